@@ -1,0 +1,157 @@
+#include "BuilderState.h"
+
+#include "AppPaths.h"
+#include "Upgrade.h"
+#include "db/DatabaseKey.h"
+#include "ui/UserInterface.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kv {
+
+namespace {
+
+constexpr auto kOpenErrorTitle = "File Open Error";
+
+void reportOpenFailure(const db::Error &error)
+{
+    auto &ui = ui::current();
+    if (error.number == db::ErrLocked) {
+        ui.message(QStringLiteral("Database is Read only or Exclusively opened by another application\n"
+                                  "Please change read only mode or close the application using the database. \n"
+                                  "Restart %1.")
+                       .arg(ui.applicationTitle()),
+                   ui::Icon::Critical, QString::fromLatin1(kOpenErrorTitle));
+    } else {
+        ui.message(error.description, ui::Icon::Critical, QString::fromLatin1(kOpenErrorTitle));
+    }
+}
+
+std::unique_ptr<db::Recordset> openShared(db::Database &db, const char *sql, db::Error *error)
+{
+    auto rs = db.openRecordset(QString::fromLatin1(sql));
+    if (!rs)
+        *error = db.lastError();
+    return rs;
+}
+
+} // namespace
+
+BuilderState &builderState()
+{
+    static BuilderState state;
+    return state;
+}
+
+void ResetBuilderState()
+{
+    auto &s = builderState();
+    s.rsSpare.reset();
+    s.rsCompany.reset();
+    s.rsItem.reset();
+    s.rsCategory.reset();
+    s.rsCatalog.reset();
+    s.gDB.reset();
+    s = BuilderState{};
+}
+
+bool OpenMainDatabase(bool exclusive)
+{
+    auto &s = builderState();
+    auto &ui = ui::current();
+
+    if (s.gDBPath.isEmpty()) {
+        s.gDBPath = AppPaths::dataPath(QStringLiteral("main.mdb"));
+        if (!QFileInfo(s.gDBPath).isFile()) {
+            const auto answer = ui.ask(QStringLiteral("Database File Not Found Do you want to set Manually ?"),
+                                       ui::Buttons::YesNo, ui::Icon::Critical, QStringLiteral("File Not Found"),
+                                       ui::Answer::Yes);
+            if (answer == ui::Answer::Yes) {
+                const QString chosen = ui.openFile(QString(), AppPaths::dataFolder(), QStringLiteral("main.mdb"),
+                                                   QStringLiteral("MDB File | *.mdb"));
+                if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) {
+                    ui.message(QStringLiteral("Error Opening Database"), ui::Icon::Critical,
+                               QString::fromLatin1(kOpenErrorTitle));
+                    s.gDBPath.clear();
+                    ui.endProgram(1);
+                    return false;
+                }
+                s.gDBPath = QFileInfo(chosen).absoluteFilePath();
+            }
+        }
+    }
+
+    // Without the key first; once a file has refused that, the key for the
+    // rest of the run. A plaintext file still opens when the key is given.
+    db::Error error;
+    const auto openWith = [&](bool withKey) {
+        return db::Database::open(s.gDBPath, db::OpenOptions{exclusive, false, withKey ? db::databaseKey() : QByteArray()},
+                                  &error);
+    };
+    std::unique_ptr<db::Database> database = openWith(s.gDBUsePassword);
+    if (!database && !s.gDBUsePassword && error.number == db::ErrBadPassword) {
+        s.gDBUsePassword = true;
+        database = openWith(true);
+    }
+
+    std::unique_ptr<db::Recordset> catalog, category, item, company;
+    if (database) {
+        if ((catalog = openShared(*database, "SELECT * FROM CATALOGMASTER ORDER BY CODE", &error))
+            && (category = openShared(*database, "SELECT * FROM CATEGORYMASTER ORDER BY CODE", &error))
+            && (item = openShared(*database, "SELECT * FROM ITEMMASTER ORDER BY CODE", &error)))
+            company = openShared(*database, "SELECT * FROM CompanyDefault ORDER BY CODE", &error);
+    }
+    if (!database || !company) {
+        reportOpenFailure(error);
+        ui.endProgram(1);
+        return false;
+    }
+
+    // Whether the file itself is protected, which is what the upgrade needs
+    // to know; a plaintext file opened after the key was in use is not.
+    s.gDBHasPassword = database->isKeyed();
+    s.gDB = std::move(database);
+    s.rsCatalog = std::move(catalog);
+    s.rsCategory = std::move(category);
+    s.rsItem = std::move(item);
+    s.rsCompany = std::move(company);
+    s.rsSpare.reset();
+    return true;
+}
+
+void CloseMainDatabase()
+{
+    auto &s = builderState();
+    s.rsCatalog.reset();
+    s.rsCategory.reset();
+    s.rsItem.reset();
+    s.rsSpare.reset();
+    s.rsCompany.reset();
+    s.gDB.reset();
+}
+
+std::unique_ptr<db::Database> OpenDatabaseWithPassword(const QString &path, db::Error *error)
+{
+    db::Error local;
+    db::Error *err = error ? error : &local;
+    auto database = db::Database::open(path, db::OpenOptions{false, false, {}}, err);
+    if (!database && err->number == db::ErrBadPassword)
+        database = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()}, err);
+    return database;
+}
+
+int UpgradeDatabase()
+{
+    auto &s = builderState();
+    CloseMainDatabase();
+    if (!OpenMainDatabase(true))
+        return catalogue::kUpgradeFailed;
+    const int result = catalogue::UpgradeOpenDatabase(*s.gDB);
+    CloseMainDatabase();
+    if (!OpenMainDatabase(false))
+        return catalogue::kUpgradeFailed;
+    return result;
+}
+
+} // namespace kv

@@ -1,0 +1,76 @@
+#pragma once
+
+// The builder's one open catalogue database, its shared recordsets and the
+// module-level state its windows share (current selection, internal
+// clipboard, image filters, search state). Everything here lives for the
+// whole run; reopening the database replaces only the database objects.
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+namespace kv {
+
+// The item search keeps its condition as text with placeholders plus the
+// values, never as a criteria string with the user's words in it.
+struct FindCriteria {
+    QString condition;
+    QVariantList params;
+    bool isEmpty() const { return condition.isEmpty(); }
+};
+
+struct BuilderState {
+    std::unique_ptr<db::Database> gDB;
+    std::unique_ptr<db::Recordset> rsCatalog;  // SELECT * FROM CATALOGMASTER ORDER BY CODE
+    std::unique_ptr<db::Recordset> rsCategory; // SELECT * FROM CATEGORYMASTER ORDER BY CODE
+    std::unique_ptr<db::Recordset> rsItem;     // SELECT * FROM ITEMMASTER ORDER BY CODE
+    std::unique_ptr<db::Recordset> rsCompany;  // SELECT * FROM CompanyDefault ORDER BY CODE
+    std::unique_ptr<db::Recordset> rsSpare;    // scratch recordset, null after every open
+
+    int gCatalogCode = 0;
+    int gCategoryCode = 0;
+    int gItemCode = 0;
+    QString gImageFile;
+
+    QString gClipOp; // "CopyCtg", "CutCtg", "CopyItm", "CutItm", "CopyClip" or empty
+    int gClipCode = 0;
+    bool gDragPaste = false;
+
+    int gThumbWidth = 64;
+    int gThumbHeight = 64;
+    QString gOpenImageFilter;
+    QString gSaveImageFilter;
+    bool gBrowseCancelled = false;
+
+    FindCriteria gFindCriteria;
+    int gFindHitCount = 0;
+    int gFindHitIndex = 0;
+
+    QString gDBPath;
+    bool gDBUsePassword = false;
+    bool gDBHasPassword = false;
+    QStringList gImageTypeNames; // 30 names, indexes 0 to 29
+};
+
+BuilderState &builderState();
+// Back to the state of a fresh start (tests; closes an open database).
+void ResetBuilderState();
+
+// Finds (when gDBPath is empty), opens and prepares the builder's database.
+// On failure it tells the user, ends the program through the user interface
+// and returns false.
+bool OpenMainDatabase(bool exclusive);
+void CloseMainDatabase();
+// Opens another copy of the catalogue database, shared and writable, with
+// the key when the file needs it. Touches no module-level state.
+std::unique_ptr<db::Database> OpenDatabaseWithPassword(const QString &path, db::Error *error);
+
+// The builder's upgrade: reopens exclusively, runs the steps, reopens shared.
+// Returns 2 when done, 1 when a step failed.
+int UpgradeDatabase();
+
+} // namespace kv

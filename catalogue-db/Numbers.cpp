@@ -1,0 +1,65 @@
+#include "Numbers.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace kv {
+
+qint64 RoundHalfEven(double value)
+{
+    // nearbyint follows the current rounding mode, which is to-nearest-even
+    // unless someone changed it.
+    const int previous = std::fegetround();
+    if (previous != FE_TONEAREST)
+        std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    if (previous != FE_TONEAREST)
+        std::fesetround(previous);
+    return qint64(r);
+}
+
+QString FormatMoney(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.00");
+    // Fifteen significant digits give back the decimal the user typed
+    // (1.005 and not 1.00499999999999989...), which is then rounded by hand.
+    const double magnitude = std::fabs(value);
+    const int wholeDigits = magnitude < 1.0 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    const QString digits = QString::number(magnitude, 'f', std::max(0, 15 - wholeDigits));
+    // Strip to a canonical decimal string, then round at the third decimal.
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? digits : digits.left(dot);
+    QString frac = dot < 0 ? QString() : digits.mid(dot + 1);
+    frac = frac.leftJustified(3, QLatin1Char('0'));
+    const bool roundUp = frac.at(2) >= QLatin1Char('5');
+    QString cents = whole + frac.left(2); // all digits, scaled by 100
+    if (roundUp) {
+        int i = cents.size() - 1;
+        while (i >= 0) {
+            if (cents[i] == QLatin1Char('9')) {
+                cents[i] = QLatin1Char('0');
+                --i;
+            } else {
+                cents[i] = QChar(cents[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            cents.prepend(QLatin1Char('1'));
+    }
+    while (cents.size() < 3)
+        cents.prepend(QLatin1Char('0'));
+    QString result = cents.left(cents.size() - 2) + QLatin1Char('.') + cents.right(2);
+    while (result.size() > 4 && result.startsWith(QLatin1Char('0')) && result.at(1) != QLatin1Char('.'))
+        result.remove(0, 1);
+    const bool negative = value < 0 && result != QStringLiteral("0.00");
+    return negative ? QLatin1Char('-') + result : result;
+}
+
+QString FormatNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace kv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kv::catalogue {
+
+// The item table's fields in their fixed order: export, import and their
+// captions address them by position (0 to 30).
+const QStringList &itemFieldNames();
+constexpr int kItemFieldCount = 31;
+
+// Captions of the viewer's order form that a catalogue may rename.
+const QStringList &orderLabelNames();
+// Label names whose "$$MY" + name + "$$" tokens the web templates carry.
+const QStringList &webLabelNames();
+
+// Creates every table, index and relation of a catalogue database.
+[[nodiscard]] bool createSchema(db::Database &db);
+// Fills the rows a fresh template holds: label lists and the two colour schemes.
+[[nodiscard]] bool fillTemplateRows(db::Database &db);
+// Writes a new template file: keyed with `key` (plaintext when empty), schema
+// and rows. Refuses an existing file.
+[[nodiscard]] bool createTemplateDatabase(const QString &path, const QByteArray &key, db::Error *error);
+
+} // namespace kv::catalogue

@@ -1,0 +1,29 @@
+#pragma once
+
+// Brings a catalogue database made by an earlier version up to date by
+// changing rows only: "Part Number" becomes "Item No", "Other Discount" is
+// added, and a file without the key gets it. Shared by the builder and the
+// viewer, each of which opens the file with its own rules around the call.
+
+#include "db/Database.h"
+
+namespace kv::catalogue {
+
+constexpr int kUpgradeDone = 2;
+constexpr int kUpgradeFailed = 1;
+
+bool NeedsItemNoRename(db::Database &db);
+bool NeedsOtherDiscount(db::Database &db);
+// Also true when the open file is not protected by the key.
+bool DatabaseNeedsUpgrade(db::Database &db);
+
+int RenamePartNumberLabel(db::Database &db);
+int AddOtherDiscountLabel(db::Database &db);
+int SetDatabasePassword(db::Database &db);
+
+// Runs the three steps on a database opened exclusively for writing. The
+// label changes run in one transaction, so a failure leaves none of them;
+// the result is kUpgradeDone only when every step that ran succeeded.
+int UpgradeOpenDatabase(db::Database &db);
+
+} // namespace kv::catalogue

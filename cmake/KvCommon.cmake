@@ -1,0 +1,24 @@
+# One place for compiler strictness: every target links kv::options.
+add_library(kv_options INTERFACE)
+add_library(kv::options ALIAS kv_options)
+target_compile_features(kv_options INTERFACE cxx_std_20)
+target_compile_options(kv_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    $<$<BOOL:${KV_WERROR}>:-Werror>)
+target_compile_definitions(kv_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER)
+
+# Tests live beside their code; their binaries stay out of bin/, which is laid
+# out like the installed product.
+function(kv_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE kv::options Qt6::Test ${T_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENV}")
+endfunction()

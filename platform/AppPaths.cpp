@@ -1,0 +1,111 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+QString &programOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString &dataOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+bool folderIsWritable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+} // namespace
+
+QString AppPaths::programFolder()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString AppPaths::dataFolder()
+{
+    if (!dataOverride().isEmpty())
+        return dataOverride();
+    const QString program = programFolder();
+    if (folderIsWritable(program))
+        return program;
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(perUser);
+    return perUser;
+}
+
+QString AppPaths::resourcePath(const QString &relative)
+{
+    return QDir(programFolder()).filePath(relative);
+}
+
+QString AppPaths::dataPath(const QString &relative)
+{
+    return QDir(dataFolder()).filePath(relative);
+}
+
+QString AppPaths::tempFolder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (!dir || !dir->isValid()) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestovar-XXXXXX"));
+        if (dir->isValid())
+            QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return dir->path();
+}
+
+QString AppPaths::helpTopicPath(int topic)
+{
+    return resourcePath(QStringLiteral("KESTOVAR.HLP/%1.html").arg(topic));
+}
+
+bool AppPaths::seedDataFolder()
+{
+    const QString data = dataFolder();
+    const QString program = programFolder();
+    if (QFileInfo(data).canonicalFilePath() == QFileInfo(program).canonicalFilePath())
+        return true;
+    const QString target = QDir(data).filePath(QStringLiteral("main.mdb"));
+    if (QFileInfo::exists(target))
+        return true;
+    const QString source = QDir(program).filePath(QStringLiteral("main.mdb"));
+    if (!QFileInfo::exists(source))
+        return false;
+    if (!QFile::copy(source, target))
+        return false;
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+void AppPaths::setProgramFolder(const QString &folder)
+{
+    programOverride() = folder;
+}
+
+void AppPaths::setDataFolder(const QString &folder)
+{
+    dataOverride() = folder;
+}
+
+} // namespace kv

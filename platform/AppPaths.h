@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// The one place that knows where things live. Shipped resources (icons, help,
+// web templates, the template database) are read beside the program. Writable
+// files go beside the program too when that folder is writable (a portable
+// install, the build tree); otherwise to a per-user folder that is seeded from
+// the shipped template database on first use.
+class AppPaths
+{
+public:
+    // The program's own folder, for shipped resources.
+    static QString programFolder();
+    // The folder for the database, its backups and the fixed-name work files.
+    static QString dataFolder();
+    static QString resourcePath(const QString &relative);
+    static QString dataPath(const QString &relative);
+    // A private folder (mode 0700) for this process's temporary files; removed at exit.
+    static QString tempFolder();
+    // The page that shows a help topic.
+    static QString helpTopicPath(int topic);
+
+    // Copies the shipped template database into the data folder when the two
+    // folders differ and the data folder has none yet.
+    static bool seedDataFolder();
+
+    // For tests and for programs started with an explicit folder.
+    static void setProgramFolder(const QString &folder);
+    static void setDataFolder(const QString &folder);
+};
+
+} // namespace kv

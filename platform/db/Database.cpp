@@ -1,0 +1,1234 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace kv::db {
+
+namespace {
+
+// Every keyed file this program writes uses this page size; it is not stored
+// in an encrypted file's header, so every open must state it.
+constexpr int kCipherPageSize = 4096;
+constexpr int kBusyTimeoutMs = 3000;
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+FieldType typeFromDeclared(const QString &declared, bool primaryKey)
+{
+    const QString t = declared.trimmed().toUpper();
+    if (t.startsWith(QLatin1String("INTEGER")))
+        return primaryKey ? FieldType::AutoNumber : FieldType::Long;
+    if (t.startsWith(QLatin1String("SMALLINT")))
+        return FieldType::Integer;
+    if (t.startsWith(QLatin1String("DOUBLE")) || t.startsWith(QLatin1String("REAL"))
+        || t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("NUMERIC")))
+        return FieldType::Double;
+    if (t.startsWith(QLatin1String("BOOLEAN")))
+        return FieldType::Boolean;
+    if (t.startsWith(QLatin1String("CLOB")))
+        return FieldType::Memo;
+    if (t.startsWith(QLatin1String("BLOB")))
+        return FieldType::Binary;
+    if (t.startsWith(QLatin1String("INT")) || t.startsWith(QLatin1String("BIGINT")))
+        return FieldType::Long;
+    return FieldType::Text;
+}
+
+} // namespace
+
+// A prepared statement, finalized on destruction.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        m_rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK && m_stmt; }
+    int prepareCode() const { return m_rc; }
+    sqlite3_stmt *get() const { return m_stmt; }
+
+    void reset()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+    int bind(int index, const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return sqlite3_bind_null(m_stmt, index);
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            // Yes/No is stored as True (-1) or False (0).
+            return sqlite3_bind_int(m_stmt, index, v.toBool() ? -1 : 0);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            return sqlite3_bind_int64(m_stmt, index, v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(m_stmt, index, v.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QByteArray s = v.toString().toUtf8();
+            return sqlite3_bind_text64(m_stmt, index, s.constData(), sqlite3_uint64(s.size()), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+        }
+        }
+    }
+
+    int bindAll(const QVariantList &params, int first = 1)
+    {
+        for (int i = 0; i < params.size(); ++i) {
+            const int rc = bind(first + i, params.at(i));
+            if (rc != SQLITE_OK)
+                return rc;
+        }
+        return SQLITE_OK;
+    }
+
+    int step() { return sqlite3_step(m_stmt); }
+
+    QVariant column(int i) const
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_BLOB: {
+            const void *data = sqlite3_column_blob(m_stmt, i);
+            const int size = sqlite3_column_bytes(m_stmt, i);
+            return QVariant(QByteArray(static_cast<const char *>(data), size));
+        }
+        default: {
+            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            const int size = sqlite3_column_bytes(m_stmt, i);
+            return QVariant(QString::fromUtf8(data, size));
+        }
+        }
+    }
+
+    // A column read as a value of the field's type.
+    QVariant typed(int i, FieldType type) const
+    {
+        if (sqlite3_column_type(m_stmt, i) == SQLITE_NULL)
+            return {};
+        switch (type) {
+        case FieldType::Boolean:
+            return QVariant(sqlite3_column_int64(m_stmt, i) != 0);
+        case FieldType::AutoNumber:
+        case FieldType::Long:
+        case FieldType::Integer:
+            return QVariant(int(sqlite3_column_int64(m_stmt, i)));
+        case FieldType::Double:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case FieldType::Binary: {
+            const void *data = sqlite3_column_blob(m_stmt, i);
+            const int size = sqlite3_column_bytes(m_stmt, i);
+            return QVariant(QByteArray(static_cast<const char *>(data), size));
+        }
+        case FieldType::Text:
+        case FieldType::Memo: {
+            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            const int size = sqlite3_column_bytes(m_stmt, i);
+            return QVariant(QString::fromUtf8(data, size));
+        }
+        }
+        return column(i);
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+namespace {
+
+// The value a field of the given type stores for v.
+QVariant coerce(const QVariant &v, FieldType type)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Boolean: {
+        bool isNumber = false;
+        const double d = v.toDouble(&isNumber);
+        const bool truth = v.typeId() == QMetaType::Bool ? v.toBool() : (isNumber ? d != 0 : v.toBool());
+        return QVariant(truth);
+    }
+    case FieldType::AutoNumber:
+    case FieldType::Long:
+    case FieldType::Integer:
+        return QVariant(v.toLongLong());
+    case FieldType::Double:
+        return QVariant(v.toDouble());
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QVariant(v.toString());
+    case FieldType::Binary:
+        return QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+int errorNumberFor(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return ErrBadPassword;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return ErrLocked;
+    case SQLITE_CANTOPEN:
+        return ErrFileNotFound;
+    default:
+        return ErrEngine;
+    }
+}
+
+bool fileIsWritable(const QString &path)
+{
+    const QFileInfo info(path);
+    // The mode's write bits count even for root, who may write anything: a
+    // file marked read-only is treated as read-only, as the user meant.
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & writeBits);
+}
+
+} // namespace
+
+bool isPlaintextDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head == QByteArray("SQLite format 3\0", 16);
+}
+
+// --- Database -------------------------------------------------------------
+
+Database::~Database()
+{
+    closeHandle();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+void Database::setError(int number, const QString &description)
+{
+    m_error = Error{number, description};
+}
+
+void Database::setEngineError(int rc)
+{
+    QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int number = errorNumberFor(rc);
+    if (number == ErrBadPassword)
+        text = QStringLiteral("Not a valid password.");
+    else if (number == ErrLocked)
+        text = QStringLiteral("The database file '%1' is opened exclusively by another user or is read-only.")
+                   .arg(QDir::toNativeSeparators(m_path));
+    setError(number, text);
+}
+
+void Database::closeHandle()
+{
+    m_columnCache.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Database::lockFile(Error *error)
+{
+    // The engine's own locks last only for a transaction; an exclusive open
+    // must keep every other open out for as long as it lasts, and a shared open
+    // must fail while someone holds the file exclusively. flock() locks are
+    // independent of the engine's fcntl() locks, so the two never interfere.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    m_lockFd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_lockFd < 0) {
+        *error = Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(m_path))};
+        return false;
+    }
+    const int op = (m_options.exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (::flock(m_lockFd, op) != 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        *error = Error{ErrLocked, QStringLiteral("The database file '%1' is opened exclusively by another user or is read-only.")
+                                      .arg(QDir::toNativeSeparators(m_path))};
+        return false;
+    }
+    return true;
+}
+
+bool Database::openHandle(const QByteArray &key, Error *error)
+{
+    closeHandle();
+    // CREATE lets ATTACH make the new file of a compaction or a key change;
+    // open() has already refused a missing main file.
+    const int flags = (m_options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+                      | SQLITE_OPEN_FULLMUTEX;
+    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
+    if (rc == SQLITE_OK && !key.isEmpty()) {
+        rc = sqlite3_key(m_db, key.constData(), int(key.size()));
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = 4096;", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        // The engine only notices a wrong key at the first read: probe now.
+        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(m_db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        *error = m_error;
+        closeHandle();
+        return false;
+    }
+    m_keyed = !key.isEmpty();
+    return true;
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions &options, Error *error)
+{
+    Error local;
+    Error *err = error ? error : &local;
+    *err = {};
+    std::unique_ptr<Database> db(new Database);
+    db->m_path = path;
+    db->m_options = options;
+
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        *err = Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path))};
+        return nullptr;
+    }
+    if (!options.readOnly && !fileIsWritable(path)) {
+        *err = Error{ErrLocked, QStringLiteral("The database file '%1' is opened exclusively by another user or is read-only.")
+                                    .arg(QDir::toNativeSeparators(path))};
+        return nullptr;
+    }
+    if (!db->lockFile(err))
+        return nullptr;
+
+    if (db->openHandle(options.key, err))
+        return db;
+    // A plaintext file does not open with a key; older files had none.
+    if (!options.key.isEmpty() && err->number == ErrBadPassword && isPlaintextDatabaseFile(path)) {
+        if (db->openHandle(QByteArray(), err)) {
+            *err = {};
+            return db;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Database> Database::create(const QString &path, const QByteArray &key, Error *error)
+{
+    Error local;
+    Error *err = error ? error : &local;
+    *err = {};
+    if (QFileInfo::exists(path)) {
+        *err = Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(path))};
+        return nullptr;
+    }
+    sqlite3 *raw = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK && !key.isEmpty()) {
+        rc = sqlite3_key(raw, key.constData(), int(key.size()));
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(raw, "PRAGMA cipher_page_size = 4096;", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK && key.isEmpty())
+        rc = sqlite3_exec(raw, "PRAGMA page_size = 4096;", nullptr, nullptr, nullptr);
+    // Writing the schema version makes the file exist on disk with its header.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(raw, "PRAGMA user_version = 1;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *err = Error{ErrEngine, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))};
+        sqlite3_close_v2(raw);
+        QFile::remove(path);
+        return nullptr;
+    }
+    sqlite3_close_v2(raw);
+    return open(path, OpenOptions{true, false, key}, err);
+}
+
+bool Database::execute(const QString &sql, const QVariantList &params)
+{
+    m_error = {};
+    Statement st(m_db, sql);
+    if (!st.ok()) {
+        setEngineError(st.prepareCode());
+        return false;
+    }
+    int rc = st.bindAll(params);
+    if (rc == SQLITE_OK) {
+        do {
+            rc = st.step();
+        } while (rc == SQLITE_ROW);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        setEngineError(rc);
+        return false;
+    }
+    return true;
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+std::optional<QVariant> Database::scalar(const QString &sql, const QVariantList &params)
+{
+    m_error = {};
+    Statement st(m_db, sql);
+    if (!st.ok()) {
+        setEngineError(st.prepareCode());
+        return std::nullopt;
+    }
+    int rc = st.bindAll(params);
+    if (rc == SQLITE_OK)
+        rc = st.step();
+    if (rc == SQLITE_ROW)
+        return st.column(0);
+    if (rc == SQLITE_DONE)
+        return QVariant();
+    setEngineError(rc);
+    return std::nullopt;
+}
+
+bool Database::beginTransaction()
+{
+    return execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Database::commit()
+{
+    return execute(QStringLiteral("COMMIT"));
+}
+
+bool Database::rollback()
+{
+    if (!inTransaction())
+        return true;
+    const Error kept = m_error;
+    const bool ok = execute(QStringLiteral("ROLLBACK"));
+    if (ok)
+        m_error = kept; // the caller still wants the error that made it roll back
+    return ok;
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+const std::vector<Database::Column> &Database::tableColumns(const QString &table)
+{
+    for (const auto &entry : m_columnCache) {
+        if (entry.first.compare(table, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    std::vector<Column> columns;
+    Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    if (st.ok()) {
+        while (st.step() == SQLITE_ROW) {
+            const QString name = st.column(1).toString();
+            const QString declared = st.column(2).toString();
+            const bool pk = st.column(5).toInt() > 0;
+            columns.push_back(Column{name, typeFromDeclared(declared, pk), pk});
+        }
+    }
+    m_columnCache.emplace_back(table, std::move(columns));
+    return m_columnCache.back().second;
+}
+
+bool Database::tableExists(const QString &table)
+{
+    const auto n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                          {table});
+    return n && n->toInt() > 0;
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString &sql, const QVariantList &params, RecordsetType type)
+{
+    m_error = {};
+    static const QRegularExpression simple(
+        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+("?)(\w+)\1(?:\s+WHERE\s+(.*?))?(?:\s+ORDER\s+BY\s+(.*?))?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    std::unique_ptr<Recordset> rs(new Recordset(*this));
+    const auto m = simple.match(sql);
+    bool ok;
+    if (m.hasMatch())
+        ok = rs->openKeyed(m.captured(2), m.captured(3), m.captured(4), params, type);
+    else
+        ok = rs->openMaterialised(sql, params);
+    if (!ok) {
+        m_error = rs->lastError();
+        return nullptr;
+    }
+    return rs;
+}
+
+bool Database::setPassword(const QByteArray &key)
+{
+    m_error = {};
+    if (m_options.readOnly) {
+        setError(ErrLocked, QStringLiteral("The database is open read-only."));
+        return false;
+    }
+    if (m_keyed) {
+        setError(ErrEngine, QStringLiteral("The database already has a password."));
+        return false;
+    }
+    if (key.isEmpty()) {
+        setError(ErrEngine, QStringLiteral("The new password is empty."));
+        return false;
+    }
+    const QFileInfo info(m_path);
+    const QString work = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.')
+                         + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+
+    // ATTACH takes the file name and the key as bound values, so neither is
+    // ever part of the statement's text.
+    bool ok = execute(QStringLiteral("ATTACH DATABASE ? AS kvkeyed KEY ?"), {work, key});
+    if (ok) {
+        ok = execute(QStringLiteral("PRAGMA kvkeyed.cipher_page_size = 4096"))
+             && scalar(QStringLiteral("SELECT sqlcipher_export('kvkeyed')")).has_value();
+        const Error kept = m_error;
+        static_cast<void>(execute(QStringLiteral("DETACH DATABASE kvkeyed")));
+        if (!ok)
+            m_error = kept;
+    }
+    if (ok) {
+        // Verify the copy before it replaces anything.
+        Error verifyError;
+        const OpenOptions verifyOptions{true, true, key};
+        auto check = Database::open(work, verifyOptions, &verifyError);
+        ok = check && check->isKeyed()
+             && check->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")) == scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!ok)
+            setError(ErrEngine, verifyError ? verifyError.description : QStringLiteral("The protected copy could not be verified."));
+    }
+    if (!ok) {
+        QFile::remove(work);
+        return false;
+    }
+
+    closeHandle();
+    if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        QFile::remove(work);
+        Error reopen;
+        openHandle(QByteArray(), &reopen);
+        setError(ErrEngine, QStringLiteral("The protected copy could not replace '%1'.").arg(QDir::toNativeSeparators(m_path)));
+        return false;
+    }
+    Error reopen;
+    if (!lockFile(&reopen) || !openHandle(key, &reopen)) {
+        m_error = reopen;
+        return false;
+    }
+    return true;
+}
+
+bool Database::compact(const QString &source, const QString &target, const QByteArray &key, Error *error)
+{
+    Error local;
+    Error *err = error ? error : &local;
+    *err = {};
+    if (QFileInfo::exists(target)) {
+        *err = Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))};
+        return false;
+    }
+    auto db = open(source, OpenOptions{true, false, key}, err);
+    if (!db)
+        return false;
+    const bool keyed = db->isKeyed();
+    bool ok = db->execute(QStringLiteral("ATTACH DATABASE ? AS kvcompact KEY ?"), {target, keyed ? key : QByteArray("")});
+    if (ok) {
+        ok = (!keyed || db->execute(QStringLiteral("PRAGMA kvcompact.cipher_page_size = 4096")))
+             && db->scalar(QStringLiteral("SELECT sqlcipher_export('kvcompact')")).has_value();
+        const Error kept = db->lastError();
+        static_cast<void>(db->execute(QStringLiteral("DETACH DATABASE kvcompact")));
+        if (!ok)
+            *err = kept;
+    } else {
+        *err = db->lastError();
+    }
+    db.reset();
+    if (ok) {
+        auto check = open(target, OpenOptions{true, true, keyed ? key : QByteArray()}, err);
+        ok = check && check->isKeyed() == keyed;
+        if (check && !ok)
+            *err = Error{ErrEngine, QStringLiteral("The compacted file could not be verified.")};
+    }
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+// --- Recordset ------------------------------------------------------------
+
+Recordset::Recordset(Database &db) : m_db(db) {}
+
+Recordset::~Recordset() = default;
+
+void Recordset::setError(int number, const QString &description)
+{
+    m_error = Error{number, description};
+}
+
+bool Recordset::isUpdatable() const
+{
+    return m_keyed && m_type == RecordsetType::Dynaset;
+}
+
+bool Recordset::openKeyed(const QString &table, const QString &where, const QString &orderBy, const QVariantList &params,
+                          RecordsetType type)
+{
+    const auto &columns = m_db.tableColumns(table);
+    if (columns.empty()) {
+        setError(ErrEngine, QStringLiteral("The table '%1' does not exist.").arg(table));
+        return false;
+    }
+    m_keyed = true;
+    m_type = type;
+    m_table = table;
+    m_where = where;
+    m_orderBy = orderBy;
+    m_params = params;
+    for (const auto &c : columns)
+        m_fields.push_back(Field{c.name, c.type});
+    m_fieldStatements.resize(m_fields.size());
+    return loadKeys();
+}
+
+bool Recordset::loadKeys()
+{
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(m_table));
+    if (!m_where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_where;
+    if (!m_orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(", rowid");
+    else
+        sql += QStringLiteral(" ORDER BY rowid");
+    Statement st(m_db.handle(), sql);
+    if (!st.ok()) {
+        m_db.setEngineError(st.prepareCode());
+        m_error = m_db.lastError();
+        return false;
+    }
+    int rc = st.bindAll(m_params);
+    m_keys.clear();
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = st.step();
+        if (rc == SQLITE_ROW)
+            m_keys.push_back(sqlite3_column_int64(st.get(), 0));
+    }
+    if (rc != SQLITE_DONE) {
+        m_db.setEngineError(rc);
+        m_error = m_db.lastError();
+        return false;
+    }
+    m_deleted.assign(m_keys.size(), false);
+    m_deletedCount = 0;
+    m_pos = 0; // on the first row; on an empty set BOF and EOF both hold
+    m_editMode = EditMode::None;
+    invalidateRow();
+    return true;
+}
+
+bool Recordset::openMaterialised(const QString &sql, const QVariantList &params)
+{
+    m_keyed = false;
+    m_type = RecordsetType::Snapshot;
+    Statement st(m_db.handle(), sql);
+    if (!st.ok()) {
+        m_db.setEngineError(st.prepareCode());
+        m_error = m_db.lastError();
+        return false;
+    }
+    const int n = sqlite3_column_count(st.get());
+    for (int i = 0; i < n; ++i) {
+        const char *decl = sqlite3_column_decltype(st.get(), i);
+        m_fields.push_back(Field{QString::fromUtf8(sqlite3_column_name(st.get(), i)),
+                                 decl ? typeFromDeclared(QString::fromUtf8(decl), false) : FieldType::Double});
+    }
+    int rc = st.bindAll(params);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = st.step();
+        if (rc == SQLITE_ROW) {
+            std::vector<QVariant> row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                const char *decl = sqlite3_column_decltype(st.get(), i);
+                row.push_back(decl ? st.typed(i, m_fields[i].type) : st.column(i));
+            }
+            m_rows.push_back(std::move(row));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        m_db.setEngineError(rc);
+        m_error = m_db.lastError();
+        return false;
+    }
+    m_deleted.assign(m_rows.size(), false);
+    m_pos = 0;
+    return true;
+}
+
+void Recordset::invalidateRow()
+{
+    m_row.assign(m_fields.size(), std::nullopt);
+}
+
+static int rowTotal(const std::vector<bool> &deleted)
+{
+    return int(deleted.size());
+}
+
+bool Recordset::bof() const
+{
+    const int n = rowTotal(m_deleted);
+    if (n - m_deletedCount == 0)
+        return true;
+    return m_pos < 0;
+}
+
+bool Recordset::eof() const
+{
+    const int n = rowTotal(m_deleted);
+    if (n - m_deletedCount == 0)
+        return true;
+    return m_pos >= n;
+}
+
+bool Recordset::hasCurrent() const
+{
+    const int n = rowTotal(m_deleted);
+    return m_pos >= 0 && m_pos < n && !m_deleted[m_pos];
+}
+
+void Recordset::moveFirst()
+{
+    clearError();
+    cancelUpdate();
+    const int n = rowTotal(m_deleted);
+    int p = 0;
+    while (p < n && m_deleted[p])
+        ++p;
+    m_pos = p;
+    if (n - m_deletedCount == 0)
+        m_pos = 0;
+    invalidateRow();
+}
+
+void Recordset::moveLast()
+{
+    clearError();
+    cancelUpdate();
+    const int n = rowTotal(m_deleted);
+    int p = n - 1;
+    while (p >= 0 && m_deleted[p])
+        --p;
+    m_pos = p < 0 ? 0 : p;
+    invalidateRow();
+}
+
+void Recordset::moveNext()
+{
+    clearError();
+    cancelUpdate();
+    const int n = rowTotal(m_deleted);
+    if (m_pos >= n) {
+        setError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+        return;
+    }
+    int p = m_pos + 1;
+    while (p < n && m_deleted[p])
+        ++p;
+    m_pos = p;
+    invalidateRow();
+}
+
+void Recordset::movePrevious()
+{
+    clearError();
+    cancelUpdate();
+    if (m_pos < 0) {
+        setError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+        return;
+    }
+    int p = m_pos - 1;
+    while (p >= 0 && m_deleted[p])
+        --p;
+    m_pos = p;
+    invalidateRow();
+}
+
+int Recordset::recordCount() const
+{
+    return rowTotal(m_deleted) - m_deletedCount;
+}
+
+int Recordset::visibleIndexOf(int position) const
+{
+    int index = 0;
+    for (int i = 0; i < position; ++i)
+        if (!m_deleted[i])
+            ++index;
+    return index;
+}
+
+int Recordset::absolutePosition() const
+{
+    if (!hasCurrent())
+        return -1;
+    return m_deletedCount == 0 ? m_pos : visibleIndexOf(m_pos);
+}
+
+bool Recordset::setAbsolutePosition(int position)
+{
+    clearError();
+    cancelUpdate();
+    if (position < 0 || position >= recordCount()) {
+        setError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+        return false;
+    }
+    if (m_deletedCount == 0) {
+        m_pos = position;
+    } else {
+        int seen = -1;
+        for (int i = 0; i < rowTotal(m_deleted); ++i) {
+            if (!m_deleted[i] && ++seen == position) {
+                m_pos = i;
+                break;
+            }
+        }
+    }
+    invalidateRow();
+    return true;
+}
+
+qint64 Recordset::bookmark() const
+{
+    if (!hasCurrent())
+        return 0;
+    return m_keyed ? m_keys[m_pos] : qint64(m_pos) + 1;
+}
+
+bool Recordset::setBookmark(qint64 bookmark)
+{
+    clearError();
+    cancelUpdate();
+    if (m_keyed) {
+        for (int i = 0; i < int(m_keys.size()); ++i) {
+            if (m_keys[i] == bookmark && !m_deleted[i]) {
+                m_pos = i;
+                invalidateRow();
+                return true;
+            }
+        }
+    } else if (bookmark >= 1 && bookmark <= qint64(m_rows.size())) {
+        m_pos = int(bookmark - 1);
+        return true;
+    }
+    setError(ErrNoCurrentRecord, QStringLiteral("Not a valid bookmark."));
+    return false;
+}
+
+bool Recordset::find(const QString &condition, const QVariantList &params, int start, int step)
+{
+    clearError();
+    cancelUpdate();
+    m_noMatch = true;
+    if (!m_keyed) {
+        setError(ErrEngine, QStringLiteral("Find is not available on this recordset."));
+        return false;
+    }
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2)").arg(quoteIdentifier(m_table), condition);
+    QVariantList all = params;
+    if (!m_where.isEmpty()) {
+        // The recordset's own parameters come first in its WHERE clause.
+        sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2) AND (%3)").arg(quoteIdentifier(m_table), m_where, condition);
+        all = m_params + params;
+    }
+    Statement st(m_db.handle(), sql);
+    if (!st.ok()) {
+        m_db.setEngineError(st.prepareCode());
+        m_error = m_db.lastError();
+        return false;
+    }
+    std::unordered_set<qint64> hits;
+    int rc = st.bindAll(all);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = st.step();
+        if (rc == SQLITE_ROW)
+            hits.insert(sqlite3_column_int64(st.get(), 0));
+    }
+    if (rc != SQLITE_DONE) {
+        m_db.setEngineError(rc);
+        m_error = m_db.lastError();
+        return false;
+    }
+    const int n = int(m_keys.size());
+    for (int i = start; i >= 0 && i < n; i += step) {
+        if (!m_deleted[i] && hits.count(m_keys[i])) {
+            m_pos = i;
+            m_noMatch = false;
+            invalidateRow();
+            return true;
+        }
+    }
+    // DAO leaves the current record where it was when nothing matches.
+    return true;
+}
+
+bool Recordset::findFirst(const QString &condition, const QVariantList &params)
+{
+    return find(condition, params, 0, 1);
+}
+
+bool Recordset::findNext(const QString &condition, const QVariantList &params)
+{
+    return find(condition, params, m_pos < 0 ? 0 : m_pos + 1, 1);
+}
+
+bool Recordset::findPrevious(const QString &condition, const QVariantList &params)
+{
+    return find(condition, params, std::min(m_pos, int(m_keys.size())) - 1, -1);
+}
+
+bool Recordset::findLast(const QString &condition, const QVariantList &params)
+{
+    return find(condition, params, int(m_keys.size()) - 1, -1);
+}
+
+QString Recordset::fieldName(int index) const
+{
+    return index >= 0 && index < fieldCount() ? m_fields[index].name : QString();
+}
+
+FieldType Recordset::fieldType(int index) const
+{
+    return index >= 0 && index < fieldCount() ? m_fields[index].type : FieldType::Text;
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool Recordset::checkCurrent()
+{
+    if (m_pos >= 0 && m_pos < rowTotal(m_deleted) && m_deleted[m_pos]) {
+        setError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+        return false;
+    }
+    if (!hasCurrent()) {
+        setError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+        return false;
+    }
+    return true;
+}
+
+QVariant Recordset::value(int index)
+{
+    clearError();
+    if (index < 0 || index >= fieldCount()) {
+        setError(ErrUnknownField, QStringLiteral("Item not found in this collection."));
+        return {};
+    }
+    if (m_editMode != EditMode::None && m_pending[index].has_value())
+        return *m_pending[index];
+    if (m_editMode == EditMode::AddNew)
+        return {};
+    if (!checkCurrent())
+        return {};
+    if (!m_keyed)
+        return m_rows[m_pos][index];
+    if (m_row[index].has_value())
+        return *m_row[index];
+
+    auto &st = m_fieldStatements[index];
+    if (!st) {
+        st = std::make_unique<Statement>(m_db.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                            .arg(quoteIdentifier(m_fields[index].name), quoteIdentifier(m_table)));
+    }
+    if (!st->ok()) {
+        m_db.setEngineError(st->prepareCode());
+        m_error = m_db.lastError();
+        st.reset();
+        return {};
+    }
+    st->reset();
+    st->bind(1, m_keys[m_pos]);
+    const int rc = st->step();
+    QVariant v;
+    if (rc == SQLITE_ROW) {
+        v = st->typed(0, m_fields[index].type);
+    } else if (rc == SQLITE_DONE) {
+        // Deleted behind our back, by another recordset or a statement.
+        setError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+    } else {
+        m_db.setEngineError(rc);
+        m_error = m_db.lastError();
+    }
+    st->reset();
+    if (!m_error)
+        m_row[index] = v;
+    return v;
+}
+
+QVariant Recordset::value(const QString &name)
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        setError(ErrUnknownField, QStringLiteral("Item not found in this collection."));
+        return {};
+    }
+    return value(index);
+}
+
+QString Recordset::text(const QString &name)
+{
+    return value(name).toString();
+}
+
+qint64 Recordset::fieldSize(const QString &name)
+{
+    clearError();
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        setError(ErrUnknownField, QStringLiteral("Item not found in this collection."));
+        return 0;
+    }
+    if (!m_keyed || m_editMode != EditMode::None || m_row[index].has_value()) {
+        const QVariant v = value(index);
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().toUtf8().size();
+    }
+    if (!checkCurrent())
+        return 0;
+    const auto size = m_db.scalar(QStringLiteral("SELECT length(CAST(%1 AS BLOB)) FROM %2 WHERE rowid = ?")
+                                      .arg(quoteIdentifier(m_fields[index].name), quoteIdentifier(m_table)),
+                                  {m_keys[m_pos]});
+    if (!size) {
+        m_error = m_db.lastError();
+        return 0;
+    }
+    return size->toLongLong();
+}
+
+bool Recordset::addNew()
+{
+    clearError();
+    if (!isUpdatable()) {
+        setError(ErrNotUpdatable, QStringLiteral("Database or object is read-only."));
+        return false;
+    }
+    m_pending.assign(m_fields.size(), std::nullopt);
+    m_editMode = EditMode::AddNew;
+    return true;
+}
+
+bool Recordset::edit()
+{
+    clearError();
+    if (!isUpdatable()) {
+        setError(ErrNotUpdatable, QStringLiteral("Database or object is read-only."));
+        return false;
+    }
+    if (!checkCurrent())
+        return false;
+    m_pending.assign(m_fields.size(), std::nullopt);
+    m_editMode = EditMode::Edit;
+    return true;
+}
+
+bool Recordset::setValue(int index, const QVariant &v)
+{
+    clearError();
+    if (m_editMode == EditMode::None) {
+        setError(ErrNotInEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        return false;
+    }
+    if (index < 0 || index >= fieldCount()) {
+        setError(ErrUnknownField, QStringLiteral("Item not found in this collection."));
+        return false;
+    }
+    if (m_fields[index].type == FieldType::AutoNumber) {
+        setError(ErrEngine, QStringLiteral("Field '%1' cannot be updated.").arg(m_fields[index].name));
+        return false;
+    }
+    m_pending[index] = coerce(v, m_fields[index].type);
+    return true;
+}
+
+bool Recordset::setValue(const QString &name, const QVariant &v)
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        setError(ErrUnknownField, QStringLiteral("Item not found in this collection."));
+        return false;
+    }
+    return setValue(index, v);
+}
+
+bool Recordset::update()
+{
+    clearError();
+    if (m_editMode == EditMode::None) {
+        setError(ErrNotInEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        return false;
+    }
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_pending[i].has_value()) {
+            names << quoteIdentifier(m_fields[i].name);
+            values << *m_pending[i];
+        }
+    }
+    bool ok;
+    if (m_editMode == EditMode::AddNew) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteIdentifier(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        ok = m_db.execute(sql, values);
+        if (ok) {
+            // A new row joins the end of the set, as in a dynaset, whatever its order.
+            const int oldSize = int(m_keys.size());
+            m_lastModified = m_db.lastInsertRowId();
+            m_keys.push_back(m_lastModified);
+            m_deleted.push_back(false);
+            if (m_pos >= oldSize)
+                m_pos = oldSize + 1; // still past the end
+        }
+    } else {
+        if (names.isEmpty()) {
+            ok = true;
+        } else {
+            QStringList sets;
+            for (const auto &n : names)
+                sets << n + QStringLiteral(" = ?");
+            values << m_keys[m_pos];
+            ok = m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdentifier(m_table), sets.join(QLatin1Char(','))),
+                              values);
+        }
+        if (ok)
+            m_lastModified = m_keys[m_pos];
+    }
+    if (!ok) {
+        // The row stays in edit, as in DAO, so the caller can correct or cancel.
+        m_error = m_db.lastError();
+        return false;
+    }
+    m_editMode = EditMode::None;
+    m_pending.clear();
+    invalidateRow();
+    return true;
+}
+
+void Recordset::cancelUpdate()
+{
+    m_editMode = EditMode::None;
+    m_pending.clear();
+}
+
+bool Recordset::remove()
+{
+    clearError();
+    if (!isUpdatable()) {
+        setError(ErrNotUpdatable, QStringLiteral("Database or object is read-only."));
+        return false;
+    }
+    cancelUpdate();
+    if (!checkCurrent())
+        return false;
+    if (!m_db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {m_keys[m_pos]})) {
+        m_error = m_db.lastError();
+        return false;
+    }
+    // The deleted row stays current, unreadable, until the next move.
+    m_deleted[m_pos] = true;
+    ++m_deletedCount;
+    invalidateRow();
+    return true;
+}
+
+bool Recordset::requery()
+{
+    clearError();
+    cancelUpdate();
+    if (!m_keyed) {
+        setError(ErrEngine, QStringLiteral("Requery is not available on this recordset."));
+        return false;
+    }
+    return loadKeys();
+}
+
+} // namespace kv::db

@@ -1,0 +1,272 @@
+#pragma once
+
+// A small DAO-like layer over SQLCipher: the only code that includes the
+// engine's header. Errors are values: every call that can fail returns false
+// (or null) and leaves the engine-style error in lastError().
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace kv::db {
+
+// The error numbers callers test, in the numbering the program has always used.
+enum ErrorNumber : int {
+    ErrNone = 0,
+    ErrNotInEdit = 3020,        // Update or CancelUpdate without AddNew or Edit
+    ErrNoCurrentRecord = 3021,
+    ErrFileNotFound = 3024,
+    ErrNotUpdatable = 3027,
+    ErrBadPassword = 3031,      // missing or wrong database key
+    ErrLocked = 3051,           // opened exclusively elsewhere, or the file cannot be written
+    ErrRecordDeleted = 3167,
+    ErrTargetExists = 3204,
+    ErrUnknownField = 3265,
+    ErrEngine = 3000            // anything else: the engine's own text
+};
+
+struct Error {
+    int number = ErrNone;
+    QString description;
+    explicit operator bool() const { return number != ErrNone; }
+};
+
+enum class FieldType { AutoNumber, Long, Integer, Double, Boolean, Text, Memo, Binary };
+
+struct OpenOptions {
+    bool exclusive = false;
+    bool readOnly = false;
+    QByteArray key; // empty: open without the key
+};
+
+enum class RecordsetType { Dynaset, Snapshot };
+
+class Recordset;
+class Statement;
+
+class Database
+{
+public:
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing file. With a key, a plaintext file still opens (older
+    // files had no key); isKeyed() then reports false.
+    [[nodiscard]] static std::unique_ptr<Database> open(const QString &path, const OpenOptions &options,
+                                                        Error *error);
+
+    // Creates a new, empty file (keyed when key is not empty). Refuses an existing file.
+    [[nodiscard]] static std::unique_ptr<Database> create(const QString &path, const QByteArray &key,
+                                                          Error *error);
+
+    // Copies source into a new file target with the same protection: keyed
+    // with `key` when the source is keyed, plaintext otherwise. The source is
+    // opened exclusively; an existing target is refused. The target is
+    // verified by opening it before success is reported.
+    [[nodiscard]] static bool compact(const QString &source, const QString &target, const QByteArray &key,
+                                      Error *error);
+
+    QString path() const { return m_path; }
+    bool isExclusive() const { return m_options.exclusive; }
+    bool isReadOnly() const { return m_options.readOnly; }
+    bool isKeyed() const { return m_keyed; }
+
+    [[nodiscard]] bool execute(const QString &sql, const QVariantList &params = {});
+    int changes() const;
+    qint64 lastInsertRowId() const;
+    // First column of the first row, or nullopt on failure (a Null value is a null QVariant).
+    std::optional<QVariant> scalar(const QString &sql, const QVariantList &params = {});
+
+    [[nodiscard]] bool beginTransaction();
+    [[nodiscard]] bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    // Null on failure (see lastError()).
+    std::unique_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {},
+                                             RecordsetType type = RecordsetType::Dynaset);
+
+    // Gives a plaintext file the key: the data is exported into a keyed copy
+    // beside it, the copy is verified, swapped in atomically and reopened.
+    // Needs a read-write open.
+    [[nodiscard]] bool setPassword(const QByteArray &key);
+
+    struct Column {
+        QString name;
+        FieldType type;
+        bool primaryKey;
+    };
+    // Columns of a table in their stored order; empty when the table is unknown.
+    const std::vector<Column> &tableColumns(const QString &table);
+    bool tableExists(const QString &table);
+
+    const Error &lastError() const { return m_error; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Internal: used by Recordset and Statement.
+    void setError(int number, const QString &description);
+    void setEngineError(int rc);
+
+private:
+    Database() = default;
+    bool openHandle(const QByteArray &key, Error *error);
+    void closeHandle();
+    bool lockFile(Error *error);
+
+    QString m_path;
+    OpenOptions m_options;
+    bool m_keyed = false;
+    sqlite3 *m_db = nullptr;
+    int m_lockFd = -1;
+    Error m_error;
+    std::vector<std::pair<QString, std::vector<Column>>> m_columnCache;
+};
+
+// Rolls back unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_active = m_db.beginTransaction(); }
+    ~Transaction()
+    {
+        if (m_active)
+            m_db.rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    bool isActive() const { return m_active; }
+    [[nodiscard]] bool commit()
+    {
+        if (!m_active)
+            return false;
+        m_active = false;
+        return m_db.commit();
+    }
+
+private:
+    Database &m_db;
+    bool m_active = false;
+};
+
+enum class EditMode { None, Edit, AddNew };
+
+// A dynaset or snapshot. A query of the form "SELECT * FROM table [WHERE ...]
+// [ORDER BY ...]" keeps only the row keys and reads a field of the current
+// row when it is asked for, so long-binary fields cost nothing until read.
+// Any other query is read whole into memory and cannot be updated.
+class Recordset
+{
+public:
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    bool isUpdatable() const;
+    QString tableName() const { return m_table; }
+
+    // Navigation
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    int recordCount() const;
+    int absolutePosition() const; // 0-based, -1 when there is no current record
+    bool setAbsolutePosition(int position);
+    bool hasCurrent() const;
+
+    // Bookmarks are the rows' keys.
+    qint64 bookmark() const;
+    bool setBookmark(qint64 bookmark);
+    qint64 lastModified() const { return m_lastModified; }
+
+    // Finds by a condition written by the program with ? placeholders; values are bound.
+    bool findFirst(const QString &condition, const QVariantList &params = {});
+    bool findNext(const QString &condition, const QVariantList &params = {});
+    bool findPrevious(const QString &condition, const QVariantList &params = {});
+    bool findLast(const QString &condition, const QVariantList &params = {});
+    bool noMatch() const { return m_noMatch; }
+
+    // Fields
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int index) const;
+    FieldType fieldType(int index) const;
+    int fieldIndex(const QString &name) const; // case-insensitive; -1 when unknown
+    QVariant value(int index);
+    QVariant value(const QString &name);
+    QString text(const QString &name); // Null reads as the empty string
+    qint64 fieldSize(const QString &name); // bytes of a long-binary or text field, 0 for Null
+    bool isNull(const QString &name) { return value(name).isNull(); }
+
+    // Editing
+    bool addNew();
+    bool edit();
+    bool setValue(const QString &name, const QVariant &value);
+    bool setValue(int index, const QVariant &value);
+    bool update();
+    void cancelUpdate();
+    bool remove(); // DAO's Delete
+    EditMode editMode() const { return m_editMode; }
+
+    bool requery();
+    const Error &lastError() const { return m_error; }
+
+private:
+    friend class Database;
+    explicit Recordset(Database &db);
+    bool openKeyed(const QString &table, const QString &where, const QString &orderBy, const QVariantList &params,
+                   RecordsetType type);
+    bool openMaterialised(const QString &sql, const QVariantList &params);
+    bool loadKeys();
+    void setError(int number, const QString &description);
+    void clearError() { m_error = {}; }
+    void invalidateRow();
+    int visibleIndexOf(int position) const;
+    bool find(const QString &condition, const QVariantList &params, int start, int step);
+    bool checkCurrent();
+
+    struct Field {
+        QString name;
+        FieldType type;
+    };
+
+    Database &m_db;
+    QString m_table;
+    QString m_where;
+    QString m_orderBy;
+    QVariantList m_params;
+    RecordsetType m_type = RecordsetType::Dynaset;
+    bool m_keyed = false;
+    std::vector<Field> m_fields;
+
+    // Keyed mode
+    std::vector<qint64> m_keys;
+    std::vector<bool> m_deleted;
+    int m_deletedCount = 0;
+    std::vector<std::optional<QVariant>> m_row; // per-field cache of the current row
+    std::vector<std::unique_ptr<Statement>> m_fieldStatements;
+
+    // Materialised mode
+    std::vector<std::vector<QVariant>> m_rows;
+
+    int m_pos = -1; // -1 BOF, size() EOF
+    qint64 m_lastModified = 0;
+    bool m_noMatch = false;
+    EditMode m_editMode = EditMode::None;
+    std::vector<std::optional<QVariant>> m_pending;
+    Error m_error;
+};
+
+// Whether the file at path starts with the plaintext database header.
+bool isPlaintextDatabaseFile(const QString &path);
+
+} // namespace kv::db

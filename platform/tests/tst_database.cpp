@@ -1,0 +1,355 @@
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::db;
+
+namespace {
+
+const QByteArray kKey("TestKeyLettersAb");
+
+// A small table with one of each field type, created in a fresh file.
+std::unique_ptr<Database> makeFile(const QString &path, const QByteArray &key)
+{
+    Error error;
+    auto db = Database::create(path, key, &error);
+    if (!db)
+        return nullptr;
+    const bool ok = db->execute(QStringLiteral(
+                        "CREATE TABLE Thing (Code INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT COLLATE NOCASE, "
+                        "Notes CLOB, Qty INTEGER DEFAULT 0, Small SMALLINT DEFAULT 0, Price DOUBLE DEFAULT 0, "
+                        "Flag BOOLEAN DEFAULT 0, Pic BLOB)"))
+                    && db->execute(QStringLiteral("INSERT INTO Thing (Name, Price) VALUES ('alpha', 1.5), ('beta', 2.5), ('gamma', 3.5)"));
+    return ok ? std::move(db) : nullptr;
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opens_data();
+    void opens();
+    void locking();
+    void recordsetNavigationAndEditing();
+    void findBindsValues();
+    void blobsAreReadOnDemand();
+    void codesAreNeverReused();
+    void transactionsRollBack();
+    void setPasswordProtectsPlaintextFile();
+    void compactKeepsKeyAndRefusesExistingTarget();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestDatabase::opens_data()
+{
+    QTest::addColumn<bool>("fileKeyed");
+    QTest::addColumn<QByteArray>("openKey");
+    QTest::addColumn<bool>("readOnlyFile");
+    QTest::addColumn<bool>("readOnlyOpen");
+    QTest::addColumn<int>("expectedError");
+    QTest::addColumn<bool>("expectKeyed");
+
+    QTest::newRow("keyed file, right key") << true << kKey << false << false << 0 << true;
+    QTest::newRow("keyed file, no key") << true << QByteArray() << false << false << int(ErrBadPassword) << false;
+    QTest::newRow("keyed file, wrong key") << true << QByteArray("WrongKeyLettersX") << false << false << int(ErrBadPassword) << false;
+    QTest::newRow("plaintext, no key") << false << QByteArray() << false << false << 0 << false;
+    QTest::newRow("plaintext, with key") << false << kKey << false << false << 0 << false;
+    QTest::newRow("read-only file, writable open") << true << kKey << true << false << int(ErrLocked) << false;
+    QTest::newRow("read-only file, read-only open") << true << kKey << true << true << 0 << true;
+}
+
+void TestDatabase::opens()
+{
+    QFETCH(bool, fileKeyed);
+    QFETCH(QByteArray, openKey);
+    QFETCH(bool, readOnlyFile);
+    QFETCH(bool, readOnlyOpen);
+    QFETCH(int, expectedError);
+    QFETCH(bool, expectKeyed);
+
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".mdb"));
+    QVERIFY(makeFile(path, fileKeyed ? kKey : QByteArray()));
+    QCOMPARE(isPlaintextDatabaseFile(path), !fileKeyed);
+    if (readOnlyFile)
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    Error error;
+    auto db = Database::open(path, OpenOptions{false, readOnlyOpen, openKey}, &error);
+    QCOMPARE(error.number, expectedError);
+    QCOMPARE(bool(db), expectedError == 0);
+    if (db) {
+        QCOMPARE(db->isKeyed(), expectKeyed);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA foreign_keys"))->toInt(), 1);
+    }
+
+    Error missing;
+    QVERIFY(!Database::open(path + QStringLiteral(".none"), OpenOptions{}, &missing));
+    QCOMPARE(missing.number, int(ErrFileNotFound));
+}
+
+void TestDatabase::locking()
+{
+    const QString path = m_dir.filePath(QStringLiteral("locking.mdb"));
+    QVERIFY(makeFile(path, kKey));
+
+    Error error;
+    {
+        auto exclusive = Database::open(path, OpenOptions{true, false, kKey}, &error);
+        QVERIFY(exclusive);
+        QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+        QCOMPARE(error.number, int(ErrLocked));
+        QVERIFY(!Database::open(path, OpenOptions{true, false, kKey}, &error));
+        QCOMPARE(error.number, int(ErrLocked));
+    }
+    {
+        auto shared1 = Database::open(path, OpenOptions{false, false, kKey}, &error);
+        auto shared2 = Database::open(path, OpenOptions{false, false, kKey}, &error);
+        QVERIFY(shared1 && shared2);
+        QVERIFY(!Database::open(path, OpenOptions{true, false, kKey}, &error));
+        QCOMPARE(error.number, int(ErrLocked));
+    }
+    // Closing releases the file.
+    QVERIFY(Database::open(path, OpenOptions{true, false, kKey}, &error));
+}
+
+void TestDatabase::recordsetNavigationAndEditing()
+{
+    const QString path = m_dir.filePath(QStringLiteral("nav.mdb"));
+    auto db = makeFile(path, kKey);
+    QVERIFY(db);
+
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Name DESC"));
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 3);
+    QCOMPARE(rs->fieldCount(), 8);
+    QCOMPARE(rs->fieldName(1), QStringLiteral("Name"));
+    QCOMPARE(rs->fieldType(0), FieldType::AutoNumber);
+    QCOMPARE(rs->fieldType(2), FieldType::Memo);
+    QCOMPARE(rs->fieldType(3), FieldType::Long);
+    QCOMPARE(rs->fieldType(4), FieldType::Integer);
+    QCOMPARE(rs->fieldType(5), FieldType::Double);
+    QCOMPARE(rs->fieldType(6), FieldType::Boolean);
+    QCOMPARE(rs->fieldType(7), FieldType::Binary);
+
+    QVERIFY(!rs->bof() && !rs->eof());
+    QCOMPARE(rs->text(QStringLiteral("name")), QStringLiteral("gamma"));
+    rs->moveNext();
+    QCOMPARE(rs->absolutePosition(), 1);
+    rs->moveLast();
+    QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("alpha"));
+    rs->moveNext();
+    QVERIFY(rs->eof());
+    QVERIFY(!rs->value(1).isValid());
+    QCOMPARE(rs->lastError().number, int(ErrNoCurrentRecord));
+    rs->moveFirst();
+    rs->movePrevious();
+    QVERIFY(rs->bof());
+
+    // Defaults: a row with only its name set.
+    QVERIFY(rs->addNew());
+    QVERIFY(rs->setValue(QStringLiteral("Name"), QStringLiteral("delta")));
+    QVERIFY(rs->setValue(QStringLiteral("Flag"), 1)); // a check box's 1 is stored as True
+    QVERIFY(rs->update());
+    QCOMPARE(rs->recordCount(), 4);
+    QVERIFY(rs->setBookmark(rs->lastModified()));
+    QCOMPARE(rs->value(QStringLiteral("Code")).toInt(), 4);
+    QCOMPARE(rs->value(QStringLiteral("Qty")), QVariant(0));
+    QCOMPARE(rs->value(QStringLiteral("Price")).toDouble(), 0.0);
+    QCOMPARE(rs->value(QStringLiteral("Flag")), QVariant(true));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT Flag FROM Thing WHERE Code = 4"))->toInt(), -1);
+    QVERIFY(rs->isNull(QStringLiteral("Notes")));
+    QCOMPARE(rs->text(QStringLiteral("Notes")), QString());
+
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setValue(QStringLiteral("Notes"), QStringLiteral("it's \"quoted\"")));
+    QVERIFY(rs->setValue(QStringLiteral("Price"), 9.25));
+    QVERIFY(rs->update());
+    QCOMPARE(rs->text(QStringLiteral("Notes")), QStringLiteral("it's \"quoted\""));
+    QCOMPARE(rs->value(QStringLiteral("Price")).toDouble(), 9.25);
+
+    // Update without edit is refused with the engine-style number.
+    QVERIFY(!rs->setValue(QStringLiteral("Name"), QStringLiteral("x")));
+    QCOMPARE(rs->lastError().number, int(ErrNotInEdit));
+
+    // Delete leaves the deleted row current but unreadable until the next move.
+    QVERIFY(rs->remove());
+    QCOMPARE(rs->recordCount(), 3);
+    rs->value(1);
+    QCOMPARE(rs->lastError().number, int(ErrRecordDeleted));
+    rs->moveFirst();
+    QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("gamma"));
+
+    // Snapshots of other queries are read whole and cannot be edited.
+    auto count = db->openRecordset(QStringLiteral("SELECT count(*) AS n, max(Price) FROM Thing"));
+    QVERIFY(count);
+    QCOMPARE(count->value(0).toInt(), 3);
+    QVERIFY(!count->edit());
+    QCOMPARE(count->lastError().number, int(ErrNotUpdatable));
+
+    auto bad = db->openRecordset(QStringLiteral("SELECT * FROM NoSuchTable"));
+    QVERIFY(!bad);
+    QVERIFY(db->lastError());
+}
+
+void TestDatabase::findBindsValues()
+{
+    const QString path = m_dir.filePath(QStringLiteral("find.mdb"));
+    auto db = makeFile(path, QByteArray());
+    QVERIFY(db);
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES (?), (?)"),
+                        {QStringLiteral("O'Brien \"Ltd\""), QStringLiteral("ALPHA")}));
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing WHERE Code > ? ORDER BY Code"), {1});
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 4);
+
+    QVERIFY(rs->findFirst(QStringLiteral("Name = ?"), {QStringLiteral("o'brien \"ltd\"")}));
+    QVERIFY(!rs->noMatch());
+    QCOMPARE(rs->value(0).toInt(), 4);
+
+    // Letter case is ignored, and the recordset's own condition still applies:
+    // code 1 ("alpha") lies outside it.
+    QVERIFY(rs->findFirst(QStringLiteral("Name = ?"), {QStringLiteral("Alpha")}));
+    QCOMPARE(rs->value(0).toInt(), 5);
+    QVERIFY(rs->findNext(QStringLiteral("Name = ?"), {QStringLiteral("alpha")}));
+    QVERIFY(rs->noMatch());
+    QCOMPARE(rs->value(0).toInt(), 5); // stays where it was
+    QVERIFY(rs->findPrevious(QStringLiteral("Price > ?"), {2.0}));
+    QCOMPARE(rs->value(0).toInt(), 3);
+    QVERIFY(rs->findLast(QStringLiteral("Price > ?"), {2.0}));
+    QCOMPARE(rs->value(0).toInt(), 3);
+}
+
+void TestDatabase::blobsAreReadOnDemand()
+{
+    const QString path = m_dir.filePath(QStringLiteral("blob.mdb"));
+    auto db = makeFile(path, kKey);
+    QVERIFY(db);
+    const QByteArray bytes(100000, 'x');
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"));
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setValue(QStringLiteral("Pic"), bytes));
+    QVERIFY(rs->update());
+    QCOMPARE(rs->fieldSize(QStringLiteral("Pic")), qint64(bytes.size()));
+    QCOMPARE(rs->value(QStringLiteral("Pic")).toByteArray(), bytes);
+    rs->moveNext();
+    QCOMPARE(rs->fieldSize(QStringLiteral("Pic")), qint64(0));
+    QVERIFY(rs->isNull(QStringLiteral("Pic")));
+
+    // Another statement changes the row; the recordset reads it afresh after a move.
+    QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'changed' WHERE Code = 1")));
+    rs->moveFirst();
+    QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("changed"));
+}
+
+void TestDatabase::codesAreNeverReused()
+{
+    const QString path = m_dir.filePath(QStringLiteral("codes.mdb"));
+    auto db = makeFile(path, kKey);
+    QVERIFY(db);
+    QVERIFY(db->execute(QStringLiteral("DELETE FROM Thing WHERE Code = 3")));
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"));
+    QVERIFY(rs->addNew());
+    QVERIFY(rs->update());
+    QCOMPARE(rs->lastModified(), qint64(4));
+
+    // Also after a compaction.
+    db.reset();
+    const QString compacted = m_dir.filePath(QStringLiteral("codes-compact.mdb"));
+    Error error;
+    QVERIFY2(Database::compact(path, compacted, kKey, &error), qPrintable(error.description));
+    auto again = Database::open(compacted, OpenOptions{false, false, kKey}, &error);
+    QVERIFY(again);
+    QVERIFY(again->execute(QStringLiteral("DELETE FROM Thing WHERE Code = 4")));
+    QVERIFY(again->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('new')")));
+    QCOMPARE(again->lastInsertRowId(), qint64(5));
+}
+
+void TestDatabase::transactionsRollBack()
+{
+    const QString path = m_dir.filePath(QStringLiteral("tx.mdb"));
+    auto db = makeFile(path, QByteArray());
+    QVERIFY(db);
+    {
+        Transaction tx(*db);
+        QVERIFY(tx.isActive());
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('kept?')")));
+        QVERIFY(!db->execute(QStringLiteral("INSERT INTO NoTable VALUES (1)")));
+    }
+    QVERIFY(!db->inTransaction());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
+}
+
+void TestDatabase::setPasswordProtectsPlaintextFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("plain.mdb"));
+    {
+        auto db = makeFile(path, QByteArray());
+        QVERIFY(db);
+    }
+    QVERIFY(isPlaintextDatabaseFile(path));
+    Error error;
+    auto db = Database::open(path, OpenOptions{true, false, {}}, &error);
+    QVERIFY(db);
+    QVERIFY(!db->isKeyed());
+    QVERIFY2(db->setPassword(kKey), qPrintable(db->lastError().description));
+    QVERIFY(db->isKeyed());
+    // Still usable, and still exclusive, after the swap.
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
+    QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+    QCOMPARE(error.number, int(ErrLocked));
+    db.reset();
+
+    QVERIFY(!isPlaintextDatabaseFile(path));
+    QVERIFY(!Database::open(path, OpenOptions{}, &error));
+    QCOMPARE(error.number, int(ErrBadPassword));
+    auto keyed = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    QVERIFY(keyed);
+    QVERIFY(keyed->isKeyed());
+    QCOMPARE(keyed->scalar(QStringLiteral("SELECT Name FROM Thing WHERE Code = 2"))->toString(), QStringLiteral("beta"));
+    // No work file is left beside it.
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".plain.mdb*")}, QDir::Files | QDir::Hidden).size(), 0);
+    // A second call refuses: the file already has a key.
+    QVERIFY(!keyed->setPassword(kKey));
+}
+
+void TestDatabase::compactKeepsKeyAndRefusesExistingTarget()
+{
+    const QString keyedPath = m_dir.filePath(QStringLiteral("ck.mdb"));
+    const QString plainPath = m_dir.filePath(QStringLiteral("cp.mdb"));
+    QVERIFY(makeFile(keyedPath, kKey));
+    QVERIFY(makeFile(plainPath, QByteArray()));
+
+    Error error;
+    const QString keyedOut = m_dir.filePath(QStringLiteral("ck-out.mdb"));
+    QVERIFY(Database::compact(keyedPath, keyedOut, kKey, &error));
+    QVERIFY(!isPlaintextDatabaseFile(keyedOut));
+    auto k = Database::open(keyedOut, OpenOptions{false, true, kKey}, &error);
+    QVERIFY(k && k->isKeyed());
+    QCOMPARE(k->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
+
+    const QString plainOut = m_dir.filePath(QStringLiteral("cp-out.mdb"));
+    QVERIFY(Database::compact(plainPath, plainOut, kKey, &error));
+    QVERIFY(isPlaintextDatabaseFile(plainOut));
+
+    QVERIFY(!Database::compact(keyedPath, keyedOut, kKey, &error));
+    QCOMPARE(error.number, int(ErrTargetExists));
+
+    // A source held open elsewhere is refused, and no target is left.
+    auto holder = Database::open(keyedPath, OpenOptions{false, false, kKey}, &error);
+    const QString busyOut = m_dir.filePath(QStringLiteral("busy-out.mdb"));
+    QVERIFY(!Database::compact(keyedPath, busyOut, kKey, &error));
+    QCOMPARE(error.number, int(ErrLocked));
+    QVERIFY(!QFile::exists(busyOut));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/UserInterface.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+namespace kv::test {
+
+// Answers questions and file choices from a queue. Messages are recorded
+// without being scripted; a question or a file choice that nothing in the
+// queue answers fails the running test.
+class ScriptedUi final : public ui::UserInterface
+{
+public:
+    struct Shown {
+        QString text;
+        ui::Icon icon;
+        QString title;
+    };
+
+    ScriptedUi();
+    ~ScriptedUi() override;
+
+    // Queue the answer to the next question; `containing`, when given, must
+    // occur in the question's text.
+    void answer(ui::Answer answer, const QString &containing = {});
+    // Queue the path the next file or folder choice returns (empty: cancel).
+    void choose(const QString &path);
+
+    void message(const QString &text, ui::Icon icon, const QString &title) override;
+    ui::Answer ask(const QString &text, ui::Buttons buttons, ui::Icon icon, const QString &title,
+                   ui::Answer defaultAnswer) override;
+    QString openFile(const QString &caption, const QString &folder, const QString &fileName,
+                     const QString &filter) override;
+    QString saveFile(const QString &caption, const QString &folder, const QString &fileName,
+                     const QString &filter) override;
+    QString chooseFolder(const QString &caption, const QString &folder) override;
+    std::unique_ptr<ui::Progress> startProgress(const QString &label, int maximum, bool cancellable) override;
+    void setBusy(bool busy) override;
+    void endProgram(int exitCode) override;
+
+    QList<Shown> messages;  // messages and questions, in order
+    QStringList questions;
+    int busyDepth = 0;
+    bool ended = false;
+    int exitCode = 0;
+    int progressSteps = 0;
+    bool cancelProgressAt = false; // progress reports cancel once set
+    bool unanswered() const { return !m_answers.empty() || !m_paths.empty(); }
+
+private:
+    QString nextPath(const char *what, const QString &caption);
+    struct Scripted {
+        ui::Answer answer;
+        QString containing;
+    };
+    std::deque<Scripted> m_answers;
+    std::deque<QString> m_paths;
+    ui::UserInterface *m_previous = nullptr;
+};
+
+} // namespace kv::test

@@ -1,0 +1,87 @@
+#include "WidgetHelpers.h"
+
+#include "AppPaths.h"
+
+#include <QAbstractScrollArea>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWidget>
+
+namespace kv {
+
+namespace {
+
+constexpr char kHelpTopicProperty[] = "kvHelpTopic";
+
+void setEditable(QWidget *w, bool editable)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        line->setReadOnly(!editable);
+    else if (auto *text = qobject_cast<QTextEdit *>(w))
+        text->setReadOnly(!editable);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        plain->setReadOnly(!editable);
+}
+
+QWidget *viewportOf(QWidget *w)
+{
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+        return area->viewport();
+    return w;
+}
+
+} // namespace
+
+void LockTextBox(QWidget *box)
+{
+    if (!box)
+        return;
+    setEditable(box, false);
+    viewportOf(box)->setCursor(Qt::ArrowCursor);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, QColor(226, 208, 164));
+    box->setPalette(p);
+}
+
+void UnlockTextBox(QWidget *box)
+{
+    if (!box)
+        return;
+    setEditable(box, true);
+    viewportOf(box)->unsetCursor();
+    box->setPalette(QPalette());
+}
+
+void LockControl(QWidget *control)
+{
+    LockTextBox(control);
+}
+
+void SetHelpContext(QWidget *window, int topic)
+{
+    if (!window)
+        return;
+    const bool first = !window->property(kHelpTopicProperty).isValid();
+    window->setProperty(kHelpTopicProperty, topic);
+    if (first) {
+        auto *shortcut = new QShortcut(QKeySequence::HelpContents, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window,
+                         [window] { ShowHelpTopic(window->property(kHelpTopicProperty).toInt()); });
+    }
+}
+
+bool ShowHelpTopic(int topic)
+{
+    QString page = AppPaths::helpTopicPath(topic);
+    if (!QFileInfo::exists(page))
+        page = AppPaths::resourcePath(QStringLiteral("KESTOVAR.HLP/index.html"));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+} // namespace kv

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace kv {
+
+// The read-only look of the builder's dialogs: arrow pointer, not editable,
+// the sand-coloured background (red 226, green 208, blue 164).
+void LockTextBox(QWidget *box);
+void UnlockTextBox(QWidget *box);
+// The same three settings for any editable control (rich text boxes).
+void LockControl(QWidget *control);
+
+// F1 on the window opens this help topic.
+void SetHelpContext(QWidget *window, int topic);
+// Opens a help topic page from the help folder beside the program.
+bool ShowHelpTopic(int topic);
+
+} // namespace kv

@@ -1,0 +1,177 @@
+#include "WidgetsUserInterface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include <cstdlib>
+
+namespace kv::ui {
+
+namespace {
+
+QMessageBox::Icon toIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton toButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Retry:
+        return QMessageBox::Retry;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Dialog filters are written "Name | *.ext | Other | *.x"; Qt wants "Name (*.ext);;Other (*.x)".
+QString toQtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1).trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts.at(i).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
+}
+
+class DialogProgress final : public Progress
+{
+public:
+    DialogProgress(QWidget *parent, const QString &label, int maximum, bool cancellable)
+        : m_dialog(label, cancellable ? QObject::tr("Cancel") : QString(), 0, maximum, parent)
+    {
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(300);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        if (!cancellable)
+            m_dialog.setCancelButton(nullptr);
+    }
+    void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
+    void setValue(int value) override
+    {
+        m_dialog.setValue(value);
+        QCoreApplication::processEvents();
+    }
+    void setLabel(const QString &text) override { m_dialog.setLabelText(text); }
+    bool wasCanceled() const override { return m_dialog.wasCanceled(); }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+WidgetsUserInterface::WidgetsUserInterface(const QString &applicationTitle)
+{
+    setApplicationTitle(applicationTitle);
+}
+
+void WidgetsUserInterface::message(const QString &text, Icon icon, const QString &title)
+{
+    QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+Answer WidgetsUserInterface::ask(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                                 Answer defaultAnswer)
+{
+    QMessageBox::StandardButtons set;
+    switch (buttons) {
+    case Buttons::Ok:
+        set = QMessageBox::Ok;
+        break;
+    case Buttons::OkCancel:
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Buttons::YesNo:
+        set = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case Buttons::YesNoCancel:
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case Buttons::RetryCancel:
+        set = QMessageBox::Retry | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(toIcon(icon), titleOr(title), text, set, m_parent);
+    box.setDefaultButton(toButton(defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    default:
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+}
+
+QString WidgetsUserInterface::openFile(const QString &caption, const QString &folder, const QString &fileName,
+                                       const QString &filter)
+{
+    const QString start = fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
+    return QFileDialog::getOpenFileName(m_parent, caption, start, toQtFilter(filter));
+}
+
+QString WidgetsUserInterface::saveFile(const QString &caption, const QString &folder, const QString &fileName,
+                                       const QString &filter)
+{
+    const QString start = fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
+    return QFileDialog::getSaveFileName(m_parent, caption, start, toQtFilter(filter));
+}
+
+QString WidgetsUserInterface::chooseFolder(const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, caption, folder);
+}
+
+std::unique_ptr<Progress> WidgetsUserInterface::startProgress(const QString &label, int maximum, bool cancellable)
+{
+    return std::make_unique<DialogProgress>(m_parent, label, maximum, cancellable);
+}
+
+void WidgetsUserInterface::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void WidgetsUserInterface::endProgram(int exitCode)
+{
+    // Nothing is left open that could lose data: the callers end the program
+    // only when the database could not be opened.
+    std::exit(exitCode);
+}
+
+} // namespace kv::ui
