@@ -1,0 +1,163 @@
+#include "BuilderState.h"
+#include "Fixtures.h"
+#include "Upgrade.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QTest>
+
+using namespace kv;
+using ui::Answer;
+
+class TestBuilderState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void opensTemplateBesideProgramWithoutQuestion();
+    void missingFileChosenByUser();
+    void missingFileAndNo();
+    void missingFileDialogCancelled();
+    void lockedFileEndsProgram();
+    void plaintextFileNeedsUpgrade();
+    void openDatabaseWithPassword();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestBuilderState::init()
+{
+    test::useFolder(m_dir.path());
+    for (const QString &f : QDir(m_dir.path()).entryList(QDir::Files))
+        QFile::remove(m_dir.filePath(f));
+}
+
+void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
+{
+    test::makeTemplate(m_dir.path());
+    test::ScriptedUi ui;
+    QVERIFY(OpenMainDatabase(false));
+    auto &s = builderState();
+    QCOMPARE(s.gDBPath, m_dir.filePath(QStringLiteral("main.mdb")));
+    QVERIFY(s.gDBUsePassword); // refused without the key, then opened with it
+    QVERIFY(s.gDBHasPassword);
+    QVERIFY(s.rsCatalog && s.rsCategory && s.rsItem && s.rsCompany);
+    QVERIFY(!s.rsSpare);
+    QVERIFY(s.rsCatalog->eof());
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB));
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(!ui.ended);
+
+    CloseMainDatabase();
+    QVERIFY(!s.gDB && !s.rsCatalog);
+    // Later opens of the run go straight to the key, and may be exclusive.
+    QVERIFY(OpenMainDatabase(true));
+    db::Error error;
+    QVERIFY(!db::Database::open(s.gDBPath, db::OpenOptions{}, &error));
+    QCOMPARE(error.number, int(db::ErrLocked));
+    CloseMainDatabase();
+}
+
+void TestBuilderState::missingFileChosenByUser()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("elsewhere"));
+    const QString other = test::makeTemplate(m_dir.filePath(QStringLiteral("elsewhere")), QStringLiteral("shop.mdb"));
+    test::ScriptedUi ui;
+    ui.answer(Answer::Yes, QStringLiteral("Database File Not Found Do you want to set Manually ?"));
+    ui.choose(other);
+    QVERIFY(OpenMainDatabase(false));
+    QCOMPARE(ui.messages.first().title, QStringLiteral("File Not Found"));
+    QCOMPARE(ui.messages.first().icon, ui::Icon::Critical);
+    QCOMPARE(builderState().gDBPath, other);
+    // The chosen file stays the database for the rest of the run.
+    CloseMainDatabase();
+    QVERIFY(OpenMainDatabase(false));
+    QCOMPARE(builderState().gDBPath, other);
+    CloseMainDatabase();
+}
+
+void TestBuilderState::missingFileAndNo()
+{
+    test::ScriptedUi ui;
+    ui.answer(Answer::No);
+    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(ui.ended);
+    QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
+    QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
+    QVERIFY(ui.messages.last().text.contains(QStringLiteral("main.mdb")));
+    QVERIFY(!builderState().gDB);
+}
+
+void TestBuilderState::missingFileDialogCancelled()
+{
+    test::ScriptedUi ui;
+    ui.answer(Answer::Yes);
+    ui.choose(QString());
+    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(ui.ended);
+    QCOMPARE(ui.messages.last().text, QStringLiteral("Error Opening Database"));
+    QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
+}
+
+void TestBuilderState::lockedFileEndsProgram()
+{
+    const QString path = test::makeTemplate(m_dir.path());
+    auto holder = test::openKeyed(path, true);
+    QVERIFY(holder);
+    test::ScriptedUi ui;
+    ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
+    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(ui.ended);
+    QCOMPARE(ui.messages.last().text,
+             QStringLiteral("Database is Read only or Exclusively opened by another application\n"
+                            "Please change read only mode or close the application using the database. \n"
+                            "Restart Kestovar Builder."));
+    QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
+}
+
+void TestBuilderState::plaintextFileNeedsUpgrade()
+{
+    const QString path = m_dir.filePath(QStringLiteral("main.mdb"));
+    db::Error error;
+    {
+        auto plain = db::Database::create(path, QByteArray(), &error);
+        QVERIFY(plain);
+        QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CatalogMaster (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
+        QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CategoryMaster (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
+        QVERIFY(plain->execute(QStringLiteral("CREATE TABLE ItemMaster (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
+        QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CompanyDefault (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
+    }
+    test::ScriptedUi ui;
+    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(!builderState().gDBUsePassword);
+    QVERIFY(!builderState().gDBHasPassword);
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*builderState().gDB)); // no LabelMaster, no key
+    CloseMainDatabase();
+
+    // A file lacking one of the four tables cannot be the builder's database.
+    {
+        auto plain = db::Database::open(path, db::OpenOptions{}, &error);
+        QVERIFY(plain->execute(QStringLiteral("DROP TABLE CompanyDefault")));
+    }
+    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(ui.ended);
+    QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
+}
+
+void TestBuilderState::openDatabaseWithPassword()
+{
+    const QString path = test::makeTemplate(m_dir.path());
+    db::Error error;
+    auto copy = OpenDatabaseWithPassword(path, &error);
+    QVERIFY(copy);
+    QVERIFY(copy->isKeyed());
+    QVERIFY(!copy->isExclusive());
+    QVERIFY(!builderState().gDB); // no module-level state is touched
+    QVERIFY(!OpenDatabaseWithPassword(path + QStringLiteral(".missing"), &error));
+    QCOMPARE(error.number, int(db::ErrFileNotFound));
+}
+
+QTEST_GUILESS_MAIN(TestBuilderState)
+#include "tst_builderstate.moc"

@@ -1,0 +1,72 @@
+#include "Fixtures.h"
+
+#include "AppPaths.h"
+#include "BuilderState.h"
+#include "Schema.h"
+#include "db/DatabaseKey.h"
+
+#include <QDir>
+
+namespace kv::test {
+
+QString makeTemplate(const QString &folder, const QString &fileName)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    db::Error error;
+    if (!catalogue::createTemplateDatabase(path, db::databaseKey(), &error))
+        qFatal("cannot write template %s: %s", qPrintable(path), qPrintable(error.description));
+    return path;
+}
+
+void useFolder(const QString &folder)
+{
+    ResetBuilderState();
+    AppPaths::setProgramFolder(folder);
+    AppPaths::setDataFolder(folder);
+}
+
+std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive)
+{
+    db::Error error;
+    auto database = db::Database::open(path, db::OpenOptions{exclusive, false, db::databaseKey()}, &error);
+    if (!database)
+        qWarning("cannot open %s: %s", qPrintable(path), qPrintable(error.description));
+    return database;
+}
+
+namespace {
+int insert(db::Database &db, const QString &sql, const QVariantList &params)
+{
+    return db.execute(sql, params) ? int(db.lastInsertRowId()) : 0;
+}
+} // namespace
+
+int addCatalog(db::Database &db, const QString &name)
+{
+    return insert(db, QStringLiteral("INSERT INTO CatalogMaster (catalogname, bannerimage, LogoImage) VALUES (?, ' ', ' ')"),
+                  {name});
+}
+
+int addCategory(db::Database &db, int catalogCode, const QString &name)
+{
+    return insert(db, QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName, thumbsize) VALUES (?, ?, 1)"),
+                  {catalogCode, name});
+}
+
+int addItem(db::Database &db, int categoryCode, const QString &name, double price, const QString &partNo)
+{
+    return insert(db, QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price, PartNo) VALUES (?, ?, ?, ?)"),
+                  {categoryCode, name, price, partNo});
+}
+
+bool addOrderLabels(db::Database &db, int catalogCode)
+{
+    return db.execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
+                                     "SELECT ?, LabelName, LabelName FROM LabelMaster ORDER BY rowid"),
+                      {catalogCode})
+           && db.execute(QStringLiteral("INSERT INTO WebOrderLabel (CatalogCode, LabelName, DefaultName) "
+                                        "SELECT ?, LabelName, LabelName FROM WebLabelMaster ORDER BY rowid"),
+                         {catalogCode});
+}
+
+} // namespace kv::test

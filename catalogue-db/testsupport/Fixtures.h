@@ -1,0 +1,32 @@
+#pragma once
+
+// Small catalogue databases for tests: a fresh template in a temporary
+// folder, and rows added with only the fields a test cares about.
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kv::test {
+
+// A fresh keyed template database "main.mdb" in `folder`; returns its path.
+QString makeTemplate(const QString &folder, const QString &fileName = QStringLiteral("main.mdb"));
+
+// Points the program's folders at `folder` and resets the builder's state,
+// so OpenMainDatabase finds `folder`/main.mdb.
+void useFolder(const QString &folder);
+
+std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive = false);
+
+// Each returns the new row's code, or 0 when the insert failed.
+int addCatalog(db::Database &db, const QString &name);
+int addCategory(db::Database &db, int catalogCode, const QString &name);
+int addItem(db::Database &db, int categoryCode, const QString &name, double price = 0,
+            const QString &partNo = QString());
+// One row per master label, as a new catalogue gets them.
+bool addOrderLabels(db::Database &db, int catalogCode);
+
+} // namespace kv::test
