@@ -1,0 +1,41 @@
+#pragma once
+
+// How the builder's windows and commands reach the explorer: after changing
+// catalogue or category rows they rebuild its tree, after changing only what
+// its list shows they refill the list. The explorer window installs itself at
+// start-up; until then (and in tests that install nothing) the calls do
+// nothing.
+
+#include <QString>
+
+namespace kv {
+
+// Explorer keys: "'Cat-", "'Ctg-" or "'Itm-", the record's code, and "'".
+enum class NodeKind { Catalog, Category, Item };
+QString MakeKey(NodeKind kind, int code);
+// The code of a key: the key without its first five characters and its last one.
+int GetCodeFromKey(const QString &key);
+// The kind a key names; false when the key is none of the three forms.
+bool KindOfKey(const QString &key, NodeKind *kind);
+
+class ExplorerView
+{
+public:
+    virtual ~ExplorerView() = default;
+    // Rebuilds the tree; withPrevVal keeps the selected node, newCatOrCtg
+    // selects the last catalogue or category.
+    virtual void RefreshExplorer(bool withPrevVal, bool newCatOrCtg) = 0;
+    // Refills the list for the tree's selected node.
+    virtual void Tree1_Click() = 0;
+    // Selects the tree node with this key; false when there is none.
+    virtual bool SelectTreeNode(const QString &key) = 0;
+};
+
+ExplorerView *explorer();
+void setExplorer(ExplorerView *view);
+
+// Convenience calls that do nothing while no explorer is installed.
+void RefreshExplorer(bool withPrevVal, bool newCatOrCtg);
+void Tree1_Click();
+
+} // namespace kv
