@@ -54,23 +54,36 @@ CompanyTexts CompanyTexts::trimmed() const
             internet.trimmed()};
 }
 
+namespace {
+
+// Letter case is ignored for every letter, not only the ASCII ones the
+// engine's NOCASE folds; the names come back through bound parameters.
+bool anyNameEquals(db::Database &db, const QString &sql, const QVariantList &params, const QString &name,
+                   bool *failed)
+{
+    auto rs = db.openRecordset(sql, params, db::RecordsetType::Snapshot);
+    if (failed)
+        *failed = !rs;
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        if (rs->value(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CatalogueNameExists(db::Database &db, const QString &name, int exceptCode, bool *failed)
 {
-    const auto found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster WHERE catalogname = ? AND Code <> ?"),
-                                 {name, exceptCode});
-    if (failed)
-        *failed = !found.has_value();
-    return found && found->toInt() > 0;
+    return anyNameEquals(db, QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code <> ?"), {exceptCode},
+                         name, failed);
 }
 
 bool CategoryNameExists(db::Database &db, int catalogCode, const QString &name, int exceptCode, bool *failed)
 {
-    const auto found = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster "
-                                                "WHERE CatalogCode = ? AND CategoryName = ? AND Code <> ?"),
-                                 {catalogCode, name, exceptCode});
-    if (failed)
-        *failed = !found.has_value();
-    return found && found->toInt() > 0;
+    return anyNameEquals(db,
+                         QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE CatalogCode = ? AND Code <> ?"),
+                         {catalogCode, exceptCode}, name, failed);
 }
 
 NameCheck CheckCatalogueName(db::Database &db, const QString &name, int exceptCode)

@@ -78,7 +78,8 @@ bool parseHash(const QString &stored, ParsedHash *parsed)
         return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1)
+    // A stored count far beyond ours is not one of our hashes.
+    if (!ok || iterations < 1 || iterations > 10 * kIterations)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

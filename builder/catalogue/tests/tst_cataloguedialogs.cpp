@@ -299,6 +299,23 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailAddress FROM CatalogMaster"))->toString(),
              QStringLiteral("orders@x"));
     QVERIFY(!frmCompanyDetails::lastIsDefault);
+
+    // The order-form preview's display shows the mode of the last opening, read-only.
+    bool shown = false;
+    test::whenModal(QStringLiteral("frmCompanyDetails"), [&](QWidget *w) {
+        auto *display = static_cast<frmCompanyDetails *>(w);
+        shown = true;
+        QCOMPARE(display->txtCompanyName->text(), QStringLiteral("Acme"));
+        QVERIFY(display->txtCompanyName->isReadOnly());
+        QVERIFY(display->txtAddress->isReadOnly());
+        QVERIFY(display->cmdOk->isHidden());
+        QCOMPARE(display->cmdCancel->text(), QStringLiteral("OK"));
+        display->txtCompanyName->setText(QStringLiteral("Changed"));
+        display->cmdCancel->click();
+    });
+    ShowCompanyDetailsReadOnly(nullptr);
+    QVERIFY(shown);
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT compname FROM CatalogMaster"))->toString(), QStringLiteral("Acme"));
 }
 
 void TestCatalogueDialogs::newCategoryDetailsHandedBack()

@@ -284,6 +284,7 @@ void TestCatalogueRecords::catalogueDuplicates_data()
     QTest::newRow("same") << QStringLiteral("Spring") << QStringLiteral("Spring") << dup;
     QTest::newRow("upper case") << QStringLiteral("Spring") << QStringLiteral("SPRING") << dup;
     QTest::newRow("lower case") << QStringLiteral("Spring") << QStringLiteral("spring") << dup;
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("Äpfel & Öl") << QStringLiteral("äPFEL & öL") << dup;
     QTest::newRow("other name") << QStringLiteral("Spring") << QStringLiteral("Summer") << ok;
     QTest::newRow("double quotes") << QStringLiteral("Say \"Hi\"") << QStringLiteral("say \"hi\"") << dup;
     QTest::newRow("double quote differs") << QStringLiteral("Say \"Hi\"") << QStringLiteral("Say Hi") << ok;
