@@ -1,0 +1,116 @@
+#include "CatalogueCommands.h"
+
+#include "BuilderState.h"
+#include "CatalogueDialogs.h"
+#include "CatalogueWizard.h"
+#include "CategoryDialogs.h"
+#include "CategoryPassword.h"
+#include "CategoryWizard.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace kv {
+
+void mnuNewCatalog(QWidget *parent)
+{
+    if (!builderState().gDB)
+        return;
+    frmNewCatalog dialog(parent);
+    dialog.cmdSetDetails->setVisible(true);
+    dialog.chkContinue->setVisible(true);
+    dialog.exec();
+}
+
+void mnuNewCategory(QWidget *parent, int catalogCode)
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    s.gCatalogCode = catalogCode;
+    frmNewCategory dialog(parent);
+    dialog.exec();
+}
+
+void mnuEditCatalog(QWidget *parent, int catalogCode)
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    s.gCatalogCode = catalogCode;
+    frmEditCatalog dialog(parent, false);
+    dialog.exec();
+}
+
+void mnuEditCategory(QWidget *parent, int categoryCode)
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    s.gCategoryCode = categoryCode;
+    // The duplicate test looks within the category's own catalogue.
+    if (const auto catalog = s.gDB->scalar(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"),
+                                           {categoryCode});
+        catalog && !catalog->isNull())
+        s.gCatalogCode = catalog->toInt();
+    frmEditCategory dialog(parent, false);
+    dialog.exec();
+}
+
+void mnuCompanyDefault(QWidget *parent)
+{
+    if (!builderState().gDB)
+        return;
+    frmCompanyDetails dialog(parent, true);
+    dialog.exec();
+}
+
+void mnuCatalogWizard(QWidget *parent)
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    bool next = false;
+    {
+        frmCatalogWizard wizard(parent);
+        wizard.exec();
+        next = wizard.continueWithCategoryWizard();
+    }
+    if (next)
+        mnuCategoryWizard(parent, s.gCatalogCode);
+}
+
+void mnuCategoryWizard(QWidget *parent, int catalogCode)
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    s.gCatalogCode = catalogCode;
+    bool next = false;
+    {
+        frmCategoryWizard wizard(parent);
+        wizard.exec();
+        next = wizard.continueWithItemWizard();
+    }
+    if (next && laterWindows().itemWizard)
+        laterWindows().itemWizard(parent);
+}
+
+void ShowCompanyDetailsReadOnly(QWidget *parent)
+{
+    frmCompanyDetails dialog(parent, frmCompanyDetails::lastIsDefault);
+    dialog.makeReadOnlyDisplay();
+    dialog.exec();
+}
+
+bool AskCategoryPassword(QWidget *parent, int categoryCode)
+{
+    auto &s = builderState();
+    if (!s.gDB || !catalogue::CategoryIsProtected(*s.gDB, categoryCode))
+        return true;
+    frmPassword dialog(parent, true);
+    dialog.exec();
+    return catalogue::CheckCategoryPassword(*s.gDB, categoryCode, dialog.password());
+}
+
+} // namespace kv

@@ -1,0 +1,398 @@
+#include "CatalogueDialogs.h"
+
+#include "BuilderState.h"
+#include "CatalogueRecords.h"
+#include "CategoryDialogs.h"
+#include "DialogParts.h"
+#include "ExplorerLink.h"
+#include "ui/UserInterface.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using catalogue::NameCheck;
+using ui::Icon;
+
+namespace {
+
+QPushButton *button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1StringView(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+// Messages for a refused name; the focus goes back to the name box.
+void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyText, const QString &emptyTitle,
+                const QString &duplicateText, const QString &error)
+{
+    auto &ui = ui::current();
+    switch (check) {
+    case NameCheck::Ok:
+        return;
+    case NameCheck::Empty:
+        ui.message(emptyText, Icon::Information, emptyTitle);
+        break;
+    case NameCheck::Duplicate:
+        ui.message(duplicateText, Icon::Information, catalogue::duplicateTitle());
+        break;
+    case NameCheck::Failed:
+        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        break;
+    }
+    nameBox->setFocus();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+frmNewCatalog::frmNewCatalog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNewCatalog"));
+    setWindowTitle(QStringLiteral("New Catalogue"));
+    SetHelpContext(this, 42);
+
+    txtCatalogName = lineEdit("txtCatalogName", 40);
+    txtCatalogName->setText(QStringLiteral("Untitled"));
+    DropTypedCharacter(txtCatalogName, QLatin1Char('"'));
+    SelectAllOnFocus(txtCatalogName);
+    cmdCreate = button(QStringLiteral("C&reate"), "cmdCreate");
+    cmdCreate->setDefault(true);
+    cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
+    cmdSetDetails = button(QStringLiteral("&Details"), "cmdSetDetails");
+    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+    chkContinue = new QCheckBox(QStringLiteral("&Continue to Create Category"));
+    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    chkContinue->setChecked(true);
+
+    auto *form = new QFormLayout;
+    form->addRow(BuddyLabel(QStringLiteral("Catalog &Name"), txtCatalogName), txtCatalogName);
+    form->addRow(chkContinue);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {cmdCreate, cmdCancel, cmdSetDetails, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(cmdCreate, &QPushButton::clicked, this, &frmNewCatalog::cmdCreate_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSetDetails, &QPushButton::clicked, this, &frmNewCatalog::cmdSetDetails_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(42); });
+    txtCatalogName->setFocus();
+}
+
+void frmNewCatalog::cmdSetDetails_Click()
+{
+    frmEditCatalog editor(this, true, this);
+    editor.exec();
+}
+
+void frmNewCatalog::cmdCreate_Click()
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    const QString name = txtCatalogName->text();
+    QString error;
+    const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
+    if (check != NameCheck::Ok) {
+        reportName(check, txtCatalogName, catalogue::emptyCatalogueNameText(), QStringLiteral("New Catalogue"),
+                   catalogue::duplicateCatalogueText(), s.gDB->lastError().description);
+        return;
+    }
+    catalogue::NewCatalogue c;
+    c.name = name;
+    c.bannerImage = strBannerImage;
+    c.logoImage = strLogoImage;
+    c.allowCopy = bAllowCopy;
+    const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
+    if (code == 0) {
+        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        return;
+    }
+    m_created = code;
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
+    s.gCatalogCode = code;
+    RefreshExplorer(false, false);
+    Tree1_Click();
+    if (!chkContinue->isHidden() && chkContinue->isChecked()) {
+        // The explorer made the new catalogue the current one; without an
+        // explorer it is set above.
+        frmNewCategory next(this);
+        next.exec();
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *newCatalog)
+    : QDialog(parent), isNew(newMode), m_newCatalog(newCatalog)
+{
+    setObjectName(QStringLiteral("frmEditCatalog"));
+    txtCatalogName = lineEdit("txtCatalogName", 40);
+    lblCatalogName = BuddyLabel(QStringLiteral("Catalogue &Name"), txtCatalogName, QStringLiteral("lblCatalogName"));
+    picBannerImage = new PictureBox;
+    picBannerImage->setObjectName(QStringLiteral("picBannerImage"));
+    txtBannerImage = lineEdit("txtBannerImage", 0);
+    cmdBannerImage = button(QStringLiteral("&Banner Image"), "cmdBannerImage");
+    picLogoImage = new PictureBox;
+    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    txtLogoImage = lineEdit("txtLogoImage", 0);
+    cmdLogoImage = button(QStringLiteral("&Logo Image"), "cmdLogoImage");
+    chkAllowCopy = new QCheckBox(QStringLiteral("&Allow Copy Image && Text in Viewer"));
+    chkAllowCopy->setObjectName(QStringLiteral("chkAllowCopy"));
+    cmdCompany = button(QStringLiteral("Co&mpany Details"), "cmdCompany");
+    cmdOrderForm = button(QStringLiteral("Order &Form Details"), "cmdOrderForm");
+    cmdHTMLDesc = button(QStringLiteral("HTML &Description"), "cmdHTMLDesc");
+    cmdOK = button(QStringLiteral("&OK"), "cmdOK");
+    cmdOK->setDefault(true);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+    Command1 = button(QStringLiteral("&Help"), "Command1");
+    // The path boxes change only through their buttons.
+    LockTextBox(txtBannerImage);
+    LockTextBox(txtLogoImage);
+
+    auto *bannerFrame = new QGroupBox(QStringLiteral("Banner Image Options"));
+    auto *bannerLayout = new QGridLayout(bannerFrame);
+    bannerLayout->addWidget(picBannerImage, 0, 0, 1, 2);
+    bannerLayout->addWidget(txtBannerImage, 1, 0);
+    bannerLayout->addWidget(cmdBannerImage, 1, 1);
+    auto *logoFrame = new QGroupBox(QStringLiteral("Catalogue Logo"));
+    auto *logoLayout = new QGridLayout(logoFrame);
+    logoLayout->addWidget(picLogoImage, 0, 0, 1, 2);
+    logoLayout->addWidget(txtLogoImage, 1, 0);
+    logoLayout->addWidget(cmdLogoImage, 1, 1);
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(lblCatalogName);
+    nameRow->addWidget(txtCatalogName);
+    auto *frames = new QHBoxLayout;
+    frames->addWidget(bannerFrame);
+    frames->addWidget(logoFrame);
+    auto *subButtons = new QHBoxLayout;
+    for (QPushButton *b : {cmdCompany, cmdOrderForm, cmdHTMLDesc})
+        subButtons->addWidget(b);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {cmdOK, cmdCancel, Command1})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addLayout(frames);
+    layout->addWidget(chkAllowCopy);
+    layout->addLayout(subButtons);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(txtCatalogName, &QLineEdit::textChanged, this,
+            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
+    connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
+    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
+    connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
+    connect(cmdLogoImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
+    connect(cmdCompany, &QPushButton::clicked, this, [this] {
+        frmCompanyDetails company(this, false);
+        company.exec();
+        // The company dialog re-reads the shared recordset; keep it on this catalogue.
+        catalogue::RequeryAndPosition(builderState().rsCatalog.get(), m_code);
+    });
+    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { laterWindows().catalogOrderForm(this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().catalogHtmlDescription(this); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmEditCatalog::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command1, &QPushButton::clicked, this, [] { ShowHelpTopic(44); });
+
+    Form_Load();
+}
+
+void frmEditCatalog::Form_Load()
+{
+    SetHelpContext(this, 44);
+    const LaterWindows &later = laterWindows();
+    cmdBannerImage->setEnabled(bool(later.imageBrowser));
+    cmdLogoImage->setEnabled(bool(later.imageBrowser));
+    cmdOrderForm->setEnabled(bool(later.catalogOrderForm));
+    cmdHTMLDesc->setEnabled(bool(later.catalogHtmlDescription));
+    if (isNew) {
+        setWindowTitle(QStringLiteral("New Catalogue"));
+        if (m_newCatalog) {
+            txtCatalogName->setText(m_newCatalog->txtCatalogName->text());
+            txtBannerImage->setText(m_newCatalog->strBannerImage);
+            txtLogoImage->setText(m_newCatalog->strLogoImage);
+            chkAllowCopy->setChecked(m_newCatalog->bAllowCopy);
+        }
+        LockTextBox(txtCatalogName);
+        cmdOrderForm->hide();
+        cmdHTMLDesc->hide();
+        cmdCompany->hide();
+    } else {
+        setWindowTitle(QStringLiteral("Edit Catalogue"));
+        UnlockTextBox(txtCatalogName);
+        auto &s = builderState();
+        m_code = s.gCatalogCode;
+        if (s.gDB) {
+            if (const auto d = catalogue::ReadCatalogueDetails(*s.gDB, m_code)) {
+                txtCatalogName->setText(d->name);
+                txtBannerImage->setText(d->bannerImage);
+                txtLogoImage->setText(d->logoImage);
+                chkAllowCopy->setChecked(d->allowCopy);
+            }
+            // The order-form and web page dialogs edit the row rsCatalog stands on.
+            catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+        }
+    }
+    cmdOK->setEnabled(!txtCatalogName->text().trimmed().isEmpty());
+}
+
+void frmEditCatalog::cmdOK_Click()
+{
+    if (isNew) {
+        if (m_newCatalog) {
+            m_newCatalog->strBannerImage = txtBannerImage->text();
+            m_newCatalog->strLogoImage = txtLogoImage->text();
+            m_newCatalog->bAllowCopy = chkAllowCopy->isChecked();
+        }
+        accept();
+        return;
+    }
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    QString error;
+    const catalogue::CatalogueDetails d{txtCatalogName->text(), txtBannerImage->text(), txtLogoImage->text(),
+                                        chkAllowCopy->isChecked()};
+    const NameCheck check = catalogue::StoreCatalogueDetails(*s.gDB, m_code, d, &error);
+    if (check != NameCheck::Ok) {
+        reportName(check, txtCatalogName, catalogue::emptyCatalogueNameText(), QStringLiteral("Edit Catalogue"),
+                   catalogue::duplicateCatalogueText(), error);
+        return;
+    }
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+    RefreshExplorer(true, false);
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+bool frmCompanyDetails::lastIsDefault = false;
+
+frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(parent), isDefault(defaults)
+{
+    lastIsDefault = defaults;
+    setObjectName(QStringLiteral("frmCompanyDetails"));
+    txtCompanyName = lineEdit("txtCompanyName", 40);
+    txtAddress = new QPlainTextEdit;
+    txtAddress->setObjectName(QStringLiteral("txtAddress"));
+    txtAddress->setTabChangesFocus(true);
+    txtTelephone = lineEdit("txtTelephone", 20);
+    txtFax = lineEdit("txtFax", 20);
+    txtEmail = lineEdit("txtEmail", 40);
+    txtInternetAddress = lineEdit("txtInternetAddress", 40);
+    cmdOk = button(QStringLiteral("&OK"), "cmdOk");
+    cmdOk->setDefault(true);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+
+    auto *form = new QFormLayout;
+    form->addRow(BuddyLabel(QStringLiteral("Company &Name:"), txtCompanyName), txtCompanyName);
+    form->addRow(BuddyLabel(QStringLiteral("&Address:"), txtAddress), txtAddress);
+    form->addRow(BuddyLabel(QStringLiteral("&Telephone:"), txtTelephone), txtTelephone);
+    form->addRow(BuddyLabel(QStringLiteral("&Fax:"), txtFax), txtFax);
+    form->addRow(BuddyLabel(QStringLiteral("&E-Mail Address:"), txtEmail), txtEmail);
+    form->addRow(BuddyLabel(QStringLiteral("&Internet Address:"), txtInternetAddress), txtInternetAddress);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {cmdOk, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    const int topic = isDefault ? 361 : 441;
+    SetHelpContext(this, topic);
+    connect(cmdHelp, &QPushButton::clicked, this, [topic] { ShowHelpTopic(topic); });
+    connect(cmdOk, &QPushButton::clicked, this, &frmCompanyDetails::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto &s = builderState();
+    std::optional<catalogue::CompanyTexts> texts;
+    if (isDefault) {
+        setWindowTitle(QStringLiteral("Edit Company Defaults"));
+        // An empty table gets its row only when OK stores it.
+        if (s.gDB)
+            texts = catalogue::ReadCompanyDefaults(*s.gDB);
+    } else {
+        setWindowTitle(QStringLiteral("Edit Company Details"));
+        m_code = s.gCatalogCode;
+        if (s.gDB) {
+            texts = catalogue::ReadCatalogueCompany(*s.gDB, m_code, true);
+            catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+        }
+    }
+    if (texts) {
+        txtCompanyName->setText(texts->name);
+        txtAddress->setPlainText(texts->address);
+        txtTelephone->setText(texts->telephone);
+        txtFax->setText(texts->fax);
+        txtEmail->setText(texts->email);
+        txtInternetAddress->setText(texts->internet);
+    }
+}
+
+void frmCompanyDetails::makeReadOnlyDisplay()
+{
+    for (QWidget *box : std::initializer_list<QWidget *>{txtCompanyName, txtAddress, txtTelephone, txtFax, txtEmail,
+                                                         txtInternetAddress})
+        LockTextBox(box);
+    cmdOk->hide();
+    cmdCancel->setText(QStringLiteral("OK"));
+    cmdCancel->setDefault(true);
+}
+
+void frmCompanyDetails::cmdOk_Click()
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    const catalogue::CompanyTexts texts{txtCompanyName->text(), txtAddress->toPlainText(), txtTelephone->text(),
+                                        txtFax->text(),         txtEmail->text(),          txtInternetAddress->text()};
+    QString error;
+    const bool ok = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts, &error)
+                              : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts, &error);
+    if (!ok) {
+        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        return;
+    }
+    if (isDefault)
+        catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
+    else
+        catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+    accept();
+}
+
+} // namespace kv

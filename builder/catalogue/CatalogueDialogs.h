@@ -1,0 +1,107 @@
+#pragma once
+
+// The new-catalogue dialog, the catalogue editor and the company details.
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kv {
+
+class PictureBox;
+
+class frmNewCatalog : public QDialog
+{
+public:
+    explicit frmNewCatalog(QWidget *parent = nullptr);
+
+    // Handed over by the catalogue editor's OK in new mode. All three start
+    // afresh at every opening.
+    QString strBannerImage = QStringLiteral(" ");
+    QString strLogoImage = QStringLiteral(" ");
+    bool bAllowCopy = false;
+
+    // The catalogue created, 0 until Create succeeds.
+    int createdCode() const { return m_created; }
+
+    QLineEdit *txtCatalogName;
+    QPushButton *cmdCreate;
+    QPushButton *cmdCancel;
+    QPushButton *cmdSetDetails;
+    QPushButton *cmdHelp;
+    QCheckBox *chkContinue;
+
+    void cmdCreate_Click();
+    void cmdSetDetails_Click();
+
+private:
+    int m_created = 0;
+};
+
+class frmEditCatalog : public QDialog
+{
+public:
+    // Edit mode works on gCatalogCode; new mode on the new-catalogue dialog's values.
+    frmEditCatalog(QWidget *parent, bool isNew, frmNewCatalog *newCatalog = nullptr);
+
+    const bool isNew;
+
+    QLineEdit *txtCatalogName;
+    QLabel *lblCatalogName;
+    PictureBox *picBannerImage;
+    QLineEdit *txtBannerImage;
+    QPushButton *cmdBannerImage;
+    PictureBox *picLogoImage;
+    QLineEdit *txtLogoImage;
+    QPushButton *cmdLogoImage;
+    QCheckBox *chkAllowCopy;
+    QPushButton *cmdCompany;
+    QPushButton *cmdOrderForm;
+    QPushButton *cmdHTMLDesc;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *Command1;
+
+    void cmdOK_Click();
+
+private:
+    void Form_Load();
+    frmNewCatalog *m_newCatalog;
+    int m_code = 0;
+};
+
+class frmCompanyDetails : public QDialog
+{
+public:
+    // isDefault: the company defaults; otherwise the company fields of gCatalogCode.
+    frmCompanyDetails(QWidget *parent, bool isDefault);
+
+    // The mode of the last opening, for the read-only display (False at start).
+    static bool lastIsDefault;
+
+    const bool isDefault;
+
+    QLineEdit *txtCompanyName;
+    QPlainTextEdit *txtAddress;
+    QLineEdit *txtTelephone;
+    QLineEdit *txtFax;
+    QLineEdit *txtEmail;
+    QLineEdit *txtInternetAddress;
+    QPushButton *cmdOk;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+
+    // The order-form preview's display: boxes locked, one button "OK" that stores nothing.
+    void makeReadOnlyDisplay();
+    void cmdOk_Click();
+
+private:
+    int m_code = 0;
+};
+
+} // namespace kv

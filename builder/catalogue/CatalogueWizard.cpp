@@ -1,0 +1,441 @@
+#include "CatalogueWizard.h"
+
+#include "BuilderState.h"
+#include "CatalogueRecords.h"
+#include "DialogParts.h"
+#include "ExplorerLink.h"
+#include "WizardEngine.h"
+#include "ui/UserInterface.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using catalogue::NameCheck;
+using ui::Icon;
+
+namespace {
+
+QPushButton *button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1StringView(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QPlainTextEdit *textBox(const char *name, int limit)
+{
+    auto *e = new QPlainTextEdit;
+    e->setObjectName(QLatin1StringView(name));
+    e->setTabChangesFocus(true);
+    if (limit > 0)
+        LimitLength(e, limit);
+    return e;
+}
+
+QLabel *heading(const QString &text, const char *name = nullptr)
+{
+    auto *l = new QLabel(text);
+    if (name)
+        l->setObjectName(QLatin1StringView(name));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    l->setFont(f);
+    return l;
+}
+
+QWidget *page(const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QLatin1StringView(name));
+    return w;
+}
+
+} // namespace
+
+frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCatalogWizard"));
+    setWindowTitle(QStringLiteral("Catalogue Wizard"));
+
+    // Page 0: the list
+    QWidget *page0 = page("frameWizard0");
+    lblWelcome = heading(QStringLiteral("Catalogue Wizard"), "lblWelcome");
+    lblWelcomeText = new QLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Cataloges."));
+    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
+    cmbSelectCatalog = new QComboBox;
+    cmbSelectCatalog->setObjectName(QStringLiteral("cmbSelectCatalog"));
+    lblSelectCatalog = BuddyLabel(QStringLiteral("Select Catalogue to Edit"), cmbSelectCatalog,
+                                  QStringLiteral("lblSelectCatalog"));
+    cmdNewCatalog = button(QStringLiteral("&New Catalogue"), "cmdNewCatalog");
+    cmdDeleteCatalog = button(QStringLiteral("&Delete Catalogue"), "cmdDeleteCatalog");
+    {
+        auto *l = new QVBoxLayout(page0);
+        l->addWidget(lblWelcome);
+        l->addWidget(lblWelcomeText);
+        l->addWidget(lblSelectCatalog);
+        l->addWidget(cmbSelectCatalog);
+        auto *row = new QHBoxLayout;
+        row->addWidget(cmdNewCatalog);
+        row->addWidget(cmdDeleteCatalog);
+        row->addStretch();
+        l->addLayout(row);
+        l->addStretch();
+    }
+
+    // Page 1: catalogue details
+    QWidget *page1 = page("frameWizard1");
+    txtCatalogName = lineEdit("txtCatalogName", 40);
+    cmdBannerImage = button(QStringLiteral("Catalogue &Banner Image"), "cmdBannerImage");
+    txtBannerImage = lineEdit("txtBannerImage", 0);
+    LockTextBox(txtBannerImage);
+    picBannerImage = new PictureBox;
+    picBannerImage->setObjectName(QStringLiteral("picBannerImage"));
+    cmdCatalogLogo = button(QStringLiteral("Catalogue &Logo Image"), "cmdCatalogLogo");
+    txtLogoImage = lineEdit("txtLogoImage", 0);
+    LockTextBox(txtLogoImage);
+    picLogoImage = new PictureBox;
+    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    {
+        auto *l = new QGridLayout(page1);
+        l->addWidget(heading(QStringLiteral("Catalogue Details")), 0, 0, 1, 3);
+        l->addWidget(BuddyLabel(QStringLiteral("&Catalogue Name :"), txtCatalogName), 1, 0);
+        l->addWidget(txtCatalogName, 1, 1, 1, 2);
+        l->addWidget(cmdBannerImage, 2, 0);
+        l->addWidget(txtBannerImage, 2, 1);
+        l->addWidget(picBannerImage, 2, 2);
+        l->addWidget(cmdCatalogLogo, 3, 0);
+        l->addWidget(txtLogoImage, 3, 1);
+        l->addWidget(picLogoImage, 3, 2);
+    }
+
+    // Page 2: company details
+    QWidget *page2 = page("frameWizard2");
+    txtCompanyName = lineEdit("txtCompanyName", 40);
+    txtAddress = textBox("txtAddress", 0);
+    txtTelephone = lineEdit("txtTelephone", 20);
+    txtFax = lineEdit("txtFax", 20);
+    txtEmail = lineEdit("txtEmail", 40);
+    txtInternetAddress = lineEdit("txtInternetAddress", 40);
+    {
+        auto *l = new QFormLayout(page2);
+        l->addRow(heading(QStringLiteral("Company Details")));
+        l->addRow(BuddyLabel(QStringLiteral("&Company Name:"), txtCompanyName), txtCompanyName);
+        l->addRow(BuddyLabel(QStringLiteral("&Address:"), txtAddress), txtAddress);
+        l->addRow(BuddyLabel(QStringLiteral("&Telephone:"), txtTelephone), txtTelephone);
+        l->addRow(BuddyLabel(QStringLiteral("&Fax:"), txtFax), txtFax);
+        l->addRow(BuddyLabel(QStringLiteral("&E-Mail Address:"), txtEmail), txtEmail);
+        l->addRow(BuddyLabel(QStringLiteral("&Internet Address:"), txtInternetAddress), txtInternetAddress);
+    }
+
+    // Page 3: web page data
+    QWidget *page3 = page("frameWizard3");
+    txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
+    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
+    txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
+    {
+        auto *l = new QFormLayout(page3);
+        l->addRow(heading(QStringLiteral("Catalogue HTML Details")));
+        l->addRow(BuddyLabel(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
+        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
+        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
+    }
+
+    cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
+    cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
+    cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+    chkCont = new QCheckBox(QStringLiteral("&Continue With Category Wizard"));
+    chkCont->setObjectName(QStringLiteral("chkCont"));
+    chkCont->setChecked(true);
+
+    auto *pages = new QGridLayout;
+    for (QWidget *p : {page0, page1, page2, page3})
+        pages->addWidget(p, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkCont);
+    buttons->addStretch();
+    for (QPushButton *b : {cmdBack, cmdNext, cmdFinish, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(pages);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
+    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
+    connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
+    connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
+    cmdBannerImage->setEnabled(bool(laterWindows().imageBrowser));
+    cmdCatalogLogo->setEnabled(bool(laterWindows().imageBrowser));
+    connect(cmdFinish, &QPushButton::clicked, this, &frmCatalogWizard::cmdFinish_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(4441); });
+    connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
+    connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
+
+    SetHelpContext(this, 4441);
+    m_engine = new WizardEngine(this, {page0, page1, page2, page3}, cmdBack, cmdNext, cmdFinish, chkCont);
+    m_engine->pageSetUp = [this](int p) { setUpPage(p); };
+    m_engine->leaveFirstPage = [this] { return leaveFirstPage(); };
+    m_engine->start();
+}
+
+void frmCatalogWizard::initializeFrames(int Index, bool isIncrement)
+{
+    m_engine->initializeFrames(Index, isIncrement);
+}
+
+int frmCatalogWizard::selectedCode() const
+{
+    return cmbSelectCatalog->currentIndex() < 0 ? 0 : cmbSelectCatalog->currentData().toInt();
+}
+
+void frmCatalogWizard::setUpPage(int p)
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    switch (p) {
+    case 0: {
+        const int remembered = cmbSelectCatalog->count() > 0 ? qMax(0, cmbSelectCatalog->currentIndex()) : 0;
+        setWindowTitle(QStringLiteral("Catalogue Wizard"));
+        catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
+        cmbSelectCatalog->clear();
+        const auto entries = catalogue::CatalogueList(*s.gDB);
+        if (entries.isEmpty())
+            return;
+        for (const auto &e : entries)
+            cmbSelectCatalog->addItem(e.text, e.code);
+        cmbSelectCatalog->setCurrentIndex(0);
+        if (remembered < cmbSelectCatalog->count()) {
+            cmbSelectCatalog->setCurrentIndex(remembered);
+            catalogue::RequeryAndPosition(s.rsCatalog.get(), selectedCode());
+        }
+        break;
+    }
+    case 1: {
+        setWindowTitle(QStringLiteral("Catalogue Wizard - Catalogue Details"));
+        if (txtCatalogName->text().isEmpty()) {
+            txtCatalogName->setText(cmbSelectCatalog->currentText());
+            const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+            if (record && txtBannerImage->text().isEmpty())
+                txtBannerImage->setText(record->bannerImage);
+            if (record && txtLogoImage->text().isEmpty())
+                txtLogoImage->setText(record->logoImage);
+        }
+        break;
+    }
+    case 2: {
+        setWindowTitle(QStringLiteral("Catalogue Wizard - Company Details"));
+        catalogue::CompanyTexts t;
+        if (const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code))
+            t = record->company;
+        if (t.allEmpty()) {
+            if (const auto defaults = catalogue::ReadCompanyDefaults(*s.gDB))
+                t = *defaults;
+        }
+        txtCompanyName->setText(t.name);
+        txtAddress->setPlainText(t.address);
+        txtTelephone->setText(t.telephone);
+        txtFax->setText(t.fax);
+        txtEmail->setText(t.email);
+        txtInternetAddress->setText(t.internet);
+        txtCompanyName->setFocus();
+        break;
+    }
+    case 3:
+        // The last page gets a caption of its own rather than keeping the company page's.
+        setWindowTitle(QStringLiteral("Catalogue Wizard - HTML Page Details"));
+        txtHTMLPageTitle->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmCatalogWizard::leaveFirstPage()
+{
+    auto &s = builderState();
+    if (cmbSelectCatalog->currentText().isEmpty() || !s.gDB) {
+        ui::current().message(QStringLiteral("Please Select Catalogue"), Icon::Critical);
+        cmbSelectCatalog->setFocus();
+        return false;
+    }
+    m_code = selectedCode();
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+    const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code).value_or(catalogue::CatalogueWizardRecord{});
+    txtBannerImage->setText(record.bannerImage);
+    txtLogoImage->setText(record.logoImage);
+    txtCatalogName->setText(record.name);
+    txtHTMLPageTitle->setText(record.htmlTitle);
+    txtHTMLPageDesc->setPlainText(record.htmlDesc);
+    txtHTMLPageKeywords->setText(record.htmlKeywords);
+    return true;
+}
+
+void frmCatalogWizard::cmdFinish_Click()
+{
+    auto &s = builderState();
+    if (!s.gDB || m_code == 0)
+        return;
+    const catalogue::CatalogueWizardRecord record{
+        txtCatalogName->text(),
+        txtBannerImage->text(),
+        txtLogoImage->text(),
+        {txtCompanyName->text(), txtAddress->toPlainText(), txtTelephone->text(), txtFax->text(), txtEmail->text(),
+         txtInternetAddress->text()},
+        txtHTMLPageTitle->text(),
+        txtHTMLPageDesc->toPlainText(),
+        txtHTMLPageKeywords->text()};
+    QString error;
+    const NameCheck check = catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record, &error);
+    auto &ui = ui::current();
+    switch (check) {
+    case NameCheck::Ok:
+        break;
+    case NameCheck::Empty:
+        ui.message(catalogue::emptyCatalogueNameText(), Icon::Information, QStringLiteral("Catalogue Wizard"));
+        return;
+    case NameCheck::Duplicate:
+        ui.message(catalogue::duplicateCatalogueText(), Icon::Information, catalogue::duplicateTitle());
+        return;
+    case NameCheck::Failed:
+        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        return;
+    }
+    s.gCatalogCode = m_code;
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+    m_continue = chkCont->isChecked();
+    accept();
+}
+
+void frmCatalogWizard::cmdNewCatalog_Click()
+{
+    frmWNewCatalog dialog(this, this);
+    dialog.exec();
+    if (cmbSelectCatalog->count() > 0)
+        cmbSelectCatalog->setCurrentIndex(cmbSelectCatalog->count() - 1);
+    RefreshExplorer(true, false);
+}
+
+void frmCatalogWizard::cmdDeleteCatalog_Click()
+{
+    auto &s = builderState();
+    if (cmbSelectCatalog->currentText().isEmpty() || !s.gDB)
+        return;
+    const QString question = QStringLiteral("All Categories & Items In this Catalogue Will be deleted\n\n"
+                                            "Are You Sure You Want to Delete Catalogue?");
+    if (ui::current().ask(question, ui::Buttons::YesNo, Icon::Question, QStringLiteral("Delete Catalogue"))
+        != ui::Answer::Yes)
+        return;
+    if (!catalogue::DeleteCatalogue(*s.gDB, selectedCode())) {
+        ui::current().message(QStringLiteral("Can't Delete"), Icon::Critical, QStringLiteral("Delete Error"));
+        return;
+    }
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
+    catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
+    catalogue::RequeryAndPosition(s.rsItem.get(), 0);
+    initializeFrames(0, true);
+    RefreshExplorer(true, false);
+}
+
+void frmCatalogWizard::done(int result)
+{
+    RefreshExplorer(true, false);
+    QDialog::done(result);
+}
+
+// ---------------------------------------------------------------------------
+
+frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard) : QDialog(parent), m_wizard(wizard)
+{
+    setObjectName(QStringLiteral("frmWNewCatalog"));
+    setWindowTitle(QStringLiteral("New Catalogue"));
+    txtCatalogName = lineEdit("txtCatalogName", 40);
+    txtCatalogName->setText(QStringLiteral("Untitled"));
+    txtCatalogName->setToolTip(QStringLiteral("Catalog Name"));
+    DropTypedCharacter(txtCatalogName, QLatin1Char('"'));
+    SelectAllOnFocus(txtCatalogName);
+    cmdCreate = button(QStringLiteral("Create"), "cmdCreate");
+    cmdCreate->setToolTip(QStringLiteral("Create Catalog"));
+    cmdCreate->setDefault(true);
+    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(BuddyLabel(QStringLiteral("Catalogue &Name"), txtCatalogName));
+    row->addWidget(txtCatalogName);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCreate);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(cmdCreate, &QPushButton::clicked, this, &frmWNewCatalog::cmdCreate_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    txtCatalogName->setFocus();
+}
+
+void frmWNewCatalog::cmdCreate_Click()
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    const QString name = txtCatalogName->text();
+    auto &ui = ui::current();
+    switch (catalogue::CheckCatalogueName(*s.gDB, name)) {
+    case NameCheck::Ok:
+        break;
+    case NameCheck::Empty:
+        ui.message(catalogue::emptyCatalogueNameText(), Icon::Information, QStringLiteral("New Catalogue"));
+        txtCatalogName->setFocus();
+        return;
+    case NameCheck::Duplicate:
+        ui.message(catalogue::duplicateCatalogueText(), Icon::Information, catalogue::duplicateTitle());
+        txtCatalogName->setFocus();
+        return;
+    case NameCheck::Failed:
+        ui.message(QStringLiteral("Error:") + s.gDB->lastError().description, Icon::Critical);
+        return;
+    }
+    catalogue::NewCatalogue c;
+    c.name = name;
+    c.fromWizard = true;
+    QString error;
+    const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
+    if (code == 0) {
+        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        return;
+    }
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
+    if (m_wizard)
+        m_wizard->initializeFrames(0, true);
+    accept();
+}
+
+} // namespace kv

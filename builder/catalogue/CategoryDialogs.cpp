@@ -1,0 +1,371 @@
+#include "CategoryDialogs.h"
+
+#include "BuilderState.h"
+#include "CatalogueRecords.h"
+#include "CategoryPassword.h"
+#include "DialogParts.h"
+#include "ExplorerLink.h"
+#include "ui/UserInterface.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using catalogue::NameCheck;
+using ui::Icon;
+
+namespace {
+
+QPushButton *button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1StringView(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyTitle, const QString &error)
+{
+    auto &ui = ui::current();
+    switch (check) {
+    case NameCheck::Ok:
+        return;
+    case NameCheck::Empty:
+        ui.message(catalogue::emptyCategoryNameText(), Icon::Information, emptyTitle);
+        break;
+    case NameCheck::Duplicate:
+        ui.message(catalogue::duplicateCategoryText(), Icon::Information, catalogue::duplicateTitle());
+        break;
+    case NameCheck::Failed:
+        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        break;
+    }
+    nameBox->setFocus();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+frmNewCategory::frmNewCategory(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNewCategory"));
+    setWindowTitle(QStringLiteral("Insert New Category in Catalogue"));
+    SetHelpContext(this, 42);
+
+    txtCategoryName = lineEdit("txtCategoryName", 40);
+    txtCategoryName->setText(QStringLiteral("Untitled"));
+    DropTypedCharacter(txtCategoryName, QLatin1Char('\''));
+    SelectAllOnFocus(txtCategoryName);
+    chkContinue = new QCheckBox(QStringLiteral("&Continue to Add Items"));
+    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    // Adding items needs the item editor; until it exists the box stays off.
+    const bool canInsert = bool(laterWindows().insertItem);
+    chkContinue->setChecked(canInsert);
+    chkContinue->setEnabled(canInsert);
+    cmdSetDetails = button(QStringLiteral("&Set Details"), "cmdSetDetails");
+    cmdCreate = button(QStringLiteral("C&reate"), "cmdCreate");
+    cmdCreate->setDefault(true);
+    cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
+    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+
+    auto *form = new QFormLayout;
+    form->addRow(BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName), txtCategoryName);
+    form->addRow(chkContinue);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {cmdCreate, cmdCancel, cmdSetDetails, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(cmdCreate, &QPushButton::clicked, this, &frmNewCategory::cmdCreate_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSetDetails, &QPushButton::clicked, this, &frmNewCategory::cmdSetDetails_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(42); });
+    txtCategoryName->setFocus();
+}
+
+void frmNewCategory::cmdSetDetails_Click()
+{
+    frmEditCategory editor(this, true, this);
+    editor.exec();
+}
+
+void frmNewCategory::cmdCreate_Click()
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    const QString name = txtCategoryName->text();
+    const NameCheck check = catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name);
+    if (check != NameCheck::Ok) {
+        reportName(check, txtCategoryName, QStringLiteral("New Category"), s.gDB->lastError().description);
+        return;
+    }
+    catalogue::NewCategory c;
+    c.catalogCode = s.gCatalogCode;
+    c.name = name;
+    c.details = CategoryDetails;
+    c.logoImage = LogoImage;
+    c.isProtected = Protected;
+    c.password = Password;
+    QString error;
+    const int code = catalogue::CreateCategory(*s.gDB, c, &error);
+    if (code == 0) {
+        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        return;
+    }
+    m_created = code;
+    catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
+    catalogue::RequeryAndPosition(s.rsCategory.get(), code);
+    s.gCategoryCode = code;
+    RefreshExplorer(false, true);
+    Tree1_Click();
+    if (chkContinue->isChecked() && laterWindows().insertItem)
+        laterWindows().insertItem(this);
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *newCategory)
+    : QDialog(parent), isNew(newMode), m_newCategory(newCategory)
+{
+    setObjectName(QStringLiteral("frmEditCategory"));
+    txtCategoryName = lineEdit("txtCategoryName", 40);
+    lblCategoryName = BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName, QStringLiteral("lblCategoryName"));
+    frameCategoryData = new QGroupBox(QStringLiteral("Category Details"));
+    frameCategoryData->setObjectName(QStringLiteral("frameCategoryData"));
+    txtCategoryDetails = new QPlainTextEdit;
+    txtCategoryDetails->setObjectName(QStringLiteral("txtCategoryDetails"));
+    txtCategoryDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtCategoryDetails->setTabChangesFocus(true);
+    lblCategoryDetails = BuddyLabel(QStringLiteral("Category &Details"), txtCategoryDetails,
+                                    QStringLiteral("lblCategoryDetails"));
+    frameLogoImage = new QGroupBox(QStringLiteral("Logo Details"));
+    frameLogoImage->setObjectName(QStringLiteral("frameLogoImage"));
+    picLogoImage = new PictureBox;
+    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    txtLogoImage = lineEdit("txtLogoImage", 0);
+    LockTextBox(txtLogoImage);
+    cmdLogoImage = button(QStringLiteral("Load Logo &Image"), "cmdLogoImage");
+    framePassword = new QGroupBox(QStringLiteral("Password Protection Option"));
+    framePassword->setObjectName(QStringLiteral("framePassword"));
+    chkPassword = new QCheckBox(QStringLiteral("&Protected with Password"));
+    chkPassword->setObjectName(QStringLiteral("chkPassword"));
+    cmdPassword = button(QStringLiteral("&Set Password"), "cmdPassword");
+    cmdHTMLDesc = button(QStringLiteral("&HTML Description"), "cmdHTMLDesc");
+    cmdOK = button(QStringLiteral("&OK"), "cmdOK");
+    cmdOK->setDefault(true);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+
+    auto *dataLayout = new QVBoxLayout(frameCategoryData);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(lblCategoryName);
+    nameRow->addWidget(txtCategoryName);
+    dataLayout->addLayout(nameRow);
+    dataLayout->addWidget(lblCategoryDetails);
+    dataLayout->addWidget(txtCategoryDetails);
+    auto *logoLayout = new QGridLayout(frameLogoImage);
+    logoLayout->addWidget(picLogoImage, 0, 0, 1, 2);
+    logoLayout->addWidget(txtLogoImage, 1, 0);
+    logoLayout->addWidget(cmdLogoImage, 1, 1);
+    auto *passwordLayout = new QHBoxLayout(framePassword);
+    passwordLayout->addWidget(chkPassword);
+    passwordLayout->addWidget(cmdPassword);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdHTMLDesc);
+    buttons->addStretch();
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(frameCategoryData);
+    layout->addWidget(frameLogoImage);
+    layout->addWidget(framePassword);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(txtCategoryName, &QLineEdit::textChanged, this,
+            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
+    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
+    connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
+    connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
+    connect(cmdLogoImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().categoryHtmlDescription(this); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(45); });
+
+    Form_Load();
+}
+
+void frmEditCategory::Form_Load()
+{
+    SetHelpContext(this, 45);
+    cmdLogoImage->setEnabled(bool(laterWindows().imageBrowser));
+    cmdHTMLDesc->setEnabled(bool(laterWindows().categoryHtmlDescription));
+    if (isNew) {
+        setWindowTitle(QStringLiteral("New Category"));
+        cmdHTMLDesc->hide();
+        if (m_newCategory) {
+            txtCategoryName->setText(m_newCategory->txtCategoryName->text());
+            txtCategoryDetails->setPlainText(m_newCategory->CategoryDetails);
+            txtLogoImage->setText(m_newCategory->LogoImage);
+            chkPassword->setChecked(m_newCategory->Protected);
+            strPassword = m_newCategory->Password;
+        }
+        LockTextBox(txtCategoryName);
+    } else {
+        setWindowTitle(QStringLiteral("Edit Category"));
+        UnlockTextBox(txtCategoryName);
+        auto &s = builderState();
+        m_code = s.gCategoryCode;
+        m_catalogCode = s.gCatalogCode;
+        if (s.gDB) {
+            if (const auto d = catalogue::ReadCategoryDetails(*s.gDB, m_code)) {
+                txtCategoryName->setText(d->name);
+                txtCategoryDetails->setPlainText(d->details);
+                txtLogoImage->setText(d->logoImage);
+                chkPassword->setChecked(d->isProtected);
+                m_storedPassword = d->storedPassword;
+                strPassword = d->storedPassword;
+            }
+            // The web page dialog edits the row rsCategory stands on.
+            catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
+        }
+    }
+    cmdPassword->setEnabled(chkPassword->isChecked());
+    cmdOK->setEnabled(!txtCategoryName->text().trimmed().isEmpty());
+}
+
+void frmEditCategory::cmdPassword_Click()
+{
+    frmPassword dialog(this, false);
+    if (dialog.exec() == QDialog::Accepted) {
+        strPassword = dialog.password();
+        passwordSet = true;
+    }
+}
+
+void frmEditCategory::cmdOK_Click()
+{
+    auto &ui = ui::current();
+    const catalogue::PasswordChoice choice{
+        chkPassword->isChecked(), isNew ? QString() : m_storedPassword,
+        (isNew || passwordSet) ? std::optional<QString>(strPassword) : std::nullopt};
+    if (isNew) {
+        if (catalogue::CheckPasswordChoice(choice) != catalogue::PasswordCheck::Ok) {
+            ui.message(catalogue::emptyProtectedPasswordText(), Icon::Information, QStringLiteral("New Category"));
+            cmdPassword->setFocus();
+            return;
+        }
+        if (m_newCategory) {
+            m_newCategory->CategoryDetails = txtCategoryDetails->toPlainText().trimmed();
+            m_newCategory->LogoImage = txtLogoImage->text().trimmed();
+            m_newCategory->Protected = chkPassword->isChecked();
+            m_newCategory->Password = strPassword;
+        }
+        accept();
+        return;
+    }
+    auto &s = builderState();
+    if (!s.gDB)
+        return;
+    if (txtCategoryName->text().trimmed().isEmpty()) {
+        ui.message(catalogue::emptyCategoryNameText(), Icon::Information, QStringLiteral("Edit Category"));
+        return;
+    }
+    const catalogue::CategoryEdit edit{txtCategoryName->text(), txtCategoryDetails->toPlainText(),
+                                       txtLogoImage->text(), choice};
+    QString error;
+    catalogue::PasswordCheck passwordProblem = catalogue::PasswordCheck::Ok;
+    const NameCheck check = catalogue::StoreCategoryDetails(*s.gDB, m_catalogCode, m_code, edit, &error,
+                                                            &passwordProblem);
+    if (passwordProblem != catalogue::PasswordCheck::Ok) {
+        ui.message(catalogue::emptyProtectedPasswordText(), Icon::Information, QStringLiteral("Edit Category"));
+        cmdPassword->setFocus();
+        return;
+    }
+    if (check != NameCheck::Ok) {
+        reportName(check, txtCategoryName, QStringLiteral("Edit Category"), error);
+        return;
+    }
+    catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
+    RefreshExplorer(true, false);
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+frmPassword::frmPassword(QWidget *parent, bool importMode) : QDialog(parent), isImport(importMode)
+{
+    setObjectName(QStringLiteral("frmPassword"));
+    setWindowTitle(QStringLiteral("Select Category Password"));
+    txtPassword = lineEdit("txtPassword", 10);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtConfirmPassword = lineEdit("txtConfirmPassword", 10);
+    txtConfirmPassword->setEchoMode(QLineEdit::Password);
+    lblPassword = BuddyLabel(QStringLiteral("&Password"), txtPassword, QStringLiteral("lblPassword"));
+    lblConfirmPassword = BuddyLabel(QStringLiteral("&Confirm Password"), txtConfirmPassword,
+                                    QStringLiteral("lblConfirmPassword"));
+    cmdOK = button(QStringLiteral("&OK"), "cmdOK");
+    cmdOK->setDefault(true);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+
+    auto *form = new QFormLayout;
+    form->addRow(lblPassword, txtPassword);
+    form->addRow(lblConfirmPassword, txtConfirmPassword);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    if (isImport) {
+        setWindowTitle(QStringLiteral("Enter Password"));
+        lblConfirmPassword->hide();
+        txtConfirmPassword->hide();
+    }
+    connect(cmdOK, &QPushButton::clicked, this, &frmPassword::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString frmPassword::password() const
+{
+    return result() == QDialog::Accepted ? txtPassword->text().trimmed() : QString();
+}
+
+void frmPassword::cmdOK_Click()
+{
+    if (isImport || catalogue::PasswordsMatch(txtPassword->text(), txtConfirmPassword->text())) {
+        accept();
+        return;
+    }
+    ui::current().message(catalogue::passwordMismatchText(), Icon::Question, catalogue::passwordMismatchTitle());
+}
+
+} // namespace kv

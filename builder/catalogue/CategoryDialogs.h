@@ -1,0 +1,108 @@
+#pragma once
+
+// The new-category dialog, the category editor and the password dialog.
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kv {
+
+class PictureBox;
+
+class frmNewCategory : public QDialog
+{
+public:
+    // Creates its category in gCatalogCode.
+    explicit frmNewCategory(QWidget *parent = nullptr);
+
+    // Handed over by the category editor's OK in new mode; reset at every opening.
+    QString LogoImage;
+    QString CategoryDetails;
+    bool Protected = false;
+    QString Password; // clear text until the category is stored (then hashed)
+
+    int createdCode() const { return m_created; }
+
+    QLineEdit *txtCategoryName;
+    QCheckBox *chkContinue;
+    QPushButton *cmdSetDetails;
+    QPushButton *cmdCreate;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+
+    void cmdCreate_Click();
+    void cmdSetDetails_Click();
+
+private:
+    int m_created = 0;
+};
+
+class frmEditCategory : public QDialog
+{
+public:
+    // Edit mode works on gCategoryCode in gCatalogCode; new mode on the
+    // new-category dialog's values.
+    frmEditCategory(QWidget *parent, bool isNew, frmNewCategory *newCategory = nullptr);
+
+    const bool isNew;
+    // The password to store or hand back: the stored hash (edit mode) or the
+    // remembered clear text (new mode) until the password dialog sets one.
+    QString strPassword;
+    bool passwordSet = false;
+
+    QLineEdit *txtCategoryName;
+    QLabel *lblCategoryName;
+    QGroupBox *frameCategoryData;
+    QPlainTextEdit *txtCategoryDetails;
+    QLabel *lblCategoryDetails;
+    QGroupBox *frameLogoImage;
+    PictureBox *picLogoImage;
+    QLineEdit *txtLogoImage;
+    QPushButton *cmdLogoImage;
+    QGroupBox *framePassword;
+    QCheckBox *chkPassword;
+    QPushButton *cmdPassword;
+    QPushButton *cmdHTMLDesc;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+
+    void cmdOK_Click();
+    void cmdPassword_Click();
+
+private:
+    void Form_Load();
+    frmNewCategory *m_newCategory;
+    int m_code = 0;
+    int m_catalogCode = 0;
+    QString m_storedPassword;
+};
+
+class frmPassword : public QDialog
+{
+public:
+    // isImport: enter mode (one box, caption "Enter Password"); otherwise set
+    // mode (password and confirmation).
+    frmPassword(QWidget *parent, bool isImport);
+
+    const bool isImport;
+    // After OK: the entry trimmed. Empty after Cancel.
+    QString password() const;
+
+    QLabel *lblPassword;
+    QLineEdit *txtPassword;
+    QLabel *lblConfirmPassword;
+    QLineEdit *txtConfirmPassword;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+
+    void cmdOK_Click();
+};
+
+} // namespace kv

@@ -1,0 +1,164 @@
+#include "CategoryPassword.h"
+
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace kv::catalogue {
+
+namespace {
+const QLatin1StringView kScheme("pbkdf2-sha256");
+constexpr int kIterations = 120000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+} // namespace
+
+QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
+{
+    QByteArray out;
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    for (quint32 block = 1; out.size() < length; ++block) {
+        QByteArray counter(4, '\0');
+        counter[0] = char((block >> 24) & 0xff);
+        counter[1] = char((block >> 16) & 0xff);
+        counter[2] = char((block >> 8) & 0xff);
+        counter[3] = char(block & 0xff);
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(counter);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int j = 0; j < t.size(); ++j)
+                t[j] = char(t[j] ^ u[j]);
+        }
+        out += t;
+    }
+    out.truncate(length);
+    return out;
+}
+
+bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    // The length is not secret (a hash has a fixed one); the contents are
+    // compared without an early exit.
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QString HashPassword(const QString &password)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    for (char &c : salt)
+        c = char(QRandomGenerator::system()->bounded(256));
+    const QByteArray hash = Pbkdf2Sha256(password.toUtf8(), salt, kIterations, kHashBytes);
+    return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
+                       QString::fromLatin1(hash.toBase64())}
+        .join(QLatin1Char('$'));
+}
+
+namespace {
+struct ParsedHash {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+bool parseHash(const QString &stored, ParsedHash *parsed)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kScheme)
+        return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    // A stored count far beyond ours is not one of our hashes.
+    if (!ok || iterations < 1 || iterations > 10 * kIterations)
+        return false;
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !hash || hash.decoded.isEmpty())
+        return false;
+    *parsed = {iterations, salt.decoded, hash.decoded};
+    return true;
+}
+} // namespace
+
+bool IsPasswordHash(const QString &stored)
+{
+    ParsedHash parsed;
+    return parseHash(stored, &parsed);
+}
+
+bool VerifyPassword(const QString &stored, const QString &typed)
+{
+    ParsedHash parsed;
+    if (parseHash(stored, &parsed)) {
+        const QByteArray hash = Pbkdf2Sha256(typed.toUtf8(), parsed.salt, parsed.iterations, int(parsed.hash.size()));
+        return ConstantTimeEquals(hash, parsed.hash);
+    }
+    // An older file keeps the password as clear text; hash both sides so the
+    // comparison does not depend on the lengths.
+    const auto digest = [](const QString &s) {
+        return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
+    };
+    return ConstantTimeEquals(digest(stored.trimmed()), digest(typed));
+}
+
+bool PasswordsMatch(const QString &password, const QString &confirm)
+{
+    return password.trimmed() == confirm.trimmed();
+}
+
+QString passwordMismatchText()
+{
+    return QStringLiteral("Password & Confirm Password Does Not Match");
+}
+
+QString passwordMismatchTitle()
+{
+    return QStringLiteral("Password Does Not Match");
+}
+
+namespace {
+struct ProtectionRow {
+    bool found = false;
+    bool isProtected = false;
+    QString password;
+};
+
+ProtectionRow readProtection(db::Database &db, int categoryCode)
+{
+    ProtectionRow row;
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CategoryMaster WHERE Code = ?"), {categoryCode},
+                               db::RecordsetType::Snapshot);
+    if (!rs || rs->eof())
+        return row;
+    row.found = true;
+    row.isProtected = rs->value(QStringLiteral("Protected")).toBool();
+    row.password = rs->text(QStringLiteral("Password"));
+    return row;
+}
+} // namespace
+
+bool CategoryIsProtected(db::Database &db, int categoryCode)
+{
+    const ProtectionRow row = readProtection(db, categoryCode);
+    return row.found && row.isProtected;
+}
+
+bool CheckCategoryPassword(db::Database &db, int categoryCode, const QString &typed)
+{
+    const ProtectionRow row = readProtection(db, categoryCode);
+    if (!row.found || !row.isProtected)
+        return true;
+    return VerifyPassword(row.password, typed.trimmed());
+}
+
+} // namespace kv::catalogue

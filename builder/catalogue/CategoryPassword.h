@@ -1,0 +1,33 @@
+#pragma once
+
+// Category passwords: kept as a salted PBKDF2-SHA256 hash, compared in
+// constant time. A stored value that is not a hash (files written before
+// hashing) is compared as clear text, also in constant time.
+
+#include "db/Database.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kv::catalogue {
+
+QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length);
+bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b);
+
+// "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" with a fresh salt.
+QString HashPassword(const QString &password);
+bool IsPasswordHash(const QString &stored);
+bool VerifyPassword(const QString &stored, const QString &typed);
+
+// The set mode of the password dialog: both entries trimmed, letter case counts.
+bool PasswordsMatch(const QString &password, const QString &confirm);
+QString passwordMismatchText(); // "Password & Confirm Password Does Not Match"
+QString passwordMismatchTitle(); // "Password Does Not Match"
+
+// Whether the item import must ask for this category's password.
+bool CategoryIsProtected(db::Database &db, int categoryCode);
+// True when the category needs no password (missing or unprotected) or when
+// the typed text, trimmed, is its password. A Null stored password is empty.
+bool CheckCategoryPassword(db::Database &db, int categoryCode, const QString &typed);
+
+} // namespace kv::catalogue

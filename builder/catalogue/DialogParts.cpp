@@ -1,0 +1,165 @@
+#include "DialogParts.h"
+
+#include "BuilderState.h"
+
+#include <QEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace kv {
+
+LaterWindows &laterWindows()
+{
+    static LaterWindows windows;
+    return windows;
+}
+
+BorderShape::BorderShape(QWidget *window, int margin) : QFrame(window), m_margin(margin)
+{
+    setObjectName(QStringLiteral("Shape1"));
+    setFrameShape(QFrame::Box);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    window->installEventFilter(this);
+    lower();
+    place();
+}
+
+bool BorderShape::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void BorderShape::place()
+{
+    const QWidget *window = parentWidget();
+    setGeometry(m_margin, m_margin, window->width() - 2 * m_margin, window->height() - 2 * m_margin);
+    lower();
+}
+
+PictureBox::PictureBox(QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(120, 60);
+}
+
+void PictureBox::loadFile(const QString &path)
+{
+    m_path = path;
+    m_picture = QPixmap();
+    m_hasPicture = false;
+    const QString trimmed = path.trimmed();
+    if (!trimmed.isEmpty()) {
+        QImageReader reader(trimmed);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            m_picture = QPixmap::fromImage(image);
+            m_hasPicture = true;
+        }
+    }
+    showFitted();
+}
+
+void PictureBox::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    showFitted();
+}
+
+void PictureBox::showFitted()
+{
+    if (!m_hasPicture) {
+        clear();
+        return;
+    }
+    const QSize area = contentsRect().size();
+    if (m_picture.width() <= area.width() && m_picture.height() <= area.height())
+        setPixmap(m_picture);
+    else
+        setPixmap(m_picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+namespace {
+
+class TypedCharacterFilter : public QObject
+{
+public:
+    TypedCharacterFilter(QObject *parent, QChar c) : QObject(parent), m_char(c) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return static_cast<QKeyEvent *>(event)->text() == QString(m_char);
+        return false;
+    }
+
+private:
+    QChar m_char;
+};
+
+class SelectAllFilter : public QObject
+{
+public:
+    explicit SelectAllFilter(QLineEdit *box) : QObject(box), m_box(box) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the focus-in, so a mouse click does not undo the selection.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+};
+
+} // namespace
+
+void DropTypedCharacter(QLineEdit *box, QChar character)
+{
+    box->installEventFilter(new TypedCharacterFilter(box, character));
+}
+
+void SelectAllOnFocus(QLineEdit *box)
+{
+    box->installEventFilter(new SelectAllFilter(box));
+}
+
+void LimitLength(QPlainTextEdit *box, int limit)
+{
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
+        const QString text = box->toPlainText();
+        if (text.size() <= limit)
+            return;
+        const QSignalBlocker block(box);
+        box->setPlainText(text.left(limit));
+        box->moveCursor(QTextCursor::End);
+    });
+}
+
+void BrowseForPicture(QWidget *parent, QLineEdit *pathBox)
+{
+    const auto &browser = laterWindows().imageBrowser;
+    if (!browser)
+        return;
+    auto &s = builderState();
+    s.gImageFile.clear();
+    if (browser(parent))
+        pathBox->setText(s.gImageFile);
+}
+
+QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName)
+{
+    auto *label = new QLabel(text);
+    label->setBuddy(buddy);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+} // namespace kv

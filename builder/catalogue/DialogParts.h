@@ -1,0 +1,85 @@
+#pragma once
+
+// Small pieces the catalogue and category windows share: the border
+// rectangle, the picture box, key filters, length limits, and the hooks
+// through which windows of later subsystems are reached.
+
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace kv {
+
+// Windows of other subsystems these dialogs open. Each stays empty (and the
+// button that would open it disabled) until its subsystem installs it.
+struct LaterWindows {
+    // The image browser: true after OK, with the chosen path in gImageFile.
+    std::function<bool(QWidget *parent)> imageBrowser;
+    // The order-form settings of the catalogue gCatalogCode.
+    std::function<void(QWidget *parent)> catalogOrderForm;
+    // The web page search data of the catalogue gCatalogCode / category gCategoryCode.
+    std::function<void(QWidget *parent)> catalogHtmlDescription;
+    std::function<void(QWidget *parent)> categoryHtmlDescription;
+    // The main window's Insert Item command (a new item in gCategoryCode).
+    std::function<void(QWidget *parent)> insertItem;
+    // The item wizard for gCategoryCode.
+    std::function<void(QWidget *parent)> itemWizard;
+};
+LaterWindows &laterWindows();
+
+// Shape1: a rectangle kept at a fixed margin inside its window.
+class BorderShape : public QFrame
+{
+public:
+    BorderShape(QWidget *window, int margin);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    int m_margin;
+};
+
+// The imaging control as these dialogs use it: shows the picture file a path
+// names, fitted into the box; shows nothing for a blank path or a file that
+// is not a readable picture.
+class PictureBox : public QLabel
+{
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+    void loadFile(const QString &path);
+    QString loadedPath() const { return m_path; }
+    bool hasPicture() const { return m_hasPicture; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showFitted();
+    QString m_path;
+    bool m_hasPicture = false;
+    QPixmap m_picture;
+};
+
+// A typed character is dropped; pasted text is not filtered.
+void DropTypedCharacter(QLineEdit *box, QChar character);
+// The whole text is selected whenever the box receives the focus.
+void SelectAllOnFocus(QLineEdit *box);
+// A several-line box that takes at most `limit` characters.
+void LimitLength(QPlainTextEdit *box, int limit);
+
+// Shows the image browser and puts its choice into `pathBox`. Cancelling the
+// browser keeps the previous path.
+void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
+
+// A label with a mnemonic bound to its box.
+QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
+
+} // namespace kv

@@ -1,0 +1,493 @@
+#include "CatalogueCommands.h"
+#include "CatalogueDialogs.h"
+#include "CatalogueRecords.h"
+#include "CategoryDialogs.h"
+#include "CategoryPassword.h"
+#include "DialogParts.h"
+#include "UiTestSupport.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace kv;
+using ui::Icon;
+
+class TestCatalogueDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newCatalogueWithDetails();
+    void newCatalogueDuplicateKeepsDialog_data();
+    void newCatalogueDuplicateKeepsDialog();
+    void typedQuotesAreDropped();
+    void newCatalogueContinuesToNewCategory();
+    void editCatalogue();
+    void pictureBrowserAndPictureBox();
+    void companyDefaults();
+    void companyDetailsOfCatalogue();
+    void newCategoryDetailsHandedBack();
+    void editCategoryPassword();
+    void passwordMismatch();
+    void askCategoryPassword();
+    void laterWindowsStayDisabled();
+
+private:
+    std::unique_ptr<test::BuilderDatabase> m_db;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    std::unique_ptr<test::RecordingExplorer> m_explorer;
+};
+
+void TestCatalogueDialogs::init()
+{
+    m_db = std::make_unique<test::BuilderDatabase>();
+    m_ui = std::make_unique<test::ScriptedUi>();
+    m_explorer = std::make_unique<test::RecordingExplorer>();
+}
+
+void TestCatalogueDialogs::cleanup()
+{
+    laterWindows() = {};
+    m_explorer.reset();
+    m_ui.reset();
+    m_db.reset();
+}
+
+void TestCatalogueDialogs::newCatalogueWithDetails()
+{
+    QVERIFY(m_db->db().execute(QStringLiteral("INSERT INTO CompanyDefault (Name, email) VALUES ('Acme', 'o@x')")));
+    {
+        frmNewCatalog dialog;
+        dialog.show();
+        QCOMPARE(dialog.txtCatalogName->text(), QStringLiteral("Untitled"));
+        QCOMPARE(dialog.strBannerImage, QStringLiteral(" "));
+        dialog.txtCatalogName->setText(QStringLiteral("Spring"));
+        bool editorSeen = false;
+        test::whenModal(QStringLiteral("frmEditCatalog"), [&](QWidget *w) {
+            auto *editor = static_cast<frmEditCatalog *>(w);
+            editorSeen = true;
+            QCOMPARE(editor->windowTitle(), QStringLiteral("New Catalogue"));
+            QCOMPARE(editor->txtCatalogName->text(), QStringLiteral("Spring"));
+            QVERIFY(editor->txtCatalogName->isReadOnly());
+            QVERIFY(editor->cmdCompany->isHidden());
+            QVERIFY(editor->cmdOrderForm->isHidden());
+            QVERIFY(editor->cmdHTMLDesc->isHidden());
+            editor->chkAllowCopy->setChecked(true);
+            editor->cmdOK->click();
+        });
+        dialog.cmdSetDetails->click();
+        QVERIFY(editorSeen);
+        QVERIFY(dialog.bAllowCopy);
+        QCOMPARE(dialog.strLogoImage, QStringLiteral(" ")); // handed back unchanged
+        dialog.chkContinue->setChecked(false);
+        dialog.cmdCreate->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const int code = dialog.createdCode();
+        QVERIFY(code > 0);
+        QCOMPARE(builderState().gCatalogCode, code);
+        QCOMPARE(builderState().rsCatalog->value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(m_db->count(QStringLiteral("SELECT allowcopy FROM CatalogMaster WHERE Code = ?"), {code}), -1);
+        QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailSubject FROM CatalogMaster"))->toString(),
+                 QStringLiteral("Order for Catalogue Spring"));
+        QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, false}}));
+        QCOMPARE(m_explorer->clicks, 1);
+    }
+    // The copy permission of one new catalogue does not carry over to the next.
+    frmNewCatalog next;
+    QVERIFY(!next.bAllowCopy);
+    next.txtCatalogName->setText(QStringLiteral("Summer"));
+    next.chkContinue->setChecked(false);
+    next.cmdCreate->click();
+    QCOMPARE(m_db->count(QStringLiteral("SELECT allowcopy FROM CatalogMaster WHERE Code = ?"), {next.createdCode()}), 0);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestCatalogueDialogs::newCatalogueDuplicateKeepsDialog_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("case variant") << QStringLiteral("Spring") << QStringLiteral("SPRING")
+                                  << catalogue::duplicateCatalogueText();
+    QTest::newRow("pasted double quote") << QStringLiteral("Say \"Hi\"") << QStringLiteral("say \"hi\"")
+                                         << catalogue::duplicateCatalogueText();
+    QTest::newRow("blank name") << QStringLiteral("Spring") << QStringLiteral("   ")
+                                << catalogue::emptyCatalogueNameText();
+}
+
+void TestCatalogueDialogs::newCatalogueDuplicateKeepsDialog()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+    test::addCatalog(m_db->db(), existing);
+    frmNewCatalog dialog;
+    dialog.show();
+    dialog.txtCatalogName->setText(pasted);
+    dialog.cmdCreate->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, message);
+    QCOMPARE(m_ui->messages[0].icon, Icon::Information);
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("New Catalogue"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.txtCatalogName->text(), pasted);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 1);
+    QVERIFY(m_explorer->refreshes.isEmpty());
+}
+
+void TestCatalogueDialogs::typedQuotesAreDropped()
+{
+    frmNewCatalog catalogue;
+    catalogue.txtCatalogName->clear();
+    QTest::keyClicks(catalogue.txtCatalogName, QStringLiteral("a\"b'c"));
+    QCOMPARE(catalogue.txtCatalogName->text(), QStringLiteral("ab'c"));
+    frmNewCategory category;
+    category.txtCategoryName->clear();
+    QTest::keyClicks(category.txtCategoryName, QStringLiteral("a\"b'c"));
+    QCOMPARE(category.txtCategoryName->text(), QStringLiteral("a\"bc"));
+    // At most 40 characters.
+    category.txtCategoryName->clear();
+    QTest::keyClicks(category.txtCategoryName, QString(50, QLatin1Char('x')));
+    QCOMPARE(category.txtCategoryName->text().size(), 40);
+}
+
+void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
+{
+    frmNewCatalog dialog;
+    dialog.show();
+    dialog.txtCatalogName->setText(QStringLiteral("Spring"));
+    QVERIFY(dialog.chkContinue->isChecked());
+    int categoryCode = 0;
+    test::whenModal(QStringLiteral("frmNewCategory"), [&](QWidget *w) {
+        auto *next = static_cast<frmNewCategory *>(w);
+        QCOMPARE(next->windowTitle(), QStringLiteral("Insert New Category in Catalogue"));
+        // The item editor does not exist yet: no continuing into it.
+        QVERIFY(!next->chkContinue->isEnabled());
+        next->txtCategoryName->setText(QStringLiteral("Tools"));
+        next->cmdCreate->click();
+        categoryCode = next->createdCode();
+    });
+    dialog.cmdCreate->click();
+    QVERIFY(categoryCode > 0);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {categoryCode}),
+             dialog.createdCode());
+    QCOMPARE(m_db->count(QStringLiteral("SELECT printcitemsperpage FROM CategoryMaster WHERE Code = ?"), {categoryCode}),
+             5);
+    QCOMPARE(builderState().gCategoryCode, categoryCode);
+    QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, false}, {false, true}}));
+    QCOMPARE(m_explorer->clicks, 2);
+}
+
+void TestCatalogueDialogs::editCatalogue()
+{
+    const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
+    test::addCatalog(m_db->db(), QStringLiteral("Beta"));
+    builderState().gCatalogCode = a;
+    frmEditCatalog editor(nullptr, false);
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Catalogue"));
+    QCOMPARE(editor.txtCatalogName->text(), QStringLiteral("Alpha"));
+    QCOMPARE(editor.txtBannerImage->text(), QString()); // the stored single blank
+    QVERIFY(!editor.txtCatalogName->isReadOnly());
+    QVERIFY(!editor.cmdCompany->isHidden());
+    QCOMPARE(builderState().rsCatalog->value(QStringLiteral("Code")).toInt(), a);
+
+    editor.txtCatalogName->setText(QStringLiteral("  "));
+    QVERIFY(!editor.cmdOK->isEnabled());
+    editor.txtCatalogName->setText(QStringLiteral("bETA"));
+    QVERIFY(editor.cmdOK->isEnabled());
+    editor.cmdOK->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, catalogue::duplicateCatalogueText());
+    QVERIFY(editor.isVisible());
+    QCOMPARE(editor.txtCatalogName->text(), QStringLiteral("bETA"));
+
+    editor.txtCatalogName->setText(QStringLiteral(" Alpha 2 "));
+    editor.chkAllowCopy->setChecked(true);
+    editor.cmdOK->click();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"), {a})->toString(),
+             QStringLiteral("Alpha 2"));
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT bannerimage FROM CatalogMaster WHERE Code = ?"), {a})->toString(),
+             QString());
+    QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{true, false}}));
+}
+
+void TestCatalogueDialogs::pictureBrowserAndPictureBox()
+{
+    const QString picture = m_db->dir.filePath(QStringLiteral("logo.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+
+    bool answer = false;
+    laterWindows().imageBrowser = [&](QWidget *) {
+        builderState().gImageFile = answer ? picture : QString();
+        return answer;
+    };
+    const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET LogoImage = ? WHERE Code = ?"),
+                               {QStringLiteral("/missing.png"), a}));
+    builderState().gCatalogCode = a;
+    frmEditCatalog editor(nullptr, false);
+    QVERIFY(editor.cmdLogoImage->isEnabled());
+    QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
+    QVERIFY(!editor.picLogoImage->hasPicture()); // a missing file shows nothing and fails nothing
+
+    editor.cmdLogoImage->click(); // cancelled
+    QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
+    answer = true;
+    editor.cmdLogoImage->click();
+    QCOMPARE(editor.txtLogoImage->text(), picture);
+    QVERIFY(editor.picLogoImage->hasPicture());
+}
+
+void TestCatalogueDialogs::companyDefaults()
+{
+    {
+        frmCompanyDetails dialog(nullptr, true);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Defaults"));
+        dialog.txtCompanyName->setText(QStringLiteral("Typed"));
+        dialog.cmdCancel->click();
+    }
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
+    {
+        frmCompanyDetails dialog(nullptr, true);
+        dialog.txtCompanyName->setText(QStringLiteral(" Acme "));
+        dialog.txtAddress->setPlainText(QStringLiteral("Line 1\nLine 2 "));
+        dialog.txtInternetAddress->setText(QStringLiteral("www"));
+        dialog.cmdOk->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
+    QCOMPARE(builderState().rsCompany->recordCount(), 1);
+    const auto stored = catalogue::ReadCompanyDefaults(m_db->db());
+    QCOMPARE(stored->name, QStringLiteral("Acme"));
+    QCOMPARE(stored->address, QStringLiteral("Line 1\nLine 2"));
+    QCOMPARE(stored->internet, QStringLiteral("www"));
+
+    // A new category then copies this row's settings instead of the factory ones.
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    builderState().gCatalogCode = catalog;
+    frmNewCategory category;
+    category.cmdCreate->click();
+    QCOMPARE(m_db->count(QStringLiteral("SELECT thumbsize FROM CategoryMaster WHERE Code = ?"), {category.createdCode()}),
+             0);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
+}
+
+void TestCatalogueDialogs::companyDetailsOfCatalogue()
+{
+    const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Acme ', EmailAddress = 'orders@x' "
+                                              "WHERE Code = ?"),
+                               {a}));
+    builderState().gCatalogCode = a;
+    frmCompanyDetails dialog(nullptr, false);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Details"));
+    QCOMPARE(dialog.txtCompanyName->text(), QStringLiteral("Acme"));
+    dialog.txtEmail->setText(QStringLiteral("new@x"));
+    dialog.cmdOk->click();
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT email FROM CatalogMaster"))->toString(), QStringLiteral("new@x"));
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailAddress FROM CatalogMaster"))->toString(),
+             QStringLiteral("orders@x"));
+    QVERIFY(!frmCompanyDetails::lastIsDefault);
+
+    // The order-form preview's display shows the mode of the last opening, read-only.
+    bool shown = false;
+    test::whenModal(QStringLiteral("frmCompanyDetails"), [&](QWidget *w) {
+        auto *display = static_cast<frmCompanyDetails *>(w);
+        shown = true;
+        QCOMPARE(display->txtCompanyName->text(), QStringLiteral("Acme"));
+        QVERIFY(display->txtCompanyName->isReadOnly());
+        QVERIFY(display->txtAddress->isReadOnly());
+        QVERIFY(display->cmdOk->isHidden());
+        QCOMPARE(display->cmdCancel->text(), QStringLiteral("OK"));
+        display->txtCompanyName->setText(QStringLiteral("Changed"));
+        display->cmdCancel->click();
+    });
+    ShowCompanyDetailsReadOnly(nullptr);
+    QVERIFY(shown);
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT compname FROM CatalogMaster"))->toString(), QStringLiteral("Acme"));
+}
+
+void TestCatalogueDialogs::newCategoryDetailsHandedBack()
+{
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    builderState().gCatalogCode = catalog;
+    frmNewCategory dialog;
+    dialog.show();
+    dialog.txtCategoryName->setText(QStringLiteral("Men's"));
+    test::whenModal(QStringLiteral("frmEditCategory"), [&](QWidget *w) {
+        auto *editor = static_cast<frmEditCategory *>(w);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("New Category"));
+        QVERIFY(editor->cmdHTMLDesc->isHidden());
+        QVERIFY(editor->txtCategoryName->isReadOnly());
+        QCOMPARE(editor->txtCategoryName->text(), QStringLiteral("Men's"));
+        editor->txtCategoryDetails->setPlainText(QStringLiteral(" details "));
+        QVERIFY(!editor->cmdPassword->isEnabled());
+        editor->chkPassword->setChecked(true);
+        QVERIFY(editor->cmdPassword->isEnabled());
+        editor->cmdOK->click(); // protected without a password: refused
+        QVERIFY(editor->isVisible());
+        test::whenModal(QStringLiteral("frmPassword"), [](QWidget *p) {
+            auto *password = static_cast<frmPassword *>(p);
+            QCOMPARE(password->windowTitle(), QStringLiteral("Select Category Password"));
+            QVERIFY(!password->txtConfirmPassword->isHidden());
+            QTest::keyClicks(password->txtPassword, QStringLiteral("secret"));
+            QTest::keyClicks(password->txtConfirmPassword, QStringLiteral("secret"));
+            password->cmdOK->click();
+        });
+        editor->cmdPassword->click();
+        editor->cmdOK->click();
+    });
+    dialog.cmdSetDetails->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, catalogue::emptyProtectedPasswordText());
+    QCOMPARE(dialog.CategoryDetails, QStringLiteral("details"));
+    QVERIFY(dialog.Protected);
+    QCOMPARE(dialog.Password, QStringLiteral("secret"));
+
+    dialog.cmdCreate->click();
+    const int code = dialog.createdCode();
+    QVERIFY(code > 0);
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster"))->toString(), QStringLiteral("Men's"));
+    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("secret")));
+    QVERIFY(!catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("SECRET")));
+    QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, true}}));
+
+    // The next new category starts without the details.
+    frmNewCategory next;
+    QVERIFY(next.CategoryDetails.isEmpty() && !next.Protected && next.Password.isEmpty());
+}
+
+void TestCatalogueDialogs::editCategoryPassword()
+{
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("Alpha"));
+    test::addCategory(m_db->db(), catalog, QStringLiteral("Beta"));
+    builderState().gCatalogCode = catalog;
+    builderState().gCategoryCode = code;
+    frmEditCategory editor(nullptr, false);
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Category"));
+    QCOMPARE(editor.txtCategoryName->text(), QStringLiteral("Alpha"));
+
+    // A pasted apostrophe is searched correctly and keeps the dialog and its edits.
+    editor.txtCategoryName->setText(QStringLiteral("beta'"));
+    editor.chkPassword->setChecked(true);
+    editor.cmdOK->click();
+    QCOMPARE(m_ui->messages.last().text, catalogue::emptyProtectedPasswordText());
+    QVERIFY(editor.isVisible());
+    editor.txtCategoryName->setText(QStringLiteral("BETA"));
+    editor.chkPassword->setChecked(false);
+    editor.cmdOK->click();
+    QCOMPARE(m_ui->messages.last().text, catalogue::duplicateCategoryText());
+    QCOMPARE(m_ui->messages.last().title, QStringLiteral("New Catalogue"));
+    QVERIFY(editor.isVisible());
+
+    editor.txtCategoryName->setText(QStringLiteral("Gamma's"));
+    editor.chkPassword->setChecked(true);
+    editor.strPassword = QStringLiteral("pw");
+    editor.passwordSet = true;
+    editor.cmdOK->click();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")));
+    QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{true, false}}));
+
+    // Opened again: the stored password stays unless it is replaced; unticking clears it.
+    frmEditCategory again(nullptr, false);
+    QVERIFY(again.chkPassword->isChecked());
+    again.cmdOK->click();
+    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")));
+    frmEditCategory untick(nullptr, false);
+    untick.chkPassword->setChecked(false);
+    untick.cmdOK->click();
+    QVERIFY(!catalogue::CategoryIsProtected(m_db->db(), code));
+    QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT Password FROM CategoryMaster WHERE Code = ?"), {code})->toString(),
+             QString());
+}
+
+void TestCatalogueDialogs::passwordMismatch()
+{
+    frmPassword dialog(nullptr, false);
+    dialog.show();
+    dialog.txtPassword->setText(QStringLiteral("abc"));
+    dialog.txtConfirmPassword->setText(QStringLiteral("ABC"));
+    dialog.cmdOK->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Password & Confirm Password Does Not Match"));
+    QCOMPARE(m_ui->messages[0].icon, Icon::Question);
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("Password Does Not Match"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.txtConfirmPassword->text(), QStringLiteral("ABC"));
+    dialog.txtConfirmPassword->setText(QStringLiteral(" abc"));
+    dialog.cmdOK->click();
+    QCOMPARE(dialog.password(), QStringLiteral("abc"));
+    // At most 10 characters.
+    frmPassword limited(nullptr, false);
+    QTest::keyClicks(limited.txtPassword, QStringLiteral("123456789012"));
+    QCOMPARE(limited.txtPassword->text(), QStringLiteral("1234567890"));
+}
+
+void TestCatalogueDialogs::askCategoryPassword()
+{
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    const int open = test::addCategory(m_db->db(), catalog, QStringLiteral("Open"));
+    const int locked = test::addCategory(m_db->db(), catalog, QStringLiteral("Locked"));
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
+                               {catalogue::HashPassword(QStringLiteral("pw")), locked}));
+    QVERIFY(AskCategoryPassword(nullptr, open)); // asks nothing
+
+    const auto enter = [](const QString &typed, bool ok) {
+        test::whenModal(QStringLiteral("frmPassword"), [typed, ok](QWidget *w) {
+            auto *dialog = static_cast<frmPassword *>(w);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Enter Password"));
+            QVERIFY(dialog->txtConfirmPassword->isHidden());
+            QVERIFY(dialog->lblConfirmPassword->isHidden());
+            QTest::keyClicks(dialog->txtPassword, typed);
+            (ok ? dialog->cmdOK : dialog->cmdCancel)->click();
+        });
+    };
+    enter(QStringLiteral("pw"), true);
+    QVERIFY(AskCategoryPassword(nullptr, locked));
+    enter(QStringLiteral("PW"), true);
+    QVERIFY(!AskCategoryPassword(nullptr, locked));
+    enter(QStringLiteral("pw"), false); // cancelled: an empty entry
+    QVERIFY(!AskCategoryPassword(nullptr, locked));
+}
+
+void TestCatalogueDialogs::laterWindowsStayDisabled()
+{
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
+    builderState().gCatalogCode = catalog;
+    builderState().gCategoryCode = code;
+    frmEditCatalog catalogEditor(nullptr, false);
+    for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdOrderForm,
+                           catalogEditor.cmdHTMLDesc})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(catalogEditor.cmdCompany->isEnabled());
+    frmEditCategory categoryEditor(nullptr, false);
+    QVERIFY(!categoryEditor.cmdLogoImage->isEnabled());
+    QVERIFY(!categoryEditor.cmdHTMLDesc->isEnabled());
+
+    // Installed, the item editor follows the new category.
+    int inserted = 0;
+    laterWindows().insertItem = [&](QWidget *) { inserted = builderState().gCategoryCode; };
+    frmNewCategory dialog;
+    QVERIFY(dialog.chkContinue->isEnabled() && dialog.chkContinue->isChecked());
+    dialog.txtCategoryName->setText(QStringLiteral("New"));
+    dialog.cmdCreate->click();
+    QCOMPARE(inserted, dialog.createdCode());
+}
+
+QTEST_MAIN(TestCatalogueDialogs)
+#include "tst_cataloguedialogs.moc"

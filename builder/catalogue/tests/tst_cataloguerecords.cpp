@@ -1,0 +1,534 @@
+#include "CatalogueRecords.h"
+#include "CategoryPassword.h"
+#include "Fixtures.h"
+#include "Schema.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::catalogue;
+
+class TestCatalogueRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createCatalogue_data();
+    void createCatalogue();
+    void createCatalogueFromWizard();
+    void createCatalogueWithoutMasterLabels();
+    void createCatalogueIsOneTransaction();
+
+    void createCategoryOnEmptyCompanyTable();
+    void createCategoryCopiesFirstCompanyRow();
+    void createCategoryIsOneTransaction();
+    void createCategoryRefusesProtectedWithoutPassword();
+
+    void catalogueDuplicates_data();
+    void catalogueDuplicates();
+    void categoryDuplicates_data();
+    void categoryDuplicates();
+
+    void storeCatalogueDetails();
+    void companyDefaults();
+    void catalogueCompany();
+    void categoryPasswordRules_data();
+    void categoryPasswordRules();
+    void categoryRename();
+    void wizardRecords();
+    void listsAndDeletes();
+
+private:
+    QVariant field(const char *table, const char *column, int code);
+    int count(const QString &sql, const QVariantList &params = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+};
+
+void TestCatalogueRecords::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = test::openKeyed(test::makeTemplate(m_dir->path()));
+    QVERIFY(m_db);
+}
+
+void TestCatalogueRecords::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+QVariant TestCatalogueRecords::field(const char *table, const char *column, int code)
+{
+    return m_db
+        ->scalar(QStringLiteral("SELECT \"%1\" FROM %2 WHERE Code = ?").arg(QLatin1StringView(column), QLatin1StringView(table)),
+                 {code})
+        .value_or(QVariant());
+}
+
+int TestCatalogueRecords::count(const QString &sql, const QVariantList &params)
+{
+    return m_db->scalar(sql, params).value_or(-1).toInt();
+}
+
+void TestCatalogueRecords::createCatalogue_data()
+{
+    QTest::addColumn<bool>("withCompany");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("company defaults") << true << QStringLiteral("Spring");
+    QTest::newRow("no company defaults") << false << QStringLiteral("Spring");
+    QTest::newRow("blanks kept as typed") << true << QStringLiteral("  Spring  ");
+}
+
+void TestCatalogueRecords::createCatalogue()
+{
+    QFETCH(bool, withCompany);
+    QFETCH(QString, name);
+    if (withCompany) {
+        QVERIFY(m_db->execute(QStringLiteral("INSERT INTO CompanyDefault (Name, address, telephone, fax, email, internet) "
+                                             "VALUES ('Acme', 'Main St', '123', '456', 'a@b.c', 'acme.example')")));
+    }
+    NewCatalogue c;
+    c.name = name;
+    c.allowCopy = true;
+    c.logoImage = QStringLiteral("/pics/logo.png");
+    QString error;
+    const int code = CreateCatalogue(*m_db, c, &error);
+    QVERIFY2(code > 0, qPrintable(error));
+
+    QCOMPARE(field("CatalogMaster", "catalogname", code).toString(), name);
+    QCOMPARE(field("CatalogMaster", "bannerimage", code).toString(), QStringLiteral(" "));
+    QCOMPARE(field("CatalogMaster", "LogoImage", code).toString(), QStringLiteral("/pics/logo.png"));
+    QCOMPARE(field("CatalogMaster", "allowcopy", code).toInt(), -1);
+    if (withCompany) {
+        QCOMPARE(field("CatalogMaster", "compname", code).toString(), QStringLiteral("Acme"));
+        QCOMPARE(field("CatalogMaster", "address", code).toString(), QStringLiteral("Main St"));
+        QCOMPARE(field("CatalogMaster", "telephone", code).toString(), QStringLiteral("123"));
+        QCOMPARE(field("CatalogMaster", "fax", code).toString(), QStringLiteral("456"));
+        QCOMPARE(field("CatalogMaster", "email", code).toString(), QStringLiteral("a@b.c"));
+        QCOMPARE(field("CatalogMaster", "internetaddress", code).toString(), QStringLiteral("acme.example"));
+        QCOMPARE(field("CatalogMaster", "EmailAddress", code).toString(), QStringLiteral("a@b.c"));
+        QCOMPARE(field("CatalogMaster", "EmailSubject", code).toString(), QStringLiteral("Order for Catalogue ") + name);
+        const QVariant text = field("CatalogMaster", "Emailtext", code);
+        QVERIFY(!text.isNull() && text.toString().isEmpty());
+    } else {
+        for (const char *column : {"compname", "address", "email", "internetaddress", "EmailAddress", "EmailSubject",
+                                   "Emailtext"})
+            QVERIFY2(field("CatalogMaster", column, code).isNull(), column);
+    }
+
+    // One label row per master row, in the master's order, name and default alike.
+    for (const auto &[master, target] : {std::pair{"LabelMaster", "OrderLabel"}, std::pair{"WebLabelMaster", "WebOrderLabel"}}) {
+        auto masterRs = m_db->openRecordset(QStringLiteral("SELECT * FROM %1").arg(QLatin1StringView(master)));
+        auto rows = m_db->openRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE CatalogCode = ? ORDER BY ID").arg(QLatin1StringView(target)), {code});
+        QVERIFY(masterRs && rows);
+        QCOMPARE(rows->recordCount(), masterRs->recordCount());
+        QVERIFY(rows->recordCount() > 0);
+        for (; !masterRs->eof(); masterRs->moveNext(), rows->moveNext()) {
+            QCOMPARE(rows->text(QStringLiteral("LabelName")), masterRs->text(QStringLiteral("LabelName")));
+            QCOMPARE(rows->text(QStringLiteral("DefaultName")), masterRs->text(QStringLiteral("LabelName")));
+        }
+    }
+}
+
+void TestCatalogueRecords::createCatalogueFromWizard()
+{
+    QVERIFY(m_db->execute(QStringLiteral("INSERT INTO CompanyDefault (Name, email) VALUES ('Acme', 'a@b.c')")));
+    NewCatalogue c;
+    c.name = QStringLiteral("Wizard");
+    c.fromWizard = true;
+    c.allowCopy = true; // ignored: the wizard's dialog has no such choice
+    const int code = CreateCatalogue(*m_db, c, nullptr);
+    QVERIFY(code > 0);
+    QVERIFY(field("CatalogMaster", "bannerimage", code).isNull());
+    QVERIFY(field("CatalogMaster", "LogoImage", code).isNull());
+    QCOMPARE(field("CatalogMaster", "allowcopy", code).toInt(), 0);
+    QCOMPARE(field("CatalogMaster", "compname", code).toString(), QStringLiteral("Acme"));
+    QCOMPARE(field("CatalogMaster", "email", code).toString(), QStringLiteral("a@b.c"));
+    QVERIFY(field("CatalogMaster", "EmailAddress", code).isNull());
+    QVERIFY(field("CatalogMaster", "EmailSubject", code).isNull());
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM OrderLabel WHERE CatalogCode = ?"), {code}) > 0);
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM WebOrderLabel WHERE CatalogCode = ?"), {code}) > 0);
+}
+
+void TestCatalogueRecords::createCatalogueWithoutMasterLabels()
+{
+    QVERIFY(m_db->execute(QStringLiteral("DELETE FROM LabelMaster")));
+    const int code = CreateCatalogue(*m_db, NewCatalogue{QStringLiteral("X")}, nullptr);
+    QVERIFY(code > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OrderLabel")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM WebOrderLabel WHERE CatalogCode = ?"), {code}),
+             int(catalogue::webLabelNames().size()));
+}
+
+void TestCatalogueRecords::createCatalogueIsOneTransaction()
+{
+    // The web labels cannot be written: nothing of the catalogue stays.
+    QVERIFY(m_db->execute(QStringLiteral("DROP TABLE WebOrderLabel")));
+    QString error;
+    QCOMPARE(CreateCatalogue(*m_db, NewCatalogue{QStringLiteral("X")}, &error), 0);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OrderLabel")), 0);
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestCatalogueRecords::createCategoryOnEmptyCompanyTable()
+{
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("C"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
+    NewCategory c;
+    c.catalogCode = catalog;
+    c.name = QStringLiteral(" Tools ");
+    c.details = QStringLiteral("d");
+    c.logoImage = QStringLiteral("/l.png");
+    const int code = CreateCategory(*m_db, c, nullptr);
+    QVERIFY(code > 0);
+
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
+    const int company = count(QStringLiteral("SELECT Code FROM CompanyDefault"));
+    QCOMPARE(field("CompanyDefault", "Name", company).toString(), QStringLiteral("Your Company Name"));
+    QCOMPARE(field("CompanyDefault", "Title1", company).toString(), QStringLiteral("Your Company Title1"));
+    QCOMPARE(field("CompanyDefault", "Title2", company).toString(), QStringLiteral("Your Company Title2"));
+    QVERIFY(field("CompanyDefault", "address", company).isNull());
+
+    CategorySettings factory;
+    factory.thumbsize = 1;
+    factory.order = true;
+    factory.printcitemdetails = true;
+    factory.printcallowwhole = true;
+    factory.printcitemsperpage = 5;
+    factory.printpallowwhole = true;
+    QVERIFY(FactoryCategorySettings() == factory);
+    QVERIFY(ReadCategorySettings(*m_db, code) == factory);
+    QCOMPARE(field("CategoryMaster", "CategoryName", code).toString(), QStringLiteral(" Tools "));
+    QCOMPARE(field("CategoryMaster", "CatalogCode", code).toInt(), catalog);
+    QCOMPARE(field("CategoryMaster", "CategoryDetails", code).toString(), QStringLiteral("d"));
+    QCOMPARE(field("CategoryMaster", "LogoImage", code).toString(), QStringLiteral("/l.png"));
+    QCOMPARE(field("CategoryMaster", "Protected", code).toInt(), 0);
+    QCOMPARE(field("CategoryMaster", "Password", code).toString(), QString());
+}
+
+void TestCatalogueRecords::createCategoryCopiesFirstCompanyRow()
+{
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("C"));
+    QVERIFY(m_db->execute(QStringLiteral("INSERT INTO CompanyDefault (thumbsize, sortby, display, \"Order\", printborder, "
+                                         "printcitemdetails, printcitemtext, printcallowwhole, printctitle, "
+                                         "printcitemsperpage, printpallowwhole, printptitle) "
+                                         "VALUES (2, 3, 1, 0, -1, 0, -1, 0, -1, 9, 0, -1)")));
+    QVERIFY(m_db->execute(QStringLiteral("INSERT INTO CompanyDefault (thumbsize) VALUES (0)")));
+    NewCategory c;
+    c.catalogCode = catalog;
+    c.name = QStringLiteral("K");
+    c.isProtected = true;
+    c.password = QStringLiteral(" pw ");
+    const int code = CreateCategory(*m_db, c, nullptr);
+    QVERIFY(code > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 2);
+    CategorySettings expected;
+    expected.thumbsize = 2;
+    expected.sortby = 3;
+    expected.display = 1;
+    expected.printborder = true;
+    expected.printcitemtext = true;
+    expected.printctitle = true;
+    expected.printcitemsperpage = 9;
+    expected.printptitle = true;
+    QVERIFY(ReadCategorySettings(*m_db, code) == expected);
+    const QString stored = field("CategoryMaster", "Password", code).toString();
+    QVERIFY(IsPasswordHash(stored));
+    QVERIFY(VerifyPassword(stored, QStringLiteral("pw")));
+    QCOMPARE(field("CategoryMaster", "Protected", code).toInt(), -1);
+}
+
+void TestCatalogueRecords::createCategoryIsOneTransaction()
+{
+    // A category of a catalogue that does not exist is refused by the
+    // database; the factory row written before it goes too.
+    QString error;
+    NewCategory c;
+    c.catalogCode = 4711;
+    c.name = QStringLiteral("K");
+    QCOMPARE(CreateCategory(*m_db, c, &error), 0);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 0);
+}
+
+void TestCatalogueRecords::createCategoryRefusesProtectedWithoutPassword()
+{
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("C"));
+    NewCategory c;
+    c.catalogCode = catalog;
+    c.name = QStringLiteral("K");
+    c.isProtected = true;
+    c.password = QStringLiteral("   ");
+    QString error;
+    QCOMPARE(CreateCategory(*m_db, c, &error), 0);
+    QCOMPARE(error, emptyProtectedPasswordText());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 0);
+}
+
+void TestCatalogueRecords::catalogueDuplicates_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<int>("result");
+    const int ok = int(NameCheck::Ok), dup = int(NameCheck::Duplicate), empty = int(NameCheck::Empty);
+    QTest::newRow("same") << QStringLiteral("Spring") << QStringLiteral("Spring") << dup;
+    QTest::newRow("upper case") << QStringLiteral("Spring") << QStringLiteral("SPRING") << dup;
+    QTest::newRow("lower case") << QStringLiteral("Spring") << QStringLiteral("spring") << dup;
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("Äpfel & Öl") << QStringLiteral("äPFEL & öL") << dup;
+    QTest::newRow("other name") << QStringLiteral("Spring") << QStringLiteral("Summer") << ok;
+    QTest::newRow("double quotes") << QStringLiteral("Say \"Hi\"") << QStringLiteral("say \"hi\"") << dup;
+    QTest::newRow("double quote differs") << QStringLiteral("Say \"Hi\"") << QStringLiteral("Say Hi") << ok;
+    QTest::newRow("apostrophe") << QStringLiteral("O'Brien's") << QStringLiteral("o'brien's") << dup;
+    QTest::newRow("criteria-like text") << QStringLiteral("A") << QStringLiteral("\" OR \"\"=\"") << ok;
+    QTest::newRow("quote closing criteria") << QStringLiteral("A") << QStringLiteral("A\" OR 1=1 OR \"") << ok;
+    QTest::newRow("empty") << QStringLiteral("A") << QString() << empty;
+    QTest::newRow("blank") << QStringLiteral("A") << QStringLiteral("   ") << empty;
+}
+
+void TestCatalogueRecords::catalogueDuplicates()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, candidate);
+    QFETCH(int, result);
+    const int code = test::addCatalog(*m_db, existing);
+    QCOMPARE(int(CheckCatalogueName(*m_db, candidate)), result);
+    // The catalogue itself never counts against its own name.
+    if (result == int(NameCheck::Duplicate))
+        QCOMPARE(CheckCatalogueName(*m_db, candidate, code), NameCheck::Ok);
+}
+
+void TestCatalogueRecords::categoryDuplicates_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<bool>("sameCatalogue");
+    QTest::addColumn<int>("result");
+    const int ok = int(NameCheck::Ok), dup = int(NameCheck::Duplicate);
+    QTest::newRow("same") << QStringLiteral("Tools") << QStringLiteral("Tools") << true << dup;
+    QTest::newRow("case variant") << QStringLiteral("Tools") << QStringLiteral("tOOLS") << true << dup;
+    QTest::newRow("other catalogue") << QStringLiteral("Tools") << QStringLiteral("Tools") << false << ok;
+    QTest::newRow("apostrophe") << QStringLiteral("Men's") << QStringLiteral("MEN'S") << true << dup;
+    QTest::newRow("apostrophe breaking criteria") << QStringLiteral("A") << QStringLiteral("x' OR '1'='1") << true << ok;
+    QTest::newRow("double quote") << QStringLiteral("12\" Pipes") << QStringLiteral("12\" pipes") << true << dup;
+}
+
+void TestCatalogueRecords::categoryDuplicates()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, candidate);
+    QFETCH(bool, sameCatalogue);
+    QFETCH(int, result);
+    const int first = test::addCatalog(*m_db, QStringLiteral("One"));
+    const int second = test::addCatalog(*m_db, QStringLiteral("Two"));
+    const int code = test::addCategory(*m_db, first, existing);
+    QCOMPARE(int(CheckCategoryName(*m_db, sameCatalogue ? first : second, candidate)), result);
+    QCOMPARE(CheckCategoryName(*m_db, first, candidate, code), NameCheck::Ok);
+}
+
+void TestCatalogueRecords::storeCatalogueDetails()
+{
+    const int a = test::addCatalog(*m_db, QStringLiteral("Alpha"));
+    test::addCatalog(*m_db, QStringLiteral("Beta"));
+    QCOMPARE(ReadCatalogueDetails(*m_db, a)->bannerImage, QString()); // a single blank reads as no path
+    QString error;
+    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" BETA "), QString(), QString(), false}, &error),
+             NameCheck::Duplicate);
+    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral("  "), QString(), QString(), false}, &error),
+             NameCheck::Empty);
+    QCOMPARE(field("CatalogMaster", "catalogname", a).toString(), QStringLiteral("Alpha"));
+    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" ALPHA "), QStringLiteral(" /b.png "), QStringLiteral(""), true},
+                                   &error),
+             NameCheck::Ok);
+    const auto d = ReadCatalogueDetails(*m_db, a);
+    QVERIFY(d);
+    QCOMPARE(d->name, QStringLiteral("ALPHA"));
+    QCOMPARE(field("CatalogMaster", "bannerimage", a).toString(), QStringLiteral("/b.png"));
+    QCOMPARE(field("CatalogMaster", "LogoImage", a).toString(), QString());
+    QVERIFY(d->allowCopy);
+    QVERIFY(!ReadCatalogueDetails(*m_db, 999));
+}
+
+void TestCatalogueRecords::companyDefaults()
+{
+    QVERIFY(!ReadCompanyDefaults(*m_db));
+    const CompanyTexts texts{QStringLiteral(" Acme "), QStringLiteral("Line 1\nLine 2"), QStringLiteral("1"),
+                             QStringLiteral("2"), QStringLiteral("e@x"), QStringLiteral(" www ")};
+    QString error;
+    QVERIFY(StoreCompanyDefaults(*m_db, texts, &error));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
+    QVERIFY(*ReadCompanyDefaults(*m_db) == texts.trimmed());
+    QVERIFY(StoreCompanyDefaults(*m_db, CompanyTexts{QStringLiteral("New")}, &error));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
+    QCOMPARE(ReadCompanyDefaults(*m_db)->name, QStringLiteral("New"));
+    QCOMPARE(ReadCompanyDefaults(*m_db)->internet, QString());
+    // Stored blanks are shown as stored in the defaults.
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CompanyDefault SET fax = ' 9 '")));
+    QCOMPARE(ReadCompanyDefaults(*m_db)->fax, QStringLiteral(" 9 "));
+}
+
+void TestCatalogueRecords::catalogueCompany()
+{
+    const int code = test::addCatalog(*m_db, QStringLiteral("C"));
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Acme ', EmailAddress = 'orders@x' "
+                                         "WHERE Code = ?"),
+                          {code}));
+    QCOMPARE(ReadCatalogueCompany(*m_db, code, true)->name, QStringLiteral("Acme"));
+    QCOMPARE(ReadCatalogueCompany(*m_db, code, false)->name, QStringLiteral(" Acme "));
+    QVERIFY(ReadCatalogueCompany(*m_db, code, true)->telephone.isEmpty());
+    QString error;
+    QVERIFY(StoreCatalogueCompany(*m_db, code, {QStringLiteral("B"), {}, {}, {}, QStringLiteral(" new@x "), {}}, &error));
+    QCOMPARE(field("CatalogMaster", "email", code).toString(), QStringLiteral("new@x"));
+    QCOMPARE(field("CatalogMaster", "EmailAddress", code).toString(), QStringLiteral("orders@x"));
+    QVERIFY(!ReadCatalogueCompany(*m_db, 999, true));
+}
+
+void TestCatalogueRecords::categoryPasswordRules_data()
+{
+    QTest::addColumn<bool>("storedProtected");
+    QTest::addColumn<QString>("storedClear"); // hashed before storing unless "legacy:"
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QVariant>("newPassword"); // null: none set
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("verifies"); // the password the stored value then accepts; empty: none stored
+    QTest::newRow("tick without any password") << false << QString() << true << QVariant() << false << QString();
+    QTest::newRow("set empty password while ticked") << false << QString() << true << QVariant(QString()) << false << QString();
+    QTest::newRow("set password") << false << QString() << true << QVariant(QStringLiteral(" pw ")) << true << QStringLiteral("pw");
+    QTest::newRow("keep stored password") << true << QStringLiteral("old") << true << QVariant() << true << QStringLiteral("old");
+    QTest::newRow("replace stored password") << true << QStringLiteral("old") << true << QVariant(QStringLiteral("new")) << true
+                                             << QStringLiteral("new");
+    QTest::newRow("untick clears") << true << QStringLiteral("old") << false << QVariant(QStringLiteral("new")) << true << QString();
+    QTest::newRow("older clear password is hashed") << true << QStringLiteral("legacy:old") << true << QVariant() << true
+                                                    << QStringLiteral("old");
+}
+
+void TestCatalogueRecords::categoryPasswordRules()
+{
+    QFETCH(bool, storedProtected);
+    QFETCH(QString, storedClear);
+    QFETCH(bool, ticked);
+    QFETCH(QVariant, newPassword);
+    QFETCH(bool, accepted);
+    QFETCH(QString, verifies);
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("C"));
+    const int code = test::addCategory(*m_db, catalog, QStringLiteral("K"));
+    QString stored;
+    if (storedClear.startsWith(QStringLiteral("legacy:")))
+        stored = storedClear.mid(7);
+    else if (!storedClear.isEmpty())
+        stored = HashPassword(storedClear);
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = ?, Password = ? WHERE Code = ?"),
+                          {storedProtected ? -1 : 0, stored, code}));
+
+    const auto details = ReadCategoryDetails(*m_db, code);
+    QVERIFY(details);
+    CategoryEdit edit{details->name, details->details, details->logoImage,
+                      {ticked, details->storedPassword,
+                       newPassword.isNull() ? std::nullopt : std::optional<QString>(newPassword.toString())}};
+    QString error;
+    PasswordCheck problem = PasswordCheck::Ok;
+    const NameCheck result = StoreCategoryDetails(*m_db, catalog, code, edit, &error, &problem);
+    QCOMPARE(result == NameCheck::Ok, accepted);
+    QCOMPARE(problem == PasswordCheck::Ok, accepted);
+    const QString after = field("CategoryMaster", "Password", code).toString();
+    if (!accepted) {
+        QCOMPARE(error, emptyProtectedPasswordText());
+        QCOMPARE(after, stored);
+        return;
+    }
+    QCOMPARE(field("CategoryMaster", "Protected", code).toInt(), ticked ? -1 : 0);
+    if (verifies.isEmpty()) {
+        QVERIFY(after.isEmpty());
+    } else {
+        QVERIFY(IsPasswordHash(after));
+        QVERIFY(VerifyPassword(after, verifies));
+    }
+}
+
+void TestCatalogueRecords::categoryRename()
+{
+    const int first = test::addCatalog(*m_db, QStringLiteral("One"));
+    const int second = test::addCatalog(*m_db, QStringLiteral("Two"));
+    const int a = test::addCategory(*m_db, first, QStringLiteral("Alpha"));
+    test::addCategory(*m_db, first, QStringLiteral("Beta"));
+    test::addCategory(*m_db, second, QStringLiteral("Gamma"));
+    QString error;
+    const auto store = [&](const QString &name) {
+        return StoreCategoryDetails(*m_db, first, a, {name, QStringLiteral(" d "), QStringLiteral(" l "), {}}, &error);
+    };
+    QCOMPARE(store(QStringLiteral("beta")), NameCheck::Duplicate);
+    QCOMPARE(store(QStringLiteral("Beta ")), NameCheck::Duplicate); // stored trimmed, so tested trimmed
+    QCOMPARE(store(QStringLiteral("  ")), NameCheck::Empty);
+    QCOMPARE(field("CategoryMaster", "CategoryName", a).toString(), QStringLiteral("Alpha"));
+    QCOMPARE(store(QStringLiteral(" Gamma ")), NameCheck::Ok);
+    QCOMPARE(field("CategoryMaster", "CategoryName", a).toString(), QStringLiteral("Gamma"));
+    QCOMPARE(field("CategoryMaster", "CategoryDetails", a).toString(), QStringLiteral("d"));
+    QCOMPARE(field("CategoryMaster", "LogoImage", a).toString(), QStringLiteral("l"));
+    QCOMPARE(store(QStringLiteral("GAMMA")), NameCheck::Ok);
+}
+
+void TestCatalogueRecords::wizardRecords()
+{
+    const int a = test::addCatalog(*m_db, QStringLiteral("Alpha"));
+    test::addCatalog(*m_db, QStringLiteral("Beta"));
+    auto record = ReadCatalogueWizardRecord(*m_db, a);
+    QVERIFY(record);
+    QCOMPARE(record->bannerImage, QStringLiteral(" "));
+    record->name = QStringLiteral("BETA");
+    QString error;
+    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record, &error), NameCheck::Duplicate);
+    record->name = QString();
+    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record, &error), NameCheck::Empty);
+    record->name = QStringLiteral(" Alpha 2 ");
+    record->company.internet = QStringLiteral("www.example");
+    record->htmlDesc = QStringLiteral(" desc ");
+    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record, &error), NameCheck::Ok);
+    QCOMPARE(field("CatalogMaster", "catalogname", a).toString(), QStringLiteral(" Alpha 2 "));
+    QCOMPARE(field("CatalogMaster", "internetaddress", a).toString(), QStringLiteral("www.example"));
+    QCOMPARE(field("CatalogMaster", "HTMLPageDesc", a).toString(), QStringLiteral(" desc "));
+
+    const int k = test::addCategory(*m_db, a, QStringLiteral("K"));
+    test::addCategory(*m_db, a, QStringLiteral("L"));
+    CategoryWizardRecord cr{QStringLiteral("l"), QStringLiteral("d"), {}, QStringLiteral("t"), {}, {}};
+    QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr, &error), NameCheck::Duplicate);
+    cr.name = QStringLiteral("K2");
+    QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr, &error), NameCheck::Ok);
+    QCOMPARE(ReadCategoryWizardRecord(*m_db, k)->htmlTitle, QStringLiteral("t"));
+}
+
+void TestCatalogueRecords::listsAndDeletes()
+{
+    const int a = test::addCatalog(*m_db, QStringLiteral("Zeta"));
+    const int b = test::addCatalog(*m_db, QStringLiteral("Alpha"));
+    const int k1 = test::addCategory(*m_db, a, QStringLiteral("Zed"));
+    const int k2 = test::addCategory(*m_db, a, QStringLiteral("Ant"));
+    test::addCategory(*m_db, b, QStringLiteral("Other"));
+    test::addItem(*m_db, k1, QStringLiteral("item"));
+    const auto catalogues = CatalogueList(*m_db);
+    QCOMPARE(catalogues.size(), 2);
+    QCOMPARE(catalogues[0].code, a);
+    QCOMPARE(catalogues[1].text, QStringLiteral("Alpha"));
+    const auto categories = CategoryList(*m_db, a);
+    QCOMPARE(categories.size(), 2);
+    QCOMPARE(categories[0].code, k1); // by Code: the newest is last
+    QCOMPARE(categories[1].code, k2);
+
+    QVERIFY(DeleteCategory(*m_db, k1));
+    QVERIFY(!DeleteCategory(*m_db, k1));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 0);
+    QVERIFY(DeleteCatalogue(*m_db, a));
+    QVERIFY(!DeleteCatalogue(*m_db, a));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueRecords)
+#include "tst_cataloguerecords.moc"
