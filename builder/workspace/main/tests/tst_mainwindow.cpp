@@ -1,0 +1,164 @@
+#include "BuilderState.h"
+#include "CommandRegistry.h"
+#include "Fixtures.h"
+#include "testsupport/ScriptedUi.h"
+#include "StartUp.h"
+#include "frmExplorer.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+void collectVisible(const QList<QAction *> &actions, QStringList *names)
+{
+    for (QAction *a : actions) {
+        if (!a->isVisible())
+            continue;
+        names->append(a->objectName());
+        if (a->menu())
+            collectVisible(a->menu()->actions(), names);
+    }
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kv::test::ScriptedUi> m_ui;
+    int m_catalog = 0;
+    int m_category = 0;
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<kv::test::ScriptedUi>();
+        m_ui->setApplicationTitle(QStringLiteral("Kestovar Builder"));
+        kv::test::useFolder(m_dir.path());
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+        const QString path = kv::test::makeTemplate(m_dir.path());
+        auto db = kv::test::openKeyed(path);
+        QVERIFY(db);
+        m_catalog = kv::test::addCatalog(*db, QStringLiteral("Garden"));
+        m_category = kv::test::addCategory(*db, m_catalog, QStringLiteral("Tools"));
+        QVERIFY(kv::test::addItem(*db, m_category, QStringLiteral("Spade")) > 0);
+        kv::mainwindow::PrepareBuilderState();
+    }
+    void cleanup()
+    {
+        kv::CommandRegistry::instance().clear();
+        kv::ResetBuilderState();
+        m_ui.reset();
+    }
+
+    void startsOnTemplateCopy()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestovar Builder"));
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(kv::builderState().gImageTypeNames.size(), 30);
+
+        // Paste stays off with an empty clipboard, handler or not.
+        auto &registry = kv::CommandRegistry::instance();
+        registry.set(QStringLiteral("mnuEdit_Paste"), [] {});
+        QVERIFY(!window.menuItem(QStringLiteral("mnuEdit_Paste"))->isEnabled());
+        QVERIFY(!window.menuItem(QStringLiteral("mnuPopPaste"))->isEnabled());
+        QVERIFY(!window.toolButton(QStringLiteral("Paste"))->isEnabled());
+
+        // The hidden items are nowhere to be seen.
+        QStringList visible;
+        collectVisible(window.menuBar()->actions(), &visible);
+        QVERIFY(visible.contains(QStringLiteral("mnuFile_Build_CDROM")));
+        for (const char *hidden : {"mnuFile_Build_Diskette", "mnuEdit_PastWindows", "mnuBuildCatalogWizard"})
+            QVERIFY2(!visible.contains(QString::fromLatin1(hidden)), hidden);
+        QVERIFY(!visible.contains(QStringLiteral("mnuPopUp")));
+
+        // The explorer selected the catalogue and listed its category.
+        frmExplorer *explorer = window.explorerWindow();
+        QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
+        QCOMPARE(explorer->list()->count(), 1);
+        QCOMPARE(explorer->list()->item(0)->text(), QStringLiteral("Tools"));
+        QCOMPARE(kv::builderState().gCatalogCode, m_catalog);
+    }
+
+    void commandsFollowRegistryAndSelection()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        auto &registry = kv::CommandRegistry::instance();
+        QAction *editCatalog = window.menuItem(QStringLiteral("mnuEdit_Catalog"));
+        QAction *editCategory = window.menuItem(QStringLiteral("mnuEdit_Category"));
+        QAction *newCatalog = window.menuItem(QStringLiteral("mnuFile_NewCatalog"));
+        QVERIFY(!editCatalog->isEnabled()); // no handler yet
+        QVERIFY(!newCatalog->isEnabled());
+        QVERIFY(window.menuItem(QStringLiteral("mnuHelp_About"))->isEnabled());
+        QVERIFY(window.menuItem(QStringLiteral("mnuFile_Exit"))->isEnabled());
+
+        int runs = 0;
+        registry.set(QStringLiteral("mnuEdit_Catalog"), [&runs] { ++runs; });
+        registry.set(QStringLiteral("mnuEdit_Category"), [&runs] { ++runs; });
+        registry.set(QStringLiteral("mnuFile_NewCatalog"), [&runs] { ++runs; });
+        QVERIFY(editCatalog->isEnabled());                            // a catalogue is selected
+        QVERIFY(window.menuItem(QStringLiteral("mnuPopEditCatalog"))->isEnabled());
+        QVERIFY(window.toolButton(QStringLiteral("ECat"))->isEnabled());
+        QVERIFY(!editCategory->isEnabled());                          // no category selected
+        QVERIFY(newCatalog->isEnabled());
+
+        // Selecting the category in the tree lists its item and turns the category group on.
+        frmExplorer *explorer = window.explorerWindow();
+        QVERIFY(explorer->SelectTreeNode(QStringLiteral("'Ctg-%1'").arg(m_category)));
+        explorer->Tree1_Click();
+        QCOMPARE(explorer->list()->count(), 1);
+        QCOMPARE(explorer->list()->item(0)->text(), QStringLiteral("Spade"));
+        QVERIFY(editCategory->isEnabled());
+        QCOMPARE(kv::builderState().gCategoryCode, m_category);
+
+        window.menuItem(QStringLiteral("mnuPopEditCatalog"))->trigger();
+        window.toolButton(QStringLiteral("ECtg"))->trigger();
+        QCOMPARE(runs, 2);
+    }
+
+    void shortcutsOfHiddenItemsDoNothing()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        auto &registry = kv::CommandRegistry::instance();
+        bool diskette = false;
+        bool newCatalogue = false;
+        registry.set(QStringLiteral("mnuFile_Build_Diskette"), [&diskette] { diskette = true; });
+        registry.set(QStringLiteral("mnuFile_NewCatalog"), [&newCatalogue] { newCatalogue = true; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(newCatalogue);
+        QVERIFY(!diskette);
+    }
+
+    void toolbarHoverShowsTag()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.showButtonTip(window.toolButton(QStringLiteral("ECtgSet")));
+        QCOMPARE(window.statusText(), QStringLiteral("Change Category Setting "));
+        window.showButtonTip(nullptr);
+        QCOMPARE(window.statusText(), QString());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
