@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace kv::explorerfill {
 
@@ -149,7 +151,7 @@ QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPi
 
 ItemListFill::ItemListFill(db::Database &db, int categoryCode, const CategorySettings &settings, QImage noItemPicture,
                            QColor background)
-    : m_settings(settings), m_noItem(std::move(noItemPicture)), m_background(background)
+    : m_db(db), m_settings(settings), m_noItem(std::move(noItemPicture)), m_background(background)
 {
     static const QSet<QString> sortFields = {QStringLiteral("Code"), QStringLiteral("ItemName"),
                                              QStringLiteral("PartNo"), QStringLiteral("Price")};
@@ -161,28 +163,76 @@ ItemListFill::ItemListFill(db::Database &db, int categoryCode, const CategorySet
         m_error = db.lastError().description;
         return;
     }
-    m_count = m_rs->recordCount();
+    // The dynaset knows the rows' keys in list order without reading a field.
+    m_keys.reserve(size_t(m_rs->recordCount()));
+    if (m_rs->recordCount() > 0)
+        for (m_rs->moveFirst(); !m_rs->eof(); m_rs->moveNext())
+            m_keys.push_back(m_rs->bookmark());
+}
+
+std::vector<ListEntry> ItemListFill::nextBatch(int max)
+{
+    std::vector<ListEntry> batch;
+    if (!m_rs || m_nextKey >= m_keys.size())
+        return batch;
+    const size_t end = std::min(m_keys.size(), m_nextKey + size_t(std::max(max, 1)));
+    QString placeholders;
+    QVariantList codes;
+    for (size_t i = m_nextKey; i < end; ++i) {
+        placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        codes << m_keys[i];
+    }
+    // One query per batch instead of one per field and row.
+    auto rows = m_db.openRecordset(QStringLiteral("SELECT Code, ItemName, imagefile, Thumb FROM ITEMMASTER WHERE Code IN (")
+                                       + placeholders + QLatin1Char(')'),
+                                   codes, db::RecordsetType::Snapshot);
+    if (!rows) {
+        m_error = m_db.lastError().description;
+        m_nextKey = m_keys.size();
+        return batch;
+    }
+    struct Row {
+        QString name;
+        QString imageFile;
+        QByteArray thumb;
+    };
+    QHash<qint64, Row> byCode;
+    if (rows->recordCount() > 0) {
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            byCode.insert(rows->value(0).toLongLong(),
+                          {rows->value(1).toString(), rows->value(2).toString(), rows->value(3).toByteArray()});
+    }
+
+    std::vector<QByteArray> thumbs;
+    for (size_t i = m_nextKey; i < end; ++i) {
+        const auto it = byCode.constFind(m_keys[i]);
+        if (it == byCode.constEnd())
+            continue; // deleted since the fill began
+        batch.push_back({MakeKey(NodeKind::Item, int(m_keys[i])),
+                         ItemLabelText(m_settings.itemLabel, it->name, it->imageFile), QImage()});
+        thumbs.push_back(it->thumb);
+    }
+    m_nextKey = end;
+
+    std::vector<int> withThumb;
+    for (int i = 0; i < int(batch.size()); ++i)
+        if (!thumbs[size_t(i)].isEmpty())
+            withThumb.push_back(i);
+    QtConcurrent::blockingMap(withThumb, [&](int i) {
+        batch[size_t(i)].icon = ComposeThumbnail(thumbs[size_t(i)], m_settings.thumbSize, m_noItem, m_background);
+    });
+    return batch;
 }
 
 bool ItemListFill::next(ListEntry *entry)
 {
-    if (!m_rs || m_count == 0)
-        return false;
-    if (!m_started) {
-        m_rs->moveFirst();
-        m_started = true;
-    } else {
-        m_rs->moveNext();
+    if (m_bufferPos >= m_buffer.size()) {
+        m_buffer = nextBatch();
+        m_bufferPos = 0;
+        if (m_buffer.empty())
+            return false;
     }
-    if (m_rs->eof())
-        return false;
-    entry->key = MakeKey(NodeKind::Item, m_rs->value(QStringLiteral("Code")).toInt());
-    entry->text = ItemLabelText(m_settings.itemLabel, m_rs->text(QStringLiteral("ItemName")),
-                                m_rs->text(QStringLiteral("imagefile")));
-    entry->icon = QImage();
-    if (m_rs->fieldSize(QStringLiteral("Thumb")) > 0)
-        entry->icon = ComposeThumbnail(m_rs->value(QStringLiteral("Thumb")).toByteArray(), m_settings.thumbSize,
-                                       m_noItem, m_background);
+    *entry = std::move(m_buffer[m_bufferPos++]);
     return true;
 }
 

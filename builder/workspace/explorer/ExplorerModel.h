@@ -82,9 +82,11 @@ std::vector<ListEntry> ReadCatalogList(int catalogCode);
 // picture drawn the same way.
 QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background);
 
-// Fills the list of a category one entry at a time, so the window can keep
-// painting between entries. It owns its query while it runs; release() hands
-// it over (to the builder's scratch recordset) when the fill is done.
+// Fills the list of a category a batch of entries at a time, so the window
+// can keep painting between batches. The rows are read in batches on the
+// calling thread; the thumbnails of a batch are decoded on worker threads.
+// It owns its query while it runs; release() hands it over (to the builder's
+// scratch recordset) when the fill is done, standing after its last row.
 class ItemListFill
 {
 public:
@@ -92,19 +94,25 @@ public:
                  QColor background);
     bool isValid() const { return m_rs != nullptr; }
     QString errorString() const { return m_error; }
-    int count() const { return m_count; }
-    // The next entry; false after the last one.
+    int count() const { return int(m_keys.size()); }
+    // The next entries in list order, at most `max`; empty after the last
+    // one or on a failure (see errorString()).
+    std::vector<ListEntry> nextBatch(int max = 128);
+    // One entry at a time, for callers that do not need batches.
     bool next(ListEntry *entry);
     std::unique_ptr<db::Recordset> release() { return std::move(m_rs); }
 
 private:
+    db::Database &m_db;
     std::unique_ptr<db::Recordset> m_rs;
+    std::vector<qint64> m_keys;
+    size_t m_nextKey = 0;
+    std::vector<ListEntry> m_buffer;
+    size_t m_bufferPos = 0;
     CategorySettings m_settings;
     QImage m_noItem;
     QColor m_background;
     QString m_error;
-    int m_count = 0;
-    bool m_started = false;
 };
 
 } // namespace kv::explorerfill

@@ -12,7 +12,8 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSplitter>
@@ -39,6 +40,65 @@ bool isItemKey(const QString &key)
 
 } // namespace
 
+// The list's entries: a key, a text and an icon each. Entries are added in
+// batches, so a large category does not pay for one model signal per item.
+class frmExplorer::ListModel final : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    struct Entry {
+        QString key;
+        QString text;
+        QIcon icon;
+    };
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_entries.size()))
+            return {};
+        const Entry &e = m_entries[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return e.text;
+        case Qt::DecorationRole:
+            return e.icon;
+        case kKeyRole:
+            return e.key;
+        default:
+            return {};
+        }
+    }
+    void clear()
+    {
+        beginResetModel();
+        m_entries.clear();
+        endResetModel();
+    }
+    void append(std::vector<Entry> entries)
+    {
+        if (entries.empty())
+            return;
+        const int first = int(m_entries.size());
+        beginInsertRows({}, first, first + int(entries.size()) - 1);
+        for (auto &e : entries)
+            m_entries.push_back(std::move(e));
+        endInsertRows();
+    }
+    const Entry *at(int row) const { return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)] : nullptr; }
+    int rowOf(const QString &key) const
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].key == key)
+                return int(i);
+        return -1;
+    }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
 frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmExplorer"));
@@ -49,8 +109,10 @@ frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
     Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
     Tree1->setExpandsOnDoubleClick(false);
 
-    ListView1 = new QListWidget;
+    ListView1 = new QListView;
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    m_listModel = new ListModel(this);
+    ListView1->setModel(m_listModel);
     ListView1->setViewMode(QListView::IconMode);
     ListView1->setMovement(QListView::Static);
     ListView1->setResizeMode(QListView::Adjust);
@@ -91,7 +153,7 @@ frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
         node->setIcon(0, ImageList1[isCatalogKey(keyOf(node)) ? CatClose : CtgClose]);
     });
     connect(Tree1, &QWidget::customContextMenuRequested, this, &frmExplorer::treeContextMenu);
-    connect(ListView1, &QListWidget::itemClicked, this, [this] {
+    connect(ListView1, &QListView::clicked, this, [this] {
         selectionToCodes(selectedListKey());
     });
     connect(ListView1, &QWidget::customContextMenuRequested, this,
@@ -121,9 +183,16 @@ QString frmExplorer::keyOf(const QTreeWidgetItem *node)
     return node ? node->data(0, kKeyRole).toString() : QString();
 }
 
-QString frmExplorer::keyOf(const QListWidgetItem *entry)
+QString frmExplorer::listEntryKey(int row) const
 {
-    return entry ? entry->data(kKeyRole).toString() : QString();
+    const auto *e = m_listModel->at(row);
+    return e ? e->key : QString();
+}
+
+QString frmExplorer::listEntryText(int row) const
+{
+    const auto *e = m_listModel->at(row);
+    return e ? e->text : QString();
 }
 
 QString frmExplorer::selectedTreeKey() const
@@ -139,7 +208,7 @@ QString frmExplorer::selectedTreeParentKey() const
 
 QString frmExplorer::selectedListKey() const
 {
-    return keyOf(ListView1->currentItem());
+    return listEntryKey(ListView1->currentIndex().row());
 }
 
 int frmExplorer::treeNodeCount() const
@@ -149,7 +218,7 @@ int frmExplorer::treeNodeCount() const
 
 int frmExplorer::listEntryCount() const
 {
-    return ListView1->count();
+    return m_listModel->rowCount();
 }
 
 void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
@@ -171,7 +240,7 @@ void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
         if (s.rsCatalog && s.rsCategory)
             contents = kv::explorerfill::ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
         if (contents.catalogCount == 0) {
-            ListView1->clear();
+            m_listModel->clear();
             return;
         }
         QHash<QString, QTreeWidgetItem *> catalogs;
@@ -230,15 +299,15 @@ void frmExplorer::Tree1_Click()
 void frmExplorer::fillCatalog(const QString &key)
 {
     ++m_fillGeneration;
-    ListView1->clear();
+    m_listModel->clear();
     ListView1->setIconSize(QSize(32, 32));
     const QIcon closed(kv::AppPaths::resourcePath(QStringLiteral("ctgclose_big.ico")));
     auto &s = kv::builderState();
     s.gCatalogCode = kv::GetCodeFromKey(key, true);
-    for (const auto &entry : kv::explorerfill::ReadCatalogList(s.gCatalogCode)) {
-        auto *item = new QListWidgetItem(closed, entry.text, ListView1);
-        item->setData(kKeyRole, entry.key);
-    }
+    std::vector<ListModel::Entry> entries;
+    for (auto &entry : kv::explorerfill::ReadCatalogList(s.gCatalogCode))
+        entries.push_back({entry.key, entry.text, closed});
+    m_listModel->append(std::move(entries));
 }
 
 void frmExplorer::GetCategorySettings()
@@ -256,7 +325,7 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
     GetCategorySettings();
 
     const int size = m_settings.thumbSize;
-    ListView1->clear();
+    m_listModel->clear();
     ListView1->setIconSize(QSize(size, size));
     const QImage noItemPicture(kv::AppPaths::resourcePath(QStringLiteral("data/images/noitemimage.jpg")));
     const QIcon noItem(QPixmap::fromImage(noItemPicture.isNull() ? noItemPicture
@@ -280,14 +349,18 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
         pg->raise();
         QElapsedTimer sincePaint;
         sincePaint.start();
-        kv::explorerfill::ListEntry entry;
-        int position = 1;
-        while (fill.next(&entry)) {
-            auto *item = new QListWidgetItem(ListView1);
-            item->setIcon(entry.icon.isNull() ? noItem : QIcon(QPixmap::fromImage(entry.icon)));
-            item->setText(entry.text);
-            item->setData(kKeyRole, entry.key);
-            pg->setValue(position++);
+        int position = 0;
+        for (;;) {
+            auto batch = fill.nextBatch();
+            if (batch.empty())
+                break;
+            std::vector<ListModel::Entry> entries;
+            entries.reserve(batch.size());
+            for (auto &e : batch)
+                entries.push_back({e.key, e.text, e.icon.isNull() ? noItem : QIcon(QPixmap::fromImage(e.icon))});
+            m_listModel->append(std::move(entries));
+            position += int(batch.size());
+            pg->setValue(position);
             // Keep painting while a large category fills. User input waits:
             // a click now could close the database under the fill.
             if (sincePaint.elapsed() > 50) {
@@ -297,11 +370,13 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
                     return;
             }
         }
+        if (!fill.errorString().isEmpty())
+            kv::ui::current().message(QStringLiteral("Error:") + fill.errorString(), kv::ui::Icon::None);
         pg->setValue(0);
         pg->hide();
     }
     s.rsSpare = fill.release();
-    if (ListView1->count() > 0)
+    if (m_listModel->rowCount() > 0)
         node->setIcon(0, ImageList1[CtgOpen]);
 }
 
@@ -356,13 +431,13 @@ void frmExplorer::treeContextMenu(const QPoint &pos)
 
 void frmExplorer::listContextMenu(const QPoint &pos, bool fromKeyboard)
 {
-    QListWidgetItem *entry = fromKeyboard ? ListView1->currentItem() : ListView1->itemAt(pos);
+    const QModelIndex entry = fromKeyboard ? ListView1->currentIndex() : ListView1->indexAt(pos);
     QPoint at = pos;
-    if (entry) {
-        ListView1->setCurrentItem(entry);
-        selectionToCodes(keyOf(entry));
+    if (entry.isValid()) {
+        ListView1->setCurrentIndex(entry);
+        selectionToCodes(listEntryKey(entry.row()));
         if (fromKeyboard)
-            at = ListView1->visualItemRect(entry).center();
+            at = ListView1->visualRect(entry).center();
     }
     showPopup(ListView1->viewport()->mapToGlobal(at));
 }
@@ -390,7 +465,7 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
             m_activeControl = QStringLiteral("Tree1");
         } else if (watched == ListView1) {
             m_activeControl = QStringLiteral("ListView1");
-            if (ListView1->count() > 0)
+            if (m_listModel->rowCount() > 0)
                 selectionToCodes(selectedListKey());
         }
     } else if (watched == Tree1 && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && !m_nodes.empty()) {
@@ -400,7 +475,7 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::KeyPress) {
             if ((key == Qt::Key_Up || key == Qt::Key_Down) && node && isCategoryKey(keyOf(node)))
                 node->setIcon(0, ImageList1[CtgClose]);
-            if (enter && node && isCategoryKey(keyOf(node)) && ListView1->count() > 0) {
+            if (enter && node && isCategoryKey(keyOf(node)) && m_listModel->rowCount() > 0) {
                 Tree1_Click();
                 ListView1->setFocus();
                 return true;
@@ -429,10 +504,10 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton)
-            listPressHit = ListView1->itemAt(mouse->position().toPoint()) != nullptr;
+            listPressHit = ListView1->indexAt(mouse->position().toPoint()).isValid();
     } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && ListView1->itemAt(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton && ListView1->indexAt(mouse->position().toPoint()).isValid()) {
             listPressHit = true;
             ListView1_DblClick();
             return true;

@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -53,7 +53,9 @@ public:
     void setEditItemCommand(std::function<void()> command) { m_editItem = std::move(command); }
 
     QTreeWidget *tree() const { return Tree1; }
-    QListWidget *list() const { return ListView1; }
+    QListView *list() const { return ListView1; }
+    QString listEntryKey(int row) const;
+    QString listEntryText(int row) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,11 +72,12 @@ private:
     void listContextMenu(const QPoint &pos, bool fromKeyboard);
     void treeContextMenu(const QPoint &pos);
     static QString keyOf(const QTreeWidgetItem *node);
-    static QString keyOf(const QListWidgetItem *entry);
 
     QSplitter *m_splitter = nullptr;
     QTreeWidget *Tree1 = nullptr;
-    QListWidget *ListView1 = nullptr;
+    QListView *ListView1 = nullptr;
+    class ListModel;
+    ListModel *m_listModel = nullptr;
     QProgressBar *pg = nullptr;
     std::vector<QIcon> ImageList1;
     std::vector<QTreeWidgetItem *> m_nodes; // in the order they were added

@@ -7,7 +7,7 @@
 #include "frmMain.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -89,8 +89,8 @@ private slots:
         // The explorer selected the catalogue and listed its category.
         frmExplorer *explorer = window.explorerWindow();
         QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
-        QCOMPARE(explorer->list()->count(), 1);
-        QCOMPARE(explorer->list()->item(0)->text(), QStringLiteral("Tools"));
+        QCOMPARE(explorer->listEntryCount(), 1);
+        QCOMPARE(explorer->listEntryText(0), QStringLiteral("Tools"));
         QCOMPARE(kv::builderState().gCatalogCode, m_catalog);
     }
 
@@ -121,8 +121,8 @@ private slots:
         frmExplorer *explorer = window.explorerWindow();
         QVERIFY(explorer->SelectTreeNode(QStringLiteral("'Ctg-%1'").arg(m_category)));
         explorer->Tree1_Click();
-        QCOMPARE(explorer->list()->count(), 1);
-        QCOMPARE(explorer->list()->item(0)->text(), QStringLiteral("Spade"));
+        QCOMPARE(explorer->listEntryCount(), 1);
+        QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
         QVERIFY(editCategory->isEnabled());
         QCOMPARE(kv::builderState().gCategoryCode, m_category);
 
