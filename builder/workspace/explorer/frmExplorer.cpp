@@ -5,7 +5,6 @@
 #include "CommandStates.h"
 #include "Thumbnails.h"
 #include "ui/UserInterface.h"
-#include "widgets/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -159,7 +158,8 @@ frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { listContextMenu(pos, false); });
 
-    kv::SetHelpContext(this, 1000);
+    // Help topic 1000 comes from the main window's F1: a second F1 shortcut
+    // in the same window would make both ambiguous.
     loadTreeImages();
     kv::setExplorer(this);
     RefreshExplorer(true, false);

@@ -44,7 +44,7 @@ QIcon toolIcon(const QString &key)
         {QStringLiteral("Paste"), {"edit-paste", QStyle::SP_DialogApplyButton}},
         {QStringLiteral("Delete"), {"edit-delete", QStyle::SP_TrashIcon}},
         {QStringLiteral("ECat"), {"document-properties", QStyle::SP_FileDialogDetailedView}},
-        {QStringLiteral("ECatForm"), {"x-office-document", QStyle::SP_FileDialogContentsView}},
+        {QStringLiteral("ECatForm"), {"x-office-document", QStyle::SP_FileDialogListView}},
         {QStringLiteral("ECtg"), {"folder-open", QStyle::SP_DirOpenIcon}},
         {QStringLiteral("ECtgSet"), {"preferences-system", QStyle::SP_FileDialogInfoView}},
         {QStringLiteral("EItm"), {"document-edit", QStyle::SP_FileIcon}},
@@ -54,8 +54,8 @@ QIcon toolIcon(const QString &key)
         {QStringLiteral("HTML"), {"text-html", QStyle::SP_DriveNetIcon}},
         {QStringLiteral("Slide"), {"media-playback-start", QStyle::SP_MediaPlay}},
         {QStringLiteral("Viewer"), {"system-run", QStyle::SP_ComputerIcon}},
-        {QStringLiteral("Find"), {"edit-find", QStyle::SP_FileDialogToParent}},
-        {QStringLiteral("Help"), {"help-contents", QStyle::SP_DialogHelpButton}},
+        {QStringLiteral("Find"), {"edit-find", QStyle::SP_FileDialogContentsView}},
+        {QStringLiteral("Help"), {"help-contents", QStyle::SP_MessageBoxQuestion}},
     };
     const auto entry = icons.value(key);
     if (!entry.first)

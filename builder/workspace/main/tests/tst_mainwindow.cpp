@@ -7,6 +7,9 @@
 #include "frmMain.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +20,15 @@
 #include <QTreeWidget>
 
 namespace {
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 void collectVisible(const QList<QAction *> &actions, QStringList *names)
 {
@@ -147,6 +159,28 @@ private slots:
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(newCatalogue);
         QVERIFY(!diskette);
+    }
+
+    void helpOpensTopic1000()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("KESTOVAR.HLP"));
+        QFile page(m_dir.filePath(QStringLiteral("KESTOVAR.HLP/1000.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
+        window.toolButton(QStringLiteral("Help"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(recorder.urls.size(), 3);
+        for (const QUrl &url : recorder.urls)
+            QCOMPARE(url, QUrl::fromLocalFile(page.fileName()));
     }
 
     void toolbarHoverShowsTag()
