@@ -233,6 +233,7 @@ void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
     }
 
     kv::explorerfill::TreeContents contents;
+    ++m_fillGeneration; // a fill still running stops: its node is about to go
     {
         kv::ui::BusyCursor busy;
         Tree1->clear();

@@ -106,6 +106,24 @@ private slots:
         QCOMPARE(kv::builderState().gCatalogCode, m_catalog);
     }
 
+    void failedUpgradeIsReported()
+    {
+        {
+            auto db = kv::test::openKeyed(m_dir.filePath(QStringLiteral("main.mdb")));
+            QVERIFY(db->execute(QStringLiteral("UPDATE LabelMaster SET LabelName = 'Part Number' WHERE rowid = "
+                                               "(SELECT min(rowid) FROM LabelMaster)")));
+            QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LabelMaster "
+                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("could not be upgraded")));
+        QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
+        QVERIFY(kv::builderState().gDB);
+        QCOMPARE(window.explorerWindow()->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
+    }
+
     void commandsFollowRegistryAndSelection()
     {
         frmMain window;
