@@ -29,6 +29,16 @@ public:
     virtual void Tree1_Click() = 0;
     // Selects the tree node with this key; false when there is none.
     virtual bool SelectTreeNode(const QString &key) = 0;
+
+    // What the main window's commands read to find their target. Keys are
+    // empty when nothing is selected; the active control is "Tree1" or
+    // "ListView1", the one that has or last had the keyboard focus.
+    virtual QString selectedTreeKey() const { return {}; }
+    virtual QString selectedTreeParentKey() const { return {}; }
+    virtual QString selectedListKey() const { return {}; }
+    virtual QString activeControl() const { return {}; }
+    virtual int treeNodeCount() const { return 0; }
+    virtual int listEntryCount() const { return 0; }
 };
 
 ExplorerView *explorer();

@@ -1,12 +1,13 @@
 #include "AppPaths.h"
-#include "BuilderState.h"
-#include "Upgrade.h"
+#include "StartUp.h"
+#include "frmMain.h"
 #include "widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
+#include <exception>
+
+// Main: the builder's start-up.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -15,19 +16,16 @@ int main(int argc, char *argv[])
     kv::ui::install(&ui);
     kv::AppPaths::seedDataFolder();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kestovar Builder"));
-    ui.setParentWindow(&window);
-    if (!kv::OpenMainDatabase(false))
+    try {
+        kv::mainwindow::PrepareBuilderState();
+        frmMain window;
+        ui.setParentWindow(&window);
+        if (!window.MDIForm_Load())
+            return 1;
+        window.showMaximized();
+        return app.exec();
+    } catch (const std::exception &error) {
+        ui.message(QString::fromLocal8Bit(error.what()), kv::ui::Icon::Critical, {});
         return 1;
-    auto &s = kv::builderState();
-    if (kv::catalogue::DatabaseNeedsUpgrade(*s.gDB))
-        kv::UpgradeDatabase();
-    auto *label = new QLabel(QStringLiteral("%1 catalogue(s) in %2").arg(s.rsCatalog->recordCount()).arg(s.gDBPath));
-    label->setMargin(24);
-    window.setCentralWidget(label);
-    window.show();
-    const int rc = app.exec();
-    kv::CloseMainDatabase();
-    return rc;
+    }
 }

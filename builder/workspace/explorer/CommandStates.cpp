@@ -1,0 +1,163 @@
+#include "CommandStates.h"
+
+#include "BuilderState.h"
+#include "ExplorerLink.h"
+
+#include <QHash>
+
+namespace kv {
+
+bool CommandStates::isOn(CommandGroup group) const
+{
+    switch (group) {
+    case CommandGroup::Always:
+        return true;
+    case CommandGroup::Catalog:
+        return catalog;
+    case CommandGroup::Category:
+        return category;
+    case CommandGroup::Item:
+        return item;
+    case CommandGroup::CutCopy:
+        return cutCopy;
+    case CommandGroup::Paste:
+        return paste;
+    }
+    return true;
+}
+
+namespace commands {
+
+CommandStates setCat(CommandStates states, bool enabled, bool clipboardFull)
+{
+    states.catalog = enabled;
+    states.cutCopy = false;
+    states.paste = clipboardFull;
+    return states;
+}
+
+CommandStates setCtg(CommandStates states, bool enabled, bool clipboardFull)
+{
+    states.category = enabled;
+    states.cutCopy = enabled;
+    states.paste = clipboardFull;
+    return states;
+}
+
+CommandStates setItm(CommandStates states, bool enabled, bool clipboardFull)
+{
+    states.item = enabled;
+    states.cutCopy = enabled;
+    states.paste = clipboardFull;
+    return states;
+}
+
+CommandStates forKey(CommandStates s, const QString &key, bool clip)
+{
+    NodeKind kind;
+    if (!KindOfKey(key, &kind))
+        return setItm(setCtg(setCat(s, false, clip), false, clip), false, clip);
+    // The order matters: all three set cut and copy, and the last one wins.
+    switch (kind) {
+    case NodeKind::Catalog:
+        return setCat(setItm(setCtg(s, false, clip), false, clip), true, clip);
+    case NodeKind::Category:
+        return setCtg(setItm(setCat(s, true, clip), false, clip), true, clip);
+    case NodeKind::Item:
+        return setItm(setCat(setCtg(s, true, clip), true, clip), true, clip);
+    }
+    return s;
+}
+
+CommandGroup groupOf(const QString &name)
+{
+    static const QHash<QString, CommandGroup> groups = [] {
+        QHash<QString, CommandGroup> g;
+        const auto add = [&g](CommandGroup group, std::initializer_list<const char *> names) {
+            for (const char *n : names)
+                g.insert(QString::fromLatin1(n), group);
+        };
+        add(CommandGroup::Catalog, {"mnuEdit_Catalog", "mnuEdit_CatalogOrderForm", "mnuFile_Build_CDROM",
+                                    "mnuFile_Build_Computer", "mnuFile_Build_Diskette", "mnuFile_Build_HTML",
+                                    "mnuInternetHTMLWizard", "mnuCategoryWizard", "mnuPopEditCatalog", "ECat",
+                                    "ECatForm"});
+        add(CommandGroup::Category, {"mnuFile_Import", "mnuFileExport", "mnuEdit_Category",
+                                     "mnuEdit_CategorySettings", "mnuView_SlideShow", "mnuItemWizard",
+                                     "mnuEdit_Insert", "mnuPopEditCategory", "ECtg", "ECtgSet", "Slide", "NItm"});
+        add(CommandGroup::Item, {"mnuEdit_Item", "mnuEdit_Image", "mnuView_ImageInfo", "mnuPopEditItem",
+                                 "mnuPopEditImage", "EItm", "EImg"});
+        add(CommandGroup::CutCopy, {"mnuEdit_Cut", "mnuEdit_Copy", "mnuPopCut", "mnuPopCopy", "Cut", "Copy"});
+        add(CommandGroup::Paste, {"mnuEdit_Paste", "mnuPopPaste", "Paste"});
+        return g;
+    }();
+    return groups.value(name, CommandGroup::Always);
+}
+
+bool isEnabled(const CommandStates &states, const QString &name, bool hasHandler)
+{
+    return hasHandler && states.isOn(groupOf(name));
+}
+
+} // namespace commands
+
+namespace {
+
+CommandStates &current()
+{
+    static CommandStates states;
+    return states;
+}
+
+std::function<void(const CommandStates &)> &listener()
+{
+    static std::function<void(const CommandStates &)> l;
+    return l;
+}
+
+bool clipboardFull()
+{
+    return !builderState().gClipOp.isEmpty();
+}
+
+void apply(const CommandStates &states)
+{
+    current() = states;
+    if (listener())
+        listener()(states);
+}
+
+} // namespace
+
+const CommandStates &commandStates()
+{
+    return current();
+}
+
+void setCommandStatesListener(std::function<void(const CommandStates &)> l)
+{
+    listener() = std::move(l);
+}
+
+void SetCatCommands(bool enabled)
+{
+    apply(commands::setCat(current(), enabled, clipboardFull()));
+}
+
+void SetCtgCommands(bool enabled)
+{
+    apply(commands::setCtg(current(), enabled, clipboardFull()));
+}
+
+void SetItmCommands(bool enabled)
+{
+    apply(commands::setItm(current(), enabled, clipboardFull()));
+}
+
+int GetCodeFromKey(const QString &key, bool setCommands)
+{
+    if (setCommands)
+        apply(commands::forKey(current(), key, clipboardFull()));
+    return GetCodeFromKey(key);
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+
+// Which of the main window's commands the explorer's selection enables. The
+// commands fall into five groups (catalogue, category, item, cut and copy,
+// paste); every other command is always enabled. The pure functions compute
+// the states; the process-wide ones keep the current states and pass every
+// change to the installed listener (the main window).
+
+#include <QString>
+
+#include <functional>
+
+namespace kv {
+
+enum class CommandGroup { Always, Catalog, Category, Item, CutCopy, Paste };
+
+struct CommandStates {
+    bool catalog = false;
+    bool category = false;
+    bool item = false;
+    bool cutCopy = false;
+    bool paste = false;
+
+    bool isOn(CommandGroup group) const;
+    bool operator==(const CommandStates &) const = default;
+};
+
+namespace commands {
+
+// Each sets its own group to `enabled`; the catalogue one turns cut and copy
+// off, the other two set cut and copy to `enabled`. Paste follows the clipboard.
+CommandStates setCat(CommandStates states, bool enabled, bool clipboardFull);
+CommandStates setCtg(CommandStates states, bool enabled, bool clipboardFull);
+CommandStates setItm(CommandStates states, bool enabled, bool clipboardFull);
+// The states after the user selected the record named by `key`.
+CommandStates forKey(CommandStates states, const QString &key, bool clipboardFull);
+
+// The group of a menu item, pop-up item (object names) or toolbar button (its key).
+CommandGroup groupOf(const QString &name);
+// Whether a command is enabled: it needs a handler, and its group must be on.
+bool isEnabled(const CommandStates &states, const QString &name, bool hasHandler);
+
+} // namespace commands
+
+// The builder's current states, started all off.
+const CommandStates &commandStates();
+// Called after every change; the main window applies the states to its controls.
+void setCommandStatesListener(std::function<void(const CommandStates &)> listener);
+
+// As above, with the clipboard read from the builder's state.
+void SetCatCommands(bool enabled);
+void SetCtgCommands(bool enabled);
+void SetItmCommands(bool enabled);
+// The code of an explorer key; with setCommands it first sets the command
+// states for the key's kind.
+int GetCodeFromKey(const QString &key, bool setCommands);
+
+} // namespace kv

@@ -1,0 +1,529 @@
+#include "frmExplorer.h"
+
+#include "AppPaths.h"
+#include "BuilderState.h"
+#include "CommandStates.h"
+#include "Thumbnails.h"
+#include "ui/UserInterface.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QAbstractListModel>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+
+bool isCatalogKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("'Cat-"));
+}
+
+bool isCategoryKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("'Ctg-"));
+}
+
+bool isItemKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("'Itm-"));
+}
+
+} // namespace
+
+// The list's entries: a key, a text and an icon each. Entries are added in
+// batches, so a large category does not pay for one model signal per item.
+class frmExplorer::ListModel final : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    struct Entry {
+        QString key;
+        QString text;
+        QIcon icon;
+    };
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_entries.size()))
+            return {};
+        const Entry &e = m_entries[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return e.text;
+        case Qt::DecorationRole:
+            return e.icon;
+        case kKeyRole:
+            return e.key;
+        default:
+            return {};
+        }
+    }
+    void clear()
+    {
+        beginResetModel();
+        m_entries.clear();
+        endResetModel();
+    }
+    void append(std::vector<Entry> entries)
+    {
+        if (entries.empty())
+            return;
+        const int first = int(m_entries.size());
+        beginInsertRows({}, first, first + int(entries.size()) - 1);
+        for (auto &e : entries)
+            m_entries.push_back(std::move(e));
+        endInsertRows();
+    }
+    const Entry *at(int row) const { return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)] : nullptr; }
+    int rowOf(const QString &key) const
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].key == key)
+                return int(i);
+        return -1;
+    }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmExplorer"));
+    Tree1 = new QTreeWidget;
+    Tree1->setObjectName(QStringLiteral("Tree1"));
+    Tree1->setHeaderHidden(true);
+    Tree1->setColumnCount(1);
+    Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Tree1->setExpandsOnDoubleClick(false);
+
+    ListView1 = new QListView;
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    m_listModel = new ListModel(this);
+    ListView1->setModel(m_listModel);
+    ListView1->setViewMode(QListView::IconMode);
+    ListView1->setMovement(QListView::Static);
+    ListView1->setResizeMode(QListView::Adjust);
+    ListView1->setWordWrap(true);
+    ListView1->setSpacing(6);
+    ListView1->setUniformItemSizes(true);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // Lies over the top edge of the list while a category fills.
+    pg = new QProgressBar(ListView1);
+    pg->setObjectName(QStringLiteral("pg"));
+    pg->setTextVisible(false);
+    pg->setFixedHeight(12);
+    pg->hide();
+
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(Tree1);
+    m_splitter->addWidget(ListView1);
+    m_splitter->setHandleWidth(10);
+    Tree1->setMinimumWidth(66);
+    ListView1->setMinimumWidth(76);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(13, 13, 8, 10);
+    layout->addWidget(m_splitter);
+
+    for (QWidget *w : {static_cast<QWidget *>(Tree1), static_cast<QWidget *>(ListView1)})
+        w->installEventFilter(this);
+    Tree1->viewport()->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
+
+    connect(Tree1, &QTreeWidget::itemClicked, this, [this] { Tree1_Click(); });
+    connect(Tree1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+        node->setIcon(0, ImageList1[isCatalogKey(keyOf(node)) ? CatOpen : CtgOpen]);
+    });
+    connect(Tree1, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
+        node->setIcon(0, ImageList1[isCatalogKey(keyOf(node)) ? CatClose : CtgClose]);
+    });
+    connect(Tree1, &QWidget::customContextMenuRequested, this, &frmExplorer::treeContextMenu);
+    connect(ListView1, &QListView::clicked, this, [this] {
+        selectionToCodes(selectedListKey());
+    });
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { listContextMenu(pos, false); });
+
+    // Help topic 1000 comes from the main window's F1: a second F1 shortcut
+    // in the same window would make both ambiguous.
+    loadTreeImages();
+    kv::setExplorer(this);
+    RefreshExplorer(true, false);
+}
+
+frmExplorer::~frmExplorer()
+{
+    if (kv::explorer() == this)
+        kv::setExplorer(nullptr);
+}
+
+void frmExplorer::loadTreeImages()
+{
+    ImageList1.clear();
+    for (const char *file : {"catclose.ico", "catopen.ico", "ctgclose.ico", "ctgopen.ico", "ITEM.ICO"})
+        ImageList1.emplace_back(kv::AppPaths::resourcePath(QString::fromLatin1(file)));
+}
+
+QString frmExplorer::keyOf(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kKeyRole).toString() : QString();
+}
+
+QString frmExplorer::listEntryKey(int row) const
+{
+    const auto *e = m_listModel->at(row);
+    return e ? e->key : QString();
+}
+
+QString frmExplorer::listEntryText(int row) const
+{
+    const auto *e = m_listModel->at(row);
+    return e ? e->text : QString();
+}
+
+QString frmExplorer::selectedTreeKey() const
+{
+    return keyOf(Tree1->currentItem());
+}
+
+QString frmExplorer::selectedTreeParentKey() const
+{
+    const auto *node = Tree1->currentItem();
+    return node ? keyOf(node->parent()) : QString();
+}
+
+QString frmExplorer::selectedListKey() const
+{
+    return listEntryKey(ListView1->currentIndex().row());
+}
+
+int frmExplorer::treeNodeCount() const
+{
+    return int(m_nodes.size());
+}
+
+int frmExplorer::listEntryCount() const
+{
+    return m_listModel->rowCount();
+}
+
+void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
+{
+    auto &s = kv::builderState();
+    QString previousKey;
+    int previousIndex = -1;
+    if (withPrevVal && Tree1->currentItem()) {
+        previousKey = selectedTreeKey();
+        const auto it = std::find(m_nodes.begin(), m_nodes.end(), Tree1->currentItem());
+        previousIndex = it == m_nodes.end() ? -1 : int(it - m_nodes.begin());
+    }
+
+    kv::explorerfill::TreeContents contents;
+    ++m_fillGeneration; // a fill still running stops: its node is about to go
+    {
+        kv::ui::BusyCursor busy;
+        Tree1->clear();
+        m_nodes.clear();
+        if (s.rsCatalog && s.rsCategory)
+            contents = kv::explorerfill::ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
+        if (contents.catalogCount == 0) {
+            m_listModel->clear();
+            return;
+        }
+        QHash<QString, QTreeWidgetItem *> catalogs;
+        for (const auto &node : contents.nodes) {
+            QTreeWidgetItem *item;
+            if (node.parentKey.isEmpty()) {
+                item = new QTreeWidgetItem(Tree1);
+                item->setIcon(0, ImageList1[CatClose]);
+                catalogs.insert(node.key, item);
+            } else {
+                item = new QTreeWidgetItem(catalogs.value(node.parentKey));
+                item->setIcon(0, ImageList1[CtgClose]);
+            }
+            item->setText(0, node.text);
+            item->setData(0, kKeyRole, node.key);
+            m_nodes.push_back(item);
+        }
+    }
+
+    const auto selection = kv::explorerfill::ChooseTreeSelection(contents, previousKey, previousIndex, newCatOrCtg);
+    if (selection.index < 0)
+        return;
+    QTreeWidgetItem *node = m_nodes[size_t(selection.index)];
+    Tree1->setCurrentItem(node);
+    node->setExpanded(true);
+    node->setIcon(0, ImageList1[isCatalogKey(keyOf(node)) ? CatOpen : CtgOpen]);
+    if (selection.refillList)
+        Tree1_Click();
+}
+
+bool frmExplorer::SelectTreeNode(const QString &key)
+{
+    for (QTreeWidgetItem *node : m_nodes) {
+        if (keyOf(node) == key) {
+            Tree1->setCurrentItem(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmExplorer::Tree1_Click()
+{
+    if (m_nodes.empty())
+        return;
+    QTreeWidgetItem *node = Tree1->currentItem();
+    if (!node)
+        return;
+    const QString key = keyOf(node);
+    if (isCatalogKey(key))
+        fillCatalog(key);
+    else if (isCategoryKey(key))
+        fillCategory(node, key);
+}
+
+void frmExplorer::fillCatalog(const QString &key)
+{
+    ++m_fillGeneration;
+    m_listModel->clear();
+    ListView1->setIconSize(QSize(32, 32));
+    const QIcon closed(kv::AppPaths::resourcePath(QStringLiteral("ctgclose_big.ico")));
+    auto &s = kv::builderState();
+    s.gCatalogCode = kv::GetCodeFromKey(key, true);
+    std::vector<ListModel::Entry> entries;
+    for (auto &entry : kv::explorerfill::ReadCatalogList(s.gCatalogCode))
+        entries.push_back({entry.key, entry.text, closed});
+    m_listModel->append(std::move(entries));
+}
+
+void frmExplorer::GetCategorySettings()
+{
+    m_settings = kv::explorerfill::GetCategorySettings();
+}
+
+void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
+{
+    auto &s = kv::builderState();
+    const int generation = ++m_fillGeneration;
+    // A category always sits under its catalogue; keep going without one.
+    s.gCatalogCode = node->parent() ? kv::GetCodeFromKey(keyOf(node->parent()), false) : 0;
+    s.gCategoryCode = kv::GetCodeFromKey(key, true);
+    GetCategorySettings();
+
+    const int size = m_settings.thumbSize;
+    m_listModel->clear();
+    ListView1->setIconSize(QSize(size, size));
+    const QImage noItemPicture(kv::AppPaths::resourcePath(QStringLiteral("data/images/noitemimage.jpg")));
+    const QIcon noItem(QPixmap::fromImage(noItemPicture.isNull() ? noItemPicture
+                                                                 : noItemPicture.scaled(size, size, Qt::IgnoreAspectRatio,
+                                                                                        Qt::SmoothTransformation)));
+    if (!s.gDB)
+        return;
+    kv::explorerfill::ItemListFill fill(*s.gDB, s.gCategoryCode, m_settings, noItemPicture,
+                                    ListView1->palette().color(QPalette::Base));
+    if (!fill.isValid()) {
+        s.rsSpare.reset();
+        kv::ui::current().message(QStringLiteral("Error:") + fill.errorString(), kv::ui::Icon::None);
+        return;
+    }
+
+    if (fill.count() > 0) {
+        pg->setRange(0, fill.count());
+        pg->setValue(1);
+        pg->setGeometry(0, 0, ListView1->width(), pg->height());
+        pg->show();
+        pg->raise();
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        int position = 0;
+        for (;;) {
+            auto batch = fill.nextBatch();
+            if (batch.empty())
+                break;
+            std::vector<ListModel::Entry> entries;
+            entries.reserve(batch.size());
+            for (auto &e : batch)
+                entries.push_back({e.key, e.text, e.icon.isNull() ? noItem : QIcon(QPixmap::fromImage(e.icon))});
+            m_listModel->append(std::move(entries));
+            position += int(batch.size());
+            pg->setValue(position);
+            // Keep painting while a large category fills. User input waits:
+            // a click now could close the database under the fill.
+            if (sincePaint.elapsed() > 50) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sincePaint.restart();
+                if (generation != m_fillGeneration)
+                    return;
+            }
+        }
+        if (!fill.errorString().isEmpty())
+            kv::ui::current().message(QStringLiteral("Error:") + fill.errorString(), kv::ui::Icon::None);
+        pg->setValue(0);
+        pg->hide();
+    }
+    s.rsSpare = fill.release();
+    if (m_listModel->rowCount() > 0)
+        node->setIcon(0, ImageList1[CtgOpen]);
+}
+
+void frmExplorer::InsertImage(bool isInsert)
+{
+    kv::InsertImage(isInsert);
+}
+
+void frmExplorer::selectionToCodes(const QString &key)
+{
+    auto &s = kv::builderState();
+    if (isCategoryKey(key))
+        s.gCategoryCode = kv::GetCodeFromKey(key, true);
+    else if (isItemKey(key))
+        s.gItemCode = kv::GetCodeFromKey(key, true);
+    else if (isCatalogKey(key))
+        s.gCatalogCode = kv::GetCodeFromKey(key, true);
+}
+
+bool frmExplorer::checkPOP() const
+{
+    if (!m_popup)
+        return false;
+    for (const char *name : {"mnuPopCopy", "mnuPopCut", "mnuPopPaste", "mnuPopEditCatalog", "mnuPopEditCategory",
+                             "mnuPopEditItem", "mnuPopEditImage"}) {
+        const auto *action = m_popup->findChild<QAction *>(QString::fromLatin1(name));
+        if (action && action->isEnabled())
+            return true;
+    }
+    return false;
+}
+
+void frmExplorer::showPopup(const QPoint &globalPos)
+{
+    if (!m_nodes.empty() && checkPOP())
+        m_popup->exec(globalPos);
+}
+
+void frmExplorer::treeContextMenu(const QPoint &pos)
+{
+    if (m_nodes.empty())
+        return;
+    if (QTreeWidgetItem *node = Tree1->itemAt(pos)) {
+        // Selected without refilling the list, so the menu acts on this node.
+        Tree1->setCurrentItem(node);
+        const QString key = keyOf(node);
+        if (isCatalogKey(key) || isCategoryKey(key))
+            selectionToCodes(key);
+    }
+    showPopup(Tree1->viewport()->mapToGlobal(pos));
+}
+
+void frmExplorer::listContextMenu(const QPoint &pos, bool fromKeyboard)
+{
+    const QModelIndex entry = fromKeyboard ? ListView1->currentIndex() : ListView1->indexAt(pos);
+    QPoint at = pos;
+    if (entry.isValid()) {
+        ListView1->setCurrentIndex(entry);
+        selectionToCodes(listEntryKey(entry.row()));
+        if (fromKeyboard)
+            at = ListView1->visualRect(entry).center();
+    }
+    showPopup(ListView1->viewport()->mapToGlobal(at));
+}
+
+void frmExplorer::ListView1_DblClick()
+{
+    if (!listPressHit)
+        return;
+    const QString key = selectedListKey();
+    if (isCategoryKey(key)) {
+        if (SelectTreeNode(key))
+            Tree1_Click();
+    } else if (isItemKey(key)) {
+        kv::builderState().gItemCode = kv::GetCodeFromKey(key, true);
+        if (m_editItem)
+            m_editItem();
+    }
+}
+
+bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (type == QEvent::FocusIn) {
+        if (watched == Tree1) {
+            m_activeControl = QStringLiteral("Tree1");
+        } else if (watched == ListView1) {
+            m_activeControl = QStringLiteral("ListView1");
+            if (m_listModel->rowCount() > 0)
+                selectionToCodes(selectedListKey());
+        }
+    } else if (watched == Tree1 && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && !m_nodes.empty()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        QTreeWidgetItem *node = Tree1->currentItem();
+        if (type == QEvent::KeyPress) {
+            if ((key == Qt::Key_Up || key == Qt::Key_Down) && node && isCategoryKey(keyOf(node)))
+                node->setIcon(0, ImageList1[CtgClose]);
+            if (enter && node && isCategoryKey(keyOf(node)) && m_listModel->rowCount() > 0) {
+                Tree1_Click();
+                ListView1->setFocus();
+                return true;
+            }
+        } else if (key == Qt::Key_Up || key == Qt::Key_Down || enter) {
+            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                Tree1_Click();
+        }
+    } else if (watched == ListView1 && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ListView1_DblClick();
+            return true;
+        }
+        if (key == Qt::Key_Menu) {
+            listContextMenu({}, true);
+            return true;
+        }
+    } else if (watched == Tree1->viewport() && type == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && !m_nodes.empty()) {
+            QTreeWidgetItem *node = Tree1->currentItem();
+            if (node && isCategoryKey(keyOf(node)))
+                node->setIcon(0, ImageList1[CtgClose]);
+        }
+    } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            listPressHit = ListView1->indexAt(mouse->position().toPoint()).isValid();
+    } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && ListView1->indexAt(mouse->position().toPoint()).isValid()) {
+            listPressHit = true;
+            ListView1_DblClick();
+            return true;
+        }
+    } else if (watched == ListView1 && type == QEvent::Resize) {
+        pg->setGeometry(0, 0, ListView1->width(), pg->height());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmExplorer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The tree takes a quarter of the window again on every resize.
+    const int total = m_splitter->width();
+    if (total > 0)
+        m_splitter->setSizes({total / 4, total - total / 4});
+}

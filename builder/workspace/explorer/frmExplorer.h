@@ -1,0 +1,90 @@
+#pragma once
+
+// The builder's workspace: the tree of catalogues and their categories beside
+// the list of a catalogue's categories or a category's items. It installs
+// itself as the explorer that the other windows refresh.
+
+#include "ExplorerLink.h"
+#include "ExplorerModel.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QListView;
+class QModelIndex;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmExplorer : public QWidget, public kv::ExplorerView
+{
+    Q_OBJECT
+
+public:
+    explicit frmExplorer(QWidget *parent = nullptr);
+    ~frmExplorer() override;
+
+    // ExplorerView
+    void RefreshExplorer(bool withPrevVal, bool newCatOrCtg) override;
+    void Tree1_Click() override;
+    bool SelectTreeNode(const QString &key) override;
+    QString selectedTreeKey() const override;
+    QString selectedTreeParentKey() const override;
+    QString selectedListKey() const override;
+    QString activeControl() const override { return m_activeControl; }
+    int treeNodeCount() const override;
+    int listEntryCount() const override;
+
+    void GetCategorySettings();
+    void InsertImage(bool isInsert);
+    void ListView1_DblClick();
+    // True when one of the pop-up menu's seven commands is enabled.
+    bool checkPOP() const;
+
+    // The main window's pop-up menu and its Edit Item command.
+    void setPopupMenu(QMenu *menu) { m_popup = menu; }
+    void setEditItemCommand(std::function<void()> command) { m_editItem = std::move(command); }
+
+    QTreeWidget *tree() const { return Tree1; }
+    QListView *list() const { return ListView1; }
+    QString listEntryKey(int row) const;
+    QString listEntryText(int row) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum TreeImage { CatClose = 0, CatOpen, CtgClose, CtgOpen, ItemIcon };
+
+    void loadTreeImages();
+    void fillCatalog(const QString &key);
+    void fillCategory(QTreeWidgetItem *node, const QString &key);
+    void selectionToCodes(const QString &key);
+    void showPopup(const QPoint &globalPos);
+    void listContextMenu(const QPoint &pos, bool fromKeyboard);
+    void treeContextMenu(const QPoint &pos);
+    static QString keyOf(const QTreeWidgetItem *node);
+
+    QSplitter *m_splitter = nullptr;
+    QTreeWidget *Tree1 = nullptr;
+    QListView *ListView1 = nullptr;
+    class ListModel;
+    ListModel *m_listModel = nullptr;
+    QProgressBar *pg = nullptr;
+    std::vector<QIcon> ImageList1;
+    std::vector<QTreeWidgetItem *> m_nodes; // in the order they were added
+    QPointer<QMenu> m_popup;
+    std::function<void()> m_editItem;
+    QString m_activeControl = QStringLiteral("Tree1");
+    kv::explorerfill::CategorySettings m_settings;
+    bool listPressHit = false;
+    int m_fillGeneration = 0;
+};

@@ -1,0 +1,272 @@
+#include "BuilderState.h"
+#include "ExplorerLink.h"
+#include "ExplorerModel.h"
+#include "Fixtures.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::explorerfill;
+using kv::MakeKey;
+using kv::NodeKind;
+
+namespace {
+
+QByteArray jpegOf(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(image);
+    return bytes;
+}
+
+TreeContents syntheticTree(int catalogs, int categories)
+{
+    TreeContents tree;
+    for (int i = 1; i <= catalogs; ++i)
+        tree.nodes.push_back({MakeKey(NodeKind::Catalog, i * 10), QString(), {}});
+    for (int i = 1; i <= categories; ++i)
+        tree.nodes.push_back({MakeKey(NodeKind::Category, i), QString(), MakeKey(NodeKind::Catalog, 10)});
+    tree.catalogCount = catalogs;
+    return tree;
+}
+
+} // namespace
+
+class TestExplorerModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kv::test::ScriptedUi> m_ui;
+
+    kv::db::Database &db() { return *kv::builderState().gDB; }
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<kv::test::ScriptedUi>();
+        kv::test::useFolder(m_dir.path());
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+        kv::test::makeTemplate(m_dir.path());
+        QVERIFY(kv::OpenMainDatabase(false));
+    }
+    void cleanup()
+    {
+        kv::ResetBuilderState();
+        m_ui.reset();
+    }
+
+    void categorySettings_data()
+    {
+        QTest::addColumn<QVariant>("thumbsize");
+        QTest::addColumn<QVariant>("sortby");
+        QTest::addColumn<QVariant>("display");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0 0 0") << QVariant(0) << QVariant(0) << QVariant(0) << 64 << 32 << "Code" << "Item Name";
+        QTest::newRow("1 1 1") << QVariant(1) << QVariant(1) << QVariant(1) << 200 << 64 << "ItemName" << "File Name";
+        QTest::newRow("2 2 2") << QVariant(2) << QVariant(2) << QVariant(2) << 64 << 128 << "PartNo" << "No Text";
+        QTest::newRow("3 3") << QVariant(3) << QVariant(3) << QVariant(0) << 64 << 200 << "Price" << "Item Name";
+        QTest::newRow("size 7 keeps 128") << QVariant(7) << QVariant(0) << QVariant(0) << 128 << 128 << "Code"
+                                         << "Item Name";
+        QTest::newRow("out of range codes: defaults") << QVariant(-1) << QVariant(4) << QVariant(3) << 64 << 64
+                                                      << "Code" << "Item Name";
+        QTest::newRow("Null codes") << QVariant() << QVariant() << QVariant() << 32 << 32 << "Code" << "Item Name";
+    }
+    void categorySettings()
+    {
+        QFETCH(QVariant, thumbsize);
+        QFETCH(QVariant, sortby);
+        QFETCH(QVariant, display);
+        QFETCH(int, current);
+        const auto s = MapCategorySettings(thumbsize, sortby, display, current);
+        QTEST(s.thumbSize, "size");
+        QTEST(s.sortField, "sortField");
+        QTEST(s.itemLabel, "label");
+    }
+
+    void itemLabel_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("imageFile");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name") << "Item Name" << "/pics/chair.jpg" << "Chair";
+        QTest::newRow("file name part") << "File Name" << "/pics/chair.jpg" << "chair.jpg";
+        QTest::newRow("database marker unchanged") << "File Name" << "[Database Image]" << "[Database Image]";
+        QTest::newRow("no image marker") << "File Name" << "[No Image]" << "[No Image]";
+        QTest::newRow("no file at all") << "File Name" << "" << "";
+        QTest::newRow("no text is one blank") << "No Text" << "/pics/chair.jpg" << " ";
+    }
+    void itemLabel()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, imageFile);
+        QTEST(ItemLabelText(mode, QStringLiteral("Chair"), imageFile), "text");
+    }
+
+    void selection_data()
+    {
+        QTest::addColumn<int>("catalogs");
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<QString>("previousKey");
+        QTest::addColumn<int>("previousIndex");
+        QTest::addColumn<bool>("newCatOrCtg");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("refill");
+        QTest::newRow("empty tree") << 0 << 0 << "" << -1 << false << -1 << false;
+        QTest::newRow("last catalogue") << 2 << 3 << "" << -1 << false << 1 << false;
+        QTest::newRow("newest category") << 2 << 3 << "" << -1 << true << 4 << false;
+        QTest::newRow("new, no categories: last catalogue") << 2 << 0 << "" << -1 << true << 1 << false;
+        QTest::newRow("same record at another position") << 2 << 3 << "'Ctg-1'" << 4 << false << 2 << true;
+        QTest::newRow("record gone: same position") << 2 << 3 << "'Ctg-9'" << 3 << false << 3 << true;
+        QTest::newRow("record gone, position beyond the end: last node") << 2 << 1 << "'Ctg-9'" << 6 << false << 2
+                                                                         << true;
+        QTest::newRow("keep wins over new") << 2 << 3 << "'Cat-10'" << 0 << true << 0 << true;
+    }
+    void selection()
+    {
+        QFETCH(int, catalogs);
+        QFETCH(int, categories);
+        QFETCH(QString, previousKey);
+        QFETCH(int, previousIndex);
+        QFETCH(bool, newCatOrCtg);
+        const auto chosen = ChooseTreeSelection(syntheticTree(catalogs, categories), previousKey, previousIndex,
+                                                newCatOrCtg);
+        QTEST(chosen.index, "index");
+        QTEST(chosen.refillList, "refill");
+    }
+
+    void treeNodeOrder()
+    {
+        const int a = kv::test::addCatalog(db(), QStringLiteral("Autumn"));
+        const int b = kv::test::addCatalog(db(), QStringLiteral("Berries"));
+        const int x = kv::test::addCategory(db(), b, QStringLiteral("Blue"));
+        const int y = kv::test::addCategory(db(), a, QStringLiteral("Apples"));
+        const int z = kv::test::addCategory(db(), b, QStringLiteral("Black"));
+        // A catalogue without a name and a category whose catalogue is gone.
+        QVERIFY(db().execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES (NULL)")));
+        const int unnamed = int(db().lastInsertRowId());
+        QVERIFY(db().execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
+        QVERIFY(db().execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (999, 'Lost')")));
+
+        auto &s = kv::builderState();
+        const auto tree = ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
+        QCOMPARE(tree.catalogCount, 3);
+        QCOMPARE(tree.orphanCount, 1);
+        QStringList keys, texts, parents;
+        for (const auto &n : tree.nodes) {
+            keys << n.key;
+            texts << n.text;
+            parents << n.parentKey;
+        }
+        QCOMPARE(keys, QStringList({MakeKey(NodeKind::Catalog, a), MakeKey(NodeKind::Catalog, b),
+                                    MakeKey(NodeKind::Catalog, unnamed), MakeKey(NodeKind::Category, x),
+                                    MakeKey(NodeKind::Category, y), MakeKey(NodeKind::Category, z)}));
+        QCOMPARE(texts, QStringList({QStringLiteral("Autumn"), QStringLiteral("Berries"), QString(), QStringLiteral("Blue"),
+                                     QStringLiteral("Apples"), QStringLiteral("Black")}));
+        QCOMPARE(parents, QStringList({QString(), QString(), QString(), MakeKey(NodeKind::Catalog, b), MakeKey(NodeKind::Catalog, a),
+                                       MakeKey(NodeKind::Catalog, b)}));
+    }
+
+    void catalogueList()
+    {
+        const int cat = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int other = kv::test::addCatalog(db(), QStringLiteral("Kitchen"));
+        const int first = kv::test::addCategory(db(), cat, QStringLiteral("Seeds"));
+        kv::test::addCategory(db(), other, QStringLiteral("Pans"));
+        const int second = kv::test::addCategory(db(), cat, QStringLiteral("Tools"));
+        const auto entries = ReadCatalogList(cat);
+        QCOMPARE(int(entries.size()), 2);
+        QCOMPARE(entries[0].key, MakeKey(NodeKind::Category, first));
+        QCOMPARE(entries[0].text, QStringLiteral("Seeds"));
+        QCOMPARE(entries[1].key, MakeKey(NodeKind::Category, second));
+        QVERIFY(kv::builderState().rsSpare);
+        QVERIFY(ReadCatalogList(12345).empty());
+    }
+
+    void categoryList()
+    {
+        const int cat = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int ctg = kv::test::addCategory(db(), cat, QStringLiteral("Tools"));
+        const int spade = kv::test::addItem(db(), ctg, QStringLiteral("Spade"), 9.5, QStringLiteral("C-3"));
+        const int rake = kv::test::addItem(db(), ctg, QStringLiteral("Rake"), 4, QStringLiteral("A-1"));
+        const int hoe = kv::test::addItem(db(), ctg, QStringLiteral("Hoe"), 7, QStringLiteral("B-2"));
+        kv::test::addItem(db(), kv::test::addCategory(db(), cat, QStringLiteral("Other")), QStringLiteral("Pot"));
+        // Sorted by item number, file-name labels, 200-pixel icons; only the
+        // second entry (the hoe) has a thumbnail, a landscape one.
+        QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = 3, sortby = 2, display = 1 WHERE Code = ?"),
+                             {ctg}));
+        QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ?, Thumb = ? WHERE Code = ?"),
+                             {QStringLiteral("/pics/hoe.jpg"), jpegOf({256, 128}, Qt::red), hoe}));
+        QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imagefile = '[No Image]' WHERE Code = ?"), {rake}));
+
+        auto &s = kv::builderState();
+        s.rsCategory->requery();
+        s.gCategoryCode = ctg;
+        const auto settings = GetCategorySettings();
+        QCOMPARE(s.gThumbWidth, 200);
+        QCOMPARE(s.gThumbHeight, 200);
+
+        ItemListFill fill(db(), ctg, settings, QImage(), Qt::white);
+        QVERIFY(fill.isValid());
+        QCOMPARE(fill.count(), 3);
+        std::vector<ListEntry> entries;
+        ListEntry e;
+        while (fill.next(&e))
+            entries.push_back(e);
+        QCOMPARE(int(entries.size()), 3);
+        QCOMPARE(entries[0].key, MakeKey(NodeKind::Item, rake));
+        QCOMPARE(entries[1].key, MakeKey(NodeKind::Item, hoe));
+        QCOMPARE(entries[2].key, MakeKey(NodeKind::Item, spade));
+        QCOMPARE(entries[0].text, QStringLiteral("[No Image]"));
+        QCOMPARE(entries[1].text, QStringLiteral("hoe.jpg"));
+        QCOMPARE(entries[2].text, QString());
+        QVERIFY(entries[0].icon.isNull());
+        QVERIFY(entries[2].icon.isNull());
+        const QImage icon = entries[1].icon;
+        QCOMPARE(icon.size(), QSize(200, 200));
+        // Drawn 200 x 100 at the top, the background below.
+        QVERIFY(qRed(icon.pixel(100, 50)) > 200 && qGreen(icon.pixel(100, 50)) < 60);
+        QCOMPARE(icon.pixelColor(100, 150), QColor(Qt::white));
+
+        QVERIFY(fill.release());
+    }
+
+    void missingCategoryKeepsSize()
+    {
+        // The recordset stands on another category whose settings must not leak in.
+        const int ctg = kv::test::addCategory(db(), kv::test::addCatalog(db(), QStringLiteral("C")), QStringLiteral("G"));
+        QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = 3, sortby = 1 WHERE Code = ?"), {ctg}));
+        auto &s = kv::builderState();
+        s.rsCategory->requery();
+        s.rsCategory->moveFirst();
+        s.gThumbWidth = s.gThumbHeight = 128;
+        s.gCategoryCode = ctg + 1;
+        const auto settings = GetCategorySettings();
+        QCOMPARE(settings.thumbSize, 128);
+        QCOMPARE(settings.sortField, QStringLiteral("Code"));
+        QCOMPARE(settings.itemLabel, QStringLiteral("Item Name"));
+    }
+
+    void undecodableThumbnailShowsNoItemPicture()
+    {
+        QImage noItem(10, 10, QImage::Format_RGB32);
+        noItem.fill(Qt::green);
+        const QImage icon = ComposeThumbnail(QByteArray("not a picture"), 32, noItem, Qt::white);
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(icon.pixelColor(16, 16), QColor(Qt::green));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExplorerModel)
+#include "tst_explorermodel.moc"

@@ -1,0 +1,109 @@
+#include "BuilderState.h"
+#include "CommandStates.h"
+#include "Fixtures.h"
+#include "frmExplorer.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestExplorerWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kv::test::ScriptedUi> m_ui;
+
+    kv::db::Database &db() { return *kv::builderState().gDB; }
+    static QString cat(int code) { return QStringLiteral("'Cat-%1'").arg(code); }
+    static QString ctg(int code) { return QStringLiteral("'Ctg-%1'").arg(code); }
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<kv::test::ScriptedUi>();
+        kv::test::useFolder(m_dir.path());
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+        kv::test::makeTemplate(m_dir.path());
+        QVERIFY(kv::OpenMainDatabase(false));
+    }
+    void cleanup()
+    {
+        kv::ResetBuilderState();
+        m_ui.reset();
+    }
+
+    void emptyDatabase()
+    {
+        frmExplorer explorer;
+        QCOMPARE(explorer.treeNodeCount(), 0);
+        QCOMPARE(explorer.selectedTreeKey(), QString());
+        explorer.Tree1_Click(); // nothing to list, nothing changes
+        QCOMPARE(explorer.listEntryCount(), 0);
+        QCOMPARE(kv::explorer(), &explorer);
+    }
+
+    void rebuildKeepsTheSameRecord()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int kitchen = kv::test::addCatalog(db(), QStringLiteral("Kitchen"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        const int pans = kv::test::addCategory(db(), kitchen, QStringLiteral("Pans"));
+        kv::test::addItem(db(), pans, QStringLiteral("Wok"));
+        frmExplorer explorer;
+        QCOMPARE(explorer.selectedTreeKey(), cat(kitchen)); // the newest catalogue, list not filled
+        QCOMPARE(explorer.listEntryCount(), 0);
+
+        QVERIFY(explorer.SelectTreeNode(ctg(pans)));
+        explorer.Tree1_Click();
+        QCOMPARE(explorer.listEntryText(0), QStringLiteral("Wok"));
+        QCOMPARE(kv::builderState().gCatalogCode, kitchen);
+        QCOMPARE(kv::builderState().gCategoryCode, pans);
+        QVERIFY(kv::commandStates().category);
+        QVERIFY(!kv::commandStates().item);
+
+        // A category before it goes: the same record is selected again, not the same position.
+        QVERIFY(db().execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {seeds}));
+        explorer.RefreshExplorer(true, false);
+        QCOMPARE(explorer.selectedTreeKey(), ctg(pans));
+        QCOMPARE(explorer.listEntryCount(), 1);
+
+        // The selected record goes and the position lies beyond the end: the last node.
+        QVERIFY(db().execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {pans}));
+        explorer.RefreshExplorer(true, false);
+        QCOMPARE(explorer.treeNodeCount(), 2);
+        QCOMPARE(explorer.selectedTreeKey(), cat(kitchen));
+        QCOMPARE(explorer.listEntryCount(), 0); // the kitchen has no categories left
+    }
+
+    void newCategoryIsSelected()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        kv::test::addCatalog(db(), QStringLiteral("Kitchen"));
+        frmExplorer explorer;
+        const int tools = kv::test::addCategory(db(), garden, QStringLiteral("Tools"));
+        explorer.RefreshExplorer(false, true);
+        QCOMPARE(explorer.selectedTreeKey(), ctg(tools));
+        QCOMPARE(explorer.selectedTreeParentKey(), cat(garden));
+    }
+
+    void catalogueListsItsCategories()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int b = kv::test::addCategory(db(), garden, QStringLiteral("Bulbs"));
+        const int a = kv::test::addCategory(db(), garden, QStringLiteral("Annuals"));
+        frmExplorer explorer;
+        explorer.Tree1_Click();
+        QCOMPARE(explorer.listEntryCount(), 2);
+        QCOMPARE(explorer.listEntryKey(0), ctg(b));
+        QCOMPARE(explorer.listEntryKey(1), ctg(a));
+        QCOMPARE(kv::builderState().gCatalogCode, garden);
+        QVERIFY(kv::commandStates().catalog);
+        QVERIFY(!kv::commandStates().cutCopy);
+    }
+};
+
+QTEST_MAIN(TestExplorerWindow)
+#include "tst_explorerwindow.moc"

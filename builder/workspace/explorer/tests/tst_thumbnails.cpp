@@ -1,0 +1,187 @@
+#include "BuilderState.h"
+#include "ExplorerLink.h"
+#include "Fixtures.h"
+#include "testsupport/ScriptedUi.h"
+#include "Thumbnails.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class RecordingExplorer final : public kv::ExplorerView
+{
+public:
+    int listRefills = 0;
+    void RefreshExplorer(bool, bool) override {}
+    void Tree1_Click() override { ++listRefills; }
+    bool SelectTreeNode(const QString &) override { return false; }
+};
+
+QSize sizeOfJpeg(const QByteArray &bytes)
+{
+    return QImage::fromData(bytes, "JPEG").size();
+}
+
+} // namespace
+
+class TestThumbnails : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kv::test::ScriptedUi> m_ui;
+    RecordingExplorer m_explorer;
+    int m_item = 0;
+
+    QString picture(QSize size, const char *format = "jpeg")
+    {
+        const QString path = m_dir.filePath(QStringLiteral("pic-%1x%2.%3")
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .arg(QString::fromLatin1(format)));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        if (!image.save(path, format))
+            qFatal("cannot write the test picture");
+        return path;
+    }
+
+private slots:
+    void size_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("thumb");
+        QTest::newRow("1024x768") << QSize(1024, 768) << QSize(256, 192);
+        QTest::newRow("800x600") << QSize(800, 600) << QSize(256, 192);
+        QTest::newRow("300x1000 (76.8 up)") << QSize(300, 1000) << QSize(77, 256);
+        QTest::newRow("square") << QSize(640, 640) << QSize(256, 256);
+        QTest::newRow("512x5 (2.5 to even)") << QSize(512, 5) << QSize(256, 2);
+        QTest::newRow("small is enlarged") << QSize(100, 50) << QSize(256, 128);
+        QTest::newRow("1000x1 clamps to 1") << QSize(1000, 1) << QSize(256, 1);
+        QTest::newRow("1x1000 clamps to 1") << QSize(1, 1000) << QSize(1, 256);
+    }
+    void size()
+    {
+        QFETCH(QSize, picture);
+        QTEST(kv::ThumbnailSize(picture), "thumb");
+    }
+
+    void makesScaledJpeg_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("thumb");
+        QTest::newRow("jpeg 2000x1500") << QSize(2000, 1500) << QByteArray("jpeg") << QSize(256, 192);
+        QTest::newRow("png 1000x1") << QSize(1000, 1) << QByteArray("png") << QSize(256, 1);
+        QTest::newRow("bmp enlarged") << QSize(50, 100) << QByteArray("bmp") << QSize(128, 256);
+    }
+    void makesScaledJpeg()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QByteArray, format);
+        QByteArray jpeg;
+        QString error;
+        QCOMPARE(kv::MakeThumbnail(this->picture(picture, format.constData()), &jpeg, &error),
+                 kv::ThumbnailResult::Made);
+        QVERIFY(jpeg.startsWith("\xFF\xD8"));
+        QTEST(sizeOfJpeg(jpeg), "thumb");
+    }
+
+    void init()
+    {
+        m_ui = std::make_unique<kv::test::ScriptedUi>();
+        kv::test::useFolder(m_dir.path());
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+        kv::test::makeTemplate(m_dir.path());
+        QVERIFY(kv::OpenMainDatabase(false));
+        auto &db = *kv::builderState().gDB;
+        m_item = kv::test::addItem(db, kv::test::addCategory(db, kv::test::addCatalog(db, QStringLiteral("C")),
+                                                             QStringLiteral("G")),
+                                   QStringLiteral("Chair"));
+        kv::builderState().rsItem->requery();
+        kv::builderState().gItemCode = m_item;
+        m_explorer.listRefills = 0;
+        kv::setExplorer(&m_explorer);
+    }
+    void cleanup()
+    {
+        kv::setExplorer(nullptr);
+        kv::ResetBuilderState();
+        m_ui.reset();
+    }
+
+    void insertImageStoresThumbnailAndRefills()
+    {
+        auto &s = kv::builderState();
+        s.gImageFile = picture({1024, 768});
+        kv::InsertImage(false);
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_explorer.listRefills, 1);
+        QVERIFY(s.rsItem->hasCurrent());
+        QCOMPARE(s.rsItem->value(QStringLiteral("Code")).toInt(), m_item);
+        const auto stored = [&] {
+            return s.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE Code = ?"), {m_item})->toByteArray();
+        };
+        QCOMPARE(sizeOfJpeg(stored()), QSize(256, 192));
+
+        // A second run replaces it.
+        s.gImageFile = picture({300, 1000});
+        kv::InsertImage(false);
+        QCOMPARE(sizeOfJpeg(stored()), QSize(77, 256));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("mytempfile.jpg"))));
+    }
+
+    void insertImageFailures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("itemOffset");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file: nothing") << "" << 0 << "";
+        QTest::newRow("missing file") << "missing.jpg" << 0 << "Error:";
+        QTest::newRow("not a picture") << "text" << 0 << "Error:";
+        QTest::newRow("unknown item") << "good" << 1000 << "Internal Error...";
+    }
+    void insertImageFailures()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, itemOffset);
+        QFETCH(QString, message);
+        auto &s = kv::builderState();
+        if (file == QLatin1String("good")) {
+            file = picture({64, 64});
+        } else if (file == QLatin1String("text")) {
+            file = m_dir.filePath(QStringLiteral("notes.jpg"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("just words");
+        } else if (!file.isEmpty()) {
+            file = m_dir.filePath(file);
+        }
+        s.gImageFile = file;
+        s.gItemCode = m_item + itemOffset;
+        kv::InsertImage(false);
+        if (message.isEmpty()) {
+            QVERIFY(m_ui->messages.isEmpty());
+        } else {
+            QCOMPARE(m_ui->messages.size(), 1);
+            QVERIFY2(m_ui->messages[0].text.startsWith(message), qPrintable(m_ui->messages[0].text));
+        }
+        QCOMPARE(m_explorer.listRefills, 0);
+        QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT length(Thumb) FROM ItemMaster WHERE Code = ?"), {m_item})->isNull(),
+                 true);
+    }
+
+    void jpegQuality()
+    {
+        QCOMPARE(kv::JpegQualityFromFactors(0, 0), 100);
+        QCOMPARE(kv::JpegQualityFromFactors(5, 10), 93);
+        QCOMPARE(kv::JpegQualityFromFactors(255, 255), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestThumbnails)
+#include "tst_thumbnails.moc"

@@ -1,0 +1,363 @@
+#include "frmMain.h"
+
+#include "BuilderState.h"
+#include "CommandRegistry.h"
+#include "CommandStates.h"
+#include "MainWindowTables.h"
+#include "Upgrade.h"
+#include "frmAbout.h"
+#include "frmExplorer.h"
+#include "ui/UserInterface.h"
+#include "widgets/WidgetHelpers.h"
+
+#include "AppPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr char kKeyProperty[] = "Key";
+constexpr char kTagProperty[] = "Tag";
+constexpr char kCommandProperty[] = "kvCommand";
+
+const char *const kOwnCommands[] = {"mnuFile_Exit", "mnuHelp_KVO", "mnuHelp_About"};
+
+QIcon toolIcon(const QString &key)
+{
+    static const QHash<QString, QPair<const char *, QStyle::StandardPixmap>> icons = {
+        {QStringLiteral("NCat"), {"document-new", QStyle::SP_FileDialogNewFolder}},
+        {QStringLiteral("NCtg"), {"folder-new", QStyle::SP_DirIcon}},
+        {QStringLiteral("NItm"), {"list-add", QStyle::SP_FileIcon}},
+        {QStringLiteral("Cut"), {"edit-cut", QStyle::SP_DialogDiscardButton}},
+        {QStringLiteral("Copy"), {"edit-copy", QStyle::SP_FileLinkIcon}},
+        {QStringLiteral("Paste"), {"edit-paste", QStyle::SP_DialogApplyButton}},
+        {QStringLiteral("Delete"), {"edit-delete", QStyle::SP_TrashIcon}},
+        {QStringLiteral("ECat"), {"document-properties", QStyle::SP_FileDialogDetailedView}},
+        {QStringLiteral("ECatForm"), {"x-office-document", QStyle::SP_FileDialogListView}},
+        {QStringLiteral("ECtg"), {"folder-open", QStyle::SP_DirOpenIcon}},
+        {QStringLiteral("ECtgSet"), {"preferences-system", QStyle::SP_FileDialogInfoView}},
+        {QStringLiteral("EItm"), {"document-edit", QStyle::SP_FileIcon}},
+        {QStringLiteral("EImg"), {"image-x-generic", QStyle::SP_DesktopIcon}},
+        {QStringLiteral("AImg"), {"scanner", QStyle::SP_DriveFDIcon}},
+        {QStringLiteral("CatDis"), {"media-optical", QStyle::SP_DriveCDIcon}},
+        {QStringLiteral("HTML"), {"text-html", QStyle::SP_DriveNetIcon}},
+        {QStringLiteral("Slide"), {"media-playback-start", QStyle::SP_MediaPlay}},
+        {QStringLiteral("Viewer"), {"system-run", QStyle::SP_ComputerIcon}},
+        {QStringLiteral("Find"), {"edit-find", QStyle::SP_FileDialogContentsView}},
+        {QStringLiteral("Help"), {"help-contents", QStyle::SP_MessageBoxQuestion}},
+    };
+    const auto entry = icons.value(key);
+    if (!entry.first)
+        return {};
+    return QIcon::fromTheme(QString::fromLatin1(entry.first), QApplication::style()->standardIcon(entry.second));
+}
+
+} // namespace
+
+frmMain::frmMain()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Kestovar Builder"));
+    setWindowIcon(QIcon(kv::AppPaths::resourcePath(QStringLiteral("KestovarBuilder.png"))));
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    registerOwnCommands();
+    kv::CommandRegistry::instance().setChangedCallback([this] { applyCommandStates(); });
+    kv::setCommandStatesListener([this](const kv::CommandStates &) { applyCommandStates(); });
+    applyCommandStates();
+}
+
+frmMain::~frmMain()
+{
+    kv::setCommandStatesListener({});
+    auto &registry = kv::CommandRegistry::instance();
+    registry.setChangedCallback({});
+    for (const char *name : kOwnCommands)
+        registry.set(QString::fromLatin1(name), {});
+    qApp->removeEventFilter(this);
+    MDIForm_Unload();
+}
+
+void frmMain::registerOwnCommands()
+{
+    auto &registry = kv::CommandRegistry::instance();
+    registry.set(QStringLiteral("mnuFile_Exit"), [this] { close(); });
+    registry.set(QStringLiteral("mnuHelp_KVO"), [] { kv::ShowHelpTopic(kv::mainwindow::kMainHelpTopic); });
+    registry.set(QStringLiteral("mnuHelp_About"), [this] {
+        frmAbout about(this);
+        about.exec();
+    });
+}
+
+void frmMain::buildMenus()
+{
+    QHash<QString, QMenu *> menus;
+    for (const auto &entry : kv::mainwindow::menuEntries()) {
+        const QString name = QString::fromLatin1(entry.name);
+        const QString caption = QString::fromUtf8(entry.caption);
+        QMenu *parent = menus.value(QString::fromLatin1(entry.parent));
+        if (entry.isMenu) {
+            QMenu *menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            menus.insert(name, menu);
+            continue;
+        }
+        if (caption == QLatin1String("-")) {
+            parent->addSeparator()->setObjectName(name);
+            continue;
+        }
+        auto *action = new QAction(caption, parent);
+        action->setObjectName(name);
+        action->setProperty(kCommandProperty, name);
+        if (entry.hidden) {
+            // Never shown, and without its shortcut nothing can reach it.
+            action->setVisible(false);
+            action->setProperty("kvShortcutText", QString::fromLatin1(entry.shortcut));
+        } else if (*entry.shortcut) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+        }
+        parent->addAction(action);
+        m_hidden.insert(name, entry.hidden);
+        connect(action, &QAction::triggered, this, [name] { kv::CommandRegistry::instance().run(name); });
+        m_menuItems.insert(name, action);
+    }
+
+    // The explorer's context menu; never on the menu bar.
+    mnuPopUp = new QMenu(QStringLiteral("Popup"), this);
+    mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+    for (const auto &entry : kv::mainwindow::popupEntries()) {
+        const QString name = QString::fromLatin1(entry.name);
+        if (QString::fromLatin1(entry.caption) == QLatin1String("-")) {
+            mnuPopUp->addSeparator()->setObjectName(name);
+            continue;
+        }
+        const QString command = QString::fromLatin1(entry.command);
+        auto *action = mnuPopUp->addAction(QString::fromLatin1(entry.caption));
+        action->setObjectName(name);
+        action->setProperty(kCommandProperty, command);
+        connect(action, &QAction::triggered, this, [command] { kv::CommandRegistry::instance().run(command); });
+        m_menuItems.insert(name, action);
+    }
+}
+
+void frmMain::buildToolbar()
+{
+    tool = addToolBar(QStringLiteral("tool"));
+    tool->setObjectName(QStringLiteral("tool"));
+    tool->setMovable(false);
+    tool->setIconSize(QSize(24, 24));
+    for (const auto &button : kv::mainwindow::toolButtons()) {
+        const QString key = QString::fromLatin1(button.key);
+        if (key.isEmpty()) {
+            QAction *separator = tool->addSeparator();
+            separator->setProperty(kTagProperty, QString());
+            continue;
+        }
+        auto *action = tool->addAction(toolIcon(key), QString::fromLatin1(button.tag));
+        action->setObjectName(key);
+        action->setToolTip(QString::fromLatin1(button.toolTip));
+        action->setProperty(kKeyProperty, key);
+        action->setProperty(kTagProperty, QString::fromLatin1(button.tag));
+        action->setProperty(kCommandProperty, QString::fromLatin1(button.command));
+        m_toolButtons.insert(key, action);
+    }
+    connect(tool, &QToolBar::actionTriggered, this, &frmMain::tool_ButtonClick);
+
+    tool->setMouseTracking(true);
+    tool->installEventFilter(this);
+    for (QWidget *child : tool->findChildren<QWidget *>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+}
+
+void frmMain::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    bar->setMouseTracking(true);
+    bar->installEventFilter(this);
+    const char *const names[6] = {"Panel1", "PanelInsert", "PanelCaps", "PanelNum", "PanelTime", "PanelDate"};
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QLabel;
+        panel->setObjectName(QString::fromLatin1(names[i]));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMouseTracking(true);
+        panel->installEventFilter(this);
+        m_panels[i] = panel;
+        if (i == 0) {
+            bar->addWidget(panel, 1);
+        } else {
+            panel->setAlignment(Qt::AlignCenter);
+            panel->setMinimumWidth(i >= 4 ? 80 : 44);
+            bar->addPermanentWidget(panel);
+        }
+    }
+    m_panels[1]->setText(QStringLiteral("INS"));
+    m_panels[2]->setText(QStringLiteral("CAPS"));
+    m_panels[3]->setText(QStringLiteral("NUM"));
+    // Linux gives no reliable query for the lock keys; the panels follow
+    // the key presses seen while the builder runs.
+    qApp->installEventFilter(this);
+    updateClock();
+    auto *clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, &frmMain::updateClock);
+    clock->start(1000);
+}
+
+void frmMain::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[4]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+    m_panels[5]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    m_panels[1]->setEnabled(m_insertMode);
+    m_panels[2]->setEnabled(m_capsLock);
+    m_panels[3]->setEnabled(m_numLock);
+}
+
+QString frmMain::statusText() const
+{
+    return m_panels[0]->text();
+}
+
+void frmMain::showButtonTip(QAction *button)
+{
+    m_panels[0]->setText(button ? button->property(kTagProperty).toString() : QString());
+}
+
+void frmMain::tool_MouseMove(const QPoint &pos)
+{
+    showButtonTip(tool->actionAt(pos));
+}
+
+void frmMain::StatusBar1_MouseMove()
+{
+    m_panels[0]->clear();
+}
+
+void frmMain::tool_ButtonClick(QAction *button)
+{
+    const QString key = button->property(kKeyProperty).toString();
+    for (const auto &entry : kv::mainwindow::toolButtons()) {
+        if (*entry.key && key == QLatin1String(entry.key)) {
+            kv::CommandRegistry::instance().run(QString::fromLatin1(entry.command));
+            return;
+        }
+    }
+}
+
+void frmMain::applyCommandStates()
+{
+    const auto &states = kv::commandStates();
+    const auto &registry = kv::CommandRegistry::instance();
+    for (auto it = m_menuItems.cbegin(); it != m_menuItems.cend(); ++it) {
+        const QString command = it.value()->property(kCommandProperty).toString();
+        it.value()->setEnabled(kv::commands::isEnabled(states, it.key(), registry.has(command)));
+    }
+    for (auto it = m_toolButtons.cbegin(); it != m_toolButtons.cend(); ++it) {
+        const QString command = it.value()->property(kCommandProperty).toString();
+        it.value()->setEnabled(kv::commands::isEnabled(states, it.key(), registry.has(command)));
+    }
+}
+
+bool frmMain::MDIForm_Load()
+{
+    auto &s = kv::builderState();
+    auto &ui = kv::ui::current();
+    setWindowTitle(QStringLiteral("Kestovar Builder"));
+    kv::SetHelpContext(this, kv::mainwindow::kMainHelpTopic);
+    s.gOpenImageFilter = kv::mainwindow::openImageFilter();
+    s.gSaveImageFilter = kv::mainwindow::saveImageFilter();
+    s.gThumbWidth = 64;
+    s.gThumbHeight = 64;
+    s.gClipOp.clear();
+    s.gClipCode = 0;
+
+    if (!kv::OpenMainDatabase(false))
+        return false;
+    if (kv::catalogue::DatabaseNeedsUpgrade(*s.gDB)) {
+        const int result = kv::UpgradeDatabase();
+        if (!s.gDB)
+            return false; // reopening failed; the opening has told the user
+        if (result != kv::catalogue::kUpgradeDone)
+            ui.message(QStringLiteral("The database could not be upgraded. It is used as it was; "
+                                      "some labels of the order form may be missing."),
+                       kv::ui::Icon::Critical);
+    }
+
+    kv::SetCatCommands(false);
+    kv::SetCtgCommands(false);
+    kv::SetItmCommands(false);
+
+    m_explorer = new frmExplorer;
+    m_explorer->setPopupMenu(mnuPopUp);
+    m_explorer->setEditItemCommand([] { kv::CommandRegistry::instance().run(QStringLiteral("mnuEdit_Item")); });
+    setCentralWidget(m_explorer);
+    m_explorer->Tree1_Click();
+    applyCommandStates();
+    return true;
+}
+
+void frmMain::MDIForm_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (m_explorer)
+        kv::setExplorer(nullptr);
+    kv::CloseMainDatabase();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    MDIForm_Unload();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Counted once, at the first widget that receives it.
+        const bool first = watched == QApplication::focusWidget() || (!QApplication::focusWidget() && watched == this);
+        if (!key->isAutoRepeat() && first) {
+            if (key->key() == Qt::Key_Insert)
+                m_insertMode = !m_insertMode;
+            else if (key->key() == Qt::Key_CapsLock)
+                m_capsLock = !m_capsLock;
+            else if (key->key() == Qt::Key_NumLock)
+                m_numLock = !m_numLock;
+        }
+        return false;
+    }
+    if (type != QEvent::MouseMove && type != QEvent::Enter)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    if (widget == tool || widget->parentWidget() == tool) {
+        const QPoint global = type == QEvent::MouseMove ? static_cast<QMouseEvent *>(event)->globalPosition().toPoint()
+                                                        : QCursor::pos();
+        tool_MouseMove(tool->mapFromGlobal(global));
+    } else if (widget == statusBar() || widget->parentWidget() == statusBar()) {
+        StatusBar1_MouseMove();
+    }
+    return false;
+}

@@ -1,0 +1,216 @@
+#include "BuilderState.h"
+#include "CommandRegistry.h"
+#include "Fixtures.h"
+#include "testsupport/ScriptedUi.h"
+#include "StartUp.h"
+#include "frmExplorer.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+void collectVisible(const QList<QAction *> &actions, QStringList *names)
+{
+    for (QAction *a : actions) {
+        if (!a->isVisible())
+            continue;
+        names->append(a->objectName());
+        if (a->menu())
+            collectVisible(a->menu()->actions(), names);
+    }
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kv::test::ScriptedUi> m_ui;
+    int m_catalog = 0;
+    int m_category = 0;
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<kv::test::ScriptedUi>();
+        m_ui->setApplicationTitle(QStringLiteral("Kestovar Builder"));
+        kv::test::useFolder(m_dir.path());
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+        const QString path = kv::test::makeTemplate(m_dir.path());
+        auto db = kv::test::openKeyed(path);
+        QVERIFY(db);
+        m_catalog = kv::test::addCatalog(*db, QStringLiteral("Garden"));
+        m_category = kv::test::addCategory(*db, m_catalog, QStringLiteral("Tools"));
+        QVERIFY(kv::test::addItem(*db, m_category, QStringLiteral("Spade")) > 0);
+        kv::mainwindow::PrepareBuilderState();
+    }
+    void cleanup()
+    {
+        kv::CommandRegistry::instance().clear();
+        kv::ResetBuilderState();
+        m_ui.reset();
+    }
+
+    void startsOnTemplateCopy()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestovar Builder"));
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(kv::builderState().gImageTypeNames.size(), 30);
+
+        // Paste stays off with an empty clipboard, handler or not.
+        auto &registry = kv::CommandRegistry::instance();
+        registry.set(QStringLiteral("mnuEdit_Paste"), [] {});
+        QVERIFY(!window.menuItem(QStringLiteral("mnuEdit_Paste"))->isEnabled());
+        QVERIFY(!window.menuItem(QStringLiteral("mnuPopPaste"))->isEnabled());
+        QVERIFY(!window.toolButton(QStringLiteral("Paste"))->isEnabled());
+
+        // The hidden items are nowhere to be seen.
+        QStringList visible;
+        collectVisible(window.menuBar()->actions(), &visible);
+        QVERIFY(visible.contains(QStringLiteral("mnuFile_Build_CDROM")));
+        for (const char *hidden : {"mnuFile_Build_Diskette", "mnuEdit_PastWindows", "mnuBuildCatalogWizard"})
+            QVERIFY2(!visible.contains(QString::fromLatin1(hidden)), hidden);
+        QVERIFY(!visible.contains(QStringLiteral("mnuPopUp")));
+
+        // The explorer selected the catalogue and listed its category.
+        frmExplorer *explorer = window.explorerWindow();
+        QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
+        QCOMPARE(explorer->listEntryCount(), 1);
+        QCOMPARE(explorer->listEntryText(0), QStringLiteral("Tools"));
+        QCOMPARE(kv::builderState().gCatalogCode, m_catalog);
+    }
+
+    void failedUpgradeIsReported()
+    {
+        {
+            auto db = kv::test::openKeyed(m_dir.filePath(QStringLiteral("main.mdb")));
+            QVERIFY(db->execute(QStringLiteral("UPDATE LabelMaster SET LabelName = 'Part Number' WHERE rowid = "
+                                               "(SELECT min(rowid) FROM LabelMaster)")));
+            QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LabelMaster "
+                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("could not be upgraded")));
+        QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
+        QVERIFY(kv::builderState().gDB);
+        QCOMPARE(window.explorerWindow()->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
+    }
+
+    void commandsFollowRegistryAndSelection()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        auto &registry = kv::CommandRegistry::instance();
+        QAction *editCatalog = window.menuItem(QStringLiteral("mnuEdit_Catalog"));
+        QAction *editCategory = window.menuItem(QStringLiteral("mnuEdit_Category"));
+        QAction *newCatalog = window.menuItem(QStringLiteral("mnuFile_NewCatalog"));
+        QVERIFY(!editCatalog->isEnabled()); // no handler yet
+        QVERIFY(!newCatalog->isEnabled());
+        QVERIFY(window.menuItem(QStringLiteral("mnuHelp_About"))->isEnabled());
+        QVERIFY(window.menuItem(QStringLiteral("mnuFile_Exit"))->isEnabled());
+
+        int runs = 0;
+        registry.set(QStringLiteral("mnuEdit_Catalog"), [&runs] { ++runs; });
+        registry.set(QStringLiteral("mnuEdit_Category"), [&runs] { ++runs; });
+        registry.set(QStringLiteral("mnuFile_NewCatalog"), [&runs] { ++runs; });
+        QVERIFY(editCatalog->isEnabled());                            // a catalogue is selected
+        QVERIFY(window.menuItem(QStringLiteral("mnuPopEditCatalog"))->isEnabled());
+        QVERIFY(window.toolButton(QStringLiteral("ECat"))->isEnabled());
+        QVERIFY(!editCategory->isEnabled());                          // no category selected
+        QVERIFY(newCatalog->isEnabled());
+
+        // Selecting the category in the tree lists its item and turns the category group on.
+        frmExplorer *explorer = window.explorerWindow();
+        QVERIFY(explorer->SelectTreeNode(QStringLiteral("'Ctg-%1'").arg(m_category)));
+        explorer->Tree1_Click();
+        QCOMPARE(explorer->listEntryCount(), 1);
+        QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
+        QVERIFY(editCategory->isEnabled());
+        QCOMPARE(kv::builderState().gCategoryCode, m_category);
+
+        window.menuItem(QStringLiteral("mnuPopEditCatalog"))->trigger();
+        window.toolButton(QStringLiteral("ECtg"))->trigger();
+        QCOMPARE(runs, 2);
+    }
+
+    void shortcutsOfHiddenItemsDoNothing()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        auto &registry = kv::CommandRegistry::instance();
+        bool diskette = false;
+        bool newCatalogue = false;
+        registry.set(QStringLiteral("mnuFile_Build_Diskette"), [&diskette] { diskette = true; });
+        registry.set(QStringLiteral("mnuFile_NewCatalog"), [&newCatalogue] { newCatalogue = true; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(newCatalogue);
+        QVERIFY(!diskette);
+    }
+
+    void helpOpensTopic1000()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("KESTOVAR.HLP"));
+        QFile page(m_dir.filePath(QStringLiteral("KESTOVAR.HLP/1000.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
+        window.toolButton(QStringLiteral("Help"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(recorder.urls.size(), 3);
+        for (const QUrl &url : recorder.urls)
+            QCOMPARE(url, QUrl::fromLocalFile(page.fileName()));
+    }
+
+    void toolbarHoverShowsTag()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.showButtonTip(window.toolButton(QStringLiteral("ECtgSet")));
+        QCOMPARE(window.statusText(), QStringLiteral("Change Category Setting "));
+        window.showButtonTip(nullptr);
+        QCOMPARE(window.statusText(), QString());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,190 @@
+// Draws the pictures the builder ships beside itself: the explorer's tree and
+// list icons, the no-item picture, the program icon and the About logo.
+// Usage: kv-make-icons <bin folder>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Draw = std::function<void(QPainter &, qreal s)>;
+
+QImage paint(int size, const Draw &draw)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    draw(p, 32);
+    return image;
+}
+
+void book(QPainter &p, bool open)
+{
+    p.setPen(QPen(QColor(20, 40, 110), 1.2));
+    if (!open) {
+        p.setBrush(QColor(50, 90, 190));
+        p.drawRoundedRect(QRectF(7, 4, 18, 24), 2, 2);
+        p.setBrush(QColor(245, 240, 225));
+        p.drawRect(QRectF(22, 6, 3, 20));
+        p.setPen(QPen(QColor(240, 200, 60), 2));
+        p.drawLine(QPointF(11, 10), QPointF(19, 10));
+    } else {
+        p.setBrush(QColor(250, 248, 235));
+        QPainterPath left, right;
+        left.moveTo(16, 9);
+        left.cubicTo(12, 6, 6, 6, 2, 8);
+        left.lineTo(2, 26);
+        left.cubicTo(6, 24, 12, 24, 16, 27);
+        left.closeSubpath();
+        right.moveTo(16, 9);
+        right.cubicTo(20, 6, 26, 6, 30, 8);
+        right.lineTo(30, 26);
+        right.cubicTo(26, 24, 20, 24, 16, 27);
+        right.closeSubpath();
+        p.drawPath(left);
+        p.drawPath(right);
+        p.setPen(QPen(QColor(50, 90, 190), 1));
+        for (int y : {13, 17, 21}) {
+            p.drawLine(QPointF(5, y), QPointF(13, y + 1));
+            p.drawLine(QPointF(19, y + 1), QPointF(27, y));
+        }
+    }
+}
+
+void folder(QPainter &p, bool open)
+{
+    p.setPen(QPen(QColor(140, 100, 20), 1.2));
+    p.setBrush(QColor(230, 180, 60));
+    QPainterPath back;
+    back.moveTo(3, 8);
+    back.lineTo(12, 8);
+    back.lineTo(14, 11);
+    back.lineTo(29, 11);
+    back.lineTo(29, 27);
+    back.lineTo(3, 27);
+    back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(open ? QColor(250, 215, 110) : QColor(240, 200, 80));
+    if (open) {
+        QPainterPath front;
+        front.moveTo(7, 15);
+        front.lineTo(31, 15);
+        front.lineTo(27, 27);
+        front.lineTo(3, 27);
+        front.closeSubpath();
+        p.drawPath(front);
+    } else {
+        p.drawRect(QRectF(3, 13, 26, 14));
+    }
+}
+
+void item(QPainter &p)
+{
+    p.setPen(QPen(QColor(90, 60, 30), 1.2));
+    p.setBrush(QColor(205, 160, 110));
+    p.drawRect(QRectF(6, 12, 20, 15));
+    p.setBrush(QColor(225, 185, 135));
+    QPainterPath lid;
+    lid.moveTo(6, 12);
+    lid.lineTo(11, 6);
+    lid.lineTo(31, 6);
+    lid.lineTo(26, 12);
+    lid.closeSubpath();
+    p.drawPath(lid);
+}
+
+QImage noItemPicture()
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(170, 170, 170), 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(48, 56, 160, 120), 10, 10);
+    p.setBrush(QColor(200, 200, 200));
+    p.setPen(Qt::NoPen);
+    QPainterPath hills;
+    hills.moveTo(54, 170);
+    hills.lineTo(100, 115);
+    hills.lineTo(130, 145);
+    hills.lineTo(160, 110);
+    hills.lineTo(202, 170);
+    hills.closeSubpath();
+    p.drawPath(hills);
+    p.drawEllipse(QPointF(90, 88), 12, 12);
+    p.setPen(QColor(130, 130, 130));
+    QFont font = p.font();
+    font.setPixelSize(26);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(0, 188, 256, 40), Qt::AlignCenter, QStringLiteral("No Image"));
+    return image;
+}
+
+QImage logo(int size)
+{
+    return paint(size, [](QPainter &p, qreal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 70, 160));
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.setBrush(QColor(250, 200, 60));
+        p.drawRect(QRectF(8, 7, 4, 18));
+        QPainterPath k;
+        k.moveTo(12, 16);
+        k.lineTo(21, 7);
+        k.lineTo(26, 7);
+        k.lineTo(16, 16);
+        k.lineTo(26, 25);
+        k.lineTo(21, 25);
+        k.closeSubpath();
+        p.drawPath(k);
+    });
+}
+
+bool save(const QImage &image, const QString &path, const char *format)
+{
+    QImageWriter writer(path, format);
+    if (qstrcmp(format, "jpeg") == 0)
+        writer.setQuality(90);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kv-make-icons <bin folder>\n");
+        return 2;
+    }
+    const QDir bin(QString::fromLocal8Bit(argv[1]));
+    bin.mkpath(QStringLiteral("data/images"));
+    bool ok = true;
+    ok &= save(paint(32, [](QPainter &p, qreal) { book(p, false); }), bin.filePath(QStringLiteral("catclose.ico")), "ico");
+    ok &= save(paint(32, [](QPainter &p, qreal) { book(p, true); }), bin.filePath(QStringLiteral("catopen.ico")), "ico");
+    ok &= save(paint(32, [](QPainter &p, qreal) { folder(p, false); }), bin.filePath(QStringLiteral("ctgclose.ico")), "ico");
+    ok &= save(paint(32, [](QPainter &p, qreal) { folder(p, true); }), bin.filePath(QStringLiteral("ctgopen.ico")), "ico");
+    ok &= save(paint(32, [](QPainter &p, qreal) { item(p); }), bin.filePath(QStringLiteral("ITEM.ICO")), "ico");
+    ok &= save(paint(48, [](QPainter &p, qreal) { folder(p, false); }), bin.filePath(QStringLiteral("ctgclose_big.ico")), "ico");
+    ok &= save(paint(48, [](QPainter &p, qreal) { folder(p, true); }), bin.filePath(QStringLiteral("ctgopen_big.ico")), "ico");
+    ok &= save(noItemPicture(), bin.filePath(QStringLiteral("data/images/noitemimage.jpg")), "jpeg");
+    ok &= save(logo(64), bin.filePath(QStringLiteral("KestovarBuilder.png")), "png");
+    ok &= save(logo(64), bin.filePath(QStringLiteral("kestovar-logo.png")), "png");
+    return ok ? 0 : 1;
+}
