@@ -272,22 +272,23 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
 
 // --- Import ------------------------------------------------------------------
 
-QStringList splitItemFileLines(const QByteArray &bytes)
+QList<QByteArray> splitItemFileLines(const QByteArray &bytes)
 {
-    const QString text = QString::fromUtf8(bytes);
-    QStringList lines;
+    // A CR byte never occurs inside a UTF-8 sequence, so the bytes can be
+    // split before they are decoded.
+    QList<QByteArray> lines;
     qsizetype start = 0;
-    const qsizetype n = text.size();
+    const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (text.at(i) == QLatin1Char('\r')) {
-            lines << text.mid(start, i - start);
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+        if (bytes.at(i) == '\r') {
+            lines << bytes.mid(start, i - start);
+            if (i + 1 < n && bytes.at(i + 1) == '\n')
                 ++i;
             start = i + 1;
         }
     }
     if (start < n)
-        lines << text.mid(start);
+        lines << bytes.mid(start);
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return lines;
@@ -320,19 +321,33 @@ void reportImportFailure(const ImportFailure &failure)
                QStringLiteral("Kestovar Import Error"));
 }
 
-// The value a field takes from a checked cell, or a failure text.
-std::optional<QVariant> cellValue(const QString &cell, db::FieldType type, QChar delimiter, QString *failure)
+void replaceAll(std::string &text, std::string_view from, std::string_view to)
+{
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+// The value a field takes from a checked cell, or a failure text. Cells stay
+// UTF-8 bytes until they become values: the escapes and blanks are ASCII.
+std::optional<QVariant> cellValue(const std::string &cell, db::FieldType type, char delimiter, QString *failure)
 {
     switch (type) {
     case db::FieldType::Text:
     case db::FieldType::Memo: {
-        QString text = cell;
-        text.replace(kDelimiterEscape, QString(delimiter));
-        text.replace(kLineBreakEscape, kCrLf);
-        return QVariant(trimBlanks(text));
+        std::string text = cell;
+        replaceAll(text, "@*@", std::string_view(&delimiter, 1));
+        replaceAll(text, "<BR>", "\r\n");
+        const std::size_t begin = text.find_first_not_of(' ');
+        if (begin == std::string::npos)
+            return QVariant(QString(QLatin1String("")));
+        const std::size_t end = text.find_last_not_of(' ');
+        return QVariant(QString::fromUtf8(text.data() + begin, qsizetype(end - begin + 1)));
     }
     case db::FieldType::Boolean:
-        return QVariant(cell == QLatin1String("True"));
+        return QVariant(cell == "True");
     case db::FieldType::Binary:
         return std::nullopt;
     case db::FieldType::Double:
@@ -341,12 +356,13 @@ std::optional<QVariant> cellValue(const QString &cell, db::FieldType type, QChar
     case db::FieldType::AutoNumber:
         break;
     }
-    const QByteArray utf8 = cell.toUtf8();
-    const auto number = ReadNumber(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    if (!number) {
-        *failure = QStringLiteral("Overflow (\"%1\").").arg(cell);
+    const auto number = ReadNumber(cell);
+    const auto overflow = [&] {
+        *failure = QStringLiteral("Overflow (\"%1\").").arg(QString::fromUtf8(cell.data(), qsizetype(cell.size())));
         return std::nullopt;
-    }
+    };
+    if (!number)
+        return overflow();
     if (type == db::FieldType::Double)
         return QVariant(*number);
     const double low = type == db::FieldType::Integer ? double(std::numeric_limits<qint16>::min())
@@ -354,10 +370,8 @@ std::optional<QVariant> cellValue(const QString &cell, db::FieldType type, QChar
     const double high = type == db::FieldType::Integer ? double(std::numeric_limits<qint16>::max())
                                                        : double(std::numeric_limits<qint32>::max());
     const double rounded = double(RoundHalfEven(*number));
-    if (rounded < low || rounded > high) {
-        *failure = QStringLiteral("Overflow (\"%1\").").arg(cell);
-        return std::nullopt;
-    }
+    if (rounded < low || rounded > high)
+        return overflow();
     return QVariant(qlonglong(rounded));
 }
 
@@ -376,7 +390,7 @@ QVariant emptyValue(db::FieldType type)
 
 // Adds one item per data line in a single transaction; on failure (line -1:
 // cancelled) the transaction rolls back as this returns.
-std::optional<ImportFailure> storeItems(const QStringList &lines, QChar delimiter, const CheckedFields &checked,
+std::optional<ImportFailure> storeItems(const QList<QByteArray> &lines, QChar delimiter, const CheckedFields &checked,
                                         const ImportHooks &hooks, ui::Progress *progress, int *stored)
 {
     auto &s = builderState();
@@ -391,7 +405,8 @@ std::optional<ImportFailure> storeItems(const QStringList &lines, QChar delimite
         types[std::size_t(p)] = items.fieldType(p);
     const int imgOptionField = items.fieldIndex(QStringLiteral("imgoption"));
     const int imageFileField = items.fieldIndex(QStringLiteral("imagefile"));
-    const std::string delimiters(1, char(delimiter.unicode()));
+    const char delimiterByte = char(delimiter.unicode());
+    const std::string delimiters(1, delimiterByte);
 
     db::Transaction tx(database);
     if (!tx.isActive())
@@ -406,9 +421,9 @@ std::optional<ImportFailure> storeItems(const QStringList &lines, QChar delimite
             if (progress->wasCanceled())
                 return ImportFailure{-1, QString()};
         }
-        const QByteArray utf8 = lines.at(index).toUtf8();
+        const QByteArray &line = lines.at(index);
         const std::size_t cells =
-            ParseDelimited(std::string_view(utf8.constData(), std::size_t(utf8.size())), tokens, delimiters);
+            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), tokens, delimiters);
         if (int(cells) < needed)
             return ImportFailure{lineNumber,
                                  QStringLiteral("The line has %1 cells; %2 are needed.").arg(cells).arg(needed)};
@@ -425,7 +440,7 @@ std::optional<ImportFailure> storeItems(const QStringList &lines, QChar delimite
             if (isNeverExported(p) || !isChecked(checked, p)) {
                 value = emptyValue(type);
             } else {
-                auto v = cellValue(QString::fromUtf8(tokens[std::size_t(p - 2)]), type, delimiter, &reason);
+                auto v = cellValue(tokens[std::size_t(p - 2)], type, delimiterByte, &reason);
                 if (!v)
                     break;
                 value = *v;
@@ -506,7 +521,7 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
     if (file.error() != QFileDevice::NoError)
         return fail(0, file.errorString());
     file.close();
-    const QStringList lines = splitItemFileLines(bytes);
+    const QList<QByteArray> lines = splitItemFileLines(bytes);
 
     const auto invalid = [&] {
         ui.message(QStringLiteral("Invalid File Format"), ui::Icon::Information);
@@ -515,13 +530,13 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
     const QString endOfFile = QStringLiteral("The file ends before this line.");
     if (lines.isEmpty())
         return fail(1, endOfFile);
-    if (!lines.at(0).startsWith(kCategoryPrefix))
+    if (!QString::fromUtf8(lines.at(0)).startsWith(kCategoryPrefix))
         return invalid();
     if (lines.size() < 2)
         return fail(2, endOfFile);
-    if (!lines.at(1).startsWith(kDelimiterPrefix))
+    QString word = QString::fromUtf8(lines.at(1));
+    if (!word.startsWith(kDelimiterPrefix))
         return invalid();
-    QString word = lines.at(1);
     word.remove(kDelimiterPrefix);
     word = trimBlanks(word.left(3));
     QChar delimiter;

@@ -91,7 +91,7 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
 
 // Splits the file's bytes into lines at CR or CR LF (a lone LF stays in its
 // line); trailing empty lines are dropped.
-QStringList splitItemFileLines(const QByteArray &bytes);
+QList<QByteArray> splitItemFileLines(const QByteArray &bytes);
 
 // Whether `path` names an existing regular file that reads as a picture.
 bool isPictureFile(const QString &path);

@@ -91,23 +91,35 @@ bool NextToken(std::string &rest, std::string &token, std::string_view delimiter
 
 std::size_t ParseDelimited(std::string_view line, std::vector<std::string> &tokens, std::string_view delimiters)
 {
-    const std::size_t p = FirstNonDelimiter(line, delimiters);
-    if (p == 0) {
-        tokens.clear();
-        return 0;
+    // The same cells as taking them off one by one with NextToken, without
+    // copying the rest of the line for every cell.
+    bool isDelim[256] = {};
+    for (const char d : delimiters) {
+        isDelim[static_cast<unsigned char>(d)] = true;
+        const char lower = lowerAscii(d);
+        isDelim[static_cast<unsigned char>(lower)] = true;
+        if (lower >= 'a' && lower <= 'z')
+            isDelim[static_cast<unsigned char>(lower - 'a' + 'A')] = true;
     }
-    std::string rest(line.substr(p - 1));
-    tokens.assign(51, std::string());
-    std::size_t i = 0;
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    std::size_t count = 0;
     for (;;) {
-        if (!NextToken(rest, tokens[i], delimiters)) {
-            tokens.resize(i + 1);
-            return i + 1;
-        }
-        ++i;
-        if (i >= tokens.size())
-            tokens.resize(2 * i + 1);
+        while (p < end && isDelim[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p >= end)
+            break;
+        const char *start = p;
+        while (p < end && !isDelim[static_cast<unsigned char>(*p)])
+            ++p;
+        if (count < tokens.size())
+            tokens[count].assign(start, std::size_t(p - start));
+        else
+            tokens.emplace_back(start, std::size_t(p - start));
+        ++count;
     }
+    tokens.resize(count);
+    return count;
 }
 
 std::optional<double> ReadNumber(std::string_view cell)

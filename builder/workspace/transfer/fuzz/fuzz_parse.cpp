@@ -17,6 +17,23 @@ void check(bool condition)
         __builtin_trap();
 }
 
+// Splitting by taking one cell after the other off the rest of the line.
+std::vector<std::string> referenceSplit(std::string_view line, std::string_view delimiters)
+{
+    std::vector<std::string> cells;
+    const std::size_t p = kv::transfer::FirstNonDelimiter(line, delimiters);
+    if (p == 0)
+        return cells;
+    std::string rest(line.substr(p - 1));
+    std::string token;
+    for (;;) {
+        const bool more = kv::transfer::NextToken(rest, token, delimiters);
+        cells.push_back(token);
+        if (!more)
+            return cells;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -29,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> tokens;
     const std::size_t count = kv::transfer::ParseDelimited(line, tokens, delimiters);
     check(count == tokens.size());
+    check(tokens == referenceSplit(line, delimiters));
     // No cell is empty or holds a delimiter, and the cells are the line's
     // non-delimiter text in order.
     std::string joined;

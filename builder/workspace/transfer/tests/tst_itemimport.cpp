@@ -280,9 +280,8 @@ void TestItemImport::cancelStoresNothing()
 
 void TestItemImport::splitLines()
 {
-    QCOMPARE(splitItemFileLines("a\r\nb\rc\nd\r\n\r\n"),
-             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c\nd")}));
-    QCOMPARE(splitItemFileLines(""), QStringList{});
+    QCOMPARE(splitItemFileLines("a\r\nb\rc\nd\r\n\r\n"), (QList<QByteArray>{"a", "b", "c\nd"}));
+    QCOMPARE(splitItemFileLines(""), QList<QByteArray>{});
 }
 
 QTEST_MAIN(TestItemImport)
