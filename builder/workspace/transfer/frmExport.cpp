@@ -32,6 +32,7 @@ frmExport::frmExport(int categoryCode, const QString &exportCategory, QWidget *p
 
     lblCategoryName = new QLabel(ExportCategory, shape);
     lblCategoryName->setObjectName(QStringLiteral("lblCategoryName"));
+    lblCategoryName->setTextFormat(Qt::PlainText);
     arFolder1 = new FolderPicker(shape);
     arFolder1->setObjectName(QStringLiteral("arFolder1"));
     lblExpPath = new QLineEdit(shape);

@@ -2,6 +2,7 @@
 #include "TransferFixtures.h"
 #include "testsupport/ScriptedUi.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,10 +94,14 @@ void TestItemExport::exactBytes()
 {
     QFETCH(QString, delimiter);
     QFETCH(QByteArray, expected);
+    // Numbers are written with "." whatever the user's locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     test::ScriptedUi ui;
     QCOMPARE(runExport(*builderState().gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), delimiter.at(0),
                        allChecked()),
              ExportResult::Done);
+    QLocale::setDefault(previous);
     QCOMPARE(readFile(m_dir.filePath(QStringLiteral("Tools.txt"))), expected);
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).text, QStringLiteral("Export Complete"));

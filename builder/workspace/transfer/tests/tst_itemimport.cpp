@@ -46,6 +46,7 @@ private slots:
     void fileProblems_data();
     void fileProblems();
     void uncheckedFieldsTakeEmptyValues();
+    void yesNoCellsNeedExactTrue();
     void protectedCategoryAsksPassword();
     void thumbnailsOnlyForPictureFiles();
     void cancelStoresNothing();
@@ -199,6 +200,27 @@ void TestItemImport::uncheckedFieldsTakeEmptyValues()
     QVERIFY(!rs->value(QStringLiteral("ItemName")).isNull());
     QCOMPARE(rs->value(QStringLiteral("Price")).toDouble(), 0.0);
     QCOMPARE(rs->value(QStringLiteral("imgoption")).toInt(), 1);
+}
+
+void TestItemImport::yesNoCellsNeedExactTrue()
+{
+    QList<QByteArray> cells = itemLine("Flags").chopped(2).split('|');
+    cells[20] = "True"; // mmaudioshowplayer
+    cells[25] = "true"; // mmvideoshowplayer
+    cells[26] = " True"; // mmvideofullscreen
+    test::ScriptedUi ui;
+    runImport(writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    auto rs = builderState().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+                                                {m_f.empty});
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->value(QStringLiteral("mmaudioshowplayer")).toBool(), true);
+    QCOMPARE(rs->value(QStringLiteral("mmvideoshowplayer")).toBool(), false);
+    QCOMPARE(rs->value(QStringLiteral("mmvideofullscreen")).toBool(), false);
+    // Stored the way Yes/No always is.
+    QCOMPARE(builderState().gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
+                                        {m_f.empty})
+                 ->toLongLong(),
+             -1);
 }
 
 void TestItemImport::protectedCategoryAsksPassword()
