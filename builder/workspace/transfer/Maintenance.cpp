@@ -98,6 +98,17 @@ bool copyFile(const QString &source, const QString &target, const QString &label
 // or the new one, never a mix.
 bool replaceFile(const QString &from, const QString &to, QString *error)
 {
+    // The new file keeps the old one's permissions, and no journal left
+    // beside the old file by a crash may be played back into the new one.
+    if (QFileInfo::exists(to))
+        QFile::setPermissions(from, QFileInfo(to).permissions());
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString stale = to + QString::fromLatin1(suffix);
+        if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
+            *error = QStringLiteral("%1 could not be removed.").arg(QDir::toNativeSeparators(stale));
+            return false;
+        }
+    }
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(std::strerror(errno)));
         return false;

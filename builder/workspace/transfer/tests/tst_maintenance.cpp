@@ -84,6 +84,8 @@ void TestMaintenance::init()
 
 void TestMaintenance::compactKeepsDataAndKey()
 {
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(live(), ownerOnly));
     test::ScriptedUi ui;
     QVERIFY(CompactMainDatabase());
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
@@ -93,6 +95,8 @@ void TestMaintenance::compactKeepsDataAndKey()
     QCOMPARE(test::itemCount(m_f.tools), 2);
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))));
+    // Owner bits as before, nothing for group or others.
+    QCOMPARE(QFileInfo(live()).permissions() & QFileDevice::Permissions(0x7077), ownerOnly);
 }
 
 void TestMaintenance::compactRemovesStaleWorkFile()
@@ -166,6 +170,13 @@ void TestMaintenance::restoreOldPlaintextBackup()
     builderState().gDBPath = elsewhere;
     QVERIFY(OpenMainDatabase(false));
 
+    // A journal left beside the old "main.mdb" by a crash must not be played
+    // back into the restored file.
+    {
+        QFile journal(live() + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(4096, '\x11'));
+    }
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
     test::ScriptedUi ui;
     test::RecordingExplorer explorer;
@@ -183,6 +194,7 @@ void TestMaintenance::restoreOldPlaintextBackup()
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
     QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'"))->toInt(), 1);
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
+    QVERIFY(!QFile::exists(live() + QStringLiteral("-journal")));
     QVERIFY(QFile::exists(elsewhere));
     QVERIFY(db::isPlaintextDatabaseFile(backup));
 }
