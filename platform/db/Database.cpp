@@ -269,8 +269,40 @@ void Database::setEngineError(int rc)
     setError(number, text);
 }
 
+void Database::clearStatementCache()
+{
+    for (auto &entry : m_statementCache)
+        delete entry.second;
+    m_statementCache.clear();
+}
+
+Statement *Database::cachedStatement(const QString &sql)
+{
+    if (!m_db)
+        return nullptr;
+    for (auto &entry : m_statementCache) {
+        if (entry.first == sql)
+            return entry.second;
+    }
+    static const QRegularExpression dml(QStringLiteral(R"(^\s*(INSERT|UPDATE|DELETE)\s)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (!dml.match(sql).hasMatch())
+        return nullptr;
+    auto st = std::make_unique<Statement>(m_db, sql);
+    if (!st->ok())
+        return nullptr;
+    constexpr std::size_t kCachedStatements = 8;
+    if (m_statementCache.size() >= kCachedStatements) {
+        delete m_statementCache.front().second;
+        m_statementCache.erase(m_statementCache.begin());
+    }
+    m_statementCache.emplace_back(sql, st.release());
+    return m_statementCache.back().second;
+}
+
 void Database::closeHandle()
 {
+    clearStatementCache();
     m_columnCache.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -403,22 +435,29 @@ std::unique_ptr<Database> Database::create(const QString &path, const QByteArray
 bool Database::execute(const QString &sql, const QVariantList &params)
 {
     m_error = {};
-    Statement st(m_db, sql);
-    if (!st.ok()) {
-        setEngineError(st.prepareCode());
+    std::unique_ptr<Statement> own;
+    Statement *st = cachedStatement(sql);
+    if (!st) {
+        own = std::make_unique<Statement>(m_db, sql);
+        st = own.get();
+    }
+    if (!st->ok()) {
+        setEngineError(st->prepareCode());
         return false;
     }
-    int rc = st.bindAll(params);
+    int rc = st->bindAll(params);
     if (rc == SQLITE_OK) {
         do {
-            rc = st.step();
+            rc = st->step();
         } while (rc == SQLITE_ROW);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
+    if (!ok)
         setEngineError(rc);
-        return false;
-    }
-    return true;
+    // A reused statement keeps nothing bound and holds no lock between uses.
+    if (!own)
+        st->reset();
+    return ok;
 }
 
 int Database::changes() const
@@ -1138,11 +1177,18 @@ bool Recordset::update()
         setError(ErrNotInEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
         return false;
     }
+    // Row-by-row work calls this for every row: the statement text is built
+    // by appending (the database reuses its prepared form).
     QStringList names;
     QVariantList values;
+    values.reserve(fieldCount() + 1);
+    names.reserve(fieldCount());
     for (int i = 0; i < fieldCount(); ++i) {
         if (m_pending[i].has_value()) {
-            names << quoteIdentifier(m_fields[i].name);
+            Field &field = m_fields[std::size_t(i)];
+            if (field.quoted.isEmpty())
+                field.quoted = quoteIdentifier(field.name);
+            names << field.quoted;
             values << *m_pending[i];
         }
     }
@@ -1152,11 +1198,17 @@ bool Recordset::update()
         if (names.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table));
         } else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdentifier(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            sql.reserve(32 + m_table.size() + 24 * names.size());
+            sql += QStringLiteral("INSERT INTO ") + quoteIdentifier(m_table) + QStringLiteral(" (");
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (i > 0)
+                    sql += QLatin1Char(',');
+                sql += names.at(i);
+            }
+            sql += QStringLiteral(") VALUES (");
+            for (qsizetype i = 0; i < names.size(); ++i)
+                sql += i > 0 ? QStringLiteral(",?") : QStringLiteral("?");
+            sql += QLatin1Char(')');
         }
         ok = m_db.execute(sql, values);
         if (ok) {

@@ -128,6 +128,11 @@ private:
     int m_lockFd = -1;
     Error m_error;
     std::vector<std::pair<QString, std::vector<Column>>> m_columnCache;
+    // Prepared INSERT, UPDATE and DELETE statements of execute(), reused
+    // while the handle is open (row-by-row work prepares each text once).
+    Statement *cachedStatement(const QString &sql);
+    void clearStatementCache();
+    std::vector<std::pair<QString, Statement *>> m_statementCache;
 };
 
 // Rolls back unless commit() was called.
@@ -237,6 +242,7 @@ private:
     struct Field {
         QString name;
         FieldType type;
+        QString quoted; // the name as an SQL identifier, made on first use
     };
 
     Database &m_db;

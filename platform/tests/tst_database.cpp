@@ -41,6 +41,7 @@ private slots:
     void blobsAreReadOnDemand();
     void codesAreNeverReused();
     void transactionsRollBack();
+    void reusedStatementsStayCorrect();
     void setPasswordProtectsPlaintextFile();
     void compactKeepsKeyAndRefusesExistingTarget();
 
@@ -286,6 +287,40 @@ void TestDatabase::transactionsRollBack()
     }
     QVERIFY(!db->inTransaction());
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
+}
+
+void TestDatabase::reusedStatementsStayCorrect()
+{
+    QTemporaryDir dir;
+    auto db = makeFile(dir.filePath(QStringLiteral("reuse.db")), kKey);
+    QVERIFY(db);
+    QVERIFY(db->execute(QStringLiteral("CREATE UNIQUE INDEX ThingName ON Thing(Name)")));
+    const QString insert = QStringLiteral("INSERT INTO Thing (Name, Qty) VALUES (?, ?)");
+    QVERIFY(db->execute(insert, {QStringLiteral("delta"), 4}));
+    // A failure leaves nothing bound for the next use.
+    QVERIFY(!db->execute(insert, {QStringLiteral("delta"), 5}));
+    QVERIFY(db->lastError().description.contains(QStringLiteral("UNIQUE")));
+    QVERIFY(db->execute(insert, {QStringLiteral("epsilon"), QVariant()}));
+    QVERIFY(db->scalar(QStringLiteral("SELECT Qty FROM Thing WHERE Name = 'epsilon'"))->isNull());
+    // A changed table is seen by the next use of the same text.
+    QVERIFY(db->execute(QStringLiteral("DROP INDEX ThingName")));
+    QVERIFY(db->execute(insert, {QStringLiteral("delta"), 6}));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing WHERE Name = 'delta'"))->toInt(), 2);
+    // Reused statements hold no lock: a second connection can write after a rollback.
+    const QString path = db->path();
+    db.reset();
+    Error error;
+    db = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    QVERIFY(db);
+    QVERIFY(db->execute(insert, {QStringLiteral("zeta"), 7}));
+    {
+        Transaction tx(*db);
+        QVERIFY(db->execute(insert, {QStringLiteral("theta"), 8}));
+    }
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing WHERE Name = 'theta'"))->toInt(), 0);
+    auto other = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    QVERIFY(other);
+    QVERIFY(other->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('eta')")));
 }
 
 void TestDatabase::setPasswordProtectsPlaintextFile()

@@ -1,0 +1,99 @@
+#pragma once
+
+// A category's items written to and read back from the item text file:
+//   line 1  "Category Name = " + name
+//   line 2  "Delimiter = " + "TAB" or "|"
+//   line 3  Code, then the names of fields 3 to 28
+//   line 4+ an item's Code, then one cell per field of that range
+// UTF-8, every line ending in CR LF. A cell is never empty: a blank stands
+// for no value; CR LF inside a value is written "<BR>", the delimiter "@*@".
+
+#include "db/Database.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace kv::transfer {
+
+// Field positions of the exported range: 3 to (field count - 3).
+constexpr int kFirstField = 3;
+int lastExportedField(int fieldCount);
+
+QString ItemFieldCaption(int position);
+// Whether a field gets a check box: not long binary, not "DisplayOption",
+// no name ending in "Type".
+bool isOfferedField(const QString &name, db::FieldType type);
+// Positions that are always written blank and read as empty values.
+bool isNeverExported(int position);
+
+// One box per offered field of the range.
+struct FieldChoice {
+    int position;
+    QString caption;
+};
+std::vector<FieldChoice> fieldChoices(db::Database &db);
+
+// Which fields take part, indexed by position - kFirstField; a missing
+// entry counts as unchecked.
+using CheckedFields = std::vector<bool>;
+CheckedFields allChecked();
+
+// --- Export ------------------------------------------------------------------
+
+int countCategoryItems(db::Database &db, int categoryCode);
+
+// The whole file text for the category's items.
+QString buildExportText(db::Database &db, int categoryCode, const QString &categoryName, QChar delimiter,
+                        const CheckedFields &checked);
+
+// The category name as one file-name component: separators, wildcards,
+// control characters and the other characters file systems reject become "_";
+// a name of dots only, or none, becomes "_".
+QString safeFileNameComponent(const QString &name);
+// The file the export writes: the safe name + ".txt" inside `folder`; empty
+// when the folder is empty or the result would lie outside it.
+QString exportFilePath(const QString &folder, const QString &categoryName);
+
+enum class ExportResult { Stay, Done };
+// The Export button: checks the folder, asks before replacing, writes the
+// file atomically and reports.
+ExportResult runExport(db::Database &db, int categoryCode, const QString &categoryName, const QString &folder,
+                       QChar delimiter, const CheckedFields &checked);
+
+// --- Import ------------------------------------------------------------------
+
+// Work that belongs to other windows, handed in by whoever starts the import.
+struct ImportHooks {
+    // Makes the thumbnail of the item the recordset stands on from a picture file.
+    std::function<void(db::Recordset &items, const QString &imagePath)> makeThumbnail;
+    // Asks for a protected category's password and checks it; true when it matches.
+    std::function<bool(int categoryCode)> askPassword;
+};
+
+enum class ImportResult {
+    Stay,      // a check failed or the run was cancelled; nothing stored
+    Failed,    // the run failed; nothing of the file stored
+    Imported
+};
+
+struct ImportReport {
+    ImportResult result = ImportResult::Stay;
+    int count = 0;
+};
+
+// The Import button, on the builder's open database and shared recordsets,
+// into the current category. All rows go in one transaction.
+ImportReport runImport(const QString &filePath, const CheckedFields &checked, const ImportHooks &hooks);
+
+// Splits the file's bytes into lines at CR or CR LF (a lone LF stays in its
+// line); trailing empty lines are dropped.
+QList<QByteArray> splitItemFileLines(const QByteArray &bytes);
+
+// Whether `path` names an existing regular file that reads as a picture.
+bool isPictureFile(const QString &path);
+
+} // namespace kv::transfer

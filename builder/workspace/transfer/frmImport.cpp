@@ -1,0 +1,95 @@
+#include "frmImport.h"
+
+#include "AppPaths.h"
+#include "BuilderState.h"
+#include "DialogParts.h"
+#include "widgets/WidgetHelpers.h"
+#include "ui/UserInterface.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace kv::transfer {
+
+namespace {
+constexpr int kHelpTopic = 414;
+}
+
+frmImport::frmImport(ImportHooks hooks, QWidget *parent) : QDialog(parent), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(QStringLiteral("Import "));
+    SetHelpContext(this, kHelpTopic);
+    QWidget *shape = makeBorder(this);
+
+    txtImportFile = new QLineEdit(shape);
+    txtImportFile->setObjectName(QStringLiteral("txtImportFile"));
+    txtImportFile->setReadOnly(true);
+    auto *cmdImportFile = new QPushButton(QStringLiteral("&Browse For File"), shape);
+    cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
+
+    std::vector<FieldChoice> choices;
+    if (auto &s = builderState(); s.gDB)
+        choices = fieldChoices(*s.gDB);
+    QScrollArea *viewPort = makeFieldBoxes(shape, choices, chkFields);
+
+    auto *cmdImport = new QPushButton(QStringLiteral("&Import"), shape);
+    cmdImport->setObjectName(QStringLiteral("cmdImport"));
+    auto *cmdCancel = new QPushButton(QStringLiteral("&Cancel"), shape);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto *cmdHelp = new QPushButton(QStringLiteral("&Help"), shape);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+
+    auto *grid = new QGridLayout(shape);
+    grid->addWidget(txtImportFile, 0, 0);
+    grid->addWidget(cmdImportFile, 0, 1);
+    grid->addWidget(viewPort, 1, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdImport);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdHelp);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(cmdImportFile, &QPushButton::clicked, this, &frmImport::cmdImportFile_Click);
+    connect(cmdImport, &QPushButton::clicked, this, &frmImport::cmdImport_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    resize(520, 420);
+}
+
+void frmImport::keyPressEvent(QKeyEvent *event)
+{
+    // Esc does not cancel this dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmImport::cmdImportFile_Click()
+{
+    txtImportFile->setText(ui::current().openFile(QStringLiteral("Select TXT File to Import"), AppPaths::dataFolder(),
+                                                  QString(), QStringLiteral("TXT Files|*.txt")));
+}
+
+void frmImport::cmdImport_Click()
+{
+    QString path = txtImportFile->text();
+    while (path.startsWith(QLatin1Char(' ')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char(' ')))
+        path.chop(1);
+    txtImportFile->setText(path);
+    const ImportReport report = runImport(path, checkedFields(chkFields), m_hooks);
+    if (report.result == ImportResult::Imported || report.result == ImportResult::Failed)
+        accept();
+}
+
+} // namespace kv::transfer

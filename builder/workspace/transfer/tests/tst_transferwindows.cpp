@@ -1,0 +1,103 @@
+#include "TransferCommands.h"
+#include "TransferFixtures.h"
+#include "frmBackup.h"
+#include "frmExport.h"
+#include "frmImport.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::transfer;
+
+class TestTransferWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void exportDialogWritesFile();
+    void importDialogImports();
+    void backupDialogShowsPath();
+    void exportOfEmptyCategoryIsAnnounced();
+
+private:
+    QTemporaryDir m_dir;
+    test::TransferFixture m_f;
+};
+
+void TestTransferWindows::init()
+{
+    m_f = test::makeTransferFixture(m_dir.path());
+    QFile::remove(m_dir.filePath(QStringLiteral("Tools.txt")));
+}
+
+void TestTransferWindows::exportDialogWritesFile()
+{
+    test::ScriptedUi ui;
+    frmExport dialog(m_f.tools, QStringLiteral("Tools"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Category"));
+    QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
+    auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"));
+    QCOMPARE(path->text(), m_dir.filePath(QStringLiteral("Tools.txt")));
+    const auto options = dialog.findChildren<QRadioButton *>(QStringLiteral("optExport"));
+    QCOMPARE(options.size(), 2);
+    options.at(1)->setChecked(true);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QFile file(path->text());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("Category Name = Tools\r\nDelimiter = |\r\n"));
+}
+
+void TestTransferWindows::importDialogImports()
+{
+    const QString path = m_dir.filePath(QStringLiteral("in.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(buildExportText(*builderState().gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
+                                   allChecked())
+                       .toUtf8());
+    }
+    builderState().gCategoryCode = m_f.empty;
+    test::ScriptedUi ui;
+    ui.choose(path);
+    frmImport dialog({});
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Import "));
+    QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdImportFile"))->click();
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"))->text(), path);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdImport"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(test::itemCount(m_f.empty), 2);
+}
+
+void TestTransferWindows::backupDialogShowsPath()
+{
+    test::ScriptedUi ui;
+    frmBackup dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Backup"));
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lblBuildPath"))->text(),
+             m_dir.filePath(QStringLiteral("mainback.mdb")));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("Shape1")));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("arFolder1")));
+}
+
+void TestTransferWindows::exportOfEmptyCategoryIsAnnounced()
+{
+    test::ScriptedUi ui;
+    builderState().gCategoryCode = m_f.empty;
+    mnuFileExport_Click(nullptr);
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Exoprt "));
+}
+
+QTEST_MAIN(TestTransferWindows)
+#include "tst_transferwindows.moc"
