@@ -221,7 +221,7 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
                                             QStringLiteral("Tree1_Click")}));
     QVERIFY(m_ui->messages.isEmpty());
     // The shared recordsets see the new rows.
-    QVERIFY(s.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy}));
+    QVERIFY(s.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy}) && !s.rsCategory->noMatch());
 }
 
 void TestClipboard::categoryCopyWithoutItems()
