@@ -93,6 +93,9 @@ private slots:
     void dropItemOnCatalogueKeepsClipboard();
     void refusedDropLeavesNoDropFlag();
     void dropOnList();
+    void dropCategoryFromListOnCategory_data();
+    void dropCategoryFromListOnCategory();
+    void pasteIntoVanishedCatalogueFails();
 
 private:
     db::Database &db() { return *builderState().gDB; }
@@ -570,6 +573,59 @@ void TestClipboard::dropOnList()
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Drag and Drop in Same Category"));
     QCOMPARE(m_ui->messages[0].icon, Icon::None);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
+}
+
+void TestClipboard::dropCategoryFromListOnCategory_data()
+{
+    QTest::addColumn<bool>("ctrl");
+    QTest::newRow("move") << false;
+    QTest::newRow("copy") << true;
+}
+
+void TestClipboard::dropCategoryFromListOnCategory()
+{
+    // Hats, listed under Spring, dropped on Bags: it goes to Bags' catalogue.
+    QFETCH(bool, ctrl);
+    DropOnTree({DragFrom::List, key(NodeKind::Category, hats), key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn),
+                ctrl});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Hats'"),
+                   {autumn}),
+             1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Hats'"),
+                   {spring}),
+             ctrl ? 1 : 0);
+    // The drop does not mark its paste: the clipboard keeps a copy of the category.
+    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(builderState().gClipCode, hats);
+    QVERIFY(m_ui->messages.isEmpty());
+
+    // Onto a category of its own catalogue: refused as a paste into the same catalogue.
+    m_ui->messages.clear();
+    DropOnTree({DragFrom::List, key(NodeKind::Category, shoes), key(NodeKind::Category, hats),
+                key(NodeKind::Catalog, spring), ctrl});
+    if (!ctrl) {
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
+    }
+}
+
+void TestClipboard::pasteIntoVanishedCatalogueFails()
+{
+    // The list is empty and the current catalogue no longer exists.
+    QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {autumn}));
+    builderState().gCatalogCode = autumn;
+    ExplorerSelection emptyList;
+    emptyList.active = ActiveControl::List;
+    for (const char *op : {"CopyCtg", "CutCtg"}) {
+        setClip(op, shoes);
+        m_ui->messages.clear();
+        PasteCommand(emptyList);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ?"), {autumn}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 2);
+        QCOMPARE(builderState().gClipOp, QString::fromLatin1(op));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClipboard)
