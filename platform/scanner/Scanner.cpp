@@ -234,7 +234,7 @@ void setCurrentSource(const QString &name)
     g_current = name;
 }
 
-Acquired acquire(const QString &device, const QVariantMap &options)
+Acquired acquire(const QString &device, const QVariantMap &options, const std::atomic<bool> *cancel)
 {
     Acquired result;
     Session session;
@@ -263,12 +263,24 @@ Acquired acquire(const QString &device, const QVariantMap &options)
 
     std::vector<Frame> frames;
     std::vector<SANE_Byte> buffer(64 * 1024);
+    bool cancelSent = false;
+    auto checkCancel = [&] {
+        if (cancel && cancel->load() && !cancelSent) {
+            sane_cancel(dev.handle()); // the next read answers "cancelled"
+            cancelSent = true;
+        }
+    };
     for (;;) {
+        if (cancel && cancel->load()) {
+            result.cancelled = true;
+            return result;
+        }
         SANE_Status status = sane_start(dev.handle());
         if (status == SANE_STATUS_GOOD) {
             Frame frame;
             status = sane_get_parameters(dev.handle(), &frame.params);
             while (status == SANE_STATUS_GOOD) {
+                checkCancel();
                 SANE_Int length = 0;
                 status = sane_read(dev.handle(), buffer.data(), SANE_Int(buffer.size()), &length);
                 if (status == SANE_STATUS_GOOD)
@@ -282,7 +294,7 @@ Acquired acquire(const QString &device, const QVariantMap &options)
                 continue;
             }
         }
-        if (status == SANE_STATUS_CANCELLED)
+        if (status == SANE_STATUS_CANCELLED || cancelSent)
             result.cancelled = true;
         else
             result.error = statusText(status);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+
 namespace kv::scanner {
 
 struct Source {
@@ -37,6 +39,9 @@ struct Acquired {
 // Takes one picture from `device` (empty: the current source, else the first
 // one found). `options` sets device options by their SANE names before the
 // scan ("mode", "resolution", ...); unknown or inactive ones are skipped.
-Acquired acquire(const QString &device = {}, const QVariantMap &options = {});
+// Setting *cancel from another thread stops the scan, which then reports
+// itself cancelled. Only one acquisition may run at a time.
+Acquired acquire(const QString &device = {}, const QVariantMap &options = {},
+                 const std::atomic<bool> *cancel = nullptr);
 
 } // namespace kv::scanner

@@ -5,14 +5,45 @@
 #include "ui/UserInterface.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <atomic>
 
 namespace kv::scanning {
 
 namespace {
+
 const QString kNoSource = QStringLiteral("No scanner or camera was found.");
+
+// A scan can take a while: it runs on a worker thread while a progress
+// window keeps the program responsive and lets the user cancel it.
+scanner::Acquired scanAway(const QVariantMap &options)
+{
+    std::atomic<bool> cancel{false};
+    auto progress = ui::current().startProgress(QStringLiteral("Scanning..."), 0, true);
+    QFutureWatcher<scanner::Acquired> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        progress->setValue(0);
+        if (progress->wasCanceled())
+            cancel = true;
+    });
+    watcher.setFuture(QtConcurrent::run([&cancel, options] { return scanner::acquire({}, options, &cancel); }));
+    poll.start();
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
 } // namespace
 
 bool SelectSourceCommand(const SourceChooser &choose)
@@ -42,11 +73,7 @@ AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions)
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
 
-    scanner::Acquired acquired;
-    {
-        ui::BusyCursor busy;
-        acquired = scanner::acquire({}, deviceOptions);
-    }
+    const scanner::Acquired acquired = scanAway(deviceOptions);
     if (acquired.cancelled)
         return AcquireOutcome::Cancelled;
     if (acquired.image.isNull()) {

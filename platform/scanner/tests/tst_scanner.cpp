@@ -23,6 +23,7 @@ private slots:
     void cancelledAndFailedScans_data();
     void cancelledAndFailedScans();
     void unknownDevice();
+    void cancelledByCaller();
     void currentSourceIsUsed();
 
 private:
@@ -150,6 +151,15 @@ void TestScanner::unknownDevice()
     QVERIFY(got.image.isNull());
     QVERIFY(!got.cancelled);
     QVERIFY(!got.error.isEmpty());
+}
+
+void TestScanner::cancelledByCaller()
+{
+    const std::atomic<bool> cancel{true};
+    const Acquired got = acquire(QStringLiteral("test:0"), {{QStringLiteral("resolution"), 25}}, &cancel);
+    QVERIFY(got.image.isNull());
+    QVERIFY(got.cancelled);
+    QVERIFY(got.error.isEmpty());
 }
 
 void TestScanner::currentSourceIsUsed()
