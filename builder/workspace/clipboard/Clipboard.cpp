@@ -109,8 +109,13 @@ int copyItemRows(db::Database &db, int itemCode, int categoryCode)
 
 void commit(db::Transaction &transaction, db::Database &db)
 {
-    if (!transaction.commit())
-        throw DbFailure{db.lastError().description};
+    if (!transaction.commit()) {
+        const QString reason = db.lastError().description;
+        // A commit that failed leaves the transaction open; nothing of it may stay.
+        if (db.inTransaction())
+            db.rollback();
+        throw DbFailure{reason};
+    }
 }
 
 void reportError(const QString &description)
