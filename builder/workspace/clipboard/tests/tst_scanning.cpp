@@ -28,7 +28,6 @@ private slots:
     void acquireAndSave_data();
     void acquireAndSave();
     void acquireSaveCancelled();
-    void acquireCancelledByDevice();
     void acquireCancelledByUser();
     void acquireFails();
 
@@ -130,23 +129,14 @@ void TestScanning::acquireSaveCancelled()
     QVERIFY(!QGuiApplication::clipboard()->image().isNull());
 }
 
-void TestScanning::acquireCancelledByDevice()
-{
-    test::ScriptedUi ui; // no save dialog may be asked for
-    QVariantMap options = m_scan;
-    options.insert(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_CANCELLED"));
-    QCOMPARE(AcquireCommand(options), AcquireOutcome::Cancelled);
-    QVERIFY(ui.messages.isEmpty());
-    // The clipboard was emptied first.
-    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
-    QVERIFY(QGuiApplication::clipboard()->image().isNull());
-}
-
 void TestScanning::acquireCancelledByUser()
 {
     test::ScriptedUi ui;
     ui.cancelProgressAt = true; // Cancel pressed in the progress window
+    // A small picture handed over slowly: the backend's reader is done long
+    // before the cancel reaches it.
     QVariantMap slow = m_scan;
+    slow.insert(QStringLiteral("resolution"), 10);
     slow.insert(QStringLiteral("read-limit"), true);
     slow.insert(QStringLiteral("read-limit-size"), 512);
     slow.insert(QStringLiteral("read-delay"), true);
@@ -154,6 +144,8 @@ void TestScanning::acquireCancelledByUser()
     QCOMPARE(AcquireCommand(slow), AcquireOutcome::Cancelled);
     QVERIFY(ui.progressSteps > 0);
     QVERIFY(ui.messages.isEmpty());
+    // The clipboard was emptied first and nothing was put on it.
+    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 }
 
