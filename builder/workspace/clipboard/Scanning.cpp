@@ -21,6 +21,22 @@ namespace {
 
 const QString kNoSource = QStringLiteral("No scanner or camera was found.");
 
+// SANE serves one piece of work at a time; a command chosen while a scan is
+// still running (before its progress window shows) is ignored.
+bool g_scanning = false;
+
+struct ScanGuard {
+    ScanGuard() : acquired(!g_scanning) { g_scanning = true; }
+    ~ScanGuard()
+    {
+        if (acquired)
+            g_scanning = false;
+    }
+    ScanGuard(const ScanGuard &) = delete;
+    ScanGuard &operator=(const ScanGuard &) = delete;
+    const bool acquired;
+};
+
 // A scan can take a while: it runs on a worker thread while a progress
 // window keeps the program responsive and lets the user cancel it.
 scanner::Acquired scanAway(const QVariantMap &options)
@@ -48,6 +64,9 @@ scanner::Acquired scanAway(const QVariantMap &options)
 
 bool SelectSourceCommand(const SourceChooser &choose)
 {
+    ScanGuard guard;
+    if (!guard.acquired)
+        return false;
     QString error;
     const QList<scanner::Source> found = scanner::sources(&error);
     if (found.isEmpty()) {
@@ -70,6 +89,9 @@ bool SelectSourceCommand(const SourceChooser &choose)
 
 AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions)
 {
+    ScanGuard guard;
+    if (!guard.acquired)
+        return AcquireOutcome::Cancelled;
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
 

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 using namespace kv::scanning;
@@ -29,6 +30,7 @@ private slots:
     void acquireAndSave();
     void acquireSaveCancelled();
     void acquireCancelledByUser();
+    void commandsDuringAScanAreIgnored();
     void acquireFails();
 
 private:
@@ -147,6 +149,34 @@ void TestScanning::acquireCancelledByUser()
     // The clipboard was emptied first and nothing was put on it.
     QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
+}
+
+void TestScanning::commandsDuringAScanAreIgnored()
+{
+    test::ScriptedUi ui;
+    ui.choose(QString()); // the outer scan's save dialog
+    QVariantMap slow = m_scan;
+    slow.insert(QStringLiteral("resolution"), 10);
+    slow.insert(QStringLiteral("read-limit"), true);
+    slow.insert(QStringLiteral("read-limit-size"), 512);
+    slow.insert(QStringLiteral("read-delay"), true);
+    slow.insert(QStringLiteral("read-delay-duration"), 50000);
+    AcquireOutcome inner = AcquireOutcome::Saved;
+    bool chooserShown = false;
+    bool sourceChosen = true;
+    // Runs inside the outer scan's wait, as a menu command chosen meanwhile would.
+    QTimer::singleShot(0, [&] {
+        inner = AcquireCommand(m_scan);
+        sourceChosen = SelectSourceCommand([&](const QStringList &, int) {
+            chooserShown = true;
+            return 0;
+        });
+    });
+    QCOMPARE(AcquireCommand(slow), AcquireOutcome::NotSaved);
+    QCOMPARE(inner, AcquireOutcome::Cancelled);
+    QVERIFY(!sourceChosen);
+    QVERIFY(!chooserShown);
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
 }
 
 void TestScanning::acquireFails()
