@@ -1,0 +1,500 @@
+#include "Clipboard.h"
+
+#include "BuilderState.h"
+#include "ExplorerLink.h"
+#include "ui/UserInterface.h"
+
+#include <QStringList>
+
+namespace kv::clipboard {
+
+namespace {
+
+CommandStates g_commandStates;
+
+// A database call that failed; caught by the command that started the work.
+struct DbFailure {
+    QString description;
+};
+
+const QString kCantPaste = QStringLiteral("Can't Paste Internal Error...");
+
+db::Database &database()
+{
+    auto &s = builderState();
+    if (!s.gDB)
+        throw DbFailure{QStringLiteral("The catalogue database is not open.")};
+    return *s.gDB;
+}
+
+QVariant scalar(db::Database &db, const QString &sql, const QVariantList &params = {})
+{
+    const auto value = db.scalar(sql, params);
+    if (!value)
+        throw DbFailure{db.lastError().description};
+    return *value;
+}
+
+void execute(db::Database &db, const QString &sql, const QVariantList &params = {})
+{
+    if (!db.execute(sql, params))
+        throw DbFailure{db.lastError().description};
+}
+
+void emptyClipboard()
+{
+    auto &s = builderState();
+    s.gClipOp.clear();
+    s.gClipCode = 0;
+    s.gDragPaste = false;
+}
+
+// The shared recordsets see the rows written by a paste or a deletion.
+void requeryShared()
+{
+    auto &s = builderState();
+    for (auto *rs : {s.rsCatalog.get(), s.rsCategory.get(), s.rsItem.get()}) {
+        if (rs)
+            rs->requery();
+    }
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Adds a copy of row `code` of `table` with every field but the first (the
+// code, which the database gives) copied, except `parentField`, which takes
+// `parentCode`. Long-binary fields are copied inside the database. Returns
+// the new row's code.
+int copyRow(db::Database &db, const QString &table, int code, const QString &parentField, int parentCode)
+{
+    const auto &columns = db.tableColumns(table);
+    if (columns.size() < 2 || columns.front().name != QLatin1String("Code"))
+        throw DbFailure{QStringLiteral("The table %1 cannot be copied.").arg(table)};
+    QStringList names;
+    QStringList sources;
+    QVariantList params;
+    for (size_t i = 1; i < columns.size(); ++i) {
+        const QString &name = columns[i].name;
+        names << quoted(name);
+        if (name == parentField) { // exact, case-sensitive: ItemMaster also has "catalogcode"
+            sources << QStringLiteral("?");
+            params << parentCode;
+        } else {
+            sources << quoted(name);
+        }
+    }
+    params << code;
+    execute(db,
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE Code = ?")
+                .arg(quoted(table), names.join(QStringLiteral(", ")), sources.join(QStringLiteral(", "))),
+            params);
+    if (db.changes() != 1)
+        throw DbFailure{QStringLiteral("The row to copy no longer exists.")};
+    return int(db.lastInsertRowId());
+}
+
+// An item copy with its option-set links, in the caller's transaction.
+int copyItemRows(db::Database &db, int itemCode, int categoryCode)
+{
+    const int newCode = copyRow(db, QStringLiteral("ItemMaster"), itemCode, QStringLiteral("CategoryCode"), categoryCode);
+    execute(db,
+            QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) "
+                           "SELECT ?, SetCode FROM SetUsed WHERE ItemCode = ? ORDER BY rowid"),
+            {newCode, itemCode});
+    return newCode;
+}
+
+void commit(db::Transaction &transaction, db::Database &db)
+{
+    if (!transaction.commit()) {
+        const QString reason = db.lastError().description;
+        // A commit that failed leaves the transaction open; nothing of it may stay.
+        if (db.inTransaction())
+            db.rollback();
+        throw DbFailure{reason};
+    }
+}
+
+void reportError(const QString &description)
+{
+    ui::current().message(QStringLiteral("Error:") + description, ui::Icon::None, {});
+}
+
+void selectTreeNode(const QString &key)
+{
+    if (auto *view = explorer())
+        view->SelectTreeNode(key);
+}
+
+Result failed(const DbFailure &failure)
+{
+    return {Outcome::Failed, failure.description};
+}
+
+void setCode(CodeSlot slot, int code)
+{
+    auto &s = builderState();
+    switch (slot) {
+    case CodeSlot::Catalog:
+        s.gCatalogCode = code;
+        break;
+    case CodeSlot::Category:
+        s.gCategoryCode = code;
+        break;
+    case CodeSlot::Item:
+        s.gItemCode = code;
+        break;
+    }
+}
+
+} // namespace
+
+void installCommandStates(CommandStates setForKey)
+{
+    g_commandStates = std::move(setForKey);
+}
+
+int codeFromKey(const QString &key, bool setCommands)
+{
+    if (setCommands && g_commandStates)
+        g_commandStates(key);
+    return GetCodeFromKey(key);
+}
+
+// ---- Paste operations ----------------------------------------------------
+
+Result PasteCtg()
+{
+    auto &s = builderState();
+    const bool cut = s.gClipOp == QString::fromUtf16(kCutCtg);
+    const bool copy = s.gClipOp == QString::fromUtf16(kCopyCtg);
+    if (!cut && !copy)
+        return {};
+    try {
+        auto &db = database();
+        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")).toInt() == 0)
+            return {};
+        const int source = s.gClipCode;
+        const QVariant owner = scalar(db, QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {source});
+        if (!owner.isValid()) {
+            ui::current().message(kCantPaste, ui::Icon::Critical, {});
+            return {Outcome::Refused, {}};
+        }
+        if (owner.toInt() == s.gCatalogCode) {
+            // A copy into its own catalogue would leave two categories of one name there.
+            ui::current().message(cut ? QStringLiteral("You can't Cut and Paste Category in Same Catalogue")
+                                      : QStringLiteral("You can't Copy and Paste Category in Same Catalogue"),
+                                  ui::Icon::Critical, {});
+            return {Outcome::Refused, {}};
+        }
+
+        const QString movedKey = MakeKey(NodeKind::Category, source);
+        if (cut) {
+            execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
+                    {s.gCatalogCode, source});
+            requeryShared();
+            // Its items keep their CategoryCode and move with it.
+            selectTreeNode(movedKey);
+            RefreshExplorer(true, false);
+            selectTreeNode(movedKey);
+            if (s.gDragPaste)
+                emptyClipboard();
+            else
+                s.gClipOp = QString::fromUtf16(kCopyCtg); // a second paste adds a copy
+            return {Outcome::Done, {}};
+        }
+
+        int newCode = 0;
+        bool hadItems = false;
+        {
+            ui::BusyCursor busy;
+            db::Transaction transaction(db);
+            if (!transaction.isActive())
+                throw DbFailure{db.lastError().description};
+            newCode = copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.gCatalogCode);
+            auto items = db.openRecordset(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"),
+                                          {source}, db::RecordsetType::Snapshot);
+            if (!items)
+                throw DbFailure{db.lastError().description};
+            QList<int> itemCodes;
+            for (items->moveFirst(); !items->eof(); items->moveNext())
+                itemCodes << items->value(0).toInt();
+            items.reset();
+            for (int item : std::as_const(itemCodes))
+                copyItemRows(db, item, newCode);
+            hadItems = !itemCodes.isEmpty();
+            commit(transaction, db);
+        }
+        requeryShared();
+        if (s.gDragPaste) {
+            emptyClipboard();
+        } else {
+            s.gClipOp = QString::fromUtf16(kCopyCtg);
+            s.gClipCode = source;
+        }
+        if (hadItems)
+            s.gCategoryCode = newCode;
+        RefreshExplorer(true, false);
+        selectTreeNode(MakeKey(NodeKind::Category, newCode));
+        return {Outcome::Done, {}};
+    } catch (const DbFailure &failure) {
+        requeryShared();
+        return failed(failure);
+    }
+}
+
+Result PasteItm()
+{
+    auto &s = builderState();
+    const bool cut = s.gClipOp == QString::fromUtf16(kCutItm);
+    const bool copy = s.gClipOp == QString::fromUtf16(kCopyItm);
+    if (!cut && !copy)
+        return {};
+    try {
+        auto &db = database();
+        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM ItemMaster")).toInt() == 0)
+            return {};
+        const int source = s.gClipCode;
+        const QVariant owner = scalar(db, QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {source});
+        if (!owner.isValid()) {
+            ui::current().message(kCantPaste, ui::Icon::Critical, {});
+            return {Outcome::Refused, {}};
+        }
+        if (cut) {
+            if (owner.toInt() == s.gCategoryCode)
+                return {}; // into its own category: nothing to do, and no message
+            // Only the parent changes; the item's catalogcode stays as it was.
+            execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
+                    {s.gCategoryCode, source});
+            requeryShared();
+            Tree1_Click();
+            if (s.gDragPaste)
+                emptyClipboard();
+            else
+                s.gClipOp = QString::fromUtf16(kCopyItm);
+            return {Outcome::Done, {}};
+        }
+
+        {
+            db::Transaction transaction(db);
+            if (!transaction.isActive())
+                throw DbFailure{db.lastError().description};
+            copyItemRows(db, source, s.gCategoryCode);
+            commit(transaction, db);
+        }
+        requeryShared();
+        // The drop that asked for this copy is over: a later paste from the
+        // menu must not empty the clipboard because of it.
+        s.gDragPaste = false;
+        return {Outcome::Done, {}};
+    } catch (const DbFailure &failure) {
+        requeryShared();
+        return failed(failure);
+    }
+}
+
+Result HandlePaste(const ExplorerSelection &sel)
+{
+    auto &s = builderState();
+    const PastePlan plan = planPaste(sel, s.gClipOp);
+    for (const CodeFromKey &code : plan.codes)
+        setCode(code.slot, codeFromKey(code.key, true));
+    switch (plan.action) {
+    case PasteAction::PasteCtg:
+        return PasteCtg();
+    case PasteAction::PasteItm:
+        return PasteItm();
+    case PasteAction::ItemOnCatalog:
+        ui::current().message(QStringLiteral("Item can't be paste on catalogue please paste on category"),
+                              ui::Icon::Information, QStringLiteral("Item Paste"));
+        return {Outcome::Refused, {}};
+    case PasteAction::Nothing:
+        break;
+    }
+    return {};
+}
+
+// ---- Commands ------------------------------------------------------------
+
+namespace {
+TakePlan take(const TakePlan &plan, bool setCommands)
+{
+    if (plan.clipOp.isEmpty())
+        return plan;
+    auto &s = builderState();
+    s.gClipOp = plan.clipOp; // the word first, then the code
+    s.gClipCode = codeFromKey(plan.key, setCommands);
+    return plan;
+}
+} // namespace
+
+TakePlan CopyCommand(const ExplorerSelection &sel)
+{
+    return take(planCopy(sel), true);
+}
+
+TakePlan CutCommand(const ExplorerSelection &sel)
+{
+    // The command states follow at the next selection change.
+    return take(planCut(sel), false);
+}
+
+void PasteCommand(const ExplorerSelection &sel)
+{
+    const Result result = HandlePaste(sel);
+    if (result.outcome == Outcome::Failed)
+        reportError(result.error);
+    Tree1_Click();
+}
+
+namespace {
+
+struct DeleteKind {
+    QString table;
+    QString question;
+    QString title;
+};
+
+DeleteKind deleteKind(DeleteAction action)
+{
+    const QString twoBreaks = QStringLiteral("\r\n\r\n");
+    switch (action) {
+    case DeleteAction::Catalog:
+        return {QStringLiteral("CatalogMaster"),
+                QStringLiteral("All Categories & Items In this Catalogue Will be deleted") + twoBreaks
+                    + QStringLiteral("Are You Sure You Want to Delete Catalogue?"),
+                QStringLiteral("Delete Catalogue")};
+    case DeleteAction::CategoryFromTree:
+    case DeleteAction::CategoryFromList:
+        return {QStringLiteral("CategoryMaster"),
+                QStringLiteral("All Items In this Category Will be deleted") + twoBreaks
+                    + QStringLiteral("Are You Sure You Want to Delete Category?"),
+                QStringLiteral("Delete Category")};
+    case DeleteAction::Item:
+        return {QStringLiteral("ItemMaster"), QStringLiteral("Are You Sure You Want to Delete Item?"),
+                QStringLiteral("Delete Item from Category")};
+    case DeleteAction::Nothing:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+DeleteResult DeleteCommand(const ExplorerSelection &sel)
+{
+    DeleteResult result;
+    const DeletePlan plan = planDelete(sel);
+    result.action = plan.action;
+    if (plan.action == DeleteAction::Nothing)
+        return result;
+
+    auto &s = builderState();
+    const int code = codeFromKey(plan.key, true);
+    switch (plan.action) {
+    case DeleteAction::Catalog:
+        s.gCatalogCode = code;
+        break;
+    case DeleteAction::CategoryFromTree:
+    case DeleteAction::CategoryFromList:
+        s.gCategoryCode = code;
+        break;
+    case DeleteAction::Item:
+        s.gItemCode = code;
+        break;
+    case DeleteAction::Nothing:
+        break;
+    }
+
+    const DeleteKind kind = deleteKind(plan.action);
+    try {
+        auto &db = database();
+        requeryShared();
+        if (ui::current().ask(kind.question, ui::Buttons::YesNo, ui::Icon::Question, kind.title, ui::Answer::Yes)
+            != ui::Answer::Yes)
+            return result;
+        // Categories, items and their links go with the row by the database's cascades.
+        execute(db, QStringLiteral("DELETE FROM %1 WHERE Code = ?").arg(kind.table), {code});
+        if (db.changes() == 0) {
+            ui::current().message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
+            return result;
+        }
+        requeryShared();
+    } catch (const DbFailure &failure) {
+        reportError(failure.description);
+        return result;
+    }
+
+    // The clipboard keeps what it held: a paste of a deleted record is refused then.
+    result.deleted = true;
+    result.selectFirstEntry = true;
+    switch (plan.action) {
+    case DeleteAction::Catalog:
+        RefreshExplorer(false, false);
+        Tree1_Click();
+        result.focus = ActiveControl::Tree;
+        result.disableCommandsWhenListEmpty = true;
+        break;
+    case DeleteAction::CategoryFromTree:
+        RefreshExplorer(false, false);
+        Tree1_Click();
+        result.focus = ActiveControl::Tree;
+        break;
+    case DeleteAction::CategoryFromList:
+        RefreshExplorer(true, false);
+        Tree1_Click();
+        result.focus = ActiveControl::List;
+        break;
+    case DeleteAction::Item:
+        Tree1_Click();
+        result.focus = ActiveControl::List;
+        break;
+    case DeleteAction::Nothing:
+        break;
+    }
+    return result;
+}
+
+DropPlan DropOnTree(const TreeDrop &drop)
+{
+    const DropPlan plan = planTreeDrop(drop);
+    if (plan.selectTarget)
+        selectTreeNode(drop.targetKey);
+
+    auto &s = builderState();
+    Result result;
+    switch (plan.action) {
+    case DropAction::ItemOnCatalog:
+        ui::current().message(QStringLiteral("Cannot Drop an Item on Catalogue"), ui::Icon::Critical, {});
+        break;
+    case DropAction::PasteCtg:
+    case DropAction::PasteItm:
+        s.gClipCode = codeFromKey(plan.clipKey, true);
+        setCode(plan.targetSlot, codeFromKey(plan.targetCodeKey, true));
+        s.gClipOp = plan.clipOp;
+        if (plan.setDragPaste)
+            s.gDragPaste = true;
+        result = plan.action == DropAction::PasteCtg ? PasteCtg() : PasteItm();
+        // The flag belongs to this drop's paste only, also when it was refused.
+        s.gDragPaste = false;
+        if (result.outcome == Outcome::Failed)
+            reportError(result.error);
+        break;
+    case DropAction::Nothing:
+        break;
+    }
+    if (plan.refillList)
+        Tree1_Click();
+    return plan;
+}
+
+void DropOnList(const QString &draggedKey, const QString &targetKey)
+{
+    if (isDropOnItself(draggedKey, targetKey))
+        ui::current().message(QStringLiteral("You can't Drag and Drop in Same Category"), ui::Icon::None, {});
+}
+
+} // namespace kv::clipboard

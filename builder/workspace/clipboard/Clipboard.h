@@ -1,0 +1,81 @@
+#pragma once
+
+// The builder's internal clipboard, deletion and drag and drop: the commands
+// the main window's handlers call one-to-one, and the paste operations the
+// drop uses. The clipboard itself is gClipOp, gClipCode and gDragPaste in
+// kv::builderState(). Messages go through kv::ui::current(); the explorer is
+// reached through kv::RefreshExplorer, kv::Tree1_Click and
+// kv::explorer()->SelectTreeNode.
+
+#include "ClipboardRules.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kv::clipboard {
+
+// ---- Command states ------------------------------------------------------
+
+// The main window installs the procedure that sets its command groups for the
+// kind of a selected key (an empty or unknown key disables every group).
+using CommandStates = std::function<void(const QString &key)>;
+void installCommandStates(CommandStates setForKey);
+// The code of an explorer key; with setCommands the command groups are set
+// for the key's kind first.
+int codeFromKey(const QString &key, bool setCommands);
+
+// ---- Paste operations ----------------------------------------------------
+
+enum class Outcome {
+    Nothing, // nothing to do for this word, or nothing to paste from
+    Done,
+    Refused, // a message told the user why
+    Failed   // a database error; `error` holds its description, nothing was written
+};
+struct Result {
+    Outcome outcome = Outcome::Nothing;
+    QString error;
+};
+
+// Pastes category gClipCode into catalogue gCatalogCode: moves it for
+// "CutCtg", copies it with all its items for "CopyCtg" (one transaction).
+Result PasteCtg();
+// Pastes item gClipCode into category gCategoryCode: moves it for "CutItm",
+// copies it with its option-set links for "CopyItm".
+Result PasteItm();
+// Reads the selection, sets the current codes and calls PasteCtg or PasteItm.
+Result HandlePaste(const ExplorerSelection &sel);
+
+// ---- Commands (each reports its own failures as "Error:" and the reason) --
+
+// mnuEdit_Copy_Click
+TakePlan CopyCommand(const ExplorerSelection &sel);
+// mnuEdit_Cut_Click; the explorer draws the returned plan's ghostKey dimmed.
+TakePlan CutCommand(const ExplorerSelection &sel);
+// mnuEdit_Paste_Click: HandlePaste, then the list's refill.
+void PasteCommand(const ExplorerSelection &sel);
+
+// What the explorer does after a deletion.
+struct DeleteResult {
+    DeleteAction action = DeleteAction::Nothing;
+    bool deleted = false;
+    ActiveControl focus = ActiveControl::Other; // the control that gets the focus
+    // Mark the list's first entry selected (without its click handling) when
+    // the list has entries; when it has none after a catalogue's deletion,
+    // disable the catalogue, category and item commands.
+    bool selectFirstEntry = false;
+    bool disableCommandsWhenListEmpty = false;
+};
+// mnuEdit_Delete_Click
+DeleteResult DeleteCommand(const ExplorerSelection &sel);
+
+// Tree1_OLEDragDrop: selects the target node, pastes as the drop matrix says
+// and refills the list. The explorer then applies the returned plan's node
+// changes (expand, collapse, the listed category's closed image), reports
+// plan.effect to the drag and forgets both recorded sources.
+DropPlan DropOnTree(const TreeDrop &drop);
+// ListView1_OLEDragDrop: only tells the user when an entry was dropped on itself.
+void DropOnList(const QString &draggedKey, const QString &targetKey);
+
+} // namespace kv::clipboard

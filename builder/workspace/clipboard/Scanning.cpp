@@ -1,0 +1,121 @@
+#include "Scanning.h"
+
+#include "BuilderState.h"
+#include "scanner/Scanner.h"
+#include "ui/UserInterface.h"
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <atomic>
+
+namespace kv::scanning {
+
+namespace {
+
+const QString kNoSource = QStringLiteral("No scanner or camera was found.");
+
+// SANE serves one piece of work at a time; a command chosen while a scan is
+// still running (before its progress window shows) is ignored.
+bool g_scanning = false;
+
+struct ScanGuard {
+    ScanGuard() : acquired(!g_scanning) { g_scanning = true; }
+    ~ScanGuard()
+    {
+        if (acquired)
+            g_scanning = false;
+    }
+    ScanGuard(const ScanGuard &) = delete;
+    ScanGuard &operator=(const ScanGuard &) = delete;
+    const bool acquired;
+};
+
+// A scan can take a while: it runs on a worker thread while a progress
+// window keeps the program responsive and lets the user cancel it.
+scanner::Acquired scanAway(const QVariantMap &options)
+{
+    std::atomic<bool> cancel{false};
+    auto progress = ui::current().startProgress(QStringLiteral("Scanning..."), 0, true);
+    QFutureWatcher<scanner::Acquired> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        progress->setValue(0);
+        if (progress->wasCanceled())
+            cancel = true;
+    });
+    watcher.setFuture(QtConcurrent::run([&cancel, options] { return scanner::acquire({}, options, &cancel); }));
+    poll.start();
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
+} // namespace
+
+bool SelectSourceCommand(const SourceChooser &choose)
+{
+    ScanGuard guard;
+    if (!guard.acquired)
+        return false;
+    QString error;
+    const QList<scanner::Source> found = scanner::sources(&error);
+    if (found.isEmpty()) {
+        ui::current().message(error.isEmpty() ? kNoSource : error, ui::Icon::Information, {});
+        return false;
+    }
+    QStringList labels;
+    int current = 0;
+    for (int i = 0; i < found.size(); ++i) {
+        labels << found[i].label();
+        if (found[i].name == scanner::currentSource())
+            current = i;
+    }
+    const int chosen = choose(labels, current);
+    if (chosen < 0 || chosen >= found.size())
+        return false;
+    scanner::setCurrentSource(found[chosen].name);
+    return true;
+}
+
+AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions)
+{
+    ScanGuard guard;
+    if (!guard.acquired)
+        return AcquireOutcome::Cancelled;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+
+    const scanner::Acquired acquired = scanAway(deviceOptions);
+    if (acquired.cancelled)
+        return AcquireOutcome::Cancelled;
+    if (acquired.image.isNull()) {
+        // What the scanner layer says for itself, in place of the device's own dialog.
+        ui::current().message(acquired.error, ui::Icon::Exclamation, {});
+        return AcquireOutcome::Failed;
+    }
+    clipboard->setImage(acquired.image); // stays there for pasting elsewhere
+
+    QString path = ui::current().saveFile(QStringLiteral("Save As"), {}, {}, builderState().gSaveImageFilter);
+    if (path.isEmpty())
+        return AcquireOutcome::NotSaved;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jpg"); // the filter's first entry
+    QImageWriter writer(path);
+    if (!writer.write(acquired.image)) {
+        ui::current().message(QStringLiteral("Error:") + writer.errorString(), ui::Icon::None, {});
+        return AcquireOutcome::Failed;
+    }
+    return AcquireOutcome::Saved;
+}
+
+} // namespace kv::scanning

@@ -1,0 +1,378 @@
+#include "BuilderState.h"
+#include "Clipboard.h"
+#include "ExplorerLink.h"
+#include "Fixtures.h"
+#include "MainCommands.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::commands;
+using clipboard::ActiveControl;
+
+Q_DECLARE_METATYPE(ActiveControl)
+
+namespace {
+
+ExplorerSelection selection(ActiveControl active, const QString &treeKey, const QString &treeParent,
+                            const QString &listKey, int nodes = 4, int entries = 2)
+{
+    ExplorerSelection sel;
+    sel.active = active;
+    sel.treeNodeCount = nodes;
+    sel.treeKey = treeKey;
+    sel.treeParentKey = treeParent;
+    sel.listEntryCount = entries;
+    sel.listKey = listKey;
+    return sel;
+}
+
+} // namespace
+
+class TestMainCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void targetRules_data();
+    void targetRules();
+    void ruleBFallsBackToCurrentCategory();
+    void dialogCommands_data();
+    void dialogCommands();
+    void unregisteredWindowDoesNothing();
+    void newCategoryWithoutSelection();
+    void editImage_data();
+    void editImage();
+    void slideShow();
+    void buildNeedsCatalogues();
+    void viewerStartsBesideBuilder();
+    void viewerMissing();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    QList<WindowRequest> m_shown;
+    QStringList m_states;
+    int spring = 0, shoes = 0, hats = 0, boot = 0;
+};
+
+void TestMainCommands::init()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+    test::useFolder(m_dir.path());
+    test::makeTemplate(m_dir.path());
+    m_ui = std::make_unique<test::ScriptedUi>();
+    QVERIFY(OpenMainDatabase(false));
+    auto &db = *builderState().gDB;
+    spring = test::addCatalog(db, QStringLiteral("Spring"));
+    shoes = test::addCategory(db, spring, QStringLiteral("Shoes"));
+    hats = test::addCategory(db, spring, QStringLiteral("Hats"));
+    boot = test::addItem(db, shoes, QStringLiteral("Boot"));
+    QVERIFY(boot);
+
+    m_shown.clear();
+    for (const auto &[menu, window] : commandWindows())
+        registerWindow(window, [this](const WindowRequest &r) { m_shown << r; });
+    m_states.clear();
+    clipboard::installCommandStates([this](const QString &key) { m_states << key; });
+}
+
+void TestMainCommands::cleanup()
+{
+    QVERIFY(!m_ui->unanswered());
+    for (const auto &[menu, window] : commandWindows())
+        registerWindow(window, {});
+    clipboard::installCommandStates({});
+    CloseMainDatabase();
+    m_ui.reset();
+}
+
+void TestMainCommands::targetRules_data()
+{
+    QTest::addColumn<ExplorerSelection>("sel");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("d");
+
+    const QString cat = QStringLiteral("'Cat-1'");
+    const QString ctg = QStringLiteral("'Ctg-2'");
+    const QString ctg3 = QStringLiteral("'Ctg-3'");
+    const QString itm = QStringLiteral("'Itm-9'");
+    const auto T = ActiveControl::Tree;
+    const auto L = ActiveControl::List;
+    // clang-format off
+    QTest::newRow("tree on catalogue")           << selection(T, cat, {}, ctg3)   << cat << ""   << ""   << "";
+    QTest::newRow("tree on category")            << selection(T, ctg, cat, itm)   << cat << ctg  << ctg  << "";
+    QTest::newRow("tree empty")                  << selection(T, {}, {}, {}, 0, 0) << ""  << ""   << ""   << "";
+    QTest::newRow("list on category entry")      << selection(L, cat, {}, ctg3)   << cat << ctg3 << ctg3 << "";
+    QTest::newRow("list on item entry")          << selection(L, ctg, cat, itm)   << cat << ""   << ctg  << itm;
+    QTest::newRow("list empty")                  << selection(L, ctg, cat, {}, 4, 0) << cat << "" << ""  << "";
+    QTest::newRow("other control, item listed")  << selection(ActiveControl::Other, ctg, cat, itm) << cat << "" << "" << "";
+    QTest::newRow("lower-case kinds")            << selection(L, QStringLiteral("'cat-1'"), {}, QStringLiteral("'itm-9'")) << "" << "" << "" << "";
+    // clang-format on
+}
+
+void TestMainCommands::targetRules()
+{
+    QFETCH(ExplorerSelection, sel);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, c);
+    QFETCH(QString, d);
+    QCOMPARE(ruleAKey(sel), a);
+    QCOMPARE(ruleBKey(sel), b);
+    QCOMPARE(ruleCKey(sel), c);
+    QCOMPARE(ruleDKey(sel), d);
+}
+
+void TestMainCommands::ruleBFallsBackToCurrentCategory()
+{
+    // An item entry in the list: the current category, without new command states.
+    const ExplorerSelection sel = selection(ActiveControl::List, MakeKey(NodeKind::Category, shoes), {},
+                                            MakeKey(NodeKind::Item, boot));
+    builderState().gCategoryCode = hats;
+    EditCategoryCommand(sel);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(builderState().gCategoryCode, hats);
+    QVERIFY(m_states.isEmpty());
+
+    builderState().gCategoryCode = 0;
+    EditCategoryCommand(sel);
+    CategorySettingsCommand(sel);
+    QCOMPARE(m_shown.size(), 1);
+}
+
+void TestMainCommands::dialogCommands_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QString>("codes"); // catalogue,category,item afterwards
+
+    const auto map = [](std::initializer_list<std::pair<const char *, QVariant>> pairs) {
+        QVariantMap m;
+        for (const auto &[k, v] : pairs)
+            m.insert(QString::fromLatin1(k), v);
+        return m;
+    };
+    int i = 0;
+    // clang-format off
+    QTest::newRow("New Catalogue")        << i++ << "frmNewCatalog" << map({{"cmdSetDetails.visible", true}, {"chkContinue.visible", true}}) << "0,0,0";
+    QTest::newRow("New Category")         << i++ << "frmNewCategory" << QVariantMap() << "C,0,0";
+    QTest::newRow("Insert Item")          << i++ << "frmEditItem" << map({{"isNew", true}}) << "0,0,0";
+    QTest::newRow("Find")                 << i++ << "frmFindItem" << QVariantMap() << "0,0,0";
+    QTest::newRow("Edit Catalogue")       << i++ << "frmEditCatalog" << map({{"isNew", false}}) << "C,0,0";
+    QTest::newRow("Order Form")           << i++ << "frmCatalogOrderForm" << QVariantMap() << "C,0,0";
+    QTest::newRow("Edit Category")        << i++ << "frmEditCategory" << map({{"isNew", false}}) << "0,S,0";
+    QTest::newRow("Category Settings")    << i++ << "frmCategorySettings" << map({{"isDefault", false}}) << "0,S,0";
+    QTest::newRow("Edit Item")            << i++ << "frmEditItem" << map({{"isNew", false}, {"isSearch", false}}) << "0,0,B";
+    QTest::newRow("Build to CDROM")       << i++ << "frmBuild2MyComputer" << map({{"BuildTo", QStringLiteral("CDROM")}}) << "C,0,0";
+    QTest::newRow("Build to My Computer") << i++ << "frmBuild2MyComputer" << map({{"BuildTo", QStringLiteral("My Computer")}}) << "C,0,0";
+    QTest::newRow("Build HTML")           << i++ << "frmHTMLWizard" << QVariantMap() << "0,0,0";
+    QTest::newRow("HTML Wizard")          << i++ << "frmHTMLWizard" << QVariantMap() << "0,0,0";
+    QTest::newRow("Catalogue Wizard")     << i++ << "frmCatalogWizard" << QVariantMap() << "0,0,0";
+    QTest::newRow("Category Wizard")      << i++ << "frmCategoryWizard" << QVariantMap() << "C,0,0";
+    QTest::newRow("Item Wizard")          << i++ << "frmItemWizard" << QVariantMap() << "0,S,0";
+    QTest::newRow("Company Default")      << i++ << "frmCompanyDetails" << map({{"isDefault", true}}) << "0,0,0";
+    QTest::newRow("Default Ctg Settings") << i++ << "frmCategorySettings" << map({{"isDefault", true}}) << "0,0,0";
+    QTest::newRow("Viewer Colors")        << i++ << "frmColorSettings" << QVariantMap() << "0,0,0";
+    QTest::newRow("Item Discounts")       << i++ << "frmItemDiscounts" << QVariantMap() << "0,0,0";
+    QTest::newRow("Item Sets")            << i++ << "frmItemSets" << map({{"cmdAddSet.visible", false}, {"cmdCancel.caption", QStringLiteral("&Close")}}) << "0,0,0";
+    QTest::newRow("Ownership Text")       << i++ << "frmPrivateLabelText" << QVariantMap() << "0,0,0";
+    // clang-format on
+}
+
+void TestMainCommands::dialogCommands()
+{
+    QFETCH(int, command);
+    QFETCH(QString, window);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QString, codes);
+
+    // The tree shows category Shoes under Spring; the list is active on item Boot,
+    // except for the category commands, which find Shoes selected in the tree.
+    const ExplorerSelection onItem = selection(ActiveControl::List, MakeKey(NodeKind::Category, shoes),
+                                               MakeKey(NodeKind::Catalog, spring), MakeKey(NodeKind::Item, boot));
+    ExplorerSelection onCategory = onItem;
+    onCategory.active = ActiveControl::Tree;
+
+    const std::function<void()> commands[] = {
+        [] { NewCatalogCommand(); },
+        [&] { NewCategoryCommand(onItem); },
+        [] { InsertItemCommand(); },
+        [] { FindCommand(); },
+        [&] { EditCatalogCommand(onItem); },
+        [&] { CatalogOrderFormCommand(onItem); },
+        [&] { EditCategoryCommand(onCategory); },
+        [&] { CategorySettingsCommand(onCategory); },
+        [&] { EditItemCommand(onItem); },
+        [&] { BuildCommand(onItem, QStringLiteral("CDROM")); },
+        [&] { BuildCommand(onItem, QStringLiteral("My Computer")); },
+        [] { BuildHtmlCommand(); },
+        [] { HtmlWizardCommand(); },
+        [] { CatalogWizardCommand(); },
+        [&] { CategoryWizardCommand(onItem); },
+        [&] { ItemWizardCommand(onItem); },
+        [] { CompanyDefaultCommand(); },
+        [] { CategoryPrefCommand(); },
+        [] { ColorSettingsCommand(); },
+        [] { ItemDiscountsCommand(); },
+        [] { ItemSetsCommand(); },
+        [] { PrivateLabelCommand(); },
+    };
+    commands[command]();
+
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].window, window);
+    QCOMPARE(m_shown[0].settings, settings);
+    const auto &s = builderState();
+    QString expected = codes;
+    expected.replace(QLatin1Char('C'), QString::number(spring))
+        .replace(QLatin1Char('S'), QString::number(shoes))
+        .replace(QLatin1Char('B'), QString::number(boot));
+    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode), expected);
+    if (window == QLatin1String("frmCatalogOrderForm")) // the dialog edits rsCatalog's current row
+        QCOMPARE(builderState().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
+}
+
+void TestMainCommands::unregisteredWindowDoesNothing()
+{
+    registerWindow(QStringLiteral("frmEditItem"), {});
+    QVERIFY(!hasWindow(QStringLiteral("frmEditItem")));
+    QVERIFY(hasWindow(QStringLiteral("frmFindItem")));
+    InsertItemCommand();
+    QVERIFY(!showWindow({QStringLiteral("frmEditItem"), {}}));
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestMainCommands::newCategoryWithoutSelection()
+{
+    NewCategoryCommand(selection(ActiveControl::Tree, {}, {}, {}, 0, 0));
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Create/Select Catalogue before Creating New Category"));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
+
+    // From a category node the new category goes to that node's catalogue.
+    NewCategoryCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {}));
+    QCOMPARE(builderState().gCatalogCode, spring);
+    QCOMPARE(m_shown.size(), 1);
+}
+
+void TestMainCommands::editImage_data()
+{
+    QTest::addColumn<QVariant>("option");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("stored picture") << QVariant(1) << true;
+    QTest::newRow("picture file") << QVariant(0) << true;
+    QTest::newRow("no picture") << QVariant(2) << false;
+    QTest::newRow("no value") << QVariant() << false;
+}
+
+void TestMainCommands::editImage()
+{
+    QFETCH(QVariant, option);
+    QFETCH(bool, opens);
+    const QByteArray bytes("\xff\xd8 stored picture", 17);
+    const QString file = m_dir.filePath(QStringLiteral("boot.jpg"));
+    QVERIFY(builderState().gDB->execute(
+        QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
+        {option, file, bytes, boot}));
+    QFile::remove(m_dir.filePath(QStringLiteral("itmtempimage.jpg")));
+
+    // The tree is active: the command still reads the list, without command states.
+    EditImageCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot)));
+    QCOMPARE(builderState().gItemCode, boot);
+    QVERIFY(m_states.isEmpty());
+    if (!opens) {
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("There is no associated Image with this Item.\r\n"
+                                                        "If you want to associate an image with this Item,\r\n"
+                                                        "Please goto Edit Item and click on Image File button"));
+        return;
+    }
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].window, QStringLiteral("frmViewer"));
+    if (option.toInt() == 1) {
+        const QString temp = m_dir.filePath(QStringLiteral("itmtempimage.jpg"));
+        QCOMPARE(m_shown[0].settings.value(QStringLiteral("ImageName")).toString(), temp);
+        QCOMPARE(m_shown[0].settings.value(QStringLiteral("caption")).toString(), QStringLiteral("[Database Image]"));
+        QFile written(temp);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), bytes);
+    } else {
+        QCOMPARE(m_shown[0].settings.value(QStringLiteral("ImageName")).toString(), file);
+        QCOMPARE(m_shown[0].settings.value(QStringLiteral("caption")).toString(), file);
+    }
+}
+
+void TestMainCommands::slideShow()
+{
+    const QString catKey = MakeKey(NodeKind::Catalog, spring);
+    SlideShowCommand(selection(ActiveControl::Tree, catKey, {}, {}));
+    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
+
+    SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {}));
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+
+    SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {}));
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown[0].window, QStringLiteral("frmSlideShow"));
+    QCOMPARE(builderState().gCategoryCode, shoes);
+    QCOMPARE(builderState().rsSpare->recordCount(), 1);
+}
+
+void TestMainCommands::buildNeedsCatalogues()
+{
+    QVERIFY(builderState().gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
+    const ExplorerSelection sel = selection(ActiveControl::Tree, MakeKey(NodeKind::Catalog, spring), {}, {});
+    BuildCommand(sel, QStringLiteral("CDROM"));
+    BuildHtmlCommand();
+    QVERIFY(m_shown.isEmpty());
+    // The wizard opens all the same and tells the user itself.
+    HtmlWizardCommand();
+    QCOMPARE(m_shown.size(), 1);
+}
+
+void TestMainCommands::viewerStartsBesideBuilder()
+{
+    const QString marker = m_dir.filePath(QStringLiteral("viewer-started"));
+    QFile::remove(marker);
+    QFile script(viewerProgramPath());
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // Records its argument count and working folder.
+    script.write("#!/bin/sh\necho \"$#:$(pwd)\" > viewer-started.tmp && mv viewer-started.tmp viewer-started\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+
+    QVERIFY(ViewerCommand());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+    QFile result(marker);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll().trimmed(), (QStringLiteral("0:") + QDir(m_dir.path()).canonicalPath()).toUtf8());
+    QVERIFY(m_ui->messages.isEmpty());
+    QFile::remove(viewerProgramPath());
+}
+
+void TestMainCommands::viewerMissing()
+{
+    QFile::remove(viewerProgramPath());
+    QVERIFY(!ViewerCommand());
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Viewer Not Found..."));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+    QCOMPARE(m_ui->messages[0].title, QString());
+}
+
+QTEST_GUILESS_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
