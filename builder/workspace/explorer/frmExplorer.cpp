@@ -59,7 +59,8 @@ public:
         QString key;
         QString text;
         QIcon icon;
-        QIcon ghostIcon; // set while the entry is drawn ghosted
+        bool ghosted = false;
+        QIcon ghostIcon;
     };
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
@@ -72,9 +73,9 @@ public:
         case Qt::DisplayRole:
             return e.text;
         case Qt::DecorationRole:
-            return e.ghostIcon.isNull() ? e.icon : e.ghostIcon;
+            return e.ghosted ? e.ghostIcon : e.icon;
         case Qt::ForegroundRole:
-            if (!e.ghostIcon.isNull())
+            if (e.ghosted)
                 return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
             return {};
         case kKeyRole:
@@ -102,23 +103,25 @@ public:
     void setGhosted(int row, QSize iconSize)
     {
         Entry &e = m_entries[size_t(row)];
-        if (!e.ghostIcon.isNull())
+        if (e.ghosted)
             return;
+        e.ghosted = true;
         // The disabled rendering of the picture, half transparent on top.
-        QPixmap pixmap = e.icon.pixmap(iconSize, QIcon::Disabled);
-        QPixmap faded(pixmap.size());
-        faded.setDevicePixelRatio(pixmap.devicePixelRatio());
-        faded.fill(Qt::transparent);
-        {
+        const QPixmap pixmap = e.icon.pixmap(iconSize, QIcon::Disabled);
+        if (!pixmap.isNull()) {
+            QPixmap faded(pixmap.size());
+            faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+            faded.fill(Qt::transparent);
             QPainter painter(&faded);
             painter.setOpacity(0.45);
             painter.drawPixmap(0, 0, pixmap);
+            painter.end();
+            e.ghostIcon = QIcon(faded);
         }
-        e.ghostIcon = QIcon(faded);
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
     }
-    bool isGhosted(int row) const { return at(row) && !at(row)->ghostIcon.isNull(); }
+    bool isGhosted(int row) const { return at(row) && at(row)->ghosted; }
     const Entry *at(int row) const { return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)] : nullptr; }
     int rowOf(const QString &key) const
     {
@@ -574,8 +577,9 @@ Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctr
     case kv::clipboard::DropEffect::None:
         break;
     }
-    return plan.action == kv::clipboard::DropAction::Nothing ? Qt::IgnoreAction
-                                                             : (ctrl ? Qt::CopyAction : Qt::MoveAction);
+    const bool pasted = plan.action == kv::clipboard::DropAction::PasteCtg
+                        || plan.action == kv::clipboard::DropAction::PasteItm;
+    return !pasted ? Qt::IgnoreAction : ctrl ? Qt::CopyAction : Qt::MoveAction;
 }
 
 void frmExplorer::ListView1_OLEDragDrop(const QString &targetKey)

@@ -47,7 +47,6 @@ void cut(frmMain *window)
     const clipboard::TakePlan plan = clipboard::CutCommand(CurrentSelection());
     if (!plan.ghostKey.isEmpty() && explorerOf(window))
         explorerOf(window)->markGhosted(plan.ghostKey);
-    window->applyCommandStates();
 }
 
 void remove(frmMain *window)
