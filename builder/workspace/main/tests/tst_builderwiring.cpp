@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,7 @@ private slots:
     void dropListItemOnTreeCategory_data();
     void dropListItemOnTreeCategory();
     void dropItemOnCatalogueIsRefused();
+    void dropTreeCategoryOnCatalogueWithCtrl();
     void exportThenImportIntoProtectedCategory();
 
 private:
@@ -348,6 +350,38 @@ void TestBuilderWiring::dropItemOnCatalogueIsRefused()
     QVERIFY(m_explorer->dragItemKey().isEmpty());
     m_explorer->Tree1_OLEDragDrop(MakeKey(NodeKind::Category, pans), false);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {pans}), 0);
+}
+
+void TestBuilderWiring::dropTreeCategoryOnCatalogueWithCtrl()
+{
+    QTreeWidget *tree = m_explorer->tree();
+    tree->expandAll();
+    const auto nodeRect = [tree](const QString &text) {
+        return tree->visualItemRect(tree->findItems(text, Qt::MatchRecursive | Qt::MatchExactly).value(0));
+    };
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, nodeRect(QStringLiteral("Tools")).center());
+    QCOMPARE(m_explorer->dragNodeKey(), MakeKey(NodeKind::Category, tools));
+
+    // The events the tree receives at the end of a drag, Ctrl held.
+    QMimeData data;
+    const QPointF at(nodeRect(QStringLiteral("Kitchen")).center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier, QEvent::Drop);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+
+    const int copy = count(QStringLiteral("SELECT Code FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Tools'"),
+                           {kitchen});
+    QVERIFY(copy > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {copy}), 2);
+    QCOMPARE(childrenOf(QStringLiteral("Garden")), QStringList{QStringLiteral("Tools")});
+    QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, copy));
+    // A drop's paste leaves nothing on the clipboard.
+    QVERIFY(builderState().gClipOp.isEmpty());
+    QVERIFY(m_explorer->dragNodeKey().isEmpty());
 }
 
 void TestBuilderWiring::exportThenImportIntoProtectedCategory()
