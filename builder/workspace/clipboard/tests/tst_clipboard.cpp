@@ -129,11 +129,8 @@ private:
 
 void TestClipboard::init()
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
-    test::useFolder(m_dir.path());
-    test::makeTemplate(m_dir.path());
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
 
     spring = test::addCatalog(db(), QStringLiteral("Spring"));
     autumn = test::addCatalog(db(), QStringLiteral("Autumn"));

@@ -68,11 +68,8 @@ private:
 
 void TestMainCommands::init()
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
-    test::useFolder(m_dir.path());
-    test::makeTemplate(m_dir.path());
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
     auto &db = *builderState().gDB;
     spring = test::addCatalog(db, QStringLiteral("Spring"));
     shoes = test::addCategory(db, spring, QStringLiteral("Shoes"));
