@@ -20,27 +20,13 @@
 
 namespace kv {
 
+using controls::button;
+using controls::lineEdit;
+
 using catalogue::NameCheck;
 using ui::Icon;
 
 namespace {
-
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
 
 // Messages for a refused name; the focus goes back to the name box.
 void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyText, const QString &emptyTitle,

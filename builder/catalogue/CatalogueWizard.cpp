@@ -21,49 +21,15 @@
 
 namespace kv {
 
+using controls::button;
+using controls::lineEdit;
+using controls::textBox;
+using controls::heading;
+
 using catalogue::NameCheck;
 using ui::Icon;
 
 namespace {
-
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPlainTextEdit *textBox(const char *name, int limit)
-{
-    auto *e = new QPlainTextEdit;
-    e->setObjectName(QLatin1StringView(name));
-    e->setTabChangesFocus(true);
-    if (limit > 0)
-        LimitLength(e, limit);
-    return e;
-}
-
-QLabel *heading(const QString &text, const char *name = nullptr)
-{
-    auto *l = new QLabel(text);
-    if (name)
-        l->setObjectName(QLatin1StringView(name));
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    l->setFont(f);
-    return l;
-}
 
 QWidget *page(const char *name)
 {

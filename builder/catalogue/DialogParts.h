@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace kv {
@@ -78,6 +79,18 @@ void LimitLength(QPlainTextEdit *box, int limit);
 // Shows the image browser and puts its choice into `pathBox`. Cancelling the
 // browser keeps the previous path.
 void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
+
+// Controls made with their object names, as every dialog here makes them.
+namespace controls {
+// A push button that is not a default button unless made so.
+QPushButton *button(const QString &text, const char *name);
+// A one-line box; a limit of 0 takes any length.
+QLineEdit *lineEdit(const char *name, int maxLength);
+// A several-line box where Tab moves on; a limit of 0 takes any length.
+QPlainTextEdit *textBox(const char *name, int limit);
+// A wizard page's title: bold, larger than the text.
+QLabel *heading(const QString &text, const char *name = nullptr);
+} // namespace controls
 
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});

@@ -6,6 +6,7 @@
 #include "db/DatabaseKey.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace kv::test {
 
@@ -23,6 +24,14 @@ void useFolder(const QString &folder)
     ResetBuilderState();
     AppPaths::setProgramFolder(folder);
     AppPaths::setDataFolder(folder);
+}
+
+bool openFreshMainDatabase(const QString &folder)
+{
+    QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
+    useFolder(folder);
+    makeTemplate(folder);
+    return OpenMainDatabase(false);
 }
 
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive)

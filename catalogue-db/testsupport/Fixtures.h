@@ -19,6 +19,10 @@ QString makeTemplate(const QString &folder, const QString &fileName = QStringLit
 // so OpenMainDatabase finds `folder`/main.mdb.
 void useFolder(const QString &folder);
 
+// useFolder, a fresh template "main.mdb" there, and OpenMainDatabase (shared):
+// the builder's database as the program opens it.
+bool openFreshMainDatabase(const QString &folder);
+
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive = false);
 
 // Each returns the new row's code, or 0 when the insert failed.

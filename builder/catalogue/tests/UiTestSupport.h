@@ -36,9 +36,7 @@ struct BuilderDatabase {
     QTemporaryDir dir;
     BuilderDatabase()
     {
-        useFolder(dir.path());
-        makeTemplate(dir.path());
-        if (!OpenMainDatabase(false))
+        if (!openFreshMainDatabase(dir.path()))
             qFatal("cannot open the builder's database");
     }
     ~BuilderDatabase() { CloseMainDatabase(); }

@@ -1,6 +1,7 @@
 #include "Clipboard.h"
 
 #include "BuilderState.h"
+#include "CommandStates.h"
 #include "ExplorerLink.h"
 #include "ui/UserInterface.h"
 
@@ -9,8 +10,6 @@
 namespace kv::clipboard {
 
 namespace {
-
-CommandStates g_commandStates;
 
 // A database call that failed; caught by the command that started the work.
 struct DbFailure {
@@ -152,16 +151,23 @@ void setCode(CodeSlot slot, int code)
 
 } // namespace
 
-void installCommandStates(CommandStates setForKey)
+ExplorerSelection CurrentSelection()
 {
-    g_commandStates = std::move(setForKey);
-}
-
-int codeFromKey(const QString &key, bool setCommands)
-{
-    if (setCommands && g_commandStates)
-        g_commandStates(key);
-    return GetCodeFromKey(key);
+    ExplorerSelection sel;
+    const ExplorerView *view = explorer();
+    if (!view)
+        return sel;
+    const QString active = view->activeControl();
+    if (active == QLatin1String("Tree1"))
+        sel.active = ActiveControl::Tree;
+    else if (active == QLatin1String("ListView1"))
+        sel.active = ActiveControl::List;
+    sel.treeNodeCount = view->treeNodeCount();
+    sel.treeKey = view->selectedTreeKey();
+    sel.treeParentKey = view->selectedTreeParentKey();
+    sel.listEntryCount = view->listEntryCount();
+    sel.listKey = view->selectedListKey();
+    return sel;
 }
 
 // ---- Paste operations ----------------------------------------------------
@@ -301,7 +307,7 @@ Result HandlePaste(const ExplorerSelection &sel)
     auto &s = builderState();
     const PastePlan plan = planPaste(sel, s.gClipOp);
     for (const CodeFromKey &code : plan.codes)
-        setCode(code.slot, codeFromKey(code.key, true));
+        setCode(code.slot, GetCodeFromKey(code.key, true));
     switch (plan.action) {
     case PasteAction::PasteCtg:
         return PasteCtg();
@@ -326,7 +332,7 @@ TakePlan take(const TakePlan &plan, bool setCommands)
         return plan;
     auto &s = builderState();
     s.gClipOp = plan.clipOp; // the word first, then the code
-    s.gClipCode = codeFromKey(plan.key, setCommands);
+    s.gClipCode = GetCodeFromKey(plan.key, setCommands);
     return plan;
 }
 } // namespace
@@ -393,7 +399,7 @@ DeleteResult DeleteCommand(const ExplorerSelection &sel)
         return result;
 
     auto &s = builderState();
-    const int code = codeFromKey(plan.key, true);
+    const int code = GetCodeFromKey(plan.key, true);
     switch (plan.action) {
     case DeleteAction::Catalog:
         s.gCatalogCode = code;
@@ -472,8 +478,8 @@ DropPlan DropOnTree(const TreeDrop &drop)
         break;
     case DropAction::PasteCtg:
     case DropAction::PasteItm:
-        s.gClipCode = codeFromKey(plan.clipKey, true);
-        setCode(plan.targetSlot, codeFromKey(plan.targetCodeKey, true));
+        s.gClipCode = GetCodeFromKey(plan.clipKey, true);
+        setCode(plan.targetSlot, GetCodeFromKey(plan.targetCodeKey, true));
         s.gClipOp = plan.clipOp;
         if (plan.setDragPaste)
             s.gDragPaste = true;

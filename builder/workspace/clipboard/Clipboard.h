@@ -5,25 +5,20 @@
 // drop uses. The clipboard itself is gClipOp, gClipCode and gDragPaste in
 // kv::builderState(). Messages go through kv::ui::current(); the explorer is
 // reached through kv::RefreshExplorer, kv::Tree1_Click and
-// kv::explorer()->SelectTreeNode.
+// kv::explorer()->SelectTreeNode; codes are read with kv::GetCodeFromKey,
+// which also sets the command states.
 
 #include "ClipboardRules.h"
 
 #include <QString>
 
-#include <functional>
-
 namespace kv::clipboard {
 
-// ---- Command states ------------------------------------------------------
+// ---- The explorer's selection ---------------------------------------------
 
-// The main window installs the procedure that sets its command groups for the
-// kind of a selected key (an empty or unknown key disables every group).
-using CommandStates = std::function<void(const QString &key)>;
-void installCommandStates(CommandStates setForKey);
-// The code of an explorer key; with setCommands the command groups are set
-// for the key's kind first.
-int codeFromKey(const QString &key, bool setCommands);
+// What the installed explorer shows and has selected; an empty selection
+// (active control Other) when no explorer is installed.
+ExplorerSelection CurrentSelection();
 
 // ---- Paste operations ----------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "ImageInfo.h"
 
 #include "BuilderState.h"
+#include "CommandStates.h"
 #include "Clipboard.h"
 #include "ExplorerLink.h"
 #include "ui/UserInterface.h"
@@ -238,7 +239,7 @@ std::optional<ImageInfoBox> ImageInfoCommand(const clipboard::ExplorerSelection 
     if (sel.listEntryCount <= 0 || !KindOfKey(sel.listKey, &kind) || kind != NodeKind::Item)
         return std::nullopt;
     auto &s = builderState();
-    s.gItemCode = clipboard::codeFromKey(sel.listKey, true);
+    s.gItemCode = GetCodeFromKey(sel.listKey, true);
     if (s.gItemCode == 0 || !s.rsItem)
         return std::nullopt;
     db::Recordset &rs = *s.rsItem;

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "BuilderState.h"
+#include "CommandStates.h"
 #include "Clipboard.h"
 #include "ExplorerLink.h"
 #include "FileHelpers.h"
@@ -9,18 +10,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 
 namespace kv::commands {
 
 namespace {
-
-QHash<QString, WindowOpener> &registry()
-{
-    static QHash<QString, WindowOpener> windows;
-    return windows;
-}
 
 bool isKind(const QString &key, NodeKind kind)
 {
@@ -28,71 +22,17 @@ bool isKind(const QString &key, NodeKind kind)
     return KindOfKey(key, &k) && k == kind;
 }
 
-void show(const QString &window, const QVariantMap &settings = {})
+OpenWindow request(const QString &window, const QVariantMap &settings = {})
 {
-    showWindow({window, settings});
+    return WindowRequest{window, settings};
 }
 
 int readCode(const QString &key)
 {
-    return clipboard::codeFromKey(key, true);
+    return GetCodeFromKey(key, true);
 }
 
 } // namespace
-
-void registerWindow(const QString &window, WindowOpener open)
-{
-    if (open)
-        registry().insert(window, std::move(open));
-    else
-        registry().remove(window);
-}
-
-bool hasWindow(const QString &window)
-{
-    return registry().contains(window);
-}
-
-bool showWindow(const WindowRequest &request)
-{
-    const auto it = registry().constFind(request.window);
-    if (it == registry().constEnd())
-        return false;
-    it.value()(request);
-    return true;
-}
-
-const QList<std::pair<QString, QString>> &commandWindows()
-{
-    static const QList<std::pair<QString, QString>> table = {
-        {QStringLiteral("mnuFile_NewCatalog"), QStringLiteral("frmNewCatalog")},
-        {QStringLiteral("mnuFile_NewCategory"), QStringLiteral("frmNewCategory")},
-        {QStringLiteral("mnuEdit_Insert"), QStringLiteral("frmEditItem")},
-        {QStringLiteral("mnuEdit_Find"), QStringLiteral("frmFindItem")},
-        {QStringLiteral("mnuEdit_Catalog"), QStringLiteral("frmEditCatalog")},
-        {QStringLiteral("mnuEdit_CatalogOrderForm"), QStringLiteral("frmCatalogOrderForm")},
-        {QStringLiteral("mnuEdit_Category"), QStringLiteral("frmEditCategory")},
-        {QStringLiteral("mnuEdit_CategorySettings"), QStringLiteral("frmCategorySettings")},
-        {QStringLiteral("mnuEdit_Item"), QStringLiteral("frmEditItem")},
-        {QStringLiteral("mnuEdit_Image"), QStringLiteral("frmViewer")},
-        {QStringLiteral("mnuFile_Build_CDROM"), QStringLiteral("frmBuild2MyComputer")},
-        {QStringLiteral("mnuFile_Build_Computer"), QStringLiteral("frmBuild2MyComputer")},
-        {QStringLiteral("mnuFile_Build_Diskette"), QStringLiteral("frmBuild2MyComputer")},
-        {QStringLiteral("mnuFile_Build_HTML"), QStringLiteral("frmHTMLWizard")},
-        {QStringLiteral("mnuInternetHTMLWizard"), QStringLiteral("frmHTMLWizard")},
-        {QStringLiteral("mnuCatalogWizard"), QStringLiteral("frmCatalogWizard")},
-        {QStringLiteral("mnuCategoryWizard"), QStringLiteral("frmCategoryWizard")},
-        {QStringLiteral("mnuItemWizard"), QStringLiteral("frmItemWizard")},
-        {QStringLiteral("mnuView_SlideShow"), QStringLiteral("frmSlideShow")},
-        {QStringLiteral("mnuView_CompanyDefault"), QStringLiteral("frmCompanyDetails")},
-        {QStringLiteral("mnuView_CategoryPref"), QStringLiteral("frmCategorySettings")},
-        {QStringLiteral("mnuView_ColorSettings"), QStringLiteral("frmColorSettings")},
-        {QStringLiteral("mnuView_ItemDisc"), QStringLiteral("frmItemDiscounts")},
-        {QStringLiteral("mnuView_ItemSets"), QStringLiteral("frmItemSets")},
-        {QStringLiteral("mnuView_PrivateLabel"), QStringLiteral("frmPrivateLabelText")},
-    };
-    return table;
-}
 
 // ---- Target rules --------------------------------------------------------
 
@@ -173,86 +113,90 @@ bool ApplyRuleD(const ExplorerSelection &sel)
 
 // ---- Commands ------------------------------------------------------------
 
-void NewCatalogCommand()
+OpenWindow NewCatalogCommand()
 {
-    show(QStringLiteral("frmNewCatalog"),
+    return request(QStringLiteral("frmNewCatalog"),
          {{QStringLiteral("cmdSetDetails.visible"), true}, {QStringLiteral("chkContinue.visible"), true}});
 }
 
-void NewCategoryCommand(const ExplorerSelection &sel)
+OpenWindow NewCategoryCommand(const ExplorerSelection &sel)
 {
     if (sel.treeNodeCount <= 0 || sel.treeKey.isEmpty()) {
         ui::current().message(QStringLiteral("Create/Select Catalogue before Creating New Category"),
                               ui::Icon::Information, {});
-        return;
+        return {};
     }
     if (isKind(sel.treeKey, NodeKind::Catalog))
         builderState().gCatalogCode = readCode(sel.treeKey);
     else if (isKind(sel.treeKey, NodeKind::Category))
         builderState().gCatalogCode = readCode(sel.treeParentKey);
-    show(QStringLiteral("frmNewCategory"));
+    return request(QStringLiteral("frmNewCategory"));
 }
 
-void InsertItemCommand()
+OpenWindow InsertItemCommand()
 {
-    show(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), true}});
+    return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), true}});
 }
 
-void FindCommand()
+OpenWindow FindCommand()
 {
-    show(QStringLiteral("frmFindItem"));
+    return request(QStringLiteral("frmFindItem"));
 }
 
-void EditCatalogCommand(const ExplorerSelection &sel)
+OpenWindow EditCatalogCommand(const ExplorerSelection &sel)
 {
     if (ApplyRuleA(sel))
-        show(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}});
+        return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}});
+    return {};
 }
 
-void CatalogOrderFormCommand(const ExplorerSelection &sel)
+OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel)
 {
     if (!ApplyRuleA(sel))
-        return;
+        return {};
     auto &s = builderState();
     // The dialog edits rsCatalog's current row.
     if (s.rsCatalog) {
         s.rsCatalog->requery();
         s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {s.gCatalogCode});
     }
-    show(QStringLiteral("frmCatalogOrderForm"));
+    return request(QStringLiteral("frmCatalogOrderForm"));
 }
 
-void EditCategoryCommand(const ExplorerSelection &sel)
+OpenWindow EditCategoryCommand(const ExplorerSelection &sel)
 {
     if (ApplyRuleB(sel))
-        show(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}});
+        return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}});
+    return {};
 }
 
-void CategorySettingsCommand(const ExplorerSelection &sel)
+OpenWindow CategorySettingsCommand(const ExplorerSelection &sel)
 {
     if (ApplyRuleB(sel))
-        show(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}});
+        return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}});
+    return {};
 }
 
-void EditItemCommand(const ExplorerSelection &sel)
+OpenWindow EditItemCommand(const ExplorerSelection &sel)
 {
     if (ApplyRuleD(sel) && builderState().gItemCode > 0)
-        show(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}});
+        return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}});
+    return {};
 }
 
-void EditImageCommand(const ExplorerSelection &sel)
+OpenWindow EditImageCommand(const ExplorerSelection &sel)
 {
     // The list's selection, whichever control has the focus.
     if (!isKind(sel.listKey, NodeKind::Item))
-        return;
+        return {};
     auto &s = builderState();
-    s.gItemCode = clipboard::codeFromKey(sel.listKey, false);
+    s.gItemCode = GetCodeFromKey(sel.listKey, false);
     if (!s.rsItem)
-        return;
+        return {};
     db::Recordset &rs = *s.rsItem;
     rs.requery();
     if (!rs.findFirst(QStringLiteral("Code = ?"), {s.gItemCode}) || rs.noMatch())
-        return;
+        return {};
     const QVariant option = rs.value(QStringLiteral("imgoption"));
     QString imageName;
     QString caption;
@@ -269,74 +213,78 @@ void EditImageCommand(const ExplorerSelection &sel)
                                              "If you want to associate an image with this Item,\r\n"
                                              "Please goto Edit Item and click on Image File button"),
                               ui::Icon::Information, {});
-        return;
+        return {};
     }
-    show(QStringLiteral("frmViewer"), {{QStringLiteral("ImageName"), imageName}, {QStringLiteral("caption"), caption}});
+    return request(QStringLiteral("frmViewer"), {{QStringLiteral("ImageName"), imageName}, {QStringLiteral("caption"), caption}});
 }
 
-void BuildCommand(const ExplorerSelection &sel, const QString &buildTo)
+OpenWindow BuildCommand(const ExplorerSelection &sel, const QString &buildTo)
 {
     auto &s = builderState();
     if (!s.rsCatalog)
-        return;
+        return {};
     s.rsCatalog->requery();
     if (s.rsCatalog->recordCount() == 0)
-        return;
+        return {};
     if (ApplyRuleA(sel))
-        show(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}});
+        return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}});
+    return {};
 }
 
-void BuildHtmlCommand()
+OpenWindow BuildHtmlCommand()
 {
     auto &s = builderState();
     if (!s.rsCatalog)
-        return;
+        return {};
     s.rsCatalog->requery();
     if (s.rsCatalog->recordCount() > 0)
-        show(QStringLiteral("frmHTMLWizard"));
+        return request(QStringLiteral("frmHTMLWizard"));
+    return {};
 }
 
-void HtmlWizardCommand()
+OpenWindow HtmlWizardCommand()
 {
-    show(QStringLiteral("frmHTMLWizard"));
+    return request(QStringLiteral("frmHTMLWizard"));
 }
 
-void CatalogWizardCommand()
+OpenWindow CatalogWizardCommand()
 {
-    show(QStringLiteral("frmCatalogWizard"));
+    return request(QStringLiteral("frmCatalogWizard"));
 }
 
-void CategoryWizardCommand(const ExplorerSelection &sel)
+OpenWindow CategoryWizardCommand(const ExplorerSelection &sel)
 {
     if (ApplyRuleA(sel))
-        show(QStringLiteral("frmCategoryWizard"));
+        return request(QStringLiteral("frmCategoryWizard"));
+    return {};
 }
 
-void ItemWizardCommand(const ExplorerSelection &sel)
+OpenWindow ItemWizardCommand(const ExplorerSelection &sel)
 {
     if (ApplyRuleC(sel))
-        show(QStringLiteral("frmItemWizard"));
+        return request(QStringLiteral("frmItemWizard"));
+    return {};
 }
 
-void SlideShowCommand(const ExplorerSelection &sel)
+OpenWindow SlideShowCommand(const ExplorerSelection &sel)
 {
     if (!isKind(sel.treeKey, NodeKind::Category))
-        return;
+        return {};
     auto &s = builderState();
     s.gCategoryCode = readCode(sel.treeKey);
     if (!s.gDB)
-        return;
+        return {};
     s.rsSpare = s.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
                                      {s.gCategoryCode}, db::RecordsetType::Snapshot);
     if (!s.rsSpare) {
         ui::current().message(QStringLiteral("Error:") + s.gDB->lastError().description, ui::Icon::None, {});
-        return;
+        return {};
     }
     if (s.rsSpare->recordCount() == 0) {
         ui::current().message(QStringLiteral("No Items in this Category..."), ui::Icon::Critical, {});
-        return;
+        return {};
     }
-    show(QStringLiteral("frmSlideShow"));
+    return request(QStringLiteral("frmSlideShow"));
 }
 
 QString viewerProgramPath()
@@ -357,35 +305,35 @@ bool ViewerCommand()
     return true;
 }
 
-void CompanyDefaultCommand()
+OpenWindow CompanyDefaultCommand()
 {
-    show(QStringLiteral("frmCompanyDetails"), {{QStringLiteral("isDefault"), true}});
+    return request(QStringLiteral("frmCompanyDetails"), {{QStringLiteral("isDefault"), true}});
 }
 
-void CategoryPrefCommand()
+OpenWindow CategoryPrefCommand()
 {
-    show(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), true}});
+    return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), true}});
 }
 
-void ColorSettingsCommand()
+OpenWindow ColorSettingsCommand()
 {
-    show(QStringLiteral("frmColorSettings"));
+    return request(QStringLiteral("frmColorSettings"));
 }
 
-void ItemDiscountsCommand()
+OpenWindow ItemDiscountsCommand()
 {
-    show(QStringLiteral("frmItemDiscounts"));
+    return request(QStringLiteral("frmItemDiscounts"));
 }
 
-void ItemSetsCommand()
+OpenWindow ItemSetsCommand()
 {
-    show(QStringLiteral("frmItemSets"),
+    return request(QStringLiteral("frmItemSets"),
          {{QStringLiteral("cmdAddSet.visible"), false}, {QStringLiteral("cmdCancel.caption"), QStringLiteral("&Close")}});
 }
 
-void PrivateLabelCommand()
+OpenWindow PrivateLabelCommand()
 {
-    show(QStringLiteral("frmPrivateLabelText"));
+    return request(QStringLiteral("frmPrivateLabelText"));
 }
 
 } // namespace kv::commands

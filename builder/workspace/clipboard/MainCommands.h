@@ -2,22 +2,22 @@
 
 // The main window's commands that open dialogs: which catalogue, category or
 // item each acts on (taken from the explorer's selection), what it sets
-// before the dialog opens, and the start of the catalogue viewer. Dialogs are
-// reached through a small registry, so each window plugs itself in by name
-// and the main window can disable the commands whose window is not there yet.
+// before the dialog opens, and the start of the catalogue viewer. Each command
+// sets the current codes and returns the window to show with its settings, or
+// nothing when there is no target; the main window's handler for the command
+// shows that window. A command whose window does not exist yet has no handler
+// and stays disabled (CommandRegistry).
 
 #include "ClipboardRules.h"
 
-#include <QList>
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
-#include <utility>
+#include <optional>
 
 namespace kv::commands {
 
-// ---- Window registry -----------------------------------------------------
+// ---- What a command opens ------------------------------------------------
 
 // `settings` are the dialog's public variables and control changes to apply
 // before it is shown, by name: "isNew", "isSearch", "isDefault", "ImageName",
@@ -27,16 +27,7 @@ struct WindowRequest {
     QString window;
     QVariantMap settings;
 };
-using WindowOpener = std::function<void(const WindowRequest &)>;
-
-// Registers the opener that shows `window` modally; an empty opener removes it.
-void registerWindow(const QString &window, WindowOpener open);
-bool hasWindow(const QString &window);
-// False when no opener is registered for the window.
-bool showWindow(const WindowRequest &request);
-// Menu items and the windows they open: a command whose window is not
-// registered stays disabled.
-const QList<std::pair<QString, QString>> &commandWindows();
+using OpenWindow = std::optional<WindowRequest>;
 
 // ---- Target rules --------------------------------------------------------
 
@@ -61,32 +52,32 @@ bool ApplyRuleD(const ExplorerSelection &sel);
 
 // ---- Commands, one per menu handler --------------------------------------
 
-void NewCatalogCommand();                                    // mnuFile_NewCatalog_Click
-void NewCategoryCommand(const ExplorerSelection &sel);       // mnuFile_NewCategory_Click
-void InsertItemCommand();                                    // mnuEdit_Insert_Click
-void FindCommand();                                          // mnuEdit_Find_Click
-void EditCatalogCommand(const ExplorerSelection &sel);       // mnuEdit_Catalog_Click
-void CatalogOrderFormCommand(const ExplorerSelection &sel);  // mnuEdit_CatalogOrderForm_Click
-void EditCategoryCommand(const ExplorerSelection &sel);      // mnuEdit_Category_Click
-void CategorySettingsCommand(const ExplorerSelection &sel);  // mnuEdit_CategorySettings_Click
-void EditItemCommand(const ExplorerSelection &sel);          // mnuEdit_Item_Click
-void EditImageCommand(const ExplorerSelection &sel);         // mnuEdit_Image_Click
+OpenWindow NewCatalogCommand(); // mnuFile_NewCatalog_Click
+OpenWindow NewCategoryCommand(const ExplorerSelection &sel); // mnuFile_NewCategory_Click
+OpenWindow InsertItemCommand(); // mnuEdit_Insert_Click
+OpenWindow FindCommand(); // mnuEdit_Find_Click
+OpenWindow EditCatalogCommand(const ExplorerSelection &sel); // mnuEdit_Catalog_Click
+OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
+OpenWindow EditCategoryCommand(const ExplorerSelection &sel); // mnuEdit_Category_Click
+OpenWindow CategorySettingsCommand(const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
+OpenWindow EditItemCommand(const ExplorerSelection &sel); // mnuEdit_Item_Click
+OpenWindow EditImageCommand(const ExplorerSelection &sel); // mnuEdit_Image_Click
 // mnuFile_Build_CDROM_Click ("CDROM"), mnuFile_Build_Computer_Click ("My
 // Computer"), mnuFile_Build_Diskette_Click ("Diskette").
-void BuildCommand(const ExplorerSelection &sel, const QString &buildTo);
-void BuildHtmlCommand();                                     // mnuFile_Build_HTML_Click
-void HtmlWizardCommand();                                    // mnuInternetHTMLWizard_Click
-void CatalogWizardCommand();                                 // mnuCatalogWizard_Click
-void CategoryWizardCommand(const ExplorerSelection &sel);    // mnuCategoryWizard_Click
-void ItemWizardCommand(const ExplorerSelection &sel);        // mnuItemWizard_Click
-void SlideShowCommand(const ExplorerSelection &sel);         // mnuView_SlideShow_Click
-bool ViewerCommand();                                        // mnuView_Viewer_Click
-void CompanyDefaultCommand();                                // mnuView_CompanyDefault_Click
-void CategoryPrefCommand();                                  // mnuView_CategoryPref_Click
-void ColorSettingsCommand();                                 // mnuView_ColorSettings_Click
-void ItemDiscountsCommand();                                 // mnuView_ItemDisc_Click
-void ItemSetsCommand();                                      // mnuView_ItemSets_Click
-void PrivateLabelCommand();                                  // mnuView_PrivateLabel_Click
+OpenWindow BuildCommand(const ExplorerSelection &sel, const QString &buildTo);
+OpenWindow BuildHtmlCommand(); // mnuFile_Build_HTML_Click
+OpenWindow HtmlWizardCommand(); // mnuInternetHTMLWizard_Click
+OpenWindow CatalogWizardCommand(); // mnuCatalogWizard_Click
+OpenWindow CategoryWizardCommand(const ExplorerSelection &sel); // mnuCategoryWizard_Click
+OpenWindow ItemWizardCommand(const ExplorerSelection &sel); // mnuItemWizard_Click
+OpenWindow SlideShowCommand(const ExplorerSelection &sel); // mnuView_SlideShow_Click
+bool ViewerCommand(); // mnuView_Viewer_Click
+OpenWindow CompanyDefaultCommand(); // mnuView_CompanyDefault_Click
+OpenWindow CategoryPrefCommand(); // mnuView_CategoryPref_Click
+OpenWindow ColorSettingsCommand(); // mnuView_ColorSettings_Click
+OpenWindow ItemDiscountsCommand(); // mnuView_ItemDisc_Click
+OpenWindow ItemSetsCommand(); // mnuView_ItemSets_Click
+OpenWindow PrivateLabelCommand(); // mnuView_PrivateLabel_Click
 
 // The viewer program beside the builder.
 QString viewerProgramPath();

@@ -65,6 +65,33 @@ ThumbnailResult MakeThumbnail(const QString &path, QByteArray *jpeg, QString *er
     return encodeJpeg(thumb, jpeg, error) ? ThumbnailResult::Made : ThumbnailResult::Failed;
 }
 
+std::optional<QByteArray> MakeThumbnailOrReport(const QString &path)
+{
+    QByteArray jpeg;
+    QString error;
+    switch (MakeThumbnail(path, &jpeg, &error)) {
+    case ThumbnailResult::NoPicture:
+        return std::nullopt;
+    case ThumbnailResult::Failed:
+        ui::current().message(QStringLiteral("Error:") + error, ui::Icon::None);
+        return std::nullopt;
+    case ThumbnailResult::Made:
+        break;
+    }
+    return jpeg;
+}
+
+bool WriteThumbnail(db::Recordset &rs, const QByteArray &jpeg)
+{
+    if (!rs.edit() || !rs.setValue(QStringLiteral("Thumb"), jpeg) || !rs.update()) {
+        const QString reason = rs.lastError().description;
+        rs.cancelUpdate();
+        ui::current().message(QStringLiteral("Error:") + reason, ui::Icon::None);
+        return false;
+    }
+    return true;
+}
+
 void InsertImage(bool isInsert)
 {
     Q_UNUSED(isInsert)
@@ -73,17 +100,9 @@ void InsertImage(bool isInsert)
     if (s.gImageFile.isEmpty())
         return;
 
-    QByteArray jpeg;
-    QString error;
-    switch (MakeThumbnail(s.gImageFile, &jpeg, &error)) {
-    case ThumbnailResult::NoPicture:
+    const auto jpeg = MakeThumbnailOrReport(s.gImageFile);
+    if (!jpeg)
         return;
-    case ThumbnailResult::Failed:
-        ui.message(QStringLiteral("Error:") + error, ui::Icon::None);
-        return;
-    case ThumbnailResult::Made:
-        break;
-    }
 
     if (!s.rsItem) {
         ui.message(QStringLiteral("Internal Error..."), ui::Icon::Critical);
@@ -97,13 +116,8 @@ void InsertImage(bool isInsert)
         ui.message(QStringLiteral("Internal Error..."), ui::Icon::Critical);
         return;
     }
-    if (!rs.edit() || !rs.setValue(QStringLiteral("Thumb"), jpeg) || !rs.update()) {
-        const QString reason = rs.lastError().description;
-        rs.cancelUpdate();
-        ui.message(QStringLiteral("Error:") + reason, ui::Icon::None);
-        return;
-    }
-    Tree1_Click();
+    if (WriteThumbnail(rs, *jpeg))
+        Tree1_Click();
 }
 
 } // namespace kv

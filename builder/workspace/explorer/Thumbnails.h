@@ -7,6 +7,12 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
+namespace kv::db {
+class Recordset;
+}
+
 namespace kv {
 
 constexpr int kThumbnailSide = 256;
@@ -24,6 +30,13 @@ enum class ThumbnailResult { Made, NoPicture, Failed };
 // Makes the thumbnail of a picture file, decoding it at the reduced size (a
 // JPEG is scaled by its decoder, never decoded whole first).
 ThumbnailResult MakeThumbnail(const QString &path, QByteArray *jpeg, QString *error);
+
+// MakeThumbnail with its failure reported as "Error:" and the reason;
+// nothing for a path that names no picture or a failure.
+std::optional<QByteArray> MakeThumbnailOrReport(const QString &path);
+// Stores a thumbnail in the Thumb field of the row `rs` stands on; reports a
+// failure and returns false.
+bool WriteThumbnail(db::Recordset &rs, const QByteArray &jpeg);
 
 // Makes the thumbnail of gImageFile and stores it in the item gItemCode
 // through the shared item recordset, then refills the explorer's list.

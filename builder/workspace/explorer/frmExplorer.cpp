@@ -2,18 +2,23 @@
 
 #include "AppPaths.h"
 #include "BuilderState.h"
+#include "Clipboard.h"
 #include "CommandStates.h"
 #include "Thumbnails.h"
 #include "ui/UserInterface.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QAbstractListModel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -21,6 +26,10 @@
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
+
+// What a drag from the explorer carries; the drop reads its source from the
+// recorded press instead, so this only tells other programs what it is.
+constexpr char kDragMimeType[] = "application/x-kestovar-explorer-key";
 
 bool isCatalogKey(const QString &key)
 {
@@ -50,6 +59,8 @@ public:
         QString key;
         QString text;
         QIcon icon;
+        bool ghosted = false;
+        QIcon ghostIcon;
     };
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
@@ -62,7 +73,11 @@ public:
         case Qt::DisplayRole:
             return e.text;
         case Qt::DecorationRole:
-            return e.icon;
+            return e.ghosted ? e.ghostIcon : e.icon;
+        case Qt::ForegroundRole:
+            if (e.ghosted)
+                return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            return {};
         case kKeyRole:
             return e.key;
         default:
@@ -85,6 +100,28 @@ public:
             m_entries.push_back(std::move(e));
         endInsertRows();
     }
+    void setGhosted(int row, QSize iconSize)
+    {
+        Entry &e = m_entries[size_t(row)];
+        if (e.ghosted)
+            return;
+        e.ghosted = true;
+        // The disabled rendering of the picture, half transparent on top.
+        const QPixmap pixmap = e.icon.pixmap(iconSize, QIcon::Disabled);
+        if (!pixmap.isNull()) {
+            QPixmap faded(pixmap.size());
+            faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+            faded.fill(Qt::transparent);
+            QPainter painter(&faded);
+            painter.setOpacity(0.45);
+            painter.drawPixmap(0, 0, pixmap);
+            painter.end();
+            e.ghostIcon = QIcon(faded);
+        }
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+    }
+    bool isGhosted(int row) const { return at(row) && at(row)->ghosted; }
     const Entry *at(int row) const { return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)] : nullptr; }
     int rowOf(const QString &key) const
     {
@@ -141,6 +178,13 @@ frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
 
     for (QWidget *w : {static_cast<QWidget *>(Tree1), static_cast<QWidget *>(ListView1)})
         w->installEventFilter(this);
+    // Both controls start drags themselves (startDrag) and take drops, which
+    // go to the drop handlers; the views' own item moving stays off.
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(Tree1), static_cast<QAbstractItemView *>(ListView1)}) {
+        view->setDragEnabled(false);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+    }
     Tree1->viewport()->installEventFilter(this);
     ListView1->viewport()->installEventFilter(this);
 
@@ -458,9 +502,168 @@ void frmExplorer::ListView1_DblClick()
     }
 }
 
+QTreeWidgetItem *frmExplorer::nodeOf(const QString &key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    for (QTreeWidgetItem *node : m_nodes)
+        if (keyOf(node) == key)
+            return node;
+    return nullptr;
+}
+
+void frmExplorer::forgetDragSources()
+{
+    gDragNode.clear();
+    gDragItem.clear();
+}
+
+void frmExplorer::startDrag(QWidget *view, const QString &key)
+{
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragMimeType), key.toUtf8());
+    auto *drag = new QDrag(view);
+    drag->setMimeData(data);
+    if (view == ListView1) {
+        const QModelIndex entry = ListView1->currentIndex();
+        const QIcon icon = entry.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull())
+            drag->setPixmap(icon.pixmap(ListView1->iconSize().boundedTo(QSize(64, 64))));
+    } else if (const QTreeWidgetItem *node = Tree1->currentItem()) {
+        drag->setPixmap(node->icon(0).pixmap(16, 16));
+    }
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
+Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctrl)
+{
+    kv::clipboard::TreeDrop drop;
+    if (!gDragNode.isEmpty()) {
+        drop.from = kv::clipboard::DragFrom::Tree;
+        drop.draggedKey = gDragNode;
+    } else if (!gDragItem.isEmpty()) {
+        drop.from = kv::clipboard::DragFrom::List;
+        drop.draggedKey = gDragItem;
+    }
+    const QString pressNode = listPressNode;
+    forgetDragSources();
+    QTreeWidgetItem *target = nodeOf(targetKey);
+    if (!target)
+        return Qt::IgnoreAction;
+    drop.targetKey = targetKey;
+    drop.targetParentKey = keyOf(target->parent());
+    drop.ctrl = ctrl;
+
+    // The node changes come before the paste, which may rebuild the tree.
+    const kv::clipboard::DropPlan preview = kv::clipboard::planTreeDrop(drop);
+    if (preview.collapseTargetParent && target->parent())
+        target->parent()->setExpanded(false);
+    if (preview.collapseTarget)
+        target->setExpanded(false);
+    if (preview.expandTarget)
+        target->setExpanded(true);
+
+    const kv::clipboard::DropPlan plan = kv::clipboard::DropOnTree(drop);
+    if (plan.closeListPressNode) {
+        if (QTreeWidgetItem *node = nodeOf(pressNode))
+            node->setIcon(0, ImageList1[CtgClose]);
+        listPressNode.clear();
+    }
+    switch (plan.effect) {
+    case kv::clipboard::DropEffect::Copy:
+        return Qt::CopyAction;
+    case kv::clipboard::DropEffect::Move:
+        return Qt::MoveAction;
+    case kv::clipboard::DropEffect::None:
+        break;
+    }
+    const bool pasted = plan.action == kv::clipboard::DropAction::PasteCtg
+                        || plan.action == kv::clipboard::DropAction::PasteItm;
+    return !pasted ? Qt::IgnoreAction : ctrl ? Qt::CopyAction : Qt::MoveAction;
+}
+
+void frmExplorer::ListView1_OLEDragDrop(const QString &targetKey)
+{
+    if (!targetKey.isEmpty() && !gDragItem.isEmpty())
+        kv::clipboard::DropOnList(gDragItem, targetKey);
+}
+
+void frmExplorer::markGhosted(const QString &key)
+{
+    const int row = m_listModel->rowOf(key);
+    if (row >= 0)
+        m_listModel->setGhosted(row, ListView1->iconSize());
+}
+
+bool frmExplorer::isGhosted(const QString &key) const
+{
+    return m_listModel->isGhosted(m_listModel->rowOf(key));
+}
+
+void frmExplorer::focusTree()
+{
+    m_activeControl = QStringLiteral("Tree1");
+    Tree1->setFocus();
+}
+
+void frmExplorer::focusList()
+{
+    m_activeControl = QStringLiteral("ListView1");
+    ListView1->setFocus();
+}
+
+void frmExplorer::selectFirstListEntry()
+{
+    if (m_listModel->rowCount() == 0)
+        return;
+    // Marked only: the entry's click handling (codes, command states) does not run.
+    QSignalBlocker blocker(ListView1);
+    ListView1->selectionModel()->setCurrentIndex(m_listModel->index(0), QItemSelectionModel::ClearAndSelect);
+}
+
 bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    const bool onTree = watched == Tree1->viewport();
+    const bool onList = watched == ListView1->viewport();
+    if ((onTree || onList) && (type == QEvent::DragEnter || type == QEvent::DragMove)) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        drag->setDropAction(drag->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+        drag->accept();
+        return true;
+    }
+    if ((onTree || onList) && type == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QPoint at = drop->position().toPoint();
+        const bool ctrl = drop->modifiers() & Qt::ControlModifier;
+        if (onTree) {
+            const Qt::DropAction effect = Tree1_OLEDragDrop(keyOf(Tree1->itemAt(at)), ctrl);
+            drop->setDropAction(effect == Qt::IgnoreAction ? Qt::CopyAction : effect);
+        } else {
+            ListView1_OLEDragDrop(listEntryKey(ListView1->indexAt(at).row()));
+            drop->setDropAction(Qt::CopyAction);
+        }
+        // Never a move for the dragging view: the paste has done all there is.
+        drop->accept();
+        return true;
+    }
+    if ((onTree || onList) && type == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // A plain click leaves no drag source.
+        if (onTree)
+            gDragNode.clear();
+        else
+            gDragItem.clear();
+    }
+    if ((onTree || onList) && type == QEvent::MouseMove) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QString &source = onTree ? gDragNode : gDragItem;
+        if ((mouse->buttons() & Qt::LeftButton) && !source.isEmpty()
+            && (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            startDrag(onTree ? static_cast<QWidget *>(Tree1) : static_cast<QWidget *>(ListView1), source);
+            return true;
+        }
+    }
     if (type == QEvent::FocusIn) {
         if (watched == Tree1) {
             m_activeControl = QStringLiteral("Tree1");
@@ -501,11 +704,20 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
             QTreeWidgetItem *node = Tree1->currentItem();
             if (node && isCategoryKey(keyOf(node)))
                 node->setIcon(0, ImageList1[CtgClose]);
+            m_pressPos = mouse->position().toPoint();
+            gDragNode = keyOf(Tree1->itemAt(m_pressPos));
         }
     } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton)
-            listPressHit = ListView1->indexAt(mouse->position().toPoint()).isValid();
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressPos = mouse->position().toPoint();
+            const QModelIndex entry = ListView1->indexAt(m_pressPos);
+            listPressHit = entry.isValid();
+            if (entry.isValid()) {
+                gDragItem = listEntryKey(entry.row());
+                listPressNode = selectedTreeKey();
+            }
+        }
     } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && ListView1->indexAt(mouse->position().toPoint()).isValid()) {

@@ -48,6 +48,24 @@ public:
     // True when one of the pop-up menu's seven commands is enabled.
     bool checkPOP() const;
 
+    // Drag and drop. A left-button press records the tree node or list entry
+    // under it as the drag source; the release without a drag forgets it.
+    // The drop handlers take the key under the drop point ("" for none) and
+    // whether Ctrl was down; the tree's returns the effect to report.
+    Qt::DropAction Tree1_OLEDragDrop(const QString &targetKey, bool ctrl);
+    void ListView1_OLEDragDrop(const QString &targetKey);
+    QString dragNodeKey() const { return gDragNode; }
+    QString dragItemKey() const { return gDragItem; }
+
+    // The cut look: the entry is drawn dimmed until the list is refilled.
+    void markGhosted(const QString &key);
+    bool isGhosted(const QString &key) const;
+    // After a deletion: the focus goes back to a control, and the list's
+    // first entry is marked selected without its click handling.
+    void focusTree();
+    void focusList();
+    void selectFirstListEntry();
+
     // The main window's pop-up menu and its Edit Item command.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
     void setEditItemCommand(std::function<void()> command) { m_editItem = std::move(command); }
@@ -72,6 +90,9 @@ private:
     void listContextMenu(const QPoint &pos, bool fromKeyboard);
     void treeContextMenu(const QPoint &pos);
     static QString keyOf(const QTreeWidgetItem *node);
+    QTreeWidgetItem *nodeOf(const QString &key) const;
+    void startDrag(QWidget *view, const QString &key);
+    void forgetDragSources();
 
     QSplitter *m_splitter = nullptr;
     QTreeWidget *Tree1 = nullptr;
@@ -86,5 +107,10 @@ private:
     QString m_activeControl = QStringLiteral("Tree1");
     kv::explorerfill::CategorySettings m_settings;
     bool listPressHit = false;
+    // Keys, not pointers: a drop rebuilds the tree under them.
+    QString gDragNode;
+    QString gDragItem;
+    QString listPressNode;
+    QPoint m_pressPos;
     int m_fillGeneration = 0;
 };

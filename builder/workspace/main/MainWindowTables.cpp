@@ -123,46 +123,6 @@ const std::vector<ToolButton> &toolButtons()
     return buttons;
 }
 
-QStringList imageTypeNames()
-{
-    QStringList names(30);
-    const char *const texts[30] = {
-        "Unknown",
-        "TGA - Truevision Targa",
-        "PCX -Zsoft",
-        "GIF -CompuServe",
-        "TIF - Tagged Image File Format (Uncompressed)",
-        "BMP, DIB - OS/2 or Windows Bitmap",
-        "WPG - WordPerfect Bitmap",
-        "WMF - Windows Metafile",
-        "JPG, JIF Compliant JPEG",
-        "",
-        "PNG - Portable Network Graphics",
-        "JPG - Progressive JPEG",
-        "RLE - Run Length Encoded",
-        "TIF - CCITT Run Length Encoded",
-        "TIF - CCITT Group 3 Fax (1 dimensional)",
-        "TIF - CCITT Group 4 Fax",
-        "TIF - LZW Compressed",
-        "TIF - Pack Bits Compressed",
-        "TIF - JPEG Compressed",
-        "TIF - Deflate Compressed",
-        "ICO - Windows Icon",
-        "PPM - Portable Pixmap",
-        "PGM - Portable Graymap",
-        "PBM - Portable Bitmap",
-        "DCX - Zsoft multiple page",
-        "EPIC - Pegasus enhanced PIC",
-        "TIF - CCITT Group 3 Fax (2 dimensional)",
-        "EXIF \u2013 JPEG EXIF",
-        "EXIF \u2013 JPEG EXIF Progressive",
-        "LJP \u2013 Lossless JPEG",
-    };
-    for (int i = 0; i < 30; ++i)
-        names[i] = QString::fromUtf8(texts[i]);
-    return names;
-}
-
 QString openImageFilter()
 {
     return QStringLiteral("Image Files|*.jpg;*.tga;*.pcx;*.gif;*.bmp;*.tif;*.png|(*.jpg)|*.jpg|(*.tga)|*.tga|(*.pcx)|"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's fixed tables: its menu tree, pop-up menu and toolbar,
-// the picture-format names and the image file filters. Data only, so tests
+// and the image file filters. Data only, so tests
 // and the window read the same texts.
 
 #include <QString>
@@ -37,8 +37,6 @@ const std::vector<MenuEntry> &menuEntries();
 const std::vector<PopupEntry> &popupEntries();
 const std::vector<ToolButton> &toolButtons();
 
-// 30 names, indexes 0 to 29; index 9 stays empty.
-QStringList imageTypeNames();
 QString openImageFilter();
 QString saveImageFilter();
 

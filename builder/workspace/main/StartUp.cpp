@@ -1,14 +1,14 @@
 #include "StartUp.h"
 
 #include "BuilderState.h"
-#include "MainWindowTables.h"
+#include "ImageInfo.h"
 
 namespace kv::mainwindow {
 
 void PrepareBuilderState()
 {
     auto &s = builderState();
-    s.gImageTypeNames = imageTypeNames();
+    s.gImageTypeNames = imageinfo::standardImageTypeNames();
     s.gDBPath.clear();
 }
 

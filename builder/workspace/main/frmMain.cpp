@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "BuilderCommands.h"
 #include "BuilderState.h"
 #include "CommandRegistry.h"
 #include "CommandStates.h"
@@ -74,6 +75,7 @@ frmMain::frmMain()
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();
+    kv::mainwindow::RegisterBuilderCommands(this);
     kv::CommandRegistry::instance().setChangedCallback([this] { applyCommandStates(); });
     kv::setCommandStatesListener([this](const kv::CommandStates &) { applyCommandStates(); });
     applyCommandStates();
@@ -86,6 +88,7 @@ frmMain::~frmMain()
     registry.setChangedCallback({});
     for (const char *name : kOwnCommands)
         registry.set(QString::fromLatin1(name), {});
+    kv::mainwindow::UnregisterBuilderCommands();
     qApp->removeEventFilter(this);
     MDIForm_Unload();
 }

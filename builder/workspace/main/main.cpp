@@ -4,6 +4,7 @@
 #include "widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <exception>
 
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Builder"));
+    // Without a desktop icon theme (or one without the edit and document
+    // pictures) the toolbar would fall back to unrelated style pictures.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Builder"));
     kv::ui::install(&ui);
     kv::AppPaths::seedDataFolder();

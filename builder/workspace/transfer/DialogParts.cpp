@@ -1,6 +1,7 @@
 #include "DialogParts.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QScrollArea>
 #include <QFrame>
@@ -22,6 +23,15 @@ FolderPicker::FolderPicker(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
+    // The folders load in the background: the chosen one is shown once its
+    // parent has loaded, and then left where the user scrolls.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (!m_revealing)
+            return;
+        reveal();
+        if (QFileInfo(loaded).absoluteFilePath() == QFileInfo(m_folder).absoluteFilePath())
+            m_revealing = false;
+    });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
         const QString path = m_model->filePath(index);
         if (path != m_folder) {
@@ -31,12 +41,25 @@ FolderPicker::FolderPicker(QWidget *parent)
     });
 }
 
+void FolderPicker::reveal()
+{
+    const QModelIndex index = m_model->index(m_folder);
+    if (!index.isValid())
+        return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_tree->expand(parent);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void FolderPicker::setFolder(const QString &folder)
 {
+    // Loading starts at the watched root path; the view still shows the whole tree.
+    m_model->setRootPath(folder);
     const QModelIndex index = m_model->index(folder);
     if (index.isValid()) {
         m_tree->setCurrentIndex(index);
-        m_tree->scrollTo(index);
+        m_revealing = true;
+        reveal();
     }
     if (folder != m_folder) {
         m_folder = folder;

@@ -29,9 +29,12 @@ signals:
     void folderChanged(const QString &folder);
 
 private:
+    void reveal();
+
     QFileSystemModel *m_model;
     QTreeView *m_tree;
     QString m_folder;
+    bool m_revealing = false;
 };
 
 // The border rectangle the builder's dialogs draw inside their edges; the

@@ -1,5 +1,6 @@
 #include "BuilderState.h"
 #include "Clipboard.h"
+#include "CommandStates.h"
 #include "ExplorerLink.h"
 #include "Fixtures.h"
 #include "testsupport/ScriptedUi.h"
@@ -115,7 +116,12 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<test::ScriptedUi> m_ui;
     RecordingExplorer m_explorer;
-    QStringList m_commandStates;
+    QList<CommandStates> m_commandStates;
+    // The states GetCodeFromKey sets for a key, with the clipboard as it is now.
+    static CommandStates statesFor(const QString &k)
+    {
+        return commands::forKey({}, k, !builderState().gClipOp.isEmpty());
+    }
     int spring = 0, autumn = 0, shoes = 0, hats = 0, bags = 0, boot = 0, sandal = 0, bag = 0;
     const QByteArray picture = QByteArray("\xff\xd8\xff\xe0 picture \x00\x01\x02", 17);
     const QByteArray thumb = QByteArray("\xff\xd8 thumb \x00\xff", 11);
@@ -123,11 +129,8 @@ private:
 
 void TestClipboard::init()
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
-    test::useFolder(m_dir.path());
-    test::makeTemplate(m_dir.path());
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
 
     spring = test::addCatalog(db(), QStringLiteral("Spring"));
     autumn = test::addCatalog(db(), QStringLiteral("Autumn"));
@@ -153,7 +156,7 @@ void TestClipboard::init()
     m_explorer.calls.clear();
     setExplorer(&m_explorer);
     m_commandStates.clear();
-    installCommandStates([this](const QString &k) { m_commandStates << k; });
+    setCommandStatesListener([this](const CommandStates &states) { m_commandStates << states; });
 }
 
 void TestClipboard::cleanup()
@@ -161,7 +164,7 @@ void TestClipboard::cleanup()
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     QCOMPARE(m_ui->busyDepth, 0); // the hourglass is always put back
     setExplorer(nullptr);
-    installCommandStates({});
+    setCommandStatesListener({});
     CloseMainDatabase();
     m_ui.reset();
 }
@@ -395,7 +398,7 @@ void TestClipboard::copyAndCutCommands()
     TakePlan plan = CopyCommand(listAt(key(NodeKind::Item, boot)));
     QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(s.gClipCode, boot);
-    QCOMPARE(m_commandStates, QStringList({key(NodeKind::Item, boot)}));
+    QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Item, boot))}));
     QVERIFY(plan.ghostKey.isEmpty());
 
     // Cut does not; an entry cut from the list is ghosted.
@@ -427,7 +430,7 @@ void TestClipboard::deleteCatalogueCascades()
     QCOMPARE(result.focus, ActiveControl::Tree);
     QVERIFY(result.selectFirstEntry && result.disableCommandsWhenListEmpty);
     QCOMPARE(builderState().gCatalogCode, spring);
-    QCOMPARE(m_commandStates, QStringList({key(NodeKind::Catalog, spring)}));
+    QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Catalog, spring))}));
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 1);

@@ -80,11 +80,8 @@ private:
 
 void TestImageInfo::init()
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
-    test::useFolder(m_dir.path());
-    test::makeTemplate(m_dir.path());
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
     auto &db = *builderState().gDB;
     m_category = test::addCategory(db, test::addCatalog(db, QStringLiteral("Spring")), QStringLiteral("Shoes"));
     QVERIFY(m_category);

@@ -1,5 +1,6 @@
 #include "BuilderState.h"
 #include "Clipboard.h"
+#include "CommandStates.h"
 #include "ExplorerLink.h"
 #include "Fixtures.h"
 #include "MainCommands.h"
@@ -43,7 +44,6 @@ private slots:
     void ruleBFallsBackToCurrentCategory();
     void dialogCommands_data();
     void dialogCommands();
-    void unregisteredWindowDoesNothing();
     void newCategoryWithoutSelection();
     void editImage_data();
     void editImage();
@@ -55,18 +55,21 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<test::ScriptedUi> m_ui;
+    void shown(const OpenWindow &window)
+    {
+        if (window)
+            m_shown << *window;
+    }
+
     QList<WindowRequest> m_shown;
-    QStringList m_states;
+    int m_stateChanges = 0;
     int spring = 0, shoes = 0, hats = 0, boot = 0;
 };
 
 void TestMainCommands::init()
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
-    test::useFolder(m_dir.path());
-    test::makeTemplate(m_dir.path());
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
     auto &db = *builderState().gDB;
     spring = test::addCatalog(db, QStringLiteral("Spring"));
     shoes = test::addCategory(db, spring, QStringLiteral("Shoes"));
@@ -75,18 +78,14 @@ void TestMainCommands::init()
     QVERIFY(boot);
 
     m_shown.clear();
-    for (const auto &[menu, window] : commandWindows())
-        registerWindow(window, [this](const WindowRequest &r) { m_shown << r; });
-    m_states.clear();
-    clipboard::installCommandStates([this](const QString &key) { m_states << key; });
+    m_stateChanges = 0;
+    setCommandStatesListener([this](const CommandStates &) { ++m_stateChanges; });
 }
 
 void TestMainCommands::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    for (const auto &[menu, window] : commandWindows())
-        registerWindow(window, {});
-    clipboard::installCommandStates({});
+    setCommandStatesListener({});
     CloseMainDatabase();
     m_ui.reset();
 }
@@ -136,14 +135,14 @@ void TestMainCommands::ruleBFallsBackToCurrentCategory()
     const ExplorerSelection sel = selection(ActiveControl::List, MakeKey(NodeKind::Category, shoes), {},
                                             MakeKey(NodeKind::Item, boot));
     builderState().gCategoryCode = hats;
-    EditCategoryCommand(sel);
+    shown(EditCategoryCommand(sel));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(builderState().gCategoryCode, hats);
-    QVERIFY(m_states.isEmpty());
+    QCOMPARE(m_stateChanges, 0);
 
     builderState().gCategoryCode = 0;
-    EditCategoryCommand(sel);
-    CategorySettingsCommand(sel);
+    shown(EditCategoryCommand(sel));
+    shown(CategorySettingsCommand(sel));
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -202,28 +201,28 @@ void TestMainCommands::dialogCommands()
     onCategory.active = ActiveControl::Tree;
 
     const std::function<void()> commands[] = {
-        [] { NewCatalogCommand(); },
-        [&] { NewCategoryCommand(onItem); },
-        [] { InsertItemCommand(); },
-        [] { FindCommand(); },
-        [&] { EditCatalogCommand(onItem); },
-        [&] { CatalogOrderFormCommand(onItem); },
-        [&] { EditCategoryCommand(onCategory); },
-        [&] { CategorySettingsCommand(onCategory); },
-        [&] { EditItemCommand(onItem); },
-        [&] { BuildCommand(onItem, QStringLiteral("CDROM")); },
-        [&] { BuildCommand(onItem, QStringLiteral("My Computer")); },
-        [] { BuildHtmlCommand(); },
-        [] { HtmlWizardCommand(); },
-        [] { CatalogWizardCommand(); },
-        [&] { CategoryWizardCommand(onItem); },
-        [&] { ItemWizardCommand(onItem); },
-        [] { CompanyDefaultCommand(); },
-        [] { CategoryPrefCommand(); },
-        [] { ColorSettingsCommand(); },
-        [] { ItemDiscountsCommand(); },
-        [] { ItemSetsCommand(); },
-        [] { PrivateLabelCommand(); },
+        [&] { shown(NewCatalogCommand()); },
+        [&] { shown(NewCategoryCommand(onItem)); },
+        [&] { shown(InsertItemCommand()); },
+        [&] { shown(FindCommand()); },
+        [&] { shown(EditCatalogCommand(onItem)); },
+        [&] { shown(CatalogOrderFormCommand(onItem)); },
+        [&] { shown(EditCategoryCommand(onCategory)); },
+        [&] { shown(CategorySettingsCommand(onCategory)); },
+        [&] { shown(EditItemCommand(onItem)); },
+        [&] { shown(BuildCommand(onItem, QStringLiteral("CDROM"))); },
+        [&] { shown(BuildCommand(onItem, QStringLiteral("My Computer"))); },
+        [&] { shown(BuildHtmlCommand()); },
+        [&] { shown(HtmlWizardCommand()); },
+        [&] { shown(CatalogWizardCommand()); },
+        [&] { shown(CategoryWizardCommand(onItem)); },
+        [&] { shown(ItemWizardCommand(onItem)); },
+        [&] { shown(CompanyDefaultCommand()); },
+        [&] { shown(CategoryPrefCommand()); },
+        [&] { shown(ColorSettingsCommand()); },
+        [&] { shown(ItemDiscountsCommand()); },
+        [&] { shown(ItemSetsCommand()); },
+        [&] { shown(PrivateLabelCommand()); },
     };
     commands[command]();
 
@@ -240,26 +239,16 @@ void TestMainCommands::dialogCommands()
         QCOMPARE(builderState().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
 }
 
-void TestMainCommands::unregisteredWindowDoesNothing()
-{
-    registerWindow(QStringLiteral("frmEditItem"), {});
-    QVERIFY(!hasWindow(QStringLiteral("frmEditItem")));
-    QVERIFY(hasWindow(QStringLiteral("frmFindItem")));
-    InsertItemCommand();
-    QVERIFY(!showWindow({QStringLiteral("frmEditItem"), {}}));
-    QVERIFY(m_shown.isEmpty());
-}
-
 void TestMainCommands::newCategoryWithoutSelection()
 {
-    NewCategoryCommand(selection(ActiveControl::Tree, {}, {}, {}, 0, 0));
+    shown(NewCategoryCommand(selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Create/Select Catalogue before Creating New Category"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
 
     // From a category node the new category goes to that node's catalogue.
-    NewCategoryCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {}));
+    shown(NewCategoryCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
     QCOMPARE(builderState().gCatalogCode, spring);
     QCOMPARE(m_shown.size(), 1);
 }
@@ -286,9 +275,9 @@ void TestMainCommands::editImage()
     QFile::remove(m_dir.filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
-    EditImageCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot)));
+    shown(EditImageCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
     QCOMPARE(builderState().gItemCode, boot);
-    QVERIFY(m_states.isEmpty());
+    QCOMPARE(m_stateChanges, 0);
     if (!opens) {
         QVERIFY(m_shown.isEmpty());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -315,17 +304,17 @@ void TestMainCommands::editImage()
 void TestMainCommands::slideShow()
 {
     const QString catKey = MakeKey(NodeKind::Catalog, spring);
-    SlideShowCommand(selection(ActiveControl::Tree, catKey, {}, {}));
+    shown(SlideShowCommand(selection(ActiveControl::Tree, catKey, {}, {})));
     QVERIFY(m_shown.isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
 
-    SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {}));
+    shown(SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {})));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
 
-    SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {}));
+    shown(SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, QStringLiteral("frmSlideShow"));
     QCOMPARE(builderState().gCategoryCode, shoes);
@@ -336,11 +325,11 @@ void TestMainCommands::buildNeedsCatalogues()
 {
     QVERIFY(builderState().gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
     const ExplorerSelection sel = selection(ActiveControl::Tree, MakeKey(NodeKind::Catalog, spring), {}, {});
-    BuildCommand(sel, QStringLiteral("CDROM"));
-    BuildHtmlCommand();
+    shown(BuildCommand(sel, QStringLiteral("CDROM")));
+    shown(BuildHtmlCommand());
     QVERIFY(m_shown.isEmpty());
     // The wizard opens all the same and tells the user itself.
-    HtmlWizardCommand();
+    shown(HtmlWizardCommand());
     QCOMPARE(m_shown.size(), 1);
 }
 

@@ -94,10 +94,7 @@ private slots:
     void init()
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
-        kv::test::useFolder(m_dir.path());
-        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
-        kv::test::makeTemplate(m_dir.path());
-        QVERIFY(kv::OpenMainDatabase(false));
+        QVERIFY(kv::test::openFreshMainDatabase(m_dir.path()));
         auto &db = *kv::builderState().gDB;
         m_item = kv::test::addItem(db, kv::test::addCategory(db, kv::test::addCatalog(db, QStringLiteral("C")),
                                                              QStringLiteral("G")),

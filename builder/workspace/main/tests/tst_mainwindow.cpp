@@ -129,23 +129,23 @@ private slots:
         frmMain window;
         QVERIFY(window.MDIForm_Load());
         auto &registry = kv::CommandRegistry::instance();
-        QAction *editCatalog = window.menuItem(QStringLiteral("mnuEdit_Catalog"));
-        QAction *editCategory = window.menuItem(QStringLiteral("mnuEdit_Category"));
-        QAction *newCatalog = window.menuItem(QStringLiteral("mnuFile_NewCatalog"));
-        QVERIFY(!editCatalog->isEnabled()); // no handler yet
-        QVERIFY(!newCatalog->isEnabled());
+        // Commands whose windows are still to come: no handler, so off.
+        QAction *orderForm = window.menuItem(QStringLiteral("mnuEdit_CatalogOrderForm"));
+        QAction *categorySettings = window.menuItem(QStringLiteral("mnuEdit_CategorySettings"));
+        QAction *find = window.menuItem(QStringLiteral("mnuEdit_Find"));
+        QVERIFY(!orderForm->isEnabled());
+        QVERIFY(!find->isEnabled());
         QVERIFY(window.menuItem(QStringLiteral("mnuHelp_About"))->isEnabled());
         QVERIFY(window.menuItem(QStringLiteral("mnuFile_Exit"))->isEnabled());
 
         int runs = 0;
-        registry.set(QStringLiteral("mnuEdit_Catalog"), [&runs] { ++runs; });
-        registry.set(QStringLiteral("mnuEdit_Category"), [&runs] { ++runs; });
-        registry.set(QStringLiteral("mnuFile_NewCatalog"), [&runs] { ++runs; });
-        QVERIFY(editCatalog->isEnabled());                            // a catalogue is selected
-        QVERIFY(window.menuItem(QStringLiteral("mnuPopEditCatalog"))->isEnabled());
-        QVERIFY(window.toolButton(QStringLiteral("ECat"))->isEnabled());
-        QVERIFY(!editCategory->isEnabled());                          // no category selected
-        QVERIFY(newCatalog->isEnabled());
+        registry.set(QStringLiteral("mnuEdit_CatalogOrderForm"), [&runs] { ++runs; });
+        registry.set(QStringLiteral("mnuEdit_CategorySettings"), [&runs] { ++runs; });
+        registry.set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
+        QVERIFY(orderForm->isEnabled()); // a catalogue is selected
+        QVERIFY(window.toolButton(QStringLiteral("ECatForm"))->isEnabled());
+        QVERIFY(!categorySettings->isEnabled()); // no category selected
+        QVERIFY(find->isEnabled());
 
         // Selecting the category in the tree lists its item and turns the category group on.
         frmExplorer *explorer = window.explorerWindow();
@@ -153,11 +153,11 @@ private slots:
         explorer->Tree1_Click();
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
-        QVERIFY(editCategory->isEnabled());
+        QVERIFY(categorySettings->isEnabled());
         QCOMPARE(kv::builderState().gCategoryCode, m_category);
 
-        window.menuItem(QStringLiteral("mnuPopEditCatalog"))->trigger();
-        window.toolButton(QStringLiteral("ECtg"))->trigger();
+        window.toolButton(QStringLiteral("ECatForm"))->trigger();
+        window.toolButton(QStringLiteral("ECtgSet"))->trigger();
         QCOMPARE(runs, 2);
     }
 

@@ -1,0 +1,427 @@
+// The real main window on a template copy, driven through its menu commands
+// by object name, with the real dialogs answered as they open.
+
+#include "BuilderCommands.h"
+#include "BuilderState.h"
+#include "CategoryPassword.h"
+#include "CommandRegistry.h"
+#include "CommandStates.h"
+#include "ExplorerLink.h"
+#include "Fixtures.h"
+#include "StartUp.h"
+#include "UiTestSupport.h"
+#include "frmExplorer.h"
+#include "frmMain.h"
+#include "testsupport/ScriptedUi.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace kv;
+
+class TestBuilderWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void laterSubsystemsStayDisabled();
+    void newCatalogueAndCategoryThroughDialogs();
+    void categoryWizardAddsCategory();
+    void copyAndPasteCategoryIntoAnotherCatalogue();
+    void cutAndPasteItem();
+    void deleteItemAfterYes();
+    void dropListItemOnTreeCategory_data();
+    void dropListItemOnTreeCategory();
+    void dropItemOnCatalogueIsRefused();
+    void dropTreeCategoryOnCatalogueWithCtrl();
+    void exportThenImportIntoProtectedCategory();
+
+private:
+    db::Database &db() { return *builderState().gDB; }
+    int count(const QString &sql, const QVariantList &params = {})
+    {
+        return db().scalar(sql, params).value_or(-1).toInt();
+    }
+    QAction *command(const char *name) { return m_window->menuItem(QString::fromLatin1(name)); }
+    // Runs a menu command, which must be enabled.
+    void run(const char *name);
+    void selectTreeNode(const QString &key);
+    void selectListEntry(const QString &key);
+    QStringList childrenOf(const QString &catalogueName) const;
+    QStringList listTexts() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    std::unique_ptr<frmMain> m_window;
+    frmExplorer *m_explorer = nullptr;
+    QString m_picture;
+    int garden = 0, kitchen = 0, tools = 0, pans = 0, spade = 0, rake = 0;
+};
+
+void TestBuilderWiring::init()
+{
+    m_ui = std::make_unique<test::ScriptedUi>();
+    test::useFolder(m_dir.path());
+    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+    const QString path = test::makeTemplate(m_dir.path());
+    {
+        auto fixture = test::openKeyed(path);
+        QVERIFY(fixture);
+        garden = test::addCatalog(*fixture, QStringLiteral("Garden"));
+        kitchen = test::addCatalog(*fixture, QStringLiteral("Kitchen"));
+        tools = test::addCategory(*fixture, garden, QStringLiteral("Tools"));
+        pans = test::addCategory(*fixture, kitchen, QStringLiteral("Pans"));
+        spade = test::addItem(*fixture, tools, QStringLiteral("Spade"), 12.5, QStringLiteral("S-1"));
+        rake = test::addItem(*fixture, tools, QStringLiteral("Rake"), 8, QStringLiteral("R-1"));
+        QVERIFY(spade && rake && pans);
+        m_picture = m_dir.filePath(QStringLiteral("spade.jpg"));
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(m_picture));
+        QVERIFY(fixture->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
+                                 {m_picture, spade}));
+    }
+    mainwindow::PrepareBuilderState();
+    m_window = std::make_unique<frmMain>();
+    QVERIFY(m_window->MDIForm_Load());
+    m_window->resize(900, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_explorer = m_window->explorerWindow();
+}
+
+void TestBuilderWiring::cleanup()
+{
+    m_window.reset();
+    CommandRegistry::instance().clear();
+    ResetBuilderState();
+    QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
+    m_ui.reset();
+}
+
+void TestBuilderWiring::run(const char *name)
+{
+    QAction *action = command(name);
+    QVERIFY2(action && action->isEnabled(), name);
+    action->trigger();
+}
+
+void TestBuilderWiring::selectTreeNode(const QString &key)
+{
+    QVERIFY(m_explorer->SelectTreeNode(key));
+    m_explorer->Tree1_Click();
+    m_explorer->focusTree();
+}
+
+void TestBuilderWiring::selectListEntry(const QString &key)
+{
+    QListView *list = m_explorer->list();
+    for (int row = 0; row < m_explorer->listEntryCount(); ++row) {
+        if (m_explorer->listEntryKey(row) == key) {
+            list->setCurrentIndex(list->model()->index(row, 0));
+            m_explorer->focusList();
+            GetCodeFromKey(key, true); // what the click on the entry does
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no list entry ") + key));
+}
+
+QStringList TestBuilderWiring::childrenOf(const QString &catalogueName) const
+{
+    QStringList names;
+    const QTreeWidget *tree = m_explorer->tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *node = tree->topLevelItem(i);
+        if (node->text(0) != catalogueName)
+            continue;
+        for (int c = 0; c < node->childCount(); ++c)
+            names << node->child(c)->text(0);
+    }
+    return names;
+}
+
+QStringList TestBuilderWiring::listTexts() const
+{
+    QStringList texts;
+    for (int row = 0; row < m_explorer->listEntryCount(); ++row)
+        texts << m_explorer->listEntryText(row);
+    return texts;
+}
+
+void TestBuilderWiring::laterSubsystemsStayDisabled()
+{
+    // An item selected: every group is on, so only a missing window disables.
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    selectListEntry(MakeKey(NodeKind::Item, spade));
+    for (const char *name :
+         {"mnuEdit_Insert", "mnuEdit_Find", "mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings", "mnuEdit_Item",
+          "mnuEdit_Image", "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
+          "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_SlideShow", "mnuView_CategoryPref",
+          "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_ItemSets", "mnuView_PrivateLabel", "mnuPopEditItem",
+          "mnuPopEditImage"})
+        QVERIFY2(!command(name)->isEnabled(), name);
+    for (const char *key : {"NItm", "ECatForm", "ECtgSet", "EItm", "EImg", "CatDis", "HTML", "Slide", "Find"})
+        QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
+    // Those with windows are on; Paste waits for something on the clipboard.
+    for (const QString &name : mainwindow::builderCommandNames())
+        QVERIFY2(command(name.toLatin1().constData())->isEnabled() == (name != QLatin1String("mnuEdit_Paste")),
+                 qPrintable(name));
+}
+
+void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()
+{
+    test::whenModal(QStringLiteral("frmNewCatalog"), [](QWidget *dialog) {
+        test::child<QLineEdit>(dialog, "txtCatalogName")->setText(QStringLiteral("Autumn"));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
+    });
+    // Its continue box opens the new category dialog for the new catalogue.
+    test::whenModal(QStringLiteral("frmNewCategory"), [](QWidget *dialog) {
+        test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Boots"));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
+    });
+    run("mnuFile_NewCatalog");
+
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster c JOIN CatalogMaster m ON m.Code = c.CatalogCode "
+                                  "WHERE m.CatalogName = 'Autumn' AND c.CategoryName = 'Boots'")),
+             1);
+    QCOMPARE(childrenOf(QStringLiteral("Autumn")), QStringList{QStringLiteral("Boots")});
+    QCOMPARE(m_explorer->tree()->currentItem()->text(0), QStringLiteral("Boots"));
+
+    // New Category from a category node goes into that node's catalogue.
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    test::whenModal(QStringLiteral("frmNewCategory"), [](QWidget *dialog) {
+        test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Seeds"));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
+    });
+    run("mnuFile_NewCategory");
+    QCOMPARE(childrenOf(QStringLiteral("Garden")), (QStringList{QStringLiteral("Tools"), QStringLiteral("Seeds")}));
+}
+
+void TestBuilderWiring::categoryWizardAddsCategory()
+{
+    selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
+    test::whenModal(QStringLiteral("frmCategoryWizard"), [](QWidget *wizard) {
+        test::whenModal(QStringLiteral("frmWNewCategory"), [](QWidget *dialog) {
+            test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Cups"));
+            test::child<QPushButton>(dialog, "cmdCreate")->click();
+        });
+        test::child<QPushButton>(wizard, "cmdNewCategory")->click();
+        auto *next = test::child<QPushButton>(wizard, "cmdNext");
+        next->click();
+        QCOMPARE(test::child<QLineEdit>(wizard, "txtCategoryName")->text(), QStringLiteral("Cups"));
+        next->click();
+        test::child<QPushButton>(wizard, "cmdFinish")->click();
+    });
+    run("mnuCategoryWizard");
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Cups'"),
+                   {kitchen}),
+             1);
+    QVERIFY(childrenOf(QStringLiteral("Kitchen")).contains(QStringLiteral("Cups")));
+}
+
+void TestBuilderWiring::copyAndPasteCategoryIntoAnotherCatalogue()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    QVERIFY(!command("mnuEdit_Paste")->isEnabled());
+    run("mnuEdit_Copy");
+    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
+
+    selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
+    QVERIFY(m_window->toolButton(QStringLiteral("Paste"))->isEnabled());
+    run("mnuEdit_Paste");
+
+    const int copy = count(QStringLiteral("SELECT Code FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Tools'"),
+                           {kitchen});
+    QVERIFY(copy > 0 && copy != tools);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {copy}), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {tools}), 2);
+    // The tree follows: the copy stands under Kitchen, selected, its items listed.
+    QCOMPARE(childrenOf(QStringLiteral("Kitchen")), (QStringList{QStringLiteral("Pans"), QStringLiteral("Tools")}));
+    QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, copy));
+    QCOMPARE(listTexts(), (QStringList{QStringLiteral("Spade"), QStringLiteral("Rake")}));
+
+    // Into its own catalogue a copy is refused.
+    selectTreeNode(MakeKey(NodeKind::Catalog, garden));
+    run("mnuEdit_Paste");
+    QCOMPARE(m_ui->messages.last().text, QStringLiteral("You can't Copy and Paste Category in Same Catalogue"));
+    QCOMPARE(childrenOf(QStringLiteral("Garden")), QStringList{QStringLiteral("Tools")});
+}
+
+void TestBuilderWiring::cutAndPasteItem()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    selectListEntry(MakeKey(NodeKind::Item, spade));
+    run("mnuPopCut");
+    QCOMPARE(builderState().gClipOp, QStringLiteral("CutItm"));
+    QVERIFY(m_explorer->isGhosted(MakeKey(NodeKind::Item, spade)));
+    QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, rake)));
+    QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), tools);
+
+    selectTreeNode(MakeKey(NodeKind::Category, pans));
+    run("mnuEdit_Paste");
+    QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), pans);
+    QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
+    QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, spade))); // the refill drops the look
+    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
+}
+
+void TestBuilderWiring::deleteItemAfterYes()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    selectListEntry(MakeKey(NodeKind::Item, rake));
+    m_ui->answer(ui::Answer::No, QStringLiteral("Delete Item"));
+    run("mnuEdit_Delete");
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ?"), {rake}), 1);
+
+    m_ui->answer(ui::Answer::Yes, QStringLiteral("Are You Sure You Want to Delete Item?"));
+    m_window->toolButton(QStringLiteral("Delete"))->trigger();
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ?"), {rake}), 0);
+    QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
+    QCOMPARE(m_explorer->activeControl(), QStringLiteral("ListView1"));
+    QCOMPARE(m_explorer->selectedListKey(), MakeKey(NodeKind::Item, spade));
+
+    // The last catalogue gone: nothing is listed and the record commands go off.
+    for (int catalogue : {garden, kitchen}) {
+        selectTreeNode(MakeKey(NodeKind::Catalog, catalogue));
+        m_ui->answer(ui::Answer::Yes, QStringLiteral("Delete Catalogue"));
+        run("mnuEdit_Delete");
+    }
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 0);
+    QCOMPARE(m_explorer->treeNodeCount(), 0);
+    QVERIFY(!command("mnuEdit_Catalog")->isEnabled());
+    QVERIFY(!command("mnuEdit_Category")->isEnabled());
+    QVERIFY(!command("mnuFileExport")->isEnabled());
+    QVERIFY(!command("mnuView_ImageInfo")->isEnabled());
+}
+
+void TestBuilderWiring::dropListItemOnTreeCategory_data()
+{
+    QTest::addColumn<bool>("ctrl");
+    QTest::newRow("move") << false;
+    QTest::newRow("copy with Ctrl") << true;
+}
+
+void TestBuilderWiring::dropListItemOnTreeCategory()
+{
+    QFETCH(bool, ctrl);
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    // The press on the entry records it as the drag source.
+    QListView *list = m_explorer->list();
+    const QRect entry = list->visualRect(list->model()->index(0, 0));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, entry.center());
+    QCOMPARE(m_explorer->dragItemKey(), MakeKey(NodeKind::Item, spade));
+
+    const Qt::DropAction effect = m_explorer->Tree1_OLEDragDrop(MakeKey(NodeKind::Category, pans), ctrl);
+    QCOMPARE(effect, ctrl ? Qt::CopyAction : Qt::MoveAction);
+    QVERIFY(m_explorer->dragItemKey().isEmpty());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Spade'"),
+                   {pans}),
+             1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ?"), {spade}), 1);
+    QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), ctrl ? tools : pans);
+    // The target is selected and lists the dropped item.
+    QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, pans));
+    QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
+    QVERIFY(!builderState().gDragPaste);
+}
+
+void TestBuilderWiring::dropItemOnCatalogueIsRefused()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    QListView *list = m_explorer->list();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QCOMPARE(m_explorer->dragItemKey(), MakeKey(NodeKind::Item, rake));
+    QCOMPARE(m_explorer->Tree1_OLEDragDrop(MakeKey(NodeKind::Catalog, kitchen), false), Qt::IgnoreAction);
+    QCOMPARE(m_ui->messages.last().text, QStringLiteral("Cannot Drop an Item on Catalogue"));
+    QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {rake}), tools);
+
+    // A release without a drag forgets the source: a later drop pastes nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QVERIFY(m_explorer->dragItemKey().isEmpty());
+    m_explorer->Tree1_OLEDragDrop(MakeKey(NodeKind::Category, pans), false);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {pans}), 0);
+}
+
+void TestBuilderWiring::dropTreeCategoryOnCatalogueWithCtrl()
+{
+    QTreeWidget *tree = m_explorer->tree();
+    tree->expandAll();
+    const auto nodeRect = [tree](const QString &text) {
+        return tree->visualItemRect(tree->findItems(text, Qt::MatchRecursive | Qt::MatchExactly).value(0));
+    };
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, nodeRect(QStringLiteral("Tools")).center());
+    QCOMPARE(m_explorer->dragNodeKey(), MakeKey(NodeKind::Category, tools));
+
+    // The events the tree receives at the end of a drag, Ctrl held.
+    QMimeData data;
+    const QPointF at(nodeRect(QStringLiteral("Kitchen")).center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier, QEvent::Drop);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+
+    const int copy = count(QStringLiteral("SELECT Code FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Tools'"),
+                           {kitchen});
+    QVERIFY(copy > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {copy}), 2);
+    QCOMPARE(childrenOf(QStringLiteral("Garden")), QStringList{QStringLiteral("Tools")});
+    QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, copy));
+    // A drop's paste leaves nothing on the clipboard.
+    QVERIFY(builderState().gClipOp.isEmpty());
+    QVERIFY(m_explorer->dragNodeKey().isEmpty());
+}
+
+void TestBuilderWiring::exportThenImportIntoProtectedCategory()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    const QString file = m_dir.filePath(QStringLiteral("Tools.txt"));
+    QFile::remove(file);
+    test::whenModal(QStringLiteral("frmExport"), [file](QWidget *dialog) {
+        QCOMPARE(test::child<QLineEdit>(dialog, "lblExpPath")->text(), file);
+        test::child<QPushButton>(dialog, "cmdExport")->click();
+    });
+    run("mnuFileExport");
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(m_ui->messages.last().text, QStringLiteral("Export Complete"));
+
+    // Pans is protected: the import asks for its password first.
+    QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
+                         {catalogue::HashPassword(QStringLiteral("secret")), pans}));
+    builderState().rsCategory->requery();
+    selectTreeNode(MakeKey(NodeKind::Category, pans));
+    test::whenModal(QStringLiteral("frmImport"), [file](QWidget *dialog) {
+        test::child<QLineEdit>(dialog, "txtImportFile")->setText(file);
+        test::whenModal(QStringLiteral("frmPassword"), [](QWidget *password) {
+            test::child<QLineEdit>(password, "txtPassword")->setText(QStringLiteral("secret"));
+            test::child<QPushButton>(password, "cmdOK")->click();
+        });
+        test::child<QPushButton>(dialog, "cmdImport")->click();
+        if (dialog->isVisible())
+            test::child<QPushButton>(dialog, "cmdCancel")->click();
+    });
+    run("mnuFile_Import");
+    QCOMPARE(m_ui->messages.last().text, QStringLiteral("Total 2 Items imported. "));
+    QCOMPARE(listTexts(), (QStringList{QStringLiteral("Spade"), QStringLiteral("Rake")}));
+    // The picture file of the imported Spade got its thumbnail.
+    const auto thumb = db().scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = "
+                                                  "'Spade'"),
+                                   {pans});
+    QVERIFY(thumb && !thumb->toByteArray().isEmpty());
+    QVERIFY(QImage::fromData(thumb->toByteArray()).width() == 256);
+}
+
+QTEST_MAIN(TestBuilderWiring)
+#include "tst_builderwiring.moc"
