@@ -25,23 +25,6 @@ using ui::Icon;
 
 namespace {
 
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 // Messages for a refused name; the focus goes back to the name box.
 void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyText, const QString &emptyTitle,
                 const QString &duplicateText, const QString &error)
@@ -82,8 +65,7 @@ frmNewCatalog::frmNewCatalog(QWidget *parent) : QDialog(parent)
     cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
     cmdSetDetails = button(QStringLiteral("&Details"), "cmdSetDetails");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkContinue = new QCheckBox(QStringLiteral("&Continue to Create Category"));
-    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    chkContinue = checkBox(QStringLiteral("&Continue to Create Category"), "chkContinue");
     chkContinue->setChecked(true);
 
     auto *form = new QFormLayout;
@@ -155,16 +137,13 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     setObjectName(QStringLiteral("frmEditCatalog"));
     txtCatalogName = lineEdit("txtCatalogName", 40);
     lblCatalogName = BuddyLabel(QStringLiteral("Catalogue &Name"), txtCatalogName, QStringLiteral("lblCatalogName"));
-    picBannerImage = new PictureBox;
-    picBannerImage->setObjectName(QStringLiteral("picBannerImage"));
+    picBannerImage = pictureBox("picBannerImage");
     txtBannerImage = lineEdit("txtBannerImage", 0);
     cmdBannerImage = button(QStringLiteral("&Banner Image"), "cmdBannerImage");
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     cmdLogoImage = button(QStringLiteral("&Logo Image"), "cmdLogoImage");
-    chkAllowCopy = new QCheckBox(QStringLiteral("&Allow Copy Image && Text in Viewer"));
-    chkAllowCopy->setObjectName(QStringLiteral("chkAllowCopy"));
+    chkAllowCopy = checkBox(QStringLiteral("&Allow Copy Image && Text in Viewer"), "chkAllowCopy");
     cmdCompany = button(QStringLiteral("Co&mpany Details"), "cmdCompany");
     cmdOrderForm = button(QStringLiteral("Order &Form Details"), "cmdOrderForm");
     cmdHTMLDesc = button(QStringLiteral("HTML &Description"), "cmdHTMLDesc");
@@ -305,9 +284,7 @@ frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(p
     lastIsDefault = defaults;
     setObjectName(QStringLiteral("frmCompanyDetails"));
     txtCompanyName = lineEdit("txtCompanyName", 40);
-    txtAddress = new QPlainTextEdit;
-    txtAddress->setObjectName(QStringLiteral("txtAddress"));
-    txtAddress->setTabChangesFocus(true);
+    txtAddress = textBox("txtAddress", 0);
     txtTelephone = lineEdit("txtTelephone", 20);
     txtFax = lineEdit("txtFax", 20);
     txtEmail = lineEdit("txtEmail", 40);

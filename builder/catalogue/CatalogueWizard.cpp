@@ -24,56 +24,6 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
-namespace {
-
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPlainTextEdit *textBox(const char *name, int limit)
-{
-    auto *e = new QPlainTextEdit;
-    e->setObjectName(QLatin1StringView(name));
-    e->setTabChangesFocus(true);
-    if (limit > 0)
-        LimitLength(e, limit);
-    return e;
-}
-
-QLabel *heading(const QString &text, const char *name = nullptr)
-{
-    auto *l = new QLabel(text);
-    if (name)
-        l->setObjectName(QLatin1StringView(name));
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    l->setFont(f);
-    return l;
-}
-
-QWidget *page(const char *name)
-{
-    auto *w = new QWidget;
-    w->setObjectName(QLatin1StringView(name));
-    return w;
-}
-
-} // namespace
-
 frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCatalogWizard"));
@@ -110,13 +60,11 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
     cmdBannerImage = button(QStringLiteral("Catalogue &Banner Image"), "cmdBannerImage");
     txtBannerImage = lineEdit("txtBannerImage", 0);
     LockTextBox(txtBannerImage);
-    picBannerImage = new PictureBox;
-    picBannerImage->setObjectName(QStringLiteral("picBannerImage"));
+    picBannerImage = pictureBox("picBannerImage");
     cmdCatalogLogo = button(QStringLiteral("Catalogue &Logo Image"), "cmdCatalogLogo");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     LockTextBox(txtLogoImage);
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     {
         auto *l = new QGridLayout(page1);
         l->addWidget(heading(QStringLiteral("Catalogue Details")), 0, 0, 1, 3);
@@ -167,8 +115,7 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
     cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
     cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkCont = new QCheckBox(QStringLiteral("&Continue With Category Wizard"));
-    chkCont->setObjectName(QStringLiteral("chkCont"));
+    chkCont = checkBox(QStringLiteral("&Continue With Category Wizard"), "chkCont");
     chkCont->setChecked(true);
 
     auto *pages = new QGridLayout;

@@ -26,23 +26,6 @@ using ui::Icon;
 
 namespace {
 
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyTitle, const QString &error)
 {
     auto &ui = ui::current();
@@ -76,8 +59,7 @@ frmNewCategory::frmNewCategory(QWidget *parent) : QDialog(parent)
     txtCategoryName->setText(QStringLiteral("Untitled"));
     DropTypedCharacter(txtCategoryName, QLatin1Char('\''));
     SelectAllOnFocus(txtCategoryName);
-    chkContinue = new QCheckBox(QStringLiteral("&Continue to Add Items"));
-    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    chkContinue = checkBox(QStringLiteral("&Continue to Add Items"), "chkContinue");
     // Adding items needs the item editor; until it exists the box stays off.
     const bool canInsert = bool(laterWindows().insertItem);
     chkContinue->setChecked(canInsert);
@@ -157,23 +139,19 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     lblCategoryName = BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName, QStringLiteral("lblCategoryName"));
     frameCategoryData = new QGroupBox(QStringLiteral("Category Details"));
     frameCategoryData->setObjectName(QStringLiteral("frameCategoryData"));
-    txtCategoryDetails = new QPlainTextEdit;
-    txtCategoryDetails->setObjectName(QStringLiteral("txtCategoryDetails"));
+    txtCategoryDetails = textBox("txtCategoryDetails", 0);
     txtCategoryDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtCategoryDetails->setTabChangesFocus(true);
     lblCategoryDetails = BuddyLabel(QStringLiteral("Category &Details"), txtCategoryDetails,
                                     QStringLiteral("lblCategoryDetails"));
     frameLogoImage = new QGroupBox(QStringLiteral("Logo Details"));
     frameLogoImage->setObjectName(QStringLiteral("frameLogoImage"));
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     LockTextBox(txtLogoImage);
     cmdLogoImage = button(QStringLiteral("Load Logo &Image"), "cmdLogoImage");
     framePassword = new QGroupBox(QStringLiteral("Password Protection Option"));
     framePassword->setObjectName(QStringLiteral("framePassword"));
-    chkPassword = new QCheckBox(QStringLiteral("&Protected with Password"));
-    chkPassword->setObjectName(QStringLiteral("chkPassword"));
+    chkPassword = checkBox(QStringLiteral("&Protected with Password"), "chkPassword");
     cmdPassword = button(QStringLiteral("&Set Password"), "cmdPassword");
     cmdHTMLDesc = button(QStringLiteral("&HTML Description"), "cmdHTMLDesc");
     cmdOK = button(QStringLiteral("&OK"), "cmdOK");

@@ -24,57 +24,13 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
-namespace {
-
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPlainTextEdit *textBox(const char *name, int limit)
-{
-    auto *e = new QPlainTextEdit;
-    e->setObjectName(QLatin1StringView(name));
-    e->setTabChangesFocus(true);
-    if (limit > 0)
-        LimitLength(e, limit);
-    return e;
-}
-
-QLabel *heading(const QString &text, const char *name = nullptr)
-{
-    auto *l = new QLabel(text);
-    if (name)
-        l->setObjectName(QLatin1StringView(name));
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    l->setFont(f);
-    return l;
-}
-
-} // namespace
-
 frmCategoryWizard::frmCategoryWizard(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCategoryWizard"));
     setWindowTitle(QStringLiteral("Cateogry Wizard"));
     m_catalogCode = builderState().gCatalogCode;
 
-    auto *page0 = new QWidget;
-    page0->setObjectName(QStringLiteral("frameWizard0"));
+    QWidget *page0 = page("frameWizard0");
     lblWelcome = heading(QStringLiteral("Cateogry Wizard"), "lblWelcome");
     lblWelcomeText = new QLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Categories."));
     lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
@@ -98,15 +54,13 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : QDialog(parent)
         l->addStretch();
     }
 
-    auto *page1 = new QWidget;
-    page1->setObjectName(QStringLiteral("frameWizard1"));
+    QWidget *page1 = page("frameWizard1");
     txtCategoryName = lineEdit("txtCategoryName", 40);
     txtCategoryDetails = textBox("txtCategoryDetails", 0);
     cmdCatalogLogo = button(QStringLiteral("Category &Logo Image"), "cmdCatalogLogo");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     LockTextBox(txtLogoImage);
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     {
         auto *l = new QGridLayout(page1);
         l->addWidget(heading(QStringLiteral("Cateogry Details")), 0, 0, 1, 3);
@@ -119,8 +73,7 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : QDialog(parent)
         l->addWidget(picLogoImage, 3, 2);
     }
 
-    auto *page2 = new QWidget;
-    page2->setObjectName(QStringLiteral("frameWizard2"));
+    QWidget *page2 = page("frameWizard2");
     txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
     txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
     txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
@@ -137,8 +90,7 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : QDialog(parent)
     cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
     cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkCont = new QCheckBox(QStringLiteral("&Continue With Item Wizard"));
-    chkCont->setObjectName(QStringLiteral("chkCont"));
+    chkCont = checkBox(QStringLiteral("&Continue With Item Wizard"), "chkCont");
     // The item wizard comes with the item tools; until then the box stays off.
     const bool canContinue = bool(laterWindows().itemWizard);
     chkCont->setChecked(canContinue);

@@ -2,11 +2,13 @@
 
 #include "BuilderState.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace kv {
@@ -160,6 +162,66 @@ QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectNam
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
     return label;
+}
+
+QPushButton *button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1StringView(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QPlainTextEdit *textBox(const char *name, int limit)
+{
+    auto *e = new QPlainTextEdit;
+    e->setObjectName(QLatin1StringView(name));
+    e->setTabChangesFocus(true);
+    if (limit > 0)
+        LimitLength(e, limit);
+    return e;
+}
+
+QCheckBox *checkBox(const QString &text, const char *name)
+{
+    auto *c = new QCheckBox(text);
+    c->setObjectName(QLatin1StringView(name));
+    return c;
+}
+
+PictureBox *pictureBox(const char *name)
+{
+    auto *p = new PictureBox;
+    p->setObjectName(QLatin1StringView(name));
+    return p;
+}
+
+QLabel *heading(const QString &text, const char *name)
+{
+    auto *l = new QLabel(text);
+    if (name)
+        l->setObjectName(QLatin1StringView(name));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    l->setFont(f);
+    return l;
+}
+
+QWidget *page(const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QLatin1StringView(name));
+    return w;
 }
 
 } // namespace kv

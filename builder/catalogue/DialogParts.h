@@ -10,8 +10,10 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace kv {
@@ -81,5 +83,19 @@ void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
 
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
+
+// Controls made with their object names. A button is never an automatic
+// default (the windows choose their one default button themselves).
+QPushButton *button(const QString &text, const char *name);
+// maxLength 0 keeps the box's own limit.
+QLineEdit *lineEdit(const char *name, int maxLength);
+// Tab leaves the box; limit 0 means no limit of its own.
+QPlainTextEdit *textBox(const char *name, int limit);
+QCheckBox *checkBox(const QString &text, const char *name);
+PictureBox *pictureBox(const char *name);
+// A page's title: bold and larger than the window's font.
+QLabel *heading(const QString &text, const char *name = nullptr);
+// An empty page of a wizard.
+QWidget *page(const char *name);
 
 } // namespace kv
