@@ -23,31 +23,6 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
-namespace {
-
-// Messages for a refused name; the focus goes back to the name box.
-void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyText, const QString &emptyTitle,
-                const QString &duplicateText, const QString &error)
-{
-    auto &ui = ui::current();
-    switch (check) {
-    case NameCheck::Ok:
-        return;
-    case NameCheck::Empty:
-        ui.message(emptyText, Icon::Information, emptyTitle);
-        break;
-    case NameCheck::Duplicate:
-        ui.message(duplicateText, Icon::Information, catalogue::duplicateTitle());
-        break;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
-        break;
-    }
-    nameBox->setFocus();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 
 frmNewCatalog::frmNewCatalog(QWidget *parent) : QDialog(parent)
@@ -101,8 +76,9 @@ void frmNewCatalog::cmdCreate_Click()
     QString error;
     const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
     if (check != NameCheck::Ok) {
-        reportName(check, txtCatalogName, catalogue::emptyCatalogueNameText(), QStringLiteral("New Catalogue"),
-                   catalogue::duplicateCatalogueText(), s.gDB->lastError().description);
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
+                          s.gDB->lastError().description);
+        txtCatalogName->setFocus();
         return;
     }
     catalogue::NewCatalogue c;
@@ -266,8 +242,8 @@ void frmEditCatalog::cmdOK_Click()
                                         chkAllowCopy->isChecked()};
     const NameCheck check = catalogue::StoreCatalogueDetails(*s.gDB, m_code, d, &error);
     if (check != NameCheck::Ok) {
-        reportName(check, txtCatalogName, catalogue::emptyCatalogueNameText(), QStringLiteral("Edit Catalogue"),
-                   catalogue::duplicateCatalogueText(), error);
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Edit Catalogue"), error);
+        txtCatalogName->setFocus();
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);

@@ -259,18 +259,8 @@ void frmCatalogWizard::cmdFinish_Click()
         txtHTMLPageKeywords->text()};
     QString error;
     const NameCheck check = catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record, &error);
-    auto &ui = ui::current();
-    switch (check) {
-    case NameCheck::Ok:
-        break;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCatalogueNameText(), Icon::Information, QStringLiteral("Catalogue Wizard"));
-        return;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCatalogueText(), Icon::Information, catalogue::duplicateTitle());
-        return;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+    if (check != NameCheck::Ok) {
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Catalogue Wizard"), error);
         return;
     }
     s.gCatalogCode = m_code;
@@ -354,20 +344,12 @@ void frmWNewCatalog::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCatalogName->text();
-    auto &ui = ui::current();
-    switch (catalogue::CheckCatalogueName(*s.gDB, name)) {
-    case NameCheck::Ok:
-        break;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCatalogueNameText(), Icon::Information, QStringLiteral("New Catalogue"));
-        txtCatalogName->setFocus();
-        return;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCatalogueText(), Icon::Information, catalogue::duplicateTitle());
-        txtCatalogName->setFocus();
-        return;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + s.gDB->lastError().description, Icon::Critical);
+    const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
+    if (check != NameCheck::Ok) {
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
+                          s.gDB->lastError().description);
+        if (check != NameCheck::Failed)
+            txtCatalogName->setFocus();
         return;
     }
     catalogue::NewCatalogue c;
@@ -376,7 +358,7 @@ void frmWNewCatalog::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
     if (code == 0) {
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), code);

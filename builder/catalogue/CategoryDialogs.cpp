@@ -24,29 +24,6 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
-namespace {
-
-void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyTitle, const QString &error)
-{
-    auto &ui = ui::current();
-    switch (check) {
-    case NameCheck::Ok:
-        return;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCategoryNameText(), Icon::Information, emptyTitle);
-        break;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCategoryText(), Icon::Information, catalogue::duplicateTitle());
-        break;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
-        break;
-    }
-    nameBox->setFocus();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 
 frmNewCategory::frmNewCategory(QWidget *parent) : QDialog(parent)
@@ -102,7 +79,8 @@ void frmNewCategory::cmdCreate_Click()
     const QString name = txtCategoryName->text();
     const NameCheck check = catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name);
     if (check != NameCheck::Ok) {
-        reportName(check, txtCategoryName, QStringLiteral("New Category"), s.gDB->lastError().description);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), s.gDB->lastError().description);
+        txtCategoryName->setFocus();
         return;
     }
     catalogue::NewCategory c;
@@ -287,7 +265,8 @@ void frmEditCategory::cmdOK_Click()
         return;
     }
     if (check != NameCheck::Ok) {
-        reportName(check, txtCategoryName, QStringLiteral("Edit Category"), error);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Edit Category"), error);
+        txtCategoryName->setFocus();
         return;
     }
     catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);

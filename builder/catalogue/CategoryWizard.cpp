@@ -206,18 +206,9 @@ void frmCategoryWizard::cmdFinish_Click()
                                                  txtLogoImage->text(),     txtHTMLPageTitle->text(),
                                                  txtHTMLPageDesc->toPlainText(), txtHTMLPageKeywords->text()};
     QString error;
-    auto &ui = ui::current();
-    switch (catalogue::StoreCategoryWizardRecord(*s.gDB, m_catalogCode, m_code, record, &error)) {
-    case NameCheck::Ok:
-        break;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCategoryNameText(), Icon::Information, QStringLiteral("Category Wizard"));
-        return;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCategoryText(), Icon::Information, catalogue::duplicateTitle());
-        return;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+    const NameCheck check = catalogue::StoreCategoryWizardRecord(*s.gDB, m_catalogCode, m_code, record, &error);
+    if (check != NameCheck::Ok) {
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Category Wizard"), error);
         return;
     }
     s.gCategoryCode = m_code;
@@ -299,20 +290,12 @@ void frmWNewCategory::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCategoryName->text();
-    auto &ui = ui::current();
-    switch (catalogue::CheckCategoryName(*s.gDB, m_catalogCode, name)) {
-    case NameCheck::Ok:
-        break;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCategoryNameText(), Icon::Information, QStringLiteral("New Category"));
-        txtCategoryName->setFocus();
-        return;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCategoryText(), Icon::Information, catalogue::duplicateTitle());
-        txtCategoryName->setFocus();
-        return;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + s.gDB->lastError().description, Icon::Critical);
+    const NameCheck check = catalogue::CheckCategoryName(*s.gDB, m_catalogCode, name);
+    if (check != NameCheck::Ok) {
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"),
+                          s.gDB->lastError().description);
+        if (check != NameCheck::Failed)
+            txtCategoryName->setFocus();
         return;
     }
     catalogue::NewCategory c;
@@ -321,7 +304,7 @@ void frmWNewCategory::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCategory(*s.gDB, c, &error);
     if (code == 0) {
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
         return;
     }
     catalogue::RequeryAndPosition(s.rsCompany.get(), 0);

@@ -1,6 +1,7 @@
 #include "DialogParts.h"
 
 #include "BuilderState.h"
+#include "ui/UserInterface.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -153,6 +154,29 @@ void BrowseForPicture(QWidget *parent, QLineEdit *pathBox)
     s.gImageFile.clear();
     if (browser(parent))
         pathBox->setText(s.gImageFile);
+}
+
+void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
+                       const QString &error)
+{
+    using catalogue::NameCheck;
+    const bool isCatalogue = kind == NamedRecord::Catalogue;
+    auto &ui = ui::current();
+    switch (check) {
+    case NameCheck::Ok:
+        break;
+    case NameCheck::Empty:
+        ui.message(isCatalogue ? catalogue::emptyCatalogueNameText() : catalogue::emptyCategoryNameText(),
+                   ui::Icon::Information, emptyTitle);
+        break;
+    case NameCheck::Duplicate:
+        ui.message(isCatalogue ? catalogue::duplicateCatalogueText() : catalogue::duplicateCategoryText(),
+                   ui::Icon::Information, catalogue::duplicateTitle());
+        break;
+    case NameCheck::Failed:
+        ui.message(QStringLiteral("Error:") + error, ui::Icon::Critical);
+        break;
+    }
 }
 
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName)

@@ -4,6 +4,8 @@
 // rectangle, the picture box, key filters, length limits, and the hooks
 // through which windows of later subsystems are reached.
 
+#include "CatalogueRecords.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QString>
@@ -80,6 +82,13 @@ void LimitLength(QPlainTextEdit *box, int limit);
 // Shows the image browser and puts its choice into `pathBox`. Cancelling the
 // browser keeps the previous path.
 void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
+
+// Tells the user why a catalogue or category name was refused: an empty name
+// (under emptyTitle), a duplicate, or the database's error. Says nothing for
+// NameCheck::Ok.
+enum class NamedRecord { Catalogue, Category };
+void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
+                       const QString &error);
 
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
