@@ -24,35 +24,20 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
-frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
+frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
 {
     setObjectName(QStringLiteral("frmCatalogWizard"));
     setWindowTitle(QStringLiteral("Catalogue Wizard"));
 
     // Page 0: the list
-    QWidget *page0 = page("frameWizard0");
-    lblWelcome = heading(QStringLiteral("Catalogue Wizard"), "lblWelcome");
-    lblWelcomeText = new QLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Cataloges."));
-    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
     cmbSelectCatalog = new QComboBox;
     cmbSelectCatalog->setObjectName(QStringLiteral("cmbSelectCatalog"));
-    lblSelectCatalog = BuddyLabel(QStringLiteral("Select Catalogue to Edit"), cmbSelectCatalog,
-                                  QStringLiteral("lblSelectCatalog"));
     cmdNewCatalog = button(QStringLiteral("&New Catalogue"), "cmdNewCatalog");
     cmdDeleteCatalog = button(QStringLiteral("&Delete Catalogue"), "cmdDeleteCatalog");
-    {
-        auto *l = new QVBoxLayout(page0);
-        l->addWidget(lblWelcome);
-        l->addWidget(lblWelcomeText);
-        l->addWidget(lblSelectCatalog);
-        l->addWidget(cmbSelectCatalog);
-        auto *row = new QHBoxLayout;
-        row->addWidget(cmdNewCatalog);
-        row->addWidget(cmdDeleteCatalog);
-        row->addStretch();
-        l->addLayout(row);
-        l->addStretch();
-    }
+    QWidget *page0 = makeListPage(QStringLiteral("Catalogue Wizard"),
+                                  QStringLiteral("Use this Wizard to Create/Edit/Delete Cataloges."),
+                                  QStringLiteral("Select Catalogue to Edit"), cmbSelectCatalog, cmdNewCatalog,
+                                  cmdDeleteCatalog);
 
     // Page 1: catalogue details
     QWidget *page1 = page("frameWizard1");
@@ -110,54 +95,16 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
         l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
     }
 
-    cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
-    cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
-    cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
-    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
-    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkCont = checkBox(QStringLiteral("&Continue With Category Wizard"), "chkCont");
-    chkCont->setChecked(true);
-
-    auto *pages = new QGridLayout;
-    for (QWidget *p : {page0, page1, page2, page3})
-        pages->addWidget(p, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkCont);
-    buttons->addStretch();
-    for (QPushButton *b : {cmdBack, cmdNext, cmdFinish, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(pages);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
     connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
     connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
     connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
     connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
     cmdBannerImage->setEnabled(bool(laterWindows().imageBrowser));
     cmdCatalogLogo->setEnabled(bool(laterWindows().imageBrowser));
-    connect(cmdFinish, &QPushButton::clicked, this, &frmCatalogWizard::cmdFinish_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(4441); });
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 
-    SetHelpContext(this, 4441);
-    m_engine = new WizardEngine(this, {page0, page1, page2, page3}, cmdBack, cmdNext, cmdFinish, chkCont);
-    m_engine->pageSetUp = [this](int p) { setUpPage(p); };
-    m_engine->leaveFirstPage = [this] { return leaveFirstPage(); };
-    m_engine->start();
-}
-
-void frmCatalogWizard::initializeFrames(int Index, bool isIncrement)
-{
-    m_engine->initializeFrames(Index, isIncrement);
-}
-
-int frmCatalogWizard::selectedCode() const
-{
-    return cmbSelectCatalog->currentIndex() < 0 ? 0 : cmbSelectCatalog->currentData().toInt();
+    startPages({page0, page1, page2, page3}, QStringLiteral("&Continue With Category Wizard"), true, 4441);
 }
 
 void frmCatalogWizard::setUpPage(int p)
@@ -166,23 +113,11 @@ void frmCatalogWizard::setUpPage(int p)
     if (!s.gDB)
         return;
     switch (p) {
-    case 0: {
-        const int remembered = cmbSelectCatalog->count() > 0 ? qMax(0, cmbSelectCatalog->currentIndex()) : 0;
+    case 0:
         setWindowTitle(QStringLiteral("Catalogue Wizard"));
         catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
-        cmbSelectCatalog->clear();
-        const auto entries = catalogue::CatalogueList(*s.gDB);
-        if (entries.isEmpty())
-            return;
-        for (const auto &e : entries)
-            cmbSelectCatalog->addItem(e.text, e.code);
-        cmbSelectCatalog->setCurrentIndex(0);
-        if (remembered < cmbSelectCatalog->count()) {
-            cmbSelectCatalog->setCurrentIndex(remembered);
-            catalogue::RequeryAndPosition(s.rsCatalog.get(), selectedCode());
-        }
+        fillList(catalogue::CatalogueList(*s.gDB), s.rsCatalog.get());
         break;
-    }
     case 1: {
         setWindowTitle(QStringLiteral("Catalogue Wizard - Catalogue Details"));
         if (txtCatalogName->text().isEmpty()) {
@@ -226,13 +161,8 @@ void frmCatalogWizard::setUpPage(int p)
 bool frmCatalogWizard::leaveFirstPage()
 {
     auto &s = builderState();
-    if (cmbSelectCatalog->currentText().isEmpty() || !s.gDB) {
-        ui::current().message(QStringLiteral("Please Select Catalogue"), Icon::Critical);
-        cmbSelectCatalog->setFocus();
+    if (!takeSelection(QStringLiteral("Please Select Catalogue"), s.rsCatalog.get()))
         return false;
-    }
-    m_code = selectedCode();
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
     const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code).value_or(catalogue::CatalogueWizardRecord{});
     txtBannerImage->setText(record.bannerImage);
     txtLogoImage->setText(record.logoImage);
@@ -273,36 +203,22 @@ void frmCatalogWizard::cmdNewCatalog_Click()
 {
     frmWNewCatalog dialog(this, this);
     dialog.exec();
-    if (cmbSelectCatalog->count() > 0)
-        cmbSelectCatalog->setCurrentIndex(cmbSelectCatalog->count() - 1);
+    showLastEntry();
     RefreshExplorer(true, false);
 }
 
 void frmCatalogWizard::cmdDeleteCatalog_Click()
 {
-    auto &s = builderState();
-    if (cmbSelectCatalog->currentText().isEmpty() || !s.gDB)
-        return;
     const QString question = QStringLiteral("All Categories & Items In this Catalogue Will be deleted\n\n"
                                             "Are You Sure You Want to Delete Catalogue?");
-    if (ui::current().ask(question, ui::Buttons::YesNo, Icon::Question, QStringLiteral("Delete Catalogue"))
-        != ui::Answer::Yes)
+    if (!confirmDelete(question, QStringLiteral("Delete Catalogue"), catalogue::DeleteCatalogue))
         return;
-    if (!catalogue::DeleteCatalogue(*s.gDB, selectedCode())) {
-        ui::current().message(QStringLiteral("Can't Delete"), Icon::Critical, QStringLiteral("Delete Error"));
-        return;
-    }
+    auto &s = builderState();
     catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
     catalogue::RequeryAndPosition(s.rsItem.get(), 0);
     initializeFrames(0, true);
     RefreshExplorer(true, false);
-}
-
-void frmCatalogWizard::done(int result)
-{
-    RefreshExplorer(true, false);
-    QDialog::done(result);
 }
 
 // ---------------------------------------------------------------------------

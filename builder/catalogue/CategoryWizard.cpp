@@ -24,35 +24,20 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
-frmCategoryWizard::frmCategoryWizard(QWidget *parent) : QDialog(parent)
+frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
 {
     setObjectName(QStringLiteral("frmCategoryWizard"));
     setWindowTitle(QStringLiteral("Cateogry Wizard"));
     m_catalogCode = builderState().gCatalogCode;
 
-    QWidget *page0 = page("frameWizard0");
-    lblWelcome = heading(QStringLiteral("Cateogry Wizard"), "lblWelcome");
-    lblWelcomeText = new QLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Categories."));
-    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
     cmbSelectCategory = new QComboBox;
     cmbSelectCategory->setObjectName(QStringLiteral("cmbSelectCategory"));
-    lblSelectCatalog = BuddyLabel(QStringLiteral("Select Category to Edit"), cmbSelectCategory,
-                                  QStringLiteral("lblSelectCatalog"));
     cmdNewCategory = button(QStringLiteral("&New Category"), "cmdNewCategory");
     cmdDeleteCategory = button(QStringLiteral("&Delete Category"), "cmdDeleteCategory");
-    {
-        auto *l = new QVBoxLayout(page0);
-        l->addWidget(lblWelcome);
-        l->addWidget(lblWelcomeText);
-        l->addWidget(lblSelectCatalog);
-        l->addWidget(cmbSelectCategory);
-        auto *row = new QHBoxLayout;
-        row->addWidget(cmdNewCategory);
-        row->addWidget(cmdDeleteCategory);
-        row->addStretch();
-        l->addLayout(row);
-        l->addStretch();
-    }
+    QWidget *page0 = makeListPage(QStringLiteral("Cateogry Wizard"),
+                                  QStringLiteral("Use this Wizard to Create/Edit/Delete Categories."),
+                                  QStringLiteral("Select Category to Edit"), cmbSelectCategory, cmdNewCategory,
+                                  cmdDeleteCategory);
 
     QWidget *page1 = page("frameWizard1");
     txtCategoryName = lineEdit("txtCategoryName", 40);
@@ -85,54 +70,15 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : QDialog(parent)
         l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
     }
 
-    cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
-    cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
-    cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
-    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
-    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkCont = checkBox(QStringLiteral("&Continue With Item Wizard"), "chkCont");
-    // The item wizard comes with the item tools; until then the box stays off.
-    const bool canContinue = bool(laterWindows().itemWizard);
-    chkCont->setChecked(canContinue);
-    chkCont->setEnabled(canContinue);
-
-    auto *pages = new QGridLayout;
-    for (QWidget *p : {page0, page1, page2})
-        pages->addWidget(p, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkCont);
-    buttons->addStretch();
-    for (QPushButton *b : {cmdBack, cmdNext, cmdFinish, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(pages);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
     connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
     connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
     cmdCatalogLogo->setEnabled(bool(laterWindows().imageBrowser));
-    connect(cmdFinish, &QPushButton::clicked, this, &frmCategoryWizard::cmdFinish_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(4442); });
     connect(cmdNewCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdNewCategory_Click);
     connect(cmdDeleteCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdDeleteCategory_Click);
 
-    SetHelpContext(this, 4442);
-    m_engine = new WizardEngine(this, {page0, page1, page2}, cmdBack, cmdNext, cmdFinish, chkCont);
-    m_engine->pageSetUp = [this](int p) { setUpPage(p); };
-    m_engine->leaveFirstPage = [this] { return leaveFirstPage(); };
-    m_engine->start();
-}
-
-void frmCategoryWizard::initializeFrames(int Index, bool isIncrement)
-{
-    m_engine->initializeFrames(Index, isIncrement);
-}
-
-int frmCategoryWizard::selectedCode() const
-{
-    return cmbSelectCategory->currentIndex() < 0 ? 0 : cmbSelectCategory->currentData().toInt();
+    // The item wizard comes with the item tools; until then the continue box stays off.
+    startPages({page0, page1, page2}, QStringLiteral("&Continue With Item Wizard"), bool(laterWindows().itemWizard),
+               4442);
 }
 
 void frmCategoryWizard::setUpPage(int p)
@@ -141,22 +87,10 @@ void frmCategoryWizard::setUpPage(int p)
     if (!s.gDB)
         return;
     switch (p) {
-    case 0: {
-        const int remembered = cmbSelectCategory->count() > 0 ? qMax(0, cmbSelectCategory->currentIndex()) : 0;
+    case 0:
         setWindowTitle(QStringLiteral("Category Wizard"));
-        cmbSelectCategory->clear();
-        const auto entries = catalogue::CategoryList(*s.gDB, m_catalogCode);
-        if (entries.isEmpty())
-            return;
-        for (const auto &e : entries)
-            cmbSelectCategory->addItem(e.text, e.code);
-        cmbSelectCategory->setCurrentIndex(0);
-        if (remembered < cmbSelectCategory->count()) {
-            cmbSelectCategory->setCurrentIndex(remembered);
-            catalogue::RequeryAndPosition(s.rsCategory.get(), selectedCode());
-        }
+        fillList(catalogue::CategoryList(*s.gDB, m_catalogCode), s.rsCategory.get());
         break;
-    }
     case 1:
         setWindowTitle(QStringLiteral("Category Wizard - Category Details"));
         if (txtCategoryName->text().isEmpty()) {
@@ -180,13 +114,8 @@ void frmCategoryWizard::setUpPage(int p)
 bool frmCategoryWizard::leaveFirstPage()
 {
     auto &s = builderState();
-    if (cmbSelectCategory->currentText().isEmpty() || !s.gDB) {
-        ui::current().message(QStringLiteral("Please Select Category"), Icon::Critical);
-        cmbSelectCategory->setFocus();
+    if (!takeSelection(QStringLiteral("Please Select Category"), s.rsCategory.get()))
         return false;
-    }
-    m_code = selectedCode();
-    catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
     const auto record = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code).value_or(catalogue::CategoryWizardRecord{});
     txtCategoryName->setText(record.name);
     txtLogoImage->setText(record.logoImage);
@@ -221,34 +150,20 @@ void frmCategoryWizard::cmdNewCategory_Click()
 {
     frmWNewCategory dialog(this, this, m_catalogCode);
     dialog.exec();
-    if (cmbSelectCategory->count() > 0)
-        cmbSelectCategory->setCurrentIndex(cmbSelectCategory->count() - 1);
+    showLastEntry();
 }
 
 void frmCategoryWizard::cmdDeleteCategory_Click()
 {
-    auto &s = builderState();
-    if (cmbSelectCategory->currentText().isEmpty() || !s.gDB)
-        return;
     const QString question = QStringLiteral("All Items In this Category Will be deleted\n\n"
                                             "Are You Sure You Want to Delete Category?");
-    if (ui::current().ask(question, ui::Buttons::YesNo, Icon::Question, QStringLiteral("Delete Category"))
-        != ui::Answer::Yes)
+    if (!confirmDelete(question, QStringLiteral("Delete Category"), catalogue::DeleteCategory))
         return;
-    if (!catalogue::DeleteCategory(*s.gDB, selectedCode())) {
-        ui::current().message(QStringLiteral("Can't Delete"), Icon::Critical, QStringLiteral("Delete Error"));
-        return;
-    }
+    auto &s = builderState();
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
     catalogue::RequeryAndPosition(s.rsItem.get(), 0);
     initializeFrames(0, true);
     RefreshExplorer(false, true);
-}
-
-void frmCategoryWizard::done(int result)
-{
-    RefreshExplorer(true, false);
-    QDialog::done(result);
 }
 
 // ---------------------------------------------------------------------------

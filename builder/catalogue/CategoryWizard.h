@@ -3,11 +3,11 @@
 // The category wizard: pick, create or delete a category of one catalogue,
 // then edit its name, details and logo, and its web page data.
 
+#include "ListWizard.h"
+
 #include <QDialog>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,23 +15,17 @@ class QPushButton;
 namespace kv {
 
 class PictureBox;
-class WizardEngine;
 
-class frmCategoryWizard : public QDialog
+class frmCategoryWizard : public ListWizard
 {
 public:
     // Works on the categories of gCatalogCode as it stands when the window opens.
     explicit frmCategoryWizard(QWidget *parent = nullptr);
 
-    WizardEngine *engine() const { return m_engine; }
-    void initializeFrames(int Index, bool isIncrement);
     // Set by Finish when the continue box was ticked: the opener then shows
     // the item wizard for gCategoryCode.
     bool continueWithItemWizard() const { return m_continue; }
 
-    QLabel *lblWelcome;
-    QLabel *lblWelcomeText;
-    QLabel *lblSelectCatalog;
     QComboBox *cmbSelectCategory;
     QPushButton *cmdNewCategory;
     QPushButton *cmdDeleteCategory;
@@ -44,28 +38,15 @@ public:
     QPlainTextEdit *txtHTMLPageDesc;
     QLineEdit *txtHTMLPageKeywords;
 
-    QPushButton *cmdBack;
-    QPushButton *cmdNext;
-    QPushButton *cmdFinish;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    QCheckBox *chkCont;
-
-    void cmdFinish_Click();
+    void cmdFinish_Click() override;
     void cmdNewCategory_Click();
     void cmdDeleteCategory_Click();
 
-    void done(int result) override;
-
 private:
-    void setUpPage(int page);
-    bool leaveFirstPage();
-    int selectedCode() const;
+    void setUpPage(int page) override;
+    bool leaveFirstPage() override;
 
-    WizardEngine *m_engine = nullptr;
     int m_catalogCode = 0;
-    int m_code = 0;
-    bool m_continue = false;
 };
 
 class frmWNewCategory : public QDialog
