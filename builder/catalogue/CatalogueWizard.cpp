@@ -83,17 +83,7 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
     }
 
     // Page 3: web page data
-    QWidget *page3 = page("frameWizard3");
-    txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
-    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
-    txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
-    {
-        auto *l = new QFormLayout(page3);
-        l->addRow(heading(QStringLiteral("Catalogue HTML Details")));
-        l->addRow(BuddyLabel(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
-        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
-        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
-    }
+    QWidget *page3 = makeWebPage("frameWizard3", QStringLiteral("Catalogue HTML Details"));
 
     connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
     connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
@@ -167,9 +157,7 @@ bool frmCatalogWizard::leaveFirstPage()
     txtBannerImage->setText(record.bannerImage);
     txtLogoImage->setText(record.logoImage);
     txtCatalogName->setText(record.name);
-    txtHTMLPageTitle->setText(record.htmlTitle);
-    txtHTMLPageDesc->setPlainText(record.htmlDesc);
-    txtHTMLPageKeywords->setText(record.htmlKeywords);
+    showWebData(record.htmlTitle, record.htmlDesc, record.htmlKeywords);
     return true;
 }
 

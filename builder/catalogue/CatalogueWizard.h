@@ -44,10 +44,7 @@ public:
     QLineEdit *txtFax;
     QLineEdit *txtEmail;
     QLineEdit *txtInternetAddress;
-    // Page 3
-    QLineEdit *txtHTMLPageTitle;
-    QPlainTextEdit *txtHTMLPageDesc;
-    QLineEdit *txtHTMLPageKeywords;
+    // Page 3, the web page data, is ListWizard's.
 
     void cmdFinish_Click() override;
     void cmdNewCatalog_Click();

@@ -58,17 +58,7 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
         l->addWidget(picLogoImage, 3, 2);
     }
 
-    QWidget *page2 = page("frameWizard2");
-    txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
-    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
-    txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
-    {
-        auto *l = new QFormLayout(page2);
-        l->addRow(heading(QStringLiteral("Cateogry HTML Details")));
-        l->addRow(BuddyLabel(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
-        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
-        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
-    }
+    QWidget *page2 = makeWebPage("frameWizard2", QStringLiteral("Cateogry HTML Details"));
 
     connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
     connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
@@ -120,9 +110,7 @@ bool frmCategoryWizard::leaveFirstPage()
     txtCategoryName->setText(record.name);
     txtLogoImage->setText(record.logoImage);
     txtCategoryDetails->setPlainText(record.details);
-    txtHTMLPageTitle->setText(record.htmlTitle);
-    txtHTMLPageDesc->setPlainText(record.htmlDesc);
-    txtHTMLPageKeywords->setText(record.htmlKeywords);
+    showWebData(record.htmlTitle, record.htmlDesc, record.htmlKeywords);
     return true;
 }
 

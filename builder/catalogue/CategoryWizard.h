@@ -34,9 +34,6 @@ public:
     QPushButton *cmdCatalogLogo;
     QLineEdit *txtLogoImage;
     PictureBox *picLogoImage;
-    QLineEdit *txtHTMLPageTitle;
-    QPlainTextEdit *txtHTMLPageDesc;
-    QLineEdit *txtHTMLPageKeywords;
 
     void cmdFinish_Click() override;
     void cmdNewCategory_Click();

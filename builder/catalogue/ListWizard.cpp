@@ -9,9 +9,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,6 +54,27 @@ QWidget *ListWizard::makeListPage(const QString &title, const QString &welcomeTe
     l->addLayout(row);
     l->addStretch();
     return page0;
+}
+
+QWidget *ListWizard::makeWebPage(const char *name, const QString &title)
+{
+    QWidget *webPage = page(name);
+    txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
+    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
+    txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
+    auto *l = new QFormLayout(webPage);
+    l->addRow(heading(title));
+    l->addRow(BuddyLabel(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
+    l->addRow(BuddyLabel(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
+    l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
+    return webPage;
+}
+
+void ListWizard::showWebData(const QString &title, const QString &description, const QString &keywords)
+{
+    txtHTMLPageTitle->setText(title);
+    txtHTMLPageDesc->setPlainText(description);
+    txtHTMLPageKeywords->setText(keywords);
 }
 
 void ListWizard::startPages(const QList<QWidget *> &pages, const QString &continueText, bool continueAvailable,

@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace kv {
@@ -28,6 +30,10 @@ public:
     QLabel *lblWelcome = nullptr;
     QLabel *lblWelcomeText = nullptr;
     QLabel *lblSelectCatalog = nullptr;
+    // The last page: the record's web page data.
+    QLineEdit *txtHTMLPageTitle = nullptr;
+    QPlainTextEdit *txtHTMLPageDesc = nullptr;
+    QLineEdit *txtHTMLPageKeywords = nullptr;
 
     QPushButton *cmdBack = nullptr;
     QPushButton *cmdNext = nullptr;
@@ -48,6 +54,9 @@ protected:
     // its label and the buttons that make and delete a record.
     QWidget *makeListPage(const QString &title, const QString &welcomeText, const QString &listLabel,
                           QComboBox *list, QPushButton *cmdNew, QPushButton *cmdDelete);
+    // The last page: the web page title, description and keywords under the heading `title`.
+    QWidget *makeWebPage(const char *name, const QString &title);
+    void showWebData(const QString &title, const QString &description, const QString &keywords);
     // Makes the button row, lays the pages over one another above it and
     // shows page 0. The continue box starts ticked when continueAvailable,
     // otherwise unticked and disabled.
