@@ -25,40 +25,20 @@ using ui::Icon;
 
 // ---------------------------------------------------------------------------
 
-frmNewCatalog::frmNewCatalog(QWidget *parent) : QDialog(parent)
+frmNewCatalog::frmNewCatalog(QWidget *parent) : NewNameDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewCatalog"));
     setWindowTitle(QStringLiteral("New Catalogue"));
     SetHelpContext(this, 42);
 
-    txtCatalogName = lineEdit("txtCatalogName", 40);
-    txtCatalogName->setText(QStringLiteral("Untitled"));
-    DropTypedCharacter(txtCatalogName, QLatin1Char('"'));
-    SelectAllOnFocus(txtCatalogName);
-    cmdCreate = button(QStringLiteral("C&reate"), "cmdCreate");
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
+    txtCatalogName = makeNameBox("txtCatalogName", QLatin1Char('"'));
+    cmdCreate = makeCreateButton();
+    cmdCancel = makeCancelButton();
     cmdSetDetails = button(QStringLiteral("&Details"), "cmdSetDetails");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
     chkContinue = checkBox(QStringLiteral("&Continue to Create Category"), "chkContinue");
     chkContinue->setChecked(true);
-
-    auto *form = new QFormLayout;
-    form->addRow(BuddyLabel(QStringLiteral("Catalog &Name"), txtCatalogName), txtCatalogName);
-    form->addRow(chkContinue);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {cmdCreate, cmdCancel, cmdSetDetails, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmNewCatalog::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdSetDetails, &QPushButton::clicked, this, &frmNewCatalog::cmdSetDetails_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(42); });
-    txtCatalogName->setFocus();
+    layOut(QStringLiteral("Catalog &Name"), txtCatalogName);
 }
 
 void frmNewCatalog::cmdSetDetails_Click()
@@ -132,15 +112,9 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     LockTextBox(txtLogoImage);
 
     auto *bannerFrame = new QGroupBox(QStringLiteral("Banner Image Options"));
-    auto *bannerLayout = new QGridLayout(bannerFrame);
-    bannerLayout->addWidget(picBannerImage, 0, 0, 1, 2);
-    bannerLayout->addWidget(txtBannerImage, 1, 0);
-    bannerLayout->addWidget(cmdBannerImage, 1, 1);
+    LayOutPicturePath(bannerFrame, picBannerImage, txtBannerImage, cmdBannerImage);
     auto *logoFrame = new QGroupBox(QStringLiteral("Catalogue Logo"));
-    auto *logoLayout = new QGridLayout(logoFrame);
-    logoLayout->addWidget(picLogoImage, 0, 0, 1, 2);
-    logoLayout->addWidget(txtLogoImage, 1, 0);
-    logoLayout->addWidget(cmdLogoImage, 1, 1);
+    LayOutPicturePath(logoFrame, picLogoImage, txtLogoImage, cmdLogoImage);
 
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(lblCatalogName);
@@ -165,10 +139,8 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
 
     connect(txtCatalogName, &QLineEdit::textChanged, this,
             [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
-    connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
-    connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
-    connect(cmdLogoImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
+    ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(cmdCompany, &QPushButton::clicked, this, [this] {
         frmCompanyDetails company(this, false);
         company.exec();
@@ -188,8 +160,6 @@ void frmEditCatalog::Form_Load()
 {
     SetHelpContext(this, 44);
     const LaterWindows &later = laterWindows();
-    cmdBannerImage->setEnabled(bool(later.imageBrowser));
-    cmdLogoImage->setEnabled(bool(later.imageBrowser));
     cmdOrderForm->setEnabled(bool(later.catalogOrderForm));
     cmdHTMLDesc->setEnabled(bool(later.catalogHtmlDescription));
     if (isNew) {

@@ -2,6 +2,8 @@
 
 // The new-catalogue dialog, the catalogue editor and the company details.
 
+#include "NewNameDialog.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -15,7 +17,7 @@ namespace kv {
 
 class PictureBox;
 
-class frmNewCatalog : public QDialog
+class frmNewCatalog : public NewNameDialog
 {
 public:
     explicit frmNewCatalog(QWidget *parent = nullptr);
@@ -26,21 +28,10 @@ public:
     QString strLogoImage = QStringLiteral(" ");
     bool bAllowCopy = false;
 
-    // The catalogue created, 0 until Create succeeds.
-    int createdCode() const { return m_created; }
-
     QLineEdit *txtCatalogName;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
-    QPushButton *cmdSetDetails;
-    QPushButton *cmdHelp;
-    QCheckBox *chkContinue;
 
-    void cmdCreate_Click();
-    void cmdSetDetails_Click();
-
-private:
-    int m_created = 0;
+    void cmdCreate_Click() override;
+    void cmdSetDetails_Click() override;
 };
 
 class frmEditCatalog : public QDialog

@@ -85,12 +85,8 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
     // Page 3: web page data
     QWidget *page3 = makeWebPage("frameWizard3", QStringLiteral("Catalogue HTML Details"));
 
-    connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
-    connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
-    connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
-    cmdBannerImage->setEnabled(bool(laterWindows().imageBrowser));
-    cmdCatalogLogo->setEnabled(bool(laterWindows().imageBrowser));
+    ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 

@@ -26,43 +26,23 @@ using ui::Icon;
 
 // ---------------------------------------------------------------------------
 
-frmNewCategory::frmNewCategory(QWidget *parent) : QDialog(parent)
+frmNewCategory::frmNewCategory(QWidget *parent) : NewNameDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewCategory"));
     setWindowTitle(QStringLiteral("Insert New Category in Catalogue"));
     SetHelpContext(this, 42);
 
-    txtCategoryName = lineEdit("txtCategoryName", 40);
-    txtCategoryName->setText(QStringLiteral("Untitled"));
-    DropTypedCharacter(txtCategoryName, QLatin1Char('\''));
-    SelectAllOnFocus(txtCategoryName);
+    txtCategoryName = makeNameBox("txtCategoryName", QLatin1Char('\''));
     chkContinue = checkBox(QStringLiteral("&Continue to Add Items"), "chkContinue");
     // Adding items needs the item editor; until it exists the box stays off.
     const bool canInsert = bool(laterWindows().insertItem);
     chkContinue->setChecked(canInsert);
     chkContinue->setEnabled(canInsert);
     cmdSetDetails = button(QStringLiteral("&Set Details"), "cmdSetDetails");
-    cmdCreate = button(QStringLiteral("C&reate"), "cmdCreate");
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
+    cmdCreate = makeCreateButton();
+    cmdCancel = makeCancelButton();
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-
-    auto *form = new QFormLayout;
-    form->addRow(BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName), txtCategoryName);
-    form->addRow(chkContinue);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {cmdCreate, cmdCancel, cmdSetDetails, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmNewCategory::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdSetDetails, &QPushButton::clicked, this, &frmNewCategory::cmdSetDetails_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(42); });
-    txtCategoryName->setFocus();
+    layOut(QStringLiteral("Category &Name"), txtCategoryName);
 }
 
 void frmNewCategory::cmdSetDetails_Click()
@@ -144,10 +124,7 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     dataLayout->addLayout(nameRow);
     dataLayout->addWidget(lblCategoryDetails);
     dataLayout->addWidget(txtCategoryDetails);
-    auto *logoLayout = new QGridLayout(frameLogoImage);
-    logoLayout->addWidget(picLogoImage, 0, 0, 1, 2);
-    logoLayout->addWidget(txtLogoImage, 1, 0);
-    logoLayout->addWidget(cmdLogoImage, 1, 1);
+    LayOutPicturePath(frameLogoImage, picLogoImage, txtLogoImage, cmdLogoImage);
     auto *passwordLayout = new QHBoxLayout(framePassword);
     passwordLayout->addWidget(chkPassword);
     passwordLayout->addWidget(cmdPassword);
@@ -165,10 +142,9 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
 
     connect(txtCategoryName, &QLineEdit::textChanged, this,
             [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
-    connect(cmdLogoImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
     connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().categoryHtmlDescription(this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -180,7 +156,6 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
 void frmEditCategory::Form_Load()
 {
     SetHelpContext(this, 45);
-    cmdLogoImage->setEnabled(bool(laterWindows().imageBrowser));
     cmdHTMLDesc->setEnabled(bool(laterWindows().categoryHtmlDescription));
     if (isNew) {
         setWindowTitle(QStringLiteral("New Category"));

@@ -60,9 +60,7 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
 
     QWidget *page2 = makeWebPage("frameWizard2", QStringLiteral("Cateogry HTML Details"));
 
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
-    connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
-    cmdCatalogLogo->setEnabled(bool(laterWindows().imageBrowser));
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdNewCategory_Click);
     connect(cmdDeleteCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdDeleteCategory_Click);
 

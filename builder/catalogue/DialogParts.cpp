@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -154,6 +155,21 @@ void BrowseForPicture(QWidget *parent, QLineEdit *pathBox)
     s.gImageFile.clear();
     if (browser(parent))
         pathBox->setText(s.gImageFile);
+}
+
+void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse)
+{
+    QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
+    QObject::connect(browse, &QPushButton::clicked, window, [window, pathBox] { BrowseForPicture(window, pathBox); });
+    browse->setEnabled(bool(laterWindows().imageBrowser));
+}
+
+void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse)
+{
+    auto *l = new QGridLayout(frame);
+    l->addWidget(picture, 0, 0, 1, 2);
+    l->addWidget(pathBox, 1, 0);
+    l->addWidget(browse, 1, 1);
 }
 
 void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,

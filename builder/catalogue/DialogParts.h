@@ -90,6 +90,12 @@ enum class NamedRecord { Catalogue, Category };
 void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
                        const QString &error);
 
+// The picture shows the file `pathBox` names; `browse` opens the image
+// browser for it and stays disabled while there is none.
+void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse);
+// `frame` holds the picture above its path box and browse button.
+void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse);
+
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
 
