@@ -207,35 +207,14 @@ void frmCatalogWizard::cmdDeleteCatalog_Click()
 
 // ---------------------------------------------------------------------------
 
-frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard) : QDialog(parent), m_wizard(wizard)
+frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard)
+    : WizardNameDialog(parent, wizard)
 {
     setObjectName(QStringLiteral("frmWNewCatalog"));
     setWindowTitle(QStringLiteral("New Catalogue"));
-    txtCatalogName = lineEdit("txtCatalogName", 40);
-    txtCatalogName->setText(QStringLiteral("Untitled"));
-    txtCatalogName->setToolTip(QStringLiteral("Catalog Name"));
-    DropTypedCharacter(txtCatalogName, QLatin1Char('"'));
+    txtCatalogName = makeNameBox("txtCatalogName", QLatin1Char('"'));
     SelectAllOnFocus(txtCatalogName);
-    cmdCreate = button(QStringLiteral("Create"), "cmdCreate");
-    cmdCreate->setToolTip(QStringLiteral("Create Catalog"));
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(BuddyLabel(QStringLiteral("Catalogue &Name"), txtCatalogName));
-    row->addWidget(txtCatalogName);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCreate);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmWNewCatalog::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    txtCatalogName->setFocus();
+    layOut(QStringLiteral("Catalogue &Name"), txtCatalogName);
 }
 
 void frmWNewCatalog::cmdCreate_Click()
@@ -262,9 +241,7 @@ void frmWNewCatalog::cmdCreate_Click()
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
-    if (m_wizard)
-        m_wizard->initializeFrames(0, true);
-    accept();
+    created();
 }
 
 } // namespace kv

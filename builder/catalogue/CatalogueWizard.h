@@ -55,19 +55,14 @@ private:
     bool leaveFirstPage() override;
 };
 
-class frmWNewCatalog : public QDialog
+class frmWNewCatalog : public WizardNameDialog
 {
 public:
     frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard);
 
     QLineEdit *txtCatalogName;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
 
-    void cmdCreate_Click();
-
-private:
-    frmCatalogWizard *m_wizard;
+    void cmdCreate_Click() override;
 };
 
 } // namespace kv

@@ -155,34 +155,12 @@ void frmCategoryWizard::cmdDeleteCategory_Click()
 // ---------------------------------------------------------------------------
 
 frmWNewCategory::frmWNewCategory(QWidget *parent, frmCategoryWizard *wizard, int catalogCode)
-    : QDialog(parent), m_wizard(wizard), m_catalogCode(catalogCode)
+    : WizardNameDialog(parent, wizard), m_catalogCode(catalogCode)
 {
     setObjectName(QStringLiteral("frmWNewCategory"));
     setWindowTitle(QStringLiteral("New Category"));
-    txtCategoryName = lineEdit("txtCategoryName", 40);
-    txtCategoryName->setText(QStringLiteral("Untitled"));
-    txtCategoryName->setToolTip(QStringLiteral("Catalog Name"));
-    DropTypedCharacter(txtCategoryName, QLatin1Char('\''));
-    cmdCreate = button(QStringLiteral("Create"), "cmdCreate");
-    cmdCreate->setToolTip(QStringLiteral("Create Catalog"));
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName));
-    row->addWidget(txtCategoryName);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCreate);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmWNewCategory::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    txtCategoryName->setFocus();
+    txtCategoryName = makeNameBox("txtCategoryName", QLatin1Char('\''));
+    layOut(QStringLiteral("Category &Name"), txtCategoryName);
 }
 
 void frmWNewCategory::cmdCreate_Click()
@@ -212,9 +190,7 @@ void frmWNewCategory::cmdCreate_Click()
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
     RefreshExplorer(false, true);
     Tree1_Click();
-    if (m_wizard)
-        m_wizard->initializeFrames(0, true);
-    accept();
+    created();
 }
 
 } // namespace kv

@@ -46,19 +46,16 @@ private:
     int m_catalogCode = 0;
 };
 
-class frmWNewCategory : public QDialog
+class frmWNewCategory : public WizardNameDialog
 {
 public:
     frmWNewCategory(QWidget *parent, frmCategoryWizard *wizard, int catalogCode);
 
     QLineEdit *txtCategoryName;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
 
-    void cmdCreate_Click();
+    void cmdCreate_Click() override;
 
 private:
-    frmCategoryWizard *m_wizard;
     int m_catalogCode;
 };
 

@@ -166,4 +166,48 @@ bool ListWizard::confirmDelete(const QString &question, const QString &title, bo
     return true;
 }
 
+// ---------------------------------------------------------------------------
+
+WizardNameDialog::WizardNameDialog(QWidget *parent, ListWizard *wizard) : QDialog(parent), m_wizard(wizard) {}
+
+QLineEdit *WizardNameDialog::makeNameBox(const char *name, QChar refused)
+{
+    QLineEdit *box = lineEdit(name, 40);
+    box->setText(QStringLiteral("Untitled"));
+    box->setToolTip(QStringLiteral("Catalog Name"));
+    DropTypedCharacter(box, refused);
+    return box;
+}
+
+void WizardNameDialog::layOut(const QString &nameLabel, QLineEdit *nameBox)
+{
+    cmdCreate = button(QStringLiteral("Create"), "cmdCreate");
+    cmdCreate->setToolTip(QStringLiteral("Create Catalog"));
+    cmdCreate->setDefault(true);
+    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(BuddyLabel(nameLabel, nameBox));
+    row->addWidget(nameBox);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCreate);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(cmdCreate, &QPushButton::clicked, this, &WizardNameDialog::cmdCreate_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameBox->setFocus();
+}
+
+void WizardNameDialog::created()
+{
+    if (m_wizard)
+        m_wizard->initializeFrames(0, true);
+    accept();
+}
+
 } // namespace kv

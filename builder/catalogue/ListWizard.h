@@ -92,4 +92,28 @@ private:
     WizardEngine *m_engine = nullptr;
 };
 
+// The small dialog a wizard's New button opens: a name box above Create and
+// Cancel.
+class WizardNameDialog : public QDialog
+{
+public:
+    QPushButton *cmdCreate = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    virtual void cmdCreate_Click() = 0;
+
+protected:
+    WizardNameDialog(QWidget *parent, ListWizard *wizard);
+    // A name box showing "Untitled" that ignores the typed `refused` character.
+    static QLineEdit *makeNameBox(const char *name, QChar refused);
+    // Makes the buttons, lays the dialog out and puts the focus in the name box.
+    void layOut(const QString &nameLabel, QLineEdit *nameBox);
+    // After the record was made: the wizard starts again on its list, and
+    // the dialog closes.
+    void created();
+
+private:
+    ListWizard *m_wizard;
+};
+
 } // namespace kv
