@@ -229,24 +229,14 @@ frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(p
 {
     lastIsDefault = defaults;
     setObjectName(QStringLiteral("frmCompanyDetails"));
-    txtCompanyName = lineEdit("txtCompanyName", 40);
-    txtAddress = textBox("txtAddress", 0);
-    txtTelephone = lineEdit("txtTelephone", 20);
-    txtFax = lineEdit("txtFax", 20);
-    txtEmail = lineEdit("txtEmail", 40);
-    txtInternetAddress = lineEdit("txtInternetAddress", 40);
+    makeCompanyBoxes();
     cmdOk = button(QStringLiteral("&OK"), "cmdOk");
     cmdOk->setDefault(true);
     cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
 
     auto *form = new QFormLayout;
-    form->addRow(BuddyLabel(QStringLiteral("Company &Name:"), txtCompanyName), txtCompanyName);
-    form->addRow(BuddyLabel(QStringLiteral("&Address:"), txtAddress), txtAddress);
-    form->addRow(BuddyLabel(QStringLiteral("&Telephone:"), txtTelephone), txtTelephone);
-    form->addRow(BuddyLabel(QStringLiteral("&Fax:"), txtFax), txtFax);
-    form->addRow(BuddyLabel(QStringLiteral("&E-Mail Address:"), txtEmail), txtEmail);
-    form->addRow(BuddyLabel(QStringLiteral("&Internet Address:"), txtInternetAddress), txtInternetAddress);
+    addCompanyRows(form, QStringLiteral("Company &Name:"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {cmdOk, cmdCancel, cmdHelp})
@@ -277,14 +267,8 @@ frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(p
             catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
         }
     }
-    if (texts) {
-        txtCompanyName->setText(texts->name);
-        txtAddress->setPlainText(texts->address);
-        txtTelephone->setText(texts->telephone);
-        txtFax->setText(texts->fax);
-        txtEmail->setText(texts->email);
-        txtInternetAddress->setText(texts->internet);
-    }
+    if (texts)
+        showCompanyTexts(*texts);
 }
 
 void frmCompanyDetails::makeReadOnlyDisplay()
@@ -302,8 +286,7 @@ void frmCompanyDetails::cmdOk_Click()
     auto &s = builderState();
     if (!s.gDB)
         return;
-    const catalogue::CompanyTexts texts{txtCompanyName->text(), txtAddress->toPlainText(), txtTelephone->text(),
-                                        txtFax->text(),         txtEmail->text(),          txtInternetAddress->text()};
+    const catalogue::CompanyTexts texts = companyTexts();
     QString error;
     const bool ok = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts, &error)
                               : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts, &error);

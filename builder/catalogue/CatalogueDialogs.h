@@ -2,6 +2,7 @@
 
 // The new-catalogue dialog, the catalogue editor and the company details.
 
+#include "CompanyBoxes.h"
 #include "NewNameDialog.h"
 
 #include <QDialog>
@@ -66,7 +67,7 @@ private:
     int m_code = 0;
 };
 
-class frmCompanyDetails : public QDialog
+class frmCompanyDetails : public QDialog, public CompanyBoxes
 {
 public:
     // isDefault: the company defaults; otherwise the company fields of gCatalogCode.
@@ -77,12 +78,7 @@ public:
 
     const bool isDefault;
 
-    QLineEdit *txtCompanyName;
-    QPlainTextEdit *txtAddress;
-    QLineEdit *txtTelephone;
-    QLineEdit *txtFax;
-    QLineEdit *txtEmail;
-    QLineEdit *txtInternetAddress;
+    // The company boxes are CompanyBoxes'.
     QPushButton *cmdOk;
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;

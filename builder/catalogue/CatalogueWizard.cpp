@@ -65,21 +65,11 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
 
     // Page 2: company details
     QWidget *page2 = page("frameWizard2");
-    txtCompanyName = lineEdit("txtCompanyName", 40);
-    txtAddress = textBox("txtAddress", 0);
-    txtTelephone = lineEdit("txtTelephone", 20);
-    txtFax = lineEdit("txtFax", 20);
-    txtEmail = lineEdit("txtEmail", 40);
-    txtInternetAddress = lineEdit("txtInternetAddress", 40);
+    makeCompanyBoxes();
     {
         auto *l = new QFormLayout(page2);
         l->addRow(heading(QStringLiteral("Company Details")));
-        l->addRow(BuddyLabel(QStringLiteral("&Company Name:"), txtCompanyName), txtCompanyName);
-        l->addRow(BuddyLabel(QStringLiteral("&Address:"), txtAddress), txtAddress);
-        l->addRow(BuddyLabel(QStringLiteral("&Telephone:"), txtTelephone), txtTelephone);
-        l->addRow(BuddyLabel(QStringLiteral("&Fax:"), txtFax), txtFax);
-        l->addRow(BuddyLabel(QStringLiteral("&E-Mail Address:"), txtEmail), txtEmail);
-        l->addRow(BuddyLabel(QStringLiteral("&Internet Address:"), txtInternetAddress), txtInternetAddress);
+        addCompanyRows(l, QStringLiteral("&Company Name:"));
     }
 
     // Page 3: web page data
@@ -125,12 +115,7 @@ void frmCatalogWizard::setUpPage(int p)
             if (const auto defaults = catalogue::ReadCompanyDefaults(*s.gDB))
                 t = *defaults;
         }
-        txtCompanyName->setText(t.name);
-        txtAddress->setPlainText(t.address);
-        txtTelephone->setText(t.telephone);
-        txtFax->setText(t.fax);
-        txtEmail->setText(t.email);
-        txtInternetAddress->setText(t.internet);
+        showCompanyTexts(t);
         txtCompanyName->setFocus();
         break;
     }
@@ -166,8 +151,7 @@ void frmCatalogWizard::cmdFinish_Click()
         txtCatalogName->text(),
         txtBannerImage->text(),
         txtLogoImage->text(),
-        {txtCompanyName->text(), txtAddress->toPlainText(), txtTelephone->text(), txtFax->text(), txtEmail->text(),
-         txtInternetAddress->text()},
+        companyTexts(),
         txtHTMLPageTitle->text(),
         txtHTMLPageDesc->toPlainText(),
         txtHTMLPageKeywords->text()};

@@ -3,6 +3,7 @@
 // The catalogue wizard: pick, create or delete a catalogue, then edit its
 // name and pictures, company details and web page data page by page.
 
+#include "CompanyBoxes.h"
 #include "ListWizard.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ namespace kv {
 
 class PictureBox;
 
-class frmCatalogWizard : public ListWizard
+class frmCatalogWizard : public ListWizard, public CompanyBoxes
 {
 public:
     explicit frmCatalogWizard(QWidget *parent = nullptr);
@@ -37,13 +38,7 @@ public:
     QPushButton *cmdCatalogLogo;
     QLineEdit *txtLogoImage;
     PictureBox *picLogoImage;
-    // Page 2
-    QLineEdit *txtCompanyName;
-    QPlainTextEdit *txtAddress;
-    QLineEdit *txtTelephone;
-    QLineEdit *txtFax;
-    QLineEdit *txtEmail;
-    QLineEdit *txtInternetAddress;
+    // Page 2, the company boxes, is CompanyBoxes'.
     // Page 3, the web page data, is ListWizard's.
 
     void cmdFinish_Click() override;
