@@ -6,11 +6,8 @@
 #include "CompanyBoxes.h"
 #include "ListWizard.h"
 
-#include <QDialog>
-
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kv {

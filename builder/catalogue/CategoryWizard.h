@@ -5,8 +5,6 @@
 
 #include "ListWizard.h"
 
-#include <QDialog>
-
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
