@@ -5,7 +5,6 @@
 #include "CategoryDialogs.h"
 #include "DialogParts.h"
 #include "ExplorerLink.h"
-#include "ui/UserInterface.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -20,7 +19,6 @@
 namespace kv {
 
 using catalogue::NameCheck;
-using ui::Icon;
 
 // ---------------------------------------------------------------------------
 
@@ -67,7 +65,7 @@ void frmNewCatalog::cmdCreate_Click()
     c.allowCopy = bAllowCopy;
     const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
     if (code == 0) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     m_created = code;
@@ -136,8 +134,7 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     layout->addLayout(buttons);
     new BorderShape(this, 2);
 
-    connect(txtCatalogName, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
+    EnableWhileNamed(cmdOK, txtCatalogName);
     ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
     ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(cmdCompany, &QPushButton::clicked, this, [this] {
@@ -189,7 +186,6 @@ void frmEditCatalog::Form_Load()
             catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
         }
     }
-    cmdOK->setEnabled(!txtCatalogName->text().trimmed().isEmpty());
 }
 
 void frmEditCatalog::cmdOK_Click()
@@ -290,7 +286,7 @@ void frmCompanyDetails::cmdOk_Click()
     const bool ok = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts, &error)
                               : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts, &error);
     if (!ok) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     if (isDefault)

@@ -5,7 +5,6 @@
 #include "DialogParts.h"
 #include "ExplorerLink.h"
 #include "WizardEngine.h"
-#include "ui/UserInterface.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -19,7 +18,6 @@
 namespace kv {
 
 using catalogue::NameCheck;
-using ui::Icon;
 
 frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
 {
@@ -218,7 +216,7 @@ void frmWNewCatalog::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
     if (code == 0) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), code);

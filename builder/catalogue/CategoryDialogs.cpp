@@ -72,7 +72,7 @@ void frmNewCategory::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCategory(*s.gDB, c, &error);
     if (code == 0) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     m_created = code;
@@ -139,8 +139,7 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     layout->addLayout(buttons);
     new BorderShape(this, 2);
 
-    connect(txtCategoryName, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
+    EnableWhileNamed(cmdOK, txtCategoryName);
     ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
@@ -187,7 +186,6 @@ void frmEditCategory::Form_Load()
         }
     }
     cmdPassword->setEnabled(chkPassword->isChecked());
-    cmdOK->setEnabled(!txtCategoryName->text().trimmed().isEmpty());
 }
 
 void frmEditCategory::cmdPassword_Click()

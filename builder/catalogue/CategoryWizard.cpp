@@ -5,7 +5,6 @@
 #include "DialogParts.h"
 #include "ExplorerLink.h"
 #include "WizardEngine.h"
-#include "ui/UserInterface.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -18,7 +17,6 @@
 namespace kv {
 
 using catalogue::NameCheck;
-using ui::Icon;
 
 frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
 {
@@ -179,7 +177,7 @@ void frmWNewCategory::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCategory(*s.gDB, c, &error);
     if (code == 0) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     catalogue::RequeryAndPosition(s.rsCompany.get(), 0);

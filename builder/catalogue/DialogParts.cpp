@@ -190,9 +190,21 @@ void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QStri
                    ui::Icon::Information, catalogue::duplicateTitle());
         break;
     case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, ui::Icon::Critical);
+        ShowError(error);
         break;
     }
+}
+
+void ShowError(const QString &error)
+{
+    ui::current().message(QStringLiteral("Error:") + error, ui::Icon::Critical);
+}
+
+void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox)
+{
+    const auto follow = [ok](const QString &text) { ok->setEnabled(!text.trimmed().isEmpty()); };
+    QObject::connect(nameBox, &QLineEdit::textChanged, ok, follow);
+    follow(nameBox->text());
 }
 
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName)

@@ -96,6 +96,12 @@ void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture
 // `frame` holds the picture above its path box and browse button.
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse);
 
+// "Error:" and the error's text, as a critical message.
+void ShowError(const QString &error);
+
+// `ok` stays enabled only while `nameBox` holds more than blanks.
+void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox);
+
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
 
