@@ -5,14 +5,12 @@
 #include "CategoryDialogs.h"
 #include "DialogParts.h"
 #include "ExplorerLink.h"
-#include "ui/UserInterface.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,74 +18,24 @@
 
 namespace kv {
 
-using controls::button;
-using controls::lineEdit;
-
 using catalogue::NameCheck;
-using ui::Icon;
-
-namespace {
-
-// Messages for a refused name; the focus goes back to the name box.
-void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyText, const QString &emptyTitle,
-                const QString &duplicateText, const QString &error)
-{
-    auto &ui = ui::current();
-    switch (check) {
-    case NameCheck::Ok:
-        return;
-    case NameCheck::Empty:
-        ui.message(emptyText, Icon::Information, emptyTitle);
-        break;
-    case NameCheck::Duplicate:
-        ui.message(duplicateText, Icon::Information, catalogue::duplicateTitle());
-        break;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
-        break;
-    }
-    nameBox->setFocus();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
-frmNewCatalog::frmNewCatalog(QWidget *parent) : QDialog(parent)
+frmNewCatalog::frmNewCatalog(QWidget *parent) : NewNameDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewCatalog"));
     setWindowTitle(QStringLiteral("New Catalogue"));
     SetHelpContext(this, 42);
 
-    txtCatalogName = lineEdit("txtCatalogName", 40);
-    txtCatalogName->setText(QStringLiteral("Untitled"));
-    DropTypedCharacter(txtCatalogName, QLatin1Char('"'));
-    SelectAllOnFocus(txtCatalogName);
-    cmdCreate = button(QStringLiteral("C&reate"), "cmdCreate");
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
+    txtCatalogName = makeNameBox("txtCatalogName", QLatin1Char('"'));
+    cmdCreate = makeCreateButton();
+    cmdCancel = makeCancelButton();
     cmdSetDetails = button(QStringLiteral("&Details"), "cmdSetDetails");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkContinue = new QCheckBox(QStringLiteral("&Continue to Create Category"));
-    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    chkContinue = checkBox(QStringLiteral("&Continue to Create Category"), "chkContinue");
     chkContinue->setChecked(true);
-
-    auto *form = new QFormLayout;
-    form->addRow(BuddyLabel(QStringLiteral("Catalog &Name"), txtCatalogName), txtCatalogName);
-    form->addRow(chkContinue);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {cmdCreate, cmdCancel, cmdSetDetails, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmNewCatalog::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdSetDetails, &QPushButton::clicked, this, &frmNewCatalog::cmdSetDetails_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(42); });
-    txtCatalogName->setFocus();
+    layOut(QStringLiteral("Catalog &Name"), txtCatalogName);
 }
 
 void frmNewCatalog::cmdSetDetails_Click()
@@ -105,8 +53,9 @@ void frmNewCatalog::cmdCreate_Click()
     QString error;
     const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
     if (check != NameCheck::Ok) {
-        reportName(check, txtCatalogName, catalogue::emptyCatalogueNameText(), QStringLiteral("New Catalogue"),
-                   catalogue::duplicateCatalogueText(), s.gDB->lastError().description);
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
+                          s.gDB->lastError().description);
+        txtCatalogName->setFocus();
         return;
     }
     catalogue::NewCatalogue c;
@@ -116,7 +65,7 @@ void frmNewCatalog::cmdCreate_Click()
     c.allowCopy = bAllowCopy;
     const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
     if (code == 0) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     m_created = code;
@@ -141,16 +90,13 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     setObjectName(QStringLiteral("frmEditCatalog"));
     txtCatalogName = lineEdit("txtCatalogName", 40);
     lblCatalogName = BuddyLabel(QStringLiteral("Catalogue &Name"), txtCatalogName, QStringLiteral("lblCatalogName"));
-    picBannerImage = new PictureBox;
-    picBannerImage->setObjectName(QStringLiteral("picBannerImage"));
+    picBannerImage = pictureBox("picBannerImage");
     txtBannerImage = lineEdit("txtBannerImage", 0);
     cmdBannerImage = button(QStringLiteral("&Banner Image"), "cmdBannerImage");
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     cmdLogoImage = button(QStringLiteral("&Logo Image"), "cmdLogoImage");
-    chkAllowCopy = new QCheckBox(QStringLiteral("&Allow Copy Image && Text in Viewer"));
-    chkAllowCopy->setObjectName(QStringLiteral("chkAllowCopy"));
+    chkAllowCopy = checkBox(QStringLiteral("&Allow Copy Image && Text in Viewer"), "chkAllowCopy");
     cmdCompany = button(QStringLiteral("Co&mpany Details"), "cmdCompany");
     cmdOrderForm = button(QStringLiteral("Order &Form Details"), "cmdOrderForm");
     cmdHTMLDesc = button(QStringLiteral("HTML &Description"), "cmdHTMLDesc");
@@ -163,15 +109,9 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     LockTextBox(txtLogoImage);
 
     auto *bannerFrame = new QGroupBox(QStringLiteral("Banner Image Options"));
-    auto *bannerLayout = new QGridLayout(bannerFrame);
-    bannerLayout->addWidget(picBannerImage, 0, 0, 1, 2);
-    bannerLayout->addWidget(txtBannerImage, 1, 0);
-    bannerLayout->addWidget(cmdBannerImage, 1, 1);
+    LayOutPicturePath(bannerFrame, picBannerImage, txtBannerImage, cmdBannerImage);
     auto *logoFrame = new QGroupBox(QStringLiteral("Catalogue Logo"));
-    auto *logoLayout = new QGridLayout(logoFrame);
-    logoLayout->addWidget(picLogoImage, 0, 0, 1, 2);
-    logoLayout->addWidget(txtLogoImage, 1, 0);
-    logoLayout->addWidget(cmdLogoImage, 1, 1);
+    LayOutPicturePath(logoFrame, picLogoImage, txtLogoImage, cmdLogoImage);
 
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(lblCatalogName);
@@ -194,12 +134,9 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     layout->addLayout(buttons);
     new BorderShape(this, 2);
 
-    connect(txtCatalogName, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
-    connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
-    connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
-    connect(cmdLogoImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
+    EnableWhileNamed(cmdOK, txtCatalogName);
+    ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(cmdCompany, &QPushButton::clicked, this, [this] {
         frmCompanyDetails company(this, false);
         company.exec();
@@ -219,8 +156,6 @@ void frmEditCatalog::Form_Load()
 {
     SetHelpContext(this, 44);
     const LaterWindows &later = laterWindows();
-    cmdBannerImage->setEnabled(bool(later.imageBrowser));
-    cmdLogoImage->setEnabled(bool(later.imageBrowser));
     cmdOrderForm->setEnabled(bool(later.catalogOrderForm));
     cmdHTMLDesc->setEnabled(bool(later.catalogHtmlDescription));
     if (isNew) {
@@ -251,7 +186,6 @@ void frmEditCatalog::Form_Load()
             catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
         }
     }
-    cmdOK->setEnabled(!txtCatalogName->text().trimmed().isEmpty());
 }
 
 void frmEditCatalog::cmdOK_Click()
@@ -273,8 +207,8 @@ void frmEditCatalog::cmdOK_Click()
                                         chkAllowCopy->isChecked()};
     const NameCheck check = catalogue::StoreCatalogueDetails(*s.gDB, m_code, d, &error);
     if (check != NameCheck::Ok) {
-        reportName(check, txtCatalogName, catalogue::emptyCatalogueNameText(), QStringLiteral("Edit Catalogue"),
-                   catalogue::duplicateCatalogueText(), error);
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Edit Catalogue"), error);
+        txtCatalogName->setFocus();
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
@@ -290,26 +224,14 @@ frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(p
 {
     lastIsDefault = defaults;
     setObjectName(QStringLiteral("frmCompanyDetails"));
-    txtCompanyName = lineEdit("txtCompanyName", 40);
-    txtAddress = new QPlainTextEdit;
-    txtAddress->setObjectName(QStringLiteral("txtAddress"));
-    txtAddress->setTabChangesFocus(true);
-    txtTelephone = lineEdit("txtTelephone", 20);
-    txtFax = lineEdit("txtFax", 20);
-    txtEmail = lineEdit("txtEmail", 40);
-    txtInternetAddress = lineEdit("txtInternetAddress", 40);
+    makeCompanyBoxes();
     cmdOk = button(QStringLiteral("&OK"), "cmdOk");
     cmdOk->setDefault(true);
     cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
 
     auto *form = new QFormLayout;
-    form->addRow(BuddyLabel(QStringLiteral("Company &Name:"), txtCompanyName), txtCompanyName);
-    form->addRow(BuddyLabel(QStringLiteral("&Address:"), txtAddress), txtAddress);
-    form->addRow(BuddyLabel(QStringLiteral("&Telephone:"), txtTelephone), txtTelephone);
-    form->addRow(BuddyLabel(QStringLiteral("&Fax:"), txtFax), txtFax);
-    form->addRow(BuddyLabel(QStringLiteral("&E-Mail Address:"), txtEmail), txtEmail);
-    form->addRow(BuddyLabel(QStringLiteral("&Internet Address:"), txtInternetAddress), txtInternetAddress);
+    addCompanyRows(form, QStringLiteral("Company &Name:"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {cmdOk, cmdCancel, cmdHelp})
@@ -340,14 +262,8 @@ frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(p
             catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
         }
     }
-    if (texts) {
-        txtCompanyName->setText(texts->name);
-        txtAddress->setPlainText(texts->address);
-        txtTelephone->setText(texts->telephone);
-        txtFax->setText(texts->fax);
-        txtEmail->setText(texts->email);
-        txtInternetAddress->setText(texts->internet);
-    }
+    if (texts)
+        showCompanyTexts(*texts);
 }
 
 void frmCompanyDetails::makeReadOnlyDisplay()
@@ -365,13 +281,12 @@ void frmCompanyDetails::cmdOk_Click()
     auto &s = builderState();
     if (!s.gDB)
         return;
-    const catalogue::CompanyTexts texts{txtCompanyName->text(), txtAddress->toPlainText(), txtTelephone->text(),
-                                        txtFax->text(),         txtEmail->text(),          txtInternetAddress->text()};
+    const catalogue::CompanyTexts texts = companyTexts();
     QString error;
     const bool ok = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts, &error)
                               : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts, &error);
     if (!ok) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     if (isDefault)

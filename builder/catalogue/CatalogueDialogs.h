@@ -2,20 +2,21 @@
 
 // The new-catalogue dialog, the catalogue editor and the company details.
 
+#include "CompanyBoxes.h"
+#include "NewNameDialog.h"
+
 #include <QDialog>
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kv {
 
 class PictureBox;
 
-class frmNewCatalog : public QDialog
+class frmNewCatalog : public NewNameDialog
 {
 public:
     explicit frmNewCatalog(QWidget *parent = nullptr);
@@ -26,21 +27,10 @@ public:
     QString strLogoImage = QStringLiteral(" ");
     bool bAllowCopy = false;
 
-    // The catalogue created, 0 until Create succeeds.
-    int createdCode() const { return m_created; }
-
     QLineEdit *txtCatalogName;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
-    QPushButton *cmdSetDetails;
-    QPushButton *cmdHelp;
-    QCheckBox *chkContinue;
 
-    void cmdCreate_Click();
-    void cmdSetDetails_Click();
-
-private:
-    int m_created = 0;
+    void cmdCreate_Click() override;
+    void cmdSetDetails_Click() override;
 };
 
 class frmEditCatalog : public QDialog
@@ -75,7 +65,7 @@ private:
     int m_code = 0;
 };
 
-class frmCompanyDetails : public QDialog
+class frmCompanyDetails : public QDialog, public CompanyBoxes
 {
 public:
     // isDefault: the company defaults; otherwise the company fields of gCatalogCode.
@@ -86,12 +76,7 @@ public:
 
     const bool isDefault;
 
-    QLineEdit *txtCompanyName;
-    QPlainTextEdit *txtAddress;
-    QLineEdit *txtTelephone;
-    QLineEdit *txtFax;
-    QLineEdit *txtEmail;
-    QLineEdit *txtInternetAddress;
+    // The company boxes are CompanyBoxes'.
     QPushButton *cmdOk;
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;

@@ -5,70 +5,34 @@
 #include "DialogParts.h"
 #include "ExplorerLink.h"
 #include "WizardEngine.h"
-#include "ui/UserInterface.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kv {
 
-using controls::button;
-using controls::lineEdit;
-using controls::textBox;
-using controls::heading;
-
 using catalogue::NameCheck;
-using ui::Icon;
 
-namespace {
-
-QWidget *page(const char *name)
-{
-    auto *w = new QWidget;
-    w->setObjectName(QLatin1StringView(name));
-    return w;
-}
-
-} // namespace
-
-frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
+frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
 {
     setObjectName(QStringLiteral("frmCatalogWizard"));
     setWindowTitle(QStringLiteral("Catalogue Wizard"));
 
     // Page 0: the list
-    QWidget *page0 = page("frameWizard0");
-    lblWelcome = heading(QStringLiteral("Catalogue Wizard"), "lblWelcome");
-    lblWelcomeText = new QLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Cataloges."));
-    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
     cmbSelectCatalog = new QComboBox;
     cmbSelectCatalog->setObjectName(QStringLiteral("cmbSelectCatalog"));
-    lblSelectCatalog = BuddyLabel(QStringLiteral("Select Catalogue to Edit"), cmbSelectCatalog,
-                                  QStringLiteral("lblSelectCatalog"));
     cmdNewCatalog = button(QStringLiteral("&New Catalogue"), "cmdNewCatalog");
     cmdDeleteCatalog = button(QStringLiteral("&Delete Catalogue"), "cmdDeleteCatalog");
-    {
-        auto *l = new QVBoxLayout(page0);
-        l->addWidget(lblWelcome);
-        l->addWidget(lblWelcomeText);
-        l->addWidget(lblSelectCatalog);
-        l->addWidget(cmbSelectCatalog);
-        auto *row = new QHBoxLayout;
-        row->addWidget(cmdNewCatalog);
-        row->addWidget(cmdDeleteCatalog);
-        row->addStretch();
-        l->addLayout(row);
-        l->addStretch();
-    }
+    QWidget *page0 = makeListPage(QStringLiteral("Catalogue Wizard"),
+                                  QStringLiteral("Use this Wizard to Create/Edit/Delete Cataloges."),
+                                  QStringLiteral("Select Catalogue to Edit"), cmbSelectCatalog, cmdNewCatalog,
+                                  cmdDeleteCatalog);
 
     // Page 1: catalogue details
     QWidget *page1 = page("frameWizard1");
@@ -76,13 +40,11 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
     cmdBannerImage = button(QStringLiteral("Catalogue &Banner Image"), "cmdBannerImage");
     txtBannerImage = lineEdit("txtBannerImage", 0);
     LockTextBox(txtBannerImage);
-    picBannerImage = new PictureBox;
-    picBannerImage->setObjectName(QStringLiteral("picBannerImage"));
+    picBannerImage = pictureBox("picBannerImage");
     cmdCatalogLogo = button(QStringLiteral("Catalogue &Logo Image"), "cmdCatalogLogo");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     LockTextBox(txtLogoImage);
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     {
         auto *l = new QGridLayout(page1);
         l->addWidget(heading(QStringLiteral("Catalogue Details")), 0, 0, 1, 3);
@@ -98,85 +60,22 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : QDialog(parent)
 
     // Page 2: company details
     QWidget *page2 = page("frameWizard2");
-    txtCompanyName = lineEdit("txtCompanyName", 40);
-    txtAddress = textBox("txtAddress", 0);
-    txtTelephone = lineEdit("txtTelephone", 20);
-    txtFax = lineEdit("txtFax", 20);
-    txtEmail = lineEdit("txtEmail", 40);
-    txtInternetAddress = lineEdit("txtInternetAddress", 40);
+    makeCompanyBoxes();
     {
         auto *l = new QFormLayout(page2);
         l->addRow(heading(QStringLiteral("Company Details")));
-        l->addRow(BuddyLabel(QStringLiteral("&Company Name:"), txtCompanyName), txtCompanyName);
-        l->addRow(BuddyLabel(QStringLiteral("&Address:"), txtAddress), txtAddress);
-        l->addRow(BuddyLabel(QStringLiteral("&Telephone:"), txtTelephone), txtTelephone);
-        l->addRow(BuddyLabel(QStringLiteral("&Fax:"), txtFax), txtFax);
-        l->addRow(BuddyLabel(QStringLiteral("&E-Mail Address:"), txtEmail), txtEmail);
-        l->addRow(BuddyLabel(QStringLiteral("&Internet Address:"), txtInternetAddress), txtInternetAddress);
+        addCompanyRows(l, QStringLiteral("&Company Name:"));
     }
 
     // Page 3: web page data
-    QWidget *page3 = page("frameWizard3");
-    txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
-    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
-    txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
-    {
-        auto *l = new QFormLayout(page3);
-        l->addRow(heading(QStringLiteral("Catalogue HTML Details")));
-        l->addRow(BuddyLabel(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
-        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
-        l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
-    }
+    QWidget *page3 = makeWebPage("frameWizard3", QStringLiteral("Catalogue HTML Details"));
 
-    cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
-    cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
-    cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
-    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
-    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-    chkCont = new QCheckBox(QStringLiteral("&Continue With Category Wizard"));
-    chkCont->setObjectName(QStringLiteral("chkCont"));
-    chkCont->setChecked(true);
-
-    auto *pages = new QGridLayout;
-    for (QWidget *p : {page0, page1, page2, page3})
-        pages->addWidget(p, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkCont);
-    buttons->addStretch();
-    for (QPushButton *b : {cmdBack, cmdNext, cmdFinish, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(pages);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(txtBannerImage, &QLineEdit::textChanged, picBannerImage, &PictureBox::loadFile);
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
-    connect(cmdBannerImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtBannerImage); });
-    connect(cmdCatalogLogo, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
-    cmdBannerImage->setEnabled(bool(laterWindows().imageBrowser));
-    cmdCatalogLogo->setEnabled(bool(laterWindows().imageBrowser));
-    connect(cmdFinish, &QPushButton::clicked, this, &frmCatalogWizard::cmdFinish_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(4441); });
+    ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 
-    SetHelpContext(this, 4441);
-    m_engine = new WizardEngine(this, {page0, page1, page2, page3}, cmdBack, cmdNext, cmdFinish, chkCont);
-    m_engine->pageSetUp = [this](int p) { setUpPage(p); };
-    m_engine->leaveFirstPage = [this] { return leaveFirstPage(); };
-    m_engine->start();
-}
-
-void frmCatalogWizard::initializeFrames(int Index, bool isIncrement)
-{
-    m_engine->initializeFrames(Index, isIncrement);
-}
-
-int frmCatalogWizard::selectedCode() const
-{
-    return cmbSelectCatalog->currentIndex() < 0 ? 0 : cmbSelectCatalog->currentData().toInt();
+    startPages({page0, page1, page2, page3}, QStringLiteral("&Continue With Category Wizard"), true, 4441);
 }
 
 void frmCatalogWizard::setUpPage(int p)
@@ -185,23 +84,11 @@ void frmCatalogWizard::setUpPage(int p)
     if (!s.gDB)
         return;
     switch (p) {
-    case 0: {
-        const int remembered = cmbSelectCatalog->count() > 0 ? qMax(0, cmbSelectCatalog->currentIndex()) : 0;
+    case 0:
         setWindowTitle(QStringLiteral("Catalogue Wizard"));
         catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
-        cmbSelectCatalog->clear();
-        const auto entries = catalogue::CatalogueList(*s.gDB);
-        if (entries.isEmpty())
-            return;
-        for (const auto &e : entries)
-            cmbSelectCatalog->addItem(e.text, e.code);
-        cmbSelectCatalog->setCurrentIndex(0);
-        if (remembered < cmbSelectCatalog->count()) {
-            cmbSelectCatalog->setCurrentIndex(remembered);
-            catalogue::RequeryAndPosition(s.rsCatalog.get(), selectedCode());
-        }
+        fillList(catalogue::CatalogueList(*s.gDB), s.rsCatalog.get());
         break;
-    }
     case 1: {
         setWindowTitle(QStringLiteral("Catalogue Wizard - Catalogue Details"));
         if (txtCatalogName->text().isEmpty()) {
@@ -223,12 +110,7 @@ void frmCatalogWizard::setUpPage(int p)
             if (const auto defaults = catalogue::ReadCompanyDefaults(*s.gDB))
                 t = *defaults;
         }
-        txtCompanyName->setText(t.name);
-        txtAddress->setPlainText(t.address);
-        txtTelephone->setText(t.telephone);
-        txtFax->setText(t.fax);
-        txtEmail->setText(t.email);
-        txtInternetAddress->setText(t.internet);
+        showCompanyTexts(t);
         txtCompanyName->setFocus();
         break;
     }
@@ -245,20 +127,13 @@ void frmCatalogWizard::setUpPage(int p)
 bool frmCatalogWizard::leaveFirstPage()
 {
     auto &s = builderState();
-    if (cmbSelectCatalog->currentText().isEmpty() || !s.gDB) {
-        ui::current().message(QStringLiteral("Please Select Catalogue"), Icon::Critical);
-        cmbSelectCatalog->setFocus();
+    if (!takeSelection(QStringLiteral("Please Select Catalogue"), s.rsCatalog.get()))
         return false;
-    }
-    m_code = selectedCode();
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
     const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code).value_or(catalogue::CatalogueWizardRecord{});
     txtBannerImage->setText(record.bannerImage);
     txtLogoImage->setText(record.logoImage);
     txtCatalogName->setText(record.name);
-    txtHTMLPageTitle->setText(record.htmlTitle);
-    txtHTMLPageDesc->setPlainText(record.htmlDesc);
-    txtHTMLPageKeywords->setText(record.htmlKeywords);
+    showWebData(record.htmlTitle, record.htmlDesc, record.htmlKeywords);
     return true;
 }
 
@@ -271,25 +146,14 @@ void frmCatalogWizard::cmdFinish_Click()
         txtCatalogName->text(),
         txtBannerImage->text(),
         txtLogoImage->text(),
-        {txtCompanyName->text(), txtAddress->toPlainText(), txtTelephone->text(), txtFax->text(), txtEmail->text(),
-         txtInternetAddress->text()},
+        companyTexts(),
         txtHTMLPageTitle->text(),
         txtHTMLPageDesc->toPlainText(),
         txtHTMLPageKeywords->text()};
     QString error;
     const NameCheck check = catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record, &error);
-    auto &ui = ui::current();
-    switch (check) {
-    case NameCheck::Ok:
-        break;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCatalogueNameText(), Icon::Information, QStringLiteral("Catalogue Wizard"));
-        return;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCatalogueText(), Icon::Information, catalogue::duplicateTitle());
-        return;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+    if (check != NameCheck::Ok) {
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Catalogue Wizard"), error);
         return;
     }
     s.gCatalogCode = m_code;
@@ -302,25 +166,17 @@ void frmCatalogWizard::cmdNewCatalog_Click()
 {
     frmWNewCatalog dialog(this, this);
     dialog.exec();
-    if (cmbSelectCatalog->count() > 0)
-        cmbSelectCatalog->setCurrentIndex(cmbSelectCatalog->count() - 1);
+    showLastEntry();
     RefreshExplorer(true, false);
 }
 
 void frmCatalogWizard::cmdDeleteCatalog_Click()
 {
-    auto &s = builderState();
-    if (cmbSelectCatalog->currentText().isEmpty() || !s.gDB)
-        return;
     const QString question = QStringLiteral("All Categories & Items In this Catalogue Will be deleted\n\n"
                                             "Are You Sure You Want to Delete Catalogue?");
-    if (ui::current().ask(question, ui::Buttons::YesNo, Icon::Question, QStringLiteral("Delete Catalogue"))
-        != ui::Answer::Yes)
+    if (!confirmDelete(question, QStringLiteral("Delete Catalogue"), catalogue::DeleteCatalogue))
         return;
-    if (!catalogue::DeleteCatalogue(*s.gDB, selectedCode())) {
-        ui::current().message(QStringLiteral("Can't Delete"), Icon::Critical, QStringLiteral("Delete Error"));
-        return;
-    }
+    auto &s = builderState();
     catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
     catalogue::RequeryAndPosition(s.rsItem.get(), 0);
@@ -328,43 +184,16 @@ void frmCatalogWizard::cmdDeleteCatalog_Click()
     RefreshExplorer(true, false);
 }
 
-void frmCatalogWizard::done(int result)
-{
-    RefreshExplorer(true, false);
-    QDialog::done(result);
-}
-
 // ---------------------------------------------------------------------------
 
-frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard) : QDialog(parent), m_wizard(wizard)
+frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard)
+    : WizardNameDialog(parent, wizard)
 {
     setObjectName(QStringLiteral("frmWNewCatalog"));
     setWindowTitle(QStringLiteral("New Catalogue"));
-    txtCatalogName = lineEdit("txtCatalogName", 40);
-    txtCatalogName->setText(QStringLiteral("Untitled"));
-    txtCatalogName->setToolTip(QStringLiteral("Catalog Name"));
-    DropTypedCharacter(txtCatalogName, QLatin1Char('"'));
+    txtCatalogName = makeNameBox("txtCatalogName", QLatin1Char('"'));
     SelectAllOnFocus(txtCatalogName);
-    cmdCreate = button(QStringLiteral("Create"), "cmdCreate");
-    cmdCreate->setToolTip(QStringLiteral("Create Catalog"));
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(BuddyLabel(QStringLiteral("Catalogue &Name"), txtCatalogName));
-    row->addWidget(txtCatalogName);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdCreate);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmWNewCatalog::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    txtCatalogName->setFocus();
+    layOut(QStringLiteral("Catalogue &Name"), txtCatalogName);
 }
 
 void frmWNewCatalog::cmdCreate_Click()
@@ -373,20 +202,12 @@ void frmWNewCatalog::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCatalogName->text();
-    auto &ui = ui::current();
-    switch (catalogue::CheckCatalogueName(*s.gDB, name)) {
-    case NameCheck::Ok:
-        break;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCatalogueNameText(), Icon::Information, QStringLiteral("New Catalogue"));
-        txtCatalogName->setFocus();
-        return;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCatalogueText(), Icon::Information, catalogue::duplicateTitle());
-        txtCatalogName->setFocus();
-        return;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + s.gDB->lastError().description, Icon::Critical);
+    const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
+    if (check != NameCheck::Ok) {
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
+                          s.gDB->lastError().description);
+        if (check != NameCheck::Failed)
+            txtCatalogName->setFocus();
         return;
     }
     catalogue::NewCatalogue c;
@@ -395,13 +216,11 @@ void frmWNewCatalog::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
     if (code == 0) {
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
-    if (m_wizard)
-        m_wizard->initializeFrames(0, true);
-    accept();
+    created();
 }
 
 } // namespace kv

@@ -3,35 +3,27 @@
 // The catalogue wizard: pick, create or delete a catalogue, then edit its
 // name and pictures, company details and web page data page by page.
 
-#include <QDialog>
+#include "CompanyBoxes.h"
+#include "ListWizard.h"
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kv {
 
 class PictureBox;
-class WizardEngine;
 
-class frmCatalogWizard : public QDialog
+class frmCatalogWizard : public ListWizard, public CompanyBoxes
 {
 public:
     explicit frmCatalogWizard(QWidget *parent = nullptr);
 
-    WizardEngine *engine() const { return m_engine; }
-    void initializeFrames(int Index, bool isIncrement);
     // Set by Finish when the continue box was ticked: the opener then shows
     // the category wizard for gCatalogCode.
     bool continueWithCategoryWizard() const { return m_continue; }
 
     // Page 0
-    QLabel *lblWelcome;
-    QLabel *lblWelcomeText;
-    QLabel *lblSelectCatalog;
     QComboBox *cmbSelectCatalog;
     QPushButton *cmdNewCatalog;
     QPushButton *cmdDeleteCatalog;
@@ -43,54 +35,26 @@ public:
     QPushButton *cmdCatalogLogo;
     QLineEdit *txtLogoImage;
     PictureBox *picLogoImage;
-    // Page 2
-    QLineEdit *txtCompanyName;
-    QPlainTextEdit *txtAddress;
-    QLineEdit *txtTelephone;
-    QLineEdit *txtFax;
-    QLineEdit *txtEmail;
-    QLineEdit *txtInternetAddress;
-    // Page 3
-    QLineEdit *txtHTMLPageTitle;
-    QPlainTextEdit *txtHTMLPageDesc;
-    QLineEdit *txtHTMLPageKeywords;
+    // Page 2, the company boxes, is CompanyBoxes'.
+    // Page 3, the web page data, is ListWizard's.
 
-    QPushButton *cmdBack;
-    QPushButton *cmdNext;
-    QPushButton *cmdFinish;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    QCheckBox *chkCont;
-
-    void cmdFinish_Click();
+    void cmdFinish_Click() override;
     void cmdNewCatalog_Click();
     void cmdDeleteCatalog_Click();
 
-    void done(int result) override;
-
 private:
-    void setUpPage(int page);
-    bool leaveFirstPage();
-    int selectedCode() const;
-
-    WizardEngine *m_engine = nullptr;
-    int m_code = 0; // the catalogue being edited once Next has left page 0
-    bool m_continue = false;
+    void setUpPage(int page) override;
+    bool leaveFirstPage() override;
 };
 
-class frmWNewCatalog : public QDialog
+class frmWNewCatalog : public WizardNameDialog
 {
 public:
     frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard);
 
     QLineEdit *txtCatalogName;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
 
-    void cmdCreate_Click();
-
-private:
-    frmCatalogWizard *m_wizard;
+    void cmdCreate_Click() override;
 };
 
 } // namespace kv

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,75 +20,28 @@
 
 namespace kv {
 
-using controls::button;
-using controls::lineEdit;
-
 using catalogue::NameCheck;
 using ui::Icon;
 
-namespace {
-
-void reportName(NameCheck check, QLineEdit *nameBox, const QString &emptyTitle, const QString &error)
-{
-    auto &ui = ui::current();
-    switch (check) {
-    case NameCheck::Ok:
-        return;
-    case NameCheck::Empty:
-        ui.message(catalogue::emptyCategoryNameText(), Icon::Information, emptyTitle);
-        break;
-    case NameCheck::Duplicate:
-        ui.message(catalogue::duplicateCategoryText(), Icon::Information, catalogue::duplicateTitle());
-        break;
-    case NameCheck::Failed:
-        ui.message(QStringLiteral("Error:") + error, Icon::Critical);
-        break;
-    }
-    nameBox->setFocus();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 
-frmNewCategory::frmNewCategory(QWidget *parent) : QDialog(parent)
+frmNewCategory::frmNewCategory(QWidget *parent) : NewNameDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewCategory"));
     setWindowTitle(QStringLiteral("Insert New Category in Catalogue"));
     SetHelpContext(this, 42);
 
-    txtCategoryName = lineEdit("txtCategoryName", 40);
-    txtCategoryName->setText(QStringLiteral("Untitled"));
-    DropTypedCharacter(txtCategoryName, QLatin1Char('\''));
-    SelectAllOnFocus(txtCategoryName);
-    chkContinue = new QCheckBox(QStringLiteral("&Continue to Add Items"));
-    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    txtCategoryName = makeNameBox("txtCategoryName", QLatin1Char('\''));
+    chkContinue = checkBox(QStringLiteral("&Continue to Add Items"), "chkContinue");
     // Adding items needs the item editor; until it exists the box stays off.
     const bool canInsert = bool(laterWindows().insertItem);
     chkContinue->setChecked(canInsert);
     chkContinue->setEnabled(canInsert);
     cmdSetDetails = button(QStringLiteral("&Set Details"), "cmdSetDetails");
-    cmdCreate = button(QStringLiteral("C&reate"), "cmdCreate");
-    cmdCreate->setDefault(true);
-    cmdCancel = button(QStringLiteral("C&ancel"), "cmdCancel");
+    cmdCreate = makeCreateButton();
+    cmdCancel = makeCancelButton();
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-
-    auto *form = new QFormLayout;
-    form->addRow(BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName), txtCategoryName);
-    form->addRow(chkContinue);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {cmdCreate, cmdCancel, cmdSetDetails, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    connect(cmdCreate, &QPushButton::clicked, this, &frmNewCategory::cmdCreate_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdSetDetails, &QPushButton::clicked, this, &frmNewCategory::cmdSetDetails_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(42); });
-    txtCategoryName->setFocus();
+    layOut(QStringLiteral("Category &Name"), txtCategoryName);
 }
 
 void frmNewCategory::cmdSetDetails_Click()
@@ -106,7 +58,8 @@ void frmNewCategory::cmdCreate_Click()
     const QString name = txtCategoryName->text();
     const NameCheck check = catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name);
     if (check != NameCheck::Ok) {
-        reportName(check, txtCategoryName, QStringLiteral("New Category"), s.gDB->lastError().description);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), s.gDB->lastError().description);
+        txtCategoryName->setFocus();
         return;
     }
     catalogue::NewCategory c;
@@ -119,7 +72,7 @@ void frmNewCategory::cmdCreate_Click()
     QString error;
     const int code = catalogue::CreateCategory(*s.gDB, c, &error);
     if (code == 0) {
-        ui::current().message(QStringLiteral("Error:") + error, Icon::Critical);
+        ShowError(error);
         return;
     }
     m_created = code;
@@ -143,23 +96,19 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     lblCategoryName = BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName, QStringLiteral("lblCategoryName"));
     frameCategoryData = new QGroupBox(QStringLiteral("Category Details"));
     frameCategoryData->setObjectName(QStringLiteral("frameCategoryData"));
-    txtCategoryDetails = new QPlainTextEdit;
-    txtCategoryDetails->setObjectName(QStringLiteral("txtCategoryDetails"));
+    txtCategoryDetails = textBox("txtCategoryDetails", 0);
     txtCategoryDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtCategoryDetails->setTabChangesFocus(true);
     lblCategoryDetails = BuddyLabel(QStringLiteral("Category &Details"), txtCategoryDetails,
                                     QStringLiteral("lblCategoryDetails"));
     frameLogoImage = new QGroupBox(QStringLiteral("Logo Details"));
     frameLogoImage->setObjectName(QStringLiteral("frameLogoImage"));
-    picLogoImage = new PictureBox;
-    picLogoImage->setObjectName(QStringLiteral("picLogoImage"));
+    picLogoImage = pictureBox("picLogoImage");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     LockTextBox(txtLogoImage);
     cmdLogoImage = button(QStringLiteral("Load Logo &Image"), "cmdLogoImage");
     framePassword = new QGroupBox(QStringLiteral("Password Protection Option"));
     framePassword->setObjectName(QStringLiteral("framePassword"));
-    chkPassword = new QCheckBox(QStringLiteral("&Protected with Password"));
-    chkPassword->setObjectName(QStringLiteral("chkPassword"));
+    chkPassword = checkBox(QStringLiteral("&Protected with Password"), "chkPassword");
     cmdPassword = button(QStringLiteral("&Set Password"), "cmdPassword");
     cmdHTMLDesc = button(QStringLiteral("&HTML Description"), "cmdHTMLDesc");
     cmdOK = button(QStringLiteral("&OK"), "cmdOK");
@@ -174,10 +123,7 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     dataLayout->addLayout(nameRow);
     dataLayout->addWidget(lblCategoryDetails);
     dataLayout->addWidget(txtCategoryDetails);
-    auto *logoLayout = new QGridLayout(frameLogoImage);
-    logoLayout->addWidget(picLogoImage, 0, 0, 1, 2);
-    logoLayout->addWidget(txtLogoImage, 1, 0);
-    logoLayout->addWidget(cmdLogoImage, 1, 1);
+    LayOutPicturePath(frameLogoImage, picLogoImage, txtLogoImage, cmdLogoImage);
     auto *passwordLayout = new QHBoxLayout(framePassword);
     passwordLayout->addWidget(chkPassword);
     passwordLayout->addWidget(cmdPassword);
@@ -193,12 +139,10 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     layout->addLayout(buttons);
     new BorderShape(this, 2);
 
-    connect(txtCategoryName, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
-    connect(txtLogoImage, &QLineEdit::textChanged, picLogoImage, &PictureBox::loadFile);
+    EnableWhileNamed(cmdOK, txtCategoryName);
+    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
-    connect(cmdLogoImage, &QPushButton::clicked, this, [this] { BrowseForPicture(this, txtLogoImage); });
     connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().categoryHtmlDescription(this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -210,7 +154,6 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
 void frmEditCategory::Form_Load()
 {
     SetHelpContext(this, 45);
-    cmdLogoImage->setEnabled(bool(laterWindows().imageBrowser));
     cmdHTMLDesc->setEnabled(bool(laterWindows().categoryHtmlDescription));
     if (isNew) {
         setWindowTitle(QStringLiteral("New Category"));
@@ -243,7 +186,6 @@ void frmEditCategory::Form_Load()
         }
     }
     cmdPassword->setEnabled(chkPassword->isChecked());
-    cmdOK->setEnabled(!txtCategoryName->text().trimmed().isEmpty());
 }
 
 void frmEditCategory::cmdPassword_Click()
@@ -295,7 +237,8 @@ void frmEditCategory::cmdOK_Click()
         return;
     }
     if (check != NameCheck::Ok) {
-        reportName(check, txtCategoryName, QStringLiteral("Edit Category"), error);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Edit Category"), error);
+        txtCategoryName->setFocus();
         return;
     }
     catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);

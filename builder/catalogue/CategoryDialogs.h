@@ -2,6 +2,8 @@
 
 // The new-category dialog, the category editor and the password dialog.
 
+#include "NewNameDialog.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -15,7 +17,7 @@ namespace kv {
 
 class PictureBox;
 
-class frmNewCategory : public QDialog
+class frmNewCategory : public NewNameDialog
 {
 public:
     // Creates its category in gCatalogCode.
@@ -27,20 +29,10 @@ public:
     bool Protected = false;
     QString Password; // clear text until the category is stored (then hashed)
 
-    int createdCode() const { return m_created; }
-
     QLineEdit *txtCategoryName;
-    QCheckBox *chkContinue;
-    QPushButton *cmdSetDetails;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
 
-    void cmdCreate_Click();
-    void cmdSetDetails_Click();
-
-private:
-    int m_created = 0;
+    void cmdCreate_Click() override;
+    void cmdSetDetails_Click() override;
 };
 
 class frmEditCategory : public QDialog

@@ -1,8 +1,11 @@
 #include "DialogParts.h"
 
 #include "BuilderState.h"
+#include "ui/UserInterface.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,49 +14,6 @@
 #include <QTimer>
 
 namespace kv {
-
-namespace controls {
-
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPlainTextEdit *textBox(const char *name, int limit)
-{
-    auto *e = new QPlainTextEdit;
-    e->setObjectName(QLatin1StringView(name));
-    e->setTabChangesFocus(true);
-    if (limit > 0)
-        LimitLength(e, limit);
-    return e;
-}
-
-QLabel *heading(const QString &text, const char *name)
-{
-    auto *l = new QLabel(text);
-    if (name)
-        l->setObjectName(QLatin1StringView(name));
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    l->setFont(f);
-    return l;
-}
-
-} // namespace controls
 
 LaterWindows &laterWindows()
 {
@@ -197,6 +157,56 @@ void BrowseForPicture(QWidget *parent, QLineEdit *pathBox)
         pathBox->setText(s.gImageFile);
 }
 
+void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse)
+{
+    QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
+    QObject::connect(browse, &QPushButton::clicked, window, [window, pathBox] { BrowseForPicture(window, pathBox); });
+    browse->setEnabled(bool(laterWindows().imageBrowser));
+}
+
+void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse)
+{
+    auto *l = new QGridLayout(frame);
+    l->addWidget(picture, 0, 0, 1, 2);
+    l->addWidget(pathBox, 1, 0);
+    l->addWidget(browse, 1, 1);
+}
+
+void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
+                       const QString &error)
+{
+    using catalogue::NameCheck;
+    const bool isCatalogue = kind == NamedRecord::Catalogue;
+    auto &ui = ui::current();
+    switch (check) {
+    case NameCheck::Ok:
+        break;
+    case NameCheck::Empty:
+        ui.message(isCatalogue ? catalogue::emptyCatalogueNameText() : catalogue::emptyCategoryNameText(),
+                   ui::Icon::Information, emptyTitle);
+        break;
+    case NameCheck::Duplicate:
+        ui.message(isCatalogue ? catalogue::duplicateCatalogueText() : catalogue::duplicateCategoryText(),
+                   ui::Icon::Information, catalogue::duplicateTitle());
+        break;
+    case NameCheck::Failed:
+        ShowError(error);
+        break;
+    }
+}
+
+void ShowError(const QString &error)
+{
+    ui::current().message(QStringLiteral("Error:") + error, ui::Icon::Critical);
+}
+
+void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox)
+{
+    const auto follow = [ok](const QString &text) { ok->setEnabled(!text.trimmed().isEmpty()); };
+    QObject::connect(nameBox, &QLineEdit::textChanged, ok, follow);
+    follow(nameBox->text());
+}
+
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName)
 {
     auto *label = new QLabel(text);
@@ -204,6 +214,66 @@ QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectNam
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
     return label;
+}
+
+QPushButton *button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *lineEdit(const char *name, int maxLength)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1StringView(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QPlainTextEdit *textBox(const char *name, int limit)
+{
+    auto *e = new QPlainTextEdit;
+    e->setObjectName(QLatin1StringView(name));
+    e->setTabChangesFocus(true);
+    if (limit > 0)
+        LimitLength(e, limit);
+    return e;
+}
+
+QCheckBox *checkBox(const QString &text, const char *name)
+{
+    auto *c = new QCheckBox(text);
+    c->setObjectName(QLatin1StringView(name));
+    return c;
+}
+
+PictureBox *pictureBox(const char *name)
+{
+    auto *p = new PictureBox;
+    p->setObjectName(QLatin1StringView(name));
+    return p;
+}
+
+QLabel *heading(const QString &text, const char *name)
+{
+    auto *l = new QLabel(text);
+    if (name)
+        l->setObjectName(QLatin1StringView(name));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    l->setFont(f);
+    return l;
+}
+
+QWidget *page(const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QLatin1StringView(name));
+    return w;
 }
 
 } // namespace kv

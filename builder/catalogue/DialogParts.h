@@ -4,12 +4,15 @@
 // rectangle, the picture box, key filters, length limits, and the hooks
 // through which windows of later subsystems are reached.
 
+#include "CatalogueRecords.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QString>
 
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -80,19 +83,40 @@ void LimitLength(QPlainTextEdit *box, int limit);
 // browser keeps the previous path.
 void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
 
-// Controls made with their object names, as every dialog here makes them.
-namespace controls {
-// A push button that is not a default button unless made so.
-QPushButton *button(const QString &text, const char *name);
-// A one-line box; a limit of 0 takes any length.
-QLineEdit *lineEdit(const char *name, int maxLength);
-// A several-line box where Tab moves on; a limit of 0 takes any length.
-QPlainTextEdit *textBox(const char *name, int limit);
-// A wizard page's title: bold, larger than the text.
-QLabel *heading(const QString &text, const char *name = nullptr);
-} // namespace controls
+// Tells the user why a catalogue or category name was refused: an empty name
+// (under emptyTitle), a duplicate, or the database's error. Says nothing for
+// NameCheck::Ok.
+enum class NamedRecord { Catalogue, Category };
+void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
+                       const QString &error);
+
+// The picture shows the file `pathBox` names; `browse` opens the image
+// browser for it and stays disabled while there is none.
+void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse);
+// `frame` holds the picture above its path box and browse button.
+void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse);
+
+// "Error:" and the error's text, as a critical message.
+void ShowError(const QString &error);
+
+// `ok` stays enabled only while `nameBox` holds more than blanks.
+void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox);
 
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
+
+// Controls made with their object names. A button is never an automatic
+// default (the windows choose their one default button themselves).
+QPushButton *button(const QString &text, const char *name);
+// maxLength 0 keeps the box's own limit.
+QLineEdit *lineEdit(const char *name, int maxLength);
+// Tab leaves the box; limit 0 means no limit of its own.
+QPlainTextEdit *textBox(const char *name, int limit);
+QCheckBox *checkBox(const QString &text, const char *name);
+PictureBox *pictureBox(const char *name);
+// A page's title: bold and larger than the window's font.
+QLabel *heading(const QString &text, const char *name = nullptr);
+// An empty page of a wizard.
+QWidget *page(const char *name);
 
 } // namespace kv

@@ -1,0 +1,213 @@
+#include "ListWizard.h"
+
+#include "BuilderState.h"
+#include "DialogParts.h"
+#include "ExplorerLink.h"
+#include "WizardEngine.h"
+#include "ui/UserInterface.h"
+#include "widgets/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+ListWizard::ListWizard(QWidget *parent) : QDialog(parent) {}
+
+void ListWizard::initializeFrames(int Index, bool isIncrement)
+{
+    m_engine->initializeFrames(Index, isIncrement);
+}
+
+void ListWizard::done(int result)
+{
+    RefreshExplorer(true, false);
+    QDialog::done(result);
+}
+
+QWidget *ListWizard::makeListPage(const QString &title, const QString &welcomeText, const QString &listLabel,
+                                  QComboBox *list, QPushButton *cmdNew, QPushButton *cmdDelete)
+{
+    m_list = list;
+    QWidget *page0 = page("frameWizard0");
+    lblWelcome = heading(title, "lblWelcome");
+    lblWelcomeText = new QLabel(welcomeText);
+    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
+    lblSelectCatalog = BuddyLabel(listLabel, list, QStringLiteral("lblSelectCatalog"));
+    auto *l = new QVBoxLayout(page0);
+    l->addWidget(lblWelcome);
+    l->addWidget(lblWelcomeText);
+    l->addWidget(lblSelectCatalog);
+    l->addWidget(list);
+    auto *row = new QHBoxLayout;
+    row->addWidget(cmdNew);
+    row->addWidget(cmdDelete);
+    row->addStretch();
+    l->addLayout(row);
+    l->addStretch();
+    return page0;
+}
+
+QWidget *ListWizard::makeWebPage(const char *name, const QString &title)
+{
+    QWidget *webPage = page(name);
+    txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
+    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
+    txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
+    auto *l = new QFormLayout(webPage);
+    l->addRow(heading(title));
+    l->addRow(BuddyLabel(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
+    l->addRow(BuddyLabel(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
+    l->addRow(BuddyLabel(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
+    return webPage;
+}
+
+void ListWizard::showWebData(const QString &title, const QString &description, const QString &keywords)
+{
+    txtHTMLPageTitle->setText(title);
+    txtHTMLPageDesc->setPlainText(description);
+    txtHTMLPageKeywords->setText(keywords);
+}
+
+void ListWizard::startPages(const QList<QWidget *> &pages, const QString &continueText, bool continueAvailable,
+                            int helpTopic)
+{
+    cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
+    cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
+    cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+    chkCont = checkBox(continueText, "chkCont");
+    chkCont->setChecked(continueAvailable);
+    chkCont->setEnabled(continueAvailable);
+
+    auto *stack = new QGridLayout;
+    for (QWidget *p : pages)
+        stack->addWidget(p, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkCont);
+    buttons->addStretch();
+    for (QPushButton *b : {cmdBack, cmdNext, cmdFinish, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(stack);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(cmdFinish, &QPushButton::clicked, this, &ListWizard::cmdFinish_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [helpTopic] { ShowHelpTopic(helpTopic); });
+
+    SetHelpContext(this, helpTopic);
+    m_engine = new WizardEngine(this, pages, cmdBack, cmdNext, cmdFinish, chkCont);
+    m_engine->pageSetUp = [this](int p) { setUpPage(p); };
+    m_engine->leaveFirstPage = [this] { return leaveFirstPage(); };
+    m_engine->start();
+}
+
+int ListWizard::selectedCode() const
+{
+    return m_list->currentIndex() < 0 ? 0 : m_list->currentData().toInt();
+}
+
+void ListWizard::fillList(const QList<catalogue::ListEntry> &entries, db::Recordset *rs)
+{
+    const int remembered = m_list->count() > 0 ? qMax(0, m_list->currentIndex()) : 0;
+    m_list->clear();
+    if (entries.isEmpty())
+        return;
+    for (const auto &e : entries)
+        m_list->addItem(e.text, e.code);
+    m_list->setCurrentIndex(0);
+    if (remembered < m_list->count()) {
+        m_list->setCurrentIndex(remembered);
+        catalogue::RequeryAndPosition(rs, selectedCode());
+    }
+}
+
+void ListWizard::showLastEntry()
+{
+    if (m_list->count() > 0)
+        m_list->setCurrentIndex(m_list->count() - 1);
+}
+
+bool ListWizard::takeSelection(const QString &pleaseSelect, db::Recordset *rs)
+{
+    if (m_list->currentText().isEmpty() || !builderState().gDB) {
+        ui::current().message(pleaseSelect, ui::Icon::Critical);
+        m_list->setFocus();
+        return false;
+    }
+    m_code = selectedCode();
+    catalogue::RequeryAndPosition(rs, m_code);
+    return true;
+}
+
+bool ListWizard::confirmDelete(const QString &question, const QString &title, bool (*remove)(db::Database &, int))
+{
+    auto &s = builderState();
+    if (m_list->currentText().isEmpty() || !s.gDB)
+        return false;
+    auto &ui = ui::current();
+    if (ui.ask(question, ui::Buttons::YesNo, ui::Icon::Question, title) != ui::Answer::Yes)
+        return false;
+    if (!remove(*s.gDB, selectedCode())) {
+        ui.message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+WizardNameDialog::WizardNameDialog(QWidget *parent, ListWizard *wizard) : QDialog(parent), m_wizard(wizard) {}
+
+QLineEdit *WizardNameDialog::makeNameBox(const char *name, QChar refused)
+{
+    QLineEdit *box = lineEdit(name, 40);
+    box->setText(QStringLiteral("Untitled"));
+    box->setToolTip(QStringLiteral("Catalog Name"));
+    DropTypedCharacter(box, refused);
+    return box;
+}
+
+void WizardNameDialog::layOut(const QString &nameLabel, QLineEdit *nameBox)
+{
+    cmdCreate = button(QStringLiteral("Create"), "cmdCreate");
+    cmdCreate->setToolTip(QStringLiteral("Create Catalog"));
+    cmdCreate->setDefault(true);
+    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(BuddyLabel(nameLabel, nameBox));
+    row->addWidget(nameBox);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCreate);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    new BorderShape(this, 2);
+
+    connect(cmdCreate, &QPushButton::clicked, this, &WizardNameDialog::cmdCreate_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    nameBox->setFocus();
+}
+
+void WizardNameDialog::created()
+{
+    if (m_wizard)
+        m_wizard->initializeFrames(0, true);
+    accept();
+}
+
+} // namespace kv
