@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QAbstractListModel>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -199,6 +200,19 @@ frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
     connect(ListView1, &QListView::clicked, this, [this] {
         selectionToCodes(selectedListKey());
     });
+    // An entry selected with the keyboard counts as clicked, so the codes and
+    // the command states follow the arrow keys too.
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_quietListSelection)
+            selectionToCodes(selectedListKey());
+    });
+    // The view makes an entry current by itself when it gains the focus;
+    // that entry is then the selected one as well, as the user sees it.
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_quietListSelection && current.isValid() && !ListView1->selectionModel()->isSelected(current))
+                    ListView1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+            });
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { listContextMenu(pos, false); });
 
@@ -252,7 +266,12 @@ QString frmExplorer::selectedTreeParentKey() const
 
 QString frmExplorer::selectedListKey() const
 {
-    return listEntryKey(ListView1->currentIndex().row());
+    // The focus alone (an entry the view made current without selecting it)
+    // is no selection: commands must not act on an entry the user never chose.
+    const QModelIndex current = ListView1->currentIndex();
+    if (!current.isValid() || !ListView1->selectionModel()->isSelected(current))
+        return {};
+    return listEntryKey(current.row());
 }
 
 int frmExplorer::treeNodeCount() const
@@ -533,6 +552,10 @@ void frmExplorer::startDrag(QWidget *view, const QString &key)
         drag->setPixmap(node->icon(0).pixmap(16, 16));
     }
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // The button is up once the drag is over, wherever it ended; the views
+    // see no release then. A later drag from another program must not find
+    // this one's source still recorded.
+    forgetDragSources();
 }
 
 Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctrl)
@@ -618,7 +641,9 @@ void frmExplorer::selectFirstListEntry()
         return;
     // Marked only: the entry's click handling (codes, command states) does not run.
     QSignalBlocker blocker(ListView1);
+    m_quietListSelection = true;
     ListView1->selectionModel()->setCurrentIndex(m_listModel->index(0), QItemSelectionModel::ClearAndSelect);
+    m_quietListSelection = false;
 }
 
 bool frmExplorer::eventFilter(QObject *watched, QEvent *event)

@@ -107,6 +107,7 @@ private:
     QString m_activeControl = QStringLiteral("Tree1");
     kv::explorerfill::CategorySettings m_settings;
     bool listPressHit = false;
+    bool m_quietListSelection = false; // a selection made by the program, not the user
     // Keys, not pointers: a drop rebuilds the tree under them.
     QString gDragNode;
     QString gDragItem;

@@ -4,6 +4,8 @@
 #include "frmExplorer.h"
 #include "testsupport/ScriptedUi.h"
 
+#include <QApplication>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -84,6 +86,53 @@ private slots:
         explorer.RefreshExplorer(false, true);
         QCOMPARE(explorer.selectedTreeKey(), ctg(tools));
         QCOMPARE(explorer.selectedTreeParentKey(), cat(garden));
+    }
+
+    void keyboardSelectionInListCountsAsClick_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("row"); // the entry selected afterwards
+
+        QTest::newRow("focus alone selects the first") << QList<int>{} << 0;
+        QTest::newRow("home") << QList<int>{Qt::Key_Home} << 0;
+        QTest::newRow("home, right") << QList<int>{Qt::Key_Home, Qt::Key_Right} << 1;
+        QTest::newRow("end") << QList<int>{Qt::Key_End} << 2;
+    }
+    void keyboardSelectionInListCountsAsClick()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int tools = kv::test::addCategory(db(), garden, QStringLiteral("Tools"));
+        const QList<int> items = {kv::test::addItem(db(), tools, QStringLiteral("Spade")),
+                                  kv::test::addItem(db(), tools, QStringLiteral("Rake")),
+                                  kv::test::addItem(db(), tools, QStringLiteral("Hoe"))};
+        frmExplorer explorer;
+        explorer.resize(600, 400);
+        explorer.show();
+        QApplication::setActiveWindow(&explorer);
+        QVERIFY(QTest::qWaitForWindowActive(&explorer));
+        QVERIFY(explorer.SelectTreeNode(ctg(tools)));
+        explorer.Tree1_Click();
+        QCOMPARE(explorer.listEntryCount(), 3);
+        QCoreApplication::processEvents(); // the list lays its entries out
+        kv::builderState().gItemCode = 0;
+        explorer.focusList();
+        for (int key : keys)
+            QTest::keyClick(explorer.list(), Qt::Key(key));
+
+        QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[row]));
+        QCOMPARE(kv::builderState().gItemCode, items[row]);
+        QVERIFY(kv::commandStates().item);
+
+        // After a deletion the first entry is only marked: no codes, no states.
+        explorer.Tree1_Click();
+        kv::builderState().gItemCode = 0;
+        kv::SetItmCommands(false);
+        explorer.selectFirstListEntry();
+        QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[0]));
+        QCOMPARE(kv::builderState().gItemCode, 0);
+        QVERIFY(!kv::commandStates().item);
     }
 
     void catalogueListsItsCategories()
