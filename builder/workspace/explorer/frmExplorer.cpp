@@ -79,12 +79,17 @@ public:
             if (e.ghosted)
                 return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
             return {};
+        case Qt::SizeHintRole:
+            return m_cellSize.isValid() ? QVariant(m_cellSize) : QVariant();
         case kKeyRole:
             return e.key;
         default:
             return {};
         }
     }
+    // Every entry gets the same cell, with room for two lines of its text
+    // under the icon: the view measures only the first entry.
+    void setCellSize(QSize size) { m_cellSize = size; }
     void clear()
     {
         beginResetModel();
@@ -134,6 +139,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    QSize m_cellSize;
 };
 
 frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
@@ -364,7 +370,7 @@ void frmExplorer::fillCatalog(const QString &key)
 {
     ++m_fillGeneration;
     m_listModel->clear();
-    ListView1->setIconSize(QSize(32, 32));
+    setListIconSize(32);
     const QIcon closed(kv::AppPaths::resourcePath(QStringLiteral("ctgclose_big.ico")));
     auto &s = kv::builderState();
     s.gCatalogCode = kv::GetCodeFromKey(key, true);
@@ -372,6 +378,14 @@ void frmExplorer::fillCatalog(const QString &key)
     for (auto &entry : kv::explorerfill::ReadCatalogList(s.gCatalogCode))
         entries.push_back({entry.key, entry.text, closed});
     m_listModel->append(std::move(entries));
+}
+
+void frmExplorer::setListIconSize(int size)
+{
+    ListView1->setIconSize(QSize(size, size));
+    const QFontMetrics metrics(ListView1->font());
+    m_listModel->setCellSize(QSize(std::max(size, metrics.averageCharWidth() * 12) + 12,
+                                   size + 2 * metrics.lineSpacing() + 12));
 }
 
 void frmExplorer::GetCategorySettings()
@@ -390,7 +404,7 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 
     const int size = m_settings.thumbSize;
     m_listModel->clear();
-    ListView1->setIconSize(QSize(size, size));
+    setListIconSize(size);
     const QImage noItemPicture(kv::AppPaths::resourcePath(QStringLiteral("data/images/noitemimage.jpg")));
     const QIcon noItem(QPixmap::fromImage(noItemPicture.isNull() ? noItemPicture
                                                                  : noItemPicture.scaled(size, size, Qt::IgnoreAspectRatio,

@@ -83,6 +83,7 @@ private:
     enum TreeImage { CatClose = 0, CatOpen, CtgClose, CtgOpen, ItemIcon };
 
     void loadTreeImages();
+    void setListIconSize(int size);
     void fillCatalog(const QString &key);
     void fillCategory(QTreeWidgetItem *node, const QString &key);
     void selectionToCodes(const QString &key);

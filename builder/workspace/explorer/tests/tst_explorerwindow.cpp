@@ -135,6 +135,38 @@ private slots:
         QVERIFY(!kv::commandStates().item);
     }
 
+    void entriesHaveRoomForTwoLines_data()
+    {
+        QTest::addColumn<int>("thumbsize");
+        QTest::addColumn<int>("side");
+        QTest::newRow("32") << 0 << 32;
+        QTest::newRow("64") << 1 << 64;
+        QTest::newRow("200") << 3 << 200;
+    }
+    void entriesHaveRoomForTwoLines()
+    {
+        QFETCH(int, thumbsize);
+        QFETCH(int, side);
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int tools = kv::test::addCategory(db(), garden, QStringLiteral("Tools"));
+        QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"), {thumbsize, tools}));
+        kv::test::addItem(db(), tools, QStringLiteral("Hoe"));
+        kv::test::addItem(db(), tools, QStringLiteral("Very long garden hose with brass fittings"));
+        frmExplorer explorer;
+        explorer.resize(900, 600);
+        explorer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&explorer));
+        QVERIFY(explorer.SelectTreeNode(ctg(tools)));
+        explorer.Tree1_Click();
+        QCoreApplication::processEvents();
+        // The view sizes every entry like the first one; a short first name
+        // must not leave the later, longer ones a single short line.
+        const QFontMetrics metrics(explorer.list()->font());
+        const QRect cell = explorer.list()->visualRect(explorer.list()->model()->index(1, 0));
+        QVERIFY2(cell.height() >= side + 2 * metrics.lineSpacing(), qPrintable(QString::number(cell.height())));
+        QVERIFY(cell.width() >= std::max(side, metrics.horizontalAdvance(QStringLiteral("Very long "))));
+    }
+
     void catalogueListsItsCategories()
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
