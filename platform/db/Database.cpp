@@ -8,11 +8,16 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 namespace kv::db {
@@ -23,6 +28,28 @@ namespace {
 // in an encrypted file's header, so every open must state it.
 constexpr int kCipherPageSize = 4096;
 constexpr int kBusyTimeoutMs = 3000;
+// How long a backup keeps trying to get its read lock while other
+// connections write; each try already waits kBusyTimeoutMs.
+constexpr auto kBackupLockWait = std::chrono::seconds(30);
+
+QString systemError(const QString &path)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
 
 QString quoteIdentifier(const QString &name)
 {
@@ -657,6 +684,162 @@ bool Database::compact(const QString &source, const QString &target, const QByte
     if (!ok)
         QFile::remove(target);
     return ok;
+}
+
+bool Database::backupTo(const QString &target, Error *error, const std::function<void(qint64, qint64)> &progress)
+{
+    Error local;
+    Error *err = error ? error : &local;
+    *err = {};
+    if (!m_db || inTransaction()) {
+        *err = Error{ErrEngine, QStringLiteral("The database cannot be copied while it is closed or in a transaction.")};
+        return false;
+    }
+    // Only with a rollback journal does the file itself hold every committed
+    // change; the program never switches a file to write-ahead logging.
+    const auto mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode) {
+        *err = m_error;
+        return false;
+    }
+    if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        *err = Error{ErrEngine, QStringLiteral("A database in write-ahead-log mode cannot be copied.")};
+        return false;
+    }
+
+    // The copy starts empty and private; O_EXCL takes over no file that is
+    // already there, nor one made under the same name meanwhile.
+    const QByteArray targetName = QFile::encodeName(target);
+    const int out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        *err = errno == EEXIST
+                   ? Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))}
+                   : Error{ErrEngine, systemError(target)};
+        return false;
+    }
+    bool ok = true;
+    const auto fail = [&](const Error &e) {
+        if (ok)
+            *err = e;
+        ok = false;
+    };
+
+    // A read transaction that has read the file holds the engine's shared
+    // lock: no writer can change the file until it ends, and a rollback
+    // journal left by a crashed writer has been played back first.
+    const auto giveUpAt = std::chrono::steady_clock::now() + kBackupLockWait;
+    for (;;) {
+        if (execute(QStringLiteral("BEGIN")) && scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            break;
+        const Error busy = m_error;
+        rollback();
+        if (busy.number != ErrLocked || std::chrono::steady_clock::now() >= giveUpAt) {
+            fail(busy);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    // The bytes are read through the engine's own file handle: a second
+    // descriptor on the file, once closed, would drop this process's locks on it.
+    if (ok) {
+        sqlite3_mutex_enter(sqlite3_db_mutex(m_db));
+        sqlite3_file *file = nullptr;
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            fail(Error{ErrEngine, QStringLiteral("The database file '%1' could not be read.").arg(QDir::toNativeSeparators(m_path))});
+        constexpr sqlite3_int64 kChunk = 1 << 20;
+        QByteArray buffer;
+        for (sqlite3_int64 offset = 0; ok && offset < size;) {
+            const int n = int(std::min(kChunk, size - offset));
+            buffer.resize(n);
+            const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
+            if (rc != SQLITE_OK) {
+                fail(Error{ErrEngine, QStringLiteral("The database file '%1' could not be read: %2")
+                                          .arg(QDir::toNativeSeparators(m_path), QString::fromUtf8(sqlite3_errstr(rc)))});
+            } else if (!writeAll(out, buffer.constData(), n)) {
+                fail(Error{ErrEngine, systemError(target)});
+            } else {
+                offset += n;
+                if (progress)
+                    progress(offset, size);
+            }
+        }
+        sqlite3_mutex_leave(sqlite3_db_mutex(m_db));
+    }
+    if (inTransaction())
+        rollback(); // ends the read: writers go on
+
+    struct stat source {};
+    if (ok && ::stat(QFile::encodeName(m_path).constData(), &source) == 0 && ::fchmod(out, source.st_mode & 07777) != 0)
+        fail(Error{ErrEngine, systemError(target)});
+    if (ok && ::fsync(out) != 0)
+        fail(Error{ErrEngine, systemError(target)});
+    if (::close(out) != 0)
+        fail(Error{ErrEngine, systemError(target)});
+
+    if (ok) {
+        Error checkError;
+        auto check = open(target, OpenOptions{false, true, m_keyed ? m_options.key : QByteArray()}, &checkError);
+        if (!check)
+            fail(checkError);
+        else if (check->isKeyed() != m_keyed)
+            fail(Error{ErrEngine, QStringLiteral("The copy could not be verified.")});
+    }
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+bool Database::checkIntegrity()
+{
+    m_error = {};
+    // One problem is enough to refuse the file, and stops the check early.
+    Statement st(m_db, QStringLiteral("PRAGMA integrity_check(1)"));
+    int rc = st.ok() ? st.step() : st.prepareCode();
+    if (rc == SQLITE_ROW && st.column(0).toString() == QLatin1String("ok"))
+        return true;
+    const QString problem = rc == SQLITE_ROW ? st.column(0).toString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    setError(ErrEngine, QStringLiteral("The database file is damaged (%1).").arg(problem));
+    return false;
+}
+
+// --- ExclusiveFileHold ----------------------------------------------------
+
+std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::take(const QString &path, Error *error)
+{
+    Error local;
+    Error *err = error ? error : &local;
+    *err = {};
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno == ENOENT
+                   ? Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path))}
+                   : Error{ErrEngine, systemError(path)};
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *err = Error{ErrEngine, QStringLiteral("'%1' is not a regular file.").arg(QDir::toNativeSeparators(path))};
+        return nullptr;
+    }
+    // The same lock as an exclusive open takes.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        *err = Error{ErrLocked, QStringLiteral("The database file '%1' is open in another program.")
+                                    .arg(QDir::toNativeSeparators(path))};
+        return nullptr;
+    }
+    return std::unique_ptr<ExclusiveFileHold>(new ExclusiveFileHold(fd));
+}
+
+ExclusiveFileHold::~ExclusiveFileHold()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 // --- Recordset ------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +75,21 @@ public:
     [[nodiscard]] static bool compact(const QString &source, const QString &target, const QByteArray &key,
                                       Error *error);
 
+    // Copies this database into a new file `target`: the file's bytes as they
+    // stand in one committed state, read under the engine's read lock so that
+    // no other connection's write lands half in the copy (writers wait for
+    // the copy). The copy therefore has the same protection as this file (the
+    // same key, or none) and gets the same permission bits. An existing target
+    // is refused; a failed copy leaves no target behind. `progress`, when
+    // given, is called with the bytes copied and the total. The copy is
+    // verified by opening it before success is reported.
+    [[nodiscard]] bool backupTo(const QString &target, Error *error,
+                                const std::function<void(qint64 done, qint64 total)> &progress = {});
+
+    // The engine's full integrity check. False, with the first problem found
+    // in lastError(), when the file is damaged.
+    [[nodiscard]] bool checkIntegrity();
+
     QString path() const { return m_path; }
     bool isExclusive() const { return m_options.exclusive; }
     bool isReadOnly() const { return m_options.readOnly; }
@@ -133,6 +149,24 @@ private:
     Statement *cachedStatement(const QString &sql);
     void clearStatementCache();
     std::vector<std::pair<QString, Statement *>> m_statementCache;
+};
+
+// Holds a database file exclusively without opening it as a database, so it
+// works on a damaged file too: while it lives, no open of this layer, shared
+// or exclusive, gets the file, and it is refused while any such open holds it.
+class ExclusiveFileHold
+{
+public:
+    // Null, with the reason in *error, when the file is in use, missing or not
+    // a regular file. Never waits (a FIFO or a device is refused at once).
+    [[nodiscard]] static std::unique_ptr<ExclusiveFileHold> take(const QString &path, Error *error);
+    ~ExclusiveFileHold();
+    ExclusiveFileHold(const ExclusiveFileHold &) = delete;
+    ExclusiveFileHold &operator=(const ExclusiveFileHold &) = delete;
+
+private:
+    explicit ExclusiveFileHold(int fd) : m_fd(fd) {}
+    int m_fd = -1;
 };
 
 // Rolls back unless commit() was called.

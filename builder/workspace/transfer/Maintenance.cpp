@@ -8,16 +8,24 @@
 #include "db/DatabaseKey.h"
 #include "ui/UserInterface.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kv::transfer {
@@ -40,86 +48,213 @@ bool samePath(const QString &a, const QString &b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-// Runs work that cannot report its own progress on a worker thread while the
-// window goes on handling events behind a busy progress indication.
-template<typename Work>
-auto runWithProgress(const QString &label, Work work)
+QString native(const QString &path)
 {
-    auto progress = ui::current().startProgress(label, 0, false);
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemError(const QString &path)
+{
+    return QStringLiteral("%1: %2").arg(native(path), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Looks without opening: opening a FIFO would wait for a writer, and a
+// device never ends.
+bool isRegularFile(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The backup's work file beside the backup: a name of its own for every
+// backup, hidden, and of a form nothing else uses, so that a crash's leftover
+// can be recognised.
+QString backupWorkFilePath(const QString &folder)
+{
+    return QDir(folder).filePath(QLatin1Char('.') + name(kBackupFileName) + QLatin1Char('.')
+                                 + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp"));
+}
+
+bool isBackupWorkFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\.mainback\.mdb\.[0-9a-f]{32}\.tmp(-journal)?$)"));
+    return pattern.match(fileName).hasMatch();
+}
+
+using ProgressCounter = std::atomic<int>; // percent done, written by the worker
+
+// Runs work that cannot report its own progress on a worker thread while the
+// window goes on handling events behind a progress indication: busy, or the
+// percentage the work keeps in `percent`.
+template<typename Work>
+auto runWithProgress(const QString &label, Work work, const ProgressCounter *percent = nullptr)
+{
+    auto progress = ui::current().startProgress(label, percent ? 100 : 0, false);
     auto done = std::async(std::launch::async, std::move(work));
     while (done.wait_for(30ms) != std::future_status::ready) {
         if (progress)
-            progress->setValue(0);
+            progress->setValue(percent ? percent->load() : 0);
     }
     return done.get();
 }
 
-// Copies a whole file through QSaveFile, so the target is either the complete
-// copy or what it was before.
-bool copyFile(const QString &source, const QString &target, const QString &label, QString *error)
+std::function<void(qint64, qint64)> reportInto(ProgressCounter &percent)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString());
+    return [&percent](qint64 done, qint64 total) { percent = total > 0 ? int(done * 100 / total) : 100; };
+}
+
+// Copies a whole file through QSaveFile, so the target is either the complete
+// copy or what it was before. Only a regular file is read.
+bool copyFile(const QString &source, const QString &target, QString *error,
+              const std::function<void(qint64, qint64)> &progress)
+{
+    // Opened without waiting, then looked at: a FIFO or a device put in the
+    // file's place after any earlier check is refused here, never read.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemError(source);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("%1 is not a regular file.").arg(native(source));
+        return false;
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = QStringLiteral("%1: %2").arg(native(source), in.errorString());
         return false;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+        *error = QStringLiteral("%1: %2").arg(native(target), out.errorString());
         return false;
     }
     constexpr qint64 chunk = 1 << 20;
-    const qint64 size = in.size();
-    auto progress = ui::current().startProgress(label, int((size + chunk - 1) / chunk), false);
-    int step = 0;
+    const qint64 size = info.st_size;
+    qint64 copied = 0;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
         if (in.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString());
+            *error = QStringLiteral("%1: %2").arg(native(source), in.errorString());
             out.cancelWriting();
             return false;
         }
         if (out.write(bytes) != bytes.size()) {
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+            *error = QStringLiteral("%1: %2").arg(native(target), out.errorString());
             out.cancelWriting();
             return false;
         }
+        copied += bytes.size();
         if (progress)
-            progress->setValue(++step);
+            progress(copied, size);
     }
     if (!out.commit()) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+        *error = QStringLiteral("%1: %2").arg(native(target), out.errorString());
         return false;
     }
     return true;
 }
 
-// Puts `from` in the place of `to` in one step: `to` is either the old file
-// or the new one, never a mix.
-bool replaceFile(const QString &from, const QString &to, QString *error)
+void syncFolderOf(const QString &path)
 {
-    // The new file keeps the old one's permissions, and no journal left
-    // beside the old file by a crash may be played back into the new one.
-    if (QFileInfo::exists(to))
-        QFile::setPermissions(from, QFileInfo(to).permissions());
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QString stale = to + QString::fromLatin1(suffix);
-        if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
-            *error = QStringLiteral("%1 could not be removed.").arg(QDir::toNativeSeparators(stale));
-            return false;
-        }
-    }
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+// Puts `from` in the place of `to` in one step: `to` is either the old file
+// or the new one, never a mix.
+bool replaceFile(const QString &from, const QString &to, QString *error, bool keepTargetPermissions = true)
+{
+    // The new file keeps the old one's permissions (unless its own were set
+    // on purpose), and no journal left beside the old file by a crash may be
+    // played back into the new one.
+    if (keepTargetPermissions && QFileInfo::exists(to))
+        QFile::setPermissions(from, QFileInfo(to).permissions());
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString stale = to + QString::fromLatin1(suffix);
+        if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
+            *error = QStringLiteral("%1 could not be removed.").arg(native(stale));
+            return false;
+        }
+    }
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = systemError(to);
+        return false;
+    }
+    // Make the rename itself durable.
+    syncFolderOf(to);
     return true;
+}
+
+// Keeps the database a restore is about to replace under a dated name beside
+// it ("main-rescue-20240131-154501.mdb"), with a journal a crash left for it,
+// so it can still be rolled back. The caller holds the file exclusively.
+// Returns the rescue copy's path, or the empty string on failure.
+QString keepRescueCopy(const QString &live, QString *error)
+{
+    const QFileInfo info(live);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 100; ++n) {
+        const QString fileName = QStringLiteral("%1-rescue-%2%3.%4")
+                                     .arg(info.completeBaseName(), stamp,
+                                          n == 0 ? QString() : QStringLiteral("-%1").arg(n), info.suffix());
+        const QString rescue = info.absoluteDir().filePath(fileName);
+        if (QFileInfo::exists(rescue) || QFileInfo(rescue).isSymLink())
+            continue;
+        // A second name for the same file: nothing is copied, nothing can be
+        // half written. A file system without hard links gets a copy.
+        if (::link(QFile::encodeName(live).constData(), QFile::encodeName(rescue).constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (!copyFile(live, rescue, error, {}))
+                return {};
+            QFile::setPermissions(rescue, info.permissions());
+        }
+        const QString journal = live + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal)
+            && ::rename(QFile::encodeName(journal).constData(),
+                        QFile::encodeName(rescue + QStringLiteral("-journal")).constData())
+                   != 0) {
+            *error = systemError(journal);
+            QFile::remove(rescue);
+            return {};
+        }
+        syncFolderOf(rescue);
+        return rescue;
+    }
+    *error = QStringLiteral("No free name for a rescue copy of %1.").arg(native(live));
+    return {};
+}
+
+// Undoes keepRescueCopy when the replacement did not happen: the live file
+// is still there under its own name.
+void dropRescueCopy(const QString &rescue, const QString &live)
+{
+    const QString journal = rescue + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        ::rename(QFile::encodeName(journal).constData(), QFile::encodeName(live + QStringLiteral("-journal")).constData());
+    QFile::remove(rescue);
+}
+
+// A consistent copy of the database at `source` in the new file `work`,
+// checked as a catalogue database. Runs on a worker thread.
+bool snapshotDatabase(const QString &source, const QString &work, QString *error, ProgressCounter &percent)
+{
+    db::Error dbError;
+    // The key opens a keyed file; a plaintext file opens without it.
+    auto database = db::Database::open(source, db::OpenOptions{false, false, db::databaseKey()}, &dbError);
+    if (!database || !database->backupTo(work, &dbError, reportInto(percent))) {
+        *error = dbError.description;
+        return false;
+    }
+    database.reset();
+    return isCatalogueDatabase(work, error);
 }
 
 void reportError(const QString &description)
@@ -129,6 +264,55 @@ void reportError(const QString &description)
 
 } // namespace
 
+WorkFolderHold::WorkFolderHold(const QString &folder)
+{
+    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // The start-up clean-up holds the folder only for a moment. Where the
+    // file system cannot lock folders the work goes on unguarded.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+WorkFolderHold::~WorkFolderHold()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool RemoveStaleWorkFiles(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Another builder compacting, backing up or restoring here holds the
+    // folder: its work files are in use.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const QDir dir(folder);
+    for (const char *fileName : {kCompactFileName, kRestoreWorkFileName}) {
+        DeleteFileIfExists(dir.filePath(name(fileName)));
+        DeleteFileIfExists(dir.filePath(name(fileName) + QStringLiteral("-journal")));
+    }
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (isBackupWorkFileName(entry))
+            DeleteFileIfExists(dir.filePath(entry));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool isCatalogueDatabase(const QString &path, QString *reason)
 {
     QString local;
@@ -137,6 +321,10 @@ bool isCatalogueDatabase(const QString &path, QString *reason)
     auto database = OpenDatabaseWithPassword(path, &error);
     if (!database) {
         why = error.description;
+        return false;
+    }
+    if (!database->checkIntegrity()) {
+        why = database->lastError().description;
         return false;
     }
     for (const char *table : {"CatalogMaster", "CategoryMaster", "ItemMaster", "CompanyDefault", "LabelMaster"}) {
@@ -156,6 +344,7 @@ bool CompactMainDatabase()
 
     const QString live = s.gDBPath;
     const QString work = QFileInfo(live).absoluteDir().filePath(name(kCompactFileName));
+    WorkFolderHold hold(QFileInfo(work).absolutePath());
     QString error;
     bool ok = true;
     if (samePath(live, work)) {
@@ -171,14 +360,13 @@ bool CompactMainDatabase()
     if (ok) {
         db::Error dbError;
         ok = runWithProgress(QStringLiteral("Compacting the database..."), [&] {
-            return db::Database::compact(live, work, db::databaseKey(), &dbError);
+            return db::Database::compact(live, work, db::databaseKey(), &dbError)
+                   && isCatalogueDatabase(work, &dbError.description);
         });
         madeWork = ok || QFileInfo::exists(work);
         if (!ok)
             error = dbError.description;
     }
-    if (ok && !isCatalogueDatabase(work, &error))
-        ok = false;
     if (ok)
         ok = replaceFile(work, live, &error);
     if (!ok && madeWork)
@@ -214,13 +402,31 @@ bool BackupMainDatabase(const QString &folder)
                   ui::Icon::None)
                != ui::Answer::Yes)
         return false;
+    // Whatever stands under the backup's name is replaced by a rename, never
+    // opened; still, only a file is replaced.
+    if (QFileInfo::exists(target) && !isRegularFile(target)) {
+        reportError(QStringLiteral("%1 is not a regular file.").arg(native(target)));
+        return true;
+    }
 
     QString error;
     bool ok;
     {
         ui::BusyCursor busy;
+        WorkFolderHold hold(folder);
         CloseMainDatabase();
-        ok = copyFile(s.gDBPath, target, QStringLiteral("Backing up the database..."), &error);
+        // The copy is made and checked under a name of its own; an older
+        // backup is replaced only by a complete, sound one.
+        const QString work = backupWorkFilePath(folder);
+        ProgressCounter percent{0};
+        ok = runWithProgress(
+            QStringLiteral("Backing up the database..."),
+            [&, source = s.gDBPath] { return snapshotDatabase(source, work, &error, percent); }, &percent);
+        // The copy's permissions are the database's own, not the old backup's.
+        if (ok)
+            ok = replaceFile(work, target, &error, false);
+        if (!ok)
+            DeleteFileIfExists(work);
         OpenMainDatabase(false);
     }
     if (!ok) {
@@ -257,29 +463,56 @@ bool RestoreMainDatabase()
     const QString previous = s.gDBPath;
     const QString target = AppPaths::dataPath(QStringLiteral("main.mdb"));
     const QString work = AppPaths::dataPath(name(kRestoreWorkFileName));
+    // Held from before anything is copied until the new file is in place:
+    // a builder that had "main.mdb" open would go on writing into the file
+    // the restore takes away.
+    std::unique_ptr<db::ExclusiveFileHold> targetHold;
     const auto giveUp = [&](const QString &text, ui::Icon icon) {
         if (!samePath(work, previous))
             DeleteFileIfExists(work);
+        targetHold.reset();
         s.gDBPath = previous;
         OpenMainDatabase(false);
         ui.message(text, icon);
         return false;
     };
+    const auto refuse = [&](const QString &why) {
+        return giveUp(QStringLiteral("The file %1 is not a catalogue database (%2).\n"
+                                     "The working database has not been changed.")
+                          .arg(native(chosen), why),
+                      ui::Icon::Critical);
+    };
 
     int upgrade = 0;
     {
         ui::BusyCursor busy;
+        WorkFolderHold hold(AppPaths::dataFolder());
         QString error;
         if (samePath(work, previous) || samePath(work, chosen))
-            return giveUp(QStringLiteral("Error:%1 is in use.").arg(QDir::toNativeSeparators(work)), ui::Icon::None);
+            return giveUp(QStringLiteral("Error:%1 is in use.").arg(native(work)), ui::Icon::None);
+        if (QFileInfo::exists(chosen) && !isRegularFile(chosen))
+            return refuse(QStringLiteral("it is not a regular file"));
+        if (QFileInfo::exists(target)) {
+            db::Error holdError;
+            targetHold = db::ExclusiveFileHold::take(target, &holdError);
+            if (!targetHold && holdError.number == db::ErrLocked)
+                return giveUp(QStringLiteral("The database %1 is open in another program.\n"
+                                             "Close it there, then restore again.\n"
+                                             "The working database has not been changed.")
+                                  .arg(native(target)),
+                              ui::Icon::Critical);
+            if (!targetHold)
+                return giveUp(QStringLiteral("Error:") + holdError.description, ui::Icon::None);
+        }
         DeleteFileIfExists(work);
-        if (!copyFile(chosen, work, QStringLiteral("Restoring the database..."), &error))
+        DeleteFileIfExists(work + QStringLiteral("-journal"));
+        ProgressCounter percent{0};
+        if (!runWithProgress(
+                QStringLiteral("Restoring the database..."),
+                [&] { return copyFile(chosen, work, &error, reportInto(percent)); }, &percent))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        if (!isCatalogueDatabase(work, &error))
-            return giveUp(QStringLiteral("The file %1 is not a catalogue database (%2).\n"
-                                         "The working database has not been changed.")
-                              .arg(QDir::toNativeSeparators(chosen), error),
-                          ui::Icon::Critical);
+        if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
+            return refuse(error);
 
         // The copy is opened and upgraded where it stands; only a copy that
         // went through that takes the place of "main.mdb".
@@ -288,10 +521,21 @@ bool RestoreMainDatabase()
             return false;
         upgrade = UpgradeDatabase();
         CloseMainDatabase();
-        if (!isCatalogueDatabase(work, &error))
+        if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        if (!replaceFile(work, target, &error))
+        // The database being replaced stays beside the new one.
+        QString rescue;
+        if (targetHold) {
+            rescue = keepRescueCopy(target, &error);
+            if (rescue.isEmpty())
+                return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
+        }
+        if (!replaceFile(work, target, &error)) {
+            if (!rescue.isEmpty())
+                dropRescueCopy(rescue, target);
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
+        }
+        targetHold.reset();
         s.gDBPath = target;
         if (!OpenMainDatabase(false))
             return false;

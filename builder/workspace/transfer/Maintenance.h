@@ -9,15 +9,40 @@
 
 namespace kv::transfer {
 
-// Work files, beside the database they replace.
+// Work files, beside the database they replace. A backup is first written
+// beside "mainback.mdb" under a hidden name of its own (".mainback.mdb.",
+// 32 hexadecimal digits, ".tmp"). A restore keeps the database it replaces
+// beside it as "main-rescue-" followed by the date and time, ".mdb".
 inline constexpr char kCompactFileName[] = "maincompact.mdb";
 inline constexpr char kRestoreWorkFileName[] = "mainrestore.mdb";
 inline constexpr char kBackupFileName[] = "mainback.mdb";
 
+// Marks a folder as holding work files in use for as long as it lives, so a
+// builder starting meanwhile leaves them alone. Several may hold one folder.
+class WorkFolderHold
+{
+public:
+    explicit WorkFolderHold(const QString &folder);
+    ~WorkFolderHold();
+    WorkFolderHold(const WorkFolderHold &) = delete;
+    WorkFolderHold &operator=(const WorkFolderHold &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Start-up, before the database opens: removes the work files that a
+// compaction, backup or restore cut short by a crash left in `folder` (the
+// data folder), with their journals. Leaves them while another builder holds
+// the folder for such work; false then, or when the folder cannot be read.
+bool RemoveStaleWorkFiles(const QString &folder);
+
 // The File menu's compaction. True when the database was compacted.
 bool CompactMainDatabase();
 
-// The backup dialog's Backup button for `folder`. Returns true when the
+// The backup dialog's Backup button for `folder`: a consistent copy of the
+// database, even while another program writes to it, checked before it
+// replaces an older backup. Returns true when the
 // dialog closes (done, or a failure that was reported), false when it stays
 // (invalid folder, overwrite refused).
 bool BackupMainDatabase(const QString &folder);
@@ -25,11 +50,14 @@ bool BackupMainDatabase(const QString &folder);
 QString backupFilePath(const QString &folder);
 
 // The File menu's restore: asks for "mainback.mdb", checks that it is a
-// catalogue database, upgrades a copy and only then puts it in place of
-// "main.mdb" in the data folder. True when the restore took place.
+// sound catalogue database, upgrades a copy and only then puts it in place of
+// "main.mdb" in the data folder, keeping the database it replaces as a rescue
+// copy. Refused while another program has "main.mdb" open. True when the
+// restore took place.
 bool RestoreMainDatabase();
 
-// Whether the file opens (with or without the key) as a catalogue database.
+// Whether the file opens (with or without the key) as a catalogue database
+// that passes the engine's integrity check.
 bool isCatalogueDatabase(const QString &path, QString *reason = nullptr);
 
 } // namespace kv::transfer

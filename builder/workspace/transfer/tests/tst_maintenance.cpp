@@ -1,12 +1,20 @@
 #include "AppPaths.h"
 #include "Maintenance.h"
 #include "Schema.h"
+#include "StartUp.h"
 #include "TransferFixtures.h"
 #include "db/DatabaseKey.h"
 #include "testsupport/ScriptedUi.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace kv;
 using namespace kv::transfer;
@@ -50,6 +58,54 @@ QString makeOldBackup(const QString &folder)
     return path;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList rescueCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("main-rescue-*.mdb")}, QDir::Files);
+}
+
+// Ends the test run when an operation that must never wait on a FIFO or a
+// device has not come back in time, instead of hanging until the harness
+// gives up.
+class Watchdog
+{
+public:
+    explicit Watchdog(const char *what)
+        : m_thread([this, what] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; }))
+                  qFatal("%s did not return: it is waiting on a file that never ends", what);
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -68,6 +124,13 @@ private slots:
     void restoreRefusesNonDatabase();
     void restoreWrongNameThenCancel();
     void restoreAnsweredNo();
+    void backupDuringLongWriteIsConsistent();
+    void restoreRefusesDamagedBackup_data();
+    void restoreRefusesDamagedBackup();
+    void restoreRefusedWhileDatabaseInUse();
+    void nonRegularFilesRefused_data();
+    void nonRegularFilesRefused();
+    void staleWorkFilesRemovedAtStartUp();
 
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
@@ -178,11 +241,17 @@ void TestMaintenance::restoreOldPlaintextBackup()
         journal.write(QByteArray(4096, '\x11'));
     }
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
+    const QByteArray replaced = fileBytes(live());
     test::ScriptedUi ui;
     test::RecordingExplorer explorer;
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
     QVERIFY(RestoreMainDatabase());
+    // The replaced database stays beside it, with the journal that belongs to it.
+    const QStringList rescues = rescueCopies(m_dir.path());
+    QCOMPARE(rescues.size(), 1);
+    QCOMPARE(fileBytes(m_dir.filePath(rescues.first())), replaced);
+    QCOMPARE(QFileInfo(m_dir.filePath(rescues.first() + QStringLiteral("-journal"))).size(), qint64(4096));
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Do you want to restore?"), QStringLiteral("Restore Complete")}));
     QCOMPARE(explorer.calls, (QStringList{QStringLiteral("RefreshExplorer(1,0)"), QStringLiteral("Tree1_Click")}));
 
@@ -263,6 +332,251 @@ void TestMaintenance::restoreAnsweredNo()
     QVERIFY(!RestoreMainDatabase());
     QVERIFY(builderState().gDB);
     QVERIFY(explorer.calls.isEmpty());
+    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+}
+
+void TestMaintenance::backupDuringLongWriteIsConsistent()
+{
+    // Enough rows that a writer's transaction spills changed pages into the
+    // file long before it commits.
+    constexpr int kRows = 600;
+    auto &database = *builderState().gDB;
+    {
+        db::Transaction t(database);
+        for (int i = 0; i < kRows; ++i)
+            QVERIFY(database.execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName) VALUES (?, ?)"),
+                                     {m_f.tools, QStringLiteral("Row %1").arg(i)}));
+        QVERIFY(database.execute(QStringLiteral("UPDATE ItemMaster SET PartNo = 'v0', ItemDetails = ? WHERE CategoryCode = ?"),
+                                 {QString(4000, QLatin1Char('0')), m_f.tools}));
+        QVERIFY(t.commit());
+    }
+
+    // A second connection rewrites every row in a long transaction, giving
+    // all rows one new version; each backup starts while the changed pages
+    // already stand in the file but are not yet committed.
+    std::atomic<bool> stop{false};
+    std::atomic<int> requested{0}, writing{0}, committed{0};
+    std::thread writer([&] {
+        db::Error error;
+        auto other = db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()}, &error);
+        if (!other || !other->execute(QStringLiteral("PRAGMA cache_size = 20")))
+            return;
+        while (!stop) {
+            const int version = committed + 1;
+            if (requested < version || !other->beginTransaction()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const bool ok = other->execute(QStringLiteral("UPDATE ItemMaster SET PartNo = ?, ItemDetails = ? "
+                                                          "WHERE CategoryCode = ?"),
+                                           {QStringLiteral("v%1").arg(version),
+                                            QString(4000, QLatin1Char(char('0' + version % 10))), m_f.tools});
+            writing = version;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (ok && other->commit())
+                committed = version;
+            else
+                other->rollback();
+        }
+    });
+    const auto stopWriter = qScopeGuard([&] {
+        stop = true;
+        writer.join();
+    });
+
+    const QString folder = m_dir.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    test::ScriptedUi ui;
+    for (int round = 1; round <= 3; ++round) {
+        requested = round;
+        QTRY_COMPARE_WITH_TIMEOUT(writing.load(), round, 10000);
+        if (round > 1)
+            ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
+        QVERIFY(BackupMainDatabase(folder));
+        QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
+        QVERIFY(builderState().gDB);
+        QTRY_COMPARE_WITH_TIMEOUT(committed.load(), round, 10000);
+
+        db::Error error;
+        auto copy = db::Database::open(backupFilePath(folder), db::OpenOptions{false, true, db::databaseKey()}, &error);
+        QVERIFY2(copy, qPrintable(error.description));
+        QVERIFY(copy->isKeyed());
+        QVERIFY2(copy->checkIntegrity(), qPrintable(copy->lastError().description));
+        // One version throughout: the one before this round's write, or its own.
+        QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT PartNo, ItemDetails FROM ItemMaster "
+                                             "WHERE CategoryCode = ?)"),
+                              {m_f.tools})->toInt(),
+                 1);
+        const QString version = copy->scalar(QStringLiteral("SELECT PartNo FROM ItemMaster WHERE CategoryCode = ?"),
+                                             {m_f.tools})->toString();
+        QVERIFY2(version == QStringLiteral("v%1").arg(round - 1) || version == QStringLiteral("v%1").arg(round),
+                 qPrintable(version));
+        QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {m_f.tools})->toInt(),
+                 kRows + 2);
+    }
+}
+
+void TestMaintenance::restoreRefusesDamagedBackup_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<qint64>("damageAt"); // a page past the first, which the opening alone reads
+    QTest::newRow("keyed") << true << qint64(4096 * 4);
+    QTest::newRow("plaintext") << false << qint64(4096 * 2);
+}
+
+void TestMaintenance::restoreRefusesDamagedBackup()
+{
+    QFETCH(bool, keyed);
+    QFETCH(qint64, damageAt);
+    const QString folder = m_dir.filePath(QStringLiteral("saved"));
+    QString backup;
+    if (keyed) {
+        QVERIFY(QDir().mkpath(folder));
+        backup = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
+        CloseMainDatabase();
+        QVERIFY(QFile::copy(live(), backup));
+        QVERIFY(OpenMainDatabase(false));
+    } else {
+        backup = makeOldBackup(folder);
+    }
+    // Sound before the damage: only the damage can make the restore refuse.
+    QVERIFY(isCatalogueDatabase(backup));
+    {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > damageAt + 4096);
+        QVERIFY(f.seek(damageAt));
+        QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
+    }
+    CloseMainDatabase();
+    const QByteArray liveBytes = fileBytes(live());
+    QVERIFY(OpenMainDatabase(false));
+
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer;
+    ui.choose(backup);
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+    QVERIFY(!RestoreMainDatabase());
+    QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
+    QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
+    QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
+    QVERIFY(explorer.calls.isEmpty());
+    QVERIFY(!ui.ended);
+    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
+    QVERIFY(rescueCopies(m_dir.path()).isEmpty());
+    CloseMainDatabase();
+    QCOMPARE(fileBytes(live()), liveBytes);
+}
+
+void TestMaintenance::restoreRefusedWhileDatabaseInUse()
+{
+    db::Error error;
+    auto other = db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()}, &error);
+    QVERIFY2(other, qPrintable(error.description));
+    const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
+    const QByteArray liveBytes = fileBytes(live());
+
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer;
+    ui.choose(backup);
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+    QVERIFY(!RestoreMainDatabase());
+    QVERIFY(ui.messages.last().text.contains(QStringLiteral("is open in another program")));
+    QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
+    QVERIFY(explorer.calls.isEmpty());
+    QVERIFY(!ui.ended);
+    QCOMPARE(fileBytes(live()), liveBytes);
+    QVERIFY(rescueCopies(m_dir.path()).isEmpty());
+
+    // The other program still works on the very file the builder has open.
+    QVERIFY(other->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Renamed' WHERE Code = ?"), {m_f.empty}));
+    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Renamed")}));
+}
+
+void TestMaintenance::nonRegularFilesRefused_data()
+{
+    QTest::addColumn<bool>("fifo"); // else a link to a device that never ends
+    QTest::addColumn<bool>("backup"); // else a restore
+    QTest::newRow("backup onto a FIFO") << true << true;
+    QTest::newRow("backup onto a device") << false << true;
+    QTest::newRow("restore from a FIFO") << true << false;
+    QTest::newRow("restore from a device") << false << false;
+}
+
+void TestMaintenance::nonRegularFilesRefused()
+{
+    QFETCH(bool, fifo);
+    QFETCH(bool, backup);
+    const QString folder = m_dir.filePath(QStringLiteral("odd"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString odd = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), odd));
+    const QByteArray liveBytes = fileBytes(live());
+
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer;
+    if (backup) {
+        ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
+        Watchdog watchdog("The backup");
+        QVERIFY(BackupMainDatabase(folder));
+        QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
+        QVERIFY(!texts(ui).contains(QStringLiteral("Backup Process Complete...")));
+    } else {
+        ui.choose(odd);
+        ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+        Watchdog watchdog("The restore");
+        QVERIFY(!RestoreMainDatabase());
+        QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
+        QVERIFY(explorer.calls.isEmpty());
+    }
+    QVERIFY(!ui.ended);
+    QVERIFY(builderState().gDB);
+    QCOMPARE(builderState().gDBPath, live());
+    // Nothing was put in the odd file's place.
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(odd).constData(), &info), 0);
+    QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("mainback.mdb")});
+    CloseMainDatabase();
+    QCOMPARE(fileBytes(live()), liveBytes);
+}
+
+void TestMaintenance::staleWorkFilesRemovedAtStartUp()
+{
+    CloseMainDatabase();
+    const QDir dir(m_dir.path());
+    const QStringList stale{QStringLiteral("maincompact.mdb"), QStringLiteral("maincompact.mdb-journal"),
+                            QStringLiteral("mainrestore.mdb"), QStringLiteral("mainrestore.mdb-journal"),
+                            QStringLiteral(".mainback.mdb.0123456789abcdef0123456789abcdef.tmp")};
+    // Files that only look alike, and the database with its backup, stay.
+    const QStringList kept{QStringLiteral("main.mdb"), QStringLiteral("mainback.mdb"), QStringLiteral(".mainback.mdb.old"),
+                           QStringLiteral("maincompact.mdb.txt")};
+    for (const QString &name : stale + kept.mid(1))
+        QVERIFY(writeFile(dir.filePath(name), "left over"));
+    const auto present = [&](const QStringList &names) {
+        for (const QString &name : names)
+            if (!QFile::exists(dir.filePath(name)))
+                return false;
+        return true;
+    };
+
+    // A builder at work in the folder keeps its work files.
+    {
+        WorkFolderHold busy(m_dir.path());
+        mainwindow::PrepareBuilderState();
+        QVERIFY(present(stale));
+    }
+    mainwindow::PrepareBuilderState();
+    for (const QString &name : stale)
+        QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+    QVERIFY(present(kept));
+    QVERIFY(OpenMainDatabase(false));
+    QCOMPARE(builderState().gDBPath, live());
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
 
