@@ -251,6 +251,30 @@ private slots:
             QCOMPARE(url, QUrl::fromLocalFile(page.fileName()));
     }
 
+    void helpThatCannotOpenSaysWhere()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("KESTOVAR.HLP"));
+        QFile page(m_dir.filePath(QStringLiteral("KESTOVAR.HLP/1000.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        // No program on the search path can open a page.
+        QTemporaryDir emptyBin;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+        qunsetenv("BROWSER");
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.contains(QDir::toNativeSeparators(page.fileName())),
+                 qPrintable(m_ui->messages[0].text));
+        QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
+    }
+
     void toolbarHoverShowsTag()
     {
         frmMain window;
