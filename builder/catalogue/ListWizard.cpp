@@ -88,10 +88,21 @@ void ListWizard::startPages(const QList<QWidget *> &pages, const QString &contin
     chkCont = checkBox(continueText, "chkCont");
     chkCont->setChecked(continueAvailable);
     chkCont->setEnabled(continueAvailable);
+    // Shown on the last page only; its room is kept so the buttons beside it never move.
+    QSizePolicy contPolicy = chkCont->sizePolicy();
+    contPolicy.setRetainSizeWhenHidden(true);
+    chkCont->setSizePolicy(contPolicy);
 
+    // The pages lie over one another in one cell, and a hidden page keeps
+    // its room there: the cell is as big as the biggest page, so the window
+    // keeps one size and Back and Next stay under the pointer page after page.
     auto *stack = new QGridLayout;
-    for (QWidget *p : pages)
+    for (QWidget *p : pages) {
+        QSizePolicy policy = p->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        p->setSizePolicy(policy);
         stack->addWidget(p, 0, 0);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkCont);
     buttons->addStretch();
