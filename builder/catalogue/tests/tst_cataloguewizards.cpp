@@ -281,6 +281,7 @@ void TestCatalogueWizards::catalogueWizardFinishRefusesDuplicate()
     finish->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Catalogue Name is Duplicate..."));
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("Catalogue Wizard"));
     QVERIFY(w->isVisible());
 
     // Back to page 1 keeps the edit; an empty name is refused as well.
