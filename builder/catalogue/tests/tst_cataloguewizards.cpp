@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +38,8 @@ private slots:
     void categoryWizard();
     void catalogueWizardContinuesWithCategoryWizard();
     void wizardKeepsItsSize_data();
+    void firstPageShowsItsPicture_data();
+    void firstPageShowsItsPicture();
     void wizardKeepsItsSize();
 
 private:
@@ -463,6 +466,32 @@ void TestCatalogueWizards::wizardKeepsItsSize()
         cmdBack->click();
         QVERIFY2(moved().isEmpty(), qPrintable(QStringLiteral("back: %1").arg(moved())));
     }
+}
+
+void TestCatalogueWizards::firstPageShowsItsPicture_data()
+{
+    wizardKeepsItsSize_data();
+}
+
+void TestCatalogueWizards::firstPageShowsItsPicture()
+{
+    QFETCH(QString, which);
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
+    test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
+    builderState().gCatalogCode = catalog;
+    QDialog *w = openWizard(which);
+    auto *picture = test::child<QLabel>(w, "picWizard");
+    QVERIFY(picture);
+    QVERIFY(picture->isVisible());
+    const QImage drawn = picture->pixmap().toImage();
+    QVERIFY(drawn.width() >= 100 && drawn.height() >= 200);
+    // Painted, not a blank: its pixels differ from one another.
+    QVERIFY(drawn.pixel(drawn.width() / 2, drawn.height() / 3) != drawn.pixel(2, 2));
+    // It stands beside the page's list, and goes with its page.
+    auto *list = w->findChild<QComboBox *>();
+    QVERIFY(picture->mapTo(w, QPoint()).x() + picture->width() <= list->mapTo(w, QPoint()).x());
+    test::child<QPushButton>(w, "cmdNext")->click();
+    QVERIFY(!picture->isVisible());
 }
 
 QTEST_MAIN(TestCatalogueWizards)
