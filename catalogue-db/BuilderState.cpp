@@ -14,7 +14,37 @@ namespace {
 
 constexpr auto kOpenErrorTitle = "File Open Error";
 
-void reportOpenFailure(const db::Error &error)
+// What the user reads when the database cannot be used at all: which file,
+// what is wrong with it, and where a backup waits when there is one.
+QString openFailureText(const db::Error &error, const QString &path, bool opened)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo file(path);
+    QString text;
+    if (file.isFile() && file.size() == 0)
+        text = QStringLiteral("The database file '%1' is empty.").arg(shown);
+    else if (opened)
+        // It opened, so it is a database, but one of the four tables is missing.
+        text = QStringLiteral("The file '%1' is not a catalogue database. %2").arg(shown, error.description);
+    else if (error.description.contains(shown))
+        text = error.description;
+    else
+        text = QStringLiteral("The database file '%1' could not be opened. %2").arg(shown, error.description);
+
+    const QString backup = AppPaths::dataPath(QStringLiteral("mainback.mdb"));
+    if (QFileInfo(backup).isFile() && QFileInfo(backup).canonicalFilePath() != file.canonicalFilePath()) {
+        // The restore command lives in the main window, which needs a working
+        // database; say how to get the backup back either way.
+        text += QStringLiteral("\n\nA backup of the database is in '%1'. File > Restore brings it back once a "
+                               "working database opens; or copy it to '%2' and start %3 again.")
+                    .arg(QDir::toNativeSeparators(backup), shown,
+                         ui::current().applicationTitle().isEmpty() ? QStringLiteral("the program")
+                                                                    : ui::current().applicationTitle());
+    }
+    return text;
+}
+
+void reportOpenFailure(const db::Error &error, const QString &path, bool opened)
 {
     auto &ui = ui::current();
     if (error.number == db::ErrLocked) {
@@ -24,7 +54,7 @@ void reportOpenFailure(const db::Error &error)
                        .arg(ui.applicationTitle()),
                    ui::Icon::Critical, QString::fromLatin1(kOpenErrorTitle));
     } else {
-        ui.message(error.description, ui::Icon::Critical, QString::fromLatin1(kOpenErrorTitle));
+        ui.message(openFailureText(error, path, opened), ui::Icon::Critical, QString::fromLatin1(kOpenErrorTitle));
     }
 }
 
@@ -103,7 +133,7 @@ bool OpenMainDatabase(bool exclusive)
             company = openShared(*database, "SELECT * FROM CompanyDefault ORDER BY CODE", &error);
     }
     if (!database || !company) {
-        reportOpenFailure(error);
+        reportOpenFailure(error, s.gDBPath, bool(database));
         ui.endProgram(1);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "FileHelpers.h"
 
 #include "AppPaths.h"
+#include "FileErrors.h"
 #include "Numbers.h"
 #include "ui/UserInterface.h"
 
@@ -13,18 +14,23 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace kv {
 
 bool SaveFileToField(db::Recordset &rs, const QString &field, const QString &path)
 {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        ui::current().message(QStringLiteral("Error:") + file.errorString(), ui::Icon::None);
+        ui::current().message(QStringLiteral("Error:") + fileErrorText(path, file, errno, FileAccess::Read),
+                              ui::Icon::None);
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ui::current().message(QStringLiteral("Error:") + file.errorString(), ui::Icon::None);
+        ui::current().message(QStringLiteral("Error:") + fileErrorText(path, file, errno, FileAccess::Read),
+                              ui::Icon::None);
         return false;
     }
     if (!rs.setValue(field, bytes)) {
@@ -87,21 +93,47 @@ QString ReadTextFile(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-bool WriteBinaryFile(const QString &path, const QByteArray &bytes)
+namespace {
+
+bool failed(const QString &path, const QFileDevice &file, QString *error)
 {
+    const int cause = errno;
+    if (error)
+        *error = fileErrorText(path, file, cause, FileAccess::Write);
+    return false;
+}
+
+} // namespace
+
+bool WriteBinaryFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A device or a pipe is written as it is: replacing it with a new
+        // file, as the atomic write below does, would remove the device.
+        QFile device(path);
+        errno = 0;
+        if (!device.open(QIODevice::WriteOnly) || device.write(bytes) != bytes.size() || !device.flush())
+            return failed(path, device, error);
+        return true;
+    }
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed(path, file, error);
     if (file.write(bytes) != bytes.size()) {
+        failed(path, file, error);
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return failed(path, file, error);
+    return true;
 }
 
-bool WriteTextFile(const QString &path, const QString &text)
+bool WriteTextFile(const QString &path, const QString &text, QString *error)
 {
-    return WriteBinaryFile(path, text.toUtf8());
+    return WriteBinaryFile(path, text.toUtf8(), error);
 }
 
 bool FolderExists(const QString &path)
@@ -147,8 +179,9 @@ bool DeleteFileIfExists(const QString &path, QString *error)
     if (!info.exists() || info.isDir())
         return false;
     QFile file(path);
+    errno = 0;
     if (!file.remove() && error)
-        *error = file.errorString();
+        *error = fileErrorText(path, file, errno, FileAccess::Write);
     return true;
 }
 
@@ -158,8 +191,9 @@ bool DeleteFilesMatching(const QString &folder, const QString &pattern, QString 
     const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
+        errno = 0;
         if (!file.remove() && error && error->isEmpty())
-            *error = file.errorString();
+            *error = fileErrorText(file.fileName(), file, errno, FileAccess::Write);
     }
     return !names.isEmpty();
 }

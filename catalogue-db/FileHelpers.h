@@ -32,9 +32,11 @@ QSize FitPictureSize(QSize size, int fit);
 
 // The whole file as text (UTF-8); the empty string when it cannot be read.
 QString ReadTextFile(const QString &path);
-// Writes the whole file atomically: a failure leaves the old file as it was.
-bool WriteTextFile(const QString &path, const QString &text);
-bool WriteBinaryFile(const QString &path, const QByteArray &bytes);
+// Writes the whole file atomically: a failure leaves the old file as it was,
+// and *error, when given, says why in words for the user (a full disk, a
+// read-only disk, a missing folder). A device is written directly.
+bool WriteTextFile(const QString &path, const QString &text, QString *error = nullptr);
+bool WriteBinaryFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 bool FolderExists(const QString &path);
 QString FileNameFromPath(const QString &path);
@@ -46,7 +48,8 @@ QString AddBackslash(const QString &path);
 int WaitForProcess(QProcess &process);
 
 // Deletes one exact file. Returns true when the file existed; when it existed
-// but could not be deleted, *error says why.
+// but could not be deleted, *error says why. (The texts for failed reads and
+// writes come from FileErrors.h, which other file code uses too.)
 bool DeleteFileIfExists(const QString &path, QString *error = nullptr);
 // Deletes the files directly in `folder` whose names match a fixed wildcard
 // pattern written by the program. Returns true when at least one matched.

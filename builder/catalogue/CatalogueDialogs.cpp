@@ -54,7 +54,7 @@ void frmNewCatalog::cmdCreate_Click()
     const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
     if (check != NameCheck::Ok) {
         ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
-                          s.gDB->lastError().description);
+                          s.gDB->lastError().description, DuplicateTitle::Shared);
         txtCatalogName->setFocus();
         return;
     }
@@ -207,7 +207,8 @@ void frmEditCatalog::cmdOK_Click()
                                         chkAllowCopy->isChecked()};
     const NameCheck check = catalogue::StoreCatalogueDetails(*s.gDB, m_code, d, &error);
     if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Edit Catalogue"), error);
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Edit Catalogue"), error,
+                          DuplicateTitle::Own);
         txtCatalogName->setFocus();
         return;
     }

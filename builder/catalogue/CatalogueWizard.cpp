@@ -153,7 +153,8 @@ void frmCatalogWizard::cmdFinish_Click()
     QString error;
     const NameCheck check = catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record, &error);
     if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Catalogue Wizard"), error);
+        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Catalogue Wizard"), error,
+                          DuplicateTitle::Own);
         return;
     }
     s.gCatalogCode = m_code;
@@ -205,7 +206,7 @@ void frmWNewCatalog::cmdCreate_Click()
     const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
     if (check != NameCheck::Ok) {
         ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
-                          s.gDB->lastError().description);
+                          s.gDB->lastError().description, DuplicateTitle::Shared);
         if (check != NameCheck::Failed)
             txtCatalogName->setFocus();
         return;

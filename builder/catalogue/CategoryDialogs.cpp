@@ -58,7 +58,8 @@ void frmNewCategory::cmdCreate_Click()
     const QString name = txtCategoryName->text();
     const NameCheck check = catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name);
     if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), s.gDB->lastError().description);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), s.gDB->lastError().description,
+                          DuplicateTitle::Shared);
         txtCategoryName->setFocus();
         return;
     }
@@ -237,7 +238,8 @@ void frmEditCategory::cmdOK_Click()
         return;
     }
     if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Edit Category"), error);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Edit Category"), error,
+                          DuplicateTitle::Shared);
         txtCategoryName->setFocus();
         return;
     }

@@ -117,7 +117,8 @@ void frmCategoryWizard::cmdFinish_Click()
     QString error;
     const NameCheck check = catalogue::StoreCategoryWizardRecord(*s.gDB, m_catalogCode, m_code, record, &error);
     if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Category Wizard"), error);
+        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Category Wizard"), error,
+                          DuplicateTitle::Own);
         return;
     }
     s.gCategoryCode = m_code;
@@ -166,7 +167,7 @@ void frmWNewCategory::cmdCreate_Click()
     const NameCheck check = catalogue::CheckCategoryName(*s.gDB, m_catalogCode, name);
     if (check != NameCheck::Ok) {
         ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"),
-                          s.gDB->lastError().description);
+                          s.gDB->lastError().description, DuplicateTitle::Shared);
         if (check != NameCheck::Failed)
             txtCategoryName->setFocus();
         return;

@@ -172,8 +172,8 @@ void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, 
     l->addWidget(browse, 1, 1);
 }
 
-void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
-                       const QString &error)
+void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &title, const QString &error,
+                       DuplicateTitle duplicateTitleOf)
 {
     using catalogue::NameCheck;
     const bool isCatalogue = kind == NamedRecord::Catalogue;
@@ -183,11 +183,11 @@ void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QStri
         break;
     case NameCheck::Empty:
         ui.message(isCatalogue ? catalogue::emptyCatalogueNameText() : catalogue::emptyCategoryNameText(),
-                   ui::Icon::Information, emptyTitle);
+                   ui::Icon::Information, title);
         break;
     case NameCheck::Duplicate:
         ui.message(isCatalogue ? catalogue::duplicateCatalogueText() : catalogue::duplicateCategoryText(),
-                   ui::Icon::Information, catalogue::duplicateTitle());
+                   ui::Icon::Information, duplicateTitleOf == DuplicateTitle::Shared ? catalogue::duplicateTitle() : title);
         break;
     case NameCheck::Failed:
         ShowError(error);

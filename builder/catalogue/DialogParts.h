@@ -83,12 +83,16 @@ void LimitLength(QPlainTextEdit *box, int limit);
 // browser keeps the previous path.
 void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
 
-// Tells the user why a catalogue or category name was refused: an empty name
-// (under emptyTitle), a duplicate, or the database's error. Says nothing for
-// NameCheck::Ok.
+// Tells the user why a catalogue or category name was refused: an empty name,
+// a duplicate, or the database's error, under the title of the window that
+// refused it. A duplicate message carries either the title all the specified
+// duplicate messages share (duplicateTitle(), "New Catalogue") or, where a
+// window makes a duplicate test of its own (the catalogue editor, the
+// wizards' Finish), that window's title. Says nothing for NameCheck::Ok.
 enum class NamedRecord { Catalogue, Category };
-void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &emptyTitle,
-                       const QString &error);
+enum class DuplicateTitle { Shared, Own };
+void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &title, const QString &error,
+                       DuplicateTitle duplicateTitleOf);
 
 // The picture shows the file `pathBox` names; `browse` opens the image
 // browser for it and stays disabled while there is none.

@@ -14,11 +14,80 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace kv {
+
+namespace {
+
+// The decorative picture beside a wizard's first page, painted here rather
+// than read from a file: an open catalogue page of items above a stack of
+// catalogues, on an evening-blue ground.
+QPixmap wizardPicture(qreal pixelRatio)
+{
+    const QSizeF size(140, 250);
+    QPixmap pixmap((size * pixelRatio).toSize());
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient ground(0, 0, 0, size.height());
+    ground.setColorAt(0, QColor(28, 54, 128));
+    ground.setColorAt(1, QColor(118, 168, 228));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ground);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), size), 6, 6);
+    p.setBrush(QColor(255, 255, 255, 28));
+    for (const auto &[x, y, r] : {std::tuple{24.0, 30.0, 18.0}, {112.0, 58.0, 26.0}, {40.0, 120.0, 12.0},
+                                  {118.0, 150.0, 9.0}})
+        p.drawEllipse(QPointF(x, y), r, r);
+
+    // A catalogue page: four items with their pictures and lines of text.
+    p.save();
+    p.translate(70, 82);
+    p.rotate(-6);
+    p.setPen(QPen(QColor(20, 40, 110), 1.2));
+    p.setBrush(QColor(250, 248, 238));
+    p.drawRoundedRect(QRectF(-44, -52, 88, 104), 3, 3);
+    const QColor itemColours[] = {QColor(220, 90, 60), QColor(60, 150, 90), QColor(240, 190, 60),
+                                  QColor(70, 110, 200)};
+    for (int i = 0; i < 4; ++i) {
+        const qreal x = -36 + (i % 2) * 40;
+        const qreal y = -44 + (i / 2) * 48;
+        p.setPen(Qt::NoPen);
+        p.setBrush(itemColours[i]);
+        p.drawRoundedRect(QRectF(x, y, 32, 24), 2, 2);
+        p.setPen(QPen(QColor(120, 120, 130), 1.5));
+        p.drawLine(QPointF(x, y + 30), QPointF(x + 30, y + 30));
+        p.drawLine(QPointF(x, y + 36), QPointF(x + 20, y + 36));
+    }
+    p.restore();
+
+    // A stack of catalogues.
+    const QColor covers[] = {QColor(50, 90, 190), QColor(190, 60, 60), QColor(40, 130, 100)};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF cover(22 + i * 3, 226 - i * 22, 96 - i * 6, 18);
+        p.setPen(QPen(QColor(20, 30, 60), 1));
+        p.setBrush(covers[i]);
+        p.drawRoundedRect(cover, 2, 2);
+        p.setBrush(QColor(245, 240, 225));
+        p.drawRect(QRectF(cover.right() - 8, cover.top() + 3, 6, cover.height() - 6));
+        p.setPen(QPen(QColor(240, 200, 60), 2));
+        p.drawLine(QPointF(cover.left() + 10, cover.center().y()), QPointF(cover.left() + 40, cover.center().y()));
+    }
+    return pixmap;
+}
+
+} // namespace
 
 ListWizard::ListWizard(QWidget *parent) : QDialog(parent) {}
 
@@ -42,7 +111,14 @@ QWidget *ListWizard::makeListPage(const QString &title, const QString &welcomeTe
     lblWelcomeText = new QLabel(welcomeText);
     lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
     lblSelectCatalog = BuddyLabel(listLabel, list, QStringLiteral("lblSelectCatalog"));
-    auto *l = new QVBoxLayout(page0);
+    auto *picture = new QLabel;
+    picture->setObjectName(QStringLiteral("picWizard"));
+    picture->setPixmap(wizardPicture(devicePixelRatioF()));
+    picture->setAlignment(Qt::AlignTop);
+    auto *beside = new QHBoxLayout(page0);
+    beside->addWidget(picture);
+    auto *l = new QVBoxLayout;
+    beside->addLayout(l, 1);
     l->addWidget(lblWelcome);
     l->addWidget(lblWelcomeText);
     l->addWidget(lblSelectCatalog);
@@ -88,10 +164,21 @@ void ListWizard::startPages(const QList<QWidget *> &pages, const QString &contin
     chkCont = checkBox(continueText, "chkCont");
     chkCont->setChecked(continueAvailable);
     chkCont->setEnabled(continueAvailable);
+    // Shown on the last page only; its room is kept so the buttons beside it never move.
+    QSizePolicy contPolicy = chkCont->sizePolicy();
+    contPolicy.setRetainSizeWhenHidden(true);
+    chkCont->setSizePolicy(contPolicy);
 
+    // The pages lie over one another in one cell, and a hidden page keeps
+    // its room there: the cell is as big as the biggest page, so the window
+    // keeps one size and Back and Next stay under the pointer page after page.
     auto *stack = new QGridLayout;
-    for (QWidget *p : pages)
+    for (QWidget *p : pages) {
+        QSizePolicy policy = p->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        p->setSizePolicy(policy);
         stack->addWidget(p, 0, 0);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkCont);
     buttons->addStretch();

@@ -21,6 +21,8 @@ private slots:
     void lockedFileEndsProgram();
     void plaintextFileNeedsUpgrade();
     void openDatabaseWithPassword();
+    void unusableFileIsNamed_data();
+    void unusableFileIsNamed();
 
 private:
     QTemporaryDir m_dir;
@@ -157,6 +159,48 @@ void TestBuilderState::openDatabaseWithPassword()
     QVERIFY(!builderState().gDB); // no module-level state is touched
     QVERIFY(!OpenDatabaseWithPassword(path + QStringLiteral(".missing"), &error));
     QCOMPARE(error.number, int(db::ErrFileNotFound));
+}
+
+void TestBuilderState::unusableFileIsNamed_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("withBackup");
+    QTest::newRow("zero-length file") << true << false;
+    QTest::newRow("zero-length file, backup beside it") << true << true;
+    QTest::newRow("database without the catalogue tables") << false << false;
+    QTest::newRow("database without the catalogue tables, backup beside it") << false << true;
+}
+
+void TestBuilderState::unusableFileIsNamed()
+{
+    QFETCH(bool, empty);
+    QFETCH(bool, withBackup);
+    const QString path = m_dir.filePath(QStringLiteral("main.mdb"));
+    if (empty) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        db::Error error;
+        auto plain = db::Database::create(path, QByteArray(), &error);
+        QVERIFY(plain);
+        QVERIFY(plain->execute(QStringLiteral("CREATE TABLE Notes (Code INTEGER PRIMARY KEY, Text TEXT)")));
+    }
+    const QString backup = m_dir.filePath(QStringLiteral("mainback.mdb"));
+    if (withBackup)
+        test::makeTemplate(m_dir.path(), QStringLiteral("mainback.mdb"));
+
+    test::ScriptedUi ui;
+    ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
+    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(ui.ended);
+    QCOMPARE(ui.messages.size(), 1);
+    const auto &shown = ui.messages.last();
+    QCOMPARE(shown.title, QStringLiteral("File Open Error"));
+    QCOMPARE(shown.icon, ui::Icon::Critical);
+    QVERIFY2(shown.text.contains(QStringLiteral("'%1'").arg(QDir::toNativeSeparators(path))), qPrintable(shown.text));
+    QVERIFY(shown.text.contains(empty ? QStringLiteral("is empty") : QStringLiteral("not a catalogue database")));
+    QCOMPARE(shown.text.contains(QDir::toNativeSeparators(backup)), withBackup);
+    QCOMPARE(shown.text.contains(QStringLiteral("File > Restore")), withBackup);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderState)

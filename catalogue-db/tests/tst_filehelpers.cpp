@@ -1,3 +1,4 @@
+#include "FileErrors.h"
 #include "FileHelpers.h"
 #include "Fixtures.h"
 #include "Numbers.h"
@@ -22,6 +23,7 @@ private slots:
     void roundHalfEven();
     void deletion();
     void wholeFileWrites();
+    void fullDiskIsNamed();
     void fieldPictures();
     void waitForProcess();
 
@@ -132,6 +134,23 @@ void TestFileHelpers::wholeFileWrites()
     QCOMPARE(ReadTextFile(path), QStringLiteral("short\r\n")); // no old tail
     QCOMPARE(ReadTextFile(m_dir.filePath(QStringLiteral("missing.txt"))), QString());
     QVERIFY(!WriteTextFile(m_dir.filePath(QStringLiteral("no/such/folder/x.txt")), QStringLiteral("x")));
+
+    QString error;
+    const QString nowhere = m_dir.filePath(QStringLiteral("no/such/folder/x.txt"));
+    QVERIFY(!WriteTextFile(nowhere, QStringLiteral("x"), &error));
+    QCOMPARE(error, fileErrorText(nowhere, ENOENT, FileAccess::Write));
+}
+
+void TestFileHelpers::fullDiskIsNamed()
+{
+    const QString device = QStringLiteral("/dev/full");
+    if (!QFileInfo::exists(device))
+        QSKIP("this system has no /dev/full");
+    QString error;
+    QVERIFY(!WriteBinaryFile(device, QByteArray(64 * 1024, 'x'), &error));
+    QCOMPARE(error, QStringLiteral("There is not enough space on the disk to write '/dev/full'."));
+    // The device is written, never replaced by a file.
+    QVERIFY(QFileInfo::exists(device) && !QFileInfo(device).isFile());
 }
 
 void TestFileHelpers::fieldPictures()

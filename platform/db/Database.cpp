@@ -1,8 +1,11 @@
 #include "Database.h"
 
+#include "FileErrors.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,9 +35,11 @@ constexpr int kBusyTimeoutMs = 3000;
 // connections write; each try already waits kBusyTimeoutMs.
 constexpr auto kBackupLockWait = std::chrono::seconds(30);
 
+// A failed write of a copy, in the same words as every other file error
+// (a full disk says so).
 QString systemError(const QString &path)
 {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return fileErrorText(path, errno, FileAccess::Write);
 }
 
 bool writeAll(int fd, const char *data, qint64 size)
@@ -50,6 +55,10 @@ bool writeAll(int fd, const char *data, qint64 size)
     }
     return true;
 }
+
+// How long an open waits for another program that holds the file's lock for
+// a moment (a backup copying it, a short exclusive open) before it gives up.
+constexpr int kLockWaitMs = 2000;
 
 QString quoteIdentifier(const QString &name)
 {
@@ -288,11 +297,24 @@ void Database::setEngineError(int rc)
 {
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = errorNumberFor(rc);
-    if (number == ErrBadPassword)
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
         text = QStringLiteral("Not a valid password.");
-    else if (number == ErrLocked)
-        text = QStringLiteral("The database file '%1' is opened exclusively by another user or is read-only.")
-                   .arg(QDir::toNativeSeparators(m_path));
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text = databaseInUseText(m_path);
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        text = databaseReadOnlyText(m_path);
+        break;
+    case SQLITE_FULL:
+        text = diskFullText(m_path);
+        break;
+    default:
+        break;
+    }
     setError(number, text);
 }
 
@@ -352,12 +374,21 @@ bool Database::lockFile(Error *error)
         *error = Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(m_path))};
         return false;
     }
+    // Another program may hold the lock only for a moment: wait a little
+    // before calling the file busy.
     const int op = (m_options.exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(m_lockFd, op) != 0) {
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(m_lockFd, op) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK && waited.elapsed() < kLockWaitMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         ::close(m_lockFd);
         m_lockFd = -1;
-        *error = Error{ErrLocked, QStringLiteral("The database file '%1' is opened exclusively by another user or is read-only.")
-                                      .arg(QDir::toNativeSeparators(m_path))};
+        *error = Error{ErrLocked, databaseInUseText(m_path)};
         return false;
     }
     return true;
@@ -408,8 +439,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
         return nullptr;
     }
     if (!options.readOnly && !fileIsWritable(path)) {
-        *err = Error{ErrLocked, QStringLiteral("The database file '%1' is opened exclusively by another user or is read-only.")
-                                    .arg(QDir::toNativeSeparators(path))};
+        *err = Error{ErrLocked, databaseReadOnlyText(path)};
         return nullptr;
     }
     if (!db->lockFile(err))
@@ -593,7 +623,7 @@ bool Database::setPassword(const QByteArray &key)
 {
     m_error = {};
     if (m_options.readOnly) {
-        setError(ErrLocked, QStringLiteral("The database is open read-only."));
+        setError(ErrLocked, databaseReadOnlyText(m_path));
         return false;
     }
     if (m_keyed) {

@@ -26,7 +26,7 @@ enum ErrorNumber : int {
     ErrFileNotFound = 3024,
     ErrNotUpdatable = 3027,
     ErrBadPassword = 3031,      // missing or wrong database key
-    ErrLocked = 3051,           // opened exclusively elsewhere, or the file cannot be written
+    ErrLocked = 3051,           // in use by another program, or the file cannot be written (the texts differ)
     ErrRecordDeleted = 3167,
     ErrTargetExists = 3204,
     ErrUnknownField = 3265,

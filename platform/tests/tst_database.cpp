@@ -1,9 +1,14 @@
+#include "FileErrors.h"
 #include "db/Database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <future>
+#include <thread>
 
 using namespace kv::db;
 
@@ -36,6 +41,9 @@ private slots:
     void opens_data();
     void opens();
     void locking();
+    void busyAndReadOnlyAreToldApart_data();
+    void busyAndReadOnlyAreToldApart();
+    void briefLockIsWaitedOut();
     void recordsetNavigationAndEditing();
     void findBindsValues();
     void blobsAreReadOnDemand();
@@ -120,6 +128,80 @@ void TestDatabase::locking()
     }
     // Closing releases the file.
     QVERIFY(Database::open(path, OpenOptions{true, false, kKey}, &error));
+}
+
+void TestDatabase::busyAndReadOnlyAreToldApart_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("held by another connection") << QStringLiteral("held");
+    QTest::newRow("write bits off") << QStringLiteral("mode");
+    QTest::newRow("engine refuses a write") << QStringLiteral("engine");
+    QTest::newRow("engine finds the disk full") << QStringLiteral("full");
+}
+
+void TestDatabase::busyAndReadOnlyAreToldApart()
+{
+    QFETCH(QString, cause);
+    const QString path = m_dir.filePath(QStringLiteral("apart-%1.mdb").arg(cause));
+    QVERIFY(makeFile(path, kKey));
+
+    Error error;
+    QString expected;
+    std::unique_ptr<Database> holder;
+    if (cause == QLatin1String("held")) {
+        holder = Database::open(path, OpenOptions{true, false, kKey}, &error);
+        QVERIFY(holder);
+        QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+        expected = kv::databaseInUseText(path);
+    } else if (cause == QLatin1String("mode")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+        expected = kv::databaseReadOnlyText(path);
+    } else if (cause == QLatin1String("engine")) {
+        auto db = Database::open(path, OpenOptions{false, true, kKey}, &error);
+        QVERIFY(db);
+        QVERIFY(!db->execute(QStringLiteral("DELETE FROM Thing")));
+        error = db->lastError();
+        expected = kv::databaseReadOnlyText(path);
+    } else {
+        // A page limit makes the engine report a full disk without filling one.
+        auto db = Database::open(path, OpenOptions{false, false, kKey}, &error);
+        QVERIFY(db);
+        const int pages = db->scalar(QStringLiteral("PRAGMA page_count"))->toInt();
+        QVERIFY(db->scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).has_value());
+        QVERIFY(!db->execute(QStringLiteral("INSERT INTO Thing (Pic) VALUES (?)"), {QByteArray(64 * 1024, 'x')}));
+        error = db->lastError();
+        QCOMPARE(error.description, kv::diskFullText(path));
+        return;
+    }
+    QCOMPARE(error.number, int(ErrLocked));
+    QCOMPARE(error.description, expected);
+    QVERIFY(error.description.contains(path));
+}
+
+void TestDatabase::briefLockIsWaitedOut()
+{
+    const QString path = m_dir.filePath(QStringLiteral("brief.mdb"));
+    QVERIFY(makeFile(path, kKey));
+    Error error;
+    auto holder = Database::open(path, OpenOptions{true, false, kKey}, &error);
+    QVERIFY(holder);
+    // Another program holds the file for half a second, then lets it go.
+    std::promise<void> started;
+    std::thread releaser([&holder, &started] {
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holder.reset();
+    });
+    started.get_future().wait();
+    QElapsedTimer timer;
+    timer.start();
+    auto db = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    const qint64 waited = timer.elapsed();
+    releaser.join();
+    QVERIFY2(db, qPrintable(error.description));
+    QVERIFY(waited >= 300);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
 }
 
 void TestDatabase::recordsetNavigationAndEditing()

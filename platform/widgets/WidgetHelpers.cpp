@@ -1,9 +1,11 @@
 #include "WidgetHelpers.h"
 
 #include "AppPaths.h"
+#include "ui/UserInterface.h"
 
 #include <QAbstractScrollArea>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,7 +83,20 @@ bool ShowHelpTopic(int topic)
     QString page = AppPaths::helpTopicPath(topic);
     if (!QFileInfo::exists(page))
         page = AppPaths::resourcePath(QStringLiteral("KESTOVAR.HLP/index.html"));
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (!QFileInfo::exists(page)) {
+        ui::current().message(QStringLiteral("The help page for this window is missing from '%1'.")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(page).absolutePath())),
+                              ui::Icon::Critical);
+        return false;
+    }
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return true;
+    // Without a desktop (or without a program for web pages) nothing opens
+    // the page; say where it is so the user can open it another way.
+    ui::current().message(QStringLiteral("No program to show the help page was found. The page is '%1'.")
+                              .arg(QDir::toNativeSeparators(page)),
+                          ui::Icon::Critical);
+    return false;
 }
 
 } // namespace kv

@@ -13,7 +13,8 @@ void LockControl(QWidget *control);
 
 // F1 on the window opens this help topic.
 void SetHelpContext(QWidget *window, int topic);
-// Opens a help topic page from the help folder beside the program.
+// Opens a help topic page from the help folder beside the program. When the
+// page is missing or no program can show it, the user is told, with its path.
 bool ShowHelpTopic(int topic);
 
 } // namespace kv

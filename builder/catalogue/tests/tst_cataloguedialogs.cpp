@@ -206,6 +206,7 @@ void TestCatalogueDialogs::editCatalogue()
     editor.cmdOK->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::duplicateCatalogueText());
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("Edit Catalogue")); // the editor's own title
     QVERIFY(editor.isVisible());
     QCOMPARE(editor.txtCatalogName->text(), QStringLiteral("bETA"));
 

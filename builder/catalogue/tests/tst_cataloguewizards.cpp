@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +37,10 @@ private slots:
     void catalogueWizardCompanyPage();
     void categoryWizard();
     void catalogueWizardContinuesWithCategoryWizard();
+    void wizardKeepsItsSize_data();
+    void firstPageShowsItsPicture_data();
+    void firstPageShowsItsPicture();
+    void wizardKeepsItsSize();
 
 private:
     QDialog *openWizard(const QString &which);
@@ -278,6 +284,7 @@ void TestCatalogueWizards::catalogueWizardFinishRefusesDuplicate()
     finish->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Catalogue Name is Duplicate..."));
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("Catalogue Wizard"));
     QVERIFY(w->isVisible());
 
     // Back to page 1 keeps the edit; an empty name is refused as well.
@@ -404,6 +411,87 @@ void TestCatalogueWizards::catalogueWizardContinuesWithCategoryWizard()
     mnuCatalogWizard(nullptr);
     QVERIFY(categoryWizardSeen);
     QCOMPARE(builderState().gCatalogCode, catalog);
+}
+
+
+void TestCatalogueWizards::wizardKeepsItsSize_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("catalogue wizard") << QStringLiteral("catalogue");
+    QTest::newRow("category wizard") << QStringLiteral("category");
+}
+
+void TestCatalogueWizards::wizardKeepsItsSize()
+{
+    QFETCH(QString, which);
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
+    const int category = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
+    builderState().gCatalogCode = catalog;
+    // A picture far bigger than its box, shown on the details page.
+    QImage big(1600, 1200, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    const QString picture = m_db->dir.filePath(QStringLiteral("big.png"));
+    QVERIFY(big.save(picture));
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET bannerimage = ?, LogoImage = ? WHERE Code = ?"),
+                               {picture, picture, catalog}));
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CategoryMaster SET LogoImage = ? WHERE Code = ?"),
+                               {picture, category}));
+    QDialog *w = openWizard(which);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *cmdNext = test::child<QPushButton>(w, "cmdNext");
+    auto *cmdBack = test::child<QPushButton>(w, "cmdBack");
+    const QSize size = w->size();
+    const QPoint next = cmdNext->mapTo(w, QPoint());
+    const QPoint back = cmdBack->mapTo(w, QPoint());
+    // What moved, if anything, since the wizard first showed.
+    const auto moved = [&] {
+        QCoreApplication::processEvents();
+        QStringList what;
+        if (w->size() != size)
+            what << QStringLiteral("window size");
+        if (cmdNext->mapTo(w, QPoint()) != next)
+            what << QStringLiteral("Next");
+        if (cmdBack->mapTo(w, QPoint()) != back)
+            what << QStringLiteral("Back");
+        return what.join(QStringLiteral(", "));
+    };
+    int pages = 1;
+    while (cmdNext->isEnabled()) {
+        cmdNext->click();
+        ++pages;
+        QVERIFY2(moved().isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(pages - 1).arg(moved())));
+    }
+    QCOMPARE(pages, which == QLatin1String("catalogue") ? 4 : 3);
+    while (cmdBack->isEnabled()) {
+        cmdBack->click();
+        QVERIFY2(moved().isEmpty(), qPrintable(QStringLiteral("back: %1").arg(moved())));
+    }
+}
+
+void TestCatalogueWizards::firstPageShowsItsPicture_data()
+{
+    wizardKeepsItsSize_data();
+}
+
+void TestCatalogueWizards::firstPageShowsItsPicture()
+{
+    QFETCH(QString, which);
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
+    test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
+    builderState().gCatalogCode = catalog;
+    QDialog *w = openWizard(which);
+    auto *picture = test::child<QLabel>(w, "picWizard");
+    QVERIFY(picture);
+    QVERIFY(picture->isVisible());
+    const QImage drawn = picture->pixmap().toImage();
+    QVERIFY(drawn.width() >= 100 && drawn.height() >= 200);
+    // Painted, not a blank: its pixels differ from one another.
+    QVERIFY(drawn.pixel(drawn.width() / 2, drawn.height() / 3) != drawn.pixel(2, 2));
+    // It stands beside the page's list, and goes with its page.
+    auto *list = w->findChild<QComboBox *>();
+    QVERIFY(picture->mapTo(w, QPoint()).x() + picture->width() <= list->mapTo(w, QPoint()).x());
+    test::child<QPushButton>(w, "cmdNext")->click();
+    QVERIFY(!picture->isVisible());
 }
 
 QTEST_MAIN(TestCatalogueWizards)

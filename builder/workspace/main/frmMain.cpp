@@ -17,10 +17,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -33,6 +36,33 @@ constexpr char kTagProperty[] = "Tag";
 constexpr char kCommandProperty[] = "kvCommand";
 
 const char *const kOwnCommands[] = {"mnuFile_Exit", "mnuHelp_KVO", "mnuHelp_About"};
+
+// The style greys a disabled picture by its brightness, which leaves dark
+// line pictures (most desktop themes draw their toolbar pictures so) looking
+// just as they do enabled. A disabled button gets a faded, colourless copy
+// instead, so a command that cannot run looks it on the toolbar as in the menu.
+QIcon withFadedDisabledLook(const QIcon &icon)
+{
+    if (icon.isNull())
+        return icon;
+    QIcon result;
+    for (int side : {16, 22, 24, 32, 48}) {
+        const QPixmap normal = icon.pixmap(QSize(side, side));
+        if (normal.isNull())
+            continue;
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int grey = 96 + qGray(line[x]) / 2;
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 35 / 100);
+            }
+        }
+        result.addPixmap(normal, QIcon::Normal);
+        result.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    }
+    return result;
+}
 
 QIcon toolIcon(const QString &key)
 {
@@ -61,7 +91,8 @@ QIcon toolIcon(const QString &key)
     const auto entry = icons.value(key);
     if (!entry.first)
         return {};
-    return QIcon::fromTheme(QString::fromLatin1(entry.first), QApplication::style()->standardIcon(entry.second));
+    return withFadedDisabledLook(
+        QIcon::fromTheme(QString::fromLatin1(entry.first), QApplication::style()->standardIcon(entry.second)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "BuilderState.h"
 #include "ExplorerLink.h"
+#include "FileErrors.h"
 #include "FileHelpers.h"
 #include "db/Database.h"
 #include "db/DatabaseKey.h"
@@ -53,9 +54,9 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString systemError(const QString &path)
+QString systemError(const QString &path, FileAccess access = FileAccess::Read)
 {
-    return QStringLiteral("%1: %2").arg(native(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return fileErrorText(path, errno, access);
 }
 
 // Looks without opening: opening a FIFO would wait for a writer, and a
@@ -124,12 +125,12 @@ bool copyFile(const QString &source, const QString &target, QString *error,
     QFile in;
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        *error = QStringLiteral("%1: %2").arg(native(source), in.errorString());
+        *error = fileErrorText(source, in, errno, FileAccess::Read);
         return false;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1: %2").arg(native(target), out.errorString());
+        *error = fileErrorText(target, out, errno, FileAccess::Write);
         return false;
     }
     constexpr qint64 chunk = 1 << 20;
@@ -138,12 +139,12 @@ bool copyFile(const QString &source, const QString &target, QString *error,
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
         if (in.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("%1: %2").arg(native(source), in.errorString());
+            *error = fileErrorText(source, in, errno, FileAccess::Read);
             out.cancelWriting();
             return false;
         }
         if (out.write(bytes) != bytes.size()) {
-            *error = QStringLiteral("%1: %2").arg(native(target), out.errorString());
+            *error = fileErrorText(target, out, errno, FileAccess::Write);
             out.cancelWriting();
             return false;
         }
@@ -152,7 +153,7 @@ bool copyFile(const QString &source, const QString &target, QString *error,
             progress(copied, size);
     }
     if (!out.commit()) {
-        *error = QStringLiteral("%1: %2").arg(native(target), out.errorString());
+        *error = fileErrorText(target, out, errno, FileAccess::Write);
         return false;
     }
     return true;
@@ -184,7 +185,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error, bool ke
         }
     }
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        *error = systemError(to);
+        *error = systemError(to, FileAccess::Write);
         return false;
     }
     // Make the rename itself durable.
@@ -221,7 +222,7 @@ QString keepRescueCopy(const QString &live, QString *error)
             && ::rename(QFile::encodeName(journal).constData(),
                         QFile::encodeName(rescue + QStringLiteral("-journal")).constData())
                    != 0) {
-            *error = systemError(journal);
+            *error = systemError(journal, FileAccess::Write);
             QFile::remove(rescue);
             return {};
         }

@@ -21,6 +21,17 @@
 
 namespace {
 
+// How much of a picture shows: the sum of its pixels' opacity.
+qint64 opacity(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
 class UrlRecorder : public QObject
 {
     Q_OBJECT
@@ -161,6 +172,45 @@ private slots:
         QCOMPARE(runs, 2);
     }
 
+    void commandWithoutWindowIsOffEverywhere()
+    {
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *bar = window.findChild<QToolBar *>(QStringLiteral("tool"));
+        QAction *menuFind = window.menuItem(QStringLiteral("mnuEdit_Find"));
+        QAction *toolFind = window.toolButton(QStringLiteral("Find"));
+        QWidget *findButton = bar->widgetForAction(toolFind);
+        QVERIFY(findButton);
+
+        // No find window yet: off in the menu and on the toolbar, and it looks off.
+        QVERIFY(!menuFind->isEnabled());
+        QVERIFY(!toolFind->isEnabled());
+        QVERIFY(!findButton->isEnabled());
+        const QSize side = bar->iconSize();
+        QVERIFY(opacity(toolFind->icon().pixmap(side, QIcon::Disabled))
+                < opacity(toolFind->icon().pixmap(side, QIcon::Normal)) / 2);
+
+        // Once the command has its window, both turn on and run it, F3 too.
+        int runs = 0;
+        kv::CommandRegistry::instance().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
+        QVERIFY(menuFind->isEnabled());
+        QVERIFY(toolFind->isEnabled());
+        QVERIFY(findButton->isEnabled());
+        QTest::mouseClick(findButton, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_F3);
+        QCOMPARE(runs, 2);
+
+        // Without it again, neither the button nor the shortcut runs anything.
+        kv::CommandRegistry::instance().set(QStringLiteral("mnuEdit_Find"), {});
+        QVERIFY(!findButton->isEnabled());
+        QTest::mouseClick(findButton, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_F3);
+        QCOMPARE(runs, 2);
+    }
+
     void shortcutsOfHiddenItemsDoNothing()
     {
         frmMain window;
@@ -199,6 +249,30 @@ private slots:
         QCOMPARE(recorder.urls.size(), 3);
         for (const QUrl &url : recorder.urls)
             QCOMPARE(url, QUrl::fromLocalFile(page.fileName()));
+    }
+
+    void helpThatCannotOpenSaysWhere()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("KESTOVAR.HLP"));
+        QFile page(m_dir.filePath(QStringLiteral("KESTOVAR.HLP/1000.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        // No program on the search path can open a page.
+        QTemporaryDir emptyBin;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+        qunsetenv("BROWSER");
+        frmMain window;
+        QVERIFY(window.MDIForm_Load());
+        window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.contains(QDir::toNativeSeparators(page.fileName())),
+                 qPrintable(m_ui->messages[0].text));
+        QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
     }
 
     void toolbarHoverShowsTag()
