@@ -93,10 +93,13 @@ void importItems(frmMain *window)
     if (!key.isEmpty())
         builderState().gCategoryCode = GetCodeFromKey(key, true);
     transfer::ImportHooks hooks;
-    hooks.makeThumbnail = [](db::Recordset &items, const QString &imagePath) {
-        // The import refills the list once at its end.
-        if (const auto jpeg = MakeThumbnailOrReport(imagePath))
-            WriteThumbnail(items, *jpeg);
+    // Runs on the import's worker thread: image work only; the import stores
+    // the thumbnail and reports a failure itself.
+    hooks.makeThumbnail = [](const QString &imagePath, QString *failure) -> std::optional<QByteArray> {
+        QByteArray jpeg;
+        if (MakeThumbnail(imagePath, &jpeg, failure) == ThumbnailResult::Made)
+            return jpeg;
+        return std::nullopt;
     };
     hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, categoryCode); };
     mnuFile_Import_Click(window, hooks);

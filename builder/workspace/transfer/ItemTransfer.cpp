@@ -5,6 +5,8 @@
 #include "FileHelpers.h"
 #include "Numbers.h"
 #include "ParseString.h"
+#include "TextEncoding.h"
+#include "tasks/TaskRunner.h"
 #include "ui/UserInterface.h"
 
 #include <QDir>
@@ -12,10 +14,22 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QScopeGuard>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <future>
 #include <limits>
 #include <optional>
+#include <variant>
 
 namespace kv::transfer {
 
@@ -274,8 +288,8 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
 
 QList<QByteArray> splitItemFileLines(const QByteArray &bytes)
 {
-    // A CR byte never occurs inside a UTF-8 sequence, so the bytes can be
-    // split before they are decoded.
+    // A CR byte never occurs inside a UTF-8 sequence, and is CR in Windows-1252
+    // too, so the bytes can be split before they are decoded.
     QList<QByteArray> lines;
     qsizetype start = 0;
     const qsizetype n = bytes.size();
@@ -307,18 +321,74 @@ bool isPictureFile(const QString &path)
 
 namespace {
 
-struct ImportFailure {
-    int line = 0;
-    QString description;
-};
+using tasks::TaskError;
 
-void reportImportFailure(const ImportFailure &failure)
+QString sizeText(qint64 bytes)
 {
-    auto &ui = ui::current();
-    const QString where = failure.line > 0 ? QStringLiteral("Line %1: ").arg(failure.line) : QString();
-    ui.message(where + failure.description, ui::Icon::None);
-    ui.message(QStringLiteral("Un Supported File Format For Import"), ui::Icon::Critical,
-               QStringLiteral("Kestovar Import Error"));
+    if (bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("%1 GiB").arg(bytes >> 30);
+    return QStringLiteral("%1 MiB").arg(bytes >> 20);
+}
+
+QString notRegularFileText(const QString &path)
+{
+    return QStringLiteral("%1 is not a regular file; only item text files can be imported.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// Reads the whole file: a regular file only, no larger than the limit. A line
+// is "0" here: the failure concerns the file as a whole.
+std::variant<QByteArray, TaskError> readItemFile(const QString &path, const tasks::TaskContext &context)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto systemFailure = [&](const char *what) {
+        return TaskError{0, QStringLiteral("The file %1 could not be %2: %3")
+                                .arg(shown, QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)))};
+    };
+    // Without O_NONBLOCK a FIFO put in the file's place after the caller's
+    // check would block the open until someone writes to it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return systemFailure("opened");
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return systemFailure("read");
+    if (!S_ISREG(st.st_mode))
+        return TaskError{0, notRegularFileText(path)};
+    const QString tooLarge = QStringLiteral("The file %1 is larger than %2, the most an item text file may hold.")
+                                 .arg(shown, sizeText(kMaxItemFileBytes));
+    if (st.st_size > kMaxItemFileBytes)
+        return TaskError{0, tooLarge};
+
+    // The file may still grow while it is read: read no more than the limit
+    // and one byte to tell.
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype total = 0;
+    constexpr qsizetype kChunk = qsizetype(4) << 20;
+    for (;;) {
+        if (context.isCancelled())
+            return TaskError{0, QString()};
+        if (total == bytes.size()) {
+            if (total > kMaxItemFileBytes)
+                return TaskError{0, tooLarge};
+            bytes.resize(std::min<qsizetype>(total + kChunk, qsizetype(kMaxItemFileBytes) + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, std::size_t(std::min(kChunk, bytes.size() - total)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemFailure("read");
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > kMaxItemFileBytes)
+        return TaskError{0, tooLarge};
+    bytes.truncate(total);
+    return bytes;
 }
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
@@ -388,93 +458,296 @@ QVariant emptyValue(db::FieldType type)
     }
 }
 
-// Adds one item per data line in a single transaction; on failure (line -1:
-// cancelled) the transaction rolls back as this returns.
-std::optional<ImportFailure> storeItems(const QList<QByteArray> &lines, QChar delimiter, const CheckedFields &checked,
-                                        const ImportHooks &hooks, ui::Progress *progress, int *stored)
+// What the worker needs; nothing in it belongs to the window's thread.
+struct ImportJob {
+    QString filePath;
+    QString databasePath;
+    // The item table's columns, as the builder's connection knows them.
+    std::vector<db::Database::Column> columns;
+    int categoryCode = 0;
+    CheckedFields checked;
+    ThumbnailMaker makeThumbnail;
+};
+
+struct ImportOutcome {
+    bool invalidFormat = false;
+    int count = 0;
+    // The last stored item whose picture is a file, and that file.
+    qint64 lastPictureItem = 0;
+    QString lastPictureFile;
+};
+
+// One data line made into the values of its new row.
+struct PreparedRow {
+    int lineNumber = 0;
+    QVariantList values; // CategoryCode, then the stored fields in order
+    qlonglong imgOption = 0;
+    QString imageFile;
+};
+
+// How a line becomes a row: which fields are stored, and where.
+class RowBuilder
 {
-    auto &s = builderState();
-    db::Database &database = *s.gDB;
-    db::Recordset &items = *s.rsItem;
-    const int categoryCode = s.gCategoryCode;
-    const int fieldCount = items.fieldCount();
-    const int last = lastExportedField(fieldCount);
-    const int needed = last - 1; // cells 0 to last - 2
-    std::vector<db::FieldType> types(std::size_t(fieldCount), db::FieldType::Text);
-    for (int p = 0; p < fieldCount; ++p)
-        types[std::size_t(p)] = items.fieldType(p);
-    const int imgOptionField = items.fieldIndex(QStringLiteral("imgoption"));
-    const int imageFileField = items.fieldIndex(QStringLiteral("imagefile"));
-    const char delimiterByte = char(delimiter.unicode());
-    const std::string delimiters(1, delimiterByte);
+public:
+    RowBuilder(const ImportJob &job, char delimiter) : m_job(job), m_delimiters(1, delimiter), m_delimiter(delimiter)
+    {
+        const auto &columns = job.columns;
+        m_last = lastExportedField(int(columns.size()));
+        for (int p = kFirstField; p <= m_last; ++p) {
+            if (columns[std::size_t(p)].type != db::FieldType::Binary)
+                m_stored.push_back(p);
+        }
+        for (int p = 0; p < int(columns.size()); ++p) {
+            if (columns[std::size_t(p)].name.compare(QLatin1String("imgoption"), Qt::CaseInsensitive) == 0)
+                m_imgOption = p;
+            else if (columns[std::size_t(p)].name.compare(QLatin1String("imagefile"), Qt::CaseInsensitive) == 0)
+                m_imageFile = p;
+        }
+    }
+
+    // One statement for every row.
+    QString insertStatement() const
+    {
+        const auto &columns = m_job.columns;
+        QString sql = QStringLiteral("INSERT INTO ItemMaster (\"%1\"").arg(columns[2].name);
+        QString marks = QStringLiteral("?");
+        for (const int p : m_stored) {
+            sql += QStringLiteral(",\"%1\"").arg(columns[std::size_t(p)].name);
+            marks += QStringLiteral(",?");
+        }
+        return sql + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    }
+
+    std::optional<TaskError> build(const QByteArray &line, int lineNumber, PreparedRow *row)
+    {
+        const auto &columns = m_job.columns;
+        const int needed = m_last - 1; // cells 0 to last - 2
+        const std::size_t cells =
+            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), m_tokens, m_delimiters);
+        if (int(cells) < needed)
+            return TaskError{lineNumber, QStringLiteral("The line has %1 cells; %2 are needed.").arg(cells).arg(needed)};
+        // A NUL would cut a text short wherever it is read back.
+        if (line.contains('\0')) {
+            for (std::size_t i = 0; i < cells; ++i) {
+                if (m_tokens[i].find('\0') == std::string::npos)
+                    continue;
+                const QString field = i + 2 < columns.size() ? columns[i == 0 ? 0 : i + 2].name
+                                                              : QStringLiteral("beyond the last field");
+                return TaskError{lineNumber,
+                                 QStringLiteral("Cell %1 (%2) holds a NUL character.").arg(i + 1).arg(field)};
+            }
+        }
+        row->lineNumber = lineNumber;
+        row->values.clear();
+        row->values.reserve(qsizetype(m_stored.size()) + 1);
+        row->values << m_job.categoryCode;
+        for (const int p : m_stored) {
+            const db::FieldType type = columns[std::size_t(p)].type;
+            QVariant value;
+            if (isNeverExported(p) || !isChecked(m_job.checked, p)) {
+                value = emptyValue(type);
+            } else {
+                QString reason;
+                auto v = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter, &reason);
+                if (!v)
+                    return TaskError{lineNumber, reason};
+                value = std::move(*v);
+            }
+            if (p == m_imgOption)
+                row->imgOption = value.toLongLong();
+            else if (p == m_imageFile)
+                row->imageFile = value.toString();
+            row->values << std::move(value);
+        }
+        return std::nullopt;
+    }
+
+private:
+    const ImportJob &m_job;
+    std::string m_delimiters;
+    char m_delimiter;
+    int m_last = 0;
+    int m_imgOption = -1;
+    int m_imageFile = -1;
+    std::vector<int> m_stored;
+    std::vector<std::string> m_tokens;
+};
+
+struct OpenedDatabase {
+    std::unique_ptr<db::Database> database;
+    db::Error error;
+};
+
+// Adds one item per data line in a single transaction on the worker's own
+// connection; on failure or cancel the transaction rolls back as this returns.
+// Opening a keyed connection takes a while (the key's derivation), so the
+// first lines are made into rows meanwhile. Thumbnail failures, which do not
+// stop the run, are added to `notes`.
+std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job,
+                                    const QList<QByteArray> &lines, char delimiter, tasks::TaskContext &context,
+                                    QStringList *notes, ImportOutcome *outcome)
+{
+    const auto cancelled = [] { return TaskError{0, QString()}; };
+    RowBuilder builder(job, delimiter);
+    const int total = int(lines.size()) - 3;
+    context.setMaximum(total);
+
+    // Rows made before the connection is there, kept within a bound.
+    constexpr qint64 kMaxEarlyBytes = qint64(64) << 20;
+    std::deque<PreparedRow> early;
+    std::optional<TaskError> earlyFailure;
+    qint64 earlyBytes = 0;
+    int next = 3;
+    while (next < lines.size() && earlyBytes < kMaxEarlyBytes
+           && opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (context.isCancelled())
+            return cancelled();
+        PreparedRow row;
+        if ((earlyFailure = builder.build(lines.at(next), next + 1, &row)))
+            break;
+        earlyBytes += lines.at(next).size();
+        early.push_back(std::move(row));
+        ++next;
+    }
+
+    OpenedDatabase opened = opening.get();
+    if (!opened.database)
+        return TaskError{0, opened.error.description};
+    db::Database &database = *opened.database;
+    const QString sql = builder.insertStatement();
+    const QString thumbSql = QStringLiteral("UPDATE ItemMaster SET Thumb = ? WHERE Code = ?");
 
     db::Transaction tx(database);
     if (!tx.isActive())
-        return ImportFailure{0, database.lastError().description};
+        return TaskError{0, database.lastError().description};
 
-    std::vector<std::string> tokens;
     int count = 0;
-    for (int index = 3; index < lines.size(); ++index) {
-        const int lineNumber = index + 1;
-        if (progress && (index - 3) % 64 == 0) {
-            progress->setValue(index - 3);
-            if (progress->wasCanceled())
-                return ImportFailure{-1, QString()};
+    const auto store = [&](const PreparedRow &row) -> std::optional<TaskError> {
+        if (count % 64 == 0) {
+            context.setValue(count);
+            if (context.isCancelled())
+                return cancelled();
         }
-        const QByteArray &line = lines.at(index);
-        const std::size_t cells =
-            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), tokens, delimiters);
-        if (int(cells) < needed)
-            return ImportFailure{lineNumber,
-                                 QStringLiteral("The line has %1 cells; %2 are needed.").arg(cells).arg(needed)};
-        if (!items.addNew() || !items.setValue(2, categoryCode))
-            return ImportFailure{lineNumber, items.lastError().description};
-        QString reason;
-        qlonglong imgOption = 0;
-        QString imageFile;
-        for (int p = kFirstField; p <= last && reason.isEmpty(); ++p) {
-            const db::FieldType type = types[std::size_t(p)];
-            if (type == db::FieldType::Binary)
-                continue;
-            QVariant value;
-            if (isNeverExported(p) || !isChecked(checked, p)) {
-                value = emptyValue(type);
-            } else {
-                auto v = cellValue(tokens[std::size_t(p - 2)], type, delimiterByte, &reason);
-                if (!v)
-                    break;
-                value = *v;
-            }
-            if (p == imgOptionField)
-                imgOption = value.toLongLong();
-            else if (p == imageFileField)
-                imageFile = value.toString();
-            if (!items.setValue(p, value))
-                reason = items.lastError().description;
-        }
-        if (reason.isEmpty() && !items.update())
-            reason = items.lastError().description;
-        if (!reason.isEmpty()) {
-            items.cancelUpdate();
-            return ImportFailure{lineNumber, reason};
-        }
+        if (!database.execute(sql, row.values))
+            return TaskError{row.lineNumber, database.lastError().description};
         ++count;
-
         // A picture file gets its thumbnail; a path that names no readable
         // picture stays as text only.
-        if (imgOption == 0) {
-            s.gItemCode = int(items.lastModified());
-            s.gImageFile = imageFile;
-            if (hooks.makeThumbnail && isPictureFile(imageFile)) {
-                items.moveLast();
-                hooks.makeThumbnail(items, imageFile);
+        if (row.imgOption == 0) {
+            const qint64 code = database.lastInsertRowId();
+            outcome->lastPictureItem = code;
+            outcome->lastPictureFile = row.imageFile;
+            if (job.makeThumbnail && isPictureFile(row.imageFile)) {
+                QString failure;
+                if (const auto jpeg = job.makeThumbnail(row.imageFile, &failure)) {
+                    if (!database.execute(thumbSql, {*jpeg, code}))
+                        *notes << QStringLiteral("Error:") + database.lastError().description;
+                } else if (!failure.isEmpty()) {
+                    *notes << QStringLiteral("Error:") + failure;
+                }
             }
         }
+        return std::nullopt;
+    };
+
+    for (const PreparedRow &row : early) {
+        if (auto failure = store(row))
+            return failure;
     }
+    early.clear();
+    if (earlyFailure)
+        return earlyFailure;
+    PreparedRow row;
+    for (; next < lines.size(); ++next) {
+        if (auto failure = builder.build(lines.at(next), next + 1, &row))
+            return failure;
+        if (auto failure = store(row))
+            return failure;
+    }
+    context.setValue(total);
+    // The last chance to stop: after the commit the items are there to stay.
+    if (context.isCancelled())
+        return cancelled();
     if (!tx.commit())
-        return ImportFailure{0, database.lastError().description};
-    *stored = count;
+        return TaskError{0, database.lastError().description};
+    outcome->count = count;
     return std::nullopt;
+}
+
+// The worker's whole run: read, decode, check the head lines, store.
+std::variant<ImportOutcome, TaskError> importItems(const ImportJob &job, tasks::TaskContext &context,
+                                                   QStringList *notes)
+{
+    // Opened alongside the reading; waited for whatever happens next.
+    std::future<OpenedDatabase> opening = std::async(std::launch::async, [path = job.databasePath] {
+        OpenedDatabase opened;
+        opened.database = OpenDatabaseWithPassword(path, &opened.error);
+        return opened;
+    });
+
+    QList<QByteArray> lines;
+    bool utf8 = true;
+    {
+        auto read = readItemFile(job.filePath, context);
+        if (auto *error = std::get_if<TaskError>(&read))
+            return std::move(*error);
+        const QByteArray &bytes = std::get<QByteArray>(read);
+        utf8 = isValidUtf8(bytes);
+        lines = splitItemFileLines(bytes);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).size() > kMaxItemLineBytes)
+            return TaskError{int(i) + 1, QStringLiteral("The file %1 has a line longer than %2, the longest an item "
+                                                        "text file may hold.")
+                                             .arg(QDir::toNativeSeparators(job.filePath), sizeText(kMaxItemLineBytes))};
+    }
+    // Files that are not UTF-8 come from versions that wrote the Windows code page.
+    if (!utf8) {
+        for (QByteArray &line : lines)
+            line = windows1252ToUtf8(line);
+    }
+
+    ImportOutcome outcome;
+    const QString endOfFile = QStringLiteral("The file ends before this line.");
+    if (lines.isEmpty())
+        return TaskError{1, endOfFile};
+    if (!QString::fromUtf8(lines.at(0)).startsWith(kCategoryPrefix)) {
+        outcome.invalidFormat = true;
+        return outcome;
+    }
+    if (lines.size() < 2)
+        return TaskError{2, endOfFile};
+    QString word = QString::fromUtf8(lines.at(1));
+    if (!word.startsWith(kDelimiterPrefix)) {
+        outcome.invalidFormat = true;
+        return outcome;
+    }
+    word.remove(kDelimiterPrefix);
+    word = trimBlanks(word.left(3));
+    QChar delimiter;
+    if (word == QLatin1String("TAB"))
+        delimiter = QLatin1Char('\t');
+    else if (!word.isEmpty())
+        delimiter = word.at(0);
+    if (delimiter != QLatin1Char('\t') && delimiter != QLatin1Char('|')) {
+        outcome.invalidFormat = true;
+        return outcome;
+    }
+    if (lines.size() < 3)
+        return TaskError{3, endOfFile};
+
+    if (auto failure = storeItems(opening, job, lines, char(delimiter.unicode()), context, notes, &outcome))
+        return std::move(*failure);
+    return outcome;
+}
+
+void reportImportFailure(int line, const QString &description)
+{
+    auto &ui = ui::current();
+    const QString where = line > 0 ? QStringLiteral("Line %1: ").arg(line) : QString();
+    ui.message(where + description, ui::Icon::None);
+    ui.message(QStringLiteral("Un Supported File Format For Import"), ui::Icon::Critical,
+               QStringLiteral("Kestovar Import Error"));
 }
 
 } // namespace
@@ -498,6 +771,7 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
         return report;
 
     const int categoryCode = s.gCategoryCode;
+    // Asked here, on the window's thread, before any work starts.
     if (s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode})
         && s.rsCategory->value(QStringLiteral("Protected")).toBool()) {
         const bool matches = hooks.askPassword && hooks.askPassword(categoryCode);
@@ -508,63 +782,59 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
     }
 
     const auto fail = [&](int line, const QString &description) {
-        reportImportFailure({line, description});
+        reportImportFailure(line, description);
         report.result = ImportResult::Failed;
         report.count = 0;
         return report;
     };
+    // Devices and pipes never end or never start; the worker checks again on
+    // what it actually opens.
+    if (!QFileInfo(path).isFile())
+        return fail(0, notRegularFileText(path));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(0, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(0, file.errorString());
-    file.close();
-    const QList<QByteArray> lines = splitItemFileLines(bytes);
+    const auto &columns = s.gDB->tableColumns(kItemTable);
+    if (lastExportedField(int(columns.size())) < kFirstField)
+        return fail(0, s.gDB->lastError().description);
+    const ImportJob job{path, s.gDB->path(), columns, categoryCode, checked, hooks.makeThumbnail};
+    QStringList notes;
+    tasks::TaskResult<ImportOutcome> result;
+    {
+        auto progress = ui.startProgress(QStringLiteral("Importing items..."), 0, true);
+        ui::BusyCursor busy;
+        result = tasks::runAndWait<ImportOutcome>(
+            [&job, &notes](tasks::TaskContext &context) { return importItems(job, context, &notes); },
+            progress.get());
+    }
+    // Written by the worker, which has ended.
+    for (const QString &note : std::as_const(notes))
+        ui.message(note, ui::Icon::None);
 
-    const auto invalid = [&] {
+    switch (result.status) {
+    case tasks::TaskStatus::Succeeded:
+        break;
+    case tasks::TaskStatus::Failed:
+        s.gImageFile.clear();
+        return fail(result.error.number, result.error.text);
+    default: // cancelled: nothing was stored
+        s.gImageFile.clear();
+        return report;
+    }
+    const ImportOutcome &outcome = *result.value;
+    if (outcome.invalidFormat) {
         ui.message(QStringLiteral("Invalid File Format"), ui::Icon::Information);
         return report;
-    };
-    const QString endOfFile = QStringLiteral("The file ends before this line.");
-    if (lines.isEmpty())
-        return fail(1, endOfFile);
-    if (!QString::fromUtf8(lines.at(0)).startsWith(kCategoryPrefix))
-        return invalid();
-    if (lines.size() < 2)
-        return fail(2, endOfFile);
-    QString word = QString::fromUtf8(lines.at(1));
-    if (!word.startsWith(kDelimiterPrefix))
-        return invalid();
-    word.remove(kDelimiterPrefix);
-    word = trimBlanks(word.left(3));
-    QChar delimiter;
-    if (word == QLatin1String("TAB"))
-        delimiter = QLatin1Char('\t');
-    else if (!word.isEmpty())
-        delimiter = word.at(0);
-    if (delimiter != QLatin1Char('\t') && delimiter != QLatin1Char('|'))
-        return invalid();
-    if (lines.size() < 3)
-        return fail(3, endOfFile);
-
-    auto progress = ui.startProgress(QStringLiteral("Importing items..."), int(lines.size()) - 3, true);
-    std::optional<ImportFailure> failure;
-    {
-        ui::BusyCursor busy;
-        failure = storeItems(lines, delimiter, checked, hooks, progress.get(), &report.count);
     }
-    progress.reset();
-    if (failure) {
-        // The rows were rolled back; the shared recordset forgets them too.
+    // The rows came in through the worker's connection: the shared recordset
+    // learns of them and stands on the last one, the newest item.
+    if (outcome.count > 0) {
         s.rsItem->requery();
-        s.gImageFile.clear();
-        report.count = 0;
-        if (failure->line < 0)
-            return report; // cancelled
-        return fail(failure->line, failure->description);
+        s.rsItem->moveLast();
     }
+    if (outcome.lastPictureItem > 0) {
+        s.gItemCode = int(outcome.lastPictureItem);
+        s.gImageFile = outcome.lastPictureFile;
+    }
+    report.count = outcome.count;
     ui.message(QStringLiteral("Total %1 Items imported. ").arg(report.count), ui::Icon::Information);
     Tree1_Click();
     report.result = ImportResult::Imported;

@@ -5,16 +5,19 @@
 //   line 2  "Delimiter = " + "TAB" or "|"
 //   line 3  Code, then the names of fields 3 to 28
 //   line 4+ an item's Code, then one cell per field of that range
-// UTF-8, every line ending in CR LF. A cell is never empty: a blank stands
-// for no value; CR LF inside a value is written "<BR>", the delimiter "@*@".
+// Written in UTF-8 (older versions wrote Windows-1252, which is still read),
+// every line ending in CR LF. A cell is never empty: a blank stands for no
+// value; CR LF inside a value is written "<BR>", the delimiter "@*@".
 
 #include "db/Database.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kv::transfer {
@@ -66,11 +69,23 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
 
 // --- Import ------------------------------------------------------------------
 
+// The most the import reads: far above any real export, low enough that a
+// wrong file cannot exhaust memory.
+constexpr qint64 kMaxItemFileBytes = qint64(1) << 30;
+constexpr qint64 kMaxItemLineBytes = qint64(64) << 20;
+
+// Makes the JPEG thumbnail of a picture file. Image work only: it runs on the
+// import's worker thread and touches neither the database, the builder's
+// state nor the user interface. Nothing with `failure` empty: no picture;
+// with `failure` set: the user is told "Error:" and the reason, and the
+// import goes on.
+using ThumbnailMaker = std::function<std::optional<QByteArray>(const QString &imagePath, QString *failure)>;
+
 // Work that belongs to other windows, handed in by whoever starts the import.
 struct ImportHooks {
-    // Makes the thumbnail of the item the recordset stands on from a picture file.
-    std::function<void(db::Recordset &items, const QString &imagePath)> makeThumbnail;
-    // Asks for a protected category's password and checks it; true when it matches.
+    ThumbnailMaker makeThumbnail;
+    // Asks for a protected category's password and checks it; true when it
+    // matches. Called on the window's thread before the import starts.
     std::function<bool(int categoryCode)> askPassword;
 };
 
@@ -85,8 +100,13 @@ struct ImportReport {
     int count = 0;
 };
 
-// The Import button, on the builder's open database and shared recordsets,
-// into the current category. All rows go in one transaction.
+// The Import button, into the builder's current category. The file is read
+// and its items stored on a worker thread, through a connection of its own,
+// in one transaction, while the window keeps painting and shows progress with
+// Cancel; this returns when the run has ended. Only regular files are read, up
+// to kMaxItemFileBytes with lines up to kMaxItemLineBytes; a file that is not
+// valid UTF-8 is read as Windows-1252. The shared item recordset is requeried
+// afterwards.
 ImportReport runImport(const QString &filePath, const CheckedFields &checked, const ImportHooks &hooks);
 
 // Splits the file's bytes into lines at CR or CR LF (a lone LF stays in its

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,10 +27,24 @@ frmImport::frmImport(ImportHooks hooks, QWidget *parent) : QDialog(parent), m_ho
     setWindowTitle(QStringLiteral("Import "));
     SetHelpContext(this, kHelpTopic);
     QWidget *shape = makeBorder(this);
+    m_controls = shape;
 
+    // The items always go into the current category: the dialog names it.
+    QString categoryName;
+    if (auto &s = builderState(); s.gDB) {
+        if (const auto name = s.gDB->scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"),
+                                            {s.gCategoryCode}))
+            categoryName = name->toString();
+    }
+    lblCategoryName = new QLabel(categoryName, shape);
+    lblCategoryName->setObjectName(QStringLiteral("lblCategoryName"));
+    lblCategoryName->setTextFormat(Qt::PlainText);
+
+    // Filled by the Browse button only, so it looks as read-only as it is.
     txtImportFile = new QLineEdit(shape);
     txtImportFile->setObjectName(QStringLiteral("txtImportFile"));
     txtImportFile->setReadOnly(true);
+    LockTextBox(txtImportFile);
     auto *cmdImportFile = new QPushButton(QStringLiteral("&Browse For File"), shape);
     cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
 
@@ -46,15 +61,19 @@ frmImport::frmImport(ImportHooks hooks, QWidget *parent) : QDialog(parent), m_ho
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
 
     auto *grid = new QGridLayout(shape);
-    grid->addWidget(txtImportFile, 0, 0);
-    grid->addWidget(cmdImportFile, 0, 1);
-    grid->addWidget(viewPort, 1, 0, 1, 2);
+    auto *category = new QHBoxLayout;
+    category->addWidget(new QLabel(QStringLiteral("Category Name :"), shape));
+    category->addWidget(lblCategoryName, 1);
+    grid->addLayout(category, 0, 0, 1, 2);
+    grid->addWidget(txtImportFile, 1, 0);
+    grid->addWidget(cmdImportFile, 1, 1);
+    grid->addWidget(viewPort, 2, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdImport);
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdHelp);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
 
     connect(cmdImportFile, &QPushButton::clicked, this, &frmImport::cmdImportFile_Click);
     connect(cmdImport, &QPushButton::clicked, this, &frmImport::cmdImport_Click);
@@ -73,6 +92,15 @@ void frmImport::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void frmImport::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void frmImport::cmdImportFile_Click()
 {
     txtImportFile->setText(ui::current().openFile(QStringLiteral("Select TXT File to Import"), AppPaths::dataFolder(),
@@ -87,7 +115,13 @@ void frmImport::cmdImport_Click()
     while (path.endsWith(QLatin1Char(' ')))
         path.chop(1);
     txtImportFile->setText(path);
+    // The import handles events while it runs: nothing here may start a
+    // second one or close the dialog under it.
+    m_running = true;
+    m_controls->setEnabled(false);
     const ImportReport report = runImport(path, checkedFields(chkFields), m_hooks);
+    m_controls->setEnabled(true);
+    m_running = false;
     if (report.result == ImportResult::Imported || report.result == ImportResult::Failed)
         accept();
 }

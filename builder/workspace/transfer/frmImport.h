@@ -7,6 +7,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace kv::transfer {
@@ -20,14 +21,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void cmdImportFile_Click();
     void cmdImport_Click();
 
     ImportHooks m_hooks;
+    QLabel *lblCategoryName;
     QLineEdit *txtImportFile;
     std::vector<QCheckBox *> chkFields;
+    QWidget *m_controls = nullptr;
+    // While an import runs the dialog stays open; its progress has the Cancel.
+    bool m_running = false;
 };
 
 } // namespace kv::transfer

@@ -6,6 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace kv;
 using namespace kv::transfer;
 
@@ -25,6 +31,36 @@ QByteArray itemLine(const QByteArray &name, const QByteArray &price = "1.5", con
     cells[7] = imageFile;
     return cells.toList().join('|') + "\r\n";
 }
+
+// Ends the test program when the guarded call has not returned in time, so a
+// hang fails at once instead of at the test runner's timeout.
+class Watchdog
+{
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : m_thread([this, limit] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, limit, [this] { return m_finished; }))
+                  qFatal("The import did not return in time");
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 QStringList texts(const test::ScriptedUi &ui)
 {
@@ -50,6 +86,10 @@ private slots:
     void protectedCategoryAsksPassword();
     void thumbnailsOnlyForPictureFiles();
     void cancelStoresNothing();
+    void refusedFiles_data();
+    void refusedFiles();
+    void encodings_data();
+    void encodings();
     void splitLines();
 
 private:
@@ -146,6 +186,11 @@ void TestItemImport::fileProblems_data()
     QTest::newRow("small integer overflows") << kHead + good + itemLine("Big", "1", "40000")
                                              << QStringList{QStringLiteral("Line 5: Overflow (\"40000\")."), failed}
                                              << 0 << 0.0;
+    QByteArray nul = itemLine(QByteArray("Sa\0w", 4));
+    QTest::newRow("NUL in a cell") << kHead + good + nul
+                                   << QStringList{QStringLiteral("Line 5: Cell 2 (ItemName) holds a NUL character."),
+                                                  failed}
+                                   << 0 << 0.0;
     QTest::newRow("trailing empty line") << kHead + good + "\r\n"
                                          << QStringList{QStringLiteral("Total 1 Items imported. ")} << 1 << 2.5;
     QTest::newRow("no final line end") << kHead + good.chopped(2)
@@ -273,22 +318,48 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
     content += itemLine("Folder", "1", "0", folder.toUtf8());
     content += itemLine("Embedded", "1", "1", picture.toUtf8());
 
+    // A second real picture whose thumbnail fails: the user is told, the run goes on.
+    const QString broken = m_dir.filePath(QStringLiteral("broken.png"));
+    QVERIFY(image.save(broken));
+    content += itemLine("Broken", "1", "0", broken.toUtf8());
+
     QStringList made;
+    const QByteArray jpeg = "made from pic.png";
     ImportHooks hooks;
-    hooks.makeThumbnail = [&](db::Recordset &items, const QString &path) {
-        // The recordset stands on the new item, which is also the current one.
-        QCOMPARE(items.value(QStringLiteral("Code")).toInt(), builderState().gItemCode);
-        made << items.value(QStringLiteral("ItemName")).toString() + QLatin1Char('=') + path;
+    hooks.makeThumbnail = [&](const QString &path, QString *failure) -> std::optional<QByteArray> {
+        made << path;
+        if (path == broken) {
+            *failure = QStringLiteral("cannot decode");
+            return std::nullopt;
+        }
+        return jpeg;
     };
     test::ScriptedUi ui;
-    QCOMPARE(runImport(writeFile(content), allChecked(), hooks).count, 5);
-    QCOMPARE(made, QStringList{QStringLiteral("Real=") + picture});
-    // Every path is kept as text.
-    QCOMPARE(builderState().gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
-                                                       "AND imagefile <> ''"),
-                                        {m_f.empty})
+    QCOMPARE(runImport(writeFile(content), allChecked(), hooks).count, 6);
+    QCOMPARE(made, (QStringList{picture, broken}));
+    QCOMPARE(texts(ui), (QStringList{QStringLiteral("Error:cannot decode"), QStringLiteral("Total 6 Items imported. ")}));
+    auto &s = builderState();
+    // The thumbnail went to its own item, and only there.
+    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
+                           {m_f.empty})
+                 ->toByteArray(),
+             jpeg);
+    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? AND Thumb IS NOT NULL"),
+                           {m_f.empty})
                  ->toInt(),
-             5);
+             1);
+    // Every path is kept as text.
+    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
+                                          "AND imagefile <> ''"),
+                           {m_f.empty})
+                 ->toInt(),
+             6);
+    // The last item with a picture file is the current one.
+    QCOMPARE(s.gItemCode, s.gDB->scalar(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? AND "
+                                                       "ItemName = 'Broken'"),
+                                        {m_f.empty})
+                              ->toInt());
+    QCOMPARE(s.gImageFile, broken);
 }
 
 void TestItemImport::cancelStoresNothing()
@@ -298,6 +369,85 @@ void TestItemImport::cancelStoresNothing()
     QCOMPARE(runImport(writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
     QVERIFY(ui.messages.isEmpty());
     QCOMPARE(test::itemCount(m_f.empty), 0);
+}
+
+void TestItemImport::refusedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("device") << QStringLiteral("device");
+    QTest::newRow("larger than the limit") << QStringLiteral("large");
+    QTest::newRow("line longer than the limit") << QStringLiteral("long line");
+}
+
+void TestItemImport::refusedFiles()
+{
+    QFETCH(QString, kind);
+    QString path = m_dir.filePath(QStringLiteral("refused"));
+    QFile::remove(path);
+    QString first;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        first = path + QStringLiteral(" is not a regular file; only item text files can be imported.");
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+        first = path + QStringLiteral(" is not a regular file; only item text files can be imported.");
+    } else {
+        // Sparse files: their size costs no disk and no time.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kHead);
+        if (kind == QLatin1String("large")) {
+            QVERIFY(file.resize(kMaxItemFileBytes + 1));
+            first = QStringLiteral("The file %1 is larger than 1 GiB, the most an item text file may hold.").arg(path);
+        } else {
+            QVERIFY(file.resize(kHead.size() + kMaxItemLineBytes + 1));
+            first = QStringLiteral("Line 4: The file %1 has a line longer than 64 MiB, the longest an item text file "
+                                   "may hold.")
+                        .arg(path);
+        }
+    }
+
+    test::ScriptedUi ui;
+    ImportReport report;
+    {
+        const Watchdog watchdog(std::chrono::seconds(20));
+        report = runImport(path, allChecked(), {});
+    }
+    QCOMPARE(report.result, ImportResult::Failed);
+    QCOMPARE(texts(ui), (QStringList{first, QStringLiteral("Un Supported File Format For Import")}));
+    QCOMPARE(test::itemCount(m_f.empty), 0);
+}
+
+void TestItemImport::encodings_data()
+{
+    QTest::addColumn<QByteArray>("name1");
+    QTest::addColumn<QByteArray>("name2");
+    QTest::addColumn<QByteArray>("details");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9") << QByteArray("Cr\xC3\xA8me")
+                           << QByteArray("\xE2\x82\xAC 5 \xE2\x80\x9C" "fresh\xE2\x80\x9D");
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9") << QByteArray("Cr\xE8me")
+                                  << QByteArray("\x80 5 \x93" "fresh\x94");
+}
+
+void TestItemImport::encodings()
+{
+    QFETCH(QByteArray, name1);
+    QFETCH(QByteArray, name2);
+    QFETCH(QByteArray, details);
+    QList<QByteArray> cells = itemLine(name2).chopped(2).split('|');
+    cells[2] = details;
+    test::ScriptedUi ui;
+    runImport(writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
+    QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
+    auto rs = builderState().gDB->openRecordset(
+        QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {m_f.empty});
+    QCOMPARE(rs->recordCount(), 2);
+    rs->moveFirst();
+    QCOMPARE(rs->value(0).toString(), QStringLiteral("Caf\u00E9"));
+    rs->moveNext();
+    QCOMPARE(rs->value(0).toString(), QStringLiteral("Cr\u00E8me"));
+    QCOMPARE(rs->value(1).toString(), QStringLiteral("\u20AC 5 \u201Cfresh\u201D"));
 }
 
 void TestItemImport::splitLines()

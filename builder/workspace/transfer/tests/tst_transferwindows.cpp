@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,11 +68,24 @@ void TestTransferWindows::importDialogImports()
                        .toUtf8());
     }
     builderState().gCategoryCode = m_f.empty;
+    const QString name = QStringLiteral("<b>Pots</b> & Pans");
+    QVERIFY(builderState().gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
+                                        {name, m_f.empty}));
     test::ScriptedUi ui;
     ui.choose(path);
     frmImport dialog({});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import "));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
+    // The category the items go into, shown as it is named.
+    auto *category = dialog.findChild<QLabel *>(QStringLiteral("lblCategoryName"));
+    QCOMPARE(category->text(), name);
+    QCOMPARE(category->textFormat(), Qt::PlainText);
+    // The file box takes no typing and looks like the export dialog's path box.
+    auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"));
+    QVERIFY(box->isReadOnly());
+    frmExport exportDialog(m_f.tools, QStringLiteral("Tools"));
+    QCOMPARE(box->palette().color(QPalette::Base),
+             exportDialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"))->palette().color(QPalette::Base));
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImportFile"))->click();
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"))->text(), path);
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImport"))->click();

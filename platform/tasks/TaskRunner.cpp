@@ -1,0 +1,202 @@
+#include "TaskRunner.h"
+
+#include "ui/UserInterface.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+namespace kv::tasks {
+
+namespace {
+// How often the caller looks at the progress's Cancel button when the work
+// reports nothing (while it commits, say).
+constexpr int kCancelPollMs = 100;
+} // namespace
+
+namespace detail {
+
+struct SharedState {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    int value = 0;
+    int maximum = 0;
+    QString label;
+    bool deliveryQueued = false;
+    // Queues a progress delivery on the caller's thread.
+    std::function<void()> postProgress;
+
+    template <typename Change>
+    void update(Change change)
+    {
+        bool post = false;
+        {
+            const std::lock_guard lock(mutex);
+            if (!change())
+                return;
+            post = !deliveryQueued;
+            deliveryQueued = true;
+        }
+        // One delivery is in the queue at a time; it reads the latest values.
+        if (post)
+            postProgress();
+    }
+};
+
+} // namespace detail
+
+void TaskContext::setMaximum(int maximum)
+{
+    m_state->update([&] { return std::exchange(m_state->maximum, maximum) != maximum; });
+}
+
+void TaskContext::setValue(int value)
+{
+    m_state->update([&] { return std::exchange(m_state->value, value) != value; });
+}
+
+void TaskContext::setLabel(const QString &label)
+{
+    m_state->update([&] {
+        if (m_state->label == label)
+            return false;
+        m_state->label = label;
+        return true;
+    });
+}
+
+bool TaskContext::isCancelled() const
+{
+    return m_state->cancelled.load(std::memory_order_relaxed);
+}
+
+TaskRunner::TaskRunner(QObject *parent) : QObject(parent) {}
+
+TaskRunner::~TaskRunner()
+{
+    if (m_thread.joinable()) {
+        cancel();
+        m_thread.join();
+    }
+}
+
+void TaskRunner::cancel()
+{
+    if (m_state)
+        m_state->cancelled.store(true);
+}
+
+void TaskRunner::showProgress(ui::Progress *progress)
+{
+    m_progress = progress;
+}
+
+void TaskRunner::waitForFinished()
+{
+    if (!isRunning())
+        return;
+    // finished() is only ever emitted from this thread's event handling, so
+    // it cannot slip in between the test above and the loop.
+    QEventLoop loop;
+    connect(this, &TaskRunner::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool TaskRunner::startWork(std::function<std::optional<TaskError>(TaskContext &)> body)
+{
+    if (isRunning())
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_state = std::make_shared<detail::SharedState>();
+    m_state->postProgress = [this] { QMetaObject::invokeMethod(this, [this] { deliverProgress(); }, Qt::QueuedConnection); };
+    m_error = {};
+    m_status = TaskStatus::Running;
+
+    if (m_progress) {
+        // A Cancel pressed before the work starts stops it before its first step.
+        pollCancel();
+        if (!m_cancelPoll) {
+            m_cancelPoll = new QTimer(this);
+            m_cancelPoll->setInterval(kCancelPollMs);
+            connect(m_cancelPoll, &QTimer::timeout, this, &TaskRunner::pollCancel);
+        }
+        m_cancelPoll->start();
+    }
+
+    // The runner outlives the thread: its destructor joins it, and a queued
+    // call to a destroyed runner is dropped.
+    m_thread = std::thread([this, state = m_state, body = std::move(body)] {
+        TaskContext context(state);
+        std::optional<TaskError> error;
+        try {
+            error = body(context);
+        } catch (const std::exception &e) {
+            error = TaskError{-1, QString::fromLocal8Bit(e.what())};
+        } catch (...) {
+            error = TaskError{-1, QStringLiteral("The work ended with an unknown failure.")};
+        }
+        QMetaObject::invokeMethod(this, [this, error = std::move(error)] { deliverFinished(error); },
+                                  Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void TaskRunner::deliverProgress()
+{
+    if (!m_state)
+        return;
+    int value, maximum;
+    QString label;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        // Already delivered by finished(), which flushes what is pending.
+        if (!m_state->deliveryQueued)
+            return;
+        m_state->deliveryQueued = false;
+        value = m_state->value;
+        maximum = m_state->maximum;
+        label = m_state->label;
+    }
+    emit progressChanged(value, maximum, label);
+    if (m_progress) {
+        m_progress->setMaximum(maximum);
+        if (!label.isEmpty())
+            m_progress->setLabel(label);
+        // The real progress handles events here, which may run the rest of
+        // this task's deliveries, finished() included.
+        m_progress->setValue(value);
+        pollCancel();
+    }
+}
+
+void TaskRunner::deliverFinished(std::optional<TaskError> error)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    // A Cancel pressed after the work has returned changes nothing.
+    const bool cancelled = m_state->cancelled.load();
+    if (m_cancelPoll)
+        m_cancelPoll->stop();
+    deliverProgress();
+    if (!error)
+        m_status = TaskStatus::Succeeded;
+    else if (cancelled)
+        m_status = TaskStatus::Cancelled;
+    else
+        m_status = TaskStatus::Failed;
+    m_error = error ? *error : TaskError{};
+    emit finished();
+}
+
+void TaskRunner::pollCancel()
+{
+    if (isRunning() && m_progress && m_progress->wasCanceled())
+        cancel();
+}
+
+} // namespace kv::tasks

@@ -1,0 +1,165 @@
+#pragma once
+
+// Long work off the window's thread. The work runs on a thread of its own and
+// gets a TaskContext to report progress and to see whether it should stop.
+// Progress and the outcome come back on the thread that started the task (the
+// window's), through queued calls, so their handlers may touch widgets and
+// the program's state while the work itself touches neither.
+//
+// Work that reads or writes the catalogue opens its own database connection:
+// a connection belongs to the thread that uses it.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <variant>
+
+class QTimer;
+
+namespace kv::ui {
+class Progress;
+}
+
+namespace kv::tasks {
+
+// How a work reports that it failed.
+struct TaskError {
+    int number = 0;
+    QString text;
+};
+
+enum class TaskStatus { NotStarted, Running, Succeeded, Failed, Cancelled };
+
+namespace detail {
+struct SharedState;
+}
+
+// The work's side of a task. Every member may be called from the worker
+// thread; progress calls are cheap and coalesced, so a work may report often.
+class TaskContext
+{
+public:
+    void setMaximum(int maximum);
+    void setValue(int value);
+    void setLabel(const QString &label);
+    // True once the caller asked the work to stop. A work that stops early
+    // returns an error; it is reported as cancelled.
+    bool isCancelled() const;
+
+private:
+    friend class TaskRunner;
+    explicit TaskContext(std::shared_ptr<detail::SharedState> state) : m_state(std::move(state)) {}
+    std::shared_ptr<detail::SharedState> m_state;
+};
+
+// Runs one work at a time on a worker thread and reports on the thread the
+// runner lives in. Destroying a runner whose work still runs cancels the work
+// and waits for it.
+class TaskRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TaskRunner(QObject *parent = nullptr);
+    ~TaskRunner() override;
+
+    TaskStatus status() const { return m_status; }
+    bool isRunning() const { return m_status == TaskStatus::Running; }
+    // The work's error once status() is Failed.
+    const TaskError &error() const { return m_error; }
+
+    // Asks the running work to stop; it sees this through isCancelled().
+    void cancel();
+
+    // Shows progress on `progress` (owned by the caller, used only on this
+    // thread) and cancels the work when its Cancel button was pressed. Call
+    // before start(); null shows nothing.
+    void showProgress(ui::Progress *progress);
+
+    // Waits until the work has finished, handling the caller's events in the
+    // meantime (a local event loop: the window keeps painting and the CPU
+    // stays idle). Returns at once when nothing runs.
+    void waitForFinished();
+
+signals:
+    // The latest values the work reported; intermediate ones may be skipped.
+    void progressChanged(int value, int maximum, const QString &label);
+    // The work has returned; status() tells how. Emitted after the last
+    // progressChanged.
+    void finished();
+
+protected:
+    // Starts `body` on a new thread; it returns its error, or nothing once it
+    // has stored its value. False when a work is already running.
+    bool startWork(std::function<std::optional<TaskError>(TaskContext &)> body);
+
+private:
+    void deliverProgress();
+    void deliverFinished(std::optional<TaskError> error);
+    void pollCancel();
+
+    std::shared_ptr<detail::SharedState> m_state;
+    std::thread m_thread;
+    TaskStatus m_status = TaskStatus::NotStarted;
+    TaskError m_error;
+    ui::Progress *m_progress = nullptr;
+    QTimer *m_cancelPoll = nullptr;
+};
+
+// A runner for work that returns a value of type T or an error.
+template <typename T>
+class Task : public TaskRunner
+{
+public:
+    using Work = std::function<std::variant<T, TaskError>(TaskContext &)>;
+
+    explicit Task(QObject *parent = nullptr) : TaskRunner(parent) {}
+
+    bool start(Work work)
+    {
+        if (isRunning())
+            return false;
+        m_value.reset();
+        return startWork([this, work = std::move(work)](TaskContext &context) -> std::optional<TaskError> {
+            auto outcome = work(context);
+            if (auto *error = std::get_if<TaskError>(&outcome))
+                return std::move(*error);
+            // Read by the caller only after finished(), which follows the
+            // worker's end.
+            m_value = std::move(std::get<T>(outcome));
+            return std::nullopt;
+        });
+    }
+
+    // The work's value once status() is Succeeded.
+    const std::optional<T> &value() const { return m_value; }
+
+private:
+    std::optional<T> m_value;
+};
+
+template <typename T>
+struct TaskResult {
+    TaskStatus status = TaskStatus::NotStarted;
+    std::optional<T> value; // when Succeeded
+    TaskError error;        // when Failed
+};
+
+// Runs `work` on a worker thread and waits for it while the caller's events
+// are handled, for callers that must return the work's result. Progress goes
+// to `progress` (may be null), whose Cancel button stops the work.
+template <typename T>
+TaskResult<T> runAndWait(typename Task<T>::Work work, ui::Progress *progress = nullptr)
+{
+    Task<T> task;
+    task.showProgress(progress);
+    if (!task.start(std::move(work)))
+        return {};
+    task.waitForFinished();
+    return TaskResult<T>{task.status(), task.value(), task.error()};
+}
+
+} // namespace kv::tasks

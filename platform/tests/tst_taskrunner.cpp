@@ -1,0 +1,222 @@
+#include "tasks/TaskRunner.h"
+#include "ui/UserInterface.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace kv;
+using namespace kv::tasks;
+
+namespace {
+
+// Every work here ends by itself after this long, so a runner that fails to
+// stop it fails the test instead of hanging it.
+constexpr int kDeadlineMs = 10000;
+
+struct Seen {
+    int value;
+    int maximum;
+    QString label;
+    QThread *thread;
+};
+
+// Records what reaches the user's progress; presses Cancel on request.
+class RecordingProgress final : public ui::Progress
+{
+public:
+    void setMaximum(int maximum) override { this->maximum = maximum; }
+    void setValue(int value) override
+    {
+        values << value;
+        if (cancelAtFirstValue)
+            canceled = true;
+    }
+    void setLabel(const QString &text) override { label = text; }
+    bool wasCanceled() const override { return canceled; }
+
+    QList<int> values;
+    int maximum = -1;
+    QString label;
+    bool canceled = false;
+    bool cancelAtFirstValue = false;
+};
+
+// Reports a rising value until it is cancelled or the deadline passes.
+std::variant<int, TaskError> untilCancelled(TaskContext &context, std::atomic<bool> *sawCancel)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; timer.elapsed() < kDeadlineMs; ++i) {
+        if (context.isCancelled()) {
+            *sawCancel = true;
+            return TaskError{1, QStringLiteral("stopped")};
+        }
+        context.setValue(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestTaskRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void progressReachesCaller();
+    void cancelStopsWork_data();
+    void cancelStopsWork();
+    void resultArrivesOnCallersThread();
+    void errorIsDeliveredAsError();
+    void destroyingRunnerStopsWork();
+};
+
+void TestTaskRunner::progressReachesCaller()
+{
+    Task<int> task;
+    RecordingProgress progress;
+    task.showProgress(&progress);
+    QList<Seen> seen;
+    bool finishedAfterProgress = false;
+    connect(&task, &TaskRunner::progressChanged, this, [&](int value, int maximum, const QString &label) {
+        seen << Seen{value, maximum, label, QThread::currentThread()};
+    });
+    connect(&task, &TaskRunner::finished, this, [&] { finishedAfterProgress = !seen.isEmpty(); });
+    QVERIFY(task.start([](TaskContext &context) -> std::variant<int, TaskError> {
+        context.setMaximum(50);
+        context.setLabel(QStringLiteral("Counting"));
+        for (int i = 1; i <= 50; ++i) {
+            context.setValue(i);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return 50;
+    }));
+    QVERIFY(task.isRunning());
+    task.waitForFinished();
+
+    QCOMPARE(task.status(), TaskStatus::Succeeded);
+    QCOMPARE(task.value(), std::optional<int>(50));
+    QVERIFY(finishedAfterProgress);
+    int previous = 0;
+    for (const Seen &s : seen) {
+        QCOMPARE(s.thread, QThread::currentThread());
+        QVERIFY(s.value >= previous);
+        previous = s.value;
+    }
+    // The last values always arrive, whatever was coalesced on the way.
+    QCOMPARE(seen.last().value, 50);
+    QCOMPARE(seen.last().maximum, 50);
+    QCOMPARE(seen.last().label, QStringLiteral("Counting"));
+    QCOMPARE(progress.values.last(), 50);
+    QCOMPARE(progress.maximum, 50);
+    QCOMPARE(progress.label, QStringLiteral("Counting"));
+}
+
+void TestTaskRunner::cancelStopsWork_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel()") << QStringLiteral("call");
+    QTest::newRow("progress Cancel button") << QStringLiteral("button");
+    QTest::newRow("Cancel pressed before the start") << QStringLiteral("before");
+}
+
+void TestTaskRunner::cancelStopsWork()
+{
+    QFETCH(QString, how);
+    std::atomic<bool> sawCancel = false;
+    std::atomic<bool> ranBeforeCancel = false;
+    RecordingProgress progress;
+    progress.cancelAtFirstValue = how == QLatin1String("button");
+    progress.canceled = how == QLatin1String("before");
+    QElapsedTimer timer;
+    timer.start();
+
+    TaskResult<int> result;
+    if (how == QLatin1String("call")) {
+        Task<int> task;
+        connect(&task, &TaskRunner::progressChanged, &task, [&task] { task.cancel(); });
+        QVERIFY(task.start([&](TaskContext &context) { return untilCancelled(context, &sawCancel); }));
+        task.waitForFinished();
+        result = {task.status(), task.value(), task.error()};
+    } else {
+        result = runAndWait<int>(
+            [&](TaskContext &context) {
+                ranBeforeCancel = !context.isCancelled();
+                return untilCancelled(context, &sawCancel);
+            },
+            &progress);
+    }
+    QCOMPARE(result.status, TaskStatus::Cancelled);
+    QVERIFY(!result.value);
+    QVERIFY(sawCancel);
+    QVERIFY(timer.elapsed() < kDeadlineMs);
+    if (how == QLatin1String("before"))
+        QVERIFY(!ranBeforeCancel);
+}
+
+void TestTaskRunner::resultArrivesOnCallersThread()
+{
+    Task<QString> task;
+    std::atomic<QThread *> workThread = nullptr;
+    QThread *finishedThread = nullptr;
+    std::optional<QString> valueAtFinish;
+    connect(&task, &TaskRunner::finished, this, [&] {
+        finishedThread = QThread::currentThread();
+        valueAtFinish = task.value();
+    });
+    QVERIFY(task.start([&](TaskContext &) -> std::variant<QString, TaskError> {
+        workThread = QThread::currentThread();
+        return QStringLiteral("done");
+    }));
+    // A second work is refused while the first one runs.
+    QVERIFY(!task.start([](TaskContext &) -> std::variant<QString, TaskError> { return QString(); }));
+    task.waitForFinished();
+    QCOMPARE(task.status(), TaskStatus::Succeeded);
+    QCOMPARE(finishedThread, QThread::currentThread());
+    QVERIFY(workThread.load() != nullptr);
+    QVERIFY(workThread.load() != QThread::currentThread());
+    QCOMPARE(valueAtFinish, std::optional<QString>(QStringLiteral("done")));
+}
+
+void TestTaskRunner::errorIsDeliveredAsError()
+{
+    const auto failing = [](TaskContext &context) -> std::variant<int, TaskError> {
+        context.setValue(1);
+        return TaskError{3051, QStringLiteral("The file is locked.")};
+    };
+    Task<int> task;
+    QVERIFY(task.start(failing));
+    task.waitForFinished();
+    QCOMPARE(task.status(), TaskStatus::Failed);
+    QCOMPARE(task.error().number, 3051);
+    QCOMPARE(task.error().text, QStringLiteral("The file is locked."));
+    QVERIFY(!task.value());
+
+    RecordingProgress progress;
+    const auto result = runAndWait<int>(failing, &progress);
+    QCOMPARE(result.status, TaskStatus::Failed);
+    QCOMPARE(result.error.number, 3051);
+    QVERIFY(!result.value);
+}
+
+void TestTaskRunner::destroyingRunnerStopsWork()
+{
+    std::atomic<bool> sawCancel = false;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Task<int> task;
+        QVERIFY(task.start([&](TaskContext &context) { return untilCancelled(context, &sawCancel); }));
+    }
+    QVERIFY(sawCancel);
+    QVERIFY(timer.elapsed() < kDeadlineMs);
+}
+
+QTEST_GUILESS_MAIN(TestTaskRunner)
+#include "tst_taskrunner.moc"
