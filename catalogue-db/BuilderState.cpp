@@ -1,9 +1,9 @@
-#include "BuilderState.h"
+#include "catalogue-db/BuilderState.h"
 
-#include "AppPaths.h"
-#include "Upgrade.h"
-#include "db/DatabaseKey.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/Upgrade.h"
+#include "platform/db/DatabaseKey.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // clipboard, image filters, search state). Everything here lives for the
 // whole run; reopening the database replaces only the database objects.
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QString>
 #include <QStringList>

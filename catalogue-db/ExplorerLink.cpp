@@ -1,4 +1,4 @@
-#include "ExplorerLink.h"
+#include "catalogue-db/ExplorerLink.h"
 
 namespace kv {
 

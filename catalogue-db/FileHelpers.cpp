@@ -1,9 +1,9 @@
-#include "FileHelpers.h"
+#include "catalogue-db/FileHelpers.h"
 
-#include "AppPaths.h"
-#include "FileErrors.h"
-#include "Numbers.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "platform/FileErrors.h"
+#include "catalogue-db/Numbers.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,7 +3,7 @@
 // Small file and field helpers shared by the builder, the viewer and the
 // screen saver.
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "catalogue-db/Numbers.h"
 
 #include <cfenv>
 #include <cmath>

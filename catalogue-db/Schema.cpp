@@ -1,4 +1,4 @@
-#include "Schema.h"
+#include "catalogue-db/Schema.h"
 
 #include <QFile>
 

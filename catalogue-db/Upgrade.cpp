@@ -1,6 +1,6 @@
-#include "Upgrade.h"
+#include "catalogue-db/Upgrade.h"
 
-#include "db/DatabaseKey.h"
+#include "platform/db/DatabaseKey.h"
 
 namespace kv::catalogue {
 

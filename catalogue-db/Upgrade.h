@@ -5,7 +5,7 @@
 // added, and a file without the key gets it. Shared by the builder and the
 // viewer, each of which opens the file with its own rules around the call.
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 namespace kv::catalogue {
 

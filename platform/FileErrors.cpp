@@ -1,4 +1,4 @@
-#include "FileErrors.h"
+#include "platform/FileErrors.h"
 
 #include <QDir>
 #include <QFileDevice>

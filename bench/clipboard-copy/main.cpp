@@ -1,9 +1,9 @@
 // Copies a category of N items, each with a 200 kB picture and a thumbnail,
 // into another catalogue, and removes the copy again between runs.
-#include "BuilderState.h"
-#include "Clipboard.h"
-#include "Fixtures.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/clipboard/Clipboard.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // adding 10,000 items with 30 KB thumbnails, walking rsItem from first to
 // last reading name and price, and reading the thumbnails of a 5,000-item
 // category. The walk must not hold the blobs: its peak stays far below their total.
-#include "BuilderState.h"
-#include "Fixtures.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 //
 //   kv-bench-import [items] [existing] [repeats]
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "ItemTransfer.h"
-#include "Schema.h"
-#include "db/DatabaseKey.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/transfer/ItemTransfer.h"
+#include "catalogue-db/Schema.h"
+#include "platform/db/DatabaseKey.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // Usage: kv-bench-explorer-fill [items] [--keep FOLDER]
 //   --keep writes the database into FOLDER and leaves it there (a demo database).
 
-#include "BuilderState.h"
-#include "ExplorerModel.h"
-#include "FileHelpers.h"
-#include "Fixtures.h"
-#include "frmExplorer.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/explorer/ExplorerModel.h"
+#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/workspace/explorer/frmExplorer.h"
 
 #include <QApplication>
 #include <QBuffer>

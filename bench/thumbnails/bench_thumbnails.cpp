@@ -3,8 +3,8 @@
 // files in one run, and a bare QImageReader::setScaledSize decode plus encode.
 // Usage: kv-bench-thumbnails [pictures]
 
-#include "FileHelpers.h"
-#include "Thumbnails.h"
+#include "catalogue-db/FileHelpers.h"
+#include "builder/workspace/explorer/Thumbnails.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
-#include "CatalogueCommands.h"
+#include "builder/catalogue/CatalogueCommands.h"
 
-#include "BuilderState.h"
-#include "CatalogueDialogs.h"
-#include "CatalogueWizard.h"
-#include "CategoryDialogs.h"
-#include "CategoryPassword.h"
-#include "CategoryWizard.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/catalogue/CatalogueDialogs.h"
+#include "builder/catalogue/CatalogueWizard.h"
+#include "builder/catalogue/CategoryDialogs.h"
+#include "builder/catalogue/CategoryPassword.h"
+#include "builder/catalogue/CategoryWizard.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 // function records it as the current code, sets the dialog's mode and shows
 // the dialog modally. The dialogs refresh the explorer themselves.
 
-#include "DialogParts.h"
+#include "builder/catalogue/DialogParts.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "CatalogueDialogs.h"
+#include "builder/catalogue/CatalogueDialogs.h"
 
-#include "BuilderState.h"
-#include "CatalogueRecords.h"
-#include "CategoryDialogs.h"
-#include "DialogParts.h"
-#include "ExplorerLink.h"
-#include "widgets/WidgetHelpers.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/catalogue/CategoryDialogs.h"
+#include "builder/catalogue/DialogParts.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -2,8 +2,8 @@
 
 // The new-catalogue dialog, the catalogue editor and the company details.
 
-#include "CompanyBoxes.h"
-#include "NewNameDialog.h"
+#include "builder/catalogue/CompanyBoxes.h"
+#include "builder/catalogue/NewNameDialog.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "CatalogueRecords.h"
+#include "builder/catalogue/CatalogueRecords.h"
 
-#include "CategoryPassword.h"
+#include "builder/catalogue/CategoryPassword.h"
 
 namespace kv::catalogue {
 

@@ -6,7 +6,7 @@
 // the company details, and the stores behind the editors and the wizards.
 // Every query binds its values; every multi-row change is one transaction.
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "CatalogueWizard.h"
+#include "builder/catalogue/CatalogueWizard.h"
 
-#include "BuilderState.h"
-#include "CatalogueRecords.h"
-#include "DialogParts.h"
-#include "ExplorerLink.h"
-#include "WizardEngine.h"
-#include "widgets/WidgetHelpers.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/catalogue/DialogParts.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "builder/catalogue/WizardEngine.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // The catalogue wizard: pick, create or delete a catalogue, then edit its
 // name and pictures, company details and web page data page by page.
 
-#include "CompanyBoxes.h"
-#include "ListWizard.h"
+#include "builder/catalogue/CompanyBoxes.h"
+#include "builder/catalogue/ListWizard.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,12 +1,12 @@
-#include "CategoryDialogs.h"
+#include "builder/catalogue/CategoryDialogs.h"
 
-#include "BuilderState.h"
-#include "CatalogueRecords.h"
-#include "CategoryPassword.h"
-#include "DialogParts.h"
-#include "ExplorerLink.h"
-#include "ui/UserInterface.h"
-#include "widgets/WidgetHelpers.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/catalogue/CategoryPassword.h"
+#include "builder/catalogue/DialogParts.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

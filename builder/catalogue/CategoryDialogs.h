@@ -2,7 +2,7 @@
 
 // The new-category dialog, the category editor and the password dialog.
 
-#include "NewNameDialog.h"
+#include "builder/catalogue/NewNameDialog.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "CategoryPassword.h"
+#include "builder/catalogue/CategoryPassword.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 // constant time. A stored value that is not a hash (files written before
 // hashing) is compared as clear text, also in constant time.
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QByteArray>
 #include <QString>

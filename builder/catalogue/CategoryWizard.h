@@ -3,7 +3,7 @@
 // The category wizard: pick, create or delete a category of one catalogue,
 // then edit its name, details and logo, and its web page data.
 
-#include "ListWizard.h"
+#include "builder/catalogue/ListWizard.h"
 
 class QComboBox;
 class QLineEdit;

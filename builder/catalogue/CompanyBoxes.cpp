@@ -1,6 +1,6 @@
-#include "CompanyBoxes.h"
+#include "builder/catalogue/CompanyBoxes.h"
 
-#include "DialogParts.h"
+#include "builder/catalogue/DialogParts.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // The six company boxes that the company details dialog and the catalogue
 // wizard's company page both show.
 
-#include "CatalogueRecords.h"
+#include "builder/catalogue/CatalogueRecords.h"
 
 class QFormLayout;
 class QLineEdit;

@@ -1,7 +1,7 @@
-#include "DialogParts.h"
+#include "builder/catalogue/DialogParts.h"
 
-#include "BuilderState.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -4,7 +4,7 @@
 // rectangle, the picture box, key filters, length limits, and the hooks
 // through which windows of later subsystems are reached.
 
-#include "CatalogueRecords.h"
+#include "builder/catalogue/CatalogueRecords.h"
 
 #include <QFrame>
 #include <QLabel>

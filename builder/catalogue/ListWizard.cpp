@@ -1,11 +1,11 @@
-#include "ListWizard.h"
+#include "builder/catalogue/ListWizard.h"
 
-#include "BuilderState.h"
-#include "DialogParts.h"
-#include "ExplorerLink.h"
-#include "WizardEngine.h"
-#include "ui/UserInterface.h"
-#include "widgets/WidgetHelpers.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/catalogue/DialogParts.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "builder/catalogue/WizardEngine.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

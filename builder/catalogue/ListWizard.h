@@ -4,7 +4,7 @@
 // record from a list (or makes or deletes one), pages that edit the record,
 // and the row of Back, Next, Finish, Cancel and Help buttons under them.
 
-#include "CatalogueRecords.h"
+#include "builder/catalogue/CatalogueRecords.h"
 
 #include <QDialog>
 #include <QList>

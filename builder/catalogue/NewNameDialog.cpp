@@ -1,7 +1,7 @@
-#include "NewNameDialog.h"
+#include "builder/catalogue/NewNameDialog.h"
 
-#include "DialogParts.h"
-#include "widgets/WidgetHelpers.h"
+#include "builder/catalogue/DialogParts.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "WizardEngine.h"
+#include "builder/catalogue/WizardEngine.h"
 
-#include "WizardRules.h"
+#include "builder/catalogue/WizardRules.h"
 
 #include <QCheckBox>
 #include <QPushButton>

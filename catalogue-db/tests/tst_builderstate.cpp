@@ -1,7 +1,7 @@
-#include "BuilderState.h"
-#include "Fixtures.h"
-#include "Upgrade.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/Upgrade.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QTest>
 

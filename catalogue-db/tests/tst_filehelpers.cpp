@@ -1,7 +1,7 @@
-#include "FileErrors.h"
-#include "FileHelpers.h"
-#include "Fixtures.h"
-#include "Numbers.h"
+#include "platform/FileErrors.h"
+#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/Numbers.h"
 
 #include <QBuffer>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "Fixtures.h"
-#include "Schema.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/Schema.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "BuilderState.h"
-#include "Fixtures.h"
-#include "Schema.h"
-#include "Upgrade.h"
-#include "db/DatabaseKey.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/Schema.h"
+#include "catalogue-db/Upgrade.h"
+#include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "Fixtures.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "Schema.h"
-#include "db/DatabaseKey.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/Schema.h"
+#include "platform/db/DatabaseKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Small catalogue databases for tests: a fresh template in a temporary
 // folder, and rows added with only the fields a test cares about.
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QString>
 #include <QTemporaryDir>

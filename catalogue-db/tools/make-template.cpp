@@ -1,6 +1,6 @@
 // Writes the template catalogue database that ships beside the programs.
-#include "Schema.h"
-#include "db/DatabaseKey.h"
+#include "catalogue-db/Schema.h"
+#include "platform/db/DatabaseKey.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
-#include "Database.h"
+#include "platform/db/Database.h"
 
-#include "FileErrors.h"
+#include "platform/FileErrors.h"
 
 #include <sqlite3.h>
 

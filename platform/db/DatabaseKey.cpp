@@ -1,4 +1,4 @@
-#include "DatabaseKey.h"
+#include "platform/db/DatabaseKey.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "Scanner.h"
+#include "platform/scanner/Scanner.h"
 
 #include <sane/sane.h>
 

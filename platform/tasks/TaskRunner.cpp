@@ -1,6 +1,6 @@
-#include "TaskRunner.h"
+#include "platform/tasks/TaskRunner.h"
 
-#include "ui/UserInterface.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QEventLoop>
 #include <QTimer>

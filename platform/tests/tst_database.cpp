@@ -1,5 +1,5 @@
-#include "FileErrors.h"
-#include "db/Database.h"
+#include "platform/FileErrors.h"
+#include "platform/db/Database.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "tasks/TaskRunner.h"
-#include "ui/UserInterface.h"
+#include "platform/tasks/TaskRunner.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ScriptedUi.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QTest>
 

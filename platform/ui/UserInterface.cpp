@@ -1,4 +1,4 @@
-#include "UserInterface.h"
+#include "platform/ui/UserInterface.h"
 
 namespace kv::ui {
 

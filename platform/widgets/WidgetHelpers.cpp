@@ -1,7 +1,7 @@
-#include "WidgetHelpers.h"
+#include "platform/widgets/WidgetHelpers.h"
 
-#include "AppPaths.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QAbstractScrollArea>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "WidgetsUserInterface.h"
+#include "platform/widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/UserInterface.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QPointer>
 #include <QWidget>

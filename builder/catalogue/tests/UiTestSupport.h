@@ -4,9 +4,9 @@
 // folder, an explorer that records what it is asked, and a way to act on a
 // modal dialog once it shows.
 
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "Fixtures.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
-#include "CatalogueCommands.h"
-#include "CatalogueDialogs.h"
-#include "CatalogueRecords.h"
-#include "CategoryDialogs.h"
-#include "CategoryPassword.h"
-#include "DialogParts.h"
-#include "UiTestSupport.h"
-#include "testsupport/ScriptedUi.h"
+#include "builder/catalogue/CatalogueCommands.h"
+#include "builder/catalogue/CatalogueDialogs.h"
+#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/catalogue/CategoryDialogs.h"
+#include "builder/catalogue/CategoryPassword.h"
+#include "builder/catalogue/DialogParts.h"
+#include "builder/catalogue/tests/UiTestSupport.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QCheckBox>
 #include <QImage>

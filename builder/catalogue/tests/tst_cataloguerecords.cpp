@@ -1,7 +1,7 @@
-#include "CatalogueRecords.h"
-#include "CategoryPassword.h"
-#include "Fixtures.h"
-#include "Schema.h"
+#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/Schema.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "CatalogueCommands.h"
-#include "CatalogueRecords.h"
-#include "CatalogueWizard.h"
-#include "CategoryWizard.h"
-#include "UiTestSupport.h"
-#include "WizardEngine.h"
-#include "WizardRules.h"
-#include "testsupport/ScriptedUi.h"
+#include "builder/catalogue/CatalogueCommands.h"
+#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/catalogue/CatalogueWizard.h"
+#include "builder/catalogue/CategoryWizard.h"
+#include "builder/catalogue/tests/UiTestSupport.h"
+#include "builder/catalogue/WizardEngine.h"
+#include "builder/catalogue/WizardRules.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "CategoryPassword.h"
-#include "Fixtures.h"
+#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "Clipboard.h"
+#include "builder/workspace/clipboard/Clipboard.h"
 
-#include "BuilderState.h"
-#include "CommandStates.h"
-#include "ExplorerLink.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 // kv::explorer()->SelectTreeNode; codes are read with kv::GetCodeFromKey,
 // which also sets the command states.
 
-#include "ClipboardRules.h"
+#include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ClipboardRules.h"
+#include "builder/workspace/clipboard/ClipboardRules.h"
 
-#include "ExplorerLink.h"
+#include "catalogue-db/ExplorerLink.h"
 
 namespace kv::clipboard {
 

@@ -1,10 +1,10 @@
-#include "ImageInfo.h"
+#include "builder/workspace/clipboard/ImageInfo.h"
 
-#include "BuilderState.h"
-#include "CommandStates.h"
-#include "Clipboard.h"
-#include "ExplorerLink.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/workspace/clipboard/Clipboard.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QBuffer>
 #include <QFile>

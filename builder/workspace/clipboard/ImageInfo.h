@@ -3,7 +3,7 @@
 // Picture information for the image information box: format, size and
 // colour depth of a picture file or of a picture stored in the database.
 
-#include "ClipboardRules.h"
+#include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QByteArray>
 #include <QLocale>

@@ -1,12 +1,12 @@
-#include "MainCommands.h"
+#include "builder/workspace/clipboard/MainCommands.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "CommandStates.h"
-#include "Clipboard.h"
-#include "ExplorerLink.h"
-#include "FileHelpers.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/workspace/clipboard/Clipboard.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/FileHelpers.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>

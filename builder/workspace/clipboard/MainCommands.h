@@ -8,7 +8,7 @@
 // shows that window. A command whose window does not exist yet has no handler
 // and stays disabled (CommandRegistry).
 
-#include "ClipboardRules.h"
+#include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
-#include "Scanning.h"
+#include "builder/workspace/clipboard/Scanning.h"
 
-#include "BuilderState.h"
-#include "scanner/Scanner.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "platform/scanner/Scanner.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QClipboard>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "frmImageInfo.h"
+#include "builder/workspace/clipboard/frmImageInfo.h"
 
-#include "Scanning.h"
+#include "builder/workspace/clipboard/Scanning.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

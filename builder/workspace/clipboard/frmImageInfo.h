@@ -3,7 +3,7 @@
 // The image information box: a picture's title, format, size and colour
 // depth, filled by its opener; OK closes it.
 
-#include "ImageInfo.h"
+#include "builder/workspace/clipboard/ImageInfo.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "CommandStates.h"
+#include "builder/workspace/explorer/CommandStates.h"
 
-#include "BuilderState.h"
-#include "ExplorerLink.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
 
 #include <QHash>
 

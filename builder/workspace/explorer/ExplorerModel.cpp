@@ -1,8 +1,8 @@
-#include "ExplorerModel.h"
+#include "builder/workspace/explorer/ExplorerModel.h"
 
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "FileHelpers.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/FileHelpers.h"
 
 #include <QBuffer>
 #include <QImageReader>

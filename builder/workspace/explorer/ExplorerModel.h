@@ -5,7 +5,7 @@
 // rebuild, a category's display settings, and the entries of the list for a
 // catalogue (its categories) or a category (its items with thumbnails).
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QColor>
 #include <QImage>

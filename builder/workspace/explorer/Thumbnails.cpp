@@ -1,9 +1,9 @@
-#include "Thumbnails.h"
+#include "builder/workspace/explorer/Thumbnails.h"
 
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "FileHelpers.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/FileHelpers.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,11 +1,11 @@
-#include "frmExplorer.h"
+#include "builder/workspace/explorer/frmExplorer.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "Clipboard.h"
-#include "CommandStates.h"
-#include "Thumbnails.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/clipboard/Clipboard.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/workspace/explorer/Thumbnails.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

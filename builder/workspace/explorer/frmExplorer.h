@@ -4,8 +4,8 @@
 // the list of a catalogue's categories or a category's items. It installs
 // itself as the explorer that the other windows refresh.
 
-#include "ExplorerLink.h"
-#include "ExplorerModel.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "builder/workspace/explorer/ExplorerModel.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "CommandRegistry.h"
+#include "builder/workspace/main/CommandRegistry.h"
 
 namespace kv {
 

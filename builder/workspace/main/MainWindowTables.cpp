@@ -1,4 +1,4 @@
-#include "MainWindowTables.h"
+#include "builder/workspace/main/MainWindowTables.h"
 
 namespace kv::mainwindow {
 

@@ -1,9 +1,9 @@
-#include "StartUp.h"
+#include "builder/workspace/main/StartUp.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "ImageInfo.h"
-#include "Maintenance.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/clipboard/ImageInfo.h"
+#include "builder/workspace/transfer/Maintenance.h"
 
 namespace kv::mainwindow {
 

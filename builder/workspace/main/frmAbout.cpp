@@ -1,6 +1,6 @@
-#include "frmAbout.h"
+#include "builder/workspace/main/frmAbout.h"
 
-#include "AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,17 +1,17 @@
-#include "frmMain.h"
+#include "builder/workspace/main/frmMain.h"
 
-#include "BuilderCommands.h"
-#include "BuilderState.h"
-#include "CommandRegistry.h"
-#include "CommandStates.h"
-#include "MainWindowTables.h"
-#include "Upgrade.h"
-#include "frmAbout.h"
-#include "frmExplorer.h"
-#include "ui/UserInterface.h"
-#include "widgets/WidgetHelpers.h"
+#include "builder/workspace/main/BuilderCommands.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/main/CommandRegistry.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/workspace/main/MainWindowTables.h"
+#include "catalogue-db/Upgrade.h"
+#include "builder/workspace/main/frmAbout.h"
+#include "builder/workspace/explorer/frmExplorer.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
 
-#include "AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QAction>
 #include <QApplication>

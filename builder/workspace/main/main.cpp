@@ -1,7 +1,7 @@
-#include "AppPaths.h"
-#include "StartUp.h"
-#include "frmMain.h"
-#include "widgets/WidgetsUserInterface.h"
+#include "platform/AppPaths.h"
+#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/frmMain.h"
+#include "platform/widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
 #include <QIcon>

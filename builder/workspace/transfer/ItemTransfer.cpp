@@ -1,13 +1,13 @@
-#include "ItemTransfer.h"
+#include "builder/workspace/transfer/ItemTransfer.h"
 
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "FileHelpers.h"
-#include "Numbers.h"
-#include "ParseString.h"
-#include "TextEncoding.h"
-#include "tasks/TaskRunner.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/Numbers.h"
+#include "builder/workspace/transfer/ParseString.h"
+#include "builder/workspace/transfer/TextEncoding.h"
+#include "platform/tasks/TaskRunner.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 // every line ending in CR LF. A cell is never empty: a blank stands for no
 // value; CR LF inside a value is written "<BR>", the delimiter "@*@".
 
-#include "db/Database.h"
+#include "platform/db/Database.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -1,13 +1,13 @@
-#include "Maintenance.h"
+#include "builder/workspace/transfer/Maintenance.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "FileErrors.h"
-#include "FileHelpers.h"
-#include "db/Database.h"
-#include "db/DatabaseKey.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "platform/FileErrors.h"
+#include "catalogue-db/FileHelpers.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseKey.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "builder/workspace/transfer/TextEncoding.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "TransferCommands.h"
+#include "builder/workspace/transfer/TransferCommands.h"
 
-#include "BuilderState.h"
-#include "Maintenance.h"
-#include "frmBackup.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "ui/UserInterface.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/transfer/Maintenance.h"
+#include "builder/workspace/transfer/frmBackup.h"
+#include "builder/workspace/transfer/frmExport.h"
+#include "builder/workspace/transfer/frmImport.h"
+#include "platform/ui/UserInterface.h"
 
 namespace kv {
 

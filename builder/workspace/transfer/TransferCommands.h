@@ -3,7 +3,7 @@
 // The File menu's commands for database maintenance and item transfer, one
 // call per handler of the main window.
 
-#include "ItemTransfer.h"
+#include "builder/workspace/transfer/ItemTransfer.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "frmBackup.h"
+#include "builder/workspace/transfer/frmBackup.h"
 
-#include "AppPaths.h"
-#include "DialogParts.h"
-#include "Maintenance.h"
-#include "widgets/WidgetHelpers.h"
+#include "platform/AppPaths.h"
+#include "builder/workspace/transfer/TransferDialogParts.h"
+#include "builder/workspace/transfer/Maintenance.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "frmExport.h"
+#include "builder/workspace/transfer/frmExport.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "DialogParts.h"
-#include "widgets/WidgetHelpers.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/transfer/TransferDialogParts.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

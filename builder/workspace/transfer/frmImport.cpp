@@ -1,10 +1,10 @@
-#include "frmImport.h"
+#include "builder/workspace/transfer/frmImport.h"
 
-#include "AppPaths.h"
-#include "BuilderState.h"
-#include "DialogParts.h"
-#include "widgets/WidgetHelpers.h"
-#include "ui/UserInterface.h"
+#include "platform/AppPaths.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/transfer/TransferDialogParts.h"
+#include "platform/widgets/WidgetHelpers.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

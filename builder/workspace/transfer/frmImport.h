@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemTransfer.h"
+#include "builder/workspace/transfer/ItemTransfer.h"
 
 #include <QDialog>
 

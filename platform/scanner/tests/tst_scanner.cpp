@@ -1,4 +1,4 @@
-#include "scanner/Scanner.h"
+#include "platform/scanner/Scanner.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "BuilderState.h"
-#include "Clipboard.h"
-#include "CommandStates.h"
-#include "ExplorerLink.h"
-#include "Fixtures.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/clipboard/Clipboard.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ClipboardRules.h"
+#include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "Fixtures.h"
-#include "ImageInfo.h"
-#include "frmImageInfo.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/workspace/clipboard/ImageInfo.h"
+#include "builder/workspace/clipboard/frmImageInfo.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "BuilderState.h"
-#include "Scanning.h"
-#include "scanner/Scanner.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/clipboard/Scanning.h"
+#include "platform/scanner/Scanner.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QClipboard>
 #include <QFile>

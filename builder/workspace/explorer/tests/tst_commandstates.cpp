@@ -1,5 +1,5 @@
-#include "BuilderState.h"
-#include "CommandStates.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/explorer/CommandStates.h"
 
 #include <QTest>
 

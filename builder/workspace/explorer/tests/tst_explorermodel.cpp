@@ -1,8 +1,8 @@
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "ExplorerModel.h"
-#include "Fixtures.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "builder/workspace/explorer/ExplorerModel.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,8 +1,8 @@
-#include "BuilderState.h"
-#include "CommandStates.h"
-#include "Fixtures.h"
-#include "frmExplorer.h"
-#include "testsupport/ScriptedUi.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/workspace/explorer/frmExplorer.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
 #include <QListView>

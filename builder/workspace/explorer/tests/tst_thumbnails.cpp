@@ -1,8 +1,8 @@
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "Fixtures.h"
-#include "testsupport/ScriptedUi.h"
-#include "Thumbnails.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "builder/workspace/explorer/Thumbnails.h"
 
 #include <QImage>
 #include <QImageReader>

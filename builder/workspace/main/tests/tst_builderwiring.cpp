@@ -1,18 +1,18 @@
 // The real main window on a template copy, driven through its menu commands
 // by object name, with the real dialogs answered as they open.
 
-#include "BuilderCommands.h"
-#include "BuilderState.h"
-#include "CategoryPassword.h"
-#include "CommandRegistry.h"
-#include "CommandStates.h"
-#include "ExplorerLink.h"
-#include "Fixtures.h"
-#include "StartUp.h"
-#include "UiTestSupport.h"
-#include "frmExplorer.h"
-#include "frmMain.h"
-#include "testsupport/ScriptedUi.h"
+#include "builder/workspace/main/BuilderCommands.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/catalogue/CategoryPassword.h"
+#include "builder/workspace/main/CommandRegistry.h"
+#include "builder/workspace/explorer/CommandStates.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/workspace/main/StartUp.h"
+#include "builder/catalogue/tests/UiTestSupport.h"
+#include "builder/workspace/explorer/frmExplorer.h"
+#include "builder/workspace/main/frmMain.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "BuilderState.h"
-#include "CommandRegistry.h"
-#include "Fixtures.h"
-#include "testsupport/ScriptedUi.h"
-#include "StartUp.h"
-#include "frmExplorer.h"
-#include "frmMain.h"
+#include "catalogue-db/BuilderState.h"
+#include "builder/workspace/main/CommandRegistry.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/explorer/frmExplorer.h"
+#include "builder/workspace/main/frmMain.h"
 
 #include <QAction>
 #include <QDesktopServices>

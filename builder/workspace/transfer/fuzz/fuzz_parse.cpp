@@ -1,7 +1,7 @@
 // libFuzzer target for the item file's line splitter and number reader.
 // The first byte picks the delimiter; the rest is one line (or one cell).
 
-#include "ParseString.h"
+#include "builder/workspace/transfer/ParseString.h"
 
 #include <cstddef>
 #include <cstdint>

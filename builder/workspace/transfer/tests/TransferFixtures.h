@@ -3,9 +3,9 @@
 // A small catalogue for the transfer tests: one catalogue with categories
 // "Tools" (two items) and "Empty", opened as the builder's database.
 
-#include "BuilderState.h"
-#include "ExplorerLink.h"
-#include "Fixtures.h"
+#include "catalogue-db/BuilderState.h"
+#include "catalogue-db/ExplorerLink.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QDir>
 #include <QFile>

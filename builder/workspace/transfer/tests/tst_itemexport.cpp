@@ -1,6 +1,6 @@
-#include "ItemTransfer.h"
-#include "TransferFixtures.h"
-#include "testsupport/ScriptedUi.h"
+#include "builder/workspace/transfer/ItemTransfer.h"
+#include "builder/workspace/transfer/tests/TransferFixtures.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "AppPaths.h"
-#include "Maintenance.h"
-#include "Schema.h"
-#include "StartUp.h"
-#include "TransferFixtures.h"
-#include "db/DatabaseKey.h"
-#include "testsupport/ScriptedUi.h"
+#include "platform/AppPaths.h"
+#include "builder/workspace/transfer/Maintenance.h"
+#include "catalogue-db/Schema.h"
+#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/transfer/tests/TransferFixtures.h"
+#include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QTemporaryDir>
 #include <QTest>

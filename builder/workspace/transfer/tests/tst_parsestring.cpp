@@ -1,4 +1,4 @@
-#include "ParseString.h"
+#include "builder/workspace/transfer/ParseString.h"
 
 #include <QTest>
 

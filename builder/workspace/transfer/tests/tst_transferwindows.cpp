@@ -1,9 +1,9 @@
-#include "TransferCommands.h"
-#include "TransferFixtures.h"
-#include "frmBackup.h"
-#include "frmExport.h"
-#include "frmImport.h"
-#include "testsupport/ScriptedUi.h"
+#include "builder/workspace/transfer/TransferCommands.h"
+#include "builder/workspace/transfer/tests/TransferFixtures.h"
+#include "builder/workspace/transfer/frmBackup.h"
+#include "builder/workspace/transfer/frmExport.h"
+#include "builder/workspace/transfer/frmImport.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
 #include <QCheckBox>

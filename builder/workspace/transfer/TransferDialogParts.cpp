@@ -1,4 +1,4 @@
-#include "DialogParts.h"
+#include "builder/workspace/transfer/TransferDialogParts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
