@@ -53,6 +53,8 @@ private slots:
     void reusedStatementsStayCorrect();
     void setPasswordProtectsPlaintextFile();
     void compactKeepsKeyAndRefusesExistingTarget();
+    void fileFailuresComeBackAsErrors_data();
+    void fileFailuresComeBackAsErrors();
 
 private:
     QTemporaryDir m_dir;
@@ -467,6 +469,87 @@ void TestDatabase::compactKeepsKeyAndRefusesExistingTarget()
     QVERIFY(!kv::test::succeeded(Database::compact(keyedPath, busyOut, kKey), &error));
     QCOMPARE(error.number, int(ErrLocked));
     QVERIFY(!QFile::exists(busyOut));
+}
+
+void TestDatabase::fileFailuresComeBackAsErrors_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text"); // %1: the path the call names
+    const QString notFound = QStringLiteral("Could not find file '%1'.");
+    const QString exists = QStringLiteral("Database '%1' already exists.");
+    QTest::newRow("open a missing file") << "open missing" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("open a folder") << "open folder" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("create over a file") << "create existing" << int(ErrTargetExists) << exists;
+    QTest::newRow("compact a missing file") << "compact missing" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("compact onto a file") << "compact existing" << int(ErrTargetExists) << exists;
+    QTest::newRow("back up onto a file") << "backup existing" << int(ErrTargetExists) << exists;
+    QTest::newRow("hold a missing file") << "hold missing" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("hold a folder") << "hold folder" << int(ErrEngine) << QStringLiteral("'%1' is not a regular file.");
+}
+
+void TestDatabase::fileFailuresComeBackAsErrors()
+{
+    QFETCH(QString, call);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    QVERIFY(makeFile(source, kKey));
+    QVERIFY(makeFile(other, kKey));
+    const QByteArray otherBytes = [&] {
+        QFile f(other);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    Error error;
+    QString named;
+    if (call == QLatin1String("open missing")) {
+        const auto opened = Database::open(missing, OpenOptions{false, false, kKey});
+        QVERIFY(!opened);
+        error = opened.error();
+        named = missing;
+    } else if (call == QLatin1String("open folder")) {
+        const auto opened = Database::open(dir.path(), OpenOptions{false, false, kKey});
+        QVERIFY(!opened);
+        error = opened.error();
+        named = dir.path();
+    } else if (call == QLatin1String("create existing")) {
+        const auto created = Database::create(other, kKey);
+        QVERIFY(!created);
+        error = created.error();
+        named = other;
+    } else if (call == QLatin1String("compact missing")) {
+        error = Database::compact(missing, dir.filePath(QStringLiteral("out.mdb")), kKey).error();
+        named = missing;
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.mdb"))));
+    } else if (call == QLatin1String("compact existing")) {
+        error = Database::compact(source, other, kKey).error();
+        named = other;
+    } else if (call == QLatin1String("backup existing")) {
+        const auto opened = Database::open(source, OpenOptions{false, false, kKey});
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        error = opened.value()->backupTo(other).error();
+        named = other;
+    } else if (call == QLatin1String("hold missing")) {
+        const auto held = ExclusiveFileHold::take(missing);
+        QVERIFY(!held);
+        error = held.error();
+        named = missing;
+    } else {
+        const auto held = ExclusiveFileHold::take(dir.path());
+        QVERIFY(!held);
+        error = held.error();
+        named = dir.path();
+    }
+    QCOMPARE(error.number, number);
+    QCOMPARE(error.description, text.arg(QDir::toNativeSeparators(named)));
+    // A refused target is left as it was.
+    QFile after(other);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), otherBytes);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
