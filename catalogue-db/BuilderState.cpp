@@ -115,9 +115,10 @@ bool OpenMainDatabase(bool exclusive)
     // Without the key first; once a file has refused that, the key for the
     // rest of the run. A plaintext file still opens when the key is given.
     db::Error error;
-    const auto openWith = [&](bool withKey) {
-        return db::Database::open(s.gDBPath, db::OpenOptions{exclusive, false, withKey ? db::databaseKey() : QByteArray()},
-                                  &error);
+    const auto openWith = [&](bool withKey) -> std::unique_ptr<db::Database> {
+        auto opened = db::Database::open(s.gDBPath, db::OpenOptions{exclusive, false, withKey ? db::databaseKey() : QByteArray()});
+        error = opened.error();
+        return opened ? std::move(opened).value() : nullptr;
     };
     std::unique_ptr<db::Database> database = openWith(s.gDBUsePassword);
     if (!database && !s.gDBUsePassword && error.number == db::ErrBadPassword) {
@@ -161,26 +162,26 @@ void CloseMainDatabase()
     s.gDB.reset();
 }
 
-std::unique_ptr<db::Database> OpenDatabaseWithPassword(const QString &path, db::Error *error)
+Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path)
 {
-    db::Error local;
-    db::Error *err = error ? error : &local;
-    auto database = db::Database::open(path, db::OpenOptions{false, false, {}}, err);
-    if (!database && err->number == db::ErrBadPassword)
-        database = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()}, err);
+    auto database = db::Database::open(path, db::OpenOptions{false, false, {}});
+    if (!database && database.error().number == db::ErrBadPassword)
+        return db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
     return database;
 }
 
-int UpgradeDatabase()
+Result<void> UpgradeDatabase()
 {
     auto &s = builderState();
+    // What a failed reopening reports here; the opening has told the user why.
+    const Error reopenFailed{db::ErrEngine, QStringLiteral("The database could not be opened again.")};
     CloseMainDatabase();
     if (!OpenMainDatabase(true))
-        return catalogue::kUpgradeFailed;
-    const int result = catalogue::UpgradeOpenDatabase(*s.gDB);
+        return reopenFailed;
+    const Result<void> result = catalogue::UpgradeOpenDatabase(*s.gDB);
     CloseMainDatabase();
     if (!OpenMainDatabase(false))
-        return catalogue::kUpgradeFailed;
+        return reopenFailed;
     return result;
 }
 

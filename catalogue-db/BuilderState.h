@@ -67,10 +67,10 @@ bool OpenMainDatabase(bool exclusive);
 void CloseMainDatabase();
 // Opens another copy of the catalogue database, shared and writable, with
 // the key when the file needs it. Touches no module-level state.
-std::unique_ptr<db::Database> OpenDatabaseWithPassword(const QString &path, db::Error *error);
+Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path);
 
 // The builder's upgrade: reopens exclusively, runs the steps, reopens shared.
-// Returns 2 when done, 1 when a step failed.
-int UpgradeDatabase();
+// Fails when a step failed or a reopening failed (which has told the user).
+Result<void> UpgradeDatabase();
 
 } // namespace kv

@@ -3,7 +3,6 @@
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
 #include "catalogue-db/Numbers.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,26 +17,25 @@
 
 namespace kv {
 
-bool SaveFileToField(db::Recordset &rs, const QString &field, const QString &path)
+namespace {
+
+// What a picture that cannot be decoded reports, in the program's numbering.
+constexpr int kErrInvalidPicture = 481;
+
+} // namespace
+
+Result<void> SaveFileToField(db::Recordset &rs, const QString &field, const QString &path)
 {
     QFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::current().message(QStringLiteral("Error:") + fileErrorText(path, file, errno, FileAccess::Read),
-                              ui::Icon::None);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fileError(path, file, errno, FileAccess::Read);
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ui::current().message(QStringLiteral("Error:") + fileErrorText(path, file, errno, FileAccess::Read),
-                              ui::Icon::None);
-        return false;
-    }
-    if (!rs.setValue(field, bytes)) {
-        ui::current().message(QStringLiteral("Error:") + rs.lastError().description, ui::Icon::None);
-        return false;
-    }
-    return true;
+    if (file.error() != QFileDevice::NoError)
+        return fileError(path, file, errno, FileAccess::Read);
+    if (!rs.setValue(field, bytes))
+        return rs.lastError();
+    return {};
 }
 
 QSize FitPictureSize(QSize size, int fit)
@@ -56,16 +54,22 @@ QSize FitPictureSize(QSize size, int fit)
     return {std::max(1, w), std::max(1, h)};
 }
 
-QImage LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &fileName, int fitSize)
+Result<QImage> LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &fileName, int fitSize)
 {
-    if (rs.fieldSize(field) < 1)
-        return {};
+    if (rs.fieldSize(field) < 1) {
+        if (rs.lastError())
+            return rs.lastError();
+        return QImage();
+    }
     const QByteArray bytes = rs.value(field).toByteArray();
+    if (rs.lastError())
+        return rs.lastError();
     if (bytes.isEmpty())
-        return {};
+        return QImage();
     if (!fileName.isEmpty()) {
-        WriteBinaryFile(AppPaths::dataPath(fileName), bytes);
-        return {};
+        if (auto written = WriteBinaryFile(AppPaths::dataPath(fileName), bytes); !written)
+            return written.error();
+        return QImage();
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -77,7 +81,10 @@ QImage LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &
             reader.setScaledSize(fitted);
     }
     QImage image = reader.read();
-    if (fitSize > 0 && !image.isNull()) {
+    if (image.isNull())
+        return Error{kErrInvalidPicture, QStringLiteral("The picture in the field '%1' could not be read: %2")
+                                             .arg(field, reader.errorString())};
+    if (fitSize > 0) {
         const QSize fitted = FitPictureSize(image.size(), fitSize);
         if (fitted != image.size())
             image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -85,27 +92,29 @@ QImage LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &
     return image;
 }
 
-QString ReadTextFile(const QString &path)
+Result<QString> ReadTextFile(const QString &path)
 {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+        return fileError(path, file, errno, FileAccess::Read);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fileError(path, file, errno, FileAccess::Read);
+    return QString::fromUtf8(bytes);
 }
 
 namespace {
 
-bool failed(const QString &path, const QFileDevice &file, QString *error)
+Error failed(const QString &path, const QFileDevice &file)
 {
     const int cause = errno;
-    if (error)
-        *error = fileErrorText(path, file, cause, FileAccess::Write);
-    return false;
+    return fileError(path, file, cause, FileAccess::Write);
 }
 
 } // namespace
 
-bool WriteBinaryFile(const QString &path, const QByteArray &bytes, QString *error)
+Result<void> WriteBinaryFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
@@ -114,26 +123,26 @@ bool WriteBinaryFile(const QString &path, const QByteArray &bytes, QString *erro
         QFile device(path);
         errno = 0;
         if (!device.open(QIODevice::WriteOnly) || device.write(bytes) != bytes.size() || !device.flush())
-            return failed(path, device, error);
-        return true;
+            return failed(path, device);
+        return {};
     }
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return failed(path, file, error);
+        return failed(path, file);
     if (file.write(bytes) != bytes.size()) {
-        failed(path, file, error);
+        Error error = failed(path, file);
         file.cancelWriting();
-        return false;
+        return error;
     }
     if (!file.commit())
-        return failed(path, file, error);
-    return true;
+        return failed(path, file);
+    return {};
 }
 
-bool WriteTextFile(const QString &path, const QString &text, QString *error)
+Result<void> WriteTextFile(const QString &path, const QString &text)
 {
-    return WriteBinaryFile(path, text.toUtf8(), error);
+    return WriteBinaryFile(path, text.toUtf8());
 }
 
 bool FolderExists(const QString &path)
@@ -173,36 +182,40 @@ int WaitForProcess(QProcess &process)
     return process.exitCode();
 }
 
-bool DeleteFileIfExists(const QString &path, QString *error)
+Result<bool> DeleteFileIfExists(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;
     QFile file(path);
     errno = 0;
-    if (!file.remove() && error)
-        *error = fileErrorText(path, file, errno, FileAccess::Write);
+    if (!file.remove())
+        return fileError(path, file, errno, FileAccess::Write);
     return true;
 }
 
-bool DeleteFilesMatching(const QString &folder, const QString &pattern, QString *error)
+Result<bool> DeleteFilesMatching(const QString &folder, const QString &pattern)
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+    Error first;
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
         errno = 0;
-        if (!file.remove() && error && error->isEmpty())
-            *error = fileErrorText(file.fileName(), file, errno, FileAccess::Write);
+        if (!file.remove() && !first)
+            first = fileError(file.fileName(), file, errno, FileAccess::Write);
     }
+    if (first)
+        return first;
     return !names.isEmpty();
 }
 
-bool ClearFolder(const QString &folder, QString *error)
+Result<bool> ClearFolder(const QString &folder)
 {
     if (!FolderExists(folder))
         return false;
-    DeleteFilesMatching(folder, QStringLiteral("*"), error);
+    if (auto deleted = DeleteFilesMatching(folder, QStringLiteral("*")); !deleted)
+        return deleted.error();
     return true;
 }
 

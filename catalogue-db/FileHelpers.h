@@ -1,8 +1,10 @@
 #pragma once
 
 // Small file and field helpers shared by the builder, the viewer and the
-// screen saver.
+// screen saver. They never talk to the user: a failure comes back as an
+// Error whose description is a sentence the caller can show as it stands.
 
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QByteArray>
@@ -15,28 +17,30 @@ class QProcess;
 namespace kv {
 
 // Stores the whole file in a long-binary field of the row being edited or
-// added; the caller then updates the row. On failure the user is told
-// ("Error:" and the reason) and the field keeps its earlier content.
-bool SaveFileToField(db::Recordset &rs, const QString &field, const QString &path);
+// added; the caller then updates the row. On failure the field keeps its
+// earlier content and the error says why (what the user is shown is "Error:"
+// followed by the description).
+Result<void> SaveFileToField(db::Recordset &rs, const QString &field, const QString &path);
 
 // Reads a picture field. With an empty fileName the picture is decoded in
 // memory and returned, fitted so that its longer side is fitSize when fitSize
 // is above 0; an empty field gives a null picture. With a fileName the bytes
 // are written to that file in the data folder, which stays for the caller,
-// and the result is a null picture. Failures are silent.
-QImage LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &fileName, int fitSize);
+// and the result is a null picture. A field that cannot be read, a file that
+// cannot be written or bytes that are no picture give an error.
+Result<QImage> LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &fileName, int fitSize);
 
 // The size a picture of `size` takes when its longer side becomes `fit`,
 // keeping its proportions (halves round to even); no side is below 1.
 QSize FitPictureSize(QSize size, int fit);
 
-// The whole file as text (UTF-8); the empty string when it cannot be read.
-QString ReadTextFile(const QString &path);
+// The whole file as text (UTF-8).
+Result<QString> ReadTextFile(const QString &path);
 // Writes the whole file atomically: a failure leaves the old file as it was,
-// and *error, when given, says why in words for the user (a full disk, a
-// read-only disk, a missing folder). A device is written directly.
-bool WriteTextFile(const QString &path, const QString &text, QString *error = nullptr);
-bool WriteBinaryFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// and the error says why in words for the user (a full disk, a read-only
+// disk, a missing folder). A device is written directly.
+Result<void> WriteTextFile(const QString &path, const QString &text);
+Result<void> WriteBinaryFile(const QString &path, const QByteArray &bytes);
 
 bool FolderExists(const QString &path);
 QString FileNameFromPath(const QString &path);
@@ -47,14 +51,17 @@ QString AddBackslash(const QString &path);
 // busy polling); returns its exit code, or -1 when it crashed or never started.
 int WaitForProcess(QProcess &process);
 
-// Deletes one exact file. Returns true when the file existed; when it existed
-// but could not be deleted, *error says why. (The texts for failed reads and
+// Deletes one exact file. The value says whether the file existed; an error
+// means it existed but could not be deleted. (The texts for failed reads and
 // writes come from FileErrors.h, which other file code uses too.)
-bool DeleteFileIfExists(const QString &path, QString *error = nullptr);
+Result<bool> DeleteFileIfExists(const QString &path);
 // Deletes the files directly in `folder` whose names match a fixed wildcard
-// pattern written by the program. Returns true when at least one matched.
-bool DeleteFilesMatching(const QString &folder, const QString &pattern, QString *error = nullptr);
-// Deletes every file directly in the folder; false when the folder does not exist.
-bool ClearFolder(const QString &folder, QString *error = nullptr);
+// pattern written by the program. The value says whether at least one
+// matched; the error, when some could not be deleted, names the first (the
+// others are still deleted).
+Result<bool> DeleteFilesMatching(const QString &folder, const QString &pattern);
+// Deletes every file directly in the folder; the value is false when the
+// folder does not exist.
+Result<bool> ClearFolder(const QString &folder);
 
 } // namespace kv

@@ -346,20 +346,21 @@ bool fillTemplateRows(db::Database &db)
     return db.execute(insert, values) && db.execute(insert, values);
 }
 
-bool createTemplateDatabase(const QString &path, const QByteArray &key, db::Error *error)
+Result<void> createTemplateDatabase(const QString &path, const QByteArray &key)
 {
-    auto db = db::Database::create(path, key, error);
-    if (!db)
-        return false;
-    db::Transaction tx(*db);
-    if (!tx.isActive() || !createSchema(*db) || !fillTemplateRows(*db) || !tx.commit()) {
-        if (error)
-            *error = db->lastError();
-        db.reset();
-        QFile::remove(path);
-        return false;
+    auto created = db::Database::create(path, key);
+    if (!created)
+        return created.error();
+    std::unique_ptr<db::Database> db = std::move(created).value();
+    {
+        db::Transaction tx(*db);
+        if (tx.isActive() && createSchema(*db) && fillTemplateRows(*db) && tx.commit())
+            return {};
     }
-    return true;
+    const db::Error error = db->lastError();
+    db.reset();
+    QFile::remove(path);
+    return error;
 }
 
 } // namespace kv::catalogue

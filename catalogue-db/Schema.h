@@ -23,6 +23,6 @@ const QStringList &webLabelNames();
 [[nodiscard]] bool fillTemplateRows(db::Database &db);
 // Writes a new template file: keyed with `key` (plaintext when empty), schema
 // and rows. Refuses an existing file.
-[[nodiscard]] bool createTemplateDatabase(const QString &path, const QByteArray &key, db::Error *error);
+Result<void> createTemplateDatabase(const QString &path, const QByteArray &key);
 
 } // namespace kv::catalogue

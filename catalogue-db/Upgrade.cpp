@@ -37,46 +37,64 @@ bool DatabaseNeedsUpgrade(db::Database &db)
     return otherDiscount || itemNo || !db.isKeyed();
 }
 
-int RenamePartNumberLabel(db::Database &db)
+namespace {
+
+Result<void> outcome(db::Database &db, bool ok)
+{
+    if (ok)
+        return {};
+    if (db.lastError())
+        return db.lastError();
+    return Error{db::ErrEngine, QStringLiteral("The database could not be upgraded.")};
+}
+
+} // namespace
+
+Result<void> RenamePartNumberLabel(db::Database &db)
 {
     if (!NeedsItemNoRename(db))
-        return kUpgradeDone;
+        return {};
     // Each catalogue's own caption (OrderLabel.LabelName) and the web labels
     // stay as they are: a catalogue that showed "Part Number" keeps showing it.
     const bool ok = db.execute(QStringLiteral("UPDATE LabelMaster SET LabelName = 'Item No' WHERE LabelName = 'Part Number'"))
                     && db.execute(QStringLiteral("UPDATE OrderLabel SET DefaultName = 'Item No' WHERE DefaultName = 'Part Number'"));
-    return ok ? kUpgradeDone : kUpgradeFailed;
+    return outcome(db, ok);
 }
 
-int AddOtherDiscountLabel(db::Database &db)
+Result<void> AddOtherDiscountLabel(db::Database &db)
 {
     if (!NeedsOtherDiscount(db))
-        return kUpgradeDone;
+        return {};
     const bool ok = db.execute(QStringLiteral("INSERT INTO LabelMaster (LabelName) VALUES ('Other Discount')"))
                     && db.execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
                                                  "SELECT Code, 'Other Discount', 'Other Discount' FROM CatalogMaster ORDER BY Code"));
-    return ok ? kUpgradeDone : kUpgradeFailed;
+    return outcome(db, ok);
 }
 
-int SetDatabasePassword(db::Database &db)
+Result<void> SetDatabasePassword(db::Database &db)
 {
-    return db.setPassword(db::databaseKey()) ? kUpgradeDone : kUpgradeFailed;
+    return outcome(db, db.setPassword(db::databaseKey()));
 }
 
-int UpgradeOpenDatabase(db::Database &db)
+Result<void> UpgradeOpenDatabase(db::Database &db)
 {
-    int result = kUpgradeFailed;
+    Result<void> result;
     {
         db::Transaction tx(db);
-        if (tx.isActive() && RenamePartNumberLabel(db) == kUpgradeDone && AddOtherDiscountLabel(db) == kUpgradeDone
-            && tx.commit())
-            result = kUpgradeDone;
+        if (!tx.isActive())
+            result = outcome(db, false);
+        else if (auto renamed = RenamePartNumberLabel(db); !renamed)
+            result = renamed;
+        else if (auto added = AddOtherDiscountLabel(db); !added)
+            result = added;
+        else if (!tx.commit())
+            result = outcome(db, false);
     }
     // The flag the caller kept may say "opened with the key" for a plaintext
     // file; what counts is whether the file itself is protected.
     if (!db.isKeyed()) {
-        if (SetDatabasePassword(db) != kUpgradeDone)
-            result = kUpgradeFailed;
+        if (auto keyed = SetDatabasePassword(db); !keyed && result)
+            result = keyed;
     }
     return result;
 }

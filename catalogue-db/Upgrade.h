@@ -5,25 +5,25 @@
 // added, and a file without the key gets it. Shared by the builder and the
 // viewer, each of which opens the file with its own rules around the call.
 
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 namespace kv::catalogue {
-
-constexpr int kUpgradeDone = 2;
-constexpr int kUpgradeFailed = 1;
 
 bool NeedsItemNoRename(db::Database &db);
 bool NeedsOtherDiscount(db::Database &db);
 // Also true when the open file is not protected by the key.
 bool DatabaseNeedsUpgrade(db::Database &db);
 
-int RenamePartNumberLabel(db::Database &db);
-int AddOtherDiscountLabel(db::Database &db);
-int SetDatabasePassword(db::Database &db);
+// Each step succeeds at once when its change is already there.
+Result<void> RenamePartNumberLabel(db::Database &db);
+Result<void> AddOtherDiscountLabel(db::Database &db);
+Result<void> SetDatabasePassword(db::Database &db);
 
 // Runs the three steps on a database opened exclusively for writing. The
 // label changes run in one transaction, so a failure leaves none of them;
-// the result is kUpgradeDone only when every step that ran succeeded.
-int UpgradeOpenDatabase(db::Database &db);
+// the key is given even when they fail. Succeeds only when every step that
+// ran succeeded; the error is the first failure.
+Result<void> UpgradeOpenDatabase(db::Database &db);
 
 } // namespace kv::catalogue

@@ -1,5 +1,7 @@
 #include "platform/AppPaths.h"
 
+#include "platform/FileErrors.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
 namespace kv {
@@ -80,22 +83,24 @@ QString AppPaths::helpTopicPath(int topic)
     return resourcePath(QStringLiteral("KESTOVAR.HLP/%1.html").arg(topic));
 }
 
-bool AppPaths::seedDataFolder()
+Result<void> AppPaths::seedDataFolder()
 {
     const QString data = dataFolder();
     const QString program = programFolder();
     if (QFileInfo(data).canonicalFilePath() == QFileInfo(program).canonicalFilePath())
-        return true;
+        return {};
     const QString target = QDir(data).filePath(QStringLiteral("main.mdb"));
     if (QFileInfo::exists(target))
-        return true;
+        return {};
     const QString source = QDir(program).filePath(QStringLiteral("main.mdb"));
     if (!QFileInfo::exists(source))
-        return false;
-    if (!QFile::copy(source, target))
-        return false;
+        return fileError(source, ENOENT, FileAccess::Read);
+    QFile copy(source);
+    errno = 0;
+    if (!copy.copy(target))
+        return fileError(target, copy, errno, FileAccess::Write);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return {};
 }
 
 void AppPaths::setProgramFolder(const QString &folder)

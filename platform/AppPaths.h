@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 namespace kv {
@@ -24,8 +26,9 @@ public:
     static QString helpTopicPath(int topic);
 
     // Copies the shipped template database into the data folder when the two
-    // folders differ and the data folder has none yet.
-    static bool seedDataFolder();
+    // folders differ and the data folder has none yet. Fails when the
+    // template is missing or cannot be copied.
+    static Result<void> seedDataFolder();
 
     // For tests and for programs started with an explicit folder.
     static void setProgramFolder(const QString &folder);

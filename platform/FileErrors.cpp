@@ -27,6 +27,40 @@ bool isKnownCause(int errorNumber)
     return false;
 }
 
+// The cause a failed device reports: errno when it names one, else the one
+// the device's text describes (errno may have been overwritten by clean-up
+// after the failure), else 0.
+int causeOf(const QFileDevice &file, int errorNumber)
+{
+    if (isKnownCause(errorNumber))
+        return errorNumber;
+    const QString text = file.errorString();
+    for (int e : kKnownCauses) {
+        if (text.contains(QString::fromLocal8Bit(std::strerror(e)), Qt::CaseInsensitive))
+            return e;
+    }
+    return 0;
+}
+
+int numberFor(int errorNumber, FileAccess access)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return ErrFileDiskFull;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+        return ErrFilePermission;
+    case ENOENT:
+        return access == FileAccess::Write ? ErrFilePathNotFound : ErrFileMissing;
+    case EIO:
+        return ErrFileDeviceIo;
+    default:
+        return ErrFileAccess;
+    }
+}
+
 } // namespace
 
 QString diskFullText(const QString &path)
@@ -81,19 +115,24 @@ QString fileErrorText(const QString &path, int errorNumber, FileAccess access)
 
 QString fileErrorText(const QString &path, const QFileDevice &file, int errorNumber, FileAccess access)
 {
-    if (isKnownCause(errorNumber))
-        return fileErrorText(path, errorNumber, access);
-    // errno may have been overwritten by clean-up after the failure; the
-    // device's text still carries the system's description of the cause.
+    const int cause = causeOf(file, errorNumber);
+    if (cause != 0)
+        return fileErrorText(path, cause, access);
     const QString text = file.errorString();
-    for (int e : kKnownCauses) {
-        if (text.contains(QString::fromLocal8Bit(std::strerror(e)), Qt::CaseInsensitive))
-            return fileErrorText(path, e, access);
-    }
     if (text.isEmpty() || text == QLatin1String("Unknown error"))
         return fileErrorText(path, 0, access);
     return QStringLiteral("'%1' could not be %2: %3")
         .arg(shown(path), access == FileAccess::Write ? QStringLiteral("written") : QStringLiteral("read"), text);
+}
+
+Error fileError(const QString &path, int errorNumber, FileAccess access)
+{
+    return Error{numberFor(errorNumber, access), fileErrorText(path, errorNumber, access)};
+}
+
+Error fileError(const QString &path, const QFileDevice &file, int errorNumber, FileAccess access)
+{
+    return Error{numberFor(causeOf(file, errorNumber), access), fileErrorText(path, file, errorNumber, access)};
 }
 
 } // namespace kv

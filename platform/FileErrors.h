@@ -6,6 +6,8 @@
 // writer and the database layer take their texts from here, so one cause
 // reads the same wherever it happens.
 
+#include "platform/Result.h"
+
 #include <QString>
 
 class QFileDevice;
@@ -13,6 +15,21 @@ class QFileDevice;
 namespace kv {
 
 enum class FileAccess { Read, Write };
+
+// The numbers a failed file access reports, in the numbering the program has
+// always used for file errors.
+enum FileErrorNumber : int {
+    ErrFileMissing = 53,
+    ErrFileDeviceIo = 57,
+    ErrFileDiskFull = 61,
+    ErrFilePermission = 70,
+    ErrFileAccess = 75, // anything else, a read-only disk included
+    ErrFilePathNotFound = 76
+};
+
+// The same sentences as below, with the number that goes with the cause.
+Error fileError(const QString &path, int errorNumber, FileAccess access);
+Error fileError(const QString &path, const QFileDevice &file, int errorNumber, FileAccess access);
 
 // For the errno that the failing call left (0 when none is known).
 QString fileErrorText(const QString &path, int errorNumber, FileAccess access);

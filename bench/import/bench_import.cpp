@@ -110,13 +110,15 @@ bool prepareCatalogue(const QString &folder, int existing)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
     QFile::remove(path);
-    db::Error error;
-    if (!catalogue::createTemplateDatabase(path, db::databaseKey(), &error))
+    if (!catalogue::createTemplateDatabase(path, db::databaseKey()))
         return false;
     int category = 0;
     {
-        auto db = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()}, &error);
-        if (!db || !db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
+        auto opened = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
+        if (!opened)
+            return false;
+        const std::unique_ptr<db::Database> db = std::move(opened).value();
+        if (!db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
             || !db->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (?, 'Bench')"),
                             {db->lastInsertRowId()}))
             return false;

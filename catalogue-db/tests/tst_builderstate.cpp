@@ -2,6 +2,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/Upgrade.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/Results.h"
 
 #include <QTest>
 
@@ -56,7 +57,7 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
     // Later opens of the run go straight to the key, and may be exclusive.
     QVERIFY(OpenMainDatabase(true));
     db::Error error;
-    QVERIFY(!db::Database::open(s.gDBPath, db::OpenOptions{}, &error));
+    QVERIFY(!kv::test::take(db::Database::open(s.gDBPath, db::OpenOptions{}), &error));
     QCOMPARE(error.number, int(db::ErrLocked));
     CloseMainDatabase();
 }
@@ -124,7 +125,7 @@ void TestBuilderState::plaintextFileNeedsUpgrade()
     const QString path = m_dir.filePath(QStringLiteral("main.mdb"));
     db::Error error;
     {
-        auto plain = db::Database::create(path, QByteArray(), &error);
+        auto plain = kv::test::take(db::Database::create(path, QByteArray()), &error);
         QVERIFY(plain);
         QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CatalogMaster (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
         QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CategoryMaster (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
@@ -140,7 +141,7 @@ void TestBuilderState::plaintextFileNeedsUpgrade()
 
     // A file lacking one of the four tables cannot be the builder's database.
     {
-        auto plain = db::Database::open(path, db::OpenOptions{}, &error);
+        auto plain = kv::test::take(db::Database::open(path, db::OpenOptions{}), &error);
         QVERIFY(plain->execute(QStringLiteral("DROP TABLE CompanyDefault")));
     }
     QVERIFY(!OpenMainDatabase(false));
@@ -152,12 +153,12 @@ void TestBuilderState::openDatabaseWithPassword()
 {
     const QString path = test::makeTemplate(m_dir.path());
     db::Error error;
-    auto copy = OpenDatabaseWithPassword(path, &error);
+    auto copy = kv::test::take(OpenDatabaseWithPassword(path), &error);
     QVERIFY(copy);
     QVERIFY(copy->isKeyed());
     QVERIFY(!copy->isExclusive());
     QVERIFY(!builderState().gDB); // no module-level state is touched
-    QVERIFY(!OpenDatabaseWithPassword(path + QStringLiteral(".missing"), &error));
+    QVERIFY(!kv::test::take(OpenDatabaseWithPassword(path + QStringLiteral(".missing")), &error));
     QCOMPARE(error.number, int(db::ErrFileNotFound));
 }
 
@@ -181,7 +182,7 @@ void TestBuilderState::unusableFileIsNamed()
         QVERIFY(f.open(QIODevice::WriteOnly));
     } else {
         db::Error error;
-        auto plain = db::Database::create(path, QByteArray(), &error);
+        auto plain = kv::test::take(db::Database::create(path, QByteArray()), &error);
         QVERIFY(plain);
         QVERIFY(plain->execute(QStringLiteral("CREATE TABLE Notes (Code INTEGER PRIMARY KEY, Text TEXT)")));
     }

@@ -2,12 +2,28 @@
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/Numbers.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QBuffer>
 #include <QProcess>
 #include <QTest>
 
+#include <optional>
+
 using namespace kv;
+
+namespace {
+
+// What a deletion answered, or nothing when it failed.
+std::optional<bool> answer(const Result<bool> &result)
+{
+    return result ? std::optional<bool>(result.value()) : std::nullopt;
+}
+
+const std::optional<bool> yes(true);
+const std::optional<bool> no(false);
+
+} // namespace
 
 class TestFileHelpers : public QObject
 {
@@ -25,6 +41,7 @@ private slots:
     void wholeFileWrites();
     void fullDiskIsNamed();
     void fieldPictures();
+    void failedSaveTellsNobody();
     void waitForProcess();
 
 private:
@@ -106,21 +123,21 @@ void TestFileHelpers::deletion()
     for (const char *name : {"a.tmp", "b.tmp", "keep.txt"})
         QVERIFY(WriteTextFile(QDir(folder).filePath(QString::fromLatin1(name)), QStringLiteral("x")));
 
-    QVERIFY(DeleteFilesMatching(folder, QStringLiteral("*.tmp")));
+    QCOMPARE(answer(DeleteFilesMatching(folder, QStringLiteral("*.tmp"))), yes);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
-    QVERIFY(!DeleteFilesMatching(folder, QStringLiteral("*.tmp")));
+    QCOMPARE(answer(DeleteFilesMatching(folder, QStringLiteral("*.tmp"))), no);
 
     // An exact path is never read as a pattern.
-    QVERIFY(!DeleteFileIfExists(QDir(folder).filePath(QStringLiteral("*.txt"))));
+    QCOMPARE(answer(DeleteFileIfExists(QDir(folder).filePath(QStringLiteral("*.txt")))), no);
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("keep.txt"))));
-    QVERIFY(DeleteFileIfExists(QDir(folder).filePath(QStringLiteral("keep.txt"))));
-    QVERIFY(!DeleteFileIfExists(folder)); // a folder is not a file
+    QCOMPARE(answer(DeleteFileIfExists(QDir(folder).filePath(QStringLiteral("keep.txt")))), yes);
+    QCOMPARE(answer(DeleteFileIfExists(folder)), no); // a folder is not a file
 
-    QVERIFY(ClearFolder(folder)); // existing, empty
+    QCOMPARE(answer(ClearFolder(folder)), yes); // existing, empty
     QVERIFY(WriteTextFile(QDir(folder).filePath(QStringLiteral("c")), QStringLiteral("x")));
-    QVERIFY(ClearFolder(folder));
+    QCOMPARE(answer(ClearFolder(folder)), yes);
     QVERIFY(QDir(folder).isEmpty());
-    QVERIFY(!ClearFolder(m_dir.filePath(QStringLiteral("missing"))));
+    QCOMPARE(answer(ClearFolder(m_dir.filePath(QStringLiteral("missing")))), no);
     QVERIFY(FolderExists(folder));
     QVERIFY(!FolderExists(QString()));
     QCOMPARE(FileNameFromPath(QStringLiteral("/a/b/pic.jpg")), QStringLiteral("pic.jpg"));
@@ -131,14 +148,21 @@ void TestFileHelpers::wholeFileWrites()
     const QString path = m_dir.filePath(QStringLiteral("text.txt"));
     QVERIFY(WriteTextFile(path, QStringLiteral("a much longer first text\r\n")));
     QVERIFY(WriteTextFile(path, QStringLiteral("short\r\n")));
-    QCOMPARE(ReadTextFile(path), QStringLiteral("short\r\n")); // no old tail
-    QCOMPARE(ReadTextFile(m_dir.filePath(QStringLiteral("missing.txt"))), QString());
+    const auto read = ReadTextFile(path);
+    QVERIFY2(read, qPrintable(read.error().description));
+    QCOMPARE(read.value(), QStringLiteral("short\r\n")); // no old tail
+    const QString missingPath = m_dir.filePath(QStringLiteral("missing.txt"));
+    const auto missing = ReadTextFile(missingPath);
+    QVERIFY(!missing);
+    QCOMPARE(missing.error().number, int(ErrFileMissing));
+    QCOMPARE(missing.error().description, fileErrorText(missingPath, ENOENT, FileAccess::Read));
     QVERIFY(!WriteTextFile(m_dir.filePath(QStringLiteral("no/such/folder/x.txt")), QStringLiteral("x")));
 
-    QString error;
     const QString nowhere = m_dir.filePath(QStringLiteral("no/such/folder/x.txt"));
-    QVERIFY(!WriteTextFile(nowhere, QStringLiteral("x"), &error));
-    QCOMPARE(error, fileErrorText(nowhere, ENOENT, FileAccess::Write));
+    const auto written = WriteTextFile(nowhere, QStringLiteral("x"));
+    QVERIFY(!written);
+    QCOMPARE(written.error().number, int(ErrFilePathNotFound));
+    QCOMPARE(written.error().description, fileErrorText(nowhere, ENOENT, FileAccess::Write));
 }
 
 void TestFileHelpers::fullDiskIsNamed()
@@ -146,9 +170,10 @@ void TestFileHelpers::fullDiskIsNamed()
     const QString device = QStringLiteral("/dev/full");
     if (!QFileInfo::exists(device))
         QSKIP("this system has no /dev/full");
-    QString error;
-    QVERIFY(!WriteBinaryFile(device, QByteArray(64 * 1024, 'x'), &error));
-    QCOMPARE(error, QStringLiteral("There is not enough space on the disk to write '/dev/full'."));
+    const auto written = WriteBinaryFile(device, QByteArray(64 * 1024, 'x'));
+    QVERIFY(!written);
+    QCOMPARE(written.error().number, int(ErrFileDiskFull));
+    QCOMPARE(written.error().description, QStringLiteral("There is not enough space on the disk to write '/dev/full'."));
     // The device is written, never replaced by a file.
     QVERIFY(QFileInfo::exists(device) && !QFileInfo(device).isFile());
 }
@@ -172,22 +197,64 @@ void TestFileHelpers::fieldPictures()
     QVERIFY(SaveFileToField(*rs, QStringLiteral("Image"), jpeg));
     QVERIFY(rs->update());
 
-    const QImage fitted = LoadFieldPicture(*rs, QStringLiteral("Image"), QString(), 256);
-    QCOMPARE(fitted.size(), QSize(256, 128));
+    // The picture a read gives, or an invalid size when the read failed.
+    const auto pictureSize = [&](const QString &fileName, int fit) {
+        const auto loaded = LoadFieldPicture(*rs, QStringLiteral("Image"), fileName, fit);
+        return loaded ? (loaded->isNull() ? QSize(0, 0) : loaded->size()) : QSize();
+    };
+    QCOMPARE(pictureSize(QString(), 256), QSize(256, 128));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("readtmp.jpg"))));
-    QCOMPARE(LoadFieldPicture(*rs, QStringLiteral("Image"), QString(), 0).size(), QSize(1000, 500));
+    QCOMPARE(pictureSize(QString(), 0), QSize(1000, 500));
 
     // With a file name the bytes land in that file for the caller.
-    QVERIFY(LoadFieldPicture(*rs, QStringLiteral("Image"), QStringLiteral("out.jpg"), 0).isNull());
+    QCOMPARE(pictureSize(QStringLiteral("out.jpg"), 0), QSize(0, 0)); // a null picture
     QCOMPARE(QFileInfo(m_dir.filePath(QStringLiteral("out.jpg"))).size(), QFileInfo(jpeg).size());
 
     rs->moveNext();
-    QVERIFY(LoadFieldPicture(*rs, QStringLiteral("Image"), QString(), 256).isNull());
+    QCOMPARE(pictureSize(QString(), 256), QSize(0, 0));
 
     // A missing file leaves the field as it was.
     QVERIFY(rs->edit());
     QVERIFY(!SaveFileToField(*rs, QStringLiteral("Image"), m_dir.filePath(QStringLiteral("none.jpg"))));
     rs->cancelUpdate();
+
+    // Bytes that are no picture are an error, not an empty picture.
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setValue(QStringLiteral("Image"), QByteArray("not a picture")));
+    QVERIFY(rs->update());
+    const auto garbage = LoadFieldPicture(*rs, QStringLiteral("Image"), QString(), 256);
+    QVERIFY(!garbage);
+    QVERIFY(garbage.error().description.contains(QLatin1String("Image")));
+}
+
+void TestFileHelpers::failedSaveTellsNobody()
+{
+    test::ScriptedUi ui;
+    test::useFolder(m_dir.path());
+    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+    auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
+    test::addItem(*db, test::addCategory(*db, test::addCatalog(*db, QStringLiteral("C")), QStringLiteral("K")),
+                  QStringLiteral("item"));
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM ItemMaster ORDER BY Code"));
+    QVERIFY(rs->edit());
+
+    const QString none = m_dir.filePath(QStringLiteral("none.jpg"));
+    const auto missing = SaveFileToField(*rs, QStringLiteral("Image"), none);
+    QVERIFY(!missing);
+    QCOMPARE(missing.error().number, int(ErrFileMissing));
+    QCOMPARE(missing.error().description, fileErrorText(none, ENOENT, FileAccess::Read));
+
+    const QString picture = m_dir.filePath(QStringLiteral("small.png"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(picture));
+    const auto unknown = SaveFileToField(*rs, QStringLiteral("NoSuchField"), picture);
+    QVERIFY(!unknown);
+    QCOMPARE(unknown.error().number, int(db::ErrUnknownField));
+    rs->cancelUpdate();
+
+    // The library said nothing to the user; that is the caller's choice.
+    QVERIFY(ui.messages.isEmpty());
 }
 
 void TestFileHelpers::waitForProcess()

@@ -4,6 +4,7 @@
 #include "catalogue-db/Upgrade.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/Results.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ QString makeOldFile(const QString &folder, bool partNumber, bool otherDiscount, 
     const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
     QFile::remove(path);
     db::Error error;
-    auto db = db::Database::create(path, keyed ? db::databaseKey() : QByteArray(), &error);
+    auto db = kv::test::take(db::Database::create(path, keyed ? db::databaseKey() : QByteArray()), &error);
     if (!db || !catalogue::createSchema(*db))
         qFatal("fixture");
     for (QString label : catalogue::orderLabelNames()) {
@@ -73,7 +74,8 @@ void TestUpgrade::currentTemplateNeedsNothing()
     auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
     QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db));
     // Running it anyway changes no row.
-    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeDone);
+    const auto upgraded = catalogue::UpgradeOpenDatabase(*db);
+    QVERIFY2(upgraded, qPrintable(upgraded.error().description));
     QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster")), 24);
 }
 
@@ -97,7 +99,8 @@ void TestUpgrade::oldFileIsUpgraded()
     QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB));
     QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB));
 
-    QCOMPARE(UpgradeDatabase(), catalogue::kUpgradeDone);
+    const auto upgraded = UpgradeDatabase();
+    QVERIFY2(upgraded, qPrintable(upgraded.error().description));
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(s.gDB && s.rsCatalog && s.rsCompany && !s.rsSpare);
     QVERIFY(s.gDBUsePassword && s.gDBHasPassword);
@@ -120,9 +123,9 @@ void TestUpgrade::oldFileIsUpgraded()
     // The file is no longer plain, and only the key opens it.
     QVERIFY(!db::isPlaintextDatabaseFile(path));
     db::Error error;
-    QVERIFY(!db::Database::open(path, db::OpenOptions{}, &error));
+    QVERIFY(!kv::test::take(db::Database::open(path, db::OpenOptions{}), &error));
     QCOMPARE(error.number, int(db::ErrBadPassword));
-    QVERIFY(!db::Database::open(path, db::OpenOptions{false, false, "SomeOtherLetters"}, &error));
+    QVERIFY(!kv::test::take(db::Database::open(path, db::OpenOptions{false, false, "SomeOtherLetters"}), &error));
     QCOMPARE(error.number, int(db::ErrBadPassword));
     QVERIFY(test::openKeyed(path));
 }
@@ -132,7 +135,8 @@ void TestUpgrade::labelsPresentOnlyPasswordIsSet()
     const QString path = makeOldFile(m_dir.path(), false, true, 1, false);
     test::ScriptedUi ui;
     QVERIFY(OpenMainDatabase(false));
-    QCOMPARE(UpgradeDatabase(), catalogue::kUpgradeDone);
+    const auto upgraded = UpgradeDatabase();
+    QVERIFY2(upgraded, qPrintable(upgraded.error().description));
     auto &db = *builderState().gDB;
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel")), 24);
     QVERIFY(db.isKeyed());
@@ -151,7 +155,9 @@ void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
     }
     auto db = test::openKeyed(path, true);
     QVERIFY(catalogue::DatabaseNeedsUpgrade(*db));
-    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeFailed);
+    const auto failed = catalogue::UpgradeOpenDatabase(*db);
+    QVERIFY(!failed);
+    QVERIFY2(failed.error().description.contains(QLatin1String("OrderLabel")), qPrintable(failed.error().description));
     QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Part Number'")), 1);
     QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Other Discount'")), 0);
 
@@ -159,7 +165,9 @@ void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
     QVERIFY(db->execute(QStringLiteral("DROP TABLE LabelMaster")));
     QVERIFY(catalogue::NeedsItemNoRename(*db));
     QVERIFY(catalogue::NeedsOtherDiscount(*db));
-    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeFailed);
+    const auto withoutLabels = catalogue::UpgradeOpenDatabase(*db);
+    QVERIFY(!withoutLabels);
+    QVERIFY2(withoutLabels.error().description.contains(QLatin1String("LabelMaster")), qPrintable(withoutLabels.error().description));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

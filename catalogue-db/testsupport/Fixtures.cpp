@@ -13,9 +13,8 @@ namespace kv::test {
 QString makeTemplate(const QString &folder, const QString &fileName)
 {
     const QString path = QDir(folder).filePath(fileName);
-    db::Error error;
-    if (!catalogue::createTemplateDatabase(path, db::databaseKey(), &error))
-        qFatal("cannot write template %s: %s", qPrintable(path), qPrintable(error.description));
+    if (const auto made = catalogue::createTemplateDatabase(path, db::databaseKey()); !made)
+        qFatal("cannot write template %s: %s", qPrintable(path), qPrintable(made.error().description));
     return path;
 }
 
@@ -36,11 +35,12 @@ bool openFreshMainDatabase(const QString &folder)
 
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive)
 {
-    db::Error error;
-    auto database = db::Database::open(path, db::OpenOptions{exclusive, false, db::databaseKey()}, &error);
-    if (!database)
-        qWarning("cannot open %s: %s", qPrintable(path), qPrintable(error.description));
-    return database;
+    auto database = db::Database::open(path, db::OpenOptions{exclusive, false, db::databaseKey()});
+    if (!database) {
+        qWarning("cannot open %s: %s", qPrintable(path), qPrintable(database.error().description));
+        return nullptr;
+    }
+    return std::move(database).value();
 }
 
 namespace {

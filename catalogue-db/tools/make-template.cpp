@@ -13,9 +13,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: kv-make-template PATH\n";
         return 2;
     }
-    kv::db::Error error;
-    if (!kv::catalogue::createTemplateDatabase(args.at(1), kv::db::databaseKey(), &error)) {
-        QTextStream(stderr) << "kv-make-template: " << error.description << '\n';
+    if (const auto made = kv::catalogue::createTemplateDatabase(args.at(1), kv::db::databaseKey()); !made) {
+        QTextStream(stderr) << "kv-make-template: " << made.error().description << '\n';
         return 1;
     }
     return 0;

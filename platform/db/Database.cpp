@@ -424,48 +424,35 @@ bool Database::openHandle(const QByteArray &key, Error *error)
     return true;
 }
 
-std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions &options, Error *error)
+Result<std::unique_ptr<Database>> Database::open(const QString &path, const OpenOptions &options)
 {
-    Error local;
-    Error *err = error ? error : &local;
-    *err = {};
     std::unique_ptr<Database> db(new Database);
     db->m_path = path;
     db->m_options = options;
 
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        *err = Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path))};
-        return nullptr;
-    }
-    if (!options.readOnly && !fileIsWritable(path)) {
-        *err = Error{ErrLocked, databaseReadOnlyText(path)};
-        return nullptr;
-    }
-    if (!db->lockFile(err))
-        return nullptr;
+    if (!info.exists() || !info.isFile())
+        return Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path))};
+    if (!options.readOnly && !fileIsWritable(path))
+        return Error{ErrLocked, databaseReadOnlyText(path)};
+    Error err;
+    if (!db->lockFile(&err))
+        return err;
 
-    if (db->openHandle(options.key, err))
+    if (db->openHandle(options.key, &err))
         return db;
     // A plaintext file does not open with a key; older files had none.
-    if (!options.key.isEmpty() && err->number == ErrBadPassword && isPlaintextDatabaseFile(path)) {
-        if (db->openHandle(QByteArray(), err)) {
-            *err = {};
+    if (!options.key.isEmpty() && err.number == ErrBadPassword && isPlaintextDatabaseFile(path)) {
+        if (db->openHandle(QByteArray(), &err))
             return db;
-        }
     }
-    return nullptr;
+    return err;
 }
 
-std::unique_ptr<Database> Database::create(const QString &path, const QByteArray &key, Error *error)
+Result<std::unique_ptr<Database>> Database::create(const QString &path, const QByteArray &key)
 {
-    Error local;
-    Error *err = error ? error : &local;
-    *err = {};
-    if (QFileInfo::exists(path)) {
-        *err = Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(path))};
-        return nullptr;
-    }
+    if (QFileInfo::exists(path))
+        return Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(path))};
     sqlite3 *raw = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -480,13 +467,13 @@ std::unique_ptr<Database> Database::create(const QString &path, const QByteArray
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(raw, "PRAGMA user_version = 1;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        *err = Error{ErrEngine, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))};
+        Error failure{ErrEngine, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))};
         sqlite3_close_v2(raw);
         QFile::remove(path);
-        return nullptr;
+        return failure;
     }
     sqlite3_close_v2(raw);
-    return open(path, OpenOptions{true, false, key}, err);
+    return open(path, OpenOptions{true, false, key});
 }
 
 bool Database::execute(const QString &sql, const QVariantList &params)
@@ -651,13 +638,12 @@ bool Database::setPassword(const QByteArray &key)
     }
     if (ok) {
         // Verify the copy before it replaces anything.
-        Error verifyError;
         const OpenOptions verifyOptions{true, true, key};
-        auto check = Database::open(work, verifyOptions, &verifyError);
-        ok = check && check->isKeyed()
-             && check->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")) == scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        auto check = Database::open(work, verifyOptions);
+        ok = check && check.value()->isKeyed()
+             && check.value()->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")) == scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!ok)
-            setError(ErrEngine, verifyError ? verifyError.description : QStringLiteral("The protected copy could not be verified."));
+            setError(ErrEngine, check ? QStringLiteral("The protected copy could not be verified.") : check.error().description);
     }
     if (!ok) {
         QFile::remove(work);
@@ -680,18 +666,15 @@ bool Database::setPassword(const QByteArray &key)
     return true;
 }
 
-bool Database::compact(const QString &source, const QString &target, const QByteArray &key, Error *error)
+Result<void> Database::compact(const QString &source, const QString &target, const QByteArray &key)
 {
-    Error local;
-    Error *err = error ? error : &local;
-    *err = {};
-    if (QFileInfo::exists(target)) {
-        *err = Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))};
-        return false;
-    }
-    auto db = open(source, OpenOptions{true, false, key}, err);
-    if (!db)
-        return false;
+    if (QFileInfo::exists(target))
+        return Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))};
+    auto opened = open(source, OpenOptions{true, false, key});
+    if (!opened)
+        return opened.error();
+    std::unique_ptr<Database> db = std::move(opened).value();
+    Error err;
     const bool keyed = db->isKeyed();
     bool ok = db->execute(QStringLiteral("ATTACH DATABASE ? AS kvcompact KEY ?"), {target, keyed ? key : QByteArray("")});
     if (ok) {
@@ -700,57 +683,48 @@ bool Database::compact(const QString &source, const QString &target, const QByte
         const Error kept = db->lastError();
         static_cast<void>(db->execute(QStringLiteral("DETACH DATABASE kvcompact")));
         if (!ok)
-            *err = kept;
+            err = kept;
     } else {
-        *err = db->lastError();
+        err = db->lastError();
     }
     db.reset();
     if (ok) {
-        auto check = open(target, OpenOptions{true, true, keyed ? key : QByteArray()}, err);
-        ok = check && check->isKeyed() == keyed;
-        if (check && !ok)
-            *err = Error{ErrEngine, QStringLiteral("The compacted file could not be verified.")};
+        auto check = open(target, OpenOptions{true, true, keyed ? key : QByteArray()});
+        ok = check && check.value()->isKeyed() == keyed;
+        err = check ? Error{ErrEngine, QStringLiteral("The compacted file could not be verified.")} : check.error();
     }
-    if (!ok)
-        QFile::remove(target);
-    return ok;
+    if (ok)
+        return {};
+    QFile::remove(target);
+    return err;
 }
 
-bool Database::backupTo(const QString &target, Error *error, const std::function<void(qint64, qint64)> &progress)
+Result<void> Database::backupTo(const QString &target, const std::function<void(qint64, qint64)> &progress)
 {
-    Error local;
-    Error *err = error ? error : &local;
-    *err = {};
-    if (!m_db || inTransaction()) {
-        *err = Error{ErrEngine, QStringLiteral("The database cannot be copied while it is closed or in a transaction.")};
-        return false;
-    }
+    if (!m_db || inTransaction())
+        return Error{ErrEngine, QStringLiteral("The database cannot be copied while it is closed or in a transaction.")};
     // Only with a rollback journal does the file itself hold every committed
     // change; the program never switches a file to write-ahead logging.
     const auto mode = scalar(QStringLiteral("PRAGMA journal_mode"));
-    if (!mode) {
-        *err = m_error;
-        return false;
-    }
-    if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
-        *err = Error{ErrEngine, QStringLiteral("A database in write-ahead-log mode cannot be copied.")};
-        return false;
-    }
+    if (!mode)
+        return m_error;
+    if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return Error{ErrEngine, QStringLiteral("A database in write-ahead-log mode cannot be copied.")};
 
     // The copy starts empty and private; O_EXCL takes over no file that is
     // already there, nor one made under the same name meanwhile.
     const QByteArray targetName = QFile::encodeName(target);
     const int out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
-        *err = errno == EEXIST
+        return errno == EEXIST
                    ? Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))}
                    : Error{ErrEngine, systemError(target)};
-        return false;
     }
     bool ok = true;
+    Error err;
     const auto fail = [&](const Error &e) {
         if (ok)
-            *err = e;
+            err = e;
         ok = false;
     };
 
@@ -810,58 +784,52 @@ bool Database::backupTo(const QString &target, Error *error, const std::function
         fail(Error{ErrEngine, systemError(target)});
 
     if (ok) {
-        Error checkError;
-        auto check = open(target, OpenOptions{false, true, m_keyed ? m_options.key : QByteArray()}, &checkError);
+        auto check = open(target, OpenOptions{false, true, m_keyed ? m_options.key : QByteArray()});
         if (!check)
-            fail(checkError);
-        else if (check->isKeyed() != m_keyed)
+            fail(check.error());
+        else if (check.value()->isKeyed() != m_keyed)
             fail(Error{ErrEngine, QStringLiteral("The copy could not be verified.")});
     }
-    if (!ok)
-        QFile::remove(target);
-    return ok;
+    if (ok)
+        return {};
+    QFile::remove(target);
+    return err;
 }
 
-bool Database::checkIntegrity()
+Result<void> Database::checkIntegrity()
 {
     m_error = {};
     // One problem is enough to refuse the file, and stops the check early.
     Statement st(m_db, QStringLiteral("PRAGMA integrity_check(1)"));
     int rc = st.ok() ? st.step() : st.prepareCode();
     if (rc == SQLITE_ROW && st.column(0).toString() == QLatin1String("ok"))
-        return true;
+        return {};
     const QString problem = rc == SQLITE_ROW ? st.column(0).toString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     setError(ErrEngine, QStringLiteral("The database file is damaged (%1).").arg(problem));
-    return false;
+    return m_error;
 }
 
 // --- ExclusiveFileHold ----------------------------------------------------
 
-std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::take(const QString &path, Error *error)
+Result<std::unique_ptr<ExclusiveFileHold>> ExclusiveFileHold::take(const QString &path)
 {
-    Error local;
-    Error *err = error ? error : &local;
-    *err = {};
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *err = errno == ENOENT
+        return errno == ENOENT
                    ? Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path))}
                    : Error{ErrEngine, systemError(path)};
-        return nullptr;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        *err = Error{ErrEngine, QStringLiteral("'%1' is not a regular file.").arg(QDir::toNativeSeparators(path))};
-        return nullptr;
+        return Error{ErrEngine, QStringLiteral("'%1' is not a regular file.").arg(QDir::toNativeSeparators(path))};
     }
     // The same lock as an exclusive open takes.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        *err = Error{ErrLocked, QStringLiteral("The database file '%1' is open in another program.")
+        return Error{ErrLocked, QStringLiteral("The database file '%1' is open in another program.")
                                     .arg(QDir::toNativeSeparators(path))};
-        return nullptr;
     }
     return std::unique_ptr<ExclusiveFileHold>(new ExclusiveFileHold(fd));
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 // A small DAO-like layer over SQLCipher: the only code that includes the
-// engine's header. Errors are values: every call that can fail returns false
-// (or null) and leaves the engine-style error in lastError().
+// engine's header. Errors are values: opening, creating, compacting, copying
+// and checking a file return a Result; the DAO-shaped calls on an open
+// database and its recordsets return false (or null) and leave the
+// engine-style error in lastError(), as the engine model does.
+
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,11 +37,7 @@ enum ErrorNumber : int {
     ErrEngine = 3000            // anything else: the engine's own text
 };
 
-struct Error {
-    int number = ErrNone;
-    QString description;
-    explicit operator bool() const { return number != ErrNone; }
-};
+using Error = kv::Error;
 
 enum class FieldType { AutoNumber, Long, Integer, Double, Boolean, Text, Memo, Binary };
 
@@ -61,19 +61,16 @@ public:
 
     // Opens an existing file. With a key, a plaintext file still opens (older
     // files had no key); isKeyed() then reports false.
-    [[nodiscard]] static std::unique_ptr<Database> open(const QString &path, const OpenOptions &options,
-                                                        Error *error);
+    static Result<std::unique_ptr<Database>> open(const QString &path, const OpenOptions &options);
 
     // Creates a new, empty file (keyed when key is not empty). Refuses an existing file.
-    [[nodiscard]] static std::unique_ptr<Database> create(const QString &path, const QByteArray &key,
-                                                          Error *error);
+    static Result<std::unique_ptr<Database>> create(const QString &path, const QByteArray &key);
 
     // Copies source into a new file target with the same protection: keyed
     // with `key` when the source is keyed, plaintext otherwise. The source is
     // opened exclusively; an existing target is refused. The target is
     // verified by opening it before success is reported.
-    [[nodiscard]] static bool compact(const QString &source, const QString &target, const QByteArray &key,
-                                      Error *error);
+    static Result<void> compact(const QString &source, const QString &target, const QByteArray &key);
 
     // Copies this database into a new file `target`: the file's bytes as they
     // stand in one committed state, read under the engine's read lock so that
@@ -83,12 +80,11 @@ public:
     // is refused; a failed copy leaves no target behind. `progress`, when
     // given, is called with the bytes copied and the total. The copy is
     // verified by opening it before success is reported.
-    [[nodiscard]] bool backupTo(const QString &target, Error *error,
-                                const std::function<void(qint64 done, qint64 total)> &progress = {});
+    Result<void> backupTo(const QString &target, const std::function<void(qint64 done, qint64 total)> &progress = {});
 
-    // The engine's full integrity check. False, with the first problem found
-    // in lastError(), when the file is damaged.
-    [[nodiscard]] bool checkIntegrity();
+    // The engine's full integrity check. The first problem found is the
+    // error when the file is damaged.
+    Result<void> checkIntegrity();
 
     QString path() const { return m_path; }
     bool isExclusive() const { return m_options.exclusive; }
@@ -157,9 +153,9 @@ private:
 class ExclusiveFileHold
 {
 public:
-    // Null, with the reason in *error, when the file is in use, missing or not
-    // a regular file. Never waits (a FIFO or a device is refused at once).
-    [[nodiscard]] static std::unique_ptr<ExclusiveFileHold> take(const QString &path, Error *error);
+    // Fails when the file is in use, missing or not a regular file. Never
+    // waits (a FIFO or a device is refused at once).
+    static Result<std::unique_ptr<ExclusiveFileHold>> take(const QString &path);
     ~ExclusiveFileHold();
     ExclusiveFileHold(const ExclusiveFileHold &) = delete;
     ExclusiveFileHold &operator=(const ExclusiveFileHold &) = delete;

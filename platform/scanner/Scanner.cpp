@@ -12,9 +12,9 @@ namespace {
 
 QString g_current;
 
-QString statusText(SANE_Status status)
+Error statusError(SANE_Status status)
 {
-    return QString::fromUtf8(sane_strstatus(status));
+    return Error{int(status), QString::fromUtf8(sane_strstatus(status))};
 }
 
 // SANE is initialised for one piece of work and shut down after it, so a
@@ -62,16 +62,13 @@ private:
     SANE_Status m_status;
 };
 
-QList<Source> listDevices(QString *error)
+Result<QList<Source>> listDevices()
 {
     QList<Source> result;
     const SANE_Device **devices = nullptr;
     const SANE_Status status = sane_get_devices(&devices, SANE_FALSE);
-    if (status != SANE_STATUS_GOOD) {
-        if (error)
-            *error = statusText(status);
-        return result;
-    }
+    if (status != SANE_STATUS_GOOD)
+        return statusError(status);
     for (int i = 0; devices && devices[i]; ++i) {
         const SANE_Device *d = devices[i];
         result.append({QString::fromUtf8(d->name), QString::fromUtf8(d->vendor), QString::fromUtf8(d->model),
@@ -141,27 +138,24 @@ int sample(const Frame &f, int line, int index)
     return row[index];
 }
 
-QImage toImage(const std::vector<Frame> &frames, QString *error)
+Result<QImage> toImage(const std::vector<Frame> &frames)
 {
+    const Error noPicture{SANE_STATUS_IO_ERROR, QStringLiteral("The scanner sent no picture.")};
+    const Error unsupportedDepth{SANE_STATUS_UNSUPPORTED,
+                                 QStringLiteral("The scanner sent pictures of an unsupported depth.")};
     const Frame &first = frames.front();
     const int width = first.params.pixels_per_line;
     const int bpl = first.params.bytes_per_line;
-    if (width <= 0 || bpl <= 0) {
-        *error = QStringLiteral("The scanner sent no picture.");
-        return {};
-    }
+    if (width <= 0 || bpl <= 0)
+        return noPicture;
     int lines = first.params.lines > 0 ? first.params.lines : int(first.data.size() / bpl);
     for (const Frame &f : frames)
         lines = qMin(lines, int(f.data.size() / qMax(f.params.bytes_per_line, 1)));
-    if (lines <= 0) {
-        *error = QStringLiteral("The scanner sent no picture.");
-        return {};
-    }
+    if (lines <= 0)
+        return noPicture;
     const int depth = first.params.depth;
-    if (depth != 1 && depth != 8 && depth != 16) {
-        *error = QStringLiteral("The scanner sent pictures of an unsupported depth.");
-        return {};
-    }
+    if (depth != 1 && depth != 8 && depth != 16)
+        return unsupportedDepth;
 
     const SANE_Frame kind = first.params.format;
     if (kind == SANE_FRAME_GRAY) {
@@ -176,10 +170,8 @@ QImage toImage(const std::vector<Frame> &frames, QString *error)
 
     QImage image(width, lines, QImage::Format_RGB888);
     if (kind == SANE_FRAME_RGB) {
-        if (depth == 1) {
-            *error = QStringLiteral("The scanner sent pictures of an unsupported depth.");
-            return {};
-        }
+        if (depth == 1)
+            return unsupportedDepth;
         for (int y = 0; y < lines; ++y) {
             uchar *out = image.scanLine(y);
             for (int x = 0; x < width * 3; ++x)
@@ -213,15 +205,12 @@ QString Source::label() const
     return device.isEmpty() ? name : device + QStringLiteral(" (") + name + QLatin1Char(')');
 }
 
-QList<Source> sources(QString *error)
+Result<QList<Source>> sources()
 {
     Session session;
-    if (!session.ok()) {
-        if (error)
-            *error = statusText(session.status());
-        return {};
-    }
-    return listDevices(error);
+    if (!session.ok())
+        return statusError(session.status());
+    return listDevices();
 }
 
 QString currentSource()
@@ -234,30 +223,25 @@ void setCurrentSource(const QString &name)
     g_current = name;
 }
 
-Acquired acquire(const QString &device, const QVariantMap &options, const std::atomic<bool> *cancel)
+Result<Acquired> acquire(const QString &device, const QVariantMap &options, const std::atomic<bool> *cancel)
 {
     Acquired result;
     Session session;
-    if (!session.ok()) {
-        result.error = statusText(session.status());
-        return result;
-    }
+    if (!session.ok())
+        return statusError(session.status());
     QString name = device.isEmpty() ? g_current : device;
     if (name.isEmpty()) {
-        const QList<Source> found = listDevices(&result.error);
-        if (found.isEmpty()) {
-            if (result.error.isEmpty())
-                result.error = QStringLiteral("No scanner or camera was found.");
-            return result;
-        }
-        name = found.first().name;
+        const auto found = listDevices();
+        if (!found)
+            return found.error();
+        if (found->isEmpty())
+            return Error{SANE_STATUS_INVAL, QStringLiteral("No scanner or camera was found.")};
+        name = found->first().name;
     }
 
     Device dev(name);
-    if (dev.status() != SANE_STATUS_GOOD) {
-        result.error = statusText(dev.status());
-        return result;
-    }
+    if (dev.status() != SANE_STATUS_GOOD)
+        return statusError(dev.status());
     for (auto it = options.constBegin(); it != options.constEnd(); ++it)
         setOption(dev.handle(), it.key(), it.value());
 
@@ -294,13 +278,16 @@ Acquired acquire(const QString &device, const QVariantMap &options, const std::a
                 continue;
             }
         }
-        if (status == SANE_STATUS_CANCELLED || cancelSent)
+        if (status == SANE_STATUS_CANCELLED || cancelSent) {
             result.cancelled = true;
-        else
-            result.error = statusText(status);
-        return result;
+            return result;
+        }
+        return statusError(status);
     }
-    result.image = toImage(frames, &result.error);
+    auto image = toImage(frames);
+    if (!image)
+        return image.error();
+    result.image = std::move(image).value();
     return result;
 }
 

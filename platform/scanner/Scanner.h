@@ -2,7 +2,10 @@
 
 // Scanners and cameras through SANE: the list of sources, the source chosen
 // for later acquisitions, and the acquisition of one picture. The only code
-// that includes the SANE headers.
+// that includes the SANE headers. A failure's number is SANE's status code
+// for it (SANE_Status: 4 for an unknown device, 9 for a failed transfer...).
+
+#include "platform/Result.h"
 
 #include <QImage>
 #include <QList>
@@ -22,26 +25,25 @@ struct Source {
     QString label() const;
 };
 
-// The sources SANE finds now. On failure the list is empty and *error, when
-// given, says why.
-QList<Source> sources(QString *error = nullptr);
+// The sources SANE finds now; an empty list when there are none.
+Result<QList<Source>> sources();
 
 // The source that acquisitions use when they name none; empty until chosen.
 QString currentSource();
 void setCurrentSource(const QString &name);
 
 struct Acquired {
-    QImage image;           // null unless a picture arrived
+    QImage image;           // null when cancelled
     bool cancelled = false; // the user or the device cancelled
-    QString error;          // why nothing arrived, when not cancelled
 };
 
 // Takes one picture from `device` (empty: the current source, else the first
 // one found). `options` sets device options by their SANE names before the
 // scan ("mode", "resolution", ...); unknown or inactive ones are skipped.
 // Setting *cancel from another thread stops the scan, which then reports
-// itself cancelled. Only one acquisition may run at a time.
-Acquired acquire(const QString &device = {}, const QVariantMap &options = {},
+// itself cancelled. Only one acquisition may run at a time. Fails when no
+// source is found, the device refuses, or no picture arrives.
+Result<Acquired> acquire(const QString &device = {}, const QVariantMap &options = {},
                  const std::atomic<bool> *cancel = nullptr);
 
 } // namespace kv::scanner

@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/db/Database.h"
+#include "platform/testsupport/Results.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,7 @@ const QByteArray kKey("TestKeyLettersAb");
 std::unique_ptr<Database> makeFile(const QString &path, const QByteArray &key)
 {
     Error error;
-    auto db = Database::create(path, key, &error);
+    auto db = kv::test::take(Database::create(path, key), &error);
     if (!db)
         return nullptr;
     const bool ok = db->execute(QStringLiteral(
@@ -52,6 +53,8 @@ private slots:
     void reusedStatementsStayCorrect();
     void setPasswordProtectsPlaintextFile();
     void compactKeepsKeyAndRefusesExistingTarget();
+    void fileFailuresComeBackAsErrors_data();
+    void fileFailuresComeBackAsErrors();
 
 private:
     QTemporaryDir m_dir;
@@ -91,7 +94,7 @@ void TestDatabase::opens()
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
 
     Error error;
-    auto db = Database::open(path, OpenOptions{false, readOnlyOpen, openKey}, &error);
+    auto db = kv::test::take(Database::open(path, OpenOptions{false, readOnlyOpen, openKey}), &error);
     QCOMPARE(error.number, expectedError);
     QCOMPARE(bool(db), expectedError == 0);
     if (db) {
@@ -101,7 +104,7 @@ void TestDatabase::opens()
     }
 
     Error missing;
-    QVERIFY(!Database::open(path + QStringLiteral(".none"), OpenOptions{}, &missing));
+    QVERIFY(!kv::test::take(Database::open(path + QStringLiteral(".none"), OpenOptions{}), &missing));
     QCOMPARE(missing.number, int(ErrFileNotFound));
 }
 
@@ -112,22 +115,22 @@ void TestDatabase::locking()
 
     Error error;
     {
-        auto exclusive = Database::open(path, OpenOptions{true, false, kKey}, &error);
+        auto exclusive = kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error);
         QVERIFY(exclusive);
-        QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+        QVERIFY(!kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error));
         QCOMPARE(error.number, int(ErrLocked));
-        QVERIFY(!Database::open(path, OpenOptions{true, false, kKey}, &error));
+        QVERIFY(!kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error));
         QCOMPARE(error.number, int(ErrLocked));
     }
     {
-        auto shared1 = Database::open(path, OpenOptions{false, false, kKey}, &error);
-        auto shared2 = Database::open(path, OpenOptions{false, false, kKey}, &error);
+        auto shared1 = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+        auto shared2 = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
         QVERIFY(shared1 && shared2);
-        QVERIFY(!Database::open(path, OpenOptions{true, false, kKey}, &error));
+        QVERIFY(!kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error));
         QCOMPARE(error.number, int(ErrLocked));
     }
     // Closing releases the file.
-    QVERIFY(Database::open(path, OpenOptions{true, false, kKey}, &error));
+    QVERIFY(kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error));
 }
 
 void TestDatabase::busyAndReadOnlyAreToldApart_data()
@@ -149,23 +152,23 @@ void TestDatabase::busyAndReadOnlyAreToldApart()
     QString expected;
     std::unique_ptr<Database> holder;
     if (cause == QLatin1String("held")) {
-        holder = Database::open(path, OpenOptions{true, false, kKey}, &error);
+        holder = kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error);
         QVERIFY(holder);
-        QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+        QVERIFY(!kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error));
         expected = kv::databaseInUseText(path);
     } else if (cause == QLatin1String("mode")) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
-        QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+        QVERIFY(!kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error));
         expected = kv::databaseReadOnlyText(path);
     } else if (cause == QLatin1String("engine")) {
-        auto db = Database::open(path, OpenOptions{false, true, kKey}, &error);
+        auto db = kv::test::take(Database::open(path, OpenOptions{false, true, kKey}), &error);
         QVERIFY(db);
         QVERIFY(!db->execute(QStringLiteral("DELETE FROM Thing")));
         error = db->lastError();
         expected = kv::databaseReadOnlyText(path);
     } else {
         // A page limit makes the engine report a full disk without filling one.
-        auto db = Database::open(path, OpenOptions{false, false, kKey}, &error);
+        auto db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
         QVERIFY(db);
         const int pages = db->scalar(QStringLiteral("PRAGMA page_count"))->toInt();
         QVERIFY(db->scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)).has_value());
@@ -184,7 +187,7 @@ void TestDatabase::briefLockIsWaitedOut()
     const QString path = m_dir.filePath(QStringLiteral("brief.mdb"));
     QVERIFY(makeFile(path, kKey));
     Error error;
-    auto holder = Database::open(path, OpenOptions{true, false, kKey}, &error);
+    auto holder = kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error);
     QVERIFY(holder);
     // Another program holds the file for half a second, then lets it go.
     std::promise<void> started;
@@ -196,7 +199,7 @@ void TestDatabase::briefLockIsWaitedOut()
     started.get_future().wait();
     QElapsedTimer timer;
     timer.start();
-    auto db = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    auto db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
     const qint64 waited = timer.elapsed();
     releaser.join();
     QVERIFY2(db, qPrintable(error.description));
@@ -348,8 +351,8 @@ void TestDatabase::codesAreNeverReused()
     db.reset();
     const QString compacted = m_dir.filePath(QStringLiteral("codes-compact.mdb"));
     Error error;
-    QVERIFY2(Database::compact(path, compacted, kKey, &error), qPrintable(error.description));
-    auto again = Database::open(compacted, OpenOptions{false, false, kKey}, &error);
+    QVERIFY2(kv::test::succeeded(Database::compact(path, compacted, kKey), &error), qPrintable(error.description));
+    auto again = kv::test::take(Database::open(compacted, OpenOptions{false, false, kKey}), &error);
     QVERIFY(again);
     QVERIFY(again->execute(QStringLiteral("DELETE FROM Thing WHERE Code = 4")));
     QVERIFY(again->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('new')")));
@@ -392,7 +395,7 @@ void TestDatabase::reusedStatementsStayCorrect()
     const QString path = db->path();
     db.reset();
     Error error;
-    db = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
     QVERIFY(db);
     QVERIFY(db->execute(insert, {QStringLiteral("zeta"), 7}));
     {
@@ -400,7 +403,7 @@ void TestDatabase::reusedStatementsStayCorrect()
         QVERIFY(db->execute(insert, {QStringLiteral("theta"), 8}));
     }
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing WHERE Name = 'theta'"))->toInt(), 0);
-    auto other = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    auto other = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
     QVERIFY(other);
     QVERIFY(other->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('eta')")));
 }
@@ -414,21 +417,21 @@ void TestDatabase::setPasswordProtectsPlaintextFile()
     }
     QVERIFY(isPlaintextDatabaseFile(path));
     Error error;
-    auto db = Database::open(path, OpenOptions{true, false, {}}, &error);
+    auto db = kv::test::take(Database::open(path, OpenOptions{true, false, {}}), &error);
     QVERIFY(db);
     QVERIFY(!db->isKeyed());
     QVERIFY2(db->setPassword(kKey), qPrintable(db->lastError().description));
     QVERIFY(db->isKeyed());
     // Still usable, and still exclusive, after the swap.
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
-    QVERIFY(!Database::open(path, OpenOptions{false, false, kKey}, &error));
+    QVERIFY(!kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error));
     QCOMPARE(error.number, int(ErrLocked));
     db.reset();
 
     QVERIFY(!isPlaintextDatabaseFile(path));
-    QVERIFY(!Database::open(path, OpenOptions{}, &error));
+    QVERIFY(!kv::test::take(Database::open(path, OpenOptions{}), &error));
     QCOMPARE(error.number, int(ErrBadPassword));
-    auto keyed = Database::open(path, OpenOptions{false, false, kKey}, &error);
+    auto keyed = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
     QVERIFY(keyed);
     QVERIFY(keyed->isKeyed());
     QCOMPARE(keyed->scalar(QStringLiteral("SELECT Name FROM Thing WHERE Code = 2"))->toString(), QStringLiteral("beta"));
@@ -447,25 +450,106 @@ void TestDatabase::compactKeepsKeyAndRefusesExistingTarget()
 
     Error error;
     const QString keyedOut = m_dir.filePath(QStringLiteral("ck-out.mdb"));
-    QVERIFY(Database::compact(keyedPath, keyedOut, kKey, &error));
+    QVERIFY(kv::test::succeeded(Database::compact(keyedPath, keyedOut, kKey), &error));
     QVERIFY(!isPlaintextDatabaseFile(keyedOut));
-    auto k = Database::open(keyedOut, OpenOptions{false, true, kKey}, &error);
+    auto k = kv::test::take(Database::open(keyedOut, OpenOptions{false, true, kKey}), &error);
     QVERIFY(k && k->isKeyed());
     QCOMPARE(k->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
 
     const QString plainOut = m_dir.filePath(QStringLiteral("cp-out.mdb"));
-    QVERIFY(Database::compact(plainPath, plainOut, kKey, &error));
+    QVERIFY(kv::test::succeeded(Database::compact(plainPath, plainOut, kKey), &error));
     QVERIFY(isPlaintextDatabaseFile(plainOut));
 
-    QVERIFY(!Database::compact(keyedPath, keyedOut, kKey, &error));
+    QVERIFY(!kv::test::succeeded(Database::compact(keyedPath, keyedOut, kKey), &error));
     QCOMPARE(error.number, int(ErrTargetExists));
 
     // A source held open elsewhere is refused, and no target is left.
-    auto holder = Database::open(keyedPath, OpenOptions{false, false, kKey}, &error);
+    auto holder = kv::test::take(Database::open(keyedPath, OpenOptions{false, false, kKey}), &error);
     const QString busyOut = m_dir.filePath(QStringLiteral("busy-out.mdb"));
-    QVERIFY(!Database::compact(keyedPath, busyOut, kKey, &error));
+    QVERIFY(!kv::test::succeeded(Database::compact(keyedPath, busyOut, kKey), &error));
     QCOMPARE(error.number, int(ErrLocked));
     QVERIFY(!QFile::exists(busyOut));
+}
+
+void TestDatabase::fileFailuresComeBackAsErrors_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text"); // %1: the path the call names
+    const QString notFound = QStringLiteral("Could not find file '%1'.");
+    const QString exists = QStringLiteral("Database '%1' already exists.");
+    QTest::newRow("open a missing file") << "open missing" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("open a folder") << "open folder" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("create over a file") << "create existing" << int(ErrTargetExists) << exists;
+    QTest::newRow("compact a missing file") << "compact missing" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("compact onto a file") << "compact existing" << int(ErrTargetExists) << exists;
+    QTest::newRow("back up onto a file") << "backup existing" << int(ErrTargetExists) << exists;
+    QTest::newRow("hold a missing file") << "hold missing" << int(ErrFileNotFound) << notFound;
+    QTest::newRow("hold a folder") << "hold folder" << int(ErrEngine) << QStringLiteral("'%1' is not a regular file.");
+}
+
+void TestDatabase::fileFailuresComeBackAsErrors()
+{
+    QFETCH(QString, call);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    QVERIFY(makeFile(source, kKey));
+    QVERIFY(makeFile(other, kKey));
+    const QByteArray otherBytes = [&] {
+        QFile f(other);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    Error error;
+    QString named;
+    if (call == QLatin1String("open missing")) {
+        const auto opened = Database::open(missing, OpenOptions{false, false, kKey});
+        QVERIFY(!opened);
+        error = opened.error();
+        named = missing;
+    } else if (call == QLatin1String("open folder")) {
+        const auto opened = Database::open(dir.path(), OpenOptions{false, false, kKey});
+        QVERIFY(!opened);
+        error = opened.error();
+        named = dir.path();
+    } else if (call == QLatin1String("create existing")) {
+        const auto created = Database::create(other, kKey);
+        QVERIFY(!created);
+        error = created.error();
+        named = other;
+    } else if (call == QLatin1String("compact missing")) {
+        error = Database::compact(missing, dir.filePath(QStringLiteral("out.mdb")), kKey).error();
+        named = missing;
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.mdb"))));
+    } else if (call == QLatin1String("compact existing")) {
+        error = Database::compact(source, other, kKey).error();
+        named = other;
+    } else if (call == QLatin1String("backup existing")) {
+        const auto opened = Database::open(source, OpenOptions{false, false, kKey});
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        error = opened.value()->backupTo(other).error();
+        named = other;
+    } else if (call == QLatin1String("hold missing")) {
+        const auto held = ExclusiveFileHold::take(missing);
+        QVERIFY(!held);
+        error = held.error();
+        named = missing;
+    } else {
+        const auto held = ExclusiveFileHold::take(dir.path());
+        QVERIFY(!held);
+        error = held.error();
+        named = dir.path();
+    }
+    QCOMPARE(error.number, number);
+    QCOMPARE(error.description, text.arg(QDir::toNativeSeparators(named)));
+    // A refused target is left as it was.
+    QFile after(other);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), otherBytes);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -202,7 +202,8 @@ OpenWindow EditImageCommand(const ExplorerSelection &sel)
     QString caption;
     if (!option.isNull() && option.toInt() == 1) {
         const QString file = QStringLiteral("itmtempimage.jpg");
-        LoadFieldPicture(rs, QStringLiteral("Image"), file, 0);
+        // A failure leaves no file behind and is not reported here.
+        static_cast<void>(LoadFieldPicture(rs, QStringLiteral("Image"), file, 0));
         imageName = AppPaths::dataPath(file);
         caption = QStringLiteral("[Database Image]");
     } else if (!option.isNull() && option.toInt() == 0) {

@@ -39,11 +39,11 @@ struct ScanGuard {
 
 // A scan can take a while: it runs on a worker thread while a progress
 // window keeps the program responsive and lets the user cancel it.
-scanner::Acquired scanAway(const QVariantMap &options)
+Result<scanner::Acquired> scanAway(const QVariantMap &options)
 {
     std::atomic<bool> cancel{false};
     auto progress = ui::current().startProgress(QStringLiteral("Scanning..."), 0, true);
-    QFutureWatcher<scanner::Acquired> watcher;
+    QFutureWatcher<Result<scanner::Acquired>> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     QTimer poll;
@@ -67,12 +67,12 @@ bool SelectSourceCommand(const SourceChooser &choose)
     ScanGuard guard;
     if (!guard.acquired)
         return false;
-    QString error;
-    const QList<scanner::Source> found = scanner::sources(&error);
-    if (found.isEmpty()) {
-        ui::current().message(error.isEmpty() ? kNoSource : error, ui::Icon::Information, {});
+    const auto listed = scanner::sources();
+    if (!listed || listed->isEmpty()) {
+        ui::current().message(listed ? kNoSource : listed.error().description, ui::Icon::Information, {});
         return false;
     }
+    const QList<scanner::Source> &found = listed.value();
     QStringList labels;
     int current = 0;
     for (int i = 0; i < found.size(); ++i) {
@@ -95,14 +95,15 @@ AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions)
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
 
-    const scanner::Acquired acquired = scanAway(deviceOptions);
-    if (acquired.cancelled)
+    const auto scanned = scanAway(deviceOptions);
+    if (scanned && scanned->cancelled)
         return AcquireOutcome::Cancelled;
-    if (acquired.image.isNull()) {
+    if (!scanned) {
         // What the scanner layer says for itself, in place of the device's own dialog.
-        ui::current().message(acquired.error, ui::Icon::Exclamation, {});
+        ui::current().message(scanned.error().description, ui::Icon::Exclamation, {});
         return AcquireOutcome::Failed;
     }
+    const scanner::Acquired &acquired = scanned.value();
     clipboard->setImage(acquired.image); // stays there for pasting elsewhere
 
     QString path = ui::current().saveFile(QStringLiteral("Save As"), {}, {}, builderState().gSaveImageFilter);

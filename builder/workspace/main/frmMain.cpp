@@ -325,10 +325,10 @@ bool frmMain::MDIForm_Load()
     if (!kv::OpenMainDatabase(false))
         return false;
     if (kv::catalogue::DatabaseNeedsUpgrade(*s.gDB)) {
-        const int result = kv::UpgradeDatabase();
+        const kv::Result<void> result = kv::UpgradeDatabase();
         if (!s.gDB)
             return false; // reopening failed; the opening has told the user
-        if (result != kv::catalogue::kUpgradeDone)
+        if (!result)
             ui.message(QStringLiteral("The database could not be upgraded. It is used as it was; "
                                       "some labels of the order form may be missing."),
                        kv::ui::Icon::Critical);

@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Builder"));
     kv::ui::install(&ui);
-    kv::AppPaths::seedDataFolder();
+    // Without a seeded copy the opening that follows asks where the database is.
+    static_cast<void>(kv::AppPaths::seedDataFolder());
 
     try {
         kv::mainwindow::PrepareBuilderState();

@@ -681,7 +681,11 @@ std::variant<ImportOutcome, TaskError> importItems(const ImportJob &job, tasks::
     // Opened alongside the reading; waited for whatever happens next.
     std::future<OpenedDatabase> opening = std::async(std::launch::async, [path = job.databasePath] {
         OpenedDatabase opened;
-        opened.database = OpenDatabaseWithPassword(path, &opened.error);
+        auto result = OpenDatabaseWithPassword(path);
+        if (result)
+            opened.database = std::move(result).value();
+        else
+            opened.error = result.error();
         return opened;
     });
 

@@ -247,14 +247,17 @@ void dropRescueCopy(const QString &rescue, const QString &live)
 // checked as a catalogue database. Runs on a worker thread.
 bool snapshotDatabase(const QString &source, const QString &work, QString *error, ProgressCounter &percent)
 {
-    db::Error dbError;
     // The key opens a keyed file; a plaintext file opens without it.
-    auto database = db::Database::open(source, db::OpenOptions{false, false, db::databaseKey()}, &dbError);
-    if (!database || !database->backupTo(work, &dbError, reportInto(percent))) {
-        *error = dbError.description;
+    auto database = db::Database::open(source, db::OpenOptions{false, false, db::databaseKey()});
+    if (!database) {
+        *error = database.error().description;
         return false;
     }
-    database.reset();
+    if (auto copied = database.value()->backupTo(work, reportInto(percent)); !copied) {
+        *error = copied.error().description;
+        return false;
+    }
+    database.value().reset();
     return isCatalogueDatabase(work, error);
 }
 
@@ -302,13 +305,13 @@ bool RemoveStaleWorkFiles(const QString &folder)
     }
     const QDir dir(folder);
     for (const char *fileName : {kCompactFileName, kRestoreWorkFileName}) {
-        DeleteFileIfExists(dir.filePath(name(fileName)));
-        DeleteFileIfExists(dir.filePath(name(fileName) + QStringLiteral("-journal")));
+        static_cast<void>(DeleteFileIfExists(dir.filePath(name(fileName))));
+        static_cast<void>(DeleteFileIfExists(dir.filePath(name(fileName) + QStringLiteral("-journal"))));
     }
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
         if (isBackupWorkFileName(entry))
-            DeleteFileIfExists(dir.filePath(entry));
+            static_cast<void>(DeleteFileIfExists(dir.filePath(entry)));
     }
     ::close(fd);
     return true;
@@ -318,14 +321,14 @@ bool isCatalogueDatabase(const QString &path, QString *reason)
 {
     QString local;
     QString &why = reason ? *reason : local;
-    db::Error error;
-    auto database = OpenDatabaseWithPassword(path, &error);
-    if (!database) {
-        why = error.description;
+    auto opened = OpenDatabaseWithPassword(path);
+    if (!opened) {
+        why = opened.error().description;
         return false;
     }
-    if (!database->checkIntegrity()) {
-        why = database->lastError().description;
+    const std::unique_ptr<db::Database> database = std::move(opened).value();
+    if (auto sound = database->checkIntegrity(); !sound) {
+        why = sound.error().description;
         return false;
     }
     for (const char *table : {"CatalogMaster", "CategoryMaster", "ItemMaster", "CompanyDefault", "LabelMaster"}) {
@@ -355,23 +358,29 @@ bool CompactMainDatabase()
     }
     // A work file left by an earlier failure is ours to remove; the live
     // database was never touched by it.
-    if (ok && DeleteFileIfExists(work, &error) && !error.isEmpty())
-        ok = false;
+    if (ok) {
+        if (auto removed = DeleteFileIfExists(work); !removed) {
+            error = removed.error().description;
+            ok = false;
+        }
+    }
     bool madeWork = false;
     if (ok) {
-        db::Error dbError;
+        QString why;
         ok = runWithProgress(QStringLiteral("Compacting the database..."), [&] {
-            return db::Database::compact(live, work, db::databaseKey(), &dbError)
-                   && isCatalogueDatabase(work, &dbError.description);
+            const auto compacted = db::Database::compact(live, work, db::databaseKey());
+            if (!compacted)
+                why = compacted.error().description;
+            return compacted && isCatalogueDatabase(work, &why);
         });
         madeWork = ok || QFileInfo::exists(work);
         if (!ok)
-            error = dbError.description;
+            error = why;
     }
     if (ok)
         ok = replaceFile(work, live, &error);
     if (!ok && madeWork)
-        DeleteFileIfExists(work);
+        static_cast<void>(DeleteFileIfExists(work));
 
     const bool reopened = OpenMainDatabase(false);
     if (!ok) {
@@ -427,7 +436,7 @@ bool BackupMainDatabase(const QString &folder)
         if (ok)
             ok = replaceFile(work, target, &error, false);
         if (!ok)
-            DeleteFileIfExists(work);
+            static_cast<void>(DeleteFileIfExists(work));
         OpenMainDatabase(false);
     }
     if (!ok) {
@@ -470,7 +479,7 @@ bool RestoreMainDatabase()
     std::unique_ptr<db::ExclusiveFileHold> targetHold;
     const auto giveUp = [&](const QString &text, ui::Icon icon) {
         if (!samePath(work, previous))
-            DeleteFileIfExists(work);
+            static_cast<void>(DeleteFileIfExists(work));
         targetHold.reset();
         s.gDBPath = previous;
         OpenMainDatabase(false);
@@ -484,7 +493,7 @@ bool RestoreMainDatabase()
                       ui::Icon::Critical);
     };
 
-    int upgrade = 0;
+    bool upgraded = false;
     {
         ui::BusyCursor busy;
         WorkFolderHold hold(AppPaths::dataFolder());
@@ -494,8 +503,10 @@ bool RestoreMainDatabase()
         if (QFileInfo::exists(chosen) && !isRegularFile(chosen))
             return refuse(QStringLiteral("it is not a regular file"));
         if (QFileInfo::exists(target)) {
-            db::Error holdError;
-            targetHold = db::ExclusiveFileHold::take(target, &holdError);
+            auto held = db::ExclusiveFileHold::take(target);
+            const db::Error holdError = held.error();
+            if (held)
+                targetHold = std::move(held).value();
             if (!targetHold && holdError.number == db::ErrLocked)
                 return giveUp(QStringLiteral("The database %1 is open in another program.\n"
                                              "Close it there, then restore again.\n"
@@ -505,8 +516,8 @@ bool RestoreMainDatabase()
             if (!targetHold)
                 return giveUp(QStringLiteral("Error:") + holdError.description, ui::Icon::None);
         }
-        DeleteFileIfExists(work);
-        DeleteFileIfExists(work + QStringLiteral("-journal"));
+        static_cast<void>(DeleteFileIfExists(work));
+        static_cast<void>(DeleteFileIfExists(work + QStringLiteral("-journal")));
         ProgressCounter percent{0};
         if (!runWithProgress(
                 QStringLiteral("Restoring the database..."),
@@ -520,7 +531,7 @@ bool RestoreMainDatabase()
         s.gDBPath = work;
         if (!OpenMainDatabase(false))
             return false;
-        upgrade = UpgradeDatabase();
+        upgraded = UpgradeDatabase().ok();
         CloseMainDatabase();
         if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
@@ -543,7 +554,7 @@ bool RestoreMainDatabase()
     }
 
     ui.message(QStringLiteral("Restore Complete"), ui::Icon::Information);
-    if (upgrade != 2)
+    if (!upgraded)
         ui.message(QStringLiteral("You are using Previous version of database \n"
                                   "Update of database is not done successfully.\n"
                                   "You may encounter Runtime error...."),

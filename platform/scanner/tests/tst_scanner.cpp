@@ -38,8 +38,8 @@ void TestScanner::initTestCase()
     dll.close();
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_config.path()));
 
-    QString error;
-    const QList<Source> found = sources(&error);
+    const auto listed = sources();
+    const QList<Source> found = listed ? listed.value() : QList<Source>();
     bool hasTest = false;
     for (const Source &s : found)
         hasTest = hasTest || s.name.startsWith(QLatin1String("test:"));
@@ -49,7 +49,9 @@ void TestScanner::initTestCase()
 
 void TestScanner::listsTheTestSources()
 {
-    const QList<Source> found = sources();
+    const auto listed = sources();
+    QVERIFY2(listed, qPrintable(listed.error().description));
+    const QList<Source> &found = listed.value();
     QStringList names;
     for (const Source &s : found)
         names << s.name;
@@ -76,18 +78,18 @@ void TestScanner::grayPicture()
     QFETCH(int, depth);
     QFETCH(QString, picture);
     QFETCH(int, value);
-    const Acquired got = acquire(QStringLiteral("test:0"),
+    const auto got = acquire(QStringLiteral("test:0"),
                                  {{QStringLiteral("mode"), QStringLiteral("Gray")},
                                   {QStringLiteral("depth"), depth},
                                   {QStringLiteral("resolution"), 25},
                                   {QStringLiteral("test-picture"), picture}});
-    QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
-    QVERIFY(!got.cancelled);
-    QVERIFY(got.image.width() > 10 && got.image.height() > 10);
-    QCOMPARE(got.image.format(), QImage::Format_Grayscale8);
-    for (int y = 0; y < got.image.height(); ++y) {
-        const uchar *row = got.image.constScanLine(y);
-        for (int x = 0; x < got.image.width(); ++x)
+    QVERIFY2(got, qPrintable(got.error().description));
+    QVERIFY(!got->cancelled);
+    QVERIFY(got->image.width() > 10 && got->image.height() > 10);
+    QCOMPARE(got->image.format(), QImage::Format_Grayscale8);
+    for (int y = 0; y < got->image.height(); ++y) {
+        const uchar *row = got->image.constScanLine(y);
+        for (int x = 0; x < got->image.width(); ++x)
             QCOMPARE(int(row[x]), value);
     }
 }
@@ -97,58 +99,59 @@ void TestScanner::colourInOneOrThreePasses()
     QVariantMap options{{QStringLiteral("mode"), QStringLiteral("Color")},
                         {QStringLiteral("resolution"), 25},
                         {QStringLiteral("test-picture"), QStringLiteral("Color pattern")}};
-    const Acquired onePass = acquire(QStringLiteral("test:0"), options);
-    QVERIFY2(onePass.error.isEmpty(), qPrintable(onePass.error));
-    QCOMPARE(onePass.image.format(), QImage::Format_RGB888);
+    const auto onePass = acquire(QStringLiteral("test:0"), options);
+    QVERIFY2(onePass, qPrintable(onePass.error().description));
+    QCOMPARE(onePass->image.format(), QImage::Format_RGB888);
     QSet<QRgb> colours;
-    for (int y = 0; y < onePass.image.height(); y += 4)
-        for (int x = 0; x < onePass.image.width(); x += 4)
-            colours.insert(onePass.image.pixel(x, y));
+    for (int y = 0; y < onePass->image.height(); y += 4)
+        for (int x = 0; x < onePass->image.width(); x += 4)
+            colours.insert(onePass->image.pixel(x, y));
     QVERIFY(colours.size() > 3);
 
     // A three-pass device sends one frame per colour, here in an unusual order.
     options.insert(QStringLiteral("three-pass"), true);
     options.insert(QStringLiteral("three-pass-order"), QStringLiteral("GBR"));
-    const Acquired threePass = acquire(QStringLiteral("test:0"), options);
-    QVERIFY2(threePass.error.isEmpty(), qPrintable(threePass.error));
-    QCOMPARE(threePass.image, onePass.image);
+    const auto threePass = acquire(QStringLiteral("test:0"), options);
+    QVERIFY2(threePass, qPrintable(threePass.error().description));
+    QCOMPARE(threePass->image, onePass->image);
 }
 
 void TestScanner::unknownHeightFromHandScanner()
 {
-    const Acquired got = acquire(QStringLiteral("test:0"), {{QStringLiteral("hand-scanner"), true},
+    const auto got = acquire(QStringLiteral("test:0"), {{QStringLiteral("hand-scanner"), true},
                                                             {QStringLiteral("resolution"), 25},
                                                             {QStringLiteral("test-picture"), QStringLiteral("Solid white")}});
-    QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
-    QVERIFY(got.image.height() > 0);
-    QCOMPARE(got.image.pixel(0, got.image.height() - 1), qRgb(255, 255, 255));
+    QVERIFY2(got, qPrintable(got.error().description));
+    QVERIFY(got->image.height() > 0);
+    QCOMPARE(got->image.pixel(0, got->image.height() - 1), qRgb(255, 255, 255));
 }
 
 void TestScanner::unknownDevice()
 {
-    const Acquired got = acquire(QStringLiteral("test:99"));
-    QVERIFY(got.image.isNull());
-    QVERIFY(!got.cancelled);
-    QVERIFY(!got.error.isEmpty());
+    const auto got = acquire(QStringLiteral("test:99"));
+    QVERIFY(!got); // no picture, not cancelled
+    QVERIFY(!got.error().description.isEmpty());
 }
 
 void TestScanner::cancelledByCaller()
 {
     const std::atomic<bool> cancel{true};
-    const Acquired got = acquire(QStringLiteral("test:0"), {{QStringLiteral("resolution"), 25}}, &cancel);
-    QVERIFY(got.image.isNull());
-    QVERIFY(got.cancelled);
-    QVERIFY(got.error.isEmpty());
+    const auto got = acquire(QStringLiteral("test:0"), {{QStringLiteral("resolution"), 25}}, &cancel);
+    QVERIFY2(got, qPrintable(got.error().description));
+    QVERIFY(got->image.isNull());
+    QVERIFY(got->cancelled);
 }
 
 void TestScanner::currentSourceIsUsed()
 {
     setCurrentSource(QStringLiteral("nosuch:0"));
-    QVERIFY(!acquire().error.isEmpty());
+    const auto none = acquire();
+    QVERIFY(!none);
+    QVERIFY(!none.error().description.isEmpty());
     setCurrentSource(QStringLiteral("test:1"));
-    const Acquired got = acquire({}, {{QStringLiteral("resolution"), 25}});
-    QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
-    QVERIFY(!got.image.isNull());
+    const auto got = acquire({}, {{QStringLiteral("resolution"), 25}});
+    QVERIFY2(got, qPrintable(got.error().description));
+    QVERIFY(!got->image.isNull());
     setCurrentSource({});
 }
 

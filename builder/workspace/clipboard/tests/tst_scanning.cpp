@@ -48,7 +48,8 @@ void TestScanning::initTestCase()
     dll.close();
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir.path()));
     bool hasTest = false;
-    for (const auto &s : scanner::sources())
+    const auto sources = scanner::sources();
+    for (const auto &s : sources ? sources.value() : QList<scanner::Source>())
         hasTest = hasTest || s.name.startsWith(QLatin1String("test:"));
     if (!hasTest)
         QSKIP("SANE's test backend is not installed (package libsane1); scanner commands not tested");

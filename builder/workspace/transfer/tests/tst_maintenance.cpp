@@ -5,6 +5,7 @@
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/Results.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,7 +45,7 @@ QString makeOldBackup(const QString &folder)
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
     db::Error error;
-    auto db = db::Database::create(path, QByteArray(), &error);
+    auto db = kv::test::take(db::Database::create(path, QByteArray()), &error);
     if (!db || !catalogue::createSchema(*db))
         qFatal("old backup");
     for (QString label : catalogue::orderLabelNames()) {
@@ -358,7 +359,7 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
     std::atomic<int> requested{0}, writing{0}, committed{0};
     std::thread writer([&] {
         db::Error error;
-        auto other = db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()}, &error);
+        auto other = kv::test::take(db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()}), &error);
         if (!other || !other->execute(QStringLiteral("PRAGMA cache_size = 20")))
             return;
         while (!stop) {
@@ -398,10 +399,11 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
         QTRY_COMPARE_WITH_TIMEOUT(committed.load(), round, 10000);
 
         db::Error error;
-        auto copy = db::Database::open(backupFilePath(folder), db::OpenOptions{false, true, db::databaseKey()}, &error);
+        auto copy = kv::test::take(db::Database::open(backupFilePath(folder), db::OpenOptions{false, true, db::databaseKey()}), &error);
         QVERIFY2(copy, qPrintable(error.description));
         QVERIFY(copy->isKeyed());
-        QVERIFY2(copy->checkIntegrity(), qPrintable(copy->lastError().description));
+        const auto sound = copy->checkIntegrity();
+        QVERIFY2(sound, qPrintable(sound.error().description));
         // One version throughout: the one before this round's write, or its own.
         QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT PartNo, ItemDetails FROM ItemMaster "
                                              "WHERE CategoryCode = ?)"),
@@ -472,7 +474,7 @@ void TestMaintenance::restoreRefusesDamagedBackup()
 void TestMaintenance::restoreRefusedWhileDatabaseInUse()
 {
     db::Error error;
-    auto other = db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()}, &error);
+    auto other = kv::test::take(db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()}), &error);
     QVERIFY2(other, qPrintable(error.description));
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
     const QByteArray liveBytes = fileBytes(live());
