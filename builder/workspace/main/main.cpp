@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "StartUp.h"
 #include "frmMain.h"
+#include "widgets/SmokeRun.h"
 #include "widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Builder"));
+    kv::SmokeRun smoke;
     // Without a desktop icon theme (or one without the edit and document
     // pictures) the toolbar would fall back to unrelated style pictures.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
@@ -26,6 +28,7 @@ int main(int argc, char *argv[])
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())
             return 1;
+        smoke.closeWhenShown(&window);
         window.showMaximized();
         return app.exec();
     } catch (const std::exception &error) {
