@@ -95,3 +95,31 @@ function(kv_check_layering)
     list(LENGTH libraries count)
     message(STATUS "Layering check: ${count} logic libraries link no widgets")
 endfunction()
+
+# In the logic-only build Qt's header folder is still on the include path (it
+# comes with QtCore), so <QtWidgets/QWidget> would compile even though
+# QtWidgets is not linked. Stand-ins that stop with an error shadow every
+# header of the widget modules for the targets that link `target`.
+function(kv_block_widget_headers target)
+    get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+    set(root "")
+    foreach(dir IN LISTS dirs)
+        if(dir MATCHES "^(.*)/QtCore$")
+            set(root ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    if(NOT root)
+        message(FATAL_ERROR "Qt's header folder not found among ${dirs}")
+    endif()
+    set(blocked ${CMAKE_BINARY_DIR}/blocked-headers)
+    foreach(module QtWidgets QtPrintSupport QtMultimediaWidgets QtOpenGLWidgets)
+        file(GLOB headers LIST_DIRECTORIES false RELATIVE ${root}/${module} ${root}/${module}/*)
+        foreach(header IN LISTS headers)
+            if(NOT EXISTS ${blocked}/${module}/${header})
+                file(WRITE ${blocked}/${module}/${header}
+                     "#error \"${module} is not available to logic libraries; windows belong in a widgets library\"\n")
+            endif()
+        endforeach()
+    endforeach()
+    target_include_directories(${target} BEFORE INTERFACE ${blocked})
+endfunction()
