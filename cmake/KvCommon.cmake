@@ -12,9 +12,13 @@ target_compile_definitions(kv_options INTERFACE
     QT_USE_QSTRINGBUILDER)
 
 # Tests live beside their code; their binaries stay out of bin/, which is laid
-# out like the installed product.
+# out like the installed product. WIDGETS marks a test of windows: the
+# logic-only build leaves it out. Any other test must build without QtWidgets.
 function(kv_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS;ENV" ${ARGN})
+    if(T_WIDGETS AND KV_LOGIC_ONLY)
+        return()
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE kv::options Qt6::Test ${T_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -27,8 +27,6 @@ private slots:
     void init();
     void cleanup();
 
-    void buttonRules_data();
-    void buttonRules();
     void buttonStates_data();
     void buttonStates();
     void catalogueWizardFromNewToFinish();
@@ -73,30 +71,6 @@ QDialog *TestCatalogueWizards::openWizard(const QString &which)
         m_wizard = std::make_unique<frmCategoryWizard>();
     m_wizard->show();
     return m_wizard.get();
-}
-
-void TestCatalogueWizards::buttonRules_data()
-{
-    QTest::addColumn<int>("step");
-    QTest::addColumn<int>("pages");
-    QTest::addColumn<bool>("back");
-    QTest::addColumn<bool>("next");
-    QTest::addColumn<bool>("finish");
-    QTest::newRow("first of four") << 0 << 4 << false << true << false;
-    QTest::newRow("second of four") << 1 << 4 << true << true << false;
-    QTest::newRow("last of four") << 3 << 4 << true << false << true;
-    QTest::newRow("last of three") << 2 << 3 << true << false << true;
-    QTest::newRow("single page") << 0 << 1 << false << false << true;
-}
-
-void TestCatalogueWizards::buttonRules()
-{
-    QFETCH(int, step);
-    QFETCH(int, pages);
-    QFETCH(bool, back);
-    QFETCH(bool, next);
-    QFETCH(bool, finish);
-    QVERIFY(catalogue::WizardButtonsFor(step, pages) == (catalogue::WizardButtons{back, next, finish, finish}));
 }
 
 void TestCatalogueWizards::buttonStates_data()

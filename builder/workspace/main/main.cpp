@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/main/frmMain.h"
+#include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Builder"));
+    kv::SmokeRun smoke;
     // Without a desktop icon theme (or one without the edit and document
     // pictures) the toolbar would fall back to unrelated style pictures.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
@@ -27,6 +29,7 @@ int main(int argc, char *argv[])
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())
             return 1;
+        smoke.closeWhenShown(&window);
         window.showMaximized();
         return app.exec();
     } catch (const std::exception &error) {

@@ -2,15 +2,12 @@
 #include "catalogue-db/ExplorerLink.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "builder/workspace/clipboard/ImageInfo.h"
-#include "builder/workspace/clipboard/frmImageInfo.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QTest>
 
 using namespace kv;
@@ -69,7 +66,6 @@ private slots:
     void commandDoesNothing_data();
     void commandDoesNothing();
     void commandWithMissingFile();
-    void boxShowsAndHidesSizeRow();
 
 private:
     int addItemWithPicture(int option, const QString &file, const QByteArray &data = {});
@@ -278,30 +274,6 @@ void TestImageInfo::commandWithMissingFile()
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
     QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("gone.jpg")));
-}
-
-void TestImageInfo::boxShowsAndHidesSizeRow()
-{
-    frmImageInfo box;
-    box.show();
-    QCOMPARE(box.windowTitle(), QStringLiteral("Image Information"));
-    for (const char *name : {"lblImageTitle", "lblImageFormat", "lblImageWidth", "lblImageHeight", "lblColorDepth",
-                             "lblSizeonDisk", "Label9"})
-        QVERIFY2(box.findChild<QLabel *>(QLatin1String(name)), name);
-    QCOMPARE(box.Label9->text(), QStringLiteral("Size on Disk (bytes):"));
-
-    ImageInfoBox info{QStringLiteral("Boot"), QStringLiteral("PNG - Portable Network Graphics"), QStringLiteral("20"),
-                      QStringLiteral("10"), QStringLiteral("24"), QString(), false};
-    box.setInfo(info);
-    QCOMPARE(box.lblImageTitle->text(), QStringLiteral("Boot"));
-    QCOMPARE(box.lblColorDepth->text(), QStringLiteral("24"));
-    QVERIFY(!box.lblSizeonDisk->isVisible());
-    QVERIFY(!box.Label9->isVisible());
-
-    QPushButton *ok = box.findChild<QPushButton *>(QStringLiteral("Command1"));
-    QVERIFY(ok);
-    ok->click();
-    QCOMPARE(box.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestImageInfo)

@@ -1,0 +1,125 @@
+# Logic libraries must never reach QtWidgets: their tests run without a
+# display and other programs reuse them. Each logic library says so with
+# kv_logic_library(); kv_check_layering(), called once after every target
+# exists, fails the configuration when one of them links Qt6::Widgets, or a
+# library that does, directly or through any chain of links.
+#
+# Kept free of the project's other settings so a scratch project can include
+# it on its own (see cmake/tests/layering).
+
+include_guard(GLOBAL)
+
+# Targets that make a library a window library.
+set(KV_WIDGET_TARGETS Qt6::Widgets Qt::Widgets)
+
+function(kv_logic_library target)
+    set_property(GLOBAL APPEND PROPERTY KV_LOGIC_LIBRARIES ${target})
+endfunction()
+
+# The names a link item can refer to. Conditional links
+# ($<$<CONFIG:Debug>:Qt6::Widgets>) count as links: a logic library must not
+# reach widgets in any configuration. $<LINK_ONLY:x>, which a static
+# library's private links turn into, yields x.
+function(_kv_link_names item out)
+    if(NOT item MATCHES "\\$<")
+        set(${out} "${item}" PARENT_SCOPE)
+        return()
+    endif()
+    string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" words "${item}")
+    set(${out} ${words} PARENT_SCOPE)
+endfunction()
+
+# Depth-first walk from `target`; sets `out` to the chain "a -> b -> Qt6::Widgets"
+# of the first path that reaches a widget target, or to the empty string.
+# Visited targets are kept in the global KV_LAYERING_VISITED so shared
+# dependencies are walked once per logic library.
+function(_kv_widget_path target chain out)
+    set(${out} "" PARENT_SCOPE)
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+        set(chain "${chain} (${aliased})")
+        set(target ${aliased})
+    endif()
+    if(target IN_LIST KV_WIDGET_TARGETS)
+        set(${out} "${chain}" PARENT_SCOPE)
+        return()
+    endif()
+    get_property(visited GLOBAL PROPERTY KV_LAYERING_VISITED)
+    if(target IN_LIST visited)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KV_LAYERING_VISITED ${target})
+
+    get_target_property(private ${target} LINK_LIBRARIES)
+    get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS private public)
+        if(NOT item)
+            continue()
+        endif()
+        _kv_link_names("${item}" names)
+        foreach(name IN LISTS names)
+            if(name IN_LIST KV_WIDGET_TARGETS)
+                set(${out} "${chain} -> ${name}" PARENT_SCOPE)
+                return()
+            endif()
+            if(TARGET ${name})
+                _kv_widget_path(${name} "${chain} -> ${name}" found)
+                if(found)
+                    set(${out} "${found}" PARENT_SCOPE)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+function(kv_check_layering)
+    get_property(libraries GLOBAL PROPERTY KV_LOGIC_LIBRARIES)
+    set(problems "")
+    foreach(library IN LISTS libraries)
+        if(NOT TARGET ${library})
+            list(APPEND problems "${library} is declared a logic library but is no target")
+            continue()
+        endif()
+        set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
+        _kv_widget_path(${library} "${library}" path)
+        if(path)
+            list(APPEND problems "logic library ${library} links QtWidgets: ${path}")
+        endif()
+    endforeach()
+    if(problems)
+        list(JOIN problems "\n  " text)
+        message(FATAL_ERROR "Layering check failed (logic libraries must not link QtWidgets):\n  ${text}\n"
+                            "Move the window code into the subsystem's widgets library.")
+    endif()
+    list(LENGTH libraries count)
+    message(STATUS "Layering check: ${count} logic libraries link no widgets")
+endfunction()
+
+# In the logic-only build Qt's header folder is still on the include path (it
+# comes with QtCore), so <QtWidgets/QWidget> would compile even though
+# QtWidgets is not linked. Stand-ins that stop with an error shadow every
+# header of the widget modules for the targets that link `target`.
+function(kv_block_widget_headers target)
+    get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+    set(root "")
+    foreach(dir IN LISTS dirs)
+        if(dir MATCHES "^(.*)/QtCore$")
+            set(root ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    if(NOT root)
+        message(FATAL_ERROR "Qt's header folder not found among ${dirs}")
+    endif()
+    set(blocked ${CMAKE_BINARY_DIR}/blocked-headers)
+    foreach(module QtWidgets QtPrintSupport QtMultimediaWidgets QtOpenGLWidgets)
+        file(GLOB headers LIST_DIRECTORIES false RELATIVE ${root}/${module} ${root}/${module}/*)
+        foreach(header IN LISTS headers)
+            if(NOT EXISTS ${blocked}/${module}/${header})
+                file(WRITE ${blocked}/${module}/${header}
+                     "#error \"${module} is not available to logic libraries; windows belong in a widgets library\"\n")
+            endif()
+        endforeach()
+    endforeach()
+    target_include_directories(${target} BEFORE INTERFACE ${blocked})
+endfunction()

@@ -1,0 +1,17 @@
+# A start-and-quit run of each program: it starts offscreen on a copy of its
+# folder (so the template database and the per-user folders it writes are
+# throwaway), draws its main window, closes it by itself (KESTOVAR_SMOKE_QUIT,
+# see platform/widgets/SmokeRun.h) and must end with exit code 0 and no Qt
+# warning. Every program's folder adds one kv_add_smoke_test(program) line.
+set(KV_SMOKE_TIMEOUT 60 CACHE STRING "Seconds a program may take to start and quit in its smoke run")
+
+function(kv_add_smoke_test program)
+    add_test(NAME smoke_${program}
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -DBIN_DIR=${KV_BIN_DIR}
+                -DWORK_DIR=${CMAKE_BINARY_DIR}/smoke/${program} -DTIMEOUT=${KV_SMOKE_TIMEOUT}
+                -P ${PROJECT_SOURCE_DIR}/cmake/smoke-run.cmake)
+    # The run's own timeout reports what the program printed; this one only
+    # guards the script.
+    math(EXPR outer "${KV_SMOKE_TIMEOUT} + 60")
+    set_tests_properties(smoke_${program} PROPERTIES TIMEOUT ${outer})
+endfunction()

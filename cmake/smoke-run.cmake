@@ -1,0 +1,80 @@
+# Runs one program's smoke start; see KvSmokeTest.cmake.
+#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds -P smoke-run.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Qt's offscreen platform says this for every window it cannot resize to a
+# size hint; it is about the platform, not the program.
+set(allowed_messages "This plugin does not support")
+
+set(copy ${WORK_DIR}/bin)
+file(REMOVE_RECURSE ${WORK_DIR})
+# The program finds its data beside itself, so a copy of its folder keeps the
+# build's template database untouched.
+file(COPY ${BIN_DIR}/ DESTINATION ${copy})
+foreach(dir home config data cache state tmp runtime)
+    file(MAKE_DIRECTORY ${WORK_DIR}/${dir})
+endforeach()
+file(CHMOD ${WORK_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+file(SHA256 ${BIN_DIR}/main.mdb template_before)
+file(GLOB_RECURSE files_before RELATIVE ${BIN_DIR} ${BIN_DIR}/*)
+
+set(ENV{HOME} ${WORK_DIR}/home)
+set(ENV{XDG_CONFIG_HOME} ${WORK_DIR}/config)
+set(ENV{XDG_DATA_HOME} ${WORK_DIR}/data)
+set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/cache)
+set(ENV{XDG_STATE_HOME} ${WORK_DIR}/state)
+set(ENV{XDG_RUNTIME_DIR} ${WORK_DIR}/runtime)
+set(ENV{TMPDIR} ${WORK_DIR}/tmp)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{KESTOVAR_SMOKE_QUIT} 1)
+# Every Qt message on stderr with its kind, so warnings can be told apart.
+set(ENV{QT_FORCE_STDERR_LOGGING} 1)
+set(ENV{QT_MESSAGE_PATTERN} "kv-%{type}: %{message}")
+unset(ENV{QT_LOGGING_RULES})
+
+execute_process(
+    COMMAND ${copy}/${PROGRAM}
+    WORKING_DIRECTORY ${copy}
+    TIMEOUT ${TIMEOUT}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+
+set(problems "")
+if(NOT result STREQUAL "0")
+    list(APPEND problems "ended with \"${result}\" instead of exit code 0")
+endif()
+if(NOT output MATCHES "kv-info: Smoke run: main window shown")
+    list(APPEND problems "never drew its main window")
+endif()
+string(REGEX MATCHALL "kv-(warning|critical|fatal): [^\n]*" complaints "${output}")
+foreach(line IN LISTS complaints)
+    set(allowed FALSE)
+    foreach(pattern IN LISTS allowed_messages)
+        string(FIND "${line}" "${pattern}" at)
+        if(NOT at EQUAL -1)
+            set(allowed TRUE)
+        endif()
+    endforeach()
+    if(NOT allowed)
+        list(APPEND problems "printed \"${line}\"")
+    endif()
+endforeach()
+if(output MATCHES "ASSERT")
+    list(APPEND problems "printed a failed assertion")
+endif()
+
+file(SHA256 ${BIN_DIR}/main.mdb template_after)
+file(GLOB_RECURSE files_after RELATIVE ${BIN_DIR} ${BIN_DIR}/*)
+if(NOT template_after STREQUAL template_before OR NOT files_after STREQUAL files_before)
+    list(APPEND problems "changed the build's own program folder ${BIN_DIR}")
+endif()
+
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "${PROGRAM}'s smoke run failed:\n  ${text}\nIts output:\n${output}\n"
+                        "Its folder is kept in ${WORK_DIR}.")
+endif()
+message(STATUS "${PROGRAM} started, drew its main window and quit")
+file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace kv {
+
+// The start-and-quit check every program takes part in. Started with
+// KESTOVAR_SMOKE_QUIT=1 in its environment, a program closes its main window
+// as soon as the window has been drawn, so it ends by itself with its normal
+// exit code. A dialog that opens meanwhile (a message box at start-up would
+// wait for a click forever) is reported as a critical message and rejected,
+// so the check fails with the dialog's text instead of hanging. Without the
+// variable nothing changes.
+class SmokeRun final : public QObject
+{
+public:
+    // Create right after the application object, before any window loads.
+    SmokeRun();
+    bool active() const { return m_active; }
+    // The window whose first drawing ends the run; call before showing it.
+    void closeWhenShown(QWidget *mainWindow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_active = false;
+    bool m_closing = false;
+    QPointer<QWidget> m_main;
+};
+
+} // namespace kv
