@@ -1,7 +1,6 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
 #include "catalogue-db/Schema.h"
 #include "platform/db/DatabaseKey.h"
 
@@ -21,17 +20,8 @@ QString makeTemplate(const QString &folder, const QString &fileName)
 
 void useFolder(const QString &folder)
 {
-    ResetBuilderState();
     AppPaths::setProgramFolder(folder);
     AppPaths::setDataFolder(folder);
-}
-
-bool openFreshMainDatabase(const QString &folder)
-{
-    QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
-    useFolder(folder);
-    makeTemplate(folder);
-    return OpenMainDatabase(false);
 }
 
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive)

@@ -1,10 +1,10 @@
 #include "builder/workspace/clipboard/MainCommands.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/ui/UserInterface.h"
 
@@ -27,9 +27,9 @@ OpenWindow request(const QString &window, const QVariantMap &settings = {})
     return WindowRequest{window, settings};
 }
 
-int readCode(const QString &key)
+int readCode(BuilderState &s, const QString &key)
 {
-    return GetCodeFromKey(key, true);
+    return GetCodeFromKey(s, key, true);
 }
 
 } // namespace
@@ -74,40 +74,40 @@ QString ruleDKey(const ExplorerSelection &sel)
     return {};
 }
 
-bool ApplyRuleA(const ExplorerSelection &sel)
+bool ApplyRuleA(BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleAKey(sel);
     if (key.isEmpty())
         return false;
-    builderState().gCatalogCode = readCode(key);
+    s.gCatalogCode = readCode(s, key);
     return true;
 }
 
-bool ApplyRuleB(const ExplorerSelection &sel)
+bool ApplyRuleB(BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleBKey(sel);
     if (!key.isEmpty()) {
-        builderState().gCategoryCode = readCode(key);
+        s.gCategoryCode = readCode(s, key);
         return true;
     }
-    return builderState().gCategoryCode >= 1;
+    return s.gCategoryCode >= 1;
 }
 
-bool ApplyRuleC(const ExplorerSelection &sel)
+bool ApplyRuleC(BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleCKey(sel);
     if (key.isEmpty())
         return false;
-    builderState().gCategoryCode = readCode(key);
+    s.gCategoryCode = readCode(s, key);
     return true;
 }
 
-bool ApplyRuleD(const ExplorerSelection &sel)
+bool ApplyRuleD(BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleDKey(sel);
     if (key.isEmpty())
         return false;
-    builderState().gItemCode = readCode(key);
+    s.gItemCode = readCode(s, key);
     return true;
 }
 
@@ -119,7 +119,7 @@ OpenWindow NewCatalogCommand()
          {{QStringLiteral("cmdSetDetails.visible"), true}, {QStringLiteral("chkContinue.visible"), true}});
 }
 
-OpenWindow NewCategoryCommand(const ExplorerSelection &sel)
+OpenWindow NewCategoryCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     if (sel.treeNodeCount <= 0 || sel.treeKey.isEmpty()) {
         ui::current().message(QStringLiteral("Create/Select Catalogue before Creating New Category"),
@@ -127,9 +127,9 @@ OpenWindow NewCategoryCommand(const ExplorerSelection &sel)
         return {};
     }
     if (isKind(sel.treeKey, NodeKind::Catalog))
-        builderState().gCatalogCode = readCode(sel.treeKey);
+        s.gCatalogCode = readCode(s, sel.treeKey);
     else if (isKind(sel.treeKey, NodeKind::Category))
-        builderState().gCatalogCode = readCode(sel.treeParentKey);
+        s.gCatalogCode = readCode(s, sel.treeParentKey);
     return request(QStringLiteral("frmNewCategory"));
 }
 
@@ -143,18 +143,17 @@ OpenWindow FindCommand()
     return request(QStringLiteral("frmFindItem"));
 }
 
-OpenWindow EditCatalogCommand(const ExplorerSelection &sel)
+OpenWindow EditCatalogCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleA(sel))
+    if (ApplyRuleA(s, sel))
         return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}});
     return {};
 }
 
-OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel)
+OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (!ApplyRuleA(sel))
+    if (!ApplyRuleA(s, sel))
         return {};
-    auto &s = builderState();
     // The dialog edits rsCatalog's current row.
     if (s.rsCatalog) {
         s.rsCatalog->requery();
@@ -163,34 +162,33 @@ OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel)
     return request(QStringLiteral("frmCatalogOrderForm"));
 }
 
-OpenWindow EditCategoryCommand(const ExplorerSelection &sel)
+OpenWindow EditCategoryCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleB(sel))
+    if (ApplyRuleB(s, sel))
         return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}});
     return {};
 }
 
-OpenWindow CategorySettingsCommand(const ExplorerSelection &sel)
+OpenWindow CategorySettingsCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleB(sel))
+    if (ApplyRuleB(s, sel))
         return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}});
     return {};
 }
 
-OpenWindow EditItemCommand(const ExplorerSelection &sel)
+OpenWindow EditItemCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleD(sel) && builderState().gItemCode > 0)
+    if (ApplyRuleD(s, sel) && s.gItemCode > 0)
         return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}});
     return {};
 }
 
-OpenWindow EditImageCommand(const ExplorerSelection &sel)
+OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     // The list's selection, whichever control has the focus.
     if (!isKind(sel.listKey, NodeKind::Item))
         return {};
-    auto &s = builderState();
-    s.gItemCode = GetCodeFromKey(sel.listKey, false);
+    s.gItemCode = GetCodeFromKey(s, sel.listKey, false);
     if (!s.rsItem)
         return {};
     db::Recordset &rs = *s.rsItem;
@@ -218,22 +216,20 @@ OpenWindow EditImageCommand(const ExplorerSelection &sel)
     return request(QStringLiteral("frmViewer"), {{QStringLiteral("ImageName"), imageName}, {QStringLiteral("caption"), caption}});
 }
 
-OpenWindow BuildCommand(const ExplorerSelection &sel, const QString &buildTo)
+OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo)
 {
-    auto &s = builderState();
     if (!s.rsCatalog)
         return {};
     s.rsCatalog->requery();
     if (s.rsCatalog->recordCount() == 0)
         return {};
-    if (ApplyRuleA(sel))
+    if (ApplyRuleA(s, sel))
         return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}});
     return {};
 }
 
-OpenWindow BuildHtmlCommand()
+OpenWindow BuildHtmlCommand(BuilderState &s)
 {
-    auto &s = builderState();
     if (!s.rsCatalog)
         return {};
     s.rsCatalog->requery();
@@ -252,26 +248,25 @@ OpenWindow CatalogWizardCommand()
     return request(QStringLiteral("frmCatalogWizard"));
 }
 
-OpenWindow CategoryWizardCommand(const ExplorerSelection &sel)
+OpenWindow CategoryWizardCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleA(sel))
+    if (ApplyRuleA(s, sel))
         return request(QStringLiteral("frmCategoryWizard"));
     return {};
 }
 
-OpenWindow ItemWizardCommand(const ExplorerSelection &sel)
+OpenWindow ItemWizardCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleC(sel))
+    if (ApplyRuleC(s, sel))
         return request(QStringLiteral("frmItemWizard"));
     return {};
 }
 
-OpenWindow SlideShowCommand(const ExplorerSelection &sel)
+OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     if (!isKind(sel.treeKey, NodeKind::Category))
         return {};
-    auto &s = builderState();
-    s.gCategoryCode = readCode(sel.treeKey);
+    s.gCategoryCode = readCode(s, sel.treeKey);
     if (!s.gDB)
         return {};
     s.rsSpare = s.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),

@@ -8,6 +8,7 @@
 // shows that window. A command whose window does not exist yet has no handler
 // and stays disabled (CommandRegistry).
 
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QString>
@@ -45,32 +46,32 @@ QString ruleDKey(const ExplorerSelection &sel);
 
 // Each sets its current code (with the command states) and tells whether a
 // target was found.
-bool ApplyRuleA(const ExplorerSelection &sel);
-bool ApplyRuleB(const ExplorerSelection &sel);
-bool ApplyRuleC(const ExplorerSelection &sel);
-bool ApplyRuleD(const ExplorerSelection &sel);
+bool ApplyRuleA(BuilderState &s, const ExplorerSelection &sel);
+bool ApplyRuleB(BuilderState &s, const ExplorerSelection &sel);
+bool ApplyRuleC(BuilderState &s, const ExplorerSelection &sel);
+bool ApplyRuleD(BuilderState &s, const ExplorerSelection &sel);
 
 // ---- Commands, one per menu handler --------------------------------------
 
 OpenWindow NewCatalogCommand(); // mnuFile_NewCatalog_Click
-OpenWindow NewCategoryCommand(const ExplorerSelection &sel); // mnuFile_NewCategory_Click
+OpenWindow NewCategoryCommand(BuilderState &s, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
 OpenWindow InsertItemCommand(); // mnuEdit_Insert_Click
 OpenWindow FindCommand(); // mnuEdit_Find_Click
-OpenWindow EditCatalogCommand(const ExplorerSelection &sel); // mnuEdit_Catalog_Click
-OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
-OpenWindow EditCategoryCommand(const ExplorerSelection &sel); // mnuEdit_Category_Click
-OpenWindow CategorySettingsCommand(const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
-OpenWindow EditItemCommand(const ExplorerSelection &sel); // mnuEdit_Item_Click
-OpenWindow EditImageCommand(const ExplorerSelection &sel); // mnuEdit_Image_Click
+OpenWindow EditCatalogCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
+OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
+OpenWindow EditCategoryCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Category_Click
+OpenWindow CategorySettingsCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
+OpenWindow EditItemCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Item_Click
+OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Image_Click
 // mnuFile_Build_CDROM_Click ("CDROM"), mnuFile_Build_Computer_Click ("My
 // Computer"), mnuFile_Build_Diskette_Click ("Diskette").
-OpenWindow BuildCommand(const ExplorerSelection &sel, const QString &buildTo);
-OpenWindow BuildHtmlCommand(); // mnuFile_Build_HTML_Click
+OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo);
+OpenWindow BuildHtmlCommand(BuilderState &s); // mnuFile_Build_HTML_Click
 OpenWindow HtmlWizardCommand(); // mnuInternetHTMLWizard_Click
 OpenWindow CatalogWizardCommand(); // mnuCatalogWizard_Click
-OpenWindow CategoryWizardCommand(const ExplorerSelection &sel); // mnuCategoryWizard_Click
-OpenWindow ItemWizardCommand(const ExplorerSelection &sel); // mnuItemWizard_Click
-OpenWindow SlideShowCommand(const ExplorerSelection &sel); // mnuView_SlideShow_Click
+OpenWindow CategoryWizardCommand(BuilderState &s, const ExplorerSelection &sel); // mnuCategoryWizard_Click
+OpenWindow ItemWizardCommand(BuilderState &s, const ExplorerSelection &sel); // mnuItemWizard_Click
+OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel); // mnuView_SlideShow_Click
 bool ViewerCommand(); // mnuView_Viewer_Click
 OpenWindow CompanyDefaultCommand(); // mnuView_CompanyDefault_Click
 OpenWindow CategoryPrefCommand(); // mnuView_CategoryPref_Click

@@ -1,8 +1,9 @@
 #include "builder/workspace/transfer/Maintenance.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "catalogue-db/OpenDatabase.h"
 #include "platform/FileErrors.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/db/Database.h"
@@ -337,11 +338,10 @@ bool isCatalogueDatabase(const QString &path, QString *reason)
     return true;
 }
 
-bool CompactMainDatabase()
+bool CompactMainDatabase(BuilderState &s)
 {
-    auto &s = builderState();
     ui::BusyCursor busy;
-    CloseMainDatabase();
+    CloseMainDatabase(s);
 
     const QString live = s.gDBPath;
     const QString work = QFileInfo(live).absoluteDir().filePath(name(kCompactFileName));
@@ -373,7 +373,7 @@ bool CompactMainDatabase()
     if (!ok && madeWork)
         DeleteFileIfExists(work);
 
-    const bool reopened = OpenMainDatabase(false);
+    const bool reopened = OpenMainDatabase(s, false);
     if (!ok) {
         reportError(error);
         return false;
@@ -389,10 +389,9 @@ QString backupFilePath(const QString &folder)
     return AddBackslash(folder) + name(kBackupFileName);
 }
 
-bool BackupMainDatabase(const QString &folder)
+bool BackupMainDatabase(BuilderState &s, const QString &folder)
 {
     auto &ui = ui::current();
-    auto &s = builderState();
     if (!FolderExists(folder)) {
         ui.message(QStringLiteral("Please Select Valid Path"), ui::Icon::Information);
         return false;
@@ -415,7 +414,7 @@ bool BackupMainDatabase(const QString &folder)
     {
         ui::BusyCursor busy;
         WorkFolderHold hold(folder);
-        CloseMainDatabase();
+        CloseMainDatabase(s);
         // The copy is made and checked under a name of its own; an older
         // backup is replaced only by a complete, sound one.
         const QString work = backupWorkFilePath(folder);
@@ -428,7 +427,7 @@ bool BackupMainDatabase(const QString &folder)
             ok = replaceFile(work, target, &error, false);
         if (!ok)
             DeleteFileIfExists(work);
-        OpenMainDatabase(false);
+        OpenMainDatabase(s, false);
     }
     if (!ok) {
         reportError(error);
@@ -438,18 +437,17 @@ bool BackupMainDatabase(const QString &folder)
     return true;
 }
 
-bool RestoreMainDatabase()
+bool RestoreMainDatabase(BuilderState &s)
 {
     auto &ui = ui::current();
-    auto &s = builderState();
-    CloseMainDatabase();
+    CloseMainDatabase(s);
 
     QString chosen;
     for (;;) {
         chosen = ui.openFile(QStringLiteral("Please Select 'mainback.mdb'"), AppPaths::dataFolder(),
                              name(kBackupFileName), QStringLiteral("MDB File|*.mdb"));
         if (chosen.isEmpty()) {
-            OpenMainDatabase(false);
+            OpenMainDatabase(s, false);
             return false;
         }
         if (FileNameFromPath(chosen) == name(kBackupFileName))
@@ -457,7 +455,7 @@ bool RestoreMainDatabase()
         ui.message(QStringLiteral("Plese Select 'mainback.mdb'"), ui::Icon::None);
     }
     if (ui.ask(QStringLiteral("Do you want to restore?"), ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes) {
-        OpenMainDatabase(false);
+        OpenMainDatabase(s, false);
         return false;
     }
 
@@ -473,7 +471,7 @@ bool RestoreMainDatabase()
             DeleteFileIfExists(work);
         targetHold.reset();
         s.gDBPath = previous;
-        OpenMainDatabase(false);
+        OpenMainDatabase(s, false);
         ui.message(text, icon);
         return false;
     };
@@ -518,10 +516,10 @@ bool RestoreMainDatabase()
         // The copy is opened and upgraded where it stands; only a copy that
         // went through that takes the place of "main.mdb".
         s.gDBPath = work;
-        if (!OpenMainDatabase(false))
+        if (!OpenMainDatabase(s, false))
             return false;
-        upgrade = UpgradeDatabase();
-        CloseMainDatabase();
+        upgrade = UpgradeDatabase(s);
+        CloseMainDatabase(s);
         if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
         // The database being replaced stays beside the new one.
@@ -538,7 +536,7 @@ bool RestoreMainDatabase()
         }
         targetHold.reset();
         s.gDBPath = target;
-        if (!OpenMainDatabase(false))
+        if (!OpenMainDatabase(s, false))
             return false;
     }
 
@@ -548,8 +546,8 @@ bool RestoreMainDatabase()
                                   "Update of database is not done successfully.\n"
                                   "You may encounter Runtime error...."),
                    ui::Icon::Information);
-    RefreshExplorer(true, false);
-    Tree1_Click();
+    RefreshExplorer(s, true, false);
+    Tree1_Click(s);
     return true;
 }
 

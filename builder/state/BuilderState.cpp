@@ -1,4 +1,4 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 
 #include "platform/AppPaths.h"
 #include "catalogue-db/Upgrade.h"
@@ -68,27 +68,8 @@ std::unique_ptr<db::Recordset> openShared(db::Database &db, const char *sql, db:
 
 } // namespace
 
-BuilderState &builderState()
+bool OpenMainDatabase(BuilderState &s, bool exclusive)
 {
-    static BuilderState state;
-    return state;
-}
-
-void ResetBuilderState()
-{
-    auto &s = builderState();
-    s.rsSpare.reset();
-    s.rsCompany.reset();
-    s.rsItem.reset();
-    s.rsCategory.reset();
-    s.rsCatalog.reset();
-    s.gDB.reset();
-    s = BuilderState{};
-}
-
-bool OpenMainDatabase(bool exclusive)
-{
-    auto &s = builderState();
     auto &ui = ui::current();
 
     if (s.gDBPath.isEmpty()) {
@@ -150,9 +131,8 @@ bool OpenMainDatabase(bool exclusive)
     return true;
 }
 
-void CloseMainDatabase()
+void CloseMainDatabase(BuilderState &s)
 {
-    auto &s = builderState();
     s.rsCatalog.reset();
     s.rsCategory.reset();
     s.rsItem.reset();
@@ -161,25 +141,14 @@ void CloseMainDatabase()
     s.gDB.reset();
 }
 
-std::unique_ptr<db::Database> OpenDatabaseWithPassword(const QString &path, db::Error *error)
+int UpgradeDatabase(BuilderState &s)
 {
-    db::Error local;
-    db::Error *err = error ? error : &local;
-    auto database = db::Database::open(path, db::OpenOptions{false, false, {}}, err);
-    if (!database && err->number == db::ErrBadPassword)
-        database = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()}, err);
-    return database;
-}
-
-int UpgradeDatabase()
-{
-    auto &s = builderState();
-    CloseMainDatabase();
-    if (!OpenMainDatabase(true))
+    CloseMainDatabase(s);
+    if (!OpenMainDatabase(s, true))
         return catalogue::kUpgradeFailed;
     const int result = catalogue::UpgradeOpenDatabase(*s.gDB);
-    CloseMainDatabase();
-    if (!OpenMainDatabase(false))
+    CloseMainDatabase(s);
+    if (!OpenMainDatabase(s, false))
         return catalogue::kUpgradeFailed;
     return result;
 }

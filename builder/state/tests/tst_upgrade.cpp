@@ -1,5 +1,5 @@
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "catalogue-db/Schema.h"
 #include "catalogue-db/Upgrade.h"
 #include "platform/db/DatabaseKey.h"
@@ -64,7 +64,7 @@ private:
 
 void TestUpgrade::init()
 {
-    test::useFolder(m_dir.path());
+    kv::test::startTest(m_dir.path());
     QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
 }
 
@@ -90,14 +90,14 @@ void TestUpgrade::oldFileIsUpgraded()
     const QString path = makeOldFile(m_dir.path(), true, false, catalogues, false);
     test::ScriptedUi ui;
 
-    QVERIFY(OpenMainDatabase(false));
-    auto &s = builderState();
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    auto &s = kv::test::state();
     QVERIFY(!s.gDBHasPassword);
     QVERIFY(catalogue::NeedsItemNoRename(*s.gDB));
     QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB));
     QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB));
 
-    QCOMPARE(UpgradeDatabase(), catalogue::kUpgradeDone);
+    QCOMPARE(UpgradeDatabase(kv::test::state()), catalogue::kUpgradeDone);
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(s.gDB && s.rsCatalog && s.rsCompany && !s.rsSpare);
     QVERIFY(s.gDBUsePassword && s.gDBHasPassword);
@@ -115,7 +115,7 @@ void TestUpgrade::oldFileIsUpgraded()
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel WHERE DefaultName = 'Other Discount' AND LabelName = 'Other Discount'")),
              catalogues);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM WebOrderLabel")), 0);
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
 
     // The file is no longer plain, and only the key opens it.
     QVERIFY(!db::isPlaintextDatabaseFile(path));
@@ -131,12 +131,12 @@ void TestUpgrade::labelsPresentOnlyPasswordIsSet()
 {
     const QString path = makeOldFile(m_dir.path(), false, true, 1, false);
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(false));
-    QCOMPARE(UpgradeDatabase(), catalogue::kUpgradeDone);
-    auto &db = *builderState().gDB;
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    QCOMPARE(UpgradeDatabase(kv::test::state()), catalogue::kUpgradeDone);
+    auto &db = *kv::test::state().gDB;
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel")), 24);
     QVERIFY(db.isKeyed());
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     QVERIFY(!db::isPlaintextDatabaseFile(path));
 }
 
