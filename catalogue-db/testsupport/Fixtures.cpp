@@ -24,6 +24,32 @@ void useFolder(const QString &folder)
     AppPaths::setDataFolder(folder);
 }
 
+QString makeOldFormatFile(const QString &folder, bool partNumber, bool otherDiscount, int catalogues, bool keyed)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
+    QFile::remove(path);
+    db::Error error;
+    auto db = db::Database::create(path, keyed ? db::databaseKey() : QByteArray(), &error);
+    if (!db || !catalogue::createSchema(*db))
+        qFatal("fixture");
+    for (QString label : catalogue::orderLabelNames()) {
+        if (label == QLatin1String("Item No") && partNumber)
+            label = QStringLiteral("Part Number");
+        if (label == QLatin1String("Other Discount") && !otherDiscount)
+            continue;
+        if (!db->execute(QStringLiteral("INSERT INTO LabelMaster (LabelName) VALUES (?)"), {label}))
+            qFatal("fixture");
+    }
+    for (int i = 0; i < catalogues; ++i) {
+        const int code = addCatalog(*db, QStringLiteral("Cat %1").arg(i));
+        if (!db->execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
+                                        "SELECT ?, LabelName, LabelName FROM LabelMaster"),
+                         {code}))
+            qFatal("fixture");
+    }
+    return path;
+}
+
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive)
 {
     db::Error error;

@@ -19,6 +19,11 @@ QString makeTemplate(const QString &folder, const QString &fileName = QStringLit
 // database beside itself finds `folder`/main.mdb.
 void useFolder(const QString &folder);
 
+// "main.mdb" in `folder` as earlier versions wrote it: "Part Number" for
+// "Item No", maybe no "Other Discount", maybe no key; `catalogues` catalogues
+// with their order labels. Returns its path.
+QString makeOldFormatFile(const QString &folder, bool partNumber, bool otherDiscount, int catalogues, bool keyed);
+
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive = false);
 
 // Each returns the new row's code, or 0 when the insert failed.

@@ -1,6 +1,5 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
-#include "catalogue-db/Schema.h"
 #include "catalogue-db/Upgrade.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -11,34 +10,6 @@ using namespace kv;
 
 namespace {
 
-// A file as earlier versions wrote it: "Part Number" for "Item No", maybe no
-// "Other Discount", maybe no key.
-QString makeOldFile(const QString &folder, bool partNumber, bool otherDiscount, int catalogues, bool keyed)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
-    QFile::remove(path);
-    db::Error error;
-    auto db = db::Database::create(path, keyed ? db::databaseKey() : QByteArray(), &error);
-    if (!db || !catalogue::createSchema(*db))
-        qFatal("fixture");
-    for (QString label : catalogue::orderLabelNames()) {
-        if (label == QLatin1String("Item No") && partNumber)
-            label = QStringLiteral("Part Number");
-        if (label == QLatin1String("Other Discount") && !otherDiscount)
-            continue;
-        if (!db->execute(QStringLiteral("INSERT INTO LabelMaster (LabelName) VALUES (?)"), {label}))
-            qFatal("fixture");
-    }
-    for (int i = 0; i < catalogues; ++i) {
-        const int code = test::addCatalog(*db, QStringLiteral("Cat %1").arg(i));
-        if (!db->execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
-                                        "SELECT ?, LabelName, LabelName FROM LabelMaster"),
-                         {code}))
-            qFatal("fixture");
-    }
-    return path;
-}
-
 int count(db::Database &db, const QString &sql)
 {
     return db.scalar(sql)->toInt();
@@ -46,48 +17,38 @@ int count(db::Database &db, const QString &sql)
 
 } // namespace
 
-class TestUpgrade : public QObject
+class TestBuilderUpgrade : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void currentTemplateNeedsNothing();
     void oldFileIsUpgraded_data();
     void oldFileIsUpgraded();
     void labelsPresentOnlyPasswordIsSet();
-    void failedStepIsReportedAndLeavesNoHalfRows();
 
 private:
     QTemporaryDir m_dir;
 };
 
-void TestUpgrade::init()
+void TestBuilderUpgrade::init()
 {
     kv::test::startTest(m_dir.path());
     QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
 }
 
-void TestUpgrade::currentTemplateNeedsNothing()
-{
-    auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db));
-    // Running it anyway changes no row.
-    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeDone);
-    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster")), 24);
-}
-
-void TestUpgrade::oldFileIsUpgraded_data()
+void TestBuilderUpgrade::oldFileIsUpgraded_data()
 {
     QTest::addColumn<int>("catalogues");
     QTest::newRow("two catalogues") << 2;
     QTest::newRow("no catalogue") << 0;
 }
 
-void TestUpgrade::oldFileIsUpgraded()
+
+void TestBuilderUpgrade::oldFileIsUpgraded()
 {
     QFETCH(int, catalogues);
-    const QString path = makeOldFile(m_dir.path(), true, false, catalogues, false);
+    const QString path = test::makeOldFormatFile(m_dir.path(), true, false, catalogues, false);
     test::ScriptedUi ui;
 
     QVERIFY(OpenMainDatabase(kv::test::state(), false));
@@ -127,9 +88,10 @@ void TestUpgrade::oldFileIsUpgraded()
     QVERIFY(test::openKeyed(path));
 }
 
-void TestUpgrade::labelsPresentOnlyPasswordIsSet()
+
+void TestBuilderUpgrade::labelsPresentOnlyPasswordIsSet()
 {
-    const QString path = makeOldFile(m_dir.path(), false, true, 1, false);
+    const QString path = test::makeOldFormatFile(m_dir.path(), false, true, 1, false);
     test::ScriptedUi ui;
     QVERIFY(OpenMainDatabase(kv::test::state(), false));
     QCOMPARE(UpgradeDatabase(kv::test::state()), catalogue::kUpgradeDone);
@@ -140,27 +102,6 @@ void TestUpgrade::labelsPresentOnlyPasswordIsSet()
     QVERIFY(!db::isPlaintextDatabaseFile(path));
 }
 
-void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
-{
-    // The label rename succeeds on LabelMaster but OrderLabel is missing, so
-    // its second statement fails: nothing of the label step may remain.
-    const QString path = makeOldFile(m_dir.path(), true, false, 0, true);
-    {
-        auto db = test::openKeyed(path, true);
-        QVERIFY(db->execute(QStringLiteral("DROP TABLE OrderLabel")));
-    }
-    auto db = test::openKeyed(path, true);
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db));
-    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeFailed);
-    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Part Number'")), 1);
-    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Other Discount'")), 0);
 
-    // A file without LabelMaster needs the upgrade and reports its failure.
-    QVERIFY(db->execute(QStringLiteral("DROP TABLE LabelMaster")));
-    QVERIFY(catalogue::NeedsItemNoRename(*db));
-    QVERIFY(catalogue::NeedsOtherDiscount(*db));
-    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeFailed);
-}
-
-QTEST_GUILESS_MAIN(TestUpgrade)
-#include "tst_upgrade.moc"
+QTEST_GUILESS_MAIN(TestBuilderUpgrade)
+#include "tst_builderupgrade.moc"

@@ -1,0 +1,71 @@
+#include "catalogue-db/Schema.h"
+#include "catalogue-db/Upgrade.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+int count(db::Database &db, const QString &sql)
+{
+    return db.scalar(sql)->toInt();
+}
+
+} // namespace
+
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void currentTemplateNeedsNothing();
+    void failedStepIsReportedAndLeavesNoHalfRows();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestUpgrade::init()
+{
+    test::useFolder(m_dir.path());
+    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+}
+
+void TestUpgrade::currentTemplateNeedsNothing()
+{
+    auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db));
+    // Running it anyway changes no row.
+    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeDone);
+    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster")), 24);
+}
+
+
+void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
+{
+    // The label rename succeeds on LabelMaster but OrderLabel is missing, so
+    // its second statement fails: nothing of the label step may remain.
+    const QString path = test::makeOldFormatFile(m_dir.path(), true, false, 0, true);
+    {
+        auto db = test::openKeyed(path, true);
+        QVERIFY(db->execute(QStringLiteral("DROP TABLE OrderLabel")));
+    }
+    auto db = test::openKeyed(path, true);
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db));
+    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeFailed);
+    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Part Number'")), 1);
+    QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Other Discount'")), 0);
+
+    // A file without LabelMaster needs the upgrade and reports its failure.
+    QVERIFY(db->execute(QStringLiteral("DROP TABLE LabelMaster")));
+    QVERIFY(catalogue::NeedsItemNoRename(*db));
+    QVERIFY(catalogue::NeedsOtherDiscount(*db));
+    QCOMPARE(catalogue::UpgradeOpenDatabase(*db), catalogue::kUpgradeFailed);
+}
+
+
+QTEST_GUILESS_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"
