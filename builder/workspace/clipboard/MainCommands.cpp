@@ -22,12 +22,12 @@ bool isKind(const QString &key, NodeKind kind)
     return KindOfKey(key, &k) && k == kind;
 }
 
-OpenWindow request(const QString &window, const QVariantMap &settings = {})
+OpenWindow request(const QString &window, const QVariantMap &settings = {}, const Target &target = {})
 {
-    return WindowRequest{window, settings};
+    return WindowRequest{window, settings, target};
 }
 
-int readCode(BuilderState &s, const QString &key)
+int readCode(const BuilderState &s, const QString &key)
 {
     return GetCodeFromKey(s, key, true);
 }
@@ -74,41 +74,55 @@ QString ruleDKey(const ExplorerSelection &sel)
     return {};
 }
 
-bool ApplyRuleA(BuilderState &s, const ExplorerSelection &sel)
+void StoreTarget(BuilderState &s, const Target &target)
+{
+    switch (target.kind) {
+    case TargetKind::Catalog:
+        s.gCatalogCode = target.code;
+        break;
+    case TargetKind::Category:
+        s.gCategoryCode = target.code;
+        break;
+    case TargetKind::Item:
+        s.gItemCode = target.code;
+        break;
+    case TargetKind::None:
+        break;
+    }
+}
+
+Target ApplyRuleA(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleAKey(sel);
     if (key.isEmpty())
-        return false;
-    s.gCatalogCode = readCode(s, key);
-    return true;
+        return {};
+    return {TargetKind::Catalog, readCode(s, key)};
 }
 
-bool ApplyRuleB(BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleB(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleBKey(sel);
-    if (!key.isEmpty()) {
-        s.gCategoryCode = readCode(s, key);
-        return true;
-    }
-    return s.gCategoryCode >= 1;
+    if (!key.isEmpty())
+        return {TargetKind::Category, readCode(s, key)};
+    if (s.gCategoryCode >= 1)
+        return {TargetKind::Category, s.gCategoryCode};
+    return {};
 }
 
-bool ApplyRuleC(BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleC(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleCKey(sel);
     if (key.isEmpty())
-        return false;
-    s.gCategoryCode = readCode(s, key);
-    return true;
+        return {};
+    return {TargetKind::Category, readCode(s, key)};
 }
 
-bool ApplyRuleD(BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleDKey(sel);
     if (key.isEmpty())
-        return false;
-    s.gItemCode = readCode(s, key);
-    return true;
+        return {};
+    return {TargetKind::Item, readCode(s, key)};
 }
 
 // ---- Commands ------------------------------------------------------------
@@ -119,18 +133,19 @@ OpenWindow NewCatalogCommand()
          {{QStringLiteral("cmdSetDetails.visible"), true}, {QStringLiteral("chkContinue.visible"), true}});
 }
 
-OpenWindow NewCategoryCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (sel.treeNodeCount <= 0 || sel.treeKey.isEmpty()) {
         ui::current().message(QStringLiteral("Create/Select Catalogue before Creating New Category"),
                               ui::Icon::Information, {});
         return {};
     }
+    Target catalog;
     if (isKind(sel.treeKey, NodeKind::Catalog))
-        s.gCatalogCode = readCode(s, sel.treeKey);
+        catalog = {TargetKind::Catalog, readCode(s, sel.treeKey)};
     else if (isKind(sel.treeKey, NodeKind::Category))
-        s.gCatalogCode = readCode(s, sel.treeParentKey);
-    return request(QStringLiteral("frmNewCategory"));
+        catalog = {TargetKind::Catalog, readCode(s, sel.treeParentKey)};
+    return request(QStringLiteral("frmNewCategory"), {}, catalog);
 }
 
 OpenWindow InsertItemCommand()
@@ -143,43 +158,45 @@ OpenWindow FindCommand()
     return request(QStringLiteral("frmFindItem"));
 }
 
-OpenWindow EditCatalogCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleA(s, sel))
-        return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}});
+    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+        return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}}, catalog);
     return {};
 }
 
 OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (!ApplyRuleA(s, sel))
+    const Target catalog = ApplyRuleA(s, sel);
+    if (catalog.kind == TargetKind::None)
         return {};
     // The dialog edits rsCatalog's current row.
     if (s.rsCatalog) {
         s.rsCatalog->requery();
-        s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {s.gCatalogCode});
+        s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {catalog.code});
     }
-    return request(QStringLiteral("frmCatalogOrderForm"));
+    return request(QStringLiteral("frmCatalogOrderForm"), {}, catalog);
 }
 
-OpenWindow EditCategoryCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleB(s, sel))
-        return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}});
+    if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
+        return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}}, category);
     return {};
 }
 
-OpenWindow CategorySettingsCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleB(s, sel))
-        return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}});
+    if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
+        return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}}, category);
     return {};
 }
 
-OpenWindow EditItemCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleD(s, sel) && s.gItemCode > 0)
-        return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}});
+    if (const Target item = ApplyRuleD(s, sel); item.kind != TargetKind::None && item.code > 0)
+        return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}},
+                       item);
     return {};
 }
 
@@ -223,8 +240,8 @@ OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QSt
     s.rsCatalog->requery();
     if (s.rsCatalog->recordCount() == 0)
         return {};
-    if (ApplyRuleA(s, sel))
-        return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}});
+    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+        return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}}, catalog);
     return {};
 }
 
@@ -248,17 +265,17 @@ OpenWindow CatalogWizardCommand()
     return request(QStringLiteral("frmCatalogWizard"));
 }
 
-OpenWindow CategoryWizardCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleA(s, sel))
-        return request(QStringLiteral("frmCategoryWizard"));
+    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+        return request(QStringLiteral("frmCategoryWizard"), {}, catalog);
     return {};
 }
 
-OpenWindow ItemWizardCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleC(s, sel))
-        return request(QStringLiteral("frmItemWizard"));
+    if (const Target category = ApplyRuleC(s, sel); category.kind != TargetKind::None)
+        return request(QStringLiteral("frmItemWizard"), {}, category);
     return {};
 }
 

@@ -3,7 +3,7 @@
 // The main window's commands that open dialogs: which catalogue, category or
 // item each acts on (taken from the explorer's selection), what it sets
 // before the dialog opens, and the start of the catalogue viewer. Each command
-// sets the current codes and returns the window to show with its settings, or
+// returns the window to show with its settings and the record it opens on, or
 // nothing when there is no target; the main window's handler for the command
 // shows that window. A command whose window does not exist yet has no handler
 // and stays disabled (CommandRegistry).
@@ -24,9 +24,22 @@ namespace kv::commands {
 // before it is shown, by name: "isNew", "isSearch", "isDefault", "ImageName",
 // "BuildTo", "caption" (the window's caption), and "<control>.visible" /
 // "<control>.caption" ("cmdSetDetails.visible", "cmdCancel.caption", ...).
+// The record a window opens on. The command that finds it leaves the builder's
+// state alone; the caller makes it current (StoreTarget) before it opens the
+// window. A target of kind None keeps the current codes.
+enum class TargetKind { None, Catalog, Category, Item };
+struct Target {
+    TargetKind kind = TargetKind::None;
+    int code = 0;
+    bool operator==(const Target &) const = default;
+};
+// gCatalogCode, gCategoryCode or gItemCode becomes the target's code.
+void StoreTarget(BuilderState &s, const Target &target);
+
 struct WindowRequest {
     QString window;
     QVariantMap settings;
+    Target target;
 };
 using OpenWindow = std::optional<WindowRequest>;
 
@@ -44,24 +57,26 @@ QString ruleCKey(const ExplorerSelection &sel);
 // Rule D: an item selected in the list while the list is active.
 QString ruleDKey(const ExplorerSelection &sel);
 
-// Each sets its current code (with the command states) and tells whether a
-// target was found.
-bool ApplyRuleA(BuilderState &s, const ExplorerSelection &sel);
-bool ApplyRuleB(BuilderState &s, const ExplorerSelection &sel);
-bool ApplyRuleC(BuilderState &s, const ExplorerSelection &sel);
-bool ApplyRuleD(BuilderState &s, const ExplorerSelection &sel);
+// Each reads its rule's code (setting the command states for the key, with
+// the clipboard of `s`) and returns it as the target; kind None when the rule
+// finds nothing. Rule B falls back to the current category (gCategoryCode)
+// when it is at least 1.
+Target ApplyRuleA(const BuilderState &s, const ExplorerSelection &sel);
+Target ApplyRuleB(const BuilderState &s, const ExplorerSelection &sel);
+Target ApplyRuleC(const BuilderState &s, const ExplorerSelection &sel);
+Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel);
 
 // ---- Commands, one per menu handler --------------------------------------
 
 OpenWindow NewCatalogCommand(); // mnuFile_NewCatalog_Click
-OpenWindow NewCategoryCommand(BuilderState &s, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
+OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
 OpenWindow InsertItemCommand(); // mnuEdit_Insert_Click
 OpenWindow FindCommand(); // mnuEdit_Find_Click
-OpenWindow EditCatalogCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
+OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
 OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
-OpenWindow EditCategoryCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Category_Click
-OpenWindow CategorySettingsCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
-OpenWindow EditItemCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Item_Click
+OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Category_Click
+OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
+OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Item_Click
 OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Image_Click
 // mnuFile_Build_CDROM_Click ("CDROM"), mnuFile_Build_Computer_Click ("My
 // Computer"), mnuFile_Build_Diskette_Click ("Diskette").
@@ -69,8 +84,8 @@ OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QSt
 OpenWindow BuildHtmlCommand(BuilderState &s); // mnuFile_Build_HTML_Click
 OpenWindow HtmlWizardCommand(); // mnuInternetHTMLWizard_Click
 OpenWindow CatalogWizardCommand(); // mnuCatalogWizard_Click
-OpenWindow CategoryWizardCommand(BuilderState &s, const ExplorerSelection &sel); // mnuCategoryWizard_Click
-OpenWindow ItemWizardCommand(BuilderState &s, const ExplorerSelection &sel); // mnuItemWizard_Click
+OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuCategoryWizard_Click
+OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuItemWizard_Click
 OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel); // mnuView_SlideShow_Click
 bool ViewerCommand(); // mnuView_Viewer_Click
 OpenWindow CompanyDefaultCommand(); // mnuView_CompanyDefault_Click

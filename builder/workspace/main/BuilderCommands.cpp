@@ -106,6 +106,15 @@ void importItems(frmMain *window)
     mnuFile_Import_Click(window, s, hooks);
 }
 
+// A command found its window: the record it opens on becomes current.
+bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
+{
+    if (!open)
+        return false;
+    commands::StoreTarget(s, open->target);
+    return true;
+}
+
 struct Command {
     const char *name;
     std::function<void(frmMain *)> run;
@@ -118,17 +127,30 @@ const std::vector<Command> &commandTable()
         // Catalogues and categories.
         {"mnuFile_NewCatalog", [](frmMain *w) { if (NewCatalogCommand()) mnuNewCatalog(w, w->state()); }},
         {"mnuFile_NewCategory",
-         [](frmMain *w) { if (NewCategoryCommand(w->state(), CurrentSelection(w->state()))) mnuNewCategory(w, w->state(), w->state().gCatalogCode); }},
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, NewCategoryCommand(s, CurrentSelection(s))))
+                 mnuNewCategory(w, s, s.gCatalogCode);
+         }},
         {"mnuEdit_Catalog",
-         [](frmMain *w) { if (EditCatalogCommand(w->state(), CurrentSelection(w->state()))) mnuEditCatalog(w, w->state(), w->state().gCatalogCode); }},
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, EditCatalogCommand(s, CurrentSelection(s))))
+                 mnuEditCatalog(w, s, s.gCatalogCode);
+         }},
         {"mnuEdit_Category",
-         [](frmMain *w) { if (EditCategoryCommand(w->state(), CurrentSelection(w->state()))) mnuEditCategory(w, w->state(), w->state().gCategoryCode); }},
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, EditCategoryCommand(s, CurrentSelection(s))))
+                 mnuEditCategory(w, s, s.gCategoryCode);
+         }},
         {"mnuView_CompanyDefault", [](frmMain *w) { if (CompanyDefaultCommand()) mnuCompanyDefault(w, w->state()); }},
         {"mnuCatalogWizard", [](frmMain *w) { if (CatalogWizardCommand()) mnuCatalogWizard(w, w->state()); }},
         {"mnuCategoryWizard",
          [](frmMain *w) {
-             if (CategoryWizardCommand(w->state(), CurrentSelection(w->state())))
-                 mnuCategoryWizard(w, w->state(), w->state().gCatalogCode);
+             auto &s = w->state();
+             if (storeTarget(s, CategoryWizardCommand(s, CurrentSelection(s))))
+                 mnuCategoryWizard(w, s, s.gCatalogCode);
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},

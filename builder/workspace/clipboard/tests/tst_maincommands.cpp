@@ -45,6 +45,7 @@ private slots:
     void dialogCommands_data();
     void dialogCommands();
     void newCategoryWithoutSelection();
+    void commandsReturnTheirTarget();
     void editImage_data();
     void editImage();
     void slideShow();
@@ -55,10 +56,14 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<test::ScriptedUi> m_ui;
+    // What the main window does with a command's answer: the window's target
+    // becomes current, then the window opens (here: is recorded).
     void shown(const OpenWindow &window)
     {
-        if (window)
-            m_shown << *window;
+        if (!window)
+            return;
+        StoreTarget(kv::test::state(), window->target);
+        m_shown << *window;
     }
 
     QList<WindowRequest> m_shown;
@@ -237,6 +242,28 @@ void TestMainCommands::dialogCommands()
     QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode), expected);
     if (window == QLatin1String("frmCatalogOrderForm")) // the dialog edits rsCatalog's current row
         QCOMPARE(kv::test::state().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
+}
+
+void TestMainCommands::commandsReturnTheirTarget()
+{
+    // The command names the record; only its caller makes it current.
+    const ExplorerSelection onShoes = selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes),
+                                                MakeKey(NodeKind::Catalog, spring), {});
+    auto &s = kv::test::state();
+    const OpenWindow catalog = EditCatalogCommand(s, onShoes);
+    const OpenWindow category = EditCategoryCommand(s, onShoes);
+    const OpenWindow wizard = CategoryWizardCommand(s, onShoes);
+    QVERIFY(catalog && category && wizard);
+    QCOMPARE(catalog->target, (Target{TargetKind::Catalog, spring}));
+    QCOMPARE(category->target, (Target{TargetKind::Category, shoes}));
+    QCOMPARE(wizard->target, (Target{TargetKind::Catalog, spring}));
+    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode),
+             QStringLiteral("0,0,0"));
+
+    StoreTarget(s, category->target);
+    QCOMPARE(s.gCategoryCode, shoes);
+    StoreTarget(s, Target{});
+    QCOMPARE(s.gCategoryCode, shoes);
 }
 
 void TestMainCommands::newCategoryWithoutSelection()
