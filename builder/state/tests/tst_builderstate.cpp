@@ -157,7 +157,7 @@ void TestBuilderState::openDatabaseWithPassword()
     QVERIFY(copy);
     QVERIFY(copy->isKeyed());
     QVERIFY(!copy->isExclusive());
-    QVERIFY(!kv::test::state().gDB); // no module-level state is touched
+    QVERIFY(!kv::test::state().gDB); // the builder's state is not touched
     QVERIFY(!OpenDatabaseWithPassword(path + QStringLiteral(".missing"), &error));
     QCOMPARE(error.number, int(db::ErrFileNotFound));
 }

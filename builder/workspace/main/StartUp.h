@@ -4,7 +4,7 @@
 
 namespace kv::mainwindow {
 
-// The builder's module state before its main window loads: the picture-format
+// The builder's state before its main window loads: the picture-format
 // names, and an empty database path so the opening looks beside the program.
 // Also clears the data folder of work files a crash left there.
 void PrepareBuilderState(BuilderState &s);

@@ -1,4 +1,4 @@
-#include "builder/state/testsupport/StateFixtures.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
 
 #include <QTest>
@@ -114,21 +114,21 @@ private slots:
 
     void processStatesFollowClipboardAndNotify()
     {
-        kv::test::newState();
+        kv::BuilderState state;
         int calls = 0;
         CommandStates seen;
         kv::setCommandStatesListener([&](const CommandStates &s) {
             ++calls;
             seen = s;
         });
-        kv::SetCatCommands(kv::test::state(), false);
-        kv::SetCtgCommands(kv::test::state(), false);
-        kv::SetItmCommands(kv::test::state(), false);
+        kv::SetCatCommands(state, false);
+        kv::SetCtgCommands(state, false);
+        kv::SetItmCommands(state, false);
         QCOMPARE(seen, CommandStates{});
-        kv::test::state().gClipOp = QStringLiteral("CopyItm");
-        QCOMPARE(kv::GetCodeFromKey(kv::test::state(), QStringLiteral("'Itm-1045'"), true), 1045);
+        state.gClipOp = QStringLiteral("CopyItm");
+        QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Itm-1045'"), true), 1045);
         QCOMPARE(seen, states(true, true, true, true, true));
-        QCOMPARE(kv::GetCodeFromKey(kv::test::state(), QStringLiteral("'Cat-3'"), false), 3);
+        QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Cat-3'"), false), 3);
         QCOMPARE(calls, 4); // reading a code alone leaves the states
         QCOMPARE(kv::commandStates(), seen);
         kv::setCommandStatesListener({});
