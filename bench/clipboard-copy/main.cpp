@@ -1,6 +1,6 @@
 // Copies a category of N items, each with a 200 kB picture and a thumbnail,
 // into another catalogue, and removes the copy again between runs.
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -18,11 +18,11 @@ static void CategoryCopy(benchmark::State &state)
     test::useFolder(dir.path());
     test::makeTemplate(dir.path());
     test::ScriptedUi ui;
-    if (!OpenMainDatabase(false)) {
+    BuilderState s;
+    if (!OpenMainDatabase(s, false)) {
         state.SkipWithError("cannot open the database");
         return;
     }
-    auto &s = builderState();
     auto &db = *s.gDB;
     const int from = test::addCatalog(db, QStringLiteral("From"));
     const int to = test::addCatalog(db, QStringLiteral("To"));
@@ -39,14 +39,14 @@ static void CategoryCopy(benchmark::State &state)
         s.gClipCode = category;
         s.gCatalogCode = to;
         s.gDragPaste = false;
-        if (clipboard::PasteCtg().outcome != clipboard::Outcome::Done)
+        if (clipboard::PasteCtg(s).outcome != clipboard::Outcome::Done)
             state.SkipWithError("the copy failed");
         state.PauseTiming();
         (void)db.execute(QStringLiteral("DELETE FROM CategoryMaster WHERE CatalogCode = ?"), {to});
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    CloseMainDatabase();
+    CloseMainDatabase(s);
 }
 BENCHMARK(CategoryCopy)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 // adding 10,000 items with 30 KB thumbnails, walking rsItem from first to
 // last reading name and price, and reading the thumbnails of a 5,000-item
 // category. The walk must not hold the blobs: its peak stays far below their total.
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QCoreApplication>
@@ -54,9 +54,9 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     kv::test::useFolder(dir.path());
     kv::test::makeTemplate(dir.path());
-    if (!kv::OpenMainDatabase(false))
+    kv::BuilderState s;
+    if (!kv::OpenMainDatabase(s, false))
         return 1;
-    auto &s = kv::builderState();
     const int catalog = kv::test::addCatalog(*s.gDB, QStringLiteral("Bench"));
     const int first = kv::test::addCategory(*s.gDB, catalog, QStringLiteral("First half"));
     const int second = kv::test::addCategory(*s.gDB, catalog, QStringLiteral("Second half"));
@@ -92,8 +92,8 @@ int main(int argc, char *argv[])
     report("add items with thumbnails (one transaction)", timer.elapsed(), before);
 
     // Reopen as the builder does after file work, so nothing is cached from the inserts.
-    kv::CloseMainDatabase();
-    if (!kv::OpenMainDatabase(false))
+    kv::CloseMainDatabase(s);
+    if (!kv::OpenMainDatabase(s, false))
         return 1;
 
     before = statusKb("VmRSS:");
@@ -118,6 +118,6 @@ int main(int argc, char *argv[])
     report("open a category, read every thumbnail", timer.elapsed(), before);
     std::printf("  read %d thumbnails, %.0f MB\n", rs->recordCount(), bytes / (1024.0 * 1024.0));
     rs.reset();
-    kv::CloseMainDatabase();
+    kv::CloseMainDatabase(s);
     return 0;
 }

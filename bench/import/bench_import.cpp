@@ -6,7 +6,7 @@
 //   kv-bench-import [items] [existing] [repeats]
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
 #include "catalogue-db/Schema.h"
 #include "platform/db/DatabaseKey.h"
@@ -106,7 +106,7 @@ double median(std::vector<double> v)
 
 // A fresh keyed catalogue with one category holding `existing` items, opened
 // as the builder's database with that category current.
-bool prepareCatalogue(const QString &folder, int existing)
+bool prepareCatalogue(BuilderState &s, const QString &folder, int existing)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
     QFile::remove(path);
@@ -132,33 +132,33 @@ bool prepareCatalogue(const QString &folder, int existing)
         if (!tx.commit())
             return false;
     }
-    ResetBuilderState();
     AppPaths::setProgramFolder(folder);
     AppPaths::setDataFolder(folder);
-    if (!OpenMainDatabase(false))
+    if (!OpenMainDatabase(s, false))
         return false;
-    builderState().gCategoryCode = category;
+    s.gCategoryCode = category;
     return true;
 }
 
 double timeOurImport(const QString &folder, const QString &file, int items, int existing)
 {
-    if (!prepareCatalogue(folder, existing)) {
+    BuilderState s;
+    if (!prepareCatalogue(s, folder, existing)) {
         std::fprintf(stderr, "cannot prepare the catalogue\n");
         std::exit(1);
     }
     QElapsedTimer timer;
     timer.start();
-    const auto report = transfer::runImport(file, transfer::allChecked(), {});
+    const auto report = transfer::runImport(s, s.gCategoryCode, file, transfer::allChecked(), {});
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const auto stored = builderState().gDB->scalar(
-        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {builderState().gCategoryCode});
+    const auto stored = s.gDB->scalar(
+        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {s.gCategoryCode});
     if (report.result != transfer::ImportResult::Imported || report.count != items || !stored
         || stored->toInt() != items + existing) {
         std::fprintf(stderr, "the import did not store every item\n");
         std::exit(1);
     }
-    CloseMainDatabase();
+    CloseMainDatabase(s);
     return seconds;
 }
 

@@ -3,7 +3,7 @@
 // Usage: kv-bench-explorer-fill [items] [--keep FOLDER]
 //   --keep writes the database into FOLDER and leaves it there (a demo database).
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/ExplorerModel.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
@@ -103,9 +103,10 @@ int main(int argc, char *argv[])
     }
 
     kv::test::useFolder(folder);
-    if (!kv::OpenMainDatabase(false))
+    kv::BuilderState state;
+    if (!kv::OpenMainDatabase(state, false))
         qFatal("cannot open the database");
-    frmExplorer explorer;
+    frmExplorer explorer(state);
     explorer.resize(1200, 800);
     explorer.show();
     const QString key = QStringLiteral("'Ctg-%1'").arg(category);
@@ -132,7 +133,7 @@ int main(int argc, char *argv[])
         t.restart();
         {
             kv::explorerfill::CategorySettings settings;
-            kv::explorerfill::ItemListFill fill(*kv::builderState().gDB, category, settings, QImage(), Qt::white);
+            kv::explorerfill::ItemListFill fill(*state.gDB, category, settings, QImage(), Qt::white);
             kv::explorerfill::ListEntry entry;
             while (fill.next(&entry)) {
             }

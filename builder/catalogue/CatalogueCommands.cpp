@@ -1,6 +1,6 @@
 #include "builder/catalogue/CatalogueCommands.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/catalogue/CatalogueWizard.h"
 #include "builder/catalogue/CategoryDialogs.h"
@@ -12,39 +12,36 @@
 
 namespace kv {
 
-void mnuNewCatalog(QWidget *parent)
+void mnuNewCatalog(QWidget *parent, BuilderState &s)
 {
-    if (!builderState().gDB)
+    if (!s.gDB)
         return;
-    frmNewCatalog dialog(parent);
+    frmNewCatalog dialog(s, parent);
     dialog.cmdSetDetails->setVisible(true);
     dialog.chkContinue->setVisible(true);
     dialog.exec();
 }
 
-void mnuNewCategory(QWidget *parent, int catalogCode)
+void mnuNewCategory(QWidget *parent, BuilderState &s, int catalogCode)
 {
-    auto &s = builderState();
     if (!s.gDB)
         return;
     s.gCatalogCode = catalogCode;
-    frmNewCategory dialog(parent);
+    frmNewCategory dialog(s, parent);
     dialog.exec();
 }
 
-void mnuEditCatalog(QWidget *parent, int catalogCode)
+void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode)
 {
-    auto &s = builderState();
     if (!s.gDB)
         return;
     s.gCatalogCode = catalogCode;
-    frmEditCatalog dialog(parent, false);
+    frmEditCatalog dialog(s, parent, false);
     dialog.exec();
 }
 
-void mnuEditCategory(QWidget *parent, int categoryCode)
+void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode)
 {
-    auto &s = builderState();
     if (!s.gDB)
         return;
     s.gCategoryCode = categoryCode;
@@ -53,42 +50,40 @@ void mnuEditCategory(QWidget *parent, int categoryCode)
                                            {categoryCode});
         catalog && !catalog->isNull())
         s.gCatalogCode = catalog->toInt();
-    frmEditCategory dialog(parent, false);
+    frmEditCategory dialog(s, parent, false);
     dialog.exec();
 }
 
-void mnuCompanyDefault(QWidget *parent)
+void mnuCompanyDefault(QWidget *parent, BuilderState &s)
 {
-    if (!builderState().gDB)
+    if (!s.gDB)
         return;
-    frmCompanyDetails dialog(parent, true);
+    frmCompanyDetails dialog(s, parent, true);
     dialog.exec();
 }
 
-void mnuCatalogWizard(QWidget *parent)
+void mnuCatalogWizard(QWidget *parent, BuilderState &s)
 {
-    auto &s = builderState();
     if (!s.gDB)
         return;
     bool next = false;
     {
-        frmCatalogWizard wizard(parent);
+        frmCatalogWizard wizard(s, parent);
         wizard.exec();
         next = wizard.continueWithCategoryWizard();
     }
     if (next)
-        mnuCategoryWizard(parent, s.gCatalogCode);
+        mnuCategoryWizard(parent, s, s.gCatalogCode);
 }
 
-void mnuCategoryWizard(QWidget *parent, int catalogCode)
+void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode)
 {
-    auto &s = builderState();
     if (!s.gDB)
         return;
     s.gCatalogCode = catalogCode;
     bool next = false;
     {
-        frmCategoryWizard wizard(parent);
+        frmCategoryWizard wizard(s, parent);
         wizard.exec();
         next = wizard.continueWithItemWizard();
     }
@@ -96,16 +91,15 @@ void mnuCategoryWizard(QWidget *parent, int catalogCode)
         laterWindows().itemWizard(parent);
 }
 
-void ShowCompanyDetailsReadOnly(QWidget *parent)
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
 {
-    frmCompanyDetails dialog(parent, frmCompanyDetails::lastIsDefault);
+    frmCompanyDetails dialog(s, parent, frmCompanyDetails::lastIsDefault);
     dialog.makeReadOnlyDisplay();
     dialog.exec();
 }
 
-bool AskCategoryPassword(QWidget *parent, int categoryCode)
+bool AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode)
 {
-    auto &s = builderState();
     if (!s.gDB || !catalogue::CategoryIsProtected(*s.gDB, categoryCode))
         return true;
     frmPassword dialog(parent, true);

@@ -1,10 +1,10 @@
 #include "builder/catalogue/CatalogueDialogs.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryDialogs.h"
 #include "builder/catalogue/DialogParts.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -22,7 +22,7 @@ using catalogue::NameCheck;
 
 // ---------------------------------------------------------------------------
 
-frmNewCatalog::frmNewCatalog(QWidget *parent) : NewNameDialog(parent)
+frmNewCatalog::frmNewCatalog(BuilderState &state, QWidget *parent) : NewNameDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("frmNewCatalog"));
     setWindowTitle(QStringLiteral("New Catalogue"));
@@ -40,13 +40,13 @@ frmNewCatalog::frmNewCatalog(QWidget *parent) : NewNameDialog(parent)
 
 void frmNewCatalog::cmdSetDetails_Click()
 {
-    frmEditCatalog editor(this, true, this);
+    frmEditCatalog editor(m_state, this, true, this);
     editor.exec();
 }
 
 void frmNewCatalog::cmdCreate_Click()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     const QString name = txtCatalogName->text();
@@ -71,12 +71,12 @@ void frmNewCatalog::cmdCreate_Click()
     m_created = code;
     catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
     s.gCatalogCode = code;
-    RefreshExplorer(false, false);
-    Tree1_Click();
+    RefreshExplorer(m_state, false, false);
+    Tree1_Click(m_state);
     if (!chkContinue->isHidden() && chkContinue->isChecked()) {
         // The explorer made the new catalogue the current one; without an
         // explorer it is set above.
-        frmNewCategory next(this);
+        frmNewCategory next(m_state, this);
         next.exec();
     }
     accept();
@@ -84,8 +84,8 @@ void frmNewCatalog::cmdCreate_Click()
 
 // ---------------------------------------------------------------------------
 
-frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *newCatalog)
-    : QDialog(parent), isNew(newMode), m_newCatalog(newCatalog)
+frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMode, frmNewCatalog *newCatalog)
+    : QDialog(parent), isNew(newMode), m_newCatalog(newCatalog), m_state(state)
 {
     setObjectName(QStringLiteral("frmEditCatalog"));
     txtCatalogName = lineEdit("txtCatalogName", 40);
@@ -135,13 +135,13 @@ frmEditCatalog::frmEditCatalog(QWidget *parent, bool newMode, frmNewCatalog *new
     new BorderShape(this, 2);
 
     EnableWhileNamed(cmdOK, txtCatalogName);
-    ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
-    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
+    ConnectPicturePath(this, m_state, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(cmdCompany, &QPushButton::clicked, this, [this] {
-        frmCompanyDetails company(this, false);
+        frmCompanyDetails company(m_state, this, false);
         company.exec();
         // The company dialog re-reads the shared recordset; keep it on this catalogue.
-        catalogue::RequeryAndPosition(builderState().rsCatalog.get(), m_code);
+        catalogue::RequeryAndPosition(m_state.rsCatalog.get(), m_code);
     });
     connect(cmdOrderForm, &QPushButton::clicked, this, [this] { laterWindows().catalogOrderForm(this); });
     connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().catalogHtmlDescription(this); });
@@ -173,7 +173,7 @@ void frmEditCatalog::Form_Load()
     } else {
         setWindowTitle(QStringLiteral("Edit Catalogue"));
         UnlockTextBox(txtCatalogName);
-        auto &s = builderState();
+        auto &s = m_state;
         m_code = s.gCatalogCode;
         if (s.gDB) {
             if (const auto d = catalogue::ReadCatalogueDetails(*s.gDB, m_code)) {
@@ -199,7 +199,7 @@ void frmEditCatalog::cmdOK_Click()
         accept();
         return;
     }
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     QString error;
@@ -213,7 +213,7 @@ void frmEditCatalog::cmdOK_Click()
         return;
     }
     catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
-    RefreshExplorer(true, false);
+    RefreshExplorer(m_state, true, false);
     accept();
 }
 
@@ -221,7 +221,8 @@ void frmEditCatalog::cmdOK_Click()
 
 bool frmCompanyDetails::lastIsDefault = false;
 
-frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(parent), isDefault(defaults)
+frmCompanyDetails::frmCompanyDetails(BuilderState &state, QWidget *parent, bool defaults)
+    : QDialog(parent), isDefault(defaults), m_state(state)
 {
     lastIsDefault = defaults;
     setObjectName(QStringLiteral("frmCompanyDetails"));
@@ -248,7 +249,7 @@ frmCompanyDetails::frmCompanyDetails(QWidget *parent, bool defaults) : QDialog(p
     connect(cmdOk, &QPushButton::clicked, this, &frmCompanyDetails::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto &s = builderState();
+    auto &s = m_state;
     std::optional<catalogue::CompanyTexts> texts;
     if (isDefault) {
         setWindowTitle(QStringLiteral("Edit Company Defaults"));
@@ -279,7 +280,7 @@ void frmCompanyDetails::makeReadOnlyDisplay()
 
 void frmCompanyDetails::cmdOk_Click()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     const catalogue::CompanyTexts texts = companyTexts();

@@ -4,6 +4,7 @@
 
 #include "builder/catalogue/CompanyBoxes.h"
 #include "builder/catalogue/NewNameDialog.h"
+#include "builder/state/BuilderState.h"
 
 #include <QDialog>
 
@@ -19,7 +20,7 @@ class PictureBox;
 class frmNewCatalog : public NewNameDialog
 {
 public:
-    explicit frmNewCatalog(QWidget *parent = nullptr);
+    explicit frmNewCatalog(BuilderState &state, QWidget *parent = nullptr);
 
     // Handed over by the catalogue editor's OK in new mode. All three start
     // afresh at every opening.
@@ -31,13 +32,16 @@ public:
 
     void cmdCreate_Click() override;
     void cmdSetDetails_Click() override;
+
+private:
+    BuilderState &m_state;
 };
 
 class frmEditCatalog : public QDialog
 {
 public:
     // Edit mode works on gCatalogCode; new mode on the new-catalogue dialog's values.
-    frmEditCatalog(QWidget *parent, bool isNew, frmNewCatalog *newCatalog = nullptr);
+    frmEditCatalog(BuilderState &state, QWidget *parent, bool isNew, frmNewCatalog *newCatalog = nullptr);
 
     const bool isNew;
 
@@ -63,13 +67,16 @@ private:
     void Form_Load();
     frmNewCatalog *m_newCatalog;
     int m_code = 0;
+
+private:
+    BuilderState &m_state;
 };
 
 class frmCompanyDetails : public QDialog, public CompanyBoxes
 {
 public:
     // isDefault: the company defaults; otherwise the company fields of gCatalogCode.
-    frmCompanyDetails(QWidget *parent, bool isDefault);
+    frmCompanyDetails(BuilderState &state, QWidget *parent, bool isDefault);
 
     // The mode of the last opening, for the read-only display (False at start).
     static bool lastIsDefault;
@@ -87,6 +94,9 @@ public:
 
 private:
     int m_code = 0;
+
+private:
+    BuilderState &m_state;
 };
 
 } // namespace kv

@@ -1,9 +1,9 @@
 #include "builder/catalogue/CatalogueWizard.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "builder/catalogue/WizardEngine.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -19,7 +19,7 @@ namespace kv {
 
 using catalogue::NameCheck;
 
-frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
+frmCatalogWizard::frmCatalogWizard(BuilderState &state, QWidget *parent) : ListWizard(state, parent)
 {
     setObjectName(QStringLiteral("frmCatalogWizard"));
     setWindowTitle(QStringLiteral("Catalogue Wizard"));
@@ -70,8 +70,8 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
     // Page 3: web page data
     QWidget *page3 = makeWebPage("frameWizard3", QStringLiteral("Catalogue HTML Details"));
 
-    ConnectPicturePath(this, txtBannerImage, picBannerImage, cmdBannerImage);
-    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdCatalogLogo);
+    ConnectPicturePath(this, m_state, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 
@@ -80,7 +80,7 @@ frmCatalogWizard::frmCatalogWizard(QWidget *parent) : ListWizard(parent)
 
 void frmCatalogWizard::setUpPage(int p)
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     switch (p) {
@@ -126,7 +126,7 @@ void frmCatalogWizard::setUpPage(int p)
 
 bool frmCatalogWizard::leaveFirstPage()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!takeSelection(QStringLiteral("Please Select Catalogue"), s.rsCatalog.get()))
         return false;
     const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code).value_or(catalogue::CatalogueWizardRecord{});
@@ -139,7 +139,7 @@ bool frmCatalogWizard::leaveFirstPage()
 
 void frmCatalogWizard::cmdFinish_Click()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB || m_code == 0)
         return;
     const catalogue::CatalogueWizardRecord record{
@@ -168,7 +168,7 @@ void frmCatalogWizard::cmdNewCatalog_Click()
     frmWNewCatalog dialog(this, this);
     dialog.exec();
     showLastEntry();
-    RefreshExplorer(true, false);
+    RefreshExplorer(m_state, true, false);
 }
 
 void frmCatalogWizard::cmdDeleteCatalog_Click()
@@ -177,12 +177,12 @@ void frmCatalogWizard::cmdDeleteCatalog_Click()
                                             "Are You Sure You Want to Delete Catalogue?");
     if (!confirmDelete(question, QStringLiteral("Delete Catalogue"), catalogue::DeleteCatalogue))
         return;
-    auto &s = builderState();
+    auto &s = m_state;
     catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
     catalogue::RequeryAndPosition(s.rsItem.get(), 0);
     initializeFrames(0, true);
-    RefreshExplorer(true, false);
+    RefreshExplorer(m_state, true, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,7 +199,7 @@ frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard)
 
 void frmWNewCatalog::cmdCreate_Click()
 {
-    auto &s = builderState();
+    auto &s = state();
     if (!s.gDB)
         return;
     const QString name = txtCatalogName->text();

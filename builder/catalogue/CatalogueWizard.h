@@ -17,7 +17,7 @@ class PictureBox;
 class frmCatalogWizard : public ListWizard, public CompanyBoxes
 {
 public:
-    explicit frmCatalogWizard(QWidget *parent = nullptr);
+    explicit frmCatalogWizard(BuilderState &state, QWidget *parent = nullptr);
 
     // Set by Finish when the continue box was ticked: the opener then shows
     // the category wizard for gCatalogCode.

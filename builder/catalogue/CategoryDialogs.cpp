@@ -1,10 +1,10 @@
 #include "builder/catalogue/CategoryDialogs.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -25,7 +25,7 @@ using ui::Icon;
 
 // ---------------------------------------------------------------------------
 
-frmNewCategory::frmNewCategory(QWidget *parent) : NewNameDialog(parent)
+frmNewCategory::frmNewCategory(BuilderState &state, QWidget *parent) : NewNameDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("frmNewCategory"));
     setWindowTitle(QStringLiteral("Insert New Category in Catalogue"));
@@ -46,13 +46,13 @@ frmNewCategory::frmNewCategory(QWidget *parent) : NewNameDialog(parent)
 
 void frmNewCategory::cmdSetDetails_Click()
 {
-    frmEditCategory editor(this, true, this);
+    frmEditCategory editor(m_state, this, true, this);
     editor.exec();
 }
 
 void frmNewCategory::cmdCreate_Click()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     const QString name = txtCategoryName->text();
@@ -80,8 +80,8 @@ void frmNewCategory::cmdCreate_Click()
     catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
     catalogue::RequeryAndPosition(s.rsCategory.get(), code);
     s.gCategoryCode = code;
-    RefreshExplorer(false, true);
-    Tree1_Click();
+    RefreshExplorer(m_state, false, true);
+    Tree1_Click(m_state);
     if (chkContinue->isChecked() && laterWindows().insertItem)
         laterWindows().insertItem(this);
     accept();
@@ -89,8 +89,8 @@ void frmNewCategory::cmdCreate_Click()
 
 // ---------------------------------------------------------------------------
 
-frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *newCategory)
-    : QDialog(parent), isNew(newMode), m_newCategory(newCategory)
+frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newMode, frmNewCategory *newCategory)
+    : QDialog(parent), isNew(newMode), m_newCategory(newCategory), m_state(state)
 {
     setObjectName(QStringLiteral("frmEditCategory"));
     txtCategoryName = lineEdit("txtCategoryName", 40);
@@ -141,7 +141,7 @@ frmEditCategory::frmEditCategory(QWidget *parent, bool newMode, frmNewCategory *
     new BorderShape(this, 2);
 
     EnableWhileNamed(cmdOK, txtCategoryName);
-    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdLogoImage);
+    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
     connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().categoryHtmlDescription(this); });
@@ -170,7 +170,7 @@ void frmEditCategory::Form_Load()
     } else {
         setWindowTitle(QStringLiteral("Edit Category"));
         UnlockTextBox(txtCategoryName);
-        auto &s = builderState();
+        auto &s = m_state;
         m_code = s.gCategoryCode;
         m_catalogCode = s.gCatalogCode;
         if (s.gDB) {
@@ -219,7 +219,7 @@ void frmEditCategory::cmdOK_Click()
         accept();
         return;
     }
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     if (txtCategoryName->text().trimmed().isEmpty()) {
@@ -244,7 +244,7 @@ void frmEditCategory::cmdOK_Click()
         return;
     }
     catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
-    RefreshExplorer(true, false);
+    RefreshExplorer(m_state, true, false);
     accept();
 }
 

@@ -3,6 +3,7 @@
 // The new-category dialog, the category editor and the password dialog.
 
 #include "builder/catalogue/NewNameDialog.h"
+#include "builder/state/BuilderState.h"
 
 #include <QDialog>
 
@@ -21,7 +22,7 @@ class frmNewCategory : public NewNameDialog
 {
 public:
     // Creates its category in gCatalogCode.
-    explicit frmNewCategory(QWidget *parent = nullptr);
+    explicit frmNewCategory(BuilderState &state, QWidget *parent = nullptr);
 
     // Handed over by the category editor's OK in new mode; reset at every opening.
     QString LogoImage;
@@ -33,6 +34,9 @@ public:
 
     void cmdCreate_Click() override;
     void cmdSetDetails_Click() override;
+
+private:
+    BuilderState &m_state;
 };
 
 class frmEditCategory : public QDialog
@@ -40,7 +44,7 @@ class frmEditCategory : public QDialog
 public:
     // Edit mode works on gCategoryCode in gCatalogCode; new mode on the
     // new-category dialog's values.
-    frmEditCategory(QWidget *parent, bool isNew, frmNewCategory *newCategory = nullptr);
+    frmEditCategory(BuilderState &state, QWidget *parent, bool isNew, frmNewCategory *newCategory = nullptr);
 
     const bool isNew;
     // The password to store or hand back: the stored hash (edit mode) or the
@@ -74,6 +78,9 @@ private:
     int m_code = 0;
     int m_catalogCode = 0;
     QString m_storedPassword;
+
+private:
+    BuilderState &m_state;
 };
 
 class frmPassword : public QDialog

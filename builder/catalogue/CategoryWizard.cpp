@@ -1,9 +1,9 @@
 #include "builder/catalogue/CategoryWizard.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "builder/catalogue/WizardEngine.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -18,11 +18,11 @@ namespace kv {
 
 using catalogue::NameCheck;
 
-frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
+frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : ListWizard(state, parent)
 {
     setObjectName(QStringLiteral("frmCategoryWizard"));
     setWindowTitle(QStringLiteral("Cateogry Wizard"));
-    m_catalogCode = builderState().gCatalogCode;
+    m_catalogCode = m_state.gCatalogCode;
 
     cmbSelectCategory = new QComboBox;
     cmbSelectCategory->setObjectName(QStringLiteral("cmbSelectCategory"));
@@ -54,7 +54,7 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
 
     QWidget *page2 = makeWebPage("frameWizard2", QStringLiteral("Cateogry HTML Details"));
 
-    ConnectPicturePath(this, txtLogoImage, picLogoImage, cmdCatalogLogo);
+    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdNewCategory_Click);
     connect(cmdDeleteCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdDeleteCategory_Click);
 
@@ -65,7 +65,7 @@ frmCategoryWizard::frmCategoryWizard(QWidget *parent) : ListWizard(parent)
 
 void frmCategoryWizard::setUpPage(int p)
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     switch (p) {
@@ -95,7 +95,7 @@ void frmCategoryWizard::setUpPage(int p)
 
 bool frmCategoryWizard::leaveFirstPage()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!takeSelection(QStringLiteral("Please Select Category"), s.rsCategory.get()))
         return false;
     const auto record = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code).value_or(catalogue::CategoryWizardRecord{});
@@ -108,7 +108,7 @@ bool frmCategoryWizard::leaveFirstPage()
 
 void frmCategoryWizard::cmdFinish_Click()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB || m_code == 0)
         return;
     const catalogue::CategoryWizardRecord record{txtCategoryName->text(),  txtCategoryDetails->toPlainText(),
@@ -140,11 +140,11 @@ void frmCategoryWizard::cmdDeleteCategory_Click()
                                             "Are You Sure You Want to Delete Category?");
     if (!confirmDelete(question, QStringLiteral("Delete Category"), catalogue::DeleteCategory))
         return;
-    auto &s = builderState();
+    auto &s = m_state;
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
     catalogue::RequeryAndPosition(s.rsItem.get(), 0);
     initializeFrames(0, true);
-    RefreshExplorer(false, true);
+    RefreshExplorer(m_state, false, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -160,7 +160,7 @@ frmWNewCategory::frmWNewCategory(QWidget *parent, frmCategoryWizard *wizard, int
 
 void frmWNewCategory::cmdCreate_Click()
 {
-    auto &s = builderState();
+    auto &s = state();
     if (!s.gDB)
         return;
     const QString name = txtCategoryName->text();
@@ -183,8 +183,8 @@ void frmWNewCategory::cmdCreate_Click()
     }
     catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
     catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
-    RefreshExplorer(false, true);
-    Tree1_Click();
+    RefreshExplorer(state(), false, true);
+    Tree1_Click(state());
     created();
 }
 

@@ -18,7 +18,7 @@ class frmCategoryWizard : public ListWizard
 {
 public:
     // Works on the categories of gCatalogCode as it stands when the window opens.
-    explicit frmCategoryWizard(QWidget *parent = nullptr);
+    explicit frmCategoryWizard(BuilderState &state, QWidget *parent = nullptr);
 
     // Set by Finish when the continue box was ticked: the opener then shows
     // the item wizard for gCategoryCode.

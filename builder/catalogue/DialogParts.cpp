@@ -1,6 +1,6 @@
 #include "builder/catalogue/DialogParts.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QCheckBox>
@@ -146,21 +146,20 @@ void LimitLength(QPlainTextEdit *box, int limit)
     });
 }
 
-void BrowseForPicture(QWidget *parent, QLineEdit *pathBox)
+void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox)
 {
     const auto &browser = laterWindows().imageBrowser;
     if (!browser)
         return;
-    auto &s = builderState();
     s.gImageFile.clear();
     if (browser(parent))
         pathBox->setText(s.gImageFile);
 }
 
-void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse)
+void ConnectPicturePath(QWidget *window, BuilderState &s, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse)
 {
     QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
-    QObject::connect(browse, &QPushButton::clicked, window, [window, pathBox] { BrowseForPicture(window, pathBox); });
+    QObject::connect(browse, &QPushButton::clicked, window, [window, &s, pathBox] { BrowseForPicture(window, s, pathBox); });
     browse->setEnabled(bool(laterWindows().imageBrowser));
 }
 

@@ -5,6 +5,7 @@
 // through which windows of later subsystems are reached.
 
 #include "builder/catalogue/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -81,7 +82,7 @@ void LimitLength(QPlainTextEdit *box, int limit);
 
 // Shows the image browser and puts its choice into `pathBox`. Cancelling the
 // browser keeps the previous path.
-void BrowseForPicture(QWidget *parent, QLineEdit *pathBox);
+void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox);
 
 // Tells the user why a catalogue or category name was refused: an empty name,
 // a duplicate, or the database's error, under the title of the window that
@@ -96,7 +97,7 @@ void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QStri
 
 // The picture shows the file `pathBox` names; `browse` opens the image
 // browser for it and stays disabled while there is none.
-void ConnectPicturePath(QWidget *window, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse);
+void ConnectPicturePath(QWidget *window, BuilderState &s, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse);
 // `frame` holds the picture above its path box and browse button.
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse);
 

@@ -1,8 +1,8 @@
 #include "builder/catalogue/ListWizard.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/DialogParts.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "builder/catalogue/WizardEngine.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/WidgetHelpers.h"
@@ -89,7 +89,7 @@ QPixmap wizardPicture(qreal pixelRatio)
 
 } // namespace
 
-ListWizard::ListWizard(QWidget *parent) : QDialog(parent) {}
+ListWizard::ListWizard(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state) {}
 
 void ListWizard::initializeFrames(int Index, bool isIncrement)
 {
@@ -98,7 +98,7 @@ void ListWizard::initializeFrames(int Index, bool isIncrement)
 
 void ListWizard::done(int result)
 {
-    RefreshExplorer(true, false);
+    RefreshExplorer(m_state, true, false);
     QDialog::done(result);
 }
 
@@ -228,7 +228,7 @@ void ListWizard::showLastEntry()
 
 bool ListWizard::takeSelection(const QString &pleaseSelect, db::Recordset *rs)
 {
-    if (m_list->currentText().isEmpty() || !builderState().gDB) {
+    if (m_list->currentText().isEmpty() || !m_state.gDB) {
         ui::current().message(pleaseSelect, ui::Icon::Critical);
         m_list->setFocus();
         return false;
@@ -240,7 +240,7 @@ bool ListWizard::takeSelection(const QString &pleaseSelect, db::Recordset *rs)
 
 bool ListWizard::confirmDelete(const QString &question, const QString &title, bool (*remove)(db::Database &, int))
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (m_list->currentText().isEmpty() || !s.gDB)
         return false;
     auto &ui = ui::current();
@@ -256,6 +256,11 @@ bool ListWizard::confirmDelete(const QString &question, const QString &title, bo
 // ---------------------------------------------------------------------------
 
 WizardNameDialog::WizardNameDialog(QWidget *parent, ListWizard *wizard) : QDialog(parent), m_wizard(wizard) {}
+
+BuilderState &WizardNameDialog::state() const
+{
+    return m_wizard->m_state;
+}
 
 QLineEdit *WizardNameDialog::makeNameBox(const char *name, QChar refused)
 {

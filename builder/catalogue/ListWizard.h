@@ -5,6 +5,7 @@
 // and the row of Back, Next, Finish, Cancel and Help buttons under them.
 
 #include "builder/catalogue/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 
 #include <QDialog>
 #include <QList>
@@ -22,6 +23,8 @@ class WizardEngine;
 
 class ListWizard : public QDialog
 {
+    friend class WizardNameDialog;
+
 public:
     WizardEngine *engine() const { return m_engine; }
     void initializeFrames(int Index, bool isIncrement);
@@ -48,7 +51,8 @@ public:
     void done(int result) override;
 
 protected:
-    explicit ListWizard(QWidget *parent);
+    ListWizard(BuilderState &state, QWidget *parent);
+    BuilderState &m_state;
 
     // Page 0: `title` as its heading, the welcome text, then `list` under
     // its label and the buttons that make and delete a record.
@@ -104,6 +108,8 @@ public:
 
 protected:
     WizardNameDialog(QWidget *parent, ListWizard *wizard);
+    // The builder's state of the wizard that opened this dialog.
+    BuilderState &state() const;
     // A name box showing "Untitled" that ignores the typed `refused` character.
     static QLineEdit *makeNameBox(const char *name, QChar refused);
     // Makes the buttons, lays the dialog out and puts the focus in the name box.

@@ -1,7 +1,8 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 
+#include "platform/testsupport/Results.h"
+
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
 #include "catalogue-db/Schema.h"
 #include "platform/db/DatabaseKey.h"
 
@@ -20,17 +21,34 @@ QString makeTemplate(const QString &folder, const QString &fileName)
 
 void useFolder(const QString &folder)
 {
-    ResetBuilderState();
     AppPaths::setProgramFolder(folder);
     AppPaths::setDataFolder(folder);
 }
 
-bool openFreshMainDatabase(const QString &folder)
+QString makeOldFormatFile(const QString &folder, bool partNumber, bool otherDiscount, int catalogues, bool keyed)
 {
-    QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
-    useFolder(folder);
-    makeTemplate(folder);
-    return OpenMainDatabase(false);
+    const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
+    QFile::remove(path);
+    db::Error error;
+    auto db = kv::test::take(db::Database::create(path, keyed ? db::databaseKey() : QByteArray()), &error);
+    if (!db || !catalogue::createSchema(*db))
+        qFatal("fixture");
+    for (QString label : catalogue::orderLabelNames()) {
+        if (label == QLatin1String("Item No") && partNumber)
+            label = QStringLiteral("Part Number");
+        if (label == QLatin1String("Other Discount") && !otherDiscount)
+            continue;
+        if (!db->execute(QStringLiteral("INSERT INTO LabelMaster (LabelName) VALUES (?)"), {label}))
+            qFatal("fixture");
+    }
+    for (int i = 0; i < catalogues; ++i) {
+        const int code = addCatalog(*db, QStringLiteral("Cat %1").arg(i));
+        if (!db->execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
+                                        "SELECT ?, LabelName, LabelName FROM LabelMaster"),
+                         {code}))
+            qFatal("fixture");
+    }
+    return path;
 }
 
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive)

@@ -15,13 +15,14 @@ namespace kv::test {
 // A fresh keyed template database "main.mdb" in `folder`; returns its path.
 QString makeTemplate(const QString &folder, const QString &fileName = QStringLiteral("main.mdb"));
 
-// Points the program's folders at `folder` and resets the builder's state,
-// so OpenMainDatabase finds `folder`/main.mdb.
+// Points the program's folders at `folder`, so a program looking for its
+// database beside itself finds `folder`/main.mdb.
 void useFolder(const QString &folder);
 
-// useFolder, a fresh template "main.mdb" there, and OpenMainDatabase (shared):
-// the builder's database as the program opens it.
-bool openFreshMainDatabase(const QString &folder);
+// "main.mdb" in `folder` as earlier versions wrote it: "Part Number" for
+// "Item No", maybe no "Other Discount", maybe no key; `catalogues` catalogues
+// with their order labels. Returns its path.
+QString makeOldFormatFile(const QString &folder, bool partNumber, bool otherDiscount, int catalogues, bool keyed);
 
 std::unique_ptr<db::Database> openKeyed(const QString &path, bool exclusive = false);
 

@@ -4,9 +4,9 @@
 // folder, an explorer that records what it is asked, and a way to act on a
 // modal dialog once it shows.
 
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -21,8 +21,8 @@ namespace kv::test {
 class RecordingExplorer final : public ExplorerView
 {
 public:
-    RecordingExplorer() { setExplorer(this); }
-    ~RecordingExplorer() override { setExplorer(nullptr); }
+    RecordingExplorer() { kv::test::state().explorer = this; }
+    ~RecordingExplorer() override { kv::test::state().explorer = nullptr; }
     void RefreshExplorer(bool withPrevVal, bool newCatOrCtg) override { refreshes.append({withPrevVal, newCatOrCtg}); }
     void Tree1_Click() override { ++clicks; }
     bool SelectTreeNode(const QString &) override { return false; }
@@ -39,8 +39,8 @@ struct BuilderDatabase {
         if (!openFreshMainDatabase(dir.path()))
             qFatal("cannot open the builder's database");
     }
-    ~BuilderDatabase() { CloseMainDatabase(); }
-    db::Database &db() { return *builderState().gDB; }
+    ~BuilderDatabase() { CloseMainDatabase(kv::test::state()); }
+    db::Database &db() { return *kv::test::state().gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(-1).toInt();

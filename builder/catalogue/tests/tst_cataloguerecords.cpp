@@ -1,6 +1,6 @@
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryPassword.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "catalogue-db/Schema.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "builder/catalogue/CategoryPassword.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/testsupport/StateFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "builder/workspace/clipboard/Clipboard.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QStringList>
@@ -18,9 +18,8 @@ struct DbFailure {
 
 const QString kCantPaste = QStringLiteral("Can't Paste Internal Error...");
 
-db::Database &database()
+db::Database &database(BuilderState &s)
 {
-    auto &s = builderState();
     if (!s.gDB)
         throw DbFailure{QStringLiteral("The catalogue database is not open.")};
     return *s.gDB;
@@ -40,18 +39,16 @@ void execute(db::Database &db, const QString &sql, const QVariantList &params = 
         throw DbFailure{db.lastError().description};
 }
 
-void emptyClipboard()
+void emptyClipboard(BuilderState &s)
 {
-    auto &s = builderState();
     s.gClipOp.clear();
     s.gClipCode = 0;
     s.gDragPaste = false;
 }
 
 // The shared recordsets see the rows written by a paste or a deletion.
-void requeryShared()
+void requeryShared(BuilderState &s)
 {
-    auto &s = builderState();
     for (auto *rs : {s.rsCatalog.get(), s.rsCategory.get(), s.rsItem.get()}) {
         if (rs)
             rs->requery();
@@ -122,9 +119,9 @@ void reportError(const QString &description)
     ui::current().message(QStringLiteral("Error:") + description, ui::Icon::None, {});
 }
 
-void selectTreeNode(const QString &key)
+void selectTreeNode(BuilderState &s, const QString &key)
 {
-    if (auto *view = explorer())
+    if (auto *view = s.explorer)
         view->SelectTreeNode(key);
 }
 
@@ -133,9 +130,8 @@ Result failed(const DbFailure &failure)
     return {Outcome::Failed, failure.description};
 }
 
-void setCode(CodeSlot slot, int code)
+void setCode(BuilderState &s, CodeSlot slot, int code)
 {
-    auto &s = builderState();
     switch (slot) {
     case CodeSlot::Catalog:
         s.gCatalogCode = code;
@@ -151,10 +147,10 @@ void setCode(CodeSlot slot, int code)
 
 } // namespace
 
-ExplorerSelection CurrentSelection()
+ExplorerSelection CurrentSelection(const BuilderState &s)
 {
     ExplorerSelection sel;
-    const ExplorerView *view = explorer();
+    const ExplorerView *view = s.explorer;
     if (!view)
         return sel;
     const QString active = view->activeControl();
@@ -172,15 +168,14 @@ ExplorerSelection CurrentSelection()
 
 // ---- Paste operations ----------------------------------------------------
 
-Result PasteCtg()
+Result PasteCtg(BuilderState &s)
 {
-    auto &s = builderState();
     const bool cut = s.gClipOp == QString::fromUtf16(kCutCtg);
     const bool copy = s.gClipOp == QString::fromUtf16(kCopyCtg);
     if (!cut && !copy)
         return {};
     try {
-        auto &db = database();
+        auto &db = database(s);
         if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")).toInt() == 0)
             return {};
         const int source = s.gClipCode;
@@ -201,13 +196,13 @@ Result PasteCtg()
         if (cut) {
             execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
                     {s.gCatalogCode, source});
-            requeryShared();
+            requeryShared(s);
             // Its items keep their CategoryCode and move with it.
-            selectTreeNode(movedKey);
-            RefreshExplorer(true, false);
-            selectTreeNode(movedKey);
+            selectTreeNode(s, movedKey);
+            RefreshExplorer(s, true, false);
+            selectTreeNode(s, movedKey);
             if (s.gDragPaste)
-                emptyClipboard();
+                emptyClipboard(s);
             else
                 s.gClipOp = QString::fromUtf16(kCopyCtg); // a second paste adds a copy
             return {Outcome::Done, {}};
@@ -234,33 +229,32 @@ Result PasteCtg()
             hadItems = !itemCodes.isEmpty();
             commit(transaction, db);
         }
-        requeryShared();
+        requeryShared(s);
         if (s.gDragPaste) {
-            emptyClipboard();
+            emptyClipboard(s);
         } else {
             s.gClipOp = QString::fromUtf16(kCopyCtg);
             s.gClipCode = source;
         }
         if (hadItems)
             s.gCategoryCode = newCode;
-        RefreshExplorer(true, false);
-        selectTreeNode(MakeKey(NodeKind::Category, newCode));
+        RefreshExplorer(s, true, false);
+        selectTreeNode(s, MakeKey(NodeKind::Category, newCode));
         return {Outcome::Done, {}};
     } catch (const DbFailure &failure) {
-        requeryShared();
+        requeryShared(s);
         return failed(failure);
     }
 }
 
-Result PasteItm()
+Result PasteItm(BuilderState &s)
 {
-    auto &s = builderState();
     const bool cut = s.gClipOp == QString::fromUtf16(kCutItm);
     const bool copy = s.gClipOp == QString::fromUtf16(kCopyItm);
     if (!cut && !copy)
         return {};
     try {
-        auto &db = database();
+        auto &db = database(s);
         if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM ItemMaster")).toInt() == 0)
             return {};
         const int source = s.gClipCode;
@@ -275,10 +269,10 @@ Result PasteItm()
             // Only the parent changes; the item's catalogcode stays as it was.
             execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
                     {s.gCategoryCode, source});
-            requeryShared();
-            Tree1_Click();
+            requeryShared(s);
+            Tree1_Click(s);
             if (s.gDragPaste)
-                emptyClipboard();
+                emptyClipboard(s);
             else
                 s.gClipOp = QString::fromUtf16(kCopyItm);
             return {Outcome::Done, {}};
@@ -291,28 +285,27 @@ Result PasteItm()
             copyItemRows(db, source, s.gCategoryCode);
             commit(transaction, db);
         }
-        requeryShared();
+        requeryShared(s);
         // The drop that asked for this copy is over: a later paste from the
         // menu must not empty the clipboard because of it.
         s.gDragPaste = false;
         return {Outcome::Done, {}};
     } catch (const DbFailure &failure) {
-        requeryShared();
+        requeryShared(s);
         return failed(failure);
     }
 }
 
-Result HandlePaste(const ExplorerSelection &sel)
+Result HandlePaste(BuilderState &s, const ExplorerSelection &sel)
 {
-    auto &s = builderState();
     const PastePlan plan = planPaste(sel, s.gClipOp);
     for (const CodeFromKey &code : plan.codes)
-        setCode(code.slot, GetCodeFromKey(code.key, true));
+        setCode(s, code.slot, GetCodeFromKey(s, code.key, true));
     switch (plan.action) {
     case PasteAction::PasteCtg:
-        return PasteCtg();
+        return PasteCtg(s);
     case PasteAction::PasteItm:
-        return PasteItm();
+        return PasteItm(s);
     case PasteAction::ItemOnCatalog:
         ui::current().message(QStringLiteral("Item can't be paste on catalogue please paste on category"),
                               ui::Icon::Information, QStringLiteral("Item Paste"));
@@ -326,34 +319,33 @@ Result HandlePaste(const ExplorerSelection &sel)
 // ---- Commands ------------------------------------------------------------
 
 namespace {
-TakePlan take(const TakePlan &plan, bool setCommands)
+TakePlan take(BuilderState &s, const TakePlan &plan, bool setCommands)
 {
     if (plan.clipOp.isEmpty())
         return plan;
-    auto &s = builderState();
     s.gClipOp = plan.clipOp; // the word first, then the code
-    s.gClipCode = GetCodeFromKey(plan.key, setCommands);
+    s.gClipCode = GetCodeFromKey(s, plan.key, setCommands);
     return plan;
 }
 } // namespace
 
-TakePlan CopyCommand(const ExplorerSelection &sel)
+TakePlan CopyCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    return take(planCopy(sel), true);
+    return take(s, planCopy(sel), true);
 }
 
-TakePlan CutCommand(const ExplorerSelection &sel)
+TakePlan CutCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     // The command states follow at the next selection change.
-    return take(planCut(sel), false);
+    return take(s, planCut(sel), false);
 }
 
-void PasteCommand(const ExplorerSelection &sel)
+void PasteCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    const Result result = HandlePaste(sel);
+    const Result result = HandlePaste(s, sel);
     if (result.outcome == Outcome::Failed)
         reportError(result.error);
-    Tree1_Click();
+    Tree1_Click(s);
 }
 
 namespace {
@@ -390,7 +382,7 @@ DeleteKind deleteKind(DeleteAction action)
 
 } // namespace
 
-DeleteResult DeleteCommand(const ExplorerSelection &sel)
+DeleteResult DeleteCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     DeleteResult result;
     const DeletePlan plan = planDelete(sel);
@@ -398,8 +390,7 @@ DeleteResult DeleteCommand(const ExplorerSelection &sel)
     if (plan.action == DeleteAction::Nothing)
         return result;
 
-    auto &s = builderState();
-    const int code = GetCodeFromKey(plan.key, true);
+    const int code = GetCodeFromKey(s, plan.key, true);
     switch (plan.action) {
     case DeleteAction::Catalog:
         s.gCatalogCode = code;
@@ -417,8 +408,8 @@ DeleteResult DeleteCommand(const ExplorerSelection &sel)
 
     const DeleteKind kind = deleteKind(plan.action);
     try {
-        auto &db = database();
-        requeryShared();
+        auto &db = database(s);
+        requeryShared(s);
         if (ui::current().ask(kind.question, ui::Buttons::YesNo, ui::Icon::Question, kind.title, ui::Answer::Yes)
             != ui::Answer::Yes)
             return result;
@@ -428,7 +419,7 @@ DeleteResult DeleteCommand(const ExplorerSelection &sel)
             ui::current().message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
             return result;
         }
-        requeryShared();
+        requeryShared(s);
     } catch (const DbFailure &failure) {
         reportError(failure.description);
         return result;
@@ -439,23 +430,23 @@ DeleteResult DeleteCommand(const ExplorerSelection &sel)
     result.selectFirstEntry = true;
     switch (plan.action) {
     case DeleteAction::Catalog:
-        RefreshExplorer(false, false);
-        Tree1_Click();
+        RefreshExplorer(s, false, false);
+        Tree1_Click(s);
         result.focus = ActiveControl::Tree;
         result.disableCommandsWhenListEmpty = true;
         break;
     case DeleteAction::CategoryFromTree:
-        RefreshExplorer(false, false);
-        Tree1_Click();
+        RefreshExplorer(s, false, false);
+        Tree1_Click(s);
         result.focus = ActiveControl::Tree;
         break;
     case DeleteAction::CategoryFromList:
-        RefreshExplorer(true, false);
-        Tree1_Click();
+        RefreshExplorer(s, true, false);
+        Tree1_Click(s);
         result.focus = ActiveControl::List;
         break;
     case DeleteAction::Item:
-        Tree1_Click();
+        Tree1_Click(s);
         result.focus = ActiveControl::List;
         break;
     case DeleteAction::Nothing:
@@ -464,13 +455,12 @@ DeleteResult DeleteCommand(const ExplorerSelection &sel)
     return result;
 }
 
-DropPlan DropOnTree(const TreeDrop &drop)
+DropPlan DropOnTree(BuilderState &s, const TreeDrop &drop)
 {
     const DropPlan plan = planTreeDrop(drop);
     if (plan.selectTarget)
-        selectTreeNode(drop.targetKey);
+        selectTreeNode(s, drop.targetKey);
 
-    auto &s = builderState();
     Result result;
     switch (plan.action) {
     case DropAction::ItemOnCatalog:
@@ -478,12 +468,12 @@ DropPlan DropOnTree(const TreeDrop &drop)
         break;
     case DropAction::PasteCtg:
     case DropAction::PasteItm:
-        s.gClipCode = GetCodeFromKey(plan.clipKey, true);
-        setCode(plan.targetSlot, GetCodeFromKey(plan.targetCodeKey, true));
+        s.gClipCode = GetCodeFromKey(s, plan.clipKey, true);
+        setCode(s, plan.targetSlot, GetCodeFromKey(s, plan.targetCodeKey, true));
         s.gClipOp = plan.clipOp;
         if (plan.setDragPaste)
             s.gDragPaste = true;
-        result = plan.action == DropAction::PasteCtg ? PasteCtg() : PasteItm();
+        result = plan.action == DropAction::PasteCtg ? PasteCtg(s) : PasteItm(s);
         // The flag belongs to this drop's paste only, also when it was refused.
         s.gDragPaste = false;
         if (result.outcome == Outcome::Failed)
@@ -493,7 +483,7 @@ DropPlan DropOnTree(const TreeDrop &drop)
         break;
     }
     if (plan.refillList)
-        Tree1_Click();
+        Tree1_Click(s);
     return plan;
 }
 

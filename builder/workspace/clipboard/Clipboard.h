@@ -3,11 +3,12 @@
 // The builder's internal clipboard, deletion and drag and drop: the commands
 // the main window's handlers call one-to-one, and the paste operations the
 // drop uses. The clipboard itself is gClipOp, gClipCode and gDragPaste in
-// kv::builderState(). Messages go through kv::ui::current(); the explorer is
-// reached through kv::RefreshExplorer, kv::Tree1_Click and
-// kv::explorer()->SelectTreeNode; codes are read with kv::GetCodeFromKey,
-// which also sets the command states.
+// the builder's state, which every command takes. Messages go through
+// kv::ui::current(); the explorer is reached through kv::RefreshExplorer,
+// kv::Tree1_Click and the state's explorer's SelectTreeNode; codes are read
+// with kv::GetCodeFromKey, which also sets the command states.
 
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ namespace kv::clipboard {
 
 // What the installed explorer shows and has selected; an empty selection
 // (active control Other) when no explorer is installed.
-ExplorerSelection CurrentSelection();
+ExplorerSelection CurrentSelection(const BuilderState &s);
 
 // ---- Paste operations ----------------------------------------------------
 
@@ -35,21 +36,21 @@ struct Result {
 
 // Pastes category gClipCode into catalogue gCatalogCode: moves it for
 // "CutCtg", copies it with all its items for "CopyCtg" (one transaction).
-Result PasteCtg();
+Result PasteCtg(BuilderState &s);
 // Pastes item gClipCode into category gCategoryCode: moves it for "CutItm",
 // copies it with its option-set links for "CopyItm".
-Result PasteItm();
+Result PasteItm(BuilderState &s);
 // Reads the selection, sets the current codes and calls PasteCtg or PasteItm.
-Result HandlePaste(const ExplorerSelection &sel);
+Result HandlePaste(BuilderState &s, const ExplorerSelection &sel);
 
 // ---- Commands (each reports its own failures as "Error:" and the reason) --
 
 // mnuEdit_Copy_Click
-TakePlan CopyCommand(const ExplorerSelection &sel);
+TakePlan CopyCommand(BuilderState &s, const ExplorerSelection &sel);
 // mnuEdit_Cut_Click; the explorer draws the returned plan's ghostKey dimmed.
-TakePlan CutCommand(const ExplorerSelection &sel);
+TakePlan CutCommand(BuilderState &s, const ExplorerSelection &sel);
 // mnuEdit_Paste_Click: HandlePaste, then the list's refill.
-void PasteCommand(const ExplorerSelection &sel);
+void PasteCommand(BuilderState &s, const ExplorerSelection &sel);
 
 // What the explorer does after a deletion.
 struct DeleteResult {
@@ -63,13 +64,13 @@ struct DeleteResult {
     bool disableCommandsWhenListEmpty = false;
 };
 // mnuEdit_Delete_Click
-DeleteResult DeleteCommand(const ExplorerSelection &sel);
+DeleteResult DeleteCommand(BuilderState &s, const ExplorerSelection &sel);
 
 // Tree1_OLEDragDrop: selects the target node, pastes as the drop matrix says
 // and refills the list. The explorer then applies the returned plan's node
 // changes (expand, collapse, the listed category's closed image), reports
 // plan.effect to the drag and forgets both recorded sources.
-DropPlan DropOnTree(const TreeDrop &drop);
+DropPlan DropOnTree(BuilderState &s, const TreeDrop &drop);
 // ListView1_OLEDragDrop: only tells the user when an entry was dropped on itself.
 void DropOnList(const QString &draggedKey, const QString &targetKey);
 

@@ -1,6 +1,6 @@
 #include "builder/workspace/clipboard/ClipboardRules.h"
 
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 
 namespace kv::clipboard {
 

@@ -1,9 +1,9 @@
 #include "builder/workspace/clipboard/ImageInfo.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QBuffer>
@@ -233,13 +233,12 @@ QString formatFileSize(qint64 size, const QLocale &locale)
     return grouped.toString(size);
 }
 
-std::optional<ImageInfoBox> ImageInfoCommand(const clipboard::ExplorerSelection &sel)
+std::optional<ImageInfoBox> ImageInfoCommand(BuilderState &s, const clipboard::ExplorerSelection &sel)
 {
     NodeKind kind;
     if (sel.listEntryCount <= 0 || !KindOfKey(sel.listKey, &kind) || kind != NodeKind::Item)
         return std::nullopt;
-    auto &s = builderState();
-    s.gItemCode = GetCodeFromKey(sel.listKey, true);
+    s.gItemCode = GetCodeFromKey(s, sel.listKey, true);
     if (s.gItemCode == 0 || !s.rsItem)
         return std::nullopt;
     db::Recordset &rs = *s.rsItem;

@@ -3,6 +3,7 @@
 // Picture information for the image information box: format, size and
 // colour depth of a picture file or of a picture stored in the database.
 
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QByteArray>
@@ -51,6 +52,6 @@ struct ImageInfoBox {
 // mnuView_ImageInfo_Click up to the showing of the box: the item selected in
 // the list, its picture read and measured. Nothing when there is nothing to
 // show; the messages for an item without a readable picture are given here.
-std::optional<ImageInfoBox> ImageInfoCommand(const clipboard::ExplorerSelection &sel);
+std::optional<ImageInfoBox> ImageInfoCommand(BuilderState &s, const clipboard::ExplorerSelection &sel);
 
 } // namespace kv::imageinfo

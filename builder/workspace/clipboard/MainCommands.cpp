@@ -1,10 +1,10 @@
 #include "builder/workspace/clipboard/MainCommands.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/ui/UserInterface.h"
 
@@ -22,14 +22,14 @@ bool isKind(const QString &key, NodeKind kind)
     return KindOfKey(key, &k) && k == kind;
 }
 
-OpenWindow request(const QString &window, const QVariantMap &settings = {})
+OpenWindow request(const QString &window, const QVariantMap &settings = {}, const Target &target = {})
 {
-    return WindowRequest{window, settings};
+    return WindowRequest{window, settings, target};
 }
 
-int readCode(const QString &key)
+int readCode(const BuilderState &s, const QString &key)
 {
-    return GetCodeFromKey(key, true);
+    return GetCodeFromKey(s, key, true);
 }
 
 } // namespace
@@ -74,41 +74,55 @@ QString ruleDKey(const ExplorerSelection &sel)
     return {};
 }
 
-bool ApplyRuleA(const ExplorerSelection &sel)
+void StoreTarget(BuilderState &s, const Target &target)
+{
+    switch (target.kind) {
+    case TargetKind::Catalog:
+        s.gCatalogCode = target.code;
+        break;
+    case TargetKind::Category:
+        s.gCategoryCode = target.code;
+        break;
+    case TargetKind::Item:
+        s.gItemCode = target.code;
+        break;
+    case TargetKind::None:
+        break;
+    }
+}
+
+Target ApplyRuleA(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleAKey(sel);
     if (key.isEmpty())
-        return false;
-    builderState().gCatalogCode = readCode(key);
-    return true;
+        return {};
+    return {TargetKind::Catalog, readCode(s, key)};
 }
 
-bool ApplyRuleB(const ExplorerSelection &sel)
+Target ApplyRuleB(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleBKey(sel);
-    if (!key.isEmpty()) {
-        builderState().gCategoryCode = readCode(key);
-        return true;
-    }
-    return builderState().gCategoryCode >= 1;
+    if (!key.isEmpty())
+        return {TargetKind::Category, readCode(s, key)};
+    if (s.gCategoryCode >= 1)
+        return {TargetKind::Category, s.gCategoryCode};
+    return {};
 }
 
-bool ApplyRuleC(const ExplorerSelection &sel)
+Target ApplyRuleC(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleCKey(sel);
     if (key.isEmpty())
-        return false;
-    builderState().gCategoryCode = readCode(key);
-    return true;
+        return {};
+    return {TargetKind::Category, readCode(s, key)};
 }
 
-bool ApplyRuleD(const ExplorerSelection &sel)
+Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel)
 {
     const QString key = ruleDKey(sel);
     if (key.isEmpty())
-        return false;
-    builderState().gItemCode = readCode(key);
-    return true;
+        return {};
+    return {TargetKind::Item, readCode(s, key)};
 }
 
 // ---- Commands ------------------------------------------------------------
@@ -119,18 +133,19 @@ OpenWindow NewCatalogCommand()
          {{QStringLiteral("cmdSetDetails.visible"), true}, {QStringLiteral("chkContinue.visible"), true}});
 }
 
-OpenWindow NewCategoryCommand(const ExplorerSelection &sel)
+OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (sel.treeNodeCount <= 0 || sel.treeKey.isEmpty()) {
         ui::current().message(QStringLiteral("Create/Select Catalogue before Creating New Category"),
                               ui::Icon::Information, {});
         return {};
     }
+    Target catalog;
     if (isKind(sel.treeKey, NodeKind::Catalog))
-        builderState().gCatalogCode = readCode(sel.treeKey);
+        catalog = {TargetKind::Catalog, readCode(s, sel.treeKey)};
     else if (isKind(sel.treeKey, NodeKind::Category))
-        builderState().gCatalogCode = readCode(sel.treeParentKey);
-    return request(QStringLiteral("frmNewCategory"));
+        catalog = {TargetKind::Catalog, readCode(s, sel.treeParentKey)};
+    return request(QStringLiteral("frmNewCategory"), {}, catalog);
 }
 
 OpenWindow InsertItemCommand()
@@ -143,54 +158,54 @@ OpenWindow FindCommand()
     return request(QStringLiteral("frmFindItem"));
 }
 
-OpenWindow EditCatalogCommand(const ExplorerSelection &sel)
+OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleA(sel))
-        return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}});
+    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+        return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}}, catalog);
     return {};
 }
 
-OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel)
+OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    if (!ApplyRuleA(sel))
+    const Target catalog = ApplyRuleA(s, sel);
+    if (catalog.kind == TargetKind::None)
         return {};
-    auto &s = builderState();
     // The dialog edits rsCatalog's current row.
     if (s.rsCatalog) {
         s.rsCatalog->requery();
-        s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {s.gCatalogCode});
+        s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {catalog.code});
     }
-    return request(QStringLiteral("frmCatalogOrderForm"));
+    return request(QStringLiteral("frmCatalogOrderForm"), {}, catalog);
 }
 
-OpenWindow EditCategoryCommand(const ExplorerSelection &sel)
+OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleB(sel))
-        return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}});
+    if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
+        return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}}, category);
     return {};
 }
 
-OpenWindow CategorySettingsCommand(const ExplorerSelection &sel)
+OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleB(sel))
-        return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}});
+    if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
+        return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}}, category);
     return {};
 }
 
-OpenWindow EditItemCommand(const ExplorerSelection &sel)
+OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleD(sel) && builderState().gItemCode > 0)
-        return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}});
+    if (const Target item = ApplyRuleD(s, sel); item.kind != TargetKind::None && item.code > 0)
+        return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}},
+                       item);
     return {};
 }
 
-OpenWindow EditImageCommand(const ExplorerSelection &sel)
+OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     // The list's selection, whichever control has the focus.
     if (!isKind(sel.listKey, NodeKind::Item))
         return {};
-    auto &s = builderState();
-    s.gItemCode = GetCodeFromKey(sel.listKey, false);
+    s.gItemCode = GetCodeFromKey(s, sel.listKey, false);
     if (!s.rsItem)
         return {};
     db::Recordset &rs = *s.rsItem;
@@ -219,22 +234,20 @@ OpenWindow EditImageCommand(const ExplorerSelection &sel)
     return request(QStringLiteral("frmViewer"), {{QStringLiteral("ImageName"), imageName}, {QStringLiteral("caption"), caption}});
 }
 
-OpenWindow BuildCommand(const ExplorerSelection &sel, const QString &buildTo)
+OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo)
 {
-    auto &s = builderState();
     if (!s.rsCatalog)
         return {};
     s.rsCatalog->requery();
     if (s.rsCatalog->recordCount() == 0)
         return {};
-    if (ApplyRuleA(sel))
-        return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}});
+    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+        return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}}, catalog);
     return {};
 }
 
-OpenWindow BuildHtmlCommand()
+OpenWindow BuildHtmlCommand(BuilderState &s)
 {
-    auto &s = builderState();
     if (!s.rsCatalog)
         return {};
     s.rsCatalog->requery();
@@ -253,26 +266,25 @@ OpenWindow CatalogWizardCommand()
     return request(QStringLiteral("frmCatalogWizard"));
 }
 
-OpenWindow CategoryWizardCommand(const ExplorerSelection &sel)
+OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleA(sel))
-        return request(QStringLiteral("frmCategoryWizard"));
+    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+        return request(QStringLiteral("frmCategoryWizard"), {}, catalog);
     return {};
 }
 
-OpenWindow ItemWizardCommand(const ExplorerSelection &sel)
+OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
-    if (ApplyRuleC(sel))
-        return request(QStringLiteral("frmItemWizard"));
+    if (const Target category = ApplyRuleC(s, sel); category.kind != TargetKind::None)
+        return request(QStringLiteral("frmItemWizard"), {}, category);
     return {};
 }
 
-OpenWindow SlideShowCommand(const ExplorerSelection &sel)
+OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     if (!isKind(sel.treeKey, NodeKind::Category))
         return {};
-    auto &s = builderState();
-    s.gCategoryCode = readCode(sel.treeKey);
+    s.gCategoryCode = readCode(s, sel.treeKey);
     if (!s.gDB)
         return {};
     s.rsSpare = s.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),

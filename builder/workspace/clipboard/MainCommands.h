@@ -3,11 +3,12 @@
 // The main window's commands that open dialogs: which catalogue, category or
 // item each acts on (taken from the explorer's selection), what it sets
 // before the dialog opens, and the start of the catalogue viewer. Each command
-// sets the current codes and returns the window to show with its settings, or
+// returns the window to show with its settings and the record it opens on, or
 // nothing when there is no target; the main window's handler for the command
 // shows that window. A command whose window does not exist yet has no handler
 // and stays disabled (CommandRegistry).
 
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QString>
@@ -23,9 +24,22 @@ namespace kv::commands {
 // before it is shown, by name: "isNew", "isSearch", "isDefault", "ImageName",
 // "BuildTo", "caption" (the window's caption), and "<control>.visible" /
 // "<control>.caption" ("cmdSetDetails.visible", "cmdCancel.caption", ...).
+// The record a window opens on. The command that finds it leaves the builder's
+// state alone; the caller makes it current (StoreTarget) before it opens the
+// window. A target of kind None keeps the current codes.
+enum class TargetKind { None, Catalog, Category, Item };
+struct Target {
+    TargetKind kind = TargetKind::None;
+    int code = 0;
+    bool operator==(const Target &) const = default;
+};
+// gCatalogCode, gCategoryCode or gItemCode becomes the target's code.
+void StoreTarget(BuilderState &s, const Target &target);
+
 struct WindowRequest {
     QString window;
     QVariantMap settings;
+    Target target;
 };
 using OpenWindow = std::optional<WindowRequest>;
 
@@ -43,34 +57,36 @@ QString ruleCKey(const ExplorerSelection &sel);
 // Rule D: an item selected in the list while the list is active.
 QString ruleDKey(const ExplorerSelection &sel);
 
-// Each sets its current code (with the command states) and tells whether a
-// target was found.
-bool ApplyRuleA(const ExplorerSelection &sel);
-bool ApplyRuleB(const ExplorerSelection &sel);
-bool ApplyRuleC(const ExplorerSelection &sel);
-bool ApplyRuleD(const ExplorerSelection &sel);
+// Each reads its rule's code (setting the command states for the key, with
+// the clipboard of `s`) and returns it as the target; kind None when the rule
+// finds nothing. Rule B falls back to the current category (gCategoryCode)
+// when it is at least 1.
+Target ApplyRuleA(const BuilderState &s, const ExplorerSelection &sel);
+Target ApplyRuleB(const BuilderState &s, const ExplorerSelection &sel);
+Target ApplyRuleC(const BuilderState &s, const ExplorerSelection &sel);
+Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel);
 
 // ---- Commands, one per menu handler --------------------------------------
 
 OpenWindow NewCatalogCommand(); // mnuFile_NewCatalog_Click
-OpenWindow NewCategoryCommand(const ExplorerSelection &sel); // mnuFile_NewCategory_Click
+OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
 OpenWindow InsertItemCommand(); // mnuEdit_Insert_Click
 OpenWindow FindCommand(); // mnuEdit_Find_Click
-OpenWindow EditCatalogCommand(const ExplorerSelection &sel); // mnuEdit_Catalog_Click
-OpenWindow CatalogOrderFormCommand(const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
-OpenWindow EditCategoryCommand(const ExplorerSelection &sel); // mnuEdit_Category_Click
-OpenWindow CategorySettingsCommand(const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
-OpenWindow EditItemCommand(const ExplorerSelection &sel); // mnuEdit_Item_Click
-OpenWindow EditImageCommand(const ExplorerSelection &sel); // mnuEdit_Image_Click
+OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
+OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
+OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Category_Click
+OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
+OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Item_Click
+OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Image_Click
 // mnuFile_Build_CDROM_Click ("CDROM"), mnuFile_Build_Computer_Click ("My
 // Computer"), mnuFile_Build_Diskette_Click ("Diskette").
-OpenWindow BuildCommand(const ExplorerSelection &sel, const QString &buildTo);
-OpenWindow BuildHtmlCommand(); // mnuFile_Build_HTML_Click
+OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo);
+OpenWindow BuildHtmlCommand(BuilderState &s); // mnuFile_Build_HTML_Click
 OpenWindow HtmlWizardCommand(); // mnuInternetHTMLWizard_Click
 OpenWindow CatalogWizardCommand(); // mnuCatalogWizard_Click
-OpenWindow CategoryWizardCommand(const ExplorerSelection &sel); // mnuCategoryWizard_Click
-OpenWindow ItemWizardCommand(const ExplorerSelection &sel); // mnuItemWizard_Click
-OpenWindow SlideShowCommand(const ExplorerSelection &sel); // mnuView_SlideShow_Click
+OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuCategoryWizard_Click
+OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuItemWizard_Click
+OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel); // mnuView_SlideShow_Click
 bool ViewerCommand(); // mnuView_Viewer_Click
 OpenWindow CompanyDefaultCommand(); // mnuView_CompanyDefault_Click
 OpenWindow CategoryPrefCommand(); // mnuView_CategoryPref_Click

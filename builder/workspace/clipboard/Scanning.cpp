@@ -1,6 +1,5 @@
 #include "builder/workspace/clipboard/Scanning.h"
 
-#include "catalogue-db/BuilderState.h"
 #include "platform/scanner/Scanner.h"
 #include "platform/ui/UserInterface.h"
 
@@ -87,7 +86,7 @@ bool SelectSourceCommand(const SourceChooser &choose)
     return true;
 }
 
-AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions)
+AcquireOutcome AcquireCommand(const QString &saveImageFilter, const QVariantMap &deviceOptions)
 {
     ScanGuard guard;
     if (!guard.acquired)
@@ -106,7 +105,7 @@ AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions)
     const scanner::Acquired &acquired = scanned.value();
     clipboard->setImage(acquired.image); // stays there for pasting elsewhere
 
-    QString path = ui::current().saveFile(QStringLiteral("Save As"), {}, {}, builderState().gSaveImageFilter);
+    QString path = ui::current().saveFile(QStringLiteral("Save As"), {}, {}, saveImageFilter);
     if (path.isEmpty())
         return AcquireOutcome::NotSaved;
     if (QFileInfo(path).suffix().isEmpty())

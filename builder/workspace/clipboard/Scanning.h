@@ -21,8 +21,9 @@ enum class AcquireOutcome { Cancelled, Failed, NotSaved, Saved };
 
 // mnuFile_Acquire_Click: empties the system clipboard, takes one picture from
 // the current source, puts it on the system clipboard and offers to save it
-// (gSaveImageFilter); the file's extension names its format. `deviceOptions`
-// are SANE options for the scan (tests use them).
-AcquireOutcome AcquireCommand(const QVariantMap &deviceOptions = {});
+// with the save dialog's filter (gSaveImageFilter); the file's extension
+// names its format. `deviceOptions` are SANE options for the scan (tests use
+// them).
+AcquireOutcome AcquireCommand(const QString &saveImageFilter, const QVariantMap &deviceOptions = {});
 
 } // namespace kv::scanning

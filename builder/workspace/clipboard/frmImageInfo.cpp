@@ -69,9 +69,9 @@ void frmImageInfo::Command1_Click()
     accept();
 }
 
-void ShowImageInfo(QWidget *parent, const clipboard::ExplorerSelection &sel)
+void ShowImageInfo(QWidget *parent, BuilderState &s, const clipboard::ExplorerSelection &sel)
 {
-    const auto box = imageinfo::ImageInfoCommand(sel);
+    const auto box = imageinfo::ImageInfoCommand(s, sel);
     if (!box)
         return;
     // A fresh box each time, so a hidden size row shows again next time.

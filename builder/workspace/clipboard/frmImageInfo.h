@@ -34,7 +34,7 @@ private slots:
 };
 
 // mnuView_ImageInfo_Click: measures the selected item's picture and shows the box modally.
-void ShowImageInfo(QWidget *parent, const clipboard::ExplorerSelection &sel);
+void ShowImageInfo(QWidget *parent, BuilderState &s, const clipboard::ExplorerSelection &sel);
 
 // mnuFile_SelectSource_Click: the list of scanner sources to choose from.
 void SelectAcquireSource(QWidget *parent);

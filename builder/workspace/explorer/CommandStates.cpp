@@ -1,7 +1,7 @@
 #include "builder/workspace/explorer/CommandStates.h"
 
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
 
 #include <QHash>
 
@@ -114,9 +114,9 @@ std::function<void(const CommandStates &)> &listener()
     return l;
 }
 
-bool clipboardFull()
+bool clipboardFull(const BuilderState &s)
 {
-    return !builderState().gClipOp.isEmpty();
+    return !s.gClipOp.isEmpty();
 }
 
 void apply(const CommandStates &states)
@@ -138,25 +138,25 @@ void setCommandStatesListener(std::function<void(const CommandStates &)> l)
     listener() = std::move(l);
 }
 
-void SetCatCommands(bool enabled)
+void SetCatCommands(const BuilderState &s, bool enabled)
 {
-    apply(commands::setCat(current(), enabled, clipboardFull()));
+    apply(commands::setCat(current(), enabled, clipboardFull(s)));
 }
 
-void SetCtgCommands(bool enabled)
+void SetCtgCommands(const BuilderState &s, bool enabled)
 {
-    apply(commands::setCtg(current(), enabled, clipboardFull()));
+    apply(commands::setCtg(current(), enabled, clipboardFull(s)));
 }
 
-void SetItmCommands(bool enabled)
+void SetItmCommands(const BuilderState &s, bool enabled)
 {
-    apply(commands::setItm(current(), enabled, clipboardFull()));
+    apply(commands::setItm(current(), enabled, clipboardFull(s)));
 }
 
-int GetCodeFromKey(const QString &key, bool setCommands)
+int GetCodeFromKey(const BuilderState &s, const QString &key, bool setCommands)
 {
     if (setCommands)
-        apply(commands::forKey(current(), key, clipboardFull()));
+        apply(commands::forKey(current(), key, clipboardFull(s)));
     return GetCodeFromKey(key);
 }
 

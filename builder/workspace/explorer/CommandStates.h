@@ -12,6 +12,8 @@
 
 namespace kv {
 
+struct BuilderState;
+
 enum class CommandGroup { Always, Catalog, Category, Item, CutCopy, Paste };
 
 struct CommandStates {
@@ -48,11 +50,11 @@ const CommandStates &commandStates();
 void setCommandStatesListener(std::function<void(const CommandStates &)> listener);
 
 // As above, with the clipboard read from the builder's state.
-void SetCatCommands(bool enabled);
-void SetCtgCommands(bool enabled);
-void SetItmCommands(bool enabled);
+void SetCatCommands(const BuilderState &s, bool enabled);
+void SetCtgCommands(const BuilderState &s, bool enabled);
+void SetItmCommands(const BuilderState &s, bool enabled);
 // The code of an explorer key; with setCommands it first sets the command
-// states for the key's kind.
-int GetCodeFromKey(const QString &key, bool setCommands);
+// states for the key's kind (paste from the clipboard in `s`).
+int GetCodeFromKey(const BuilderState &s, const QString &key, bool setCommands);
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #include "builder/workspace/explorer/ExplorerModel.h"
 
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 
 #include <QBuffer>
@@ -79,9 +79,8 @@ CategorySettings MapCategorySettings(const QVariant &thumbsize, const QVariant &
     return s;
 }
 
-CategorySettings GetCategorySettings()
+CategorySettings GetCategorySettings(BuilderState &s)
 {
-    auto &s = builderState();
     CategorySettings settings;
     settings.thumbSize = s.gThumbWidth;
     if (s.rsCategory && s.rsCategory->findFirst(QStringLiteral("Code = ?"), {s.gCategoryCode})
@@ -105,9 +104,8 @@ QString ItemLabelText(const QString &itemLabel, const QString &itemName, const Q
     return {};
 }
 
-std::vector<ListEntry> ReadCatalogList(int catalogCode)
+std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode)
 {
-    auto &s = builderState();
     std::vector<ListEntry> entries;
     s.rsSpare.reset();
     if (!s.gDB)

@@ -5,6 +5,7 @@
 // rebuild, a category's display settings, and the entries of the list for a
 // catalogue (its categories) or a category (its items with thumbnails).
 
+#include "builder/state/BuilderState.h"
 #include "platform/db/Database.h"
 
 #include <QColor>
@@ -62,7 +63,7 @@ CategorySettings MapCategorySettings(const QVariant &thumbsize, const QVariant &
 // Reads the settings of the category gCategoryCode from the shared category
 // recordset and sets gThumbWidth and gThumbHeight. A missing row keeps the
 // size and gives the default sort and label.
-CategorySettings GetCategorySettings();
+CategorySettings GetCategorySettings(BuilderState &s);
 
 // The text an item shows in the list for a label mode.
 QString ItemLabelText(const QString &itemLabel, const QString &itemName, const QString &imageFile);
@@ -75,7 +76,7 @@ struct ListEntry {
 
 // The categories of a catalogue by ascending code. The query is left in the
 // builder's scratch recordset.
-std::vector<ListEntry> ReadCatalogList(int catalogCode);
+std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode);
 
 // An S x S icon with the stored thumbnail fitted into its top-left corner on
 // the background; a thumbnail that cannot be decoded gives the no-item

@@ -1,7 +1,7 @@
 #include "builder/workspace/explorer/Thumbnails.h"
 
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/ui/UserInterface.h"
 
@@ -92,10 +92,9 @@ bool WriteThumbnail(db::Recordset &rs, const QByteArray &jpeg)
     return true;
 }
 
-void InsertImage(bool isInsert)
+void InsertImage(BuilderState &s, bool isInsert)
 {
     Q_UNUSED(isInsert)
-    auto &s = builderState();
     auto &ui = ui::current();
     if (s.gImageFile.isEmpty())
         return;
@@ -117,7 +116,7 @@ void InsertImage(bool isInsert)
         return;
     }
     if (WriteThumbnail(rs, *jpeg))
-        Tree1_Click();
+        Tree1_Click(s);
 }
 
 } // namespace kv

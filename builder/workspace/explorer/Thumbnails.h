@@ -15,6 +15,8 @@ class Recordset;
 
 namespace kv {
 
+struct BuilderState;
+
 constexpr int kThumbnailSide = 256;
 
 // The size of the thumbnail of a picture of `picture` pixels: longer side
@@ -41,6 +43,6 @@ bool WriteThumbnail(db::Recordset &rs, const QByteArray &jpeg);
 // Makes the thumbnail of gImageFile and stores it in the item gItemCode
 // through the shared item recordset, then refills the explorer's list.
 // Reports its own failures; isInsert is kept for the callers and must be false.
-void InsertImage(bool isInsert);
+void InsertImage(BuilderState &s, bool isInsert);
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #include "builder/workspace/explorer/frmExplorer.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/explorer/Thumbnails.h"
@@ -142,7 +142,7 @@ private:
     QSize m_cellSize;
 };
 
-frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
+frmExplorer::frmExplorer(kv::BuilderState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("frmExplorer"));
     Tree1 = new QTreeWidget;
@@ -225,14 +225,14 @@ frmExplorer::frmExplorer(QWidget *parent) : QWidget(parent)
     // Help topic 1000 comes from the main window's F1: a second F1 shortcut
     // in the same window would make both ambiguous.
     loadTreeImages();
-    kv::setExplorer(this);
+    m_state.explorer = this;
     RefreshExplorer(true, false);
 }
 
 frmExplorer::~frmExplorer()
 {
-    if (kv::explorer() == this)
-        kv::setExplorer(nullptr);
+    if (m_state.explorer == this)
+        m_state.explorer = nullptr;
 }
 
 void frmExplorer::loadTreeImages()
@@ -292,7 +292,7 @@ int frmExplorer::listEntryCount() const
 
 void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
 {
-    auto &s = kv::builderState();
+    auto &s = m_state;
     QString previousKey;
     int previousIndex = -1;
     if (withPrevVal && Tree1->currentItem()) {
@@ -372,10 +372,10 @@ void frmExplorer::fillCatalog(const QString &key)
     m_listModel->clear();
     setListIconSize(32);
     const QIcon closed(kv::AppPaths::resourcePath(QStringLiteral("ctgclose_big.ico")));
-    auto &s = kv::builderState();
-    s.gCatalogCode = kv::GetCodeFromKey(key, true);
+    auto &s = m_state;
+    s.gCatalogCode = kv::GetCodeFromKey(m_state, key, true);
     std::vector<ListModel::Entry> entries;
-    for (auto &entry : kv::explorerfill::ReadCatalogList(s.gCatalogCode))
+    for (auto &entry : kv::explorerfill::ReadCatalogList(s, s.gCatalogCode))
         entries.push_back({entry.key, entry.text, closed});
     m_listModel->append(std::move(entries));
 }
@@ -390,16 +390,16 @@ void frmExplorer::setListIconSize(int size)
 
 void frmExplorer::GetCategorySettings()
 {
-    m_settings = kv::explorerfill::GetCategorySettings();
+    m_settings = kv::explorerfill::GetCategorySettings(m_state);
 }
 
 void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 {
-    auto &s = kv::builderState();
+    auto &s = m_state;
     const int generation = ++m_fillGeneration;
     // A category always sits under its catalogue; keep going without one.
-    s.gCatalogCode = node->parent() ? kv::GetCodeFromKey(keyOf(node->parent()), false) : 0;
-    s.gCategoryCode = kv::GetCodeFromKey(key, true);
+    s.gCatalogCode = node->parent() ? kv::GetCodeFromKey(m_state, keyOf(node->parent()), false) : 0;
+    s.gCategoryCode = kv::GetCodeFromKey(m_state, key, true);
     GetCategorySettings();
 
     const int size = m_settings.thumbSize;
@@ -460,18 +460,18 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 
 void frmExplorer::InsertImage(bool isInsert)
 {
-    kv::InsertImage(isInsert);
+    kv::InsertImage(m_state, isInsert);
 }
 
 void frmExplorer::selectionToCodes(const QString &key)
 {
-    auto &s = kv::builderState();
+    auto &s = m_state;
     if (isCategoryKey(key))
-        s.gCategoryCode = kv::GetCodeFromKey(key, true);
+        s.gCategoryCode = kv::GetCodeFromKey(m_state, key, true);
     else if (isItemKey(key))
-        s.gItemCode = kv::GetCodeFromKey(key, true);
+        s.gItemCode = kv::GetCodeFromKey(m_state, key, true);
     else if (isCatalogKey(key))
-        s.gCatalogCode = kv::GetCodeFromKey(key, true);
+        s.gCatalogCode = kv::GetCodeFromKey(m_state, key, true);
 }
 
 bool frmExplorer::checkPOP() const
@@ -529,7 +529,7 @@ void frmExplorer::ListView1_DblClick()
         if (SelectTreeNode(key))
             Tree1_Click();
     } else if (isItemKey(key)) {
-        kv::builderState().gItemCode = kv::GetCodeFromKey(key, true);
+        m_state.gItemCode = kv::GetCodeFromKey(m_state, key, true);
         if (m_editItem)
             m_editItem();
     }
@@ -600,7 +600,7 @@ Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctr
     if (preview.expandTarget)
         target->setExpanded(true);
 
-    const kv::clipboard::DropPlan plan = kv::clipboard::DropOnTree(drop);
+    const kv::clipboard::DropPlan plan = kv::clipboard::DropOnTree(m_state, drop);
     if (plan.closeListPressNode) {
         if (QTreeWidgetItem *node = nodeOf(pressNode))
             node->setIcon(0, ImageList1[CtgClose]);

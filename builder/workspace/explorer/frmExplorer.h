@@ -4,7 +4,7 @@
 // the list of a catalogue's categories or a category's items. It installs
 // itself as the explorer that the other windows refresh.
 
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 #include "builder/workspace/explorer/ExplorerModel.h"
 
 #include <QIcon>
@@ -28,7 +28,7 @@ class frmExplorer : public QWidget, public kv::ExplorerView
     Q_OBJECT
 
 public:
-    explicit frmExplorer(QWidget *parent = nullptr);
+    explicit frmExplorer(kv::BuilderState &state, QWidget *parent = nullptr);
     ~frmExplorer() override;
 
     // ExplorerView
@@ -95,6 +95,7 @@ private:
     void startDrag(QWidget *view, const QString &key);
     void forgetDragSources();
 
+    kv::BuilderState &m_state;
     QSplitter *m_splitter = nullptr;
     QTreeWidget *Tree1 = nullptr;
     QListView *ListView1 = nullptr;

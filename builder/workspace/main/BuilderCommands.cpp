@@ -1,6 +1,6 @@
 #include "builder/workspace/main/BuilderCommands.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
@@ -44,14 +44,14 @@ QString selectedCategoryKey(const clipboard::ExplorerSelection &sel)
 
 void cut(frmMain *window)
 {
-    const clipboard::TakePlan plan = clipboard::CutCommand(CurrentSelection());
+    const clipboard::TakePlan plan = clipboard::CutCommand(window->state(), CurrentSelection(window->state()));
     if (!plan.ghostKey.isEmpty() && explorerOf(window))
         explorerOf(window)->markGhosted(plan.ghostKey);
 }
 
 void remove(frmMain *window)
 {
-    const clipboard::DeleteResult result = clipboard::DeleteCommand(CurrentSelection());
+    const clipboard::DeleteResult result = clipboard::DeleteCommand(window->state(), CurrentSelection(window->state()));
     frmExplorer *explorer = explorerOf(window);
     if (!result.deleted || !explorer)
         return;
@@ -63,19 +63,19 @@ void remove(frmMain *window)
         if (result.selectFirstEntry)
             explorer->selectFirstListEntry();
     } else if (result.disableCommandsWhenListEmpty) {
-        SetCatCommands(false);
-        SetCtgCommands(false);
-        SetItmCommands(false);
+        SetCatCommands(window->state(), false);
+        SetCtgCommands(window->state(), false);
+        SetItmCommands(window->state(), false);
     }
 }
 
 void exportItems(frmMain *window)
 {
-    const auto sel = CurrentSelection();
+    const auto sel = CurrentSelection(window->state());
     const QString key = selectedCategoryKey(sel);
     frmExplorer *explorer = explorerOf(window);
     if (key.isEmpty() || !explorer) {
-        mnuFileExport_Click(window);
+        mnuFileExport_Click(window, window->state());
         return;
     }
     // Named as the explorer shows it.
@@ -84,14 +84,15 @@ void exportItems(frmMain *window)
         name = explorer->list()->currentIndex().data().toString();
     else if (explorer->tree()->currentItem())
         name = explorer->tree()->currentItem()->text(0);
-    ShowExportDialog(window, GetCodeFromKey(key, true), name);
+    ShowExportDialog(window, window->state(), GetCodeFromKey(window->state(), key, true), name);
 }
 
 void importItems(frmMain *window)
 {
-    const QString key = selectedCategoryKey(CurrentSelection());
+    auto &s = window->state();
+    const QString key = selectedCategoryKey(CurrentSelection(s));
     if (!key.isEmpty())
-        builderState().gCategoryCode = GetCodeFromKey(key, true);
+        s.gCategoryCode = GetCodeFromKey(s, key, true);
     transfer::ImportHooks hooks;
     // Runs on the import's worker thread: image work only; the import stores
     // the thumbnail and reports a failure itself.
@@ -101,8 +102,17 @@ void importItems(frmMain *window)
             return jpeg;
         return std::nullopt;
     };
-    hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, categoryCode); };
-    mnuFile_Import_Click(window, hooks);
+    hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state(), categoryCode); };
+    mnuFile_Import_Click(window, s, hooks);
+}
+
+// A command found its window: the record it opens on becomes current.
+bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
+{
+    if (!open)
+        return false;
+    commands::StoreTarget(s, open->target);
+    return true;
 }
 
 struct Command {
@@ -115,34 +125,47 @@ const std::vector<Command> &commandTable()
     using namespace commands;
     static const std::vector<Command> table = {
         // Catalogues and categories.
-        {"mnuFile_NewCatalog", [](frmMain *w) { if (NewCatalogCommand()) mnuNewCatalog(w); }},
+        {"mnuFile_NewCatalog", [](frmMain *w) { if (NewCatalogCommand()) mnuNewCatalog(w, w->state()); }},
         {"mnuFile_NewCategory",
-         [](frmMain *w) { if (NewCategoryCommand(CurrentSelection())) mnuNewCategory(w, builderState().gCatalogCode); }},
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, NewCategoryCommand(s, CurrentSelection(s))))
+                 mnuNewCategory(w, s, s.gCatalogCode);
+         }},
         {"mnuEdit_Catalog",
-         [](frmMain *w) { if (EditCatalogCommand(CurrentSelection())) mnuEditCatalog(w, builderState().gCatalogCode); }},
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, EditCatalogCommand(s, CurrentSelection(s))))
+                 mnuEditCatalog(w, s, s.gCatalogCode);
+         }},
         {"mnuEdit_Category",
-         [](frmMain *w) { if (EditCategoryCommand(CurrentSelection())) mnuEditCategory(w, builderState().gCategoryCode); }},
-        {"mnuView_CompanyDefault", [](frmMain *w) { if (CompanyDefaultCommand()) mnuCompanyDefault(w); }},
-        {"mnuCatalogWizard", [](frmMain *w) { if (CatalogWizardCommand()) mnuCatalogWizard(w); }},
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, EditCategoryCommand(s, CurrentSelection(s))))
+                 mnuEditCategory(w, s, s.gCategoryCode);
+         }},
+        {"mnuView_CompanyDefault", [](frmMain *w) { if (CompanyDefaultCommand()) mnuCompanyDefault(w, w->state()); }},
+        {"mnuCatalogWizard", [](frmMain *w) { if (CatalogWizardCommand()) mnuCatalogWizard(w, w->state()); }},
         {"mnuCategoryWizard",
          [](frmMain *w) {
-             if (CategoryWizardCommand(CurrentSelection()))
-                 mnuCategoryWizard(w, builderState().gCatalogCode);
+             auto &s = w->state();
+             if (storeTarget(s, CategoryWizardCommand(s, CurrentSelection(s))))
+                 mnuCategoryWizard(w, s, s.gCatalogCode);
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},
-        {"mnuEdit_Copy", [](frmMain *) { clipboard::CopyCommand(CurrentSelection()); }},
-        {"mnuEdit_Paste", [](frmMain *) { clipboard::PasteCommand(CurrentSelection()); }},
+        {"mnuEdit_Copy", [](frmMain *w) { clipboard::CopyCommand(w->state(), CurrentSelection(w->state())); }},
+        {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state())); }},
         {"mnuEdit_Delete", [](frmMain *w) { remove(w); }},
         // Scanner, picture information, the viewer program.
         {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w); }},
-        {"mnuFile_Acquire", [](frmMain *) { scanning::AcquireCommand(); }},
-        {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, CurrentSelection()); }},
+        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state().gSaveImageFilter); }},
+        {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state())); }},
         {"mnuView_Viewer", [](frmMain *) { ViewerCommand(); }},
         // Database maintenance and item transfer.
-        {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w); }},
-        {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w); }},
-        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w); }},
+        {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w, w->state()); }},
+        {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w, w->state()); }},
+        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state()); }},
         {"mnuFileExport", [](frmMain *w) { exportItems(w); }},
         {"mnuFile_Import", [](frmMain *w) { importItems(w); }},
     };

@@ -1,15 +1,14 @@
 #include "builder/workspace/main/StartUp.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ImageInfo.h"
 #include "builder/workspace/transfer/Maintenance.h"
 
 namespace kv::mainwindow {
 
-void PrepareBuilderState()
+void PrepareBuilderState(BuilderState &s)
 {
-    auto &s = builderState();
     s.gImageTypeNames = imageinfo::standardImageTypeNames();
     s.gDBPath.clear();
     // A compaction, backup or restore cut short by a crash left its work

@@ -1,7 +1,7 @@
 #include "builder/workspace/main/frmMain.h"
 
 #include "builder/workspace/main/BuilderCommands.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/main/MainWindowTables.h"
@@ -97,7 +97,7 @@ QIcon toolIcon(const QString &key)
 
 } // namespace
 
-frmMain::frmMain()
+frmMain::frmMain(kv::BuilderState &state) : m_state(state)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kestovar Builder"));
@@ -311,7 +311,7 @@ void frmMain::applyCommandStates()
 
 bool frmMain::MDIForm_Load()
 {
-    auto &s = kv::builderState();
+    auto &s = m_state;
     auto &ui = kv::ui::current();
     setWindowTitle(QStringLiteral("Kestovar Builder"));
     kv::SetHelpContext(this, kv::mainwindow::kMainHelpTopic);
@@ -322,10 +322,10 @@ bool frmMain::MDIForm_Load()
     s.gClipOp.clear();
     s.gClipCode = 0;
 
-    if (!kv::OpenMainDatabase(false))
+    if (!kv::OpenMainDatabase(s, false))
         return false;
     if (kv::catalogue::DatabaseNeedsUpgrade(*s.gDB)) {
-        const kv::Result<void> result = kv::UpgradeDatabase();
+        const kv::Result<void> result = kv::UpgradeDatabase(s);
         if (!s.gDB)
             return false; // reopening failed; the opening has told the user
         if (!result)
@@ -334,11 +334,11 @@ bool frmMain::MDIForm_Load()
                        kv::ui::Icon::Critical);
     }
 
-    kv::SetCatCommands(false);
-    kv::SetCtgCommands(false);
-    kv::SetItmCommands(false);
+    kv::SetCatCommands(s, false);
+    kv::SetCtgCommands(s, false);
+    kv::SetItmCommands(s, false);
 
-    m_explorer = new frmExplorer;
+    m_explorer = new frmExplorer(m_state);
     m_explorer->setPopupMenu(mnuPopUp);
     m_explorer->setEditItemCommand([] { kv::CommandRegistry::instance().run(QStringLiteral("mnuEdit_Item")); });
     setCentralWidget(m_explorer);
@@ -353,8 +353,8 @@ void frmMain::MDIForm_Unload()
         return;
     m_unloaded = true;
     if (m_explorer)
-        kv::setExplorer(nullptr);
-    kv::CloseMainDatabase();
+        m_state.explorer = nullptr;
+    kv::CloseMainDatabase(m_state);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

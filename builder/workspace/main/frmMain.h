@@ -4,6 +4,8 @@
 // explorer. Its commands run through the command registry; which of them are
 // enabled follows the explorer's selection and the registry.
 
+#include "builder/state/BuilderState.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -18,7 +20,7 @@ class frmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    frmMain();
+    explicit frmMain(kv::BuilderState &state);
     ~frmMain() override;
 
     // Opens the database, upgrades it when needed, sets the commands and
@@ -31,6 +33,7 @@ public:
     QAction *toolButton(const QString &key) const { return m_toolButtons.value(key); }
     QMenu *popupMenu() const { return mnuPopUp; }
     frmExplorer *explorerWindow() const { return m_explorer; }
+    kv::BuilderState &state() const { return m_state; }
     QString statusText() const;
 
     void showButtonTip(QAction *button);
@@ -50,6 +53,7 @@ private:
     void StatusBar1_MouseMove();
     void updateClock();
 
+    kv::BuilderState &m_state;
     QHash<QString, QAction *> m_menuItems;
     QHash<QString, QAction *> m_toolButtons;
     QHash<QString, bool> m_hidden;

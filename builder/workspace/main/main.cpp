@@ -24,8 +24,10 @@ int main(int argc, char *argv[])
     static_cast<void>(kv::AppPaths::seedDataFolder());
 
     try {
-        kv::mainwindow::PrepareBuilderState();
-        frmMain window;
+        // The builder's state lives as long as its window and is handed to it.
+        kv::BuilderState state;
+        kv::mainwindow::PrepareBuilderState(state);
+        frmMain window(state);
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())
             return 1;

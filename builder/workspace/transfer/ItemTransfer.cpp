@@ -1,7 +1,8 @@
 #include "builder/workspace/transfer/ItemTransfer.h"
 
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
 #include "builder/workspace/transfer/ParseString.h"
@@ -756,10 +757,10 @@ void reportImportFailure(int line, const QString &description)
 
 } // namespace
 
-ImportReport runImport(const QString &filePath, const CheckedFields &checked, const ImportHooks &hooks)
+ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePath, const CheckedFields &checked,
+                       const ImportHooks &hooks)
 {
     auto &ui = ui::current();
-    auto &s = builderState();
     ImportReport report;
 
     const QString path = trimBlanks(filePath);
@@ -774,7 +775,6 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
     if (!s.gDB || !s.rsCategory || !s.rsItem)
         return report;
 
-    const int categoryCode = s.gCategoryCode;
     // Asked here, on the window's thread, before any work starts.
     if (s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode})
         && s.rsCategory->value(QStringLiteral("Protected")).toBool()) {
@@ -840,7 +840,7 @@ ImportReport runImport(const QString &filePath, const CheckedFields &checked, co
     }
     report.count = outcome.count;
     ui.message(QStringLiteral("Total %1 Items imported. ").arg(report.count), ui::Icon::Information);
-    Tree1_Click();
+    Tree1_Click(s);
     report.result = ImportResult::Imported;
     return report;
 }

@@ -9,6 +9,7 @@
 // every line ending in CR LF. A cell is never empty: a blank stands for no
 // value; CR LF inside a value is written "<BR>", the delimiter "@*@".
 
+#include "builder/state/BuilderState.h"
 #include "platform/db/Database.h"
 
 #include <QByteArray>
@@ -100,14 +101,17 @@ struct ImportReport {
     int count = 0;
 };
 
-// The Import button, into the builder's current category. The file is read
+// The Import button, into category `categoryCode` of the builder's database
+// in `s`. The file is read
 // and its items stored on a worker thread, through a connection of its own,
 // in one transaction, while the window keeps painting and shows progress with
 // Cancel; this returns when the run has ended. Only regular files are read, up
 // to kMaxItemFileBytes with lines up to kMaxItemLineBytes; a file that is not
 // valid UTF-8 is read as Windows-1252. The shared item recordset is requeried
-// afterwards.
-ImportReport runImport(const QString &filePath, const CheckedFields &checked, const ImportHooks &hooks);
+// afterwards, and the item with the last picture becomes gItemCode and
+// gImageFile.
+ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePath, const CheckedFields &checked,
+                       const ImportHooks &hooks);
 
 // Splits the file's bytes into lines at CR or CR LF (a lone LF stays in its
 // line); trailing empty lines are dropped.

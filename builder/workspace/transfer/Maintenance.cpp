@@ -1,8 +1,9 @@
 #include "builder/workspace/transfer/Maintenance.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "catalogue-db/OpenDatabase.h"
 #include "platform/FileErrors.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/db/Database.h"
@@ -340,11 +341,10 @@ bool isCatalogueDatabase(const QString &path, QString *reason)
     return true;
 }
 
-bool CompactMainDatabase()
+bool CompactMainDatabase(BuilderState &s)
 {
-    auto &s = builderState();
     ui::BusyCursor busy;
-    CloseMainDatabase();
+    CloseMainDatabase(s);
 
     const QString live = s.gDBPath;
     const QString work = QFileInfo(live).absoluteDir().filePath(name(kCompactFileName));
@@ -382,7 +382,7 @@ bool CompactMainDatabase()
     if (!ok && madeWork)
         static_cast<void>(DeleteFileIfExists(work));
 
-    const bool reopened = OpenMainDatabase(false);
+    const bool reopened = OpenMainDatabase(s, false);
     if (!ok) {
         reportError(error);
         return false;
@@ -398,10 +398,9 @@ QString backupFilePath(const QString &folder)
     return AddBackslash(folder) + name(kBackupFileName);
 }
 
-bool BackupMainDatabase(const QString &folder)
+bool BackupMainDatabase(BuilderState &s, const QString &folder)
 {
     auto &ui = ui::current();
-    auto &s = builderState();
     if (!FolderExists(folder)) {
         ui.message(QStringLiteral("Please Select Valid Path"), ui::Icon::Information);
         return false;
@@ -424,7 +423,7 @@ bool BackupMainDatabase(const QString &folder)
     {
         ui::BusyCursor busy;
         WorkFolderHold hold(folder);
-        CloseMainDatabase();
+        CloseMainDatabase(s);
         // The copy is made and checked under a name of its own; an older
         // backup is replaced only by a complete, sound one.
         const QString work = backupWorkFilePath(folder);
@@ -437,7 +436,7 @@ bool BackupMainDatabase(const QString &folder)
             ok = replaceFile(work, target, &error, false);
         if (!ok)
             static_cast<void>(DeleteFileIfExists(work));
-        OpenMainDatabase(false);
+        OpenMainDatabase(s, false);
     }
     if (!ok) {
         reportError(error);
@@ -447,18 +446,17 @@ bool BackupMainDatabase(const QString &folder)
     return true;
 }
 
-bool RestoreMainDatabase()
+bool RestoreMainDatabase(BuilderState &s)
 {
     auto &ui = ui::current();
-    auto &s = builderState();
-    CloseMainDatabase();
+    CloseMainDatabase(s);
 
     QString chosen;
     for (;;) {
         chosen = ui.openFile(QStringLiteral("Please Select 'mainback.mdb'"), AppPaths::dataFolder(),
                              name(kBackupFileName), QStringLiteral("MDB File|*.mdb"));
         if (chosen.isEmpty()) {
-            OpenMainDatabase(false);
+            OpenMainDatabase(s, false);
             return false;
         }
         if (FileNameFromPath(chosen) == name(kBackupFileName))
@@ -466,7 +464,7 @@ bool RestoreMainDatabase()
         ui.message(QStringLiteral("Plese Select 'mainback.mdb'"), ui::Icon::None);
     }
     if (ui.ask(QStringLiteral("Do you want to restore?"), ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes) {
-        OpenMainDatabase(false);
+        OpenMainDatabase(s, false);
         return false;
     }
 
@@ -482,7 +480,7 @@ bool RestoreMainDatabase()
             static_cast<void>(DeleteFileIfExists(work));
         targetHold.reset();
         s.gDBPath = previous;
-        OpenMainDatabase(false);
+        OpenMainDatabase(s, false);
         ui.message(text, icon);
         return false;
     };
@@ -529,10 +527,10 @@ bool RestoreMainDatabase()
         // The copy is opened and upgraded where it stands; only a copy that
         // went through that takes the place of "main.mdb".
         s.gDBPath = work;
-        if (!OpenMainDatabase(false))
+        if (!OpenMainDatabase(s, false))
             return false;
-        upgraded = UpgradeDatabase().ok();
-        CloseMainDatabase();
+        upgraded = UpgradeDatabase(s).ok();
+        CloseMainDatabase(s);
         if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
         // The database being replaced stays beside the new one.
@@ -549,7 +547,7 @@ bool RestoreMainDatabase()
         }
         targetHold.reset();
         s.gDBPath = target;
-        if (!OpenMainDatabase(false))
+        if (!OpenMainDatabase(s, false))
             return false;
     }
 
@@ -559,8 +557,8 @@ bool RestoreMainDatabase()
                                   "Update of database is not done successfully.\n"
                                   "You may encounter Runtime error...."),
                    ui::Icon::Information);
-    RefreshExplorer(true, false);
-    Tree1_Click();
+    RefreshExplorer(s, true, false);
+    Tree1_Click(s);
     return true;
 }
 

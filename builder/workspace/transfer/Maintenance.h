@@ -5,6 +5,8 @@
 // afterwards, also on failure. The live file is never rewritten in place: a
 // new file is made beside it, checked, and renamed over it in one step.
 
+#include "builder/state/BuilderState.h"
+
 #include <QString>
 
 namespace kv::transfer {
@@ -38,14 +40,14 @@ private:
 bool RemoveStaleWorkFiles(const QString &folder);
 
 // The File menu's compaction. True when the database was compacted.
-bool CompactMainDatabase();
+bool CompactMainDatabase(BuilderState &s);
 
 // The backup dialog's Backup button for `folder`: a consistent copy of the
 // database, even while another program writes to it, checked before it
 // replaces an older backup. Returns true when the
 // dialog closes (done, or a failure that was reported), false when it stays
 // (invalid folder, overwrite refused).
-bool BackupMainDatabase(const QString &folder);
+bool BackupMainDatabase(BuilderState &s, const QString &folder);
 // The backup file's path for a folder.
 QString backupFilePath(const QString &folder);
 
@@ -54,7 +56,7 @@ QString backupFilePath(const QString &folder);
 // "main.mdb" in the data folder, keeping the database it replaces as a rescue
 // copy. Refused while another program has "main.mdb" open. True when the
 // restore took place.
-bool RestoreMainDatabase();
+bool RestoreMainDatabase(BuilderState &s);
 
 // Whether the file opens (with or without the key) as a catalogue database
 // that passes the engine's integrity check.

@@ -1,6 +1,6 @@
 #include "builder/workspace/transfer/TransferCommands.h"
 
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/Maintenance.h"
 #include "builder/workspace/transfer/frmBackup.h"
 #include "builder/workspace/transfer/frmExport.h"
@@ -9,35 +9,33 @@
 
 namespace kv {
 
-void mnuFileCompact_Click(QWidget *)
+void mnuFileCompact_Click(QWidget *, BuilderState &s)
 {
-    transfer::CompactMainDatabase();
+    transfer::CompactMainDatabase(s);
 }
 
-void mnuFile_Backup_Click(QWidget *parent)
+void mnuFile_Backup_Click(QWidget *parent, BuilderState &s)
 {
-    transfer::frmBackup dialog(parent);
+    transfer::frmBackup dialog(s, parent);
     dialog.exec();
 }
 
-void mnuFile_Restore_Click(QWidget *)
+void mnuFile_Restore_Click(QWidget *, BuilderState &s)
 {
-    transfer::RestoreMainDatabase();
+    transfer::RestoreMainDatabase(s);
 }
 
-void mnuFileExport_Click(QWidget *parent)
+void mnuFileExport_Click(QWidget *parent, BuilderState &s)
 {
-    auto &s = builderState();
     if (s.gCategoryCode <= 0 || !s.rsCategory)
         return;
     if (!s.rsCategory->findFirst(QStringLiteral("Code = ?"), {s.gCategoryCode}))
         return;
-    ShowExportDialog(parent, s.gCategoryCode, s.rsCategory->text(QStringLiteral("CategoryName")));
+    ShowExportDialog(parent, s, s.gCategoryCode, s.rsCategory->text(QStringLiteral("CategoryName")));
 }
 
-void ShowExportDialog(QWidget *parent, int categoryCode, const QString &exportCategory)
+void ShowExportDialog(QWidget *parent, BuilderState &s, int categoryCode, const QString &exportCategory)
 {
-    auto &s = builderState();
     if (!s.gDB)
         return;
     s.gCategoryCode = categoryCode;
@@ -46,15 +44,15 @@ void ShowExportDialog(QWidget *parent, int categoryCode, const QString &exportCa
                               ui::Icon::Information, QStringLiteral("Kestovar Exoprt "));
         return;
     }
-    transfer::frmExport dialog(categoryCode, exportCategory, parent);
+    transfer::frmExport dialog(s, categoryCode, exportCategory, parent);
     dialog.exec();
 }
 
-void mnuFile_Import_Click(QWidget *parent, const transfer::ImportHooks &hooks)
+void mnuFile_Import_Click(QWidget *parent, BuilderState &s, const transfer::ImportHooks &hooks)
 {
-    if (builderState().gCategoryCode <= 0)
+    if (s.gCategoryCode <= 0)
         return;
-    transfer::frmImport dialog(hooks, parent);
+    transfer::frmImport dialog(s, hooks, parent);
     dialog.exec();
 }
 

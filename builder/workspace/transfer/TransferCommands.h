@@ -11,18 +11,18 @@ class QWidget;
 
 namespace kv {
 
-void mnuFileCompact_Click(QWidget *parent);
-void mnuFile_Backup_Click(QWidget *parent);
-void mnuFile_Restore_Click(QWidget *parent);
+void mnuFileCompact_Click(QWidget *parent, BuilderState &s);
+void mnuFile_Backup_Click(QWidget *parent, BuilderState &s);
+void mnuFile_Restore_Click(QWidget *parent, BuilderState &s);
 
 // Exports the current category (gCategoryCode), named by its CategoryName;
 // nothing when there is none. The main window sets gCategoryCode from the
 // explorer's selected category first.
-void mnuFileExport_Click(QWidget *parent);
+void mnuFileExport_Click(QWidget *parent, BuilderState &s);
 // The same for a category chosen in the explorer, named by the node's text.
-void ShowExportDialog(QWidget *parent, int categoryCode, const QString &exportCategory);
+void ShowExportDialog(QWidget *parent, BuilderState &s, int categoryCode, const QString &exportCategory);
 
 // Imports into the current category (gCategoryCode); nothing when there is none.
-void mnuFile_Import_Click(QWidget *parent, const transfer::ImportHooks &hooks);
+void mnuFile_Import_Click(QWidget *parent, BuilderState &s, const transfer::ImportHooks &hooks);
 
 } // namespace kv

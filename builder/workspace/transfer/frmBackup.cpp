@@ -17,7 +17,7 @@ namespace {
 constexpr int kHelpTopic = 41;
 }
 
-frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
+frmBackup::frmBackup(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
@@ -68,7 +68,7 @@ void frmBackup::arFolder1_FolderChanged(const QString &folder)
 
 void frmBackup::cmdBackup_Click()
 {
-    if (BackupMainDatabase(arFolder1->folder()))
+    if (BackupMainDatabase(m_state, arFolder1->folder()))
         accept();
 }
 

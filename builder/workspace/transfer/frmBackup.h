@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/state/BuilderState.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -13,12 +15,13 @@ class frmBackup : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBackup(QWidget *parent = nullptr);
+    explicit frmBackup(BuilderState &state, QWidget *parent = nullptr);
 
 private:
     void arFolder1_FolderChanged(const QString &folder);
     void cmdBackup_Click();
 
+    BuilderState &m_state;
     FolderPicker *arFolder1;
     QLineEdit *lblBuildPath;
 };

@@ -1,7 +1,7 @@
 #include "builder/workspace/transfer/frmExport.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -22,8 +22,8 @@ namespace {
 constexpr int kHelpTopic = 414;
 }
 
-frmExport::frmExport(int categoryCode, const QString &exportCategory, QWidget *parent)
-    : QDialog(parent), ExportCategory(exportCategory), m_categoryCode(categoryCode)
+frmExport::frmExport(BuilderState &state, int categoryCode, const QString &exportCategory, QWidget *parent)
+    : QDialog(parent), ExportCategory(exportCategory), m_state(state), m_categoryCode(categoryCode)
 {
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Export Category"));
@@ -52,7 +52,7 @@ frmExport::frmExport(int categoryCode, const QString &exportCategory, QWidget *p
     optExport[0]->setChecked(true);
 
     std::vector<FieldChoice> choices;
-    if (auto &s = builderState(); s.gDB && countCategoryItems(*s.gDB, m_categoryCode) > 0)
+    if (auto &s = m_state; s.gDB && countCategoryItems(*s.gDB, m_categoryCode) > 0)
         choices = fieldChoices(*s.gDB);
     QScrollArea *viewPort = makeFieldBoxes(shape, choices, chkFields);
 
@@ -95,7 +95,7 @@ void frmExport::arFolder1_FolderChanged(const QString &folder)
 
 void frmExport::cmdExport_Click()
 {
-    auto &s = builderState();
+    auto &s = m_state;
     if (!s.gDB)
         return;
     const QChar delimiter = optExport[1]->isChecked() ? QLatin1Char('|') : QLatin1Char('\t');

@@ -1,7 +1,7 @@
 #include "builder/workspace/transfer/frmImport.h"
 
 #include "platform/AppPaths.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "platform/ui/UserInterface.h"
@@ -21,7 +21,8 @@ namespace {
 constexpr int kHelpTopic = 414;
 }
 
-frmImport::frmImport(ImportHooks hooks, QWidget *parent) : QDialog(parent), m_hooks(std::move(hooks))
+frmImport::frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent)
+    : QDialog(parent), m_state(state), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import "));
@@ -31,7 +32,7 @@ frmImport::frmImport(ImportHooks hooks, QWidget *parent) : QDialog(parent), m_ho
 
     // The items always go into the current category: the dialog names it.
     QString categoryName;
-    if (auto &s = builderState(); s.gDB) {
+    if (auto &s = m_state; s.gDB) {
         if (const auto name = s.gDB->scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"),
                                             {s.gCategoryCode}))
             categoryName = name->toString();
@@ -49,7 +50,7 @@ frmImport::frmImport(ImportHooks hooks, QWidget *parent) : QDialog(parent), m_ho
     cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
 
     std::vector<FieldChoice> choices;
-    if (auto &s = builderState(); s.gDB)
+    if (auto &s = m_state; s.gDB)
         choices = fieldChoices(*s.gDB);
     QScrollArea *viewPort = makeFieldBoxes(shape, choices, chkFields);
 
@@ -119,7 +120,7 @@ void frmImport::cmdImport_Click()
     // second one or close the dialog under it.
     m_running = true;
     m_controls->setEnabled(false);
-    const ImportReport report = runImport(path, checkedFields(chkFields), m_hooks);
+    const ImportReport report = runImport(m_state, m_state.gCategoryCode, path, checkedFields(chkFields), m_hooks);
     m_controls->setEnabled(true);
     m_running = false;
     if (report.result == ImportResult::Imported || report.result == ImportResult::Failed)

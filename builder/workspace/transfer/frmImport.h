@@ -17,7 +17,7 @@ class frmImport : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmImport(ImportHooks hooks, QWidget *parent = nullptr);
+    frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -27,6 +27,7 @@ private:
     void cmdImportFile_Click();
     void cmdImport_Click();
 
+    BuilderState &m_state;
     ImportHooks m_hooks;
     QLabel *lblCategoryName;
     QLineEdit *txtImportFile;

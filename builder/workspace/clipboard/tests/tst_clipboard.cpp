@@ -1,8 +1,8 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QTest>
@@ -99,14 +99,14 @@ private slots:
     void pasteIntoVanishedCatalogueFails();
 
 private:
-    db::Database &db() { return *builderState().gDB; }
+    db::Database &db() { return *kv::test::state().gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(QVariant(-1)).toInt();
     }
     void setClip(const char *op, int code, bool dragPaste = false)
     {
-        auto &s = builderState();
+        auto &s = kv::test::state();
         s.gClipOp = QString::fromLatin1(op);
         s.gClipCode = code;
         s.gDragPaste = dragPaste;
@@ -120,7 +120,7 @@ private:
     // The states GetCodeFromKey sets for a key, with the clipboard as it is now.
     static CommandStates statesFor(const QString &k)
     {
-        return commands::forKey({}, k, !builderState().gClipOp.isEmpty());
+        return commands::forKey({}, k, !kv::test::state().gClipOp.isEmpty());
     }
     int spring = 0, autumn = 0, shoes = 0, hats = 0, bags = 0, boot = 0, sandal = 0, bag = 0;
     const QByteArray picture = QByteArray("\xff\xd8\xff\xe0 picture \x00\x01\x02", 17);
@@ -150,11 +150,11 @@ void TestClipboard::init()
     for (int set : {5, 6})
         QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {boot, set}));
     QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, 7)"), {bag}));
-    for (auto *rs : {builderState().rsCatalog.get(), builderState().rsCategory.get(), builderState().rsItem.get()})
+    for (auto *rs : {kv::test::state().rsCatalog.get(), kv::test::state().rsCategory.get(), kv::test::state().rsItem.get()})
         QVERIFY(rs->requery());
 
     m_explorer.calls.clear();
-    setExplorer(&m_explorer);
+    kv::test::state().explorer = &m_explorer;
     m_commandStates.clear();
     setCommandStatesListener([this](const CommandStates &states) { m_commandStates << states; });
 }
@@ -163,9 +163,9 @@ void TestClipboard::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     QCOMPARE(m_ui->busyDepth, 0); // the hourglass is always put back
-    setExplorer(nullptr);
+    kv::test::state().explorer = nullptr;
     setCommandStatesListener({});
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     m_ui.reset();
 }
 
@@ -186,7 +186,7 @@ void TestClipboard::compareRows(const QString &table, int source, int copy, cons
 void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
 {
     setClip("CopyCtg", shoes);
-    PasteCommand(treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
 
     const int copy = count(QStringLiteral("SELECT MAX(Code) FROM CategoryMaster"));
     QVERIFY(copy > bags);
@@ -218,7 +218,7 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
     // The source is untouched.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {shoes}), 2);
 
-    auto &s = builderState();
+    auto &s = kv::test::state();
     QCOMPARE(s.gClipOp, QStringLiteral("CopyCtg"));
     QCOMPARE(s.gClipCode, shoes);
     QCOMPARE(s.gCategoryCode, copy);
@@ -233,41 +233,41 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
 void TestClipboard::categoryCopyWithoutItems()
 {
     setClip("CopyCtg", hats);
-    builderState().gCategoryCode = 99;
-    PasteCommand(treeAt(key(NodeKind::Catalog, autumn)));
+    kv::test::state().gCategoryCode = 99;
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Hats'")), 2);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(builderState().gClipCode, hats);
-    QCOMPARE(builderState().gCategoryCode, 99); // only a copy with items moves the current category
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(kv::test::state().gClipCode, hats);
+    QCOMPARE(kv::test::state().gCategoryCode, 99); // only a copy with items moves the current category
 }
 
 void TestClipboard::categoryCopyIntoOwnCatalogueIsRefused()
 {
     setClip("CopyCtg", shoes);
-    PasteCommand(treeAt(key(NodeKind::Catalog, spring)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Copy and Paste Category in Same Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
 }
 
 void TestClipboard::categoryMoveThenSecondPasteCopies()
 {
     setClip("CutCtg", shoes);
     // From a category node of the other catalogue: the parent is the target.
-    PasteCommand(treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {shoes}), autumn);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {shoes}), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(builderState().gClipCode, shoes);
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(kv::test::state().gClipCode, shoes);
     const QString moved = QStringLiteral("Select ") + key(NodeKind::Category, shoes);
     QCOMPARE(m_explorer.calls, QStringList({moved, QStringLiteral("Refresh(1,0)"), moved, QStringLiteral("Tree1_Click")}));
 
     // Pasting again, back into the first catalogue, adds a copy there.
-    PasteCommand(treeAt(key(NodeKind::Catalog, spring)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Shoes'")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 5);
     QVERIFY(m_ui->messages.isEmpty());
@@ -276,12 +276,12 @@ void TestClipboard::categoryMoveThenSecondPasteCopies()
 void TestClipboard::categoryMoveIntoOwnCatalogueIsRefused()
 {
     setClip("CutCtg", shoes);
-    PasteCommand(treeAt(key(NodeKind::Catalog, spring)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(m_ui->messages[0].title, QString());
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CutCtg"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
 
@@ -293,7 +293,7 @@ void TestClipboard::failedCategoryCopyLeavesNothing()
                                         "AND NEW.ItemCode <> %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                              .arg(sandal)));
     setClip("CopyCtg", shoes);
-    PasteCommand(treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
 
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
@@ -302,8 +302,8 @@ void TestClipboard::failedCategoryCopyLeavesNothing()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 4);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(builderState().gClipCode, shoes);
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(kv::test::state().gClipCode, shoes);
     QVERIFY(!db().inTransaction());
 }
 
@@ -311,33 +311,33 @@ void TestClipboard::itemMoveAndCopy()
 {
     // Move Boot to Bags (another catalogue): only CategoryCode changes.
     setClip("CutItm", boot);
-    PasteCommand(treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), bags);
     QCOMPARE(count(QStringLiteral("SELECT catalogcode FROM ItemMaster WHERE Code = ?"), {boot}), spring);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click"), QStringLiteral("Tree1_Click")}));
 
     // A second paste on a category entry of the list copies it with its links.
-    PasteCommand(listAt(key(NodeKind::Category, hats)));
-    QCOMPARE(builderState().gCategoryCode, hats);
+    PasteCommand(kv::test::state(), listAt(key(NodeKind::Category, hats)));
+    QCOMPARE(kv::test::state().gCategoryCode, hats);
     const int copy = count(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ?"), {hats});
     QVERIFY(copy > bag);
     compareRows(QStringLiteral("ItemMaster"), boot, copy, {QStringLiteral("CategoryCode")});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {copy}), 2);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyItm"));
-    QCOMPARE(builderState().gClipCode, boot);
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(kv::test::state().gClipCode, boot);
     QVERIFY(m_ui->messages.isEmpty());
 }
 
 void TestClipboard::itemMoveIntoOwnCategoryIsIgnored()
 {
     setClip("CutItm", boot);
-    builderState().gCategoryCode = shoes;
-    PasteCommand(listAt(key(NodeKind::Item, sandal)));
-    QCOMPARE(builderState().gItemCode, sandal);
+    kv::test::state().gCategoryCode = shoes;
+    PasteCommand(kv::test::state(), listAt(key(NodeKind::Item, sandal)));
+    QCOMPARE(kv::test::state().gItemCode, sandal);
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), shoes);
     QVERIFY(m_ui->messages.isEmpty());
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CutItm"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutItm"));
     // The command's refill removes the ghosted look.
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
@@ -345,13 +345,13 @@ void TestClipboard::itemMoveIntoOwnCategoryIsIgnored()
 void TestClipboard::itemOnCatalogueNodeIsRefused()
 {
     setClip("CopyItm", boot);
-    PasteCommand(treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Item can't be paste on catalogue please paste on category"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Information);
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Item Paste"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));
 }
 
 void TestClipboard::pasteAfterSourceWasDeleted_data()
@@ -371,31 +371,31 @@ void TestClipboard::pasteAfterSourceWasDeleted()
     // Taken from the list, then deleted through the Delete command.
     const QString taken = category ? key(NodeKind::Category, hats) : key(NodeKind::Item, sandal);
     if (op.startsWith(QLatin1String("Copy")))
-        CopyCommand(listAt(taken));
+        CopyCommand(kv::test::state(), listAt(taken));
     else
-        CutCommand(listAt(taken));
+        CutCommand(kv::test::state(), listAt(taken));
     m_ui->answer(Answer::Yes, QStringLiteral("Are You Sure You Want to Delete"));
-    QVERIFY(DeleteCommand(listAt(taken)).deleted);
-    QCOMPARE(builderState().gClipOp, op); // a deletion leaves the clipboard alone
+    QVERIFY(DeleteCommand(kv::test::state(), listAt(taken)).deleted);
+    QCOMPARE(kv::test::state().gClipOp, op); // a deletion leaves the clipboard alone
 
     const int categories = count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"));
     const int itemRows = count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster"));
     m_ui->messages.clear();
-    PasteCommand(category ? treeAt(key(NodeKind::Catalog, autumn))
+    PasteCommand(kv::test::state(), category ? treeAt(key(NodeKind::Catalog, autumn))
                           : treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Can't Paste Internal Error..."));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), categories);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), itemRows);
-    QCOMPARE(builderState().gClipOp, op);
+    QCOMPARE(kv::test::state().gClipOp, op);
 }
 
 void TestClipboard::copyAndCutCommands()
 {
-    auto &s = builderState();
+    auto &s = kv::test::state();
     // Copy sets the command states for what it took.
-    TakePlan plan = CopyCommand(listAt(key(NodeKind::Item, boot)));
+    TakePlan plan = CopyCommand(kv::test::state(), listAt(key(NodeKind::Item, boot)));
     QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(s.gClipCode, boot);
     QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Item, boot))}));
@@ -403,15 +403,15 @@ void TestClipboard::copyAndCutCommands()
 
     // Cut does not; an entry cut from the list is ghosted.
     m_commandStates.clear();
-    plan = CutCommand(listAt(key(NodeKind::Category, hats)));
+    plan = CutCommand(kv::test::state(), listAt(key(NodeKind::Category, hats)));
     QCOMPARE(s.gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(s.gClipCode, hats);
     QVERIFY(m_commandStates.isEmpty());
     QCOMPARE(plan.ghostKey, key(NodeKind::Category, hats));
 
     // A catalogue node leaves the clipboard as it was.
-    CopyCommand(treeAt(key(NodeKind::Catalog, spring)));
-    CutCommand(treeAt(key(NodeKind::Catalog, spring)));
+    CopyCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
+    CutCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(s.gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(s.gClipCode, hats);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3); // Cut writes nothing
@@ -420,7 +420,7 @@ void TestClipboard::copyAndCutCommands()
 void TestClipboard::deleteCatalogueCascades()
 {
     m_ui->answer(Answer::Yes);
-    const DeleteResult result = DeleteCommand(treeAt(key(NodeKind::Catalog, spring)));
+    const DeleteResult result = DeleteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(m_ui->questions.size(), 1);
     QCOMPARE(m_ui->questions[0], QStringLiteral("All Categories & Items In this Catalogue Will be deleted\r\n\r\n"
                                                 "Are You Sure You Want to Delete Catalogue?"));
@@ -429,7 +429,7 @@ void TestClipboard::deleteCatalogueCascades()
     QVERIFY(result.deleted);
     QCOMPARE(result.focus, ActiveControl::Tree);
     QVERIFY(result.selectFirstEntry && result.disableCommandsWhenListEmpty);
-    QCOMPARE(builderState().gCatalogCode, spring);
+    QCOMPARE(kv::test::state().gCatalogCode, spring);
     QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Catalog, spring))}));
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 1);
@@ -437,14 +437,14 @@ void TestClipboard::deleteCatalogueCascades()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 1); // only Bag's link
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Refresh(0,0)"), QStringLiteral("Tree1_Click")}));
-    QCOMPARE(builderState().rsCategory->recordCount(), 1);
+    QCOMPARE(kv::test::state().rsCategory->recordCount(), 1);
 }
 
 void TestClipboard::deleteCategoryFromListCascades()
 {
     m_ui->answer(Answer::Yes, QStringLiteral("All Items In this Category Will be deleted\r\n\r\n"
                                              "Are You Sure You Want to Delete Category?"));
-    const DeleteResult result = DeleteCommand(listAt(key(NodeKind::Category, shoes)));
+    const DeleteResult result = DeleteCommand(kv::test::state(), listAt(key(NodeKind::Category, shoes)));
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Delete Category"));
     QVERIFY(result.deleted);
     QCOMPARE(result.focus, ActiveControl::List);
@@ -459,20 +459,20 @@ void TestClipboard::deleteCategoryFromListCascades()
 void TestClipboard::deleteItem()
 {
     m_ui->answer(Answer::Yes, QStringLiteral("Are You Sure You Want to Delete Item?"));
-    const DeleteResult result = DeleteCommand(listAt(key(NodeKind::Item, boot)));
+    const DeleteResult result = DeleteCommand(kv::test::state(), listAt(key(NodeKind::Item, boot)));
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Delete Item from Category"));
     QCOMPARE(result.action, DeleteAction::Item);
     QCOMPARE(result.focus, ActiveControl::List);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {boot}), 0);
-    QCOMPARE(builderState().gItemCode, boot);
+    QCOMPARE(kv::test::state().gItemCode, boot);
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
 
 void TestClipboard::deleteAnsweredNo()
 {
     m_ui->answer(Answer::No);
-    const DeleteResult result = DeleteCommand(treeAt(key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring)));
+    const DeleteResult result = DeleteCommand(kv::test::state(), treeAt(key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring)));
     QVERIFY(!result.deleted);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QVERIFY(m_explorer.calls.isEmpty());
@@ -482,7 +482,7 @@ void TestClipboard::deleteOfVanishedRow()
 {
     QVERIFY(db().execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {sandal}));
     m_ui->answer(Answer::Yes);
-    const DeleteResult result = DeleteCommand(listAt(key(NodeKind::Item, sandal)));
+    const DeleteResult result = DeleteCommand(kv::test::state(), listAt(key(NodeKind::Item, sandal)));
     QVERIFY(!result.deleted);
     QCOMPARE(m_ui->messages.size(), 2);
     QCOMPARE(m_ui->messages[1].text, QStringLiteral("Can't Delete"));
@@ -502,14 +502,14 @@ void TestClipboard::dropCategoryFromTreeEmptiesClipboard()
 {
     QFETCH(bool, ctrl);
     setClip("CutItm", bag); // whatever it held before the drag
-    const DropPlan plan = DropOnTree({DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, ctrl});
+    const DropPlan plan = DropOnTree(kv::test::state(), {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, ctrl});
     QCOMPARE(plan.action, DropAction::PasteCtg);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Shoes'"),
                    {autumn}),
              1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), ctrl ? 4 : 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), ctrl ? 5 : 3);
-    auto &s = builderState();
+    auto &s = kv::test::state();
     QVERIFY(s.gClipOp.isEmpty());
     QCOMPARE(s.gClipCode, 0);
     QVERIFY(!s.gDragPaste);
@@ -520,17 +520,17 @@ void TestClipboard::dropCategoryFromTreeEmptiesClipboard()
 
 void TestClipboard::dropItemCopyLeavesNoDropFlag()
 {
-    const DropPlan plan = DropOnTree({DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Category, bags),
+    const DropPlan plan = DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Category, bags),
                                       key(NodeKind::Catalog, autumn), true});
     QCOMPARE(plan.effect, DropEffect::Copy);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {bags}), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 5); // Boot's two links copied
-    auto &s = builderState();
+    auto &s = kv::test::state();
     QVERIFY(!s.gDragPaste);
 
     // A later move from the menu keeps a copy on the clipboard, as any menu move does.
     setClip("CutItm", sandal);
-    PasteCommand(treeAt(key(NodeKind::Category, hats), key(NodeKind::Catalog, spring)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Category, hats), key(NodeKind::Catalog, spring)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {sandal}), hats);
     QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(s.gClipCode, sandal);
@@ -539,7 +539,7 @@ void TestClipboard::dropItemCopyLeavesNoDropFlag()
 void TestClipboard::dropItemOnCatalogueKeepsClipboard()
 {
     setClip("CopyCtg", hats);
-    DropOnTree({DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Catalog, autumn), {}, false});
+    DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Catalog, autumn), {}, false});
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Cannot Drop an Item on Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
@@ -547,7 +547,7 @@ void TestClipboard::dropItemOnCatalogueKeepsClipboard()
     QCOMPARE(m_explorer.calls.last(), QStringLiteral("Tree1_Click"));
 
     // The category on the clipboard can still be pasted.
-    PasteCommand(treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Hats'")), 2);
 }
 
@@ -555,14 +555,14 @@ void TestClipboard::refusedDropLeavesNoDropFlag()
 {
     // A category dragged onto its own catalogue, then onto a catalogue of the same name.
     QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = 'Shoes' WHERE Code = ?"), {autumn}));
-    DropOnTree({DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring), {}, false});
+    DropOnTree(kv::test::state(), {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring), {}, false});
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CutCtg"));
-    QVERIFY(!builderState().gDragPaste);
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutCtg"));
+    QVERIFY(!kv::test::state().gDragPaste);
 
     // Names play no part: the move to the catalogue named like the category happens.
-    DropOnTree({DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, false});
+    DropOnTree(kv::test::state(), {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, false});
     QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {shoes}), autumn);
 }
 
@@ -589,7 +589,7 @@ void TestClipboard::dropCategoryFromListOnCategory()
 {
     // Hats, listed under Spring, dropped on Bags: it goes to Bags' catalogue.
     QFETCH(bool, ctrl);
-    DropOnTree({DragFrom::List, key(NodeKind::Category, hats), key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn),
+    DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Category, hats), key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn),
                 ctrl});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Hats'"),
                    {autumn}),
@@ -598,13 +598,13 @@ void TestClipboard::dropCategoryFromListOnCategory()
                    {spring}),
              ctrl ? 1 : 0);
     // The drop does not mark its paste: the clipboard keeps a copy of the category.
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(builderState().gClipCode, hats);
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(kv::test::state().gClipCode, hats);
     QVERIFY(m_ui->messages.isEmpty());
 
     // Onto a category of its own catalogue: refused as a paste into the same catalogue.
     m_ui->messages.clear();
-    DropOnTree({DragFrom::List, key(NodeKind::Category, shoes), key(NodeKind::Category, hats),
+    DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Category, shoes), key(NodeKind::Category, hats),
                 key(NodeKind::Catalog, spring), ctrl});
     if (!ctrl) {
         QCOMPARE(m_ui->messages.size(), 1);
@@ -616,18 +616,18 @@ void TestClipboard::pasteIntoVanishedCatalogueFails()
 {
     // The list is empty and the current catalogue no longer exists.
     QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {autumn}));
-    builderState().gCatalogCode = autumn;
+    kv::test::state().gCatalogCode = autumn;
     ExplorerSelection emptyList;
     emptyList.active = ActiveControl::List;
     for (const char *op : {"CopyCtg", "CutCtg"}) {
         setClip(op, shoes);
         m_ui->messages.clear();
-        PasteCommand(emptyList);
+        PasteCommand(kv::test::state(), emptyList);
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ?"), {autumn}), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 2);
-        QCOMPARE(builderState().gClipOp, QString::fromLatin1(op));
+        QCOMPARE(kv::test::state().gClipOp, QString::fromLatin1(op));
     }
 }
 

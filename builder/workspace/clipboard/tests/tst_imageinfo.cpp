@@ -1,6 +1,6 @@
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/clipboard/ImageInfo.h"
 #include "platform/testsupport/ScriptedUi.h"
 
@@ -78,7 +78,7 @@ void TestImageInfo::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
     QVERIFY(test::openFreshMainDatabase(m_dir.path()));
-    auto &db = *builderState().gDB;
+    auto &db = *kv::test::state().gDB;
     m_category = test::addCategory(db, test::addCatalog(db, QStringLiteral("Spring")), QStringLiteral("Shoes"));
     QVERIFY(m_category);
 }
@@ -86,18 +86,18 @@ void TestImageInfo::init()
 void TestImageInfo::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     m_ui.reset();
 }
 
 int TestImageInfo::addItemWithPicture(int option, const QString &file, const QByteArray &data)
 {
-    auto &db = *builderState().gDB;
+    auto &db = *kv::test::state().gDB;
     const int code = test::addItem(db, m_category, QStringLiteral("Boot"));
     if (!db.execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
                     {option, file, data.isNull() ? QVariant() : QVariant(data), code}))
         return 0;
-    builderState().rsItem->requery();
+    kv::test::state().rsItem->requery();
     return code;
 }
 
@@ -200,12 +200,12 @@ void TestImageInfo::commandForPictureFile()
     QVERIFY(writePicture(colourPicture(1024, 768), path, "jpg"));
     const int item = addItemWithPicture(0, path);
     QVERIFY(item);
-    builderState().gImageTypeNames = standardImageTypeNames();
+    kv::test::state().gImageTypeNames = standardImageTypeNames();
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 
-    const auto box = ImageInfoCommand(listAt(MakeKey(NodeKind::Item, item)));
+    const auto box = ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item)));
     QVERIFY(box);
-    QCOMPARE(builderState().gItemCode, item);
+    QCOMPARE(kv::test::state().gItemCode, item);
     QCOMPARE(box->title, QStringLiteral("Boot"));
     QCOMPARE(box->width, QStringLiteral("1024"));
     QCOMPARE(box->height, QStringLiteral("768"));
@@ -228,9 +228,9 @@ void TestImageInfo::commandForStoredPicture()
     // A table the start-up filled with other names is the one shown.
     QStringList names = standardImageTypeNames();
     names[10] = QStringLiteral("Portable Network Graphics");
-    builderState().gImageTypeNames = names;
+    kv::test::state().gImageTypeNames = names;
 
-    const auto box = ImageInfoCommand(listAt(MakeKey(NodeKind::Item, item)));
+    const auto box = ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item)));
     QVERIFY(box);
     QCOMPARE(box->width, QStringLiteral("200"));
     QCOMPARE(box->height, QStringLiteral("100"));
@@ -242,7 +242,7 @@ void TestImageInfo::commandForStoredPicture()
 void TestImageInfo::commandWithoutPicture()
 {
     const int item = addItemWithPicture(2, QStringLiteral("[No Image]"));
-    QVERIFY(!ImageInfoCommand(listAt(MakeKey(NodeKind::Item, item))));
+    QVERIFY(!ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item))));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Image is Associated with this item"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
@@ -263,14 +263,14 @@ void TestImageInfo::commandDoesNothing()
     QFETCH(QString, key);
     QFETCH(int, entries);
     addItemWithPicture(2, {});
-    QVERIFY(!ImageInfoCommand(listAt(key, entries)));
+    QVERIFY(!ImageInfoCommand(kv::test::state(), listAt(key, entries)));
     QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.value(0).text));
 }
 
 void TestImageInfo::commandWithMissingFile()
 {
     const int item = addItemWithPicture(0, m_dir.filePath(QStringLiteral("gone.jpg")));
-    QVERIFY(!ImageInfoCommand(listAt(MakeKey(NodeKind::Item, item))));
+    QVERIFY(!ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item))));
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
     QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("gone.jpg")));

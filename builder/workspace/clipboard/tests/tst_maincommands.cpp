@@ -1,8 +1,8 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/clipboard/MainCommands.h"
 #include "platform/testsupport/ScriptedUi.h"
 
@@ -45,6 +45,7 @@ private slots:
     void dialogCommands_data();
     void dialogCommands();
     void newCategoryWithoutSelection();
+    void commandsReturnTheirTarget();
     void editImage_data();
     void editImage();
     void slideShow();
@@ -55,10 +56,14 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<test::ScriptedUi> m_ui;
+    // What the main window does with a command's answer: the window's target
+    // becomes current, then the window opens (here: is recorded).
     void shown(const OpenWindow &window)
     {
-        if (window)
-            m_shown << *window;
+        if (!window)
+            return;
+        StoreTarget(kv::test::state(), window->target);
+        m_shown << *window;
     }
 
     QList<WindowRequest> m_shown;
@@ -70,7 +75,7 @@ void TestMainCommands::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
     QVERIFY(test::openFreshMainDatabase(m_dir.path()));
-    auto &db = *builderState().gDB;
+    auto &db = *kv::test::state().gDB;
     spring = test::addCatalog(db, QStringLiteral("Spring"));
     shoes = test::addCategory(db, spring, QStringLiteral("Shoes"));
     hats = test::addCategory(db, spring, QStringLiteral("Hats"));
@@ -86,7 +91,7 @@ void TestMainCommands::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
     setCommandStatesListener({});
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     m_ui.reset();
 }
 
@@ -134,15 +139,15 @@ void TestMainCommands::ruleBFallsBackToCurrentCategory()
     // An item entry in the list: the current category, without new command states.
     const ExplorerSelection sel = selection(ActiveControl::List, MakeKey(NodeKind::Category, shoes), {},
                                             MakeKey(NodeKind::Item, boot));
-    builderState().gCategoryCode = hats;
-    shown(EditCategoryCommand(sel));
+    kv::test::state().gCategoryCode = hats;
+    shown(EditCategoryCommand(kv::test::state(), sel));
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(builderState().gCategoryCode, hats);
+    QCOMPARE(kv::test::state().gCategoryCode, hats);
     QCOMPARE(m_stateChanges, 0);
 
-    builderState().gCategoryCode = 0;
-    shown(EditCategoryCommand(sel));
-    shown(CategorySettingsCommand(sel));
+    kv::test::state().gCategoryCode = 0;
+    shown(EditCategoryCommand(kv::test::state(), sel));
+    shown(CategorySettingsCommand(kv::test::state(), sel));
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -202,21 +207,21 @@ void TestMainCommands::dialogCommands()
 
     const std::function<void()> commands[] = {
         [&] { shown(NewCatalogCommand()); },
-        [&] { shown(NewCategoryCommand(onItem)); },
+        [&] { shown(NewCategoryCommand(kv::test::state(), onItem)); },
         [&] { shown(InsertItemCommand()); },
         [&] { shown(FindCommand()); },
-        [&] { shown(EditCatalogCommand(onItem)); },
-        [&] { shown(CatalogOrderFormCommand(onItem)); },
-        [&] { shown(EditCategoryCommand(onCategory)); },
-        [&] { shown(CategorySettingsCommand(onCategory)); },
-        [&] { shown(EditItemCommand(onItem)); },
-        [&] { shown(BuildCommand(onItem, QStringLiteral("CDROM"))); },
-        [&] { shown(BuildCommand(onItem, QStringLiteral("My Computer"))); },
-        [&] { shown(BuildHtmlCommand()); },
+        [&] { shown(EditCatalogCommand(kv::test::state(), onItem)); },
+        [&] { shown(CatalogOrderFormCommand(kv::test::state(), onItem)); },
+        [&] { shown(EditCategoryCommand(kv::test::state(), onCategory)); },
+        [&] { shown(CategorySettingsCommand(kv::test::state(), onCategory)); },
+        [&] { shown(EditItemCommand(kv::test::state(), onItem)); },
+        [&] { shown(BuildCommand(kv::test::state(), onItem, QStringLiteral("CDROM"))); },
+        [&] { shown(BuildCommand(kv::test::state(), onItem, QStringLiteral("My Computer"))); },
+        [&] { shown(BuildHtmlCommand(kv::test::state())); },
         [&] { shown(HtmlWizardCommand()); },
         [&] { shown(CatalogWizardCommand()); },
-        [&] { shown(CategoryWizardCommand(onItem)); },
-        [&] { shown(ItemWizardCommand(onItem)); },
+        [&] { shown(CategoryWizardCommand(kv::test::state(), onItem)); },
+        [&] { shown(ItemWizardCommand(kv::test::state(), onItem)); },
         [&] { shown(CompanyDefaultCommand()); },
         [&] { shown(CategoryPrefCommand()); },
         [&] { shown(ColorSettingsCommand()); },
@@ -229,27 +234,49 @@ void TestMainCommands::dialogCommands()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, window);
     QCOMPARE(m_shown[0].settings, settings);
-    const auto &s = builderState();
+    const auto &s = kv::test::state();
     QString expected = codes;
     expected.replace(QLatin1Char('C'), QString::number(spring))
         .replace(QLatin1Char('S'), QString::number(shoes))
         .replace(QLatin1Char('B'), QString::number(boot));
     QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode), expected);
     if (window == QLatin1String("frmCatalogOrderForm")) // the dialog edits rsCatalog's current row
-        QCOMPARE(builderState().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
+        QCOMPARE(kv::test::state().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
+}
+
+void TestMainCommands::commandsReturnTheirTarget()
+{
+    // The command names the record; only its caller makes it current.
+    const ExplorerSelection onShoes = selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes),
+                                                MakeKey(NodeKind::Catalog, spring), {});
+    auto &s = kv::test::state();
+    const OpenWindow catalog = EditCatalogCommand(s, onShoes);
+    const OpenWindow category = EditCategoryCommand(s, onShoes);
+    const OpenWindow wizard = CategoryWizardCommand(s, onShoes);
+    QVERIFY(catalog && category && wizard);
+    QCOMPARE(catalog->target, (Target{TargetKind::Catalog, spring}));
+    QCOMPARE(category->target, (Target{TargetKind::Category, shoes}));
+    QCOMPARE(wizard->target, (Target{TargetKind::Catalog, spring}));
+    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode),
+             QStringLiteral("0,0,0"));
+
+    StoreTarget(s, category->target);
+    QCOMPARE(s.gCategoryCode, shoes);
+    StoreTarget(s, Target{});
+    QCOMPARE(s.gCategoryCode, shoes);
 }
 
 void TestMainCommands::newCategoryWithoutSelection()
 {
-    shown(NewCategoryCommand(selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
+    shown(NewCategoryCommand(kv::test::state(), selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Create/Select Catalogue before Creating New Category"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
 
     // From a category node the new category goes to that node's catalogue.
-    shown(NewCategoryCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
-    QCOMPARE(builderState().gCatalogCode, spring);
+    shown(NewCategoryCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
+    QCOMPARE(kv::test::state().gCatalogCode, spring);
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -269,14 +296,14 @@ void TestMainCommands::editImage()
     QFETCH(bool, opens);
     const QByteArray bytes("\xff\xd8 stored picture", 17);
     const QString file = m_dir.filePath(QStringLiteral("boot.jpg"));
-    QVERIFY(builderState().gDB->execute(
+    QVERIFY(kv::test::state().gDB->execute(
         QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
         {option, file, bytes, boot}));
     QFile::remove(m_dir.filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
-    shown(EditImageCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
-    QCOMPARE(builderState().gItemCode, boot);
+    shown(EditImageCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
+    QCOMPARE(kv::test::state().gItemCode, boot);
     QCOMPARE(m_stateChanges, 0);
     if (!opens) {
         QVERIFY(m_shown.isEmpty());
@@ -304,29 +331,29 @@ void TestMainCommands::editImage()
 void TestMainCommands::slideShow()
 {
     const QString catKey = MakeKey(NodeKind::Catalog, spring);
-    shown(SlideShowCommand(selection(ActiveControl::Tree, catKey, {}, {})));
+    shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, catKey, {}, {})));
     QVERIFY(m_shown.isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
 
-    shown(SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {})));
+    shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {})));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
 
-    shown(SlideShowCommand(selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
+    shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, QStringLiteral("frmSlideShow"));
-    QCOMPARE(builderState().gCategoryCode, shoes);
-    QCOMPARE(builderState().rsSpare->recordCount(), 1);
+    QCOMPARE(kv::test::state().gCategoryCode, shoes);
+    QCOMPARE(kv::test::state().rsSpare->recordCount(), 1);
 }
 
 void TestMainCommands::buildNeedsCatalogues()
 {
-    QVERIFY(builderState().gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
+    QVERIFY(kv::test::state().gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
     const ExplorerSelection sel = selection(ActiveControl::Tree, MakeKey(NodeKind::Catalog, spring), {}, {});
-    shown(BuildCommand(sel, QStringLiteral("CDROM")));
-    shown(BuildHtmlCommand());
+    shown(BuildCommand(kv::test::state(), sel, QStringLiteral("CDROM")));
+    shown(BuildHtmlCommand(kv::test::state()));
     QVERIFY(m_shown.isEmpty());
     // The wizard opens all the same and tells the user itself.
     shown(HtmlWizardCommand());

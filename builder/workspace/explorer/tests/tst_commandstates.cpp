@@ -1,4 +1,4 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
 
 #include <QTest>
@@ -114,21 +114,21 @@ private slots:
 
     void processStatesFollowClipboardAndNotify()
     {
-        kv::ResetBuilderState();
+        kv::BuilderState state;
         int calls = 0;
         CommandStates seen;
         kv::setCommandStatesListener([&](const CommandStates &s) {
             ++calls;
             seen = s;
         });
-        kv::SetCatCommands(false);
-        kv::SetCtgCommands(false);
-        kv::SetItmCommands(false);
+        kv::SetCatCommands(state, false);
+        kv::SetCtgCommands(state, false);
+        kv::SetItmCommands(state, false);
         QCOMPARE(seen, CommandStates{});
-        kv::builderState().gClipOp = QStringLiteral("CopyItm");
-        QCOMPARE(kv::GetCodeFromKey(QStringLiteral("'Itm-1045'"), true), 1045);
+        state.gClipOp = QStringLiteral("CopyItm");
+        QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Itm-1045'"), true), 1045);
         QCOMPARE(seen, states(true, true, true, true, true));
-        QCOMPARE(kv::GetCodeFromKey(QStringLiteral("'Cat-3'"), false), 3);
+        QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Cat-3'"), false), 3);
         QCOMPARE(calls, 4); // reading a code alone leaves the states
         QCOMPARE(kv::commandStates(), seen);
         kv::setCommandStatesListener({});

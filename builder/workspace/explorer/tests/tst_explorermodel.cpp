@@ -1,7 +1,7 @@
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
 #include "builder/workspace/explorer/ExplorerModel.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QBuffer>
@@ -47,7 +47,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
 
-    kv::db::Database &db() { return *kv::builderState().gDB; }
+    kv::db::Database &db() { return *kv::test::state().gDB; }
 
 private slots:
     void init()
@@ -57,7 +57,7 @@ private slots:
     }
     void cleanup()
     {
-        kv::ResetBuilderState();
+        kv::test::newState();
         m_ui.reset();
     }
 
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(db().execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
         QVERIFY(db().execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (999, 'Lost')")));
 
-        auto &s = kv::builderState();
+        auto &s = kv::test::state();
         const auto tree = ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
         QCOMPARE(tree.catalogCount, 3);
         QCOMPARE(tree.orphanCount, 1);
@@ -182,13 +182,13 @@ private slots:
         const int first = kv::test::addCategory(db(), cat, QStringLiteral("Seeds"));
         kv::test::addCategory(db(), other, QStringLiteral("Pans"));
         const int second = kv::test::addCategory(db(), cat, QStringLiteral("Tools"));
-        const auto entries = ReadCatalogList(cat);
+        const auto entries = ReadCatalogList(kv::test::state(), cat);
         QCOMPARE(int(entries.size()), 2);
         QCOMPARE(entries[0].key, MakeKey(NodeKind::Category, first));
         QCOMPARE(entries[0].text, QStringLiteral("Seeds"));
         QCOMPARE(entries[1].key, MakeKey(NodeKind::Category, second));
-        QVERIFY(kv::builderState().rsSpare);
-        QVERIFY(ReadCatalogList(12345).empty());
+        QVERIFY(kv::test::state().rsSpare);
+        QVERIFY(ReadCatalogList(kv::test::state(), 12345).empty());
     }
 
     void categoryList()
@@ -207,10 +207,10 @@ private slots:
                              {QStringLiteral("/pics/hoe.jpg"), jpegOf({256, 128}, Qt::red), hoe}));
         QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imagefile = '[No Image]' WHERE Code = ?"), {rake}));
 
-        auto &s = kv::builderState();
+        auto &s = kv::test::state();
         s.rsCategory->requery();
         s.gCategoryCode = ctg;
-        const auto settings = GetCategorySettings();
+        const auto settings = GetCategorySettings(kv::test::state());
         QCOMPARE(s.gThumbWidth, 200);
         QCOMPARE(s.gThumbHeight, 200);
 
@@ -244,12 +244,12 @@ private slots:
         // The recordset stands on another category whose settings must not leak in.
         const int ctg = kv::test::addCategory(db(), kv::test::addCatalog(db(), QStringLiteral("C")), QStringLiteral("G"));
         QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = 3, sortby = 1 WHERE Code = ?"), {ctg}));
-        auto &s = kv::builderState();
+        auto &s = kv::test::state();
         s.rsCategory->requery();
         s.rsCategory->moveFirst();
         s.gThumbWidth = s.gThumbHeight = 128;
         s.gCategoryCode = ctg + 1;
-        const auto settings = GetCategorySettings();
+        const auto settings = GetCategorySettings(kv::test::state());
         QCOMPARE(settings.thumbSize, 128);
         QCOMPARE(settings.sortField, QStringLiteral("Code"));
         QCOMPARE(settings.itemLabel, QStringLiteral("Item Name"));

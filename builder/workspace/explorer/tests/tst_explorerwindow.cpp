@@ -1,6 +1,6 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "platform/testsupport/ScriptedUi.h"
 
@@ -18,7 +18,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
 
-    kv::db::Database &db() { return *kv::builderState().gDB; }
+    kv::db::Database &db() { return *kv::test::state().gDB; }
     static QString cat(int code) { return QStringLiteral("'Cat-%1'").arg(code); }
     static QString ctg(int code) { return QStringLiteral("'Ctg-%1'").arg(code); }
 
@@ -30,18 +30,18 @@ private slots:
     }
     void cleanup()
     {
-        kv::ResetBuilderState();
+        kv::test::newState();
         m_ui.reset();
     }
 
     void emptyDatabase()
     {
-        frmExplorer explorer;
+        frmExplorer explorer(kv::test::state());
         QCOMPARE(explorer.treeNodeCount(), 0);
         QCOMPARE(explorer.selectedTreeKey(), QString());
         explorer.Tree1_Click(); // nothing to list, nothing changes
         QCOMPARE(explorer.listEntryCount(), 0);
-        QCOMPARE(kv::explorer(), &explorer);
+        QCOMPARE(kv::test::state().explorer, &explorer);
     }
 
     void rebuildKeepsTheSameRecord()
@@ -51,15 +51,15 @@ private slots:
         const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         const int pans = kv::test::addCategory(db(), kitchen, QStringLiteral("Pans"));
         kv::test::addItem(db(), pans, QStringLiteral("Wok"));
-        frmExplorer explorer;
+        frmExplorer explorer(kv::test::state());
         QCOMPARE(explorer.selectedTreeKey(), cat(kitchen)); // the newest catalogue, list not filled
         QCOMPARE(explorer.listEntryCount(), 0);
 
         QVERIFY(explorer.SelectTreeNode(ctg(pans)));
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryText(0), QStringLiteral("Wok"));
-        QCOMPARE(kv::builderState().gCatalogCode, kitchen);
-        QCOMPARE(kv::builderState().gCategoryCode, pans);
+        QCOMPARE(kv::test::state().gCatalogCode, kitchen);
+        QCOMPARE(kv::test::state().gCategoryCode, pans);
         QVERIFY(kv::commandStates().category);
         QVERIFY(!kv::commandStates().item);
 
@@ -81,7 +81,7 @@ private slots:
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         kv::test::addCatalog(db(), QStringLiteral("Kitchen"));
-        frmExplorer explorer;
+        frmExplorer explorer(kv::test::state());
         const int tools = kv::test::addCategory(db(), garden, QStringLiteral("Tools"));
         explorer.RefreshExplorer(false, true);
         QCOMPARE(explorer.selectedTreeKey(), ctg(tools));
@@ -107,7 +107,7 @@ private slots:
         const QList<int> items = {kv::test::addItem(db(), tools, QStringLiteral("Spade")),
                                   kv::test::addItem(db(), tools, QStringLiteral("Rake")),
                                   kv::test::addItem(db(), tools, QStringLiteral("Hoe"))};
-        frmExplorer explorer;
+        frmExplorer explorer(kv::test::state());
         explorer.resize(600, 400);
         explorer.show();
         QApplication::setActiveWindow(&explorer);
@@ -116,22 +116,22 @@ private slots:
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), 3);
         QCoreApplication::processEvents(); // the list lays its entries out
-        kv::builderState().gItemCode = 0;
+        kv::test::state().gItemCode = 0;
         explorer.focusList();
         for (int key : keys)
             QTest::keyClick(explorer.list(), Qt::Key(key));
 
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[row]));
-        QCOMPARE(kv::builderState().gItemCode, items[row]);
+        QCOMPARE(kv::test::state().gItemCode, items[row]);
         QVERIFY(kv::commandStates().item);
 
         // After a deletion the first entry is only marked: no codes, no states.
         explorer.Tree1_Click();
-        kv::builderState().gItemCode = 0;
-        kv::SetItmCommands(false);
+        kv::test::state().gItemCode = 0;
+        kv::SetItmCommands(kv::test::state(), false);
         explorer.selectFirstListEntry();
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[0]));
-        QCOMPARE(kv::builderState().gItemCode, 0);
+        QCOMPARE(kv::test::state().gItemCode, 0);
         QVERIFY(!kv::commandStates().item);
     }
 
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"), {thumbsize, tools}));
         kv::test::addItem(db(), tools, QStringLiteral("Hoe"));
         kv::test::addItem(db(), tools, QStringLiteral("Very long garden hose with brass fittings"));
-        frmExplorer explorer;
+        frmExplorer explorer(kv::test::state());
         explorer.resize(900, 600);
         explorer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&explorer));
@@ -172,12 +172,12 @@ private slots:
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int b = kv::test::addCategory(db(), garden, QStringLiteral("Bulbs"));
         const int a = kv::test::addCategory(db(), garden, QStringLiteral("Annuals"));
-        frmExplorer explorer;
+        frmExplorer explorer(kv::test::state());
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), 2);
         QCOMPARE(explorer.listEntryKey(0), ctg(b));
         QCOMPARE(explorer.listEntryKey(1), ctg(a));
-        QCOMPARE(kv::builderState().gCatalogCode, garden);
+        QCOMPARE(kv::test::state().gCatalogCode, garden);
         QVERIFY(kv::commandStates().catalog);
         QVERIFY(!kv::commandStates().cutCopy);
     }

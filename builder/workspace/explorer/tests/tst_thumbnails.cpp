@@ -1,6 +1,6 @@
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 
@@ -95,27 +95,27 @@ private slots:
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
         QVERIFY(kv::test::openFreshMainDatabase(m_dir.path()));
-        auto &db = *kv::builderState().gDB;
+        auto &db = *kv::test::state().gDB;
         m_item = kv::test::addItem(db, kv::test::addCategory(db, kv::test::addCatalog(db, QStringLiteral("C")),
                                                              QStringLiteral("G")),
                                    QStringLiteral("Chair"));
-        kv::builderState().rsItem->requery();
-        kv::builderState().gItemCode = m_item;
+        kv::test::state().rsItem->requery();
+        kv::test::state().gItemCode = m_item;
         m_explorer.listRefills = 0;
-        kv::setExplorer(&m_explorer);
+        kv::test::state().explorer = &m_explorer;
     }
     void cleanup()
     {
-        kv::setExplorer(nullptr);
-        kv::ResetBuilderState();
+        kv::test::state().explorer = nullptr;
+        kv::test::newState();
         m_ui.reset();
     }
 
     void insertImageStoresThumbnailAndRefills()
     {
-        auto &s = kv::builderState();
+        auto &s = kv::test::state();
         s.gImageFile = picture({1024, 768});
-        kv::InsertImage(false);
+        kv::InsertImage(kv::test::state(), false);
         QVERIFY(m_ui->messages.isEmpty());
         QCOMPARE(m_explorer.listRefills, 1);
         QVERIFY(s.rsItem->hasCurrent());
@@ -127,7 +127,7 @@ private slots:
 
         // A second run replaces it.
         s.gImageFile = picture({300, 1000});
-        kv::InsertImage(false);
+        kv::InsertImage(kv::test::state(), false);
         QCOMPARE(sizeOfJpeg(stored()), QSize(77, 256));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("mytempfile.jpg"))));
     }
@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, itemOffset);
         QFETCH(QString, message);
-        auto &s = kv::builderState();
+        auto &s = kv::test::state();
         if (file == QLatin1String("good")) {
             file = picture({64, 64});
         } else if (file == QLatin1String("text")) {
@@ -160,7 +160,7 @@ private slots:
         }
         s.gImageFile = file;
         s.gItemCode = m_item + itemOffset;
-        kv::InsertImage(false);
+        kv::InsertImage(kv::test::state(), false);
         if (message.isEmpty()) {
             QVERIFY(m_ui->messages.isEmpty());
         } else {

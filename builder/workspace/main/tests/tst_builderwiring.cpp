@@ -2,12 +2,12 @@
 // by object name, with the real dialogs answered as they open.
 
 #include "builder/workspace/main/BuilderCommands.h"
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/catalogue/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/main/StartUp.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/workspace/explorer/frmExplorer.h"
@@ -46,7 +46,7 @@ private slots:
     void exportThenImportIntoProtectedCategory();
 
 private:
-    db::Database &db() { return *builderState().gDB; }
+    db::Database &db() { return *kv::test::state().gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(-1).toInt();
@@ -70,7 +70,7 @@ private:
 void TestBuilderWiring::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
-    test::useFolder(m_dir.path());
+    kv::test::startTest(m_dir.path());
     QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
     const QString path = test::makeTemplate(m_dir.path());
     {
@@ -90,8 +90,8 @@ void TestBuilderWiring::init()
         QVERIFY(fixture->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
                                  {m_picture, spade}));
     }
-    mainwindow::PrepareBuilderState();
-    m_window = std::make_unique<frmMain>();
+    mainwindow::PrepareBuilderState(kv::test::state());
+    m_window = std::make_unique<frmMain>(kv::test::state());
     QVERIFY(m_window->MDIForm_Load());
     m_window->resize(900, 600);
     m_window->show();
@@ -103,7 +103,7 @@ void TestBuilderWiring::cleanup()
 {
     m_window.reset();
     CommandRegistry::instance().clear();
-    ResetBuilderState();
+    kv::test::newState();
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     m_ui.reset();
 }
@@ -129,7 +129,7 @@ void TestBuilderWiring::selectListEntry(const QString &key)
         if (m_explorer->listEntryKey(row) == key) {
             list->setCurrentIndex(list->model()->index(row, 0));
             m_explorer->focusList();
-            GetCodeFromKey(key, true); // what the click on the entry does
+            GetCodeFromKey(kv::test::state(), key, true); // what the click on the entry does
             return;
         }
     }
@@ -234,7 +234,7 @@ void TestBuilderWiring::copyAndPasteCategoryIntoAnotherCatalogue()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     QVERIFY(!command("mnuEdit_Paste")->isEnabled());
     run("mnuEdit_Copy");
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
 
     selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
     QVERIFY(m_window->toolButton(QStringLiteral("Paste"))->isEnabled());
@@ -262,7 +262,7 @@ void TestBuilderWiring::cutAndPasteItem()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     run("mnuPopCut");
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CutItm"));
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutItm"));
     QVERIFY(m_explorer->isGhosted(MakeKey(NodeKind::Item, spade)));
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, rake)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), tools);
@@ -272,7 +272,7 @@ void TestBuilderWiring::cutAndPasteItem()
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), pans);
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, spade))); // the refill drops the look
-    QCOMPARE(builderState().gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
+    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
 }
 
 void TestBuilderWiring::deleteItemAfterYes()
@@ -332,7 +332,7 @@ void TestBuilderWiring::dropListItemOnTreeCategory()
     // The target is selected and lists the dropped item.
     QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, pans));
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
-    QVERIFY(!builderState().gDragPaste);
+    QVERIFY(!kv::test::state().gDragPaste);
 }
 
 void TestBuilderWiring::dropItemOnCatalogueIsRefused()
@@ -380,7 +380,7 @@ void TestBuilderWiring::dropTreeCategoryOnCatalogueWithCtrl()
     QCOMPARE(childrenOf(QStringLiteral("Garden")), QStringList{QStringLiteral("Tools")});
     QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, copy));
     // A drop's paste leaves nothing on the clipboard.
-    QVERIFY(builderState().gClipOp.isEmpty());
+    QVERIFY(kv::test::state().gClipOp.isEmpty());
     QVERIFY(m_explorer->dragNodeKey().isEmpty());
 }
 
@@ -400,7 +400,7 @@ void TestBuilderWiring::exportThenImportIntoProtectedCategory()
     // Pans is protected: the import asks for its password first.
     QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
                          {catalogue::HashPassword(QStringLiteral("secret")), pans}));
-    builderState().rsCategory->requery();
+    kv::test::state().rsCategory->requery();
     selectTreeNode(MakeKey(NodeKind::Category, pans));
     test::whenModal(QStringLiteral("frmImport"), [file](QWidget *dialog) {
         test::child<QLineEdit>(dialog, "txtImportFile")->setText(file);

@@ -1,6 +1,6 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/explorer/frmExplorer.h"
@@ -69,7 +69,7 @@ private slots:
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
         m_ui->setApplicationTitle(QStringLiteral("Kestovar Builder"));
-        kv::test::useFolder(m_dir.path());
+        kv::test::startTest(m_dir.path());
         QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
         const QString path = kv::test::makeTemplate(m_dir.path());
         auto db = kv::test::openKeyed(path);
@@ -77,22 +77,22 @@ private slots:
         m_catalog = kv::test::addCatalog(*db, QStringLiteral("Garden"));
         m_category = kv::test::addCategory(*db, m_catalog, QStringLiteral("Tools"));
         QVERIFY(kv::test::addItem(*db, m_category, QStringLiteral("Spade")) > 0);
-        kv::mainwindow::PrepareBuilderState();
+        kv::mainwindow::PrepareBuilderState(kv::test::state());
     }
     void cleanup()
     {
         kv::CommandRegistry::instance().clear();
-        kv::ResetBuilderState();
+        kv::test::newState();
         m_ui.reset();
     }
 
     void startsOnTemplateCopy()
     {
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestovar Builder"));
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(kv::builderState().gImageTypeNames.size(), 30);
+        QCOMPARE(kv::test::state().gImageTypeNames.size(), 30);
 
         // Paste stays off with an empty clipboard, handler or not.
         auto &registry = kv::CommandRegistry::instance();
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Tools"));
-        QCOMPARE(kv::builderState().gCatalogCode, m_catalog);
+        QCOMPARE(kv::test::state().gCatalogCode, m_catalog);
     }
 
     void failedUpgradeIsReported()
@@ -126,18 +126,18 @@ private slots:
             QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LabelMaster "
                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         }
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("could not be upgraded")));
         QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
-        QVERIFY(kv::builderState().gDB);
+        QVERIFY(kv::test::state().gDB);
         QCOMPARE(window.explorerWindow()->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
     }
 
     void commandsFollowRegistryAndSelection()
     {
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         auto &registry = kv::CommandRegistry::instance();
         // Commands whose windows are still to come: no handler, so off.
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
         QVERIFY(categorySettings->isEnabled());
-        QCOMPARE(kv::builderState().gCategoryCode, m_category);
+        QCOMPARE(kv::test::state().gCategoryCode, m_category);
 
         window.toolButton(QStringLiteral("ECatForm"))->trigger();
         window.toolButton(QStringLiteral("ECtgSet"))->trigger();
@@ -174,7 +174,7 @@ private slots:
 
     void commandWithoutWindowIsOffEverywhere()
     {
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -213,7 +213,7 @@ private slots:
 
     void shortcutsOfHiddenItemsDoNothing()
     {
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         auto &registry = kv::CommandRegistry::instance();
         bool diskette = false;
@@ -237,7 +237,7 @@ private slots:
         page.close();
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -263,7 +263,7 @@ private slots:
         const QByteArray browser = qgetenv("BROWSER");
         qputenv("PATH", QFile::encodeName(emptyBin.path()));
         qunsetenv("BROWSER");
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
         qputenv("PATH", path);
@@ -277,7 +277,7 @@ private slots:
 
     void toolbarHoverShowsTag()
     {
-        frmMain window;
+        frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
         window.showButtonTip(window.toolButton(QStringLiteral("ECtgSet")));
         QCOMPARE(window.statusText(), QStringLiteral("Change Category Setting "));

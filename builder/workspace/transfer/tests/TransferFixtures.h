@@ -3,9 +3,9 @@
 // A small catalogue for the transfer tests: one catalogue with categories
 // "Tools" (two items) and "Empty", opened as the builder's database.
 
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/ExplorerLink.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/StateFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,7 @@ struct TransferFixture {
 
 inline TransferFixture makeTransferFixture(const QString &folder)
 {
-    useFolder(folder);
+    kv::test::startTest(folder);
     QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
     TransferFixture f;
     auto db = openKeyed(makeTemplate(folder));
@@ -37,7 +37,7 @@ inline TransferFixture makeTransferFixture(const QString &folder)
     if (!ok || !addItem(*db, f.tools, QStringLiteral("Hammer")))
         qFatal("fixture rows");
     db.reset();
-    if (!OpenMainDatabase(false))
+    if (!OpenMainDatabase(kv::test::state(), false))
         qFatal("fixture open");
     return f;
 }
@@ -46,8 +46,8 @@ inline TransferFixture makeTransferFixture(const QString &folder)
 class RecordingExplorer final : public ExplorerView
 {
 public:
-    RecordingExplorer() { setExplorer(this); }
-    ~RecordingExplorer() override { setExplorer(nullptr); }
+    RecordingExplorer() { kv::test::state().explorer = this; }
+    ~RecordingExplorer() override { kv::test::state().explorer = nullptr; }
     void RefreshExplorer(bool withPrevVal, bool newCatOrCtg) override
     {
         calls << QStringLiteral("RefreshExplorer(%1,%2)").arg(withPrevVal).arg(newCatOrCtg);
@@ -59,7 +59,7 @@ public:
 
 inline int itemCount(int categoryCode)
 {
-    return builderState().gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
+    return kv::test::state().gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
                                       {categoryCode})->toInt();
 }
 

@@ -101,7 +101,7 @@ private:
 void TestItemImport::init()
 {
     m_f = test::makeTransferFixture(m_dir.path());
-    builderState().gCategoryCode = m_f.empty;
+    kv::test::state().gCategoryCode = m_f.empty;
 }
 
 QString TestItemImport::writeFile(const QByteArray &bytes)
@@ -116,7 +116,7 @@ QString TestItemImport::writeFile(const QByteArray &bytes)
 
 void TestItemImport::roundTrip()
 {
-    auto &s = builderState();
+    auto &s = kv::test::state();
     for (const QChar delimiter : {QLatin1Char('\t'), QLatin1Char('|')}) {
         const QString path = writeFile(buildExportText(*s.gDB, m_f.tools, QStringLiteral("Tools"), delimiter,
                                                        allChecked())
@@ -126,7 +126,7 @@ void TestItemImport::roundTrip()
         s.gCategoryCode = m_f.empty;
         QVERIFY(s.gDB->execute(QStringLiteral("DELETE FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty}));
         s.rsItem->requery();
-        const ImportReport report = runImport(QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
+        const ImportReport report = runImport(kv::test::state(), kv::test::state().gCategoryCode, QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
         QCOMPARE(report.result, ImportResult::Imported);
         QCOMPARE(report.count, 2);
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
@@ -206,12 +206,12 @@ void TestItemImport::fileProblems()
     QFETCH(QStringList, messages);
     QFETCH(int, added);
     QFETCH(double, price);
-    auto &s = builderState();
+    auto &s = kv::test::state();
     const int before = s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt();
     const int seq = s.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt();
 
     test::ScriptedUi ui;
-    runImport(writeFile(content), allChecked(), {});
+    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(content), allChecked(), {});
     QCOMPARE(texts(ui), messages);
     if (messages.size() == 2)
         QCOMPARE(ui.messages.at(1).title, QStringLiteral("Kestovar Import Error"));
@@ -237,8 +237,8 @@ void TestItemImport::uncheckedFieldsTakeEmptyValues()
     checked[4] = false; // Price
     test::ScriptedUi ui;
     QByteArray line = itemLine("Named", "9.5");
-    runImport(writeFile(kHead + line), checked, {});
-    auto rs = builderState().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + line), checked, {});
+    auto rs = kv::test::state().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
                                                 {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("ItemName")).toString(), QString());
@@ -254,15 +254,15 @@ void TestItemImport::yesNoCellsNeedExactTrue()
     cells[25] = "true"; // mmvideoshowplayer
     cells[26] = " True"; // mmvideofullscreen
     test::ScriptedUi ui;
-    runImport(writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
-    auto rs = builderState().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    auto rs = kv::test::state().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
                                                 {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("mmaudioshowplayer")).toBool(), true);
     QCOMPARE(rs->value(QStringLiteral("mmvideoshowplayer")).toBool(), false);
     QCOMPARE(rs->value(QStringLiteral("mmvideofullscreen")).toBool(), false);
     // Stored the way Yes/No always is.
-    QCOMPARE(builderState().gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
+    QCOMPARE(kv::test::state().gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
                                         {m_f.empty})
                  ->toLongLong(),
              -1);
@@ -270,7 +270,7 @@ void TestItemImport::yesNoCellsNeedExactTrue()
 
 void TestItemImport::protectedCategoryAsksPassword()
 {
-    auto &s = builderState();
+    auto &s = kv::test::state();
     QVERIFY(s.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
                            {m_f.empty}));
     s.rsCategory->requery();
@@ -284,14 +284,14 @@ void TestItemImport::protectedCategoryAsksPassword()
     };
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(path, allChecked(), hooks).result, ImportResult::Stay);
+    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Password Does not Match")});
     QCOMPARE(test::itemCount(m_f.empty), 0);
     // Without anything to ask with, a protected category stays closed.
-    QCOMPARE(runImport(path, allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), {}).result, ImportResult::Stay);
 
     answer = true;
-    QCOMPARE(runImport(path, allChecked(), hooks).result, ImportResult::Imported);
+    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
     QCOMPARE(asked, (QList<int>{m_f.empty, m_f.empty}));
     QCOMPARE(test::itemCount(m_f.empty), 1);
 }
@@ -335,10 +335,10 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
         return jpeg;
     };
     test::ScriptedUi ui;
-    QCOMPARE(runImport(writeFile(content), allChecked(), hooks).count, 6);
+    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
     QCOMPARE(made, (QStringList{picture, broken}));
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Error:cannot decode"), QStringLiteral("Total 6 Items imported. ")}));
-    auto &s = builderState();
+    auto &s = kv::test::state();
     // The thumbnail went to its own item, and only there.
     QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
                            {m_f.empty})
@@ -366,7 +366,7 @@ void TestItemImport::cancelStoresNothing()
 {
     test::ScriptedUi ui;
     ui.cancelProgressAt = true;
-    QCOMPARE(runImport(writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
     QVERIFY(ui.messages.isEmpty());
     QCOMPARE(test::itemCount(m_f.empty), 0);
 }
@@ -412,7 +412,7 @@ void TestItemImport::refusedFiles()
     ImportReport report;
     {
         const Watchdog watchdog(std::chrono::seconds(20));
-        report = runImport(path, allChecked(), {});
+        report = runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), {});
     }
     QCOMPARE(report.result, ImportResult::Failed);
     QCOMPARE(texts(ui), (QStringList{first, QStringLiteral("Un Supported File Format For Import")}));
@@ -438,9 +438,9 @@ void TestItemImport::encodings()
     QList<QByteArray> cells = itemLine(name2).chopped(2).split('|');
     cells[2] = details;
     test::ScriptedUi ui;
-    runImport(writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
+    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
-    auto rs = builderState().gDB->openRecordset(
+    auto rs = kv::test::state().gDB->openRecordset(
         QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {m_f.empty});
     QCOMPARE(rs->recordCount(), 2);
     rs->moveFirst();

@@ -33,7 +33,7 @@ QStringList texts(const test::ScriptedUi &ui)
 QStringList categoryNames()
 {
     QStringList names;
-    auto rs = builderState().gDB->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
+    auto rs = kv::test::state().gDB->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
         names << rs->value(0).toString();
     return names;
@@ -151,11 +151,11 @@ void TestMaintenance::compactKeepsDataAndKey()
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QVERIFY(QFile::setPermissions(live(), ownerOnly));
     test::ScriptedUi ui;
-    QVERIFY(CompactMainDatabase());
+    QVERIFY(CompactMainDatabase(kv::test::state()));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Compact & Repair Database"));
     QCOMPARE(ui.busyDepth, 0);
-    QVERIFY(builderState().gDB && builderState().rsItem);
+    QVERIFY(kv::test::state().gDB && kv::test::state().rsItem);
     QCOMPARE(test::itemCount(m_f.tools), 2);
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))));
@@ -172,7 +172,7 @@ void TestMaintenance::compactRemovesStaleWorkFile()
         f.write("left over from a failed run");
     }
     test::ScriptedUi ui;
-    QVERIFY(CompactMainDatabase());
+    QVERIFY(CompactMainDatabase(kv::test::state()));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     QVERIFY(!QFile::exists(stale));
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
@@ -190,25 +190,25 @@ void TestMaintenance::backupCopiesAndAsksBeforeReplacing()
     }
     test::ScriptedUi ui;
     ui.answer(ui::Answer::No, QStringLiteral("Do You Want to Overwrite"));
-    QVERIFY(!BackupMainDatabase(folder));
+    QVERIFY(!BackupMainDatabase(kv::test::state(), folder));
     QCOMPARE(QFileInfo(target).size(), qint64(12));
-    QVERIFY(builderState().gDB);
+    QVERIFY(kv::test::state().gDB);
 
     ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-    QVERIFY(BackupMainDatabase(folder));
+    QVERIFY(BackupMainDatabase(kv::test::state(), folder));
     QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
     QCOMPARE(ui.messages.last().title, QStringLiteral("Backup"));
     QVERIFY(isCatalogueDatabase(target));
     QFile a(live()), b(target);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
-    QVERIFY(builderState().gDB);
+    QVERIFY(kv::test::state().gDB);
 }
 
 void TestMaintenance::backupRefusesMissingFolder()
 {
     test::ScriptedUi ui;
-    QVERIFY(!BackupMainDatabase(m_dir.filePath(QStringLiteral("nowhere"))));
+    QVERIFY(!BackupMainDatabase(kv::test::state(), m_dir.filePath(QStringLiteral("nowhere"))));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Please Select Valid Path")});
 }
 
@@ -218,9 +218,9 @@ void TestMaintenance::backupFailureIsReported()
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/mainback.mdb")));
     test::ScriptedUi ui;
     ui.answer(ui::Answer::Yes);
-    QVERIFY(BackupMainDatabase(folder));
+    QVERIFY(BackupMainDatabase(kv::test::state(), folder));
     QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
-    QVERIFY(builderState().gDB);
+    QVERIFY(kv::test::state().gDB);
     QCOMPARE(test::itemCount(m_f.tools), 2);
 }
 
@@ -230,9 +230,9 @@ void TestMaintenance::restoreOldPlaintextBackup()
     const QString elsewhere = m_dir.filePath(QStringLiteral("other/work.mdb"));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("other"))));
     QVERIFY(QFile::copy(live(), elsewhere));
-    CloseMainDatabase();
-    builderState().gDBPath = elsewhere;
-    QVERIFY(OpenMainDatabase(false));
+    CloseMainDatabase(kv::test::state());
+    kv::test::state().gDBPath = elsewhere;
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
 
     // A journal left beside the old "main.mdb" by a crash must not be played
     // back into the restored file.
@@ -247,7 +247,7 @@ void TestMaintenance::restoreOldPlaintextBackup()
     test::RecordingExplorer explorer;
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(RestoreMainDatabase());
+    QVERIFY(RestoreMainDatabase(kv::test::state()));
     // The replaced database stays beside it, with the journal that belongs to it.
     const QStringList rescues = rescueCopies(m_dir.path());
     QCOMPARE(rescues.size(), 1);
@@ -256,7 +256,7 @@ void TestMaintenance::restoreOldPlaintextBackup()
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Do you want to restore?"), QStringLiteral("Restore Complete")}));
     QCOMPARE(explorer.calls, (QStringList{QStringLiteral("RefreshExplorer(1,0)"), QStringLiteral("Tree1_Click")}));
 
-    auto &s = builderState();
+    auto &s = kv::test::state();
     QCOMPARE(s.gDBPath, live());
     QVERIFY(s.gDB && !s.gDB->isExclusive());
     QCOMPARE(categoryNames(), QStringList{QStringLiteral("Old category")});
@@ -297,17 +297,17 @@ void TestMaintenance::restoreRefusesNonDatabase()
     test::RecordingExplorer explorer;
     ui.choose(junk);
     ui.answer(ui::Answer::Yes);
-    QVERIFY(!RestoreMainDatabase());
+    QVERIFY(!RestoreMainDatabase(kv::test::state()));
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
     QVERIFY(explorer.calls.isEmpty());
     QVERIFY(!ui.ended);
-    QVERIFY(builderState().gDB);
-    QCOMPARE(builderState().gDBPath, live());
+    QVERIFY(kv::test::state().gDB);
+    QCOMPARE(kv::test::state().gDBPath, live());
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     QFile after(live());
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), liveBytes);
@@ -318,9 +318,9 @@ void TestMaintenance::restoreWrongNameThenCancel()
     test::ScriptedUi ui;
     ui.choose(m_dir.filePath(QStringLiteral("MainBack.mdb")));
     ui.choose(QString());
-    QVERIFY(!RestoreMainDatabase());
+    QVERIFY(!RestoreMainDatabase(kv::test::state()));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Plese Select 'mainback.mdb'")});
-    QVERIFY(builderState().gDB);
+    QVERIFY(kv::test::state().gDB);
 }
 
 void TestMaintenance::restoreAnsweredNo()
@@ -330,8 +330,8 @@ void TestMaintenance::restoreAnsweredNo()
     test::RecordingExplorer explorer;
     ui.choose(backup);
     ui.answer(ui::Answer::No);
-    QVERIFY(!RestoreMainDatabase());
-    QVERIFY(builderState().gDB);
+    QVERIFY(!RestoreMainDatabase(kv::test::state()));
+    QVERIFY(kv::test::state().gDB);
     QVERIFY(explorer.calls.isEmpty());
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
@@ -341,7 +341,7 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
     // Enough rows that a writer's transaction spills changed pages into the
     // file long before it commits.
     constexpr int kRows = 600;
-    auto &database = *builderState().gDB;
+    auto &database = *kv::test::state().gDB;
     {
         db::Transaction t(database);
         for (int i = 0; i < kRows; ++i)
@@ -393,9 +393,9 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
         QTRY_COMPARE_WITH_TIMEOUT(writing.load(), round, 10000);
         if (round > 1)
             ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-        QVERIFY(BackupMainDatabase(folder));
+        QVERIFY(BackupMainDatabase(kv::test::state(), folder));
         QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
-        QVERIFY(builderState().gDB);
+        QVERIFY(kv::test::state().gDB);
         QTRY_COMPARE_WITH_TIMEOUT(committed.load(), round, 10000);
 
         db::Error error;
@@ -435,9 +435,9 @@ void TestMaintenance::restoreRefusesDamagedBackup()
     if (keyed) {
         QVERIFY(QDir().mkpath(folder));
         backup = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
-        CloseMainDatabase();
+        CloseMainDatabase(kv::test::state());
         QVERIFY(QFile::copy(live(), backup));
-        QVERIFY(OpenMainDatabase(false));
+        QVERIFY(OpenMainDatabase(kv::test::state(), false));
     } else {
         backup = makeOldBackup(folder);
     }
@@ -450,15 +450,15 @@ void TestMaintenance::restoreRefusesDamagedBackup()
         QVERIFY(f.seek(damageAt));
         QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
     }
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     const QByteArray liveBytes = fileBytes(live());
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
 
     test::ScriptedUi ui;
     test::RecordingExplorer explorer;
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase());
+    QVERIFY(!RestoreMainDatabase(kv::test::state()));
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
@@ -467,7 +467,7 @@ void TestMaintenance::restoreRefusesDamagedBackup()
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
     QVERIFY(rescueCopies(m_dir.path()).isEmpty());
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     QCOMPARE(fileBytes(live()), liveBytes);
 }
 
@@ -483,7 +483,7 @@ void TestMaintenance::restoreRefusedWhileDatabaseInUse()
     test::RecordingExplorer explorer;
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase());
+    QVERIFY(!RestoreMainDatabase(kv::test::state()));
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("is open in another program")));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(explorer.calls.isEmpty());
@@ -524,33 +524,33 @@ void TestMaintenance::nonRegularFilesRefused()
     if (backup) {
         ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
         Watchdog watchdog("The backup");
-        QVERIFY(BackupMainDatabase(folder));
+        QVERIFY(BackupMainDatabase(kv::test::state(), folder));
         QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
         QVERIFY(!texts(ui).contains(QStringLiteral("Backup Process Complete...")));
     } else {
         ui.choose(odd);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
         Watchdog watchdog("The restore");
-        QVERIFY(!RestoreMainDatabase());
+        QVERIFY(!RestoreMainDatabase(kv::test::state()));
         QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
         QVERIFY(explorer.calls.isEmpty());
     }
     QVERIFY(!ui.ended);
-    QVERIFY(builderState().gDB);
-    QCOMPARE(builderState().gDBPath, live());
+    QVERIFY(kv::test::state().gDB);
+    QCOMPARE(kv::test::state().gDBPath, live());
     // Nothing was put in the odd file's place.
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(odd).constData(), &info), 0);
     QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("mainback.mdb")});
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     QCOMPARE(fileBytes(live()), liveBytes);
 }
 
 void TestMaintenance::staleWorkFilesRemovedAtStartUp()
 {
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     const QDir dir(m_dir.path());
     const QStringList stale{QStringLiteral("maincompact.mdb"), QStringLiteral("maincompact.mdb-journal"),
                             QStringLiteral("mainrestore.mdb"), QStringLiteral("mainrestore.mdb-journal"),
@@ -570,15 +570,15 @@ void TestMaintenance::staleWorkFilesRemovedAtStartUp()
     // A builder at work in the folder keeps its work files.
     {
         WorkFolderHold busy(m_dir.path());
-        mainwindow::PrepareBuilderState();
+        mainwindow::PrepareBuilderState(kv::test::state());
         QVERIFY(present(stale));
     }
-    mainwindow::PrepareBuilderState();
+    mainwindow::PrepareBuilderState(kv::test::state());
     for (const QString &name : stale)
         QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
     QVERIFY(present(kept));
-    QVERIFY(OpenMainDatabase(false));
-    QCOMPARE(builderState().gDBPath, live());
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    QCOMPARE(kv::test::state().gDBPath, live());
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
 

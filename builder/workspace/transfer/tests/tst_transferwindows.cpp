@@ -42,7 +42,7 @@ void TestTransferWindows::init()
 void TestTransferWindows::exportDialogWritesFile()
 {
     test::ScriptedUi ui;
-    frmExport dialog(m_f.tools, QStringLiteral("Tools"));
+    frmExport dialog(kv::test::state(), m_f.tools, QStringLiteral("Tools"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Category"));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
     auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"));
@@ -63,17 +63,17 @@ void TestTransferWindows::importDialogImports()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(buildExportText(*builderState().gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
+        file.write(buildExportText(*kv::test::state().gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
                                    allChecked())
                        .toUtf8());
     }
-    builderState().gCategoryCode = m_f.empty;
+    kv::test::state().gCategoryCode = m_f.empty;
     const QString name = QStringLiteral("<b>Pots</b> & Pans");
-    QVERIFY(builderState().gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
+    QVERIFY(kv::test::state().gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
                                         {name, m_f.empty}));
     test::ScriptedUi ui;
     ui.choose(path);
-    frmImport dialog({});
+    frmImport dialog(kv::test::state(), {});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import "));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
     // The category the items go into, shown as it is named.
@@ -83,7 +83,7 @@ void TestTransferWindows::importDialogImports()
     // The file box takes no typing and looks like the export dialog's path box.
     auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"));
     QVERIFY(box->isReadOnly());
-    frmExport exportDialog(m_f.tools, QStringLiteral("Tools"));
+    frmExport exportDialog(kv::test::state(), m_f.tools, QStringLiteral("Tools"));
     QCOMPARE(box->palette().color(QPalette::Base),
              exportDialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"))->palette().color(QPalette::Base));
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImportFile"))->click();
@@ -96,7 +96,7 @@ void TestTransferWindows::importDialogImports()
 void TestTransferWindows::backupDialogShowsPath()
 {
     test::ScriptedUi ui;
-    frmBackup dialog;
+    frmBackup dialog(kv::test::state());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Backup"));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lblBuildPath"))->text(),
              m_dir.filePath(QStringLiteral("mainback.mdb")));
@@ -107,8 +107,8 @@ void TestTransferWindows::backupDialogShowsPath()
 void TestTransferWindows::exportOfEmptyCategoryIsAnnounced()
 {
     test::ScriptedUi ui;
-    builderState().gCategoryCode = m_f.empty;
-    mnuFileExport_Click(nullptr);
+    kv::test::state().gCategoryCode = m_f.empty;
+    mnuFileExport_Click(nullptr, kv::test::state());
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Exoprt "));
 }

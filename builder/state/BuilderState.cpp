@@ -1,4 +1,4 @@
-#include "catalogue-db/BuilderState.h"
+#include "builder/state/BuilderState.h"
 
 #include "platform/AppPaths.h"
 #include "catalogue-db/Upgrade.h"
@@ -68,27 +68,8 @@ std::unique_ptr<db::Recordset> openShared(db::Database &db, const char *sql, db:
 
 } // namespace
 
-BuilderState &builderState()
+bool OpenMainDatabase(BuilderState &s, bool exclusive)
 {
-    static BuilderState state;
-    return state;
-}
-
-void ResetBuilderState()
-{
-    auto &s = builderState();
-    s.rsSpare.reset();
-    s.rsCompany.reset();
-    s.rsItem.reset();
-    s.rsCategory.reset();
-    s.rsCatalog.reset();
-    s.gDB.reset();
-    s = BuilderState{};
-}
-
-bool OpenMainDatabase(bool exclusive)
-{
-    auto &s = builderState();
     auto &ui = ui::current();
 
     if (s.gDBPath.isEmpty()) {
@@ -151,9 +132,8 @@ bool OpenMainDatabase(bool exclusive)
     return true;
 }
 
-void CloseMainDatabase()
+void CloseMainDatabase(BuilderState &s)
 {
-    auto &s = builderState();
     s.rsCatalog.reset();
     s.rsCategory.reset();
     s.rsItem.reset();
@@ -162,25 +142,16 @@ void CloseMainDatabase()
     s.gDB.reset();
 }
 
-Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path)
+Result<void> UpgradeDatabase(BuilderState &s)
 {
-    auto database = db::Database::open(path, db::OpenOptions{false, false, {}});
-    if (!database && database.error().number == db::ErrBadPassword)
-        return db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
-    return database;
-}
-
-Result<void> UpgradeDatabase()
-{
-    auto &s = builderState();
     // What a failed reopening reports here; the opening has told the user why.
     const Error reopenFailed{db::ErrEngine, QStringLiteral("The database could not be opened again.")};
-    CloseMainDatabase();
-    if (!OpenMainDatabase(true))
+    CloseMainDatabase(s);
+    if (!OpenMainDatabase(s, true))
         return reopenFailed;
     const Result<void> result = catalogue::UpgradeOpenDatabase(*s.gDB);
-    CloseMainDatabase();
-    if (!OpenMainDatabase(false))
+    CloseMainDatabase(s);
+    if (!OpenMainDatabase(s, false))
         return reopenFailed;
     return result;
 }

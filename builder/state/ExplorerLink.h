@@ -2,9 +2,11 @@
 
 // How the builder's windows and commands reach the explorer: after changing
 // catalogue or category rows they rebuild its tree, after changing only what
-// its list shows they refill the list. The explorer window installs itself at
-// start-up; until then (and in tests that install nothing) the calls do
-// nothing.
+// its list shows they refill the list. The explorer window installs itself in
+// the builder's state while it exists; until then (and in tests that install
+// nothing) the calls do nothing.
+
+#include "builder/state/BuilderState.h"
 
 #include <QString>
 
@@ -41,11 +43,8 @@ public:
     virtual int listEntryCount() const { return 0; }
 };
 
-ExplorerView *explorer();
-void setExplorer(ExplorerView *view);
-
 // Convenience calls that do nothing while no explorer is installed.
-void RefreshExplorer(bool withPrevVal, bool newCatOrCtg);
-void Tree1_Click();
+void RefreshExplorer(BuilderState &s, bool withPrevVal, bool newCatOrCtg);
+void Tree1_Click(BuilderState &s);
 
 } // namespace kv

@@ -1,10 +1,6 @@
-#include "catalogue-db/ExplorerLink.h"
+#include "builder/state/ExplorerLink.h"
 
 namespace kv {
-
-namespace {
-ExplorerView *g_explorer = nullptr;
-} // namespace
 
 QString MakeKey(NodeKind kind, int code)
 {
@@ -35,26 +31,16 @@ bool KindOfKey(const QString &key, NodeKind *kind)
     return true;
 }
 
-ExplorerView *explorer()
+void RefreshExplorer(BuilderState &s, bool withPrevVal, bool newCatOrCtg)
 {
-    return g_explorer;
+    if (s.explorer)
+        s.explorer->RefreshExplorer(withPrevVal, newCatOrCtg);
 }
 
-void setExplorer(ExplorerView *view)
+void Tree1_Click(BuilderState &s)
 {
-    g_explorer = view;
-}
-
-void RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
-{
-    if (g_explorer)
-        g_explorer->RefreshExplorer(withPrevVal, newCatOrCtg);
-}
-
-void Tree1_Click()
-{
-    if (g_explorer)
-        g_explorer->Tree1_Click();
+    if (s.explorer)
+        s.explorer->Tree1_Click();
 }
 
 } // namespace kv

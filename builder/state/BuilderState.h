@@ -1,9 +1,10 @@
 #pragma once
 
 // The builder's one open catalogue database, its shared recordsets and the
-// module-level state its windows share (current selection, internal
-// clipboard, image filters, search state). Everything here lives for the
-// whole run; reopening the database replaces only the database objects.
+// state its windows share (current selection, internal clipboard, image
+// filters, search state, the installed explorer). The program owns one object
+// for the whole run and hands it to its windows and commands by reference;
+// reopening the database replaces only the database objects.
 
 #include "platform/db/Database.h"
 
@@ -15,6 +16,8 @@
 
 namespace kv {
 
+class ExplorerView;
+
 // The item search keeps its condition as text with placeholders plus the
 // values, never as a criteria string with the user's words in it.
 struct FindCriteria {
@@ -24,6 +27,11 @@ struct FindCriteria {
 };
 
 struct BuilderState {
+    BuilderState() = default;
+    // The recordsets are declared after gDB so they are destroyed first.
+    BuilderState(const BuilderState &) = delete;
+    BuilderState &operator=(const BuilderState &) = delete;
+
     std::unique_ptr<db::Database> gDB;
     std::unique_ptr<db::Recordset> rsCatalog;  // SELECT * FROM CATALOGMASTER ORDER BY CODE
     std::unique_ptr<db::Recordset> rsCategory; // SELECT * FROM CATEGORYMASTER ORDER BY CODE
@@ -54,23 +62,20 @@ struct BuilderState {
     bool gDBUsePassword = false;
     bool gDBHasPassword = false;
     QStringList gImageTypeNames; // 30 names, indexes 0 to 29
-};
 
-BuilderState &builderState();
-// Back to the state of a fresh start (tests; closes an open database).
-void ResetBuilderState();
+    // The explorer window installs itself here while it exists; null before
+    // it is made and in tests that make none (ExplorerLink.h).
+    ExplorerView *explorer = nullptr;
+};
 
 // Finds (when gDBPath is empty), opens and prepares the builder's database.
 // On failure it tells the user, ends the program through the user interface
 // and returns false.
-bool OpenMainDatabase(bool exclusive);
-void CloseMainDatabase();
-// Opens another copy of the catalogue database, shared and writable, with
-// the key when the file needs it. Touches no module-level state.
-Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path);
+bool OpenMainDatabase(BuilderState &s, bool exclusive);
+void CloseMainDatabase(BuilderState &s);
 
 // The builder's upgrade: reopens exclusively, runs the steps, reopens shared.
 // Fails when a step failed or a reopening failed (which has told the user).
-Result<void> UpgradeDatabase();
+Result<void> UpgradeDatabase(BuilderState &s);
 
 } // namespace kv

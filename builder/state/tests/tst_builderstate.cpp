@@ -1,5 +1,6 @@
-#include "catalogue-db/BuilderState.h"
-#include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/Upgrade.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/Results.h"
@@ -31,7 +32,7 @@ private:
 
 void TestBuilderState::init()
 {
-    test::useFolder(m_dir.path());
+    kv::test::startTest(m_dir.path());
     for (const QString &f : QDir(m_dir.path()).entryList(QDir::Files))
         QFile::remove(m_dir.filePath(f));
 }
@@ -40,8 +41,8 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
 {
     test::makeTemplate(m_dir.path());
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(false));
-    auto &s = builderState();
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    auto &s = kv::test::state();
     QCOMPARE(s.gDBPath, m_dir.filePath(QStringLiteral("main.mdb")));
     QVERIFY(s.gDBUsePassword); // refused without the key, then opened with it
     QVERIFY(s.gDBHasPassword);
@@ -52,14 +53,14 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(!ui.ended);
 
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
     QVERIFY(!s.gDB && !s.rsCatalog);
     // Later opens of the run go straight to the key, and may be exclusive.
-    QVERIFY(OpenMainDatabase(true));
+    QVERIFY(OpenMainDatabase(kv::test::state(), true));
     db::Error error;
     QVERIFY(!kv::test::take(db::Database::open(s.gDBPath, db::OpenOptions{}), &error));
     QCOMPARE(error.number, int(db::ErrLocked));
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
 }
 
 void TestBuilderState::missingFileChosenByUser()
@@ -69,28 +70,28 @@ void TestBuilderState::missingFileChosenByUser()
     test::ScriptedUi ui;
     ui.answer(Answer::Yes, QStringLiteral("Database File Not Found Do you want to set Manually ?"));
     ui.choose(other);
-    QVERIFY(OpenMainDatabase(false));
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
     QCOMPARE(ui.messages.first().title, QStringLiteral("File Not Found"));
     QCOMPARE(ui.messages.first().icon, ui::Icon::Critical);
-    QCOMPARE(builderState().gDBPath, other);
+    QCOMPARE(kv::test::state().gDBPath, other);
     // The chosen file stays the database for the rest of the run.
-    CloseMainDatabase();
-    QVERIFY(OpenMainDatabase(false));
-    QCOMPARE(builderState().gDBPath, other);
-    CloseMainDatabase();
+    CloseMainDatabase(kv::test::state());
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    QCOMPARE(kv::test::state().gDBPath, other);
+    CloseMainDatabase(kv::test::state());
 }
 
 void TestBuilderState::missingFileAndNo()
 {
     test::ScriptedUi ui;
     ui.answer(Answer::No);
-    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.size(), 2);
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("main.mdb")));
-    QVERIFY(!builderState().gDB);
+    QVERIFY(!kv::test::state().gDB);
 }
 
 void TestBuilderState::missingFileDialogCancelled()
@@ -98,7 +99,7 @@ void TestBuilderState::missingFileDialogCancelled()
     test::ScriptedUi ui;
     ui.answer(Answer::Yes);
     ui.choose(QString());
-    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().text, QStringLiteral("Error Opening Database"));
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
@@ -111,7 +112,7 @@ void TestBuilderState::lockedFileEndsProgram()
     QVERIFY(holder);
     test::ScriptedUi ui;
     ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
-    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().text,
              QStringLiteral("Database is Read only or Exclusively opened by another application\n"
@@ -133,18 +134,18 @@ void TestBuilderState::plaintextFileNeedsUpgrade()
         QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CompanyDefault (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
     }
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(false));
-    QVERIFY(!builderState().gDBUsePassword);
-    QVERIFY(!builderState().gDBHasPassword);
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*builderState().gDB)); // no LabelMaster, no key
-    CloseMainDatabase();
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(!kv::test::state().gDBUsePassword);
+    QVERIFY(!kv::test::state().gDBHasPassword);
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*kv::test::state().gDB)); // no LabelMaster, no key
+    CloseMainDatabase(kv::test::state());
 
     // A file lacking one of the four tables cannot be the builder's database.
     {
         auto plain = kv::test::take(db::Database::open(path, db::OpenOptions{}), &error);
         QVERIFY(plain->execute(QStringLiteral("DROP TABLE CompanyDefault")));
     }
-    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
 }
@@ -157,7 +158,7 @@ void TestBuilderState::openDatabaseWithPassword()
     QVERIFY(copy);
     QVERIFY(copy->isKeyed());
     QVERIFY(!copy->isExclusive());
-    QVERIFY(!builderState().gDB); // no module-level state is touched
+    QVERIFY(!kv::test::state().gDB); // the builder's state is not touched
     QVERIFY(!kv::test::take(OpenDatabaseWithPassword(path + QStringLiteral(".missing")), &error));
     QCOMPARE(error.number, int(db::ErrFileNotFound));
 }
@@ -192,7 +193,7 @@ void TestBuilderState::unusableFileIsNamed()
 
     test::ScriptedUi ui;
     ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
-    QVERIFY(!OpenMainDatabase(false));
+    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.size(), 1);
     const auto &shown = ui.messages.last();

@@ -1,0 +1,111 @@
+#include "builder/state/BuilderState.h"
+#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/Upgrade.h"
+#include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/ScriptedUi.h"
+
+#include "platform/testsupport/Results.h"
+
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+int count(db::Database &db, const QString &sql)
+{
+    return db.scalar(sql)->toInt();
+}
+
+} // namespace
+
+class TestBuilderUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void oldFileIsUpgraded_data();
+    void oldFileIsUpgraded();
+    void labelsPresentOnlyPasswordIsSet();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestBuilderUpgrade::init()
+{
+    kv::test::startTest(m_dir.path());
+    QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+}
+
+void TestBuilderUpgrade::oldFileIsUpgraded_data()
+{
+    QTest::addColumn<int>("catalogues");
+    QTest::newRow("two catalogues") << 2;
+    QTest::newRow("no catalogue") << 0;
+}
+
+
+void TestBuilderUpgrade::oldFileIsUpgraded()
+{
+    QFETCH(int, catalogues);
+    const QString path = test::makeOldFormatFile(m_dir.path(), true, false, catalogues, false);
+    test::ScriptedUi ui;
+
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    auto &s = kv::test::state();
+    QVERIFY(!s.gDBHasPassword);
+    QVERIFY(catalogue::NeedsItemNoRename(*s.gDB));
+    QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB));
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB));
+
+    const auto upgraded = UpgradeDatabase(kv::test::state());
+    QVERIFY2(upgraded, qPrintable(upgraded.error().description));
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(s.gDB && s.rsCatalog && s.rsCompany && !s.rsSpare);
+    QVERIFY(s.gDBUsePassword && s.gDBHasPassword);
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB));
+
+    db::Database &db = *s.gDB;
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'")), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Part Number'")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Other Discount'")), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster")), 24);
+    // Each catalogue keeps its own caption, now in the place of "Item No", and gets "Other Discount" once.
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel WHERE DefaultName = 'Item No' AND LabelName = 'Part Number'")),
+             catalogues);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel WHERE DefaultName = 'Part Number'")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel WHERE DefaultName = 'Other Discount' AND LabelName = 'Other Discount'")),
+             catalogues);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM WebOrderLabel")), 0);
+    CloseMainDatabase(kv::test::state());
+
+    // The file is no longer plain, and only the key opens it.
+    QVERIFY(!db::isPlaintextDatabaseFile(path));
+    db::Error error;
+    QVERIFY(!kv::test::take(db::Database::open(path, db::OpenOptions{}), &error));
+    QCOMPARE(error.number, int(db::ErrBadPassword));
+    QVERIFY(!kv::test::take(db::Database::open(path, db::OpenOptions{false, false, "SomeOtherLetters"}), &error));
+    QCOMPARE(error.number, int(db::ErrBadPassword));
+    QVERIFY(test::openKeyed(path));
+}
+
+
+void TestBuilderUpgrade::labelsPresentOnlyPasswordIsSet()
+{
+    const QString path = test::makeOldFormatFile(m_dir.path(), false, true, 1, false);
+    test::ScriptedUi ui;
+    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    const auto upgraded = UpgradeDatabase(kv::test::state());
+    QVERIFY2(upgraded, qPrintable(upgraded.error().description));
+    auto &db = *kv::test::state().gDB;
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel")), 24);
+    QVERIFY(db.isKeyed());
+    CloseMainDatabase(kv::test::state());
+    QVERIFY(!db::isPlaintextDatabaseFile(path));
+}
+
+
+QTEST_GUILESS_MAIN(TestBuilderUpgrade)
+#include "tst_builderupgrade.moc"
