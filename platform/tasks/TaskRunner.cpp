@@ -13,8 +13,8 @@
 namespace kv::tasks {
 
 namespace {
-// How often the caller looks at the progress's Cancel button when the work
-// reports nothing (while it commits, say).
+// How often the caller looks at the progress's Cancel button and keeps the
+// progress moving when the work reports nothing (while it commits, say).
 constexpr int kCancelPollMs = 100;
 } // namespace
 
@@ -29,6 +29,8 @@ struct SharedState {
     bool deliveryQueued = false;
     // Queues a progress delivery on the caller's thread.
     std::function<void()> postProgress;
+    // Queues a call of the work's on the caller's thread.
+    std::function<void(std::function<void()>)> postCall;
 
     template <typename Change>
     void update(Change change)
@@ -74,6 +76,16 @@ bool TaskContext::isCancelled() const
     return m_state->cancelled.load(std::memory_order_relaxed);
 }
 
+const std::atomic<bool> &TaskContext::cancelFlag() const
+{
+    return m_state->cancelled;
+}
+
+void TaskContext::post(std::function<void()> delivery)
+{
+    m_state->postCall(std::move(delivery));
+}
+
 TaskRunner::TaskRunner(QObject *parent) : QObject(parent) {}
 
 TaskRunner::~TaskRunner()
@@ -95,7 +107,7 @@ void TaskRunner::showProgress(ui::Progress *progress)
     m_progress = progress;
 }
 
-void TaskRunner::waitForFinished()
+void TaskRunner::waitForFinished(QEventLoop::ProcessEventsFlags flags)
 {
     if (!isRunning())
         return;
@@ -103,7 +115,7 @@ void TaskRunner::waitForFinished()
     // it cannot slip in between the test above and the loop.
     QEventLoop loop;
     connect(this, &TaskRunner::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    loop.exec(flags);
 }
 
 bool TaskRunner::startWork(std::function<std::optional<TaskError>(TaskContext &)> body)
@@ -114,6 +126,11 @@ bool TaskRunner::startWork(std::function<std::optional<TaskError>(TaskContext &)
         m_thread.join();
     m_state = std::make_shared<detail::SharedState>();
     m_state->postProgress = [this] { QMetaObject::invokeMethod(this, [this] { deliverProgress(); }, Qt::QueuedConnection); };
+    // Calls queued to this one object from the worker arrive in the order
+    // they were posted, finished() last.
+    m_state->postCall = [this](std::function<void()> delivery) {
+        QMetaObject::invokeMethod(this, std::move(delivery), Qt::QueuedConnection);
+    };
     m_error = {};
     m_status = TaskStatus::Running;
 
@@ -123,9 +140,14 @@ bool TaskRunner::startWork(std::function<std::optional<TaskError>(TaskContext &)
         if (!m_cancelPoll) {
             m_cancelPoll = new QTimer(this);
             m_cancelPoll->setInterval(kCancelPollMs);
-            connect(m_cancelPoll, &QTimer::timeout, this, &TaskRunner::pollCancel);
+            connect(m_cancelPoll, &QTimer::timeout, this, &TaskRunner::tick);
         }
         m_cancelPoll->start();
+        // The first tick shows the progress once the caller waits, before
+        // anything the work reports.
+        m_shownValue = 0;
+        m_shownSinceTick = false;
+        QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection);
     }
 
     // The runner outlives the thread: its destructor joins it, and a queued
@@ -167,6 +189,8 @@ void TaskRunner::deliverProgress()
         m_progress->setMaximum(maximum);
         if (!label.isEmpty())
             m_progress->setLabel(label);
+        m_shownValue = value;
+        m_shownSinceTick = true;
         // The real progress handles events here, which may run the rest of
         // this task's deliveries, finished() included.
         m_progress->setValue(value);
@@ -191,6 +215,16 @@ void TaskRunner::deliverFinished(std::optional<TaskError> error)
         m_status = TaskStatus::Failed;
     m_error = error ? *error : TaskError{};
     emit finished();
+}
+
+void TaskRunner::tick()
+{
+    if (!isRunning() || !m_progress)
+        return;
+    if (!m_shownSinceTick)
+        m_progress->setValue(m_shownValue); // the real progress handles events here
+    m_shownSinceTick = false;
+    pollCancel();
 }
 
 void TaskRunner::pollCancel()

@@ -9,9 +9,11 @@
 // Work that reads or writes the catalogue opens its own database connection:
 // a connection belongs to the thread that uses it.
 
+#include <QEventLoop>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,12 @@ public:
     // True once the caller asked the work to stop. A work that stops early
     // returns an error; it is reported as cancelled.
     bool isCancelled() const;
+    // The same as a flag, for a blocking call that watches one itself.
+    const std::atomic<bool> &cancelFlag() const;
+    // Runs `delivery` on the thread the runner lives in, after what was
+    // posted before and before finished(): for work that hands over its
+    // results in parts while it goes on.
+    void post(std::function<void()> delivery);
 
 private:
     friend class TaskRunner;
@@ -76,13 +84,16 @@ public:
 
     // Shows progress on `progress` (owned by the caller, used only on this
     // thread) and cancels the work when its Cancel button was pressed. Call
-    // before start(); null shows nothing.
+    // before start(); null shows nothing. The progress is set as soon as the
+    // caller waits, and set again now and then while the work reports
+    // nothing, so a work that cannot measure itself shows a busy indication.
     void showProgress(ui::Progress *progress);
 
     // Waits until the work has finished, handling the caller's events in the
     // meantime (a local event loop: the window keeps painting and the CPU
-    // stays idle). Returns at once when nothing runs.
-    void waitForFinished();
+    // stays idle). `flags` can hold back the user's input meanwhile. Returns
+    // at once when nothing runs.
+    void waitForFinished(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 signals:
     // The latest values the work reported; intermediate ones may be skipped.
@@ -100,6 +111,7 @@ private:
     void deliverProgress();
     void deliverFinished(std::optional<TaskError> error);
     void pollCancel();
+    void tick();
 
     std::shared_ptr<detail::SharedState> m_state;
     std::thread m_thread;
@@ -107,6 +119,8 @@ private:
     TaskError m_error;
     ui::Progress *m_progress = nullptr;
     QTimer *m_cancelPoll = nullptr;
+    int m_shownValue = 0;         // the value last set on m_progress
+    bool m_shownSinceTick = false; // whether the work reported since the last tick
 };
 
 // A runner for work that returns a value of type T or an error.

@@ -33,7 +33,7 @@ public:
     void setValue(int value) override
     {
         values << value;
-        if (cancelAtFirstValue)
+        if (cancelAtFirstValue || (cancelAtValue > 0 && values.size() >= cancelAtValue))
             canceled = true;
     }
     void setLabel(const QString &text) override { label = text; }
@@ -44,6 +44,7 @@ public:
     QString label;
     bool canceled = false;
     bool cancelAtFirstValue = false;
+    int cancelAtValue = 0; // presses Cancel once this many values were set
 };
 
 // Reports a rising value until it is cancelled or the deadline passes.
@@ -75,6 +76,8 @@ private slots:
     void resultArrivesOnCallersThread();
     void errorIsDeliveredAsError();
     void destroyingRunnerStopsWork();
+    void partsArriveInOrderBeforeFinished();
+    void quietWorkShowsProgressAndSeesCancelFlag();
 };
 
 void TestTaskRunner::progressReachesCaller()
@@ -216,6 +219,56 @@ void TestTaskRunner::destroyingRunnerStopsWork()
     }
     QVERIFY(sawCancel);
     QVERIFY(timer.elapsed() < kDeadlineMs);
+}
+
+void TestTaskRunner::partsArriveInOrderBeforeFinished()
+{
+    Task<int> task;
+    QList<int> parts;
+    QList<QThread *> threads;
+    int partsAtFinish = -1;
+    connect(&task, &TaskRunner::finished, this, [&] { partsAtFinish = int(parts.size()); });
+    QVERIFY(task.start([&](TaskContext &context) -> std::variant<int, TaskError> {
+        for (int i = 0; i < 200; ++i)
+            context.post([&parts, &threads, i] {
+                parts << i;
+                threads << QThread::currentThread();
+            });
+        return 200;
+    }));
+    task.waitForFinished();
+    QCOMPARE(task.status(), TaskStatus::Succeeded);
+    QCOMPARE(partsAtFinish, 200);
+    for (int i = 0; i < parts.size(); ++i) {
+        QCOMPARE(parts[i], i);
+        QCOMPARE(threads[i], QThread::currentThread());
+    }
+}
+
+void TestTaskRunner::quietWorkShowsProgressAndSeesCancelFlag()
+{
+    // A blocking call that reports nothing and only watches the flag: the
+    // progress is set anyway, again and again, and its Cancel reaches the call.
+    RecordingProgress progress;
+    progress.cancelAtValue = 3;
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = runAndWait<int>(
+        [](TaskContext &context) -> std::variant<int, TaskError> {
+            const std::atomic<bool> &flag = context.cancelFlag();
+            QElapsedTimer waited;
+            waited.start();
+            while (!flag.load() && waited.elapsed() < kDeadlineMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (flag.load())
+                return TaskError{1, QStringLiteral("stopped")};
+            return 0;
+        },
+        &progress);
+    QCOMPARE(result.status, TaskStatus::Cancelled);
+    QVERIFY(timer.elapsed() < kDeadlineMs);
+    QVERIFY(progress.values.size() >= 3);
+    QCOMPARE(progress.values.count(0), progress.values.size());
 }
 
 QTEST_GUILESS_MAIN(TestTaskRunner)

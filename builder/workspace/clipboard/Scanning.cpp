@@ -1,18 +1,13 @@
 #include "builder/workspace/clipboard/Scanning.h"
 
 #include "platform/scanner/Scanner.h"
+#include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QClipboard>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QTimer>
-#include <QtConcurrent>
-
-#include <atomic>
 
 namespace kv::scanning {
 
@@ -40,23 +35,16 @@ struct ScanGuard {
 // window keeps the program responsive and lets the user cancel it.
 Result<scanner::Acquired> scanAway(const QVariantMap &options)
 {
-    std::atomic<bool> cancel{false};
     auto progress = ui::current().startProgress(QStringLiteral("Scanning..."), 0, true);
-    QFutureWatcher<Result<scanner::Acquired>> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        progress->setValue(0);
-        if (progress->wasCanceled())
-            cancel = true;
-    });
-    watcher.setFuture(QtConcurrent::run([&cancel, options] { return scanner::acquire({}, options, &cancel); }));
-    poll.start();
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
+    const auto result = tasks::runAndWait<Result<scanner::Acquired>>(
+        [options](tasks::TaskContext &context) -> std::variant<Result<scanner::Acquired>, tasks::TaskError> {
+            // The scanner watches the flag itself and reports a cancelled scan.
+            return scanner::acquire({}, options, &context.cancelFlag());
+        },
+        progress.get());
+    if (result.value)
+        return *result.value;
+    return Error{result.error.number, result.error.text};
 }
 
 } // namespace

@@ -168,25 +168,25 @@ ItemListFill::ItemListFill(db::Database &db, int categoryCode, const CategorySet
             m_keys.push_back(m_rs->bookmark());
 }
 
-std::vector<ListEntry> ItemListFill::nextBatch(int max)
+std::vector<ListEntry> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
+                                       const CategorySettings &settings, const QImage &noItemPicture,
+                                       const QColor &background, QString *error)
 {
     std::vector<ListEntry> batch;
-    if (!m_rs || m_nextKey >= m_keys.size())
+    if (codes.empty())
         return batch;
-    const size_t end = std::min(m_keys.size(), m_nextKey + size_t(std::max(max, 1)));
     QString placeholders;
-    QVariantList codes;
-    for (size_t i = m_nextKey; i < end; ++i) {
+    QVariantList values;
+    for (const qint64 code : codes) {
         placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-        codes << m_keys[i];
+        values << code;
     }
     // One query per batch instead of one per field and row.
-    auto rows = m_db.openRecordset(QStringLiteral("SELECT Code, ItemName, imagefile, Thumb FROM ITEMMASTER WHERE Code IN (")
-                                       + placeholders + QLatin1Char(')'),
-                                   codes, db::RecordsetType::Snapshot);
+    auto rows = db.openRecordset(QStringLiteral("SELECT Code, ItemName, imagefile, Thumb FROM ITEMMASTER WHERE Code IN (")
+                                     + placeholders + QLatin1Char(')'),
+                                 values, db::RecordsetType::Snapshot);
     if (!rows) {
-        m_error = m_db.lastError().description;
-        m_nextKey = m_keys.size();
+        *error = db.lastError().description;
         return batch;
     }
     struct Row {
@@ -202,23 +202,39 @@ std::vector<ListEntry> ItemListFill::nextBatch(int max)
     }
 
     std::vector<QByteArray> thumbs;
-    for (size_t i = m_nextKey; i < end; ++i) {
-        const auto it = byCode.constFind(m_keys[i]);
+    for (const qint64 code : codes) {
+        const auto it = byCode.constFind(code);
         if (it == byCode.constEnd())
             continue; // deleted since the fill began
-        batch.push_back({MakeKey(NodeKind::Item, int(m_keys[i])),
-                         ItemLabelText(m_settings.itemLabel, it->name, it->imageFile), QImage()});
+        batch.push_back({MakeKey(NodeKind::Item, int(code)), ItemLabelText(settings.itemLabel, it->name, it->imageFile),
+                         QImage()});
         thumbs.push_back(it->thumb);
     }
-    m_nextKey = end;
 
     std::vector<int> withThumb;
     for (int i = 0; i < int(batch.size()); ++i)
         if (!thumbs[size_t(i)].isEmpty())
             withThumb.push_back(i);
     QtConcurrent::blockingMap(withThumb, [&](int i) {
-        batch[size_t(i)].icon = ComposeThumbnail(thumbs[size_t(i)], m_settings.thumbSize, m_noItem, m_background);
+        batch[size_t(i)].icon = ComposeThumbnail(thumbs[size_t(i)], settings.thumbSize, noItemPicture, background);
     });
+    return batch;
+}
+
+std::vector<ListEntry> ItemListFill::nextBatch(int max)
+{
+    if (!m_rs || m_nextKey >= m_keys.size())
+        return {};
+    const size_t end = std::min(m_keys.size(), m_nextKey + size_t(std::max(max, 1)));
+    const std::vector<qint64> codes(m_keys.begin() + qsizetype(m_nextKey), m_keys.begin() + qsizetype(end));
+    QString error;
+    auto batch = ReadItemEntries(m_db, codes, m_settings, m_noItem, m_background, &error);
+    if (!error.isEmpty()) {
+        m_error = error;
+        m_nextKey = m_keys.size();
+        return {};
+    }
+    m_nextKey = end;
     return batch;
 }
 

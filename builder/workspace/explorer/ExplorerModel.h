@@ -83,11 +83,23 @@ std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode);
 // picture drawn the same way.
 QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background);
 
+// How many list entries are read and decoded together.
+inline constexpr int kListBatch = 128;
+
+// The list entries of the items with these codes, in this order, read from
+// `db` in one query; their thumbnails are decoded on worker threads. Items
+// deleted meanwhile are left out. On a failure the result is empty and
+// *error says why. Any thread may call it with a connection of its own.
+std::vector<ListEntry> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
+                                       const CategorySettings &settings, const QImage &noItemPicture,
+                                       const QColor &background, QString *error);
+
 // Fills the list of a category a batch of entries at a time, so the window
 // can keep painting between batches. The rows are read in batches on the
 // calling thread; the thumbnails of a batch are decoded on worker threads.
 // It owns its query while it runs; release() hands it over (to the builder's
 // scratch recordset) when the fill is done, standing after its last row.
+// keys() lets another connection read the rows in the same order.
 class ItemListFill
 {
 public:
@@ -96,9 +108,12 @@ public:
     bool isValid() const { return m_rs != nullptr; }
     QString errorString() const { return m_error; }
     int count() const { return int(m_keys.size()); }
+    // The items' codes in list order.
+    const std::vector<qint64> &keys() const { return m_keys; }
+    const CategorySettings &settings() const { return m_settings; }
     // The next entries in list order, at most `max`; empty after the last
     // one or on a failure (see errorString()).
-    std::vector<ListEntry> nextBatch(int max = 128);
+    std::vector<ListEntry> nextBatch(int max = kListBatch);
     // One entry at a time, for callers that do not need batches.
     bool next(ListEntry *entry);
     std::unique_ptr<db::Recordset> release() { return std::move(m_rs); }

@@ -5,6 +5,8 @@
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/explorer/Thumbnails.h"
+#include "catalogue-db/OpenDatabase.h"
+#include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QAbstractListModel>
@@ -425,13 +426,20 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
         pg->setGeometry(0, 0, ListView1->width(), pg->height());
         pg->show();
         pg->raise();
-        QElapsedTimer sincePaint;
-        sincePaint.start();
+        // The first batch is read here at once. The rest is read on a worker
+        // thread through a connection of its own, whose opening costs the
+        // key's derivation (tens of milliseconds, more than a batch takes),
+        // and arrives a batch at a time in list order while the window keeps
+        // painting. User input waits: a click now could close the database
+        // under the fill.
+        kv::tasks::Task<int> task;
+        bool stopped = false;
         int position = 0;
-        for (;;) {
-            auto batch = fill.nextBatch();
-            if (batch.empty())
-                break;
+        const auto append = [&](std::vector<kv::explorerfill::ListEntry> batch) {
+            if (stopped || generation != m_fillGeneration) {
+                task.cancel(); // this fill failed, or another has begun and its node is gone
+                return;
+            }
             std::vector<ListModel::Entry> entries;
             entries.reserve(batch.size());
             for (auto &e : batch)
@@ -439,17 +447,42 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
             m_listModel->append(std::move(entries));
             position += int(batch.size());
             pg->setValue(position);
-            // Keep painting while a large category fills. User input waits:
-            // a click now could close the database under the fill.
-            if (sincePaint.elapsed() > 50) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                sincePaint.restart();
-                if (generation != m_fillGeneration)
-                    return;
-            }
+        };
+        if (fill.count() > kv::explorerfill::kListBatch)
+            task.start([&append, path = s.gDB->path(), keys = fill.keys(), settings = fill.settings(), noItemPicture,
+                        background = ListView1->palette().color(QPalette::Base)](
+                           kv::tasks::TaskContext &context) -> std::variant<int, kv::tasks::TaskError> {
+                auto opened = kv::OpenDatabaseWithPassword(path);
+                if (!opened)
+                    return kv::tasks::TaskError{opened.error().number, opened.error().description};
+                const std::unique_ptr<kv::db::Database> db = std::move(opened).value();
+                const size_t step = kv::explorerfill::kListBatch;
+                for (size_t at = step; at < keys.size(); at += step) {
+                    if (context.isCancelled())
+                        return kv::tasks::TaskError{};
+                    const std::vector<qint64> codes(keys.begin() + qsizetype(at),
+                                                    keys.begin() + qsizetype(std::min(keys.size(), at + step)));
+                    QString error;
+                    auto batch = kv::explorerfill::ReadItemEntries(*db, codes, settings, noItemPicture, background, &error);
+                    if (!error.isEmpty())
+                        return kv::tasks::TaskError{0, error};
+                    context.post([&append, batch = std::move(batch)]() mutable { append(std::move(batch)); });
+                }
+                return int(keys.size());
+            });
+        append(fill.nextBatch());
+        QString error = fill.errorString();
+        if (!error.isEmpty()) {
+            stopped = true;
+            task.cancel();
         }
-        if (!fill.errorString().isEmpty())
-            kv::ui::current().message(QStringLiteral("Error:") + fill.errorString(), kv::ui::Icon::None);
+        task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
+        if (generation != m_fillGeneration)
+            return;
+        if (error.isEmpty() && task.status() == kv::tasks::TaskStatus::Failed)
+            error = task.error().text;
+        if (!error.isEmpty())
+            kv::ui::current().message(QStringLiteral("Error:") + error, kv::ui::Icon::None);
         pg->setValue(0);
         pg->hide();
     }

@@ -8,6 +8,7 @@
 #include "catalogue-db/FileHelpers.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QDateTime>
@@ -18,13 +19,11 @@
 #include <QSaveFile>
 #include <QUuid>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -83,26 +82,29 @@ bool isBackupWorkFileName(const QString &fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-using ProgressCounter = std::atomic<int>; // percent done, written by the worker
-
-// Runs work that cannot report its own progress on a worker thread while the
-// window goes on handling events behind a progress indication: busy, or the
-// percentage the work keeps in `percent`.
-template<typename Work>
-auto runWithProgress(const QString &label, Work work, const ProgressCounter *percent = nullptr)
+// Runs work that cannot be cancelled on a worker thread while the window goes
+// on handling events behind a progress indication: busy, or the percentage
+// the work reports. False when the work failed; when it failed by throwing,
+// *error says why (otherwise the work has set its own error).
+bool runWithProgress(const QString &label, const std::function<bool(tasks::TaskContext &)> &work,
+                     bool showsPercent = false, QString *error = nullptr)
 {
-    auto progress = ui::current().startProgress(label, percent ? 100 : 0, false);
-    auto done = std::async(std::launch::async, std::move(work));
-    while (done.wait_for(30ms) != std::future_status::ready) {
-        if (progress)
-            progress->setValue(percent ? percent->load() : 0);
-    }
-    return done.get();
+    auto progress = ui::current().startProgress(label, showsPercent ? 100 : 0, false);
+    const auto result = tasks::runAndWait<bool>(
+        [&work](tasks::TaskContext &context) -> std::variant<bool, tasks::TaskError> { return work(context); },
+        progress.get());
+    if (result.status == tasks::TaskStatus::Succeeded)
+        return *result.value;
+    if (error)
+        *error = result.error.text;
+    return false;
 }
 
-std::function<void(qint64, qint64)> reportInto(ProgressCounter &percent)
+// Reports a copy's progress as the percentage done.
+std::function<void(qint64, qint64)> reportInto(tasks::TaskContext &context)
 {
-    return [&percent](qint64 done, qint64 total) { percent = total > 0 ? int(done * 100 / total) : 100; };
+    context.setMaximum(100);
+    return [&context](qint64 done, qint64 total) { context.setValue(total > 0 ? int(done * 100 / total) : 100); };
 }
 
 // Copies a whole file through QSaveFile, so the target is either the complete
@@ -246,7 +248,7 @@ void dropRescueCopy(const QString &rescue, const QString &live)
 
 // A consistent copy of the database at `source` in the new file `work`,
 // checked as a catalogue database. Runs on a worker thread.
-bool snapshotDatabase(const QString &source, const QString &work, QString *error, ProgressCounter &percent)
+bool snapshotDatabase(const QString &source, const QString &work, QString *error, tasks::TaskContext &context)
 {
     // The key opens a keyed file; a plaintext file opens without it.
     auto database = db::Database::open(source, db::OpenOptions{false, false, db::databaseKey()});
@@ -254,7 +256,7 @@ bool snapshotDatabase(const QString &source, const QString &work, QString *error
         *error = database.error().description;
         return false;
     }
-    if (auto copied = database.value()->backupTo(work, reportInto(percent)); !copied) {
+    if (auto copied = database.value()->backupTo(work, reportInto(context)); !copied) {
         *error = copied.error().description;
         return false;
     }
@@ -367,12 +369,15 @@ bool CompactMainDatabase(BuilderState &s)
     bool madeWork = false;
     if (ok) {
         QString why;
-        ok = runWithProgress(QStringLiteral("Compacting the database..."), [&] {
-            const auto compacted = db::Database::compact(live, work, db::databaseKey());
-            if (!compacted)
-                why = compacted.error().description;
-            return compacted && isCatalogueDatabase(work, &why);
-        });
+        ok = runWithProgress(
+            QStringLiteral("Compacting the database..."),
+            [&](tasks::TaskContext &) {
+                const auto compacted = db::Database::compact(live, work, db::databaseKey());
+                if (!compacted)
+                    why = compacted.error().description;
+                return compacted && isCatalogueDatabase(work, &why);
+            },
+            false, &why);
         madeWork = ok || QFileInfo::exists(work);
         if (!ok)
             error = why;
@@ -427,10 +432,10 @@ bool BackupMainDatabase(BuilderState &s, const QString &folder)
         // The copy is made and checked under a name of its own; an older
         // backup is replaced only by a complete, sound one.
         const QString work = backupWorkFilePath(folder);
-        ProgressCounter percent{0};
         ok = runWithProgress(
             QStringLiteral("Backing up the database..."),
-            [&, source = s.gDBPath] { return snapshotDatabase(source, work, &error, percent); }, &percent);
+            [&, source = s.gDBPath](tasks::TaskContext &context) { return snapshotDatabase(source, work, &error, context); },
+            true, &error);
         // The copy's permissions are the database's own, not the old backup's.
         if (ok)
             ok = replaceFile(work, target, &error, false);
@@ -516,12 +521,14 @@ bool RestoreMainDatabase(BuilderState &s)
         }
         static_cast<void>(DeleteFileIfExists(work));
         static_cast<void>(DeleteFileIfExists(work + QStringLiteral("-journal")));
-        ProgressCounter percent{0};
         if (!runWithProgress(
                 QStringLiteral("Restoring the database..."),
-                [&] { return copyFile(chosen, work, &error, reportInto(percent)); }, &percent))
+                [&](tasks::TaskContext &context) { return copyFile(chosen, work, &error, reportInto(context)); }, true,
+                &error))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
+        if (!runWithProgress(
+                QStringLiteral("Checking the database..."),
+                [&](tasks::TaskContext &) { return isCatalogueDatabase(work, &error); }, false, &error))
             return refuse(error);
 
         // The copy is opened and upgraded where it stands; only a copy that
@@ -531,7 +538,9 @@ bool RestoreMainDatabase(BuilderState &s)
             return false;
         upgraded = UpgradeDatabase(s).ok();
         CloseMainDatabase(s);
-        if (!runWithProgress(QStringLiteral("Checking the database..."), [&] { return isCatalogueDatabase(work, &error); }))
+        if (!runWithProgress(
+                QStringLiteral("Checking the database..."),
+                [&](tasks::TaskContext &) { return isCatalogueDatabase(work, &error); }, false, &error))
             return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
         // The database being replaced stays beside the new one.
         QString rescue;

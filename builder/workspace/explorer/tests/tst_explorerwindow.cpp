@@ -167,6 +167,36 @@ private slots:
         QVERIFY(cell.width() >= std::max(side, metrics.horizontalAdvance(QStringLiteral("Very long "))));
     }
 
+    void largeCategoryFillsCompletelyInListOrder()
+    {
+        // More items than one batch, so most of them come through the worker's
+        // own connection; sorted by name, which runs against the codes.
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET sortby = 1 WHERE Code = ?"), {seeds}));
+        const int count = 300;
+        QStringList expected(count);
+        {
+            kv::db::Transaction tx(db());
+            for (int i = 0; i < count; ++i) {
+                const QString name = QStringLiteral("Seed %1").arg(count - i, 3, 10, QLatin1Char('0'));
+                expected[count - 1 - i] = QStringLiteral("'Itm-%1'").arg(kv::test::addItem(db(), seeds, name));
+            }
+            QVERIFY(tx.commit());
+        }
+        kv::test::state().rsCategory->requery();
+        frmExplorer explorer(kv::test::state());
+        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
+        explorer.Tree1_Click();
+        QCOMPARE(explorer.listEntryCount(), count);
+        QStringList keys;
+        for (int i = 0; i < count; ++i)
+            keys << explorer.listEntryKey(i);
+        QCOMPARE(keys, expected);
+        QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 001"));
+        QVERIFY(kv::test::state().rsSpare);
+    }
+
     void catalogueListsItsCategories()
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
