@@ -10,6 +10,8 @@
 // a connection belongs to the thread that uses it.
 
 #include <QEventLoop>
+#include "platform/Result.h"
+
 #include <QObject>
 #include <QString>
 
@@ -28,11 +30,8 @@ class Progress;
 
 namespace kv::tasks {
 
-// How a work reports that it failed.
-struct TaskError {
-    int number = 0;
-    QString text;
-};
+// How a work reports that it failed: the program's one error type.
+using TaskError = kv::Error;
 
 enum class TaskStatus { NotStarted, Running, Succeeded, Failed, Cancelled };
 

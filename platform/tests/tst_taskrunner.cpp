@@ -198,7 +198,7 @@ void TestTaskRunner::errorIsDeliveredAsError()
     task.waitForFinished();
     QCOMPARE(task.status(), TaskStatus::Failed);
     QCOMPARE(task.error().number, 3051);
-    QCOMPARE(task.error().text, QStringLiteral("The file is locked."));
+    QCOMPARE(task.error().description, QStringLiteral("The file is locked."));
     QVERIFY(!task.value());
 
     RecordingProgress progress;

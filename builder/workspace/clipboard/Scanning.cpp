@@ -44,7 +44,7 @@ Result<scanner::Acquired> scanAway(const QVariantMap &options)
         progress.get());
     if (result.value)
         return *result.value;
-    return Error{result.error.number, result.error.text};
+    return result.error;
 }
 
 } // namespace

@@ -480,7 +480,7 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
         if (generation != m_fillGeneration)
             return;
         if (error.isEmpty() && task.status() == kv::tasks::TaskStatus::Failed)
-            error = task.error().text;
+            error = task.error().description;
         if (!error.isEmpty())
             kv::ui::current().message(QStringLiteral("Error:") + error, kv::ui::Icon::None);
         pg->setValue(0);

@@ -818,7 +818,7 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         break;
     case tasks::TaskStatus::Failed:
         s.gImageFile.clear();
-        return fail(result.error.number, result.error.text);
+        return fail(result.error.number, result.error.description);
     default: // cancelled: nothing was stored
         s.gImageFile.clear();
         return report;

@@ -59,6 +59,27 @@ QString systemError(const QString &path, FileAccess access = FileAccess::Read)
     return fileErrorText(path, errno, access);
 }
 
+// What tells whether a file was written: its identity, size and last change.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified {};
+    bool operator!=(const FileStamp &o) const
+    {
+        return device != o.device || inode != o.inode || size != o.size || modified.tv_sec != o.modified.tv_sec
+               || modified.tv_nsec != o.modified.tv_nsec;
+    }
+};
+
+FileStamp fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
 // Looks without opening: opening a FIFO would wait for a writer, and a
 // device never ends.
 bool isRegularFile(const QString &path)
@@ -96,7 +117,7 @@ bool runWithProgress(const QString &label, const std::function<bool(tasks::TaskC
     if (result.status == tasks::TaskStatus::Succeeded)
         return *result.value;
     if (error)
-        *error = result.error.text;
+        *error = result.error.description;
     return false;
 }
 
@@ -367,6 +388,7 @@ bool CompactMainDatabase(BuilderState &s)
         }
     }
     bool madeWork = false;
+    const FileStamp before = fileStamp(live);
     if (ok) {
         QString why;
         ok = runWithProgress(
@@ -382,8 +404,28 @@ bool CompactMainDatabase(BuilderState &s)
         if (!ok)
             error = why;
     }
+    // Compaction's own exclusive open has ended by now. Until the rename, the
+    // live file is held again, and one that another program opened or wrote
+    // meanwhile is not replaced: its changes would go with the old file.
+    std::unique_ptr<db::ExclusiveFileHold> liveHold;
+    if (ok) {
+        auto held = db::ExclusiveFileHold::take(live);
+        if (!held) {
+            error = held.error().description;
+            ok = false;
+        } else {
+            liveHold = std::move(held).value();
+            if (fileStamp(live) != before) {
+                error = QStringLiteral("%1 was changed by another program while it was compacted; nothing was "
+                                       "replaced. Compact it again.")
+                            .arg(native(live));
+                ok = false;
+            }
+        }
+    }
     if (ok)
         ok = replaceFile(work, live, &error);
+    liveHold.reset();
     if (!ok && madeWork)
         static_cast<void>(DeleteFileIfExists(work));
 

@@ -14,7 +14,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace kv;
@@ -132,6 +135,7 @@ private slots:
     void nonRegularFilesRefused_data();
     void nonRegularFilesRefused();
     void staleWorkFilesRemovedAtStartUp();
+    void compactionKeepsAnotherProgramsWrite();
 
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
@@ -580,6 +584,45 @@ void TestMaintenance::staleWorkFilesRemovedAtStartUp()
     QVERIFY(OpenMainDatabase(kv::test::state(), false));
     QCOMPARE(kv::test::state().gDBPath, live());
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+}
+
+void TestMaintenance::compactionKeepsAnotherProgramsWrite()
+{
+    // Another program opens the file the moment compaction lets go of it and
+    // writes a row. Whichever way the race goes, that row must be in the
+    // working database afterwards: never in a file the rename threw away.
+    for (int round = 0; round < 4; ++round) {
+        const QString name = QStringLiteral("Late %1").arg(round);
+        std::atomic<bool> wrote{false};
+        std::thread other([&] {
+            const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            // Waits until compaction holds the file exclusively, then comes in
+            // as soon as it can.
+            const int probe = ::open(QFile::encodeName(live()).constData(), O_RDONLY | O_CLOEXEC);
+            while (std::chrono::steady_clock::now() < giveUpAt) {
+                if (::flock(probe, LOCK_SH | LOCK_NB) != 0)
+                    break;
+                ::flock(probe, LOCK_UN);
+            }
+            ::close(probe);
+            while (!wrote && std::chrono::steady_clock::now() < giveUpAt) {
+                auto opened = db::Database::open(live(), db::OpenOptions{false, false, db::databaseKey()});
+                if (!opened)
+                    continue;
+                if (opened.value()->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) "
+                                                           "SELECT CatalogCode, ? FROM CategoryMaster WHERE Code = ?"),
+                                            {name, m_f.empty}))
+                    wrote = true;
+            }
+        });
+        test::ScriptedUi ui;
+        // Compaction may succeed or be refused because the other program came in; either is fine.
+        static_cast<void>(CompactMainDatabase(kv::test::state()));
+        other.join(); // it gets in at the latest once compaction is over
+        QVERIFY(wrote);
+        QVERIFY(kv::test::state().gDB);
+        QVERIFY2(categoryNames().contains(name), qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)
