@@ -1,6 +1,7 @@
 #include "builder/workspace/transfer/ItemTransfer.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/Watchdog.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -31,36 +32,6 @@ QByteArray itemLine(const QByteArray &name, const QByteArray &price = "1.5", con
     cells[7] = imageFile;
     return cells.toList().join('|') + "\r\n";
 }
-
-// Ends the test program when the guarded call has not returned in time, so a
-// hang fails at once instead of at the test runner's timeout.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread([this, limit] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, limit, [this] { return m_finished; }))
-                  qFatal("The import did not return in time");
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 
 QStringList texts(const test::ScriptedUi &ui)
 {
@@ -411,7 +382,7 @@ void TestItemImport::refusedFiles()
     test::ScriptedUi ui;
     ImportReport report;
     {
-        const Watchdog watchdog(std::chrono::seconds(20));
+        const test::Watchdog watchdog("The import");
         report = runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), {});
     }
     QCOMPARE(report.result, ImportResult::Failed);

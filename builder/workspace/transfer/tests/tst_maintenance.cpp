@@ -5,6 +5,7 @@
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/Watchdog.h"
 #include "platform/testsupport/Results.h"
 
 #include <QTemporaryDir>
@@ -78,37 +79,6 @@ QStringList rescueCopies(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("main-rescue-*.mdb")}, QDir::Files);
 }
-
-// Ends the test run when an operation that must never wait on a FIFO or a
-// device has not come back in time, instead of hanging until the harness
-// gives up.
-class Watchdog
-{
-public:
-    explicit Watchdog(const char *what)
-        : m_thread([this, what] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; }))
-                  qFatal("%s did not return: it is waiting on a file that never ends", what);
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -527,14 +497,14 @@ void TestMaintenance::nonRegularFilesRefused()
     test::RecordingExplorer explorer;
     if (backup) {
         ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-        Watchdog watchdog("The backup");
+        test::Watchdog watchdog("The backup");
         QVERIFY(BackupMainDatabase(kv::test::state(), folder));
         QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
         QVERIFY(!texts(ui).contains(QStringLiteral("Backup Process Complete...")));
     } else {
         ui.choose(odd);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-        Watchdog watchdog("The restore");
+        test::Watchdog watchdog("The restore");
         QVERIFY(!RestoreMainDatabase(kv::test::state()));
         QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
         QVERIFY(explorer.calls.isEmpty());
