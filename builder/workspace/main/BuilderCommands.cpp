@@ -5,7 +5,7 @@
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "builder/workspace/clipboard/MainCommands.h"
+#include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "builder/workspace/transfer/TransferCommands.h"

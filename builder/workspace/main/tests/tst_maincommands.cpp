@@ -3,7 +3,7 @@
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
-#include "builder/workspace/clipboard/MainCommands.h"
+#include "builder/workspace/main/MainCommands.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QFile>

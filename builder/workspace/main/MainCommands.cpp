@@ -1,4 +1,4 @@
-#include "builder/workspace/clipboard/MainCommands.h"
+#include "builder/workspace/main/MainCommands.h"
 
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
