@@ -12,13 +12,15 @@
 
 namespace kv {
 
-void mnuNewCatalog(QWidget *parent, BuilderState &s)
+void mnuNewCatalog(QWidget *parent, BuilderState &s, bool showSetDetails, bool showContinue)
 {
     if (!s.gDB)
         return;
     frmNewCatalog dialog(s, parent);
-    dialog.cmdSetDetails->setVisible(true);
-    dialog.chkContinue->setVisible(true);
+    if (showSetDetails)
+        dialog.cmdSetDetails->setVisible(true);
+    if (showContinue)
+        dialog.chkContinue->setVisible(true);
     dialog.exec();
 }
 
@@ -31,16 +33,16 @@ void mnuNewCategory(QWidget *parent, BuilderState &s, int catalogCode)
     dialog.exec();
 }
 
-void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode)
+void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode, bool isNew)
 {
     if (!s.gDB)
         return;
     s.gCatalogCode = catalogCode;
-    frmEditCatalog dialog(s, parent, false);
+    frmEditCatalog dialog(s, parent, isNew);
     dialog.exec();
 }
 
-void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode)
+void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode, bool isNew)
 {
     if (!s.gDB)
         return;
@@ -50,15 +52,15 @@ void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode)
                                            {categoryCode});
         catalog && !catalog->isNull())
         s.gCatalogCode = catalog->toInt();
-    frmEditCategory dialog(s, parent, false);
+    frmEditCategory dialog(s, parent, isNew);
     dialog.exec();
 }
 
-void mnuCompanyDefault(QWidget *parent, BuilderState &s)
+void mnuCompanyDefault(QWidget *parent, BuilderState &s, bool isDefault)
 {
     if (!s.gDB)
         return;
-    frmCompanyDetails dialog(s, parent, true);
+    frmCompanyDetails dialog(s, parent, isDefault);
     dialog.exec();
 }
 

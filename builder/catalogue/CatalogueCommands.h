@@ -1,10 +1,11 @@
 #pragma once
 
 // What the main window's catalogue and category commands open. The main
-// window finds the target in the explorer (the catalogue of the selected
-// node, the category of the active control) and passes its code; each
-// function records it as the current code, sets the dialog's mode and shows
-// the dialog modally. The dialogs refresh the explorer themselves.
+// window's command finds the target in the explorer (the catalogue of the
+// selected node, the category of the active control) and the dialog's mode;
+// each function here records the code as current, opens the dialog in the
+// mode it is given and shows it modally. The dialogs refresh the explorer
+// themselves.
 
 #include "builder/catalogue/DialogParts.h"
 
@@ -12,17 +13,21 @@ class QWidget;
 
 namespace kv {
 
-// New Catalogue: frmNewCatalog with its Details button and continue box shown.
-void mnuNewCatalog(QWidget *parent, BuilderState &s);
+// New Catalogue: frmNewCatalog; showSetDetails and showContinue make its
+// Details button and its continue box visible (false leaves them as they are).
+void mnuNewCatalog(QWidget *parent, BuilderState &s, bool showSetDetails, bool showContinue);
 // New Category: frmNewCategory in catalogCode (gCatalogCode).
 void mnuNewCategory(QWidget *parent, BuilderState &s, int catalogCode);
-// Edit Catalogue: frmEditCatalog in edit mode for catalogCode.
-void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode);
-// Edit Category: frmEditCategory in edit mode for categoryCode (gCategoryCode,
-// and gCatalogCode becomes its catalogue).
-void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode);
-// Company Default: frmCompanyDetails in defaults mode.
-void mnuCompanyDefault(QWidget *parent, BuilderState &s);
+// Edit Catalogue: frmEditCatalog for catalogCode, in new mode when isNew (the
+// main window's command opens it in edit mode).
+void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode, bool isNew);
+// Edit Category: frmEditCategory for categoryCode (gCategoryCode, and
+// gCatalogCode becomes its catalogue), in new mode when isNew (the main
+// window's command opens it in edit mode).
+void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode, bool isNew);
+// Company Default: frmCompanyDetails, in defaults mode when isDefault (as the
+// main window's command opens it), else on gCatalogCode's company fields.
+void mnuCompanyDefault(QWidget *parent, BuilderState &s, bool isDefault);
 // Catalogue Wizard; its Finish may continue into the category wizard.
 void mnuCatalogWizard(QWidget *parent, BuilderState &s);
 // Category Wizard for catalogCode; its Finish may continue into the item wizard.

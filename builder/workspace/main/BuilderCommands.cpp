@@ -5,7 +5,7 @@
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/workspace/explorer/CommandStates.h"
-#include "builder/workspace/clipboard/MainCommands.h"
+#include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "builder/workspace/transfer/TransferCommands.h"
@@ -106,7 +106,8 @@ void importItems(frmMain *window)
     mnuFile_Import_Click(window, s, hooks);
 }
 
-// A command found its window: the record it opens on becomes current.
+// A command found its window: the record it opens on becomes current. The
+// window then opens with the command's options as its mode.
 bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
 {
     if (!open)
@@ -125,7 +126,11 @@ const std::vector<Command> &commandTable()
     using namespace commands;
     static const std::vector<Command> table = {
         // Catalogues and categories.
-        {"mnuFile_NewCatalog", [](frmMain *w) { if (NewCatalogCommand()) mnuNewCatalog(w, w->state()); }},
+        {"mnuFile_NewCatalog",
+         [](frmMain *w) {
+             if (const OpenWindow open = NewCatalogCommand())
+                 mnuNewCatalog(w, w->state(), open->options.showSetDetails, open->options.showContinue);
+         }},
         {"mnuFile_NewCategory",
          [](frmMain *w) {
              auto &s = w->state();
@@ -135,16 +140,20 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Catalog",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s, EditCatalogCommand(s, CurrentSelection(s))))
-                 mnuEditCatalog(w, s, s.gCatalogCode);
+             if (const OpenWindow open = EditCatalogCommand(s, CurrentSelection(s)); storeTarget(s, open))
+                 mnuEditCatalog(w, s, s.gCatalogCode, open->options.isNew);
          }},
         {"mnuEdit_Category",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s, EditCategoryCommand(s, CurrentSelection(s))))
-                 mnuEditCategory(w, s, s.gCategoryCode);
+             if (const OpenWindow open = EditCategoryCommand(s, CurrentSelection(s)); storeTarget(s, open))
+                 mnuEditCategory(w, s, s.gCategoryCode, open->options.isNew);
          }},
-        {"mnuView_CompanyDefault", [](frmMain *w) { if (CompanyDefaultCommand()) mnuCompanyDefault(w, w->state()); }},
+        {"mnuView_CompanyDefault",
+         [](frmMain *w) {
+             if (const OpenWindow open = CompanyDefaultCommand())
+                 mnuCompanyDefault(w, w->state(), open->options.isDefault);
+         }},
         {"mnuCatalogWizard", [](frmMain *w) { if (CatalogWizardCommand()) mnuCatalogWizard(w, w->state()); }},
         {"mnuCategoryWizard",
          [](frmMain *w) {

@@ -3,6 +3,8 @@
 
 #include "builder/workspace/main/BuilderCommands.h"
 #include "builder/state/BuilderState.h"
+#include "builder/catalogue/CatalogueDialogs.h"
+#include "builder/catalogue/CategoryDialogs.h"
 #include "builder/catalogue/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/workspace/explorer/CommandStates.h"
@@ -15,6 +17,7 @@
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -35,6 +38,7 @@ private slots:
     void cleanup();
     void laterSubsystemsStayDisabled();
     void newCatalogueAndCategoryThroughDialogs();
+    void dialogsOpenInTheCommandsMode();
     void categoryWizardAddsCategory();
     void copyAndPasteCategoryIntoAnotherCatalogue();
     void cutAndPasteItem();
@@ -205,6 +209,56 @@ void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()
     });
     run("mnuFile_NewCategory");
     QCOMPARE(childrenOf(QStringLiteral("Garden")), (QStringList{QStringLiteral("Tools"), QStringLiteral("Seeds")}));
+}
+
+void TestBuilderWiring::dialogsOpenInTheCommandsMode()
+{
+    // What each dialog shows while it is open: its mode and the record it is on.
+    struct Case {
+        const char *command;
+        QString treeKey;
+        QString dialog;
+        std::function<QString(QWidget *)> describe;
+        QString expected;
+    };
+    const auto name = [](QWidget *dialog, const char *box) { return test::child<QLineEdit>(dialog, box)->text(); };
+    const QList<Case> cases = {
+        {"mnuFile_NewCatalog", MakeKey(NodeKind::Catalog, garden), QStringLiteral("frmNewCatalog"),
+         [](QWidget *d) {
+             return QStringLiteral("details %1, continue %2")
+                 .arg(test::child<QPushButton>(d, "cmdSetDetails")->isVisible())
+                 .arg(test::child<QCheckBox>(d, "chkContinue")->isVisible());
+         },
+         QStringLiteral("details 1, continue 1")},
+        {"mnuEdit_Catalog", MakeKey(NodeKind::Category, tools), QStringLiteral("frmEditCatalog"),
+         [name](QWidget *d) {
+             return QStringLiteral("new %1: %2")
+                 .arg(static_cast<frmEditCatalog *>(d)->isNew)
+                 .arg(name(d, "txtCatalogName"));
+         },
+         QStringLiteral("new 0: Garden")},
+        {"mnuEdit_Category", MakeKey(NodeKind::Category, pans), QStringLiteral("frmEditCategory"),
+         [name](QWidget *d) {
+             return QStringLiteral("new %1: %2")
+                 .arg(static_cast<frmEditCategory *>(d)->isNew)
+                 .arg(name(d, "txtCategoryName"));
+         },
+         QStringLiteral("new 0: Pans")},
+        {"mnuView_CompanyDefault", MakeKey(NodeKind::Catalog, kitchen), QStringLiteral("frmCompanyDetails"),
+         [](QWidget *d) { return QStringLiteral("default %1").arg(static_cast<frmCompanyDetails *>(d)->isDefault); },
+         QStringLiteral("default 1")},
+    };
+    for (const Case &c : cases) {
+        selectTreeNode(c.treeKey);
+        QString seen;
+        test::whenModal(c.dialog, [&seen, &c](QWidget *dialog) {
+            seen = c.describe(dialog);
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        run(c.command);
+        QCOMPARE(seen, c.expected);
+    }
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 2);
 }
 
 void TestBuilderWiring::categoryWizardAddsCategory()

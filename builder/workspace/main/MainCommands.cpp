@@ -1,4 +1,4 @@
-#include "builder/workspace/clipboard/MainCommands.h"
+#include "builder/workspace/main/MainCommands.h"
 
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
@@ -22,9 +22,9 @@ bool isKind(const QString &key, NodeKind kind)
     return KindOfKey(key, &k) && k == kind;
 }
 
-OpenWindow request(const QString &window, const QVariantMap &settings = {}, const Target &target = {})
+OpenWindow request(Window window, const WindowOptions &options = {}, const Target &target = {})
 {
-    return WindowRequest{window, settings, target};
+    return WindowRequest{window, options, target};
 }
 
 int readCode(const BuilderState &s, const QString &key)
@@ -129,8 +129,7 @@ Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel)
 
 OpenWindow NewCatalogCommand()
 {
-    return request(QStringLiteral("frmNewCatalog"),
-         {{QStringLiteral("cmdSetDetails.visible"), true}, {QStringLiteral("chkContinue.visible"), true}});
+    return request(Window::frmNewCatalog, {.showSetDetails = true, .showContinue = true});
 }
 
 OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
@@ -145,23 +144,23 @@ OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &se
         catalog = {TargetKind::Catalog, readCode(s, sel.treeKey)};
     else if (isKind(sel.treeKey, NodeKind::Category))
         catalog = {TargetKind::Catalog, readCode(s, sel.treeParentKey)};
-    return request(QStringLiteral("frmNewCategory"), {}, catalog);
+    return request(Window::frmNewCategory, {}, catalog);
 }
 
 OpenWindow InsertItemCommand()
 {
-    return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), true}});
+    return request(Window::frmEditItem, {.isNew = true});
 }
 
 OpenWindow FindCommand()
 {
-    return request(QStringLiteral("frmFindItem"));
+    return request(Window::frmFindItem);
 }
 
 OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
-        return request(QStringLiteral("frmEditCatalog"), {{QStringLiteral("isNew"), false}}, catalog);
+        return request(Window::frmEditCatalog, {.isNew = false}, catalog);
     return {};
 }
 
@@ -175,28 +174,27 @@ OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel
         s.rsCatalog->requery();
         s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {catalog.code});
     }
-    return request(QStringLiteral("frmCatalogOrderForm"), {}, catalog);
+    return request(Window::frmCatalogOrderForm, {}, catalog);
 }
 
 OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
-        return request(QStringLiteral("frmEditCategory"), {{QStringLiteral("isNew"), false}}, category);
+        return request(Window::frmEditCategory, {.isNew = false}, category);
     return {};
 }
 
 OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
-        return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), false}}, category);
+        return request(Window::frmCategorySettings, {.isDefault = false}, category);
     return {};
 }
 
 OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (const Target item = ApplyRuleD(s, sel); item.kind != TargetKind::None && item.code > 0)
-        return request(QStringLiteral("frmEditItem"), {{QStringLiteral("isNew"), false}, {QStringLiteral("isSearch"), false}},
-                       item);
+        return request(Window::frmEditItem, {.isNew = false, .isSearch = false}, item);
     return {};
 }
 
@@ -231,7 +229,7 @@ OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
                               ui::Icon::Information, {});
         return {};
     }
-    return request(QStringLiteral("frmViewer"), {{QStringLiteral("ImageName"), imageName}, {QStringLiteral("caption"), caption}});
+    return request(Window::frmViewer, {.imageName = imageName, .caption = caption});
 }
 
 OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo)
@@ -242,7 +240,7 @@ OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QSt
     if (s.rsCatalog->recordCount() == 0)
         return {};
     if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
-        return request(QStringLiteral("frmBuild2MyComputer"), {{QStringLiteral("BuildTo"), buildTo}}, catalog);
+        return request(Window::frmBuild2MyComputer, {.buildTo = buildTo}, catalog);
     return {};
 }
 
@@ -252,31 +250,31 @@ OpenWindow BuildHtmlCommand(BuilderState &s)
         return {};
     s.rsCatalog->requery();
     if (s.rsCatalog->recordCount() > 0)
-        return request(QStringLiteral("frmHTMLWizard"));
+        return request(Window::frmHTMLWizard);
     return {};
 }
 
 OpenWindow HtmlWizardCommand()
 {
-    return request(QStringLiteral("frmHTMLWizard"));
+    return request(Window::frmHTMLWizard);
 }
 
 OpenWindow CatalogWizardCommand()
 {
-    return request(QStringLiteral("frmCatalogWizard"));
+    return request(Window::frmCatalogWizard);
 }
 
 OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
-        return request(QStringLiteral("frmCategoryWizard"), {}, catalog);
+        return request(Window::frmCategoryWizard, {}, catalog);
     return {};
 }
 
 OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
 {
     if (const Target category = ApplyRuleC(s, sel); category.kind != TargetKind::None)
-        return request(QStringLiteral("frmItemWizard"), {}, category);
+        return request(Window::frmItemWizard, {}, category);
     return {};
 }
 
@@ -297,7 +295,7 @@ OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel)
         ui::current().message(QStringLiteral("No Items in this Category..."), ui::Icon::Critical, {});
         return {};
     }
-    return request(QStringLiteral("frmSlideShow"));
+    return request(Window::frmSlideShow);
 }
 
 QString viewerProgramPath()
@@ -320,33 +318,33 @@ bool ViewerCommand()
 
 OpenWindow CompanyDefaultCommand()
 {
-    return request(QStringLiteral("frmCompanyDetails"), {{QStringLiteral("isDefault"), true}});
+    return request(Window::frmCompanyDetails, {.isDefault = true});
 }
 
 OpenWindow CategoryPrefCommand()
 {
-    return request(QStringLiteral("frmCategorySettings"), {{QStringLiteral("isDefault"), true}});
+    return request(Window::frmCategorySettings, {.isDefault = true});
 }
 
 OpenWindow ColorSettingsCommand()
 {
-    return request(QStringLiteral("frmColorSettings"));
+    return request(Window::frmColorSettings);
 }
 
 OpenWindow ItemDiscountsCommand()
 {
-    return request(QStringLiteral("frmItemDiscounts"));
+    return request(Window::frmItemDiscounts);
 }
 
 OpenWindow ItemSetsCommand()
 {
-    return request(QStringLiteral("frmItemSets"),
-         {{QStringLiteral("cmdAddSet.visible"), false}, {QStringLiteral("cmdCancel.caption"), QStringLiteral("&Close")}});
+    // Opened to manage the sets only, not to add one to an item.
+    return request(Window::frmItemSets, {.hideAddSet = true, .cancelCaption = QStringLiteral("&Close")});
 }
 
 OpenWindow PrivateLabelCommand()
 {
-    return request(QStringLiteral("frmPrivateLabelText"));
+    return request(Window::frmPrivateLabelText);
 }
 
 } // namespace kv::commands

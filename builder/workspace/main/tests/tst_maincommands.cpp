@@ -3,7 +3,7 @@
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
-#include "builder/workspace/clipboard/MainCommands.h"
+#include "builder/workspace/main/MainCommands.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QFile>
@@ -14,6 +14,34 @@ using namespace kv::commands;
 using clipboard::ActiveControl;
 
 Q_DECLARE_METATYPE(ActiveControl)
+Q_DECLARE_METATYPE(kv::commands::Window)
+Q_DECLARE_METATYPE(kv::commands::WindowOptions)
+
+namespace kv::commands {
+
+// Names every option that differs from its default, for QCOMPARE's report.
+char *toString(const WindowOptions &o)
+{
+    QStringList parts;
+    const WindowOptions plain;
+    if (o.isNew != plain.isNew)
+        parts << QStringLiteral("isNew");
+    if (o.isSearch != plain.isSearch)
+        parts << QStringLiteral("isSearch");
+    if (o.isDefault != plain.isDefault)
+        parts << QStringLiteral("isDefault");
+    if (o.showSetDetails != plain.showSetDetails)
+        parts << QStringLiteral("showSetDetails");
+    if (o.showContinue != plain.showContinue)
+        parts << QStringLiteral("showContinue");
+    if (o.hideAddSet != plain.hideAddSet)
+        parts << QStringLiteral("hideAddSet");
+    parts << QStringLiteral("imageName=") + o.imageName << QStringLiteral("buildTo=") + o.buildTo
+          << QStringLiteral("caption=") + o.caption << QStringLiteral("cancelCaption=") + o.cancelCaption;
+    return qstrdup(parts.join(QStringLiteral(", ")).toUtf8().constData());
+}
+
+} // namespace kv::commands
 
 namespace {
 
@@ -154,48 +182,44 @@ void TestMainCommands::ruleBFallsBackToCurrentCategory()
 void TestMainCommands::dialogCommands_data()
 {
     QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<WindowOptions>("options");
     QTest::addColumn<QString>("codes"); // catalogue,category,item afterwards
 
-    const auto map = [](std::initializer_list<std::pair<const char *, QVariant>> pairs) {
-        QVariantMap m;
-        for (const auto &[k, v] : pairs)
-            m.insert(QString::fromLatin1(k), v);
-        return m;
-    };
+    using W = Window;
+    using O = WindowOptions;
     int i = 0;
     // clang-format off
-    QTest::newRow("New Catalogue")        << i++ << "frmNewCatalog" << map({{"cmdSetDetails.visible", true}, {"chkContinue.visible", true}}) << "0,0,0";
-    QTest::newRow("New Category")         << i++ << "frmNewCategory" << QVariantMap() << "C,0,0";
-    QTest::newRow("Insert Item")          << i++ << "frmEditItem" << map({{"isNew", true}}) << "0,0,0";
-    QTest::newRow("Find")                 << i++ << "frmFindItem" << QVariantMap() << "0,0,0";
-    QTest::newRow("Edit Catalogue")       << i++ << "frmEditCatalog" << map({{"isNew", false}}) << "C,0,0";
-    QTest::newRow("Order Form")           << i++ << "frmCatalogOrderForm" << QVariantMap() << "C,0,0";
-    QTest::newRow("Edit Category")        << i++ << "frmEditCategory" << map({{"isNew", false}}) << "0,S,0";
-    QTest::newRow("Category Settings")    << i++ << "frmCategorySettings" << map({{"isDefault", false}}) << "0,S,0";
-    QTest::newRow("Edit Item")            << i++ << "frmEditItem" << map({{"isNew", false}, {"isSearch", false}}) << "0,0,B";
-    QTest::newRow("Build to CDROM")       << i++ << "frmBuild2MyComputer" << map({{"BuildTo", QStringLiteral("CDROM")}}) << "C,0,0";
-    QTest::newRow("Build to My Computer") << i++ << "frmBuild2MyComputer" << map({{"BuildTo", QStringLiteral("My Computer")}}) << "C,0,0";
-    QTest::newRow("Build HTML")           << i++ << "frmHTMLWizard" << QVariantMap() << "0,0,0";
-    QTest::newRow("HTML Wizard")          << i++ << "frmHTMLWizard" << QVariantMap() << "0,0,0";
-    QTest::newRow("Catalogue Wizard")     << i++ << "frmCatalogWizard" << QVariantMap() << "0,0,0";
-    QTest::newRow("Category Wizard")      << i++ << "frmCategoryWizard" << QVariantMap() << "C,0,0";
-    QTest::newRow("Item Wizard")          << i++ << "frmItemWizard" << QVariantMap() << "0,S,0";
-    QTest::newRow("Company Default")      << i++ << "frmCompanyDetails" << map({{"isDefault", true}}) << "0,0,0";
-    QTest::newRow("Default Ctg Settings") << i++ << "frmCategorySettings" << map({{"isDefault", true}}) << "0,0,0";
-    QTest::newRow("Viewer Colors")        << i++ << "frmColorSettings" << QVariantMap() << "0,0,0";
-    QTest::newRow("Item Discounts")       << i++ << "frmItemDiscounts" << QVariantMap() << "0,0,0";
-    QTest::newRow("Item Sets")            << i++ << "frmItemSets" << map({{"cmdAddSet.visible", false}, {"cmdCancel.caption", QStringLiteral("&Close")}}) << "0,0,0";
-    QTest::newRow("Ownership Text")       << i++ << "frmPrivateLabelText" << QVariantMap() << "0,0,0";
+    QTest::newRow("New Catalogue")        << i++ << W::frmNewCatalog << O{.showSetDetails = true, .showContinue = true} << "0,0,0";
+    QTest::newRow("New Category")         << i++ << W::frmNewCategory << O{} << "C,0,0";
+    QTest::newRow("Insert Item")          << i++ << W::frmEditItem << O{.isNew = true} << "0,0,0";
+    QTest::newRow("Find")                 << i++ << W::frmFindItem << O{} << "0,0,0";
+    QTest::newRow("Edit Catalogue")       << i++ << W::frmEditCatalog << O{.isNew = false} << "C,0,0";
+    QTest::newRow("Order Form")           << i++ << W::frmCatalogOrderForm << O{} << "C,0,0";
+    QTest::newRow("Edit Category")        << i++ << W::frmEditCategory << O{.isNew = false} << "0,S,0";
+    QTest::newRow("Category Settings")    << i++ << W::frmCategorySettings << O{.isDefault = false} << "0,S,0";
+    QTest::newRow("Edit Item")            << i++ << W::frmEditItem << O{.isNew = false, .isSearch = false} << "0,0,B";
+    QTest::newRow("Build to CDROM")       << i++ << W::frmBuild2MyComputer << O{.buildTo = QStringLiteral("CDROM")} << "C,0,0";
+    QTest::newRow("Build to My Computer") << i++ << W::frmBuild2MyComputer << O{.buildTo = QStringLiteral("My Computer")} << "C,0,0";
+    QTest::newRow("Build HTML")           << i++ << W::frmHTMLWizard << O{} << "0,0,0";
+    QTest::newRow("HTML Wizard")          << i++ << W::frmHTMLWizard << O{} << "0,0,0";
+    QTest::newRow("Catalogue Wizard")     << i++ << W::frmCatalogWizard << O{} << "0,0,0";
+    QTest::newRow("Category Wizard")      << i++ << W::frmCategoryWizard << O{} << "C,0,0";
+    QTest::newRow("Item Wizard")          << i++ << W::frmItemWizard << O{} << "0,S,0";
+    QTest::newRow("Company Default")      << i++ << W::frmCompanyDetails << O{.isDefault = true} << "0,0,0";
+    QTest::newRow("Default Ctg Settings") << i++ << W::frmCategorySettings << O{.isDefault = true} << "0,0,0";
+    QTest::newRow("Viewer Colors")        << i++ << W::frmColorSettings << O{} << "0,0,0";
+    QTest::newRow("Item Discounts")       << i++ << W::frmItemDiscounts << O{} << "0,0,0";
+    QTest::newRow("Item Sets")            << i++ << W::frmItemSets << O{.hideAddSet = true, .cancelCaption = QStringLiteral("&Close")} << "0,0,0";
+    QTest::newRow("Ownership Text")       << i++ << W::frmPrivateLabelText << O{} << "0,0,0";
     // clang-format on
 }
 
 void TestMainCommands::dialogCommands()
 {
     QFETCH(int, command);
-    QFETCH(QString, window);
-    QFETCH(QVariantMap, settings);
+    QFETCH(Window, window);
+    QFETCH(WindowOptions, options);
     QFETCH(QString, codes);
 
     // The tree shows category Shoes under Spring; the list is active on item Boot,
@@ -233,14 +257,14 @@ void TestMainCommands::dialogCommands()
 
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, window);
-    QCOMPARE(m_shown[0].settings, settings);
+    QCOMPARE(m_shown[0].options, options);
     const auto &s = kv::test::state();
     QString expected = codes;
     expected.replace(QLatin1Char('C'), QString::number(spring))
         .replace(QLatin1Char('S'), QString::number(shoes))
         .replace(QLatin1Char('B'), QString::number(boot));
     QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode), expected);
-    if (window == QLatin1String("frmCatalogOrderForm")) // the dialog edits rsCatalog's current row
+    if (window == Window::frmCatalogOrderForm) // the dialog edits rsCatalog's current row
         QCOMPARE(kv::test::state().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
 }
 
@@ -314,17 +338,15 @@ void TestMainCommands::editImage()
         return;
     }
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown[0].window, QStringLiteral("frmViewer"));
+    QCOMPARE(m_shown[0].window, Window::frmViewer);
     if (option.toInt() == 1) {
         const QString temp = m_dir.filePath(QStringLiteral("itmtempimage.jpg"));
-        QCOMPARE(m_shown[0].settings.value(QStringLiteral("ImageName")).toString(), temp);
-        QCOMPARE(m_shown[0].settings.value(QStringLiteral("caption")).toString(), QStringLiteral("[Database Image]"));
+        QCOMPARE(m_shown[0].options, (WindowOptions{.imageName = temp, .caption = QStringLiteral("[Database Image]")}));
         QFile written(temp);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), bytes);
     } else {
-        QCOMPARE(m_shown[0].settings.value(QStringLiteral("ImageName")).toString(), file);
-        QCOMPARE(m_shown[0].settings.value(QStringLiteral("caption")).toString(), file);
+        QCOMPARE(m_shown[0].options, (WindowOptions{.imageName = file, .caption = file}));
     }
 }
 
@@ -343,7 +365,7 @@ void TestMainCommands::slideShow()
 
     shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown[0].window, QStringLiteral("frmSlideShow"));
+    QCOMPARE(m_shown[0].window, Window::frmSlideShow);
     QCOMPARE(kv::test::state().gCategoryCode, shoes);
     QCOMPARE(kv::test::state().rsSpare->recordCount(), 1);
 }

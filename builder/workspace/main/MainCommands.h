@@ -1,18 +1,17 @@
 #pragma once
 
 // The main window's commands that open dialogs: which catalogue, category or
-// item each acts on (taken from the explorer's selection), what it sets
-// before the dialog opens, and the start of the catalogue viewer. Each command
-// returns the window to show with its settings and the record it opens on, or
-// nothing when there is no target; the main window's handler for the command
-// shows that window. A command whose window does not exist yet has no handler
-// and stays disabled (CommandRegistry).
+// item each acts on (taken from the explorer's selection), the mode it opens
+// the window in, and the start of the catalogue viewer. Each command returns
+// the window to show, its options and the record it opens on, or nothing when
+// there is no target; the main window's handler for the command opens that
+// window in that mode. A command whose window does not exist yet has no
+// handler and stays disabled (CommandRegistry).
 
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -20,10 +19,6 @@ namespace kv::commands {
 
 // ---- What a command opens ------------------------------------------------
 
-// `settings` are the dialog's public variables and control changes to apply
-// before it is shown, by name: "isNew", "isSearch", "isDefault", "ImageName",
-// "BuildTo", "caption" (the window's caption), and "<control>.visible" /
-// "<control>.caption" ("cmdSetDetails.visible", "cmdCancel.caption", ...).
 // The record a window opens on. The command that finds it leaves the builder's
 // state alone; the caller makes it current (StoreTarget) before it opens the
 // window. A target of kind None keeps the current codes.
@@ -36,9 +31,52 @@ struct Target {
 // gCatalogCode, gCategoryCode or gItemCode becomes the target's code.
 void StoreTarget(BuilderState &s, const Target &target);
 
+// The windows the commands open, named as their classes.
+enum class Window {
+    frmNewCatalog,
+    frmNewCategory,
+    frmEditItem,
+    frmFindItem,
+    frmEditCatalog,
+    frmCatalogOrderForm,
+    frmEditCategory,
+    frmCategorySettings,
+    frmViewer,
+    frmBuild2MyComputer,
+    frmHTMLWizard,
+    frmCatalogWizard,
+    frmCategoryWizard,
+    frmItemWizard,
+    frmSlideShow,
+    frmCompanyDetails,
+    frmColorSettings,
+    frmItemDiscounts,
+    frmItemSets,
+    frmPrivateLabelText,
+};
+
+// The mode a window opens in and the changes made to it before it shows. Each
+// member belongs to the windows named beside it; the others ignore it. The
+// control changes default to "change nothing".
+struct WindowOptions {
+    bool isNew = false;     // frmEditItem, frmEditCatalog, frmEditCategory
+    bool isSearch = false;  // frmEditItem
+    bool isDefault = false; // frmCategorySettings, frmCompanyDetails
+    QString imageName;      // frmViewer: the picture file it edits
+    QString buildTo;        // frmBuild2MyComputer: "CDROM", "My Computer" or "Diskette"
+    QString caption;        // frmViewer: its window caption (the picture's name)
+
+    bool showSetDetails = false; // frmNewCatalog: cmdSetDetails made visible
+    bool showContinue = false;   // frmNewCatalog: chkContinue made visible
+    bool hideAddSet = false;     // frmItemSets: cmdAddSet hidden
+    QString cancelCaption;       // frmItemSets: cmdCancel's caption; empty keeps its own
+
+    bool operator==(const WindowOptions &) const = default;
+};
+
 struct WindowRequest {
-    QString window;
-    QVariantMap settings;
+    Window window;
+    WindowOptions options;
     Target target;
 };
 using OpenWindow = std::optional<WindowRequest>;
