@@ -2,32 +2,59 @@
 
 namespace kv {
 
+namespace {
+
+struct KeyPrefix {
+    NodeKind kind;
+    QLatin1StringView text;
+};
+constexpr KeyPrefix kKeyPrefixes[] = {
+    {NodeKind::Catalog, QLatin1StringView("'Cat-")},
+    {NodeKind::Category, QLatin1StringView("'Ctg-")},
+    {NodeKind::Item, QLatin1StringView("'Itm-")},
+};
+constexpr qsizetype kKeyPrefixLength = 5;
+constexpr QLatin1Char kKeyEnd('\'');
+
+} // namespace
+
 QString MakeKey(NodeKind kind, int code)
 {
-    const char *prefix = kind == NodeKind::Catalog ? "'Cat-" : kind == NodeKind::Category ? "'Ctg-" : "'Itm-";
-    return QString::fromLatin1(prefix) + QString::number(code) + QLatin1Char('\'');
+    for (const KeyPrefix &prefix : kKeyPrefixes) {
+        if (prefix.kind == kind)
+            return prefix.text + QString::number(code) + kKeyEnd;
+    }
+    return {};
+}
+
+std::optional<NodeKey> ParseNodeKey(const QString &key)
+{
+    if (key.size() <= kKeyPrefixLength || !key.endsWith(kKeyEnd))
+        return std::nullopt;
+    const QStringView head = QStringView(key).first(kKeyPrefixLength);
+    const QStringView digits = QStringView(key).sliced(kKeyPrefixLength, key.size() - kKeyPrefixLength - 1);
+    for (const KeyPrefix &prefix : kKeyPrefixes) {
+        if (head == prefix.text)
+            return NodeKey{prefix.kind, digits.toInt()};
+    }
+    return std::nullopt;
 }
 
 int GetCodeFromKey(const QString &key)
 {
-    if (key.size() < 6)
+    // Any text of key length reads its middle as the code, whatever its
+    // prefix, as callers have always relied on.
+    if (key.size() <= kKeyPrefixLength)
         return 0;
-    return key.mid(5, key.size() - 6).toInt();
+    return QStringView(key).sliced(kKeyPrefixLength, key.size() - kKeyPrefixLength - 1).toInt();
 }
 
 bool KindOfKey(const QString &key, NodeKind *kind)
 {
-    if (key.size() < 6 || !key.endsWith(QLatin1Char('\'')))
+    const auto parsed = ParseNodeKey(key);
+    if (!parsed)
         return false;
-    const QString prefix = key.left(5);
-    if (prefix == QLatin1String("'Cat-"))
-        *kind = NodeKind::Catalog;
-    else if (prefix == QLatin1String("'Ctg-"))
-        *kind = NodeKind::Category;
-    else if (prefix == QLatin1String("'Itm-"))
-        *kind = NodeKind::Item;
-    else
-        return false;
+    *kind = parsed->kind;
     return true;
 }
 
