@@ -7,6 +7,7 @@
 #include "catalogue-db/Numbers.h"
 #include "builder/workspace/transfer/ParseString.h"
 #include "builder/workspace/transfer/TextEncoding.h"
+#include "platform/FileErrors.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
@@ -274,11 +275,10 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
         QSaveFile file(path);
         const QByteArray bytes = text.toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            failure = file.errorString();
+            failure = fileErrorText(path, file, errno, FileAccess::Write);
     }
     if (!failure.isEmpty()) {
-        ui.message(QStringLiteral("Error:The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), failure),
-                   ui::Icon::Critical);
+        ui.message(QStringLiteral("Error:") + failure, ui::Icon::Critical);
         return ExportResult::Stay;
     }
     ui.message(QStringLiteral("Export Complete"), ui::Icon::None);
@@ -342,19 +342,16 @@ QString notRegularFileText(const QString &path)
 std::variant<QByteArray, TaskError> readItemFile(const QString &path, const tasks::TaskContext &context)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const auto systemFailure = [&](const char *what) {
-        return TaskError{0, QStringLiteral("The file %1 could not be %2: %3")
-                                .arg(shown, QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)))};
-    };
+    const auto systemFailure = [&] { return TaskError{0, fileErrorText(path, errno, FileAccess::Read)}; };
     // Without O_NONBLOCK a FIFO put in the file's place after the caller's
     // check would block the open until someone writes to it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return systemFailure("opened");
+        return systemFailure();
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return systemFailure("read");
+        return systemFailure();
     if (!S_ISREG(st.st_mode))
         return TaskError{0, notRegularFileText(path)};
     const QString tooLarge = QStringLiteral("The file %1 is larger than %2, the most an item text file may hold.")
@@ -380,7 +377,7 @@ std::variant<QByteArray, TaskError> readItemFile(const QString &path, const task
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return systemFailure("read");
+            return systemFailure();
         }
         if (n == 0)
             break;
