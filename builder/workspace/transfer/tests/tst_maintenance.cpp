@@ -80,6 +80,23 @@ QStringList rescueCopies(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("main-rescue-*.mdb")}, QDir::Files);
 }
 
+// Restores `backup` with both questions answered and checks that it was
+// refused with a critical message naming `reason`, leaving the explorer and
+// the program alone.
+void restoreIsRefused(const QString &backup, const QString &reason)
+{
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer;
+    ui.choose(backup);
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+    QVERIFY(!RestoreMainDatabase(kv::test::state()));
+    QVERIFY2(ui.messages.last().text.contains(reason), qPrintable(ui.messages.last().text));
+    QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
+    QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
+    QVERIFY(explorer.calls.isEmpty());
+    QVERIFY(!ui.ended);
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -428,16 +445,9 @@ void TestMaintenance::restoreRefusesDamagedBackup()
     const QByteArray liveBytes = fileBytes(live());
     QVERIFY(OpenMainDatabase(kv::test::state(), false));
 
-    test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
-    ui.choose(backup);
-    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase(kv::test::state()));
-    QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
-    QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
-    QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
-    QVERIFY(explorer.calls.isEmpty());
-    QVERIFY(!ui.ended);
+    restoreIsRefused(backup, QStringLiteral("is not a catalogue database"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
     QVERIFY(rescueCopies(m_dir.path()).isEmpty());
@@ -453,15 +463,9 @@ void TestMaintenance::restoreRefusedWhileDatabaseInUse()
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
     const QByteArray liveBytes = fileBytes(live());
 
-    test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
-    ui.choose(backup);
-    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase(kv::test::state()));
-    QVERIFY(ui.messages.last().text.contains(QStringLiteral("is open in another program")));
-    QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
-    QVERIFY(explorer.calls.isEmpty());
-    QVERIFY(!ui.ended);
+    restoreIsRefused(backup, QStringLiteral("is open in another program"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fileBytes(live()), liveBytes);
     QVERIFY(rescueCopies(m_dir.path()).isEmpty());
 
