@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "catalogue-db/Numbers.h"
 
 #include <QBuffer>
@@ -94,14 +95,10 @@ Result<QImage> LoadFieldPicture(db::Recordset &rs, const QString &field, const Q
 
 Result<QString> ReadTextFile(const QString &path)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return fileError(path, file, errno, FileAccess::Read);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fileError(path, file, errno, FileAccess::Read);
-    return QString::fromUtf8(bytes);
+    auto bytes = platform::readWholeFile(path);
+    if (!bytes)
+        return bytes.error();
+    return QString::fromUtf8(bytes.value());
 }
 
 namespace {

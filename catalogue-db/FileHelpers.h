@@ -34,7 +34,8 @@ Result<QImage> LoadFieldPicture(db::Recordset &rs, const QString &field, const Q
 // keeping its proportions (halves round to even); no side is below 1.
 QSize FitPictureSize(QSize size, int fit);
 
-// The whole file as text (UTF-8).
+// The whole file as text (UTF-8): a regular file of at most
+// platform::kDefaultMaxFileBytes.
 Result<QString> ReadTextFile(const QString &path);
 // Writes the whole file atomically: a failure leaves the old file as it was,
 // and the error says why in words for the user (a full disk, a read-only

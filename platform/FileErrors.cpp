@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDevice>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,17 @@ int numberFor(int errorNumber, FileAccess access)
 QString diskFullText(const QString &path)
 {
     return QStringLiteral("There is not enough space on the disk to write '%1'.").arg(shown(path));
+}
+
+QString notRegularFileText(const QString &path)
+{
+    return QStringLiteral("%1 is not a regular file.").arg(shown(path));
+}
+
+QString fileTooLargeText(const QString &path, qint64 maxBytes)
+{
+    return QStringLiteral("The file %1 is larger than %2.")
+        .arg(shown(path), QLocale::c().formattedDataSize(maxBytes, 0, QLocale::DataSizeIecFormat));
 }
 
 QString databaseInUseText(const QString &path)

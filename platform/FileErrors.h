@@ -40,6 +40,9 @@ QString fileErrorText(const QString &path, int errorNumber, FileAccess access);
 QString fileErrorText(const QString &path, const QFileDevice &file, int errorNumber, FileAccess access);
 
 QString diskFullText(const QString &path);
+// A path that names a FIFO, a device or a folder where a file is read or replaced.
+QString notRegularFileText(const QString &path);
+QString fileTooLargeText(const QString &path, qint64 maxBytes);
 // A database file another program holds for the moment, or one that cannot be written.
 QString databaseInUseText(const QString &path);
 QString databaseReadOnlyText(const QString &path);

@@ -39,7 +39,8 @@ static void CategoryCopy(benchmark::State &state)
         s.gClipCode = category;
         s.gCatalogCode = to;
         s.gDragPaste = false;
-        if (clipboard::PasteCtg(s).outcome != clipboard::Outcome::Done)
+        const auto pasted = clipboard::PasteCtg(s);
+        if (!pasted || pasted.value() != clipboard::Outcome::Done)
             state.SkipWithError("the copy failed");
         state.PauseTiming();
         (void)db.execute(QStringLiteral("DELETE FROM CategoryMaster WHERE CatalogCode = ?"), {to});

@@ -118,7 +118,7 @@ void TaskRunner::waitForFinished(QEventLoop::ProcessEventsFlags flags)
     loop.exec(flags);
 }
 
-bool TaskRunner::startWork(std::function<std::optional<TaskError>(TaskContext &)> body)
+bool TaskRunner::startWork(std::function<Result<void>(TaskContext &)> body)
 {
     if (isRunning())
         return false;
@@ -154,15 +154,17 @@ bool TaskRunner::startWork(std::function<std::optional<TaskError>(TaskContext &)
     // call to a destroyed runner is dropped.
     m_thread = std::thread([this, state = m_state, body = std::move(body)] {
         TaskContext context(state);
-        std::optional<TaskError> error;
+        Result<void> outcome;
+        // An exception must not end the program from a thread of its own: it
+        // becomes the work's error.
         try {
-            error = body(context);
+            outcome = body(context);
         } catch (const std::exception &e) {
-            error = TaskError{-1, QString::fromLocal8Bit(e.what())};
+            outcome = TaskError{-1, QString::fromLocal8Bit(e.what())};
         } catch (...) {
-            error = TaskError{-1, QStringLiteral("The work ended with an unknown failure.")};
+            outcome = TaskError{-1, QStringLiteral("The work ended with an unknown failure.")};
         }
-        QMetaObject::invokeMethod(this, [this, error = std::move(error)] { deliverFinished(error); },
+        QMetaObject::invokeMethod(this, [this, outcome = std::move(outcome)] { deliverFinished(outcome); },
                                   Qt::QueuedConnection);
     });
     return true;
@@ -198,7 +200,7 @@ void TaskRunner::deliverProgress()
     }
 }
 
-void TaskRunner::deliverFinished(std::optional<TaskError> error)
+void TaskRunner::deliverFinished(Result<void> outcome)
 {
     if (m_thread.joinable())
         m_thread.join();
@@ -207,13 +209,13 @@ void TaskRunner::deliverFinished(std::optional<TaskError> error)
     if (m_cancelPoll)
         m_cancelPoll->stop();
     deliverProgress();
-    if (!error)
+    if (outcome)
         m_status = TaskStatus::Succeeded;
     else if (cancelled)
         m_status = TaskStatus::Cancelled;
     else
         m_status = TaskStatus::Failed;
-    m_error = error ? *error : TaskError{};
+    m_error = outcome.error();
     emit finished();
 }
 

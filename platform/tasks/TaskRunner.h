@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <variant>
 
 class QTimer;
 
@@ -102,13 +101,13 @@ signals:
     void finished();
 
 protected:
-    // Starts `body` on a new thread; it returns its error, or nothing once it
+    // Starts `body` on a new thread; it returns its error, or success once it
     // has stored its value. False when a work is already running.
-    bool startWork(std::function<std::optional<TaskError>(TaskContext &)> body);
+    bool startWork(std::function<Result<void>(TaskContext &)> body);
 
 private:
     void deliverProgress();
-    void deliverFinished(std::optional<TaskError> error);
+    void deliverFinished(Result<void> outcome);
     void pollCancel();
     void tick();
 
@@ -122,12 +121,15 @@ private:
     bool m_shownSinceTick = false; // whether the work reported since the last tick
 };
 
+template <typename T>
+struct TaskResult;
+
 // A runner for work that returns a value of type T or an error.
 template <typename T>
 class Task : public TaskRunner
 {
 public:
-    using Work = std::function<std::variant<T, TaskError>(TaskContext &)>;
+    using Work = std::function<Result<T>(TaskContext &)>;
 
     explicit Task(QObject *parent = nullptr) : TaskRunner(parent) {}
 
@@ -136,19 +138,22 @@ public:
         if (isRunning())
             return false;
         m_value.reset();
-        return startWork([this, work = std::move(work)](TaskContext &context) -> std::optional<TaskError> {
-            auto outcome = work(context);
-            if (auto *error = std::get_if<TaskError>(&outcome))
-                return std::move(*error);
+        return startWork([this, work = std::move(work)](TaskContext &context) -> Result<void> {
+            Result<T> outcome = work(context);
+            if (!outcome)
+                return outcome.error();
             // Read by the caller only after finished(), which follows the
             // worker's end.
-            m_value = std::move(std::get<T>(outcome));
-            return std::nullopt;
+            m_value = std::move(outcome).value();
+            return {};
         });
     }
 
     // The work's value once status() is Succeeded.
     const std::optional<T> &value() const { return m_value; }
+
+    // How the work ended, once it has.
+    TaskResult<T> result() const;
 
 private:
     std::optional<T> m_value;
@@ -157,9 +162,19 @@ private:
 template <typename T>
 struct TaskResult {
     TaskStatus status = TaskStatus::NotStarted;
-    std::optional<T> value; // when Succeeded
-    TaskError error;        // when Failed
+    // The value when Succeeded; the work's error when Failed or Cancelled.
+    Result<T> outcome = Error{Error::kUnnumbered, QStringLiteral("The work was not started.")};
 };
+
+template <typename T>
+TaskResult<T> Task<T>::result() const
+{
+    if (status() == TaskStatus::Succeeded && m_value)
+        return {status(), *m_value};
+    if (status() == TaskStatus::Failed || status() == TaskStatus::Cancelled)
+        return {status(), error()};
+    return {status()};
+}
 
 // Runs `work` on a worker thread and waits for it while the caller's events
 // are handled, for callers that must return the work's result. Progress goes
@@ -172,7 +187,7 @@ TaskResult<T> runAndWait(typename Task<T>::Work work, ui::Progress *progress = n
     if (!task.start(std::move(work)))
         return {};
     task.waitForFinished();
-    return TaskResult<T>{task.status(), task.value(), task.error()};
+    return task.result();
 }
 
 } // namespace kv::tasks

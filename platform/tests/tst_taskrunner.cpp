@@ -48,7 +48,7 @@ public:
 };
 
 // Reports a rising value until it is cancelled or the deadline passes.
-std::variant<int, TaskError> untilCancelled(TaskContext &context, std::atomic<bool> *sawCancel)
+Result<int> untilCancelled(TaskContext &context, std::atomic<bool> *sawCancel)
 {
     QElapsedTimer timer;
     timer.start();
@@ -91,7 +91,7 @@ void TestTaskRunner::progressReachesCaller()
         seen << Seen{value, maximum, label, QThread::currentThread()};
     });
     connect(&task, &TaskRunner::finished, this, [&] { finishedAfterProgress = !seen.isEmpty(); });
-    QVERIFY(task.start([](TaskContext &context) -> std::variant<int, TaskError> {
+    QVERIFY(task.start([](TaskContext &context) -> Result<int> {
         context.setMaximum(50);
         context.setLabel(QStringLiteral("Counting"));
         for (int i = 1; i <= 50; ++i) {
@@ -146,7 +146,7 @@ void TestTaskRunner::cancelStopsWork()
         connect(&task, &TaskRunner::progressChanged, &task, [&task] { task.cancel(); });
         QVERIFY(task.start([&](TaskContext &context) { return untilCancelled(context, &sawCancel); }));
         task.waitForFinished();
-        result = {task.status(), task.value(), task.error()};
+        result = task.result();
     } else {
         result = runAndWait<int>(
             [&](TaskContext &context) {
@@ -156,7 +156,8 @@ void TestTaskRunner::cancelStopsWork()
             &progress);
     }
     QCOMPARE(result.status, TaskStatus::Cancelled);
-    QVERIFY(!result.value);
+    QVERIFY(!result.outcome);
+    QCOMPARE(result.outcome.error().description, QStringLiteral("stopped"));
     QVERIFY(sawCancel);
     QVERIFY(timer.elapsed() < kDeadlineMs);
     if (how == QLatin1String("before"))
@@ -173,23 +174,27 @@ void TestTaskRunner::resultArrivesOnCallersThread()
         finishedThread = QThread::currentThread();
         valueAtFinish = task.value();
     });
-    QVERIFY(task.start([&](TaskContext &) -> std::variant<QString, TaskError> {
+    QVERIFY(task.start([&](TaskContext &) -> Result<QString> {
         workThread = QThread::currentThread();
         return QStringLiteral("done");
     }));
     // A second work is refused while the first one runs.
-    QVERIFY(!task.start([](TaskContext &) -> std::variant<QString, TaskError> { return QString(); }));
+    QVERIFY(!task.start([](TaskContext &) -> Result<QString> { return QString(); }));
     task.waitForFinished();
     QCOMPARE(task.status(), TaskStatus::Succeeded);
     QCOMPARE(finishedThread, QThread::currentThread());
     QVERIFY(workThread.load() != nullptr);
     QVERIFY(workThread.load() != QThread::currentThread());
     QCOMPARE(valueAtFinish, std::optional<QString>(QStringLiteral("done")));
+    const TaskResult<QString> result = task.result();
+    QCOMPARE(result.status, TaskStatus::Succeeded);
+    QVERIFY(result.outcome);
+    QCOMPARE(result.outcome.value(), QStringLiteral("done"));
 }
 
 void TestTaskRunner::errorIsDeliveredAsError()
 {
-    const auto failing = [](TaskContext &context) -> std::variant<int, TaskError> {
+    const auto failing = [](TaskContext &context) -> Result<int> {
         context.setValue(1);
         return TaskError{3051, QStringLiteral("The file is locked.")};
     };
@@ -204,8 +209,16 @@ void TestTaskRunner::errorIsDeliveredAsError()
     RecordingProgress progress;
     const auto result = runAndWait<int>(failing, &progress);
     QCOMPARE(result.status, TaskStatus::Failed);
-    QCOMPARE(result.error.number, 3051);
-    QVERIFY(!result.value);
+    QVERIFY(!result.outcome);
+    QCOMPARE(result.outcome.error().number, 3051);
+    QCOMPARE(result.outcome.error().description, QStringLiteral("The file is locked."));
+
+    // An error given without a number still fails the task.
+    const auto unnumbered = runAndWait<int>(
+        [](TaskContext &) -> Result<int> { return TaskError{0, QStringLiteral("No number.")}; });
+    QCOMPARE(unnumbered.status, TaskStatus::Failed);
+    QVERIFY(!unnumbered.outcome);
+    QCOMPARE(unnumbered.outcome.error().description, QStringLiteral("No number."));
 }
 
 void TestTaskRunner::destroyingRunnerStopsWork()
@@ -228,7 +241,7 @@ void TestTaskRunner::partsArriveInOrderBeforeFinished()
     QList<QThread *> threads;
     int partsAtFinish = -1;
     connect(&task, &TaskRunner::finished, this, [&] { partsAtFinish = int(parts.size()); });
-    QVERIFY(task.start([&](TaskContext &context) -> std::variant<int, TaskError> {
+    QVERIFY(task.start([&](TaskContext &context) -> Result<int> {
         for (int i = 0; i < 200; ++i)
             context.post([&parts, &threads, i] {
                 parts << i;
@@ -254,7 +267,7 @@ void TestTaskRunner::quietWorkShowsProgressAndSeesCancelFlag()
     QElapsedTimer timer;
     timer.start();
     const auto result = runAndWait<int>(
-        [](TaskContext &context) -> std::variant<int, TaskError> {
+        [](TaskContext &context) -> Result<int> {
             const std::atomic<bool> &flag = context.cancelFlag();
             QElapsedTimer waited;
             waited.start();

@@ -11,32 +11,28 @@ namespace kv::clipboard {
 
 namespace {
 
-// A database call that failed; caught by the command that started the work.
-struct DbFailure {
-    QString description;
-};
-
 const QString kCantPaste = QStringLiteral("Can't Paste Internal Error...");
 
-db::Database &database(BuilderState &s)
+Result<db::Database *> database(BuilderState &s)
 {
     if (!s.gDB)
-        throw DbFailure{QStringLiteral("The catalogue database is not open.")};
-    return *s.gDB;
+        return Error{Error::kUnnumbered, QStringLiteral("The catalogue database is not open.")};
+    return s.gDB.get();
 }
 
-QVariant scalar(db::Database &db, const QString &sql, const QVariantList &params = {})
+Result<QVariant> scalar(db::Database &db, const QString &sql, const QVariantList &params = {})
 {
     const auto value = db.scalar(sql, params);
     if (!value)
-        throw DbFailure{db.lastError().description};
+        return db.lastError();
     return *value;
 }
 
-void execute(db::Database &db, const QString &sql, const QVariantList &params = {})
+Result<void> execute(db::Database &db, const QString &sql, const QVariantList &params = {})
 {
     if (!db.execute(sql, params))
-        throw DbFailure{db.lastError().description};
+        return db.lastError();
+    return {};
 }
 
 void emptyClipboard(BuilderState &s)
@@ -64,11 +60,11 @@ QString quoted(const QString &name)
 // code, which the database gives) copied, except `parentField`, which takes
 // `parentCode`. Long-binary fields are copied inside the database. Returns
 // the new row's code.
-int copyRow(db::Database &db, const QString &table, int code, const QString &parentField, int parentCode)
+Result<int> copyRow(db::Database &db, const QString &table, int code, const QString &parentField, int parentCode)
 {
     const auto &columns = db.tableColumns(table);
     if (columns.size() < 2 || columns.front().name != QLatin1String("Code"))
-        throw DbFailure{QStringLiteral("The table %1 cannot be copied.").arg(table)};
+        return Error{Error::kUnnumbered, QStringLiteral("The table %1 cannot be copied.").arg(table)};
     QStringList names;
     QStringList sources;
     QVariantList params;
@@ -83,35 +79,42 @@ int copyRow(db::Database &db, const QString &table, int code, const QString &par
         }
     }
     params << code;
-    execute(db,
-            QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE Code = ?")
-                .arg(quoted(table), names.join(QStringLiteral(", ")), sources.join(QStringLiteral(", "))),
-            params);
+    if (auto inserted = execute(db,
+                                QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE Code = ?")
+                                    .arg(quoted(table), names.join(QStringLiteral(", ")), sources.join(QStringLiteral(", "))),
+                                params);
+        !inserted)
+        return inserted.error();
     if (db.changes() != 1)
-        throw DbFailure{QStringLiteral("The row to copy no longer exists.")};
+        return Error{Error::kUnnumbered, QStringLiteral("The row to copy no longer exists.")};
     return int(db.lastInsertRowId());
 }
 
 // An item copy with its option-set links, in the caller's transaction.
-int copyItemRows(db::Database &db, int itemCode, int categoryCode)
+Result<int> copyItemRows(db::Database &db, int itemCode, int categoryCode)
 {
-    const int newCode = copyRow(db, QStringLiteral("ItemMaster"), itemCode, QStringLiteral("CategoryCode"), categoryCode);
-    execute(db,
-            QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) "
-                           "SELECT ?, SetCode FROM SetUsed WHERE ItemCode = ? ORDER BY rowid"),
-            {newCode, itemCode});
+    const auto newCode = copyRow(db, QStringLiteral("ItemMaster"), itemCode, QStringLiteral("CategoryCode"), categoryCode);
+    if (!newCode)
+        return newCode;
+    if (auto linked = execute(db,
+                              QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) "
+                                             "SELECT ?, SetCode FROM SetUsed WHERE ItemCode = ? ORDER BY rowid"),
+                              {newCode.value(), itemCode});
+        !linked)
+        return linked.error();
     return newCode;
 }
 
-void commit(db::Transaction &transaction, db::Database &db)
+Result<void> commit(db::Transaction &transaction, db::Database &db)
 {
     if (!transaction.commit()) {
-        const QString reason = db.lastError().description;
+        const Error reason = db.lastError();
         // A commit that failed leaves the transaction open; nothing of it may stay.
         if (db.inTransaction())
             db.rollback();
-        throw DbFailure{reason};
+        return reason;
     }
+    return {};
 }
 
 void reportError(const QString &description)
@@ -125,9 +128,12 @@ void selectTreeNode(BuilderState &s, const QString &key)
         view->SelectTreeNode(key);
 }
 
-Result failed(const DbFailure &failure)
+// A failed paste leaves the shared recordsets seeing the database as it is.
+Result<Outcome> requeryOnFailure(BuilderState &s, Result<Outcome> result)
 {
-    return {Outcome::Failed, failure.description};
+    if (!result)
+        requeryShared(s);
+    return result;
 }
 
 void setCode(BuilderState &s, CodeSlot slot, int code)
@@ -168,135 +174,170 @@ ExplorerSelection CurrentSelection(const BuilderState &s)
 
 // ---- Paste operations ----------------------------------------------------
 
-Result PasteCtg(BuilderState &s)
+namespace {
+
+Result<Outcome> pasteCategory(BuilderState &s, bool cut)
+{
+    const auto opened = database(s);
+    if (!opened)
+        return opened.error();
+    db::Database &db = *opened.value();
+    const auto count = scalar(db, QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"));
+    if (!count)
+        return count.error();
+    if (count.value().toInt() == 0)
+        return Outcome::Nothing;
+    const int source = s.gClipCode;
+    const auto owner = scalar(db, QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {source});
+    if (!owner)
+        return owner.error();
+    if (!owner.value().isValid()) {
+        ui::current().message(kCantPaste, ui::Icon::Critical, {});
+        return Outcome::Refused;
+    }
+    if (owner.value().toInt() == s.gCatalogCode) {
+        // A copy into its own catalogue would leave two categories of one name there.
+        ui::current().message(cut ? QStringLiteral("You can't Cut and Paste Category in Same Catalogue")
+                                  : QStringLiteral("You can't Copy and Paste Category in Same Catalogue"),
+                              ui::Icon::Critical, {});
+        return Outcome::Refused;
+    }
+
+    const QString movedKey = MakeKey(NodeKind::Category, source);
+    if (cut) {
+        if (auto moved = execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
+                                 {s.gCatalogCode, source});
+            !moved)
+            return moved.error();
+        requeryShared(s);
+        // Its items keep their CategoryCode and move with it.
+        selectTreeNode(s, movedKey);
+        RefreshExplorer(s, true, false);
+        selectTreeNode(s, movedKey);
+        if (s.gDragPaste)
+            emptyClipboard(s);
+        else
+            s.gClipOp = QString::fromUtf16(kCopyCtg); // a second paste adds a copy
+        return Outcome::Done;
+    }
+
+    int newCode = 0;
+    bool hadItems = false;
+    {
+        ui::BusyCursor busy;
+        // Rolled back as it goes out of scope unless committed.
+        db::Transaction transaction(db);
+        if (!transaction.isActive())
+            return db.lastError();
+        const auto copied =
+            copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.gCatalogCode);
+        if (!copied)
+            return copied.error();
+        newCode = copied.value();
+        auto items = db.openRecordset(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"),
+                                      {source}, db::RecordsetType::Snapshot);
+        if (!items)
+            return db.lastError();
+        QList<int> itemCodes;
+        for (items->moveFirst(); !items->eof(); items->moveNext())
+            itemCodes << items->value(0).toInt();
+        items.reset();
+        for (int item : std::as_const(itemCodes)) {
+            if (auto copiedItem = copyItemRows(db, item, newCode); !copiedItem)
+                return copiedItem.error();
+        }
+        hadItems = !itemCodes.isEmpty();
+        if (auto committed = commit(transaction, db); !committed)
+            return committed.error();
+    }
+    requeryShared(s);
+    if (s.gDragPaste) {
+        emptyClipboard(s);
+    } else {
+        s.gClipOp = QString::fromUtf16(kCopyCtg);
+        s.gClipCode = source;
+    }
+    if (hadItems)
+        s.gCategoryCode = newCode;
+    RefreshExplorer(s, true, false);
+    selectTreeNode(s, MakeKey(NodeKind::Category, newCode));
+    return Outcome::Done;
+}
+
+Result<Outcome> pasteItem(BuilderState &s, bool cut)
+{
+    const auto opened = database(s);
+    if (!opened)
+        return opened.error();
+    db::Database &db = *opened.value();
+    const auto count = scalar(db, QStringLiteral("SELECT COUNT(*) FROM ItemMaster"));
+    if (!count)
+        return count.error();
+    if (count.value().toInt() == 0)
+        return Outcome::Nothing;
+    const int source = s.gClipCode;
+    const auto owner = scalar(db, QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {source});
+    if (!owner)
+        return owner.error();
+    if (!owner.value().isValid()) {
+        ui::current().message(kCantPaste, ui::Icon::Critical, {});
+        return Outcome::Refused;
+    }
+    if (cut) {
+        if (owner.value().toInt() == s.gCategoryCode)
+            return Outcome::Nothing; // into its own category: nothing to do, and no message
+        // Only the parent changes; the item's catalogcode stays as it was.
+        if (auto moved = execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
+                                 {s.gCategoryCode, source});
+            !moved)
+            return moved.error();
+        requeryShared(s);
+        Tree1_Click(s);
+        if (s.gDragPaste)
+            emptyClipboard(s);
+        else
+            s.gClipOp = QString::fromUtf16(kCopyItm);
+        return Outcome::Done;
+    }
+
+    {
+        // Rolled back as it goes out of scope unless committed.
+        db::Transaction transaction(db);
+        if (!transaction.isActive())
+            return db.lastError();
+        if (auto copied = copyItemRows(db, source, s.gCategoryCode); !copied)
+            return copied.error();
+        if (auto committed = commit(transaction, db); !committed)
+            return committed.error();
+    }
+    requeryShared(s);
+    // The drop that asked for this copy is over: a later paste from the
+    // menu must not empty the clipboard because of it.
+    s.gDragPaste = false;
+    return Outcome::Done;
+}
+
+} // namespace
+
+Result<Outcome> PasteCtg(BuilderState &s)
 {
     const bool cut = s.gClipOp == QString::fromUtf16(kCutCtg);
     const bool copy = s.gClipOp == QString::fromUtf16(kCopyCtg);
     if (!cut && !copy)
-        return {};
-    try {
-        auto &db = database(s);
-        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")).toInt() == 0)
-            return {};
-        const int source = s.gClipCode;
-        const QVariant owner = scalar(db, QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {source});
-        if (!owner.isValid()) {
-            ui::current().message(kCantPaste, ui::Icon::Critical, {});
-            return {Outcome::Refused, {}};
-        }
-        if (owner.toInt() == s.gCatalogCode) {
-            // A copy into its own catalogue would leave two categories of one name there.
-            ui::current().message(cut ? QStringLiteral("You can't Cut and Paste Category in Same Catalogue")
-                                      : QStringLiteral("You can't Copy and Paste Category in Same Catalogue"),
-                                  ui::Icon::Critical, {});
-            return {Outcome::Refused, {}};
-        }
-
-        const QString movedKey = MakeKey(NodeKind::Category, source);
-        if (cut) {
-            execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
-                    {s.gCatalogCode, source});
-            requeryShared(s);
-            // Its items keep their CategoryCode and move with it.
-            selectTreeNode(s, movedKey);
-            RefreshExplorer(s, true, false);
-            selectTreeNode(s, movedKey);
-            if (s.gDragPaste)
-                emptyClipboard(s);
-            else
-                s.gClipOp = QString::fromUtf16(kCopyCtg); // a second paste adds a copy
-            return {Outcome::Done, {}};
-        }
-
-        int newCode = 0;
-        bool hadItems = false;
-        {
-            ui::BusyCursor busy;
-            db::Transaction transaction(db);
-            if (!transaction.isActive())
-                throw DbFailure{db.lastError().description};
-            newCode = copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.gCatalogCode);
-            auto items = db.openRecordset(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"),
-                                          {source}, db::RecordsetType::Snapshot);
-            if (!items)
-                throw DbFailure{db.lastError().description};
-            QList<int> itemCodes;
-            for (items->moveFirst(); !items->eof(); items->moveNext())
-                itemCodes << items->value(0).toInt();
-            items.reset();
-            for (int item : std::as_const(itemCodes))
-                copyItemRows(db, item, newCode);
-            hadItems = !itemCodes.isEmpty();
-            commit(transaction, db);
-        }
-        requeryShared(s);
-        if (s.gDragPaste) {
-            emptyClipboard(s);
-        } else {
-            s.gClipOp = QString::fromUtf16(kCopyCtg);
-            s.gClipCode = source;
-        }
-        if (hadItems)
-            s.gCategoryCode = newCode;
-        RefreshExplorer(s, true, false);
-        selectTreeNode(s, MakeKey(NodeKind::Category, newCode));
-        return {Outcome::Done, {}};
-    } catch (const DbFailure &failure) {
-        requeryShared(s);
-        return failed(failure);
-    }
+        return Outcome::Nothing;
+    return requeryOnFailure(s, pasteCategory(s, cut));
 }
 
-Result PasteItm(BuilderState &s)
+Result<Outcome> PasteItm(BuilderState &s)
 {
     const bool cut = s.gClipOp == QString::fromUtf16(kCutItm);
     const bool copy = s.gClipOp == QString::fromUtf16(kCopyItm);
     if (!cut && !copy)
-        return {};
-    try {
-        auto &db = database(s);
-        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM ItemMaster")).toInt() == 0)
-            return {};
-        const int source = s.gClipCode;
-        const QVariant owner = scalar(db, QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {source});
-        if (!owner.isValid()) {
-            ui::current().message(kCantPaste, ui::Icon::Critical, {});
-            return {Outcome::Refused, {}};
-        }
-        if (cut) {
-            if (owner.toInt() == s.gCategoryCode)
-                return {}; // into its own category: nothing to do, and no message
-            // Only the parent changes; the item's catalogcode stays as it was.
-            execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
-                    {s.gCategoryCode, source});
-            requeryShared(s);
-            Tree1_Click(s);
-            if (s.gDragPaste)
-                emptyClipboard(s);
-            else
-                s.gClipOp = QString::fromUtf16(kCopyItm);
-            return {Outcome::Done, {}};
-        }
-
-        {
-            db::Transaction transaction(db);
-            if (!transaction.isActive())
-                throw DbFailure{db.lastError().description};
-            copyItemRows(db, source, s.gCategoryCode);
-            commit(transaction, db);
-        }
-        requeryShared(s);
-        // The drop that asked for this copy is over: a later paste from the
-        // menu must not empty the clipboard because of it.
-        s.gDragPaste = false;
-        return {Outcome::Done, {}};
-    } catch (const DbFailure &failure) {
-        requeryShared(s);
-        return failed(failure);
-    }
+        return Outcome::Nothing;
+    return requeryOnFailure(s, pasteItem(s, cut));
 }
 
-Result HandlePaste(BuilderState &s, const ExplorerSelection &sel)
+Result<Outcome> HandlePaste(BuilderState &s, const ExplorerSelection &sel)
 {
     const PastePlan plan = planPaste(sel, s.gClipOp);
     for (const CodeFromKey &code : plan.codes)
@@ -309,11 +350,11 @@ Result HandlePaste(BuilderState &s, const ExplorerSelection &sel)
     case PasteAction::ItemOnCatalog:
         ui::current().message(QStringLiteral("Item can't be paste on catalogue please paste on category"),
                               ui::Icon::Information, QStringLiteral("Item Paste"));
-        return {Outcome::Refused, {}};
+        return Outcome::Refused;
     case PasteAction::Nothing:
         break;
     }
-    return {};
+    return Outcome::Nothing;
 }
 
 // ---- Commands ------------------------------------------------------------
@@ -342,9 +383,8 @@ TakePlan CutCommand(BuilderState &s, const ExplorerSelection &sel)
 
 void PasteCommand(BuilderState &s, const ExplorerSelection &sel)
 {
-    const Result result = HandlePaste(s, sel);
-    if (result.outcome == Outcome::Failed)
-        reportError(result.error);
+    if (const auto pasted = HandlePaste(s, sel); !pasted)
+        reportError(pasted.error().description);
     Tree1_Click(s);
 }
 
@@ -380,6 +420,29 @@ DeleteKind deleteKind(DeleteAction action)
     return {};
 }
 
+// Asks, then deletes row `code` of the kind's table. True when it was
+// deleted; false when the user said no or the row was gone (the user was told).
+Result<bool> deleteRow(BuilderState &s, const DeleteKind &kind, int code)
+{
+    const auto opened = database(s);
+    if (!opened)
+        return opened.error();
+    db::Database &db = *opened.value();
+    requeryShared(s);
+    if (ui::current().ask(kind.question, ui::Buttons::YesNo, ui::Icon::Question, kind.title, ui::Answer::Yes)
+        != ui::Answer::Yes)
+        return false;
+    // Categories, items and their links go with the row by the database's cascades.
+    if (auto removed = execute(db, QStringLiteral("DELETE FROM %1 WHERE Code = ?").arg(kind.table), {code}); !removed)
+        return removed.error();
+    if (db.changes() == 0) {
+        ui::current().message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
+        return false;
+    }
+    requeryShared(s);
+    return true;
+}
+
 } // namespace
 
 DeleteResult DeleteCommand(BuilderState &s, const ExplorerSelection &sel)
@@ -406,24 +469,13 @@ DeleteResult DeleteCommand(BuilderState &s, const ExplorerSelection &sel)
         break;
     }
 
-    const DeleteKind kind = deleteKind(plan.action);
-    try {
-        auto &db = database(s);
-        requeryShared(s);
-        if (ui::current().ask(kind.question, ui::Buttons::YesNo, ui::Icon::Question, kind.title, ui::Answer::Yes)
-            != ui::Answer::Yes)
-            return result;
-        // Categories, items and their links go with the row by the database's cascades.
-        execute(db, QStringLiteral("DELETE FROM %1 WHERE Code = ?").arg(kind.table), {code});
-        if (db.changes() == 0) {
-            ui::current().message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
-            return result;
-        }
-        requeryShared(s);
-    } catch (const DbFailure &failure) {
-        reportError(failure.description);
+    const auto deleted = deleteRow(s, deleteKind(plan.action), code);
+    if (!deleted) {
+        reportError(deleted.error().description);
         return result;
     }
+    if (!deleted.value())
+        return result;
 
     // The clipboard keeps what it held: a paste of a deleted record is refused then.
     result.deleted = true;
@@ -461,24 +513,24 @@ DropPlan DropOnTree(BuilderState &s, const TreeDrop &drop)
     if (plan.selectTarget)
         selectTreeNode(s, drop.targetKey);
 
-    Result result;
     switch (plan.action) {
     case DropAction::ItemOnCatalog:
         ui::current().message(QStringLiteral("Cannot Drop an Item on Catalogue"), ui::Icon::Critical, {});
         break;
     case DropAction::PasteCtg:
-    case DropAction::PasteItm:
+    case DropAction::PasteItm: {
         s.gClipCode = GetCodeFromKey(s, plan.clipKey, true);
         setCode(s, plan.targetSlot, GetCodeFromKey(s, plan.targetCodeKey, true));
         s.gClipOp = plan.clipOp;
         if (plan.setDragPaste)
             s.gDragPaste = true;
-        result = plan.action == DropAction::PasteCtg ? PasteCtg(s) : PasteItm(s);
+        const auto pasted = plan.action == DropAction::PasteCtg ? PasteCtg(s) : PasteItm(s);
         // The flag belongs to this drop's paste only, also when it was refused.
         s.gDragPaste = false;
-        if (result.outcome == Outcome::Failed)
-            reportError(result.error);
+        if (!pasted)
+            reportError(pasted.error().description);
         break;
+    }
     case DropAction::Nothing:
         break;
     }

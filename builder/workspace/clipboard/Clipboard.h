@@ -10,6 +10,7 @@
 
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
+#include "platform/Result.h"
 
 #include <QString>
 
@@ -23,25 +24,22 @@ ExplorerSelection CurrentSelection(const BuilderState &s);
 
 // ---- Paste operations ----------------------------------------------------
 
+// How a paste ended when it did not fail. A database error is the Result's
+// error instead; nothing was written then.
 enum class Outcome {
     Nothing, // nothing to do for this word, or nothing to paste from
     Done,
-    Refused, // a message told the user why
-    Failed   // a database error; `error` holds its description, nothing was written
-};
-struct Result {
-    Outcome outcome = Outcome::Nothing;
-    QString error;
+    Refused // a message told the user why
 };
 
 // Pastes category gClipCode into catalogue gCatalogCode: moves it for
 // "CutCtg", copies it with all its items for "CopyCtg" (one transaction).
-Result PasteCtg(BuilderState &s);
+kv::Result<Outcome> PasteCtg(BuilderState &s);
 // Pastes item gClipCode into category gCategoryCode: moves it for "CutItm",
 // copies it with its option-set links for "CopyItm".
-Result PasteItm(BuilderState &s);
+kv::Result<Outcome> PasteItm(BuilderState &s);
 // Reads the selection, sets the current codes and calls PasteCtg or PasteItm.
-Result HandlePaste(BuilderState &s, const ExplorerSelection &sel);
+kv::Result<Outcome> HandlePaste(BuilderState &s, const ExplorerSelection &sel);
 
 // ---- Commands (each reports its own failures as "Error:" and the reason) --
 

@@ -36,15 +36,13 @@ struct ScanGuard {
 Result<scanner::Acquired> scanAway(const QVariantMap &options)
 {
     auto progress = ui::current().startProgress(QStringLiteral("Scanning..."), 0, true);
-    const auto result = tasks::runAndWait<Result<scanner::Acquired>>(
-        [options](tasks::TaskContext &context) -> std::variant<Result<scanner::Acquired>, tasks::TaskError> {
-            // The scanner watches the flag itself and reports a cancelled scan.
-            return scanner::acquire({}, options, &context.cancelFlag());
-        },
-        progress.get());
-    if (result.value)
-        return *result.value;
-    return result.error;
+    return tasks::runAndWait<scanner::Acquired>(
+               [options](tasks::TaskContext &context) {
+                   // The scanner watches the flag itself and reports a cancelled scan.
+                   return scanner::acquire({}, options, &context.cancelFlag());
+               },
+               progress.get())
+        .outcome;
 }
 
 } // namespace

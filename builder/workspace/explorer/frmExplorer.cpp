@@ -451,7 +451,7 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
         if (fill.count() > kv::explorerfill::kListBatch)
             task.start([&append, path = s.gDB->path(), keys = fill.keys(), settings = fill.settings(), noItemPicture,
                         background = ListView1->palette().color(QPalette::Base)](
-                           kv::tasks::TaskContext &context) -> std::variant<int, kv::tasks::TaskError> {
+                           kv::tasks::TaskContext &context) -> kv::Result<int> {
                 auto opened = kv::OpenDatabaseWithPassword(path);
                 if (!opened)
                     return kv::tasks::TaskError{opened.error().number, opened.error().description};

@@ -31,7 +31,6 @@
 #include <future>
 #include <limits>
 #include <optional>
-#include <variant>
 
 namespace kv::transfer {
 
@@ -339,7 +338,7 @@ QString notRegularFileText(const QString &path)
 
 // Reads the whole file: a regular file only, no larger than the limit. A line
 // is "0" here: the failure concerns the file as a whole.
-std::variant<QByteArray, TaskError> readItemFile(const QString &path, const tasks::TaskContext &context)
+Result<QByteArray> readItemFile(const QString &path, const tasks::TaskContext &context)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const auto systemFailure = [&] { return TaskError{0, fileErrorText(path, errno, FileAccess::Read)}; };
@@ -398,9 +397,9 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
     }
 }
 
-// The value a field takes from a checked cell, or a failure text. Cells stay
-// UTF-8 bytes until they become values: the escapes and blanks are ASCII.
-std::optional<QVariant> cellValue(const std::string &cell, db::FieldType type, char delimiter, QString *failure)
+// The value a field takes from a checked cell. Cells stay UTF-8 bytes until
+// they become values: the escapes and blanks are ASCII.
+Result<QVariant> cellValue(const std::string &cell, db::FieldType type, char delimiter)
 {
     switch (type) {
     case db::FieldType::Text:
@@ -417,7 +416,8 @@ std::optional<QVariant> cellValue(const std::string &cell, db::FieldType type, c
     case db::FieldType::Boolean:
         return QVariant(cell == "True");
     case db::FieldType::Binary:
-        return std::nullopt;
+        // Never asked: long-binary fields are not stored from cells.
+        return Error{Error::kUnnumbered, QString()};
     case db::FieldType::Double:
     case db::FieldType::Long:
     case db::FieldType::Integer:
@@ -426,8 +426,8 @@ std::optional<QVariant> cellValue(const std::string &cell, db::FieldType type, c
     }
     const auto number = ReadNumber(cell);
     const auto overflow = [&] {
-        *failure = QStringLiteral("Overflow (\"%1\").").arg(QString::fromUtf8(cell.data(), qsizetype(cell.size())));
-        return std::nullopt;
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("Overflow (\"%1\").").arg(QString::fromUtf8(cell.data(), qsizetype(cell.size())))};
     };
     if (!number)
         return overflow();
@@ -516,7 +516,8 @@ public:
         return sql + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     }
 
-    std::optional<TaskError> build(const QByteArray &line, int lineNumber, PreparedRow *row)
+    // A failure's number is the line's.
+    Result<void> build(const QByteArray &line, int lineNumber, PreparedRow *row)
     {
         const auto &columns = m_job.columns;
         const int needed = m_last - 1; // cells 0 to last - 2
@@ -545,11 +546,10 @@ public:
             if (isNeverExported(p) || !isChecked(m_job.checked, p)) {
                 value = emptyValue(type);
             } else {
-                QString reason;
-                auto v = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter, &reason);
+                auto v = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter);
                 if (!v)
-                    return TaskError{lineNumber, reason};
-                value = std::move(*v);
+                    return TaskError{lineNumber, v.error().description};
+                value = std::move(v).value();
             }
             if (p == m_imgOption)
                 row->imgOption = value.toLongLong();
@@ -557,7 +557,7 @@ public:
                 row->imageFile = value.toString();
             row->values << std::move(value);
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -580,10 +580,10 @@ struct OpenedDatabase {
 // connection; on failure or cancel the transaction rolls back as this returns.
 // Opening a keyed connection takes a while (the key's derivation), so the
 // first lines are made into rows meanwhile. Thumbnail failures, which do not
-// stop the run, are added to `notes`.
-std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job,
-                                    const QList<QByteArray> &lines, char delimiter, tasks::TaskContext &context,
-                                    QStringList *notes, ImportOutcome *outcome)
+// stop the run, are added to `notes`. A failure's number is its line's, 0 or
+// less for the file as a whole.
+Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job, const QList<QByteArray> &lines,
+                        char delimiter, tasks::TaskContext &context, QStringList *notes, ImportOutcome *outcome)
 {
     const auto cancelled = [] { return TaskError{0, QString()}; };
     RowBuilder builder(job, delimiter);
@@ -593,7 +593,7 @@ std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const 
     // Rows made before the connection is there, kept within a bound.
     constexpr qint64 kMaxEarlyBytes = qint64(64) << 20;
     std::deque<PreparedRow> early;
-    std::optional<TaskError> earlyFailure;
+    Result<void> earlyBuilt; // the last early line's; stops the early rows when it failed
     qint64 earlyBytes = 0;
     int next = 3;
     while (next < lines.size() && earlyBytes < kMaxEarlyBytes
@@ -601,7 +601,7 @@ std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const 
         if (context.isCancelled())
             return cancelled();
         PreparedRow row;
-        if ((earlyFailure = builder.build(lines.at(next), next + 1, &row)))
+        if (!(earlyBuilt = builder.build(lines.at(next), next + 1, &row)))
             break;
         earlyBytes += lines.at(next).size();
         early.push_back(std::move(row));
@@ -620,7 +620,7 @@ std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const 
         return TaskError{0, database.lastError().description};
 
     int count = 0;
-    const auto store = [&](const PreparedRow &row) -> std::optional<TaskError> {
+    const auto store = [&](const PreparedRow &row) -> Result<void> {
         if (count % 64 == 0) {
             context.setValue(count);
             if (context.isCancelled())
@@ -636,31 +636,31 @@ std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const 
             outcome->lastPictureItem = code;
             outcome->lastPictureFile = row.imageFile;
             if (job.makeThumbnail && isPictureFile(row.imageFile)) {
-                QString failure;
-                if (const auto jpeg = job.makeThumbnail(row.imageFile, &failure)) {
+                const auto made = job.makeThumbnail(row.imageFile);
+                if (!made) {
+                    *notes << QStringLiteral("Error:") + made.error().description;
+                } else if (const std::optional<QByteArray> &jpeg = made.value()) {
                     if (!database.execute(thumbSql, {*jpeg, code}))
                         *notes << QStringLiteral("Error:") + database.lastError().description;
-                } else if (!failure.isEmpty()) {
-                    *notes << QStringLiteral("Error:") + failure;
                 }
             }
         }
-        return std::nullopt;
+        return {};
     };
 
     for (const PreparedRow &row : early) {
-        if (auto failure = store(row))
-            return failure;
+        if (auto stored = store(row); !stored)
+            return stored;
     }
     early.clear();
-    if (earlyFailure)
-        return earlyFailure;
+    if (!earlyBuilt)
+        return earlyBuilt;
     PreparedRow row;
     for (; next < lines.size(); ++next) {
-        if (auto failure = builder.build(lines.at(next), next + 1, &row))
-            return failure;
-        if (auto failure = store(row))
-            return failure;
+        if (auto built = builder.build(lines.at(next), next + 1, &row); !built)
+            return built;
+        if (auto stored = store(row); !stored)
+            return stored;
     }
     context.setValue(total);
     // The last chance to stop: after the commit the items are there to stay.
@@ -669,12 +669,11 @@ std::optional<TaskError> storeItems(std::future<OpenedDatabase> &opening, const 
     if (!tx.commit())
         return TaskError{0, database.lastError().description};
     outcome->count = count;
-    return std::nullopt;
+    return {};
 }
 
 // The worker's whole run: read, decode, check the head lines, store.
-std::variant<ImportOutcome, TaskError> importItems(const ImportJob &job, tasks::TaskContext &context,
-                                                   QStringList *notes)
+Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &context, QStringList *notes)
 {
     // Opened alongside the reading; waited for whatever happens next.
     std::future<OpenedDatabase> opening = std::async(std::launch::async, [path = job.databasePath] {
@@ -690,10 +689,10 @@ std::variant<ImportOutcome, TaskError> importItems(const ImportJob &job, tasks::
     QList<QByteArray> lines;
     bool utf8 = true;
     {
-        auto read = readItemFile(job.filePath, context);
-        if (auto *error = std::get_if<TaskError>(&read))
-            return std::move(*error);
-        const QByteArray &bytes = std::get<QByteArray>(read);
+        const auto read = readItemFile(job.filePath, context);
+        if (!read)
+            return read.error();
+        const QByteArray &bytes = read.value();
         utf8 = isValidUtf8(bytes);
         lines = splitItemFileLines(bytes);
     }
@@ -738,8 +737,8 @@ std::variant<ImportOutcome, TaskError> importItems(const ImportJob &job, tasks::
     if (lines.size() < 3)
         return TaskError{3, endOfFile};
 
-    if (auto failure = storeItems(opening, job, lines, char(delimiter.unicode()), context, notes, &outcome))
-        return std::move(*failure);
+    if (auto stored = storeItems(opening, job, lines, char(delimiter.unicode()), context, notes, &outcome); !stored)
+        return stored.error();
     return outcome;
 }
 
@@ -815,12 +814,12 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         break;
     case tasks::TaskStatus::Failed:
         s.gImageFile.clear();
-        return fail(result.error.number, result.error.description);
+        return fail(result.outcome.error().number, result.outcome.error().description);
     default: // cancelled: nothing was stored
         s.gImageFile.clear();
         return report;
     }
-    const ImportOutcome &outcome = *result.value;
+    const ImportOutcome &outcome = result.outcome.value();
     if (outcome.invalidFormat) {
         ui.message(QStringLiteral("Invalid File Format"), ui::Icon::Information);
         return report;

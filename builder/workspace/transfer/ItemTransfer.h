@@ -11,6 +11,7 @@
 
 #include "builder/state/BuilderState.h"
 #include "platform/db/Database.h"
+#include "platform/Result.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -77,10 +78,9 @@ constexpr qint64 kMaxItemLineBytes = qint64(64) << 20;
 
 // Makes the JPEG thumbnail of a picture file. Image work only: it runs on the
 // import's worker thread and touches neither the database, the builder's
-// state nor the user interface. Nothing with `failure` empty: no picture;
-// with `failure` set: the user is told "Error:" and the reason, and the
-// import goes on.
-using ThumbnailMaker = std::function<std::optional<QByteArray>(const QString &imagePath, QString *failure)>;
+// state nor the user interface. No value: no picture; an error: the user is
+// told "Error:" and its description, and the import goes on.
+using ThumbnailMaker = std::function<Result<std::optional<QByteArray>>(const QString &imagePath)>;
 
 // Work that belongs to other windows, handed in by whoever starts the import.
 struct ImportHooks {

@@ -5,6 +5,7 @@
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseKey.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -25,8 +25,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
+#include <variant>
 #include <unistd.h>
 
 namespace kv::transfer {
@@ -54,40 +54,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString systemError(const QString &path, FileAccess access = FileAccess::Read)
-{
-    return fileErrorText(path, errno, access);
-}
-
-// What tells whether a file was written: its identity, size and last change.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified {};
-    bool operator!=(const FileStamp &o) const
-    {
-        return device != o.device || inode != o.inode || size != o.size || modified.tv_sec != o.modified.tv_sec
-               || modified.tv_nsec != o.modified.tv_nsec;
-    }
-};
-
-FileStamp fileStamp(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-// Looks without opening: opening a FIFO would wait for a writer, and a
-// device never ends.
-bool isRegularFile(const QString &path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The backup's work file beside the backup: a name of its own for every
 // backup, hidden, and of a form nothing else uses, so that a crash's leftover
 // can be recognised.
@@ -105,123 +71,48 @@ bool isBackupWorkFileName(const QString &fileName)
 
 // Runs work that cannot be cancelled on a worker thread while the window goes
 // on handling events behind a progress indication: busy, or the percentage
-// the work reports. False when the work failed; when it failed by throwing,
-// *error says why (otherwise the work has set its own error).
-bool runWithProgress(const QString &label, const std::function<bool(tasks::TaskContext &)> &work,
-                     bool showsPercent = false, QString *error = nullptr)
+// the work reports. The work's error, or one for a work that threw.
+Result<void> runWithProgress(const QString &label, const std::function<Result<void>(tasks::TaskContext &)> &work,
+                             bool showsPercent = false)
 {
     auto progress = ui::current().startProgress(label, showsPercent ? 100 : 0, false);
-    const auto result = tasks::runAndWait<bool>(
-        [&work](tasks::TaskContext &context) -> std::variant<bool, tasks::TaskError> { return work(context); },
+    const auto result = tasks::runAndWait<std::monostate>(
+        [&work](tasks::TaskContext &context) -> Result<std::monostate> {
+            if (auto done = work(context); !done)
+                return done.error();
+            return std::monostate{};
+        },
         progress.get());
-    if (result.status == tasks::TaskStatus::Succeeded)
-        return *result.value;
-    if (error)
-        *error = result.error.description;
-    return false;
+    if (!result.outcome)
+        return result.outcome.error();
+    return {};
 }
 
 // Reports a copy's progress as the percentage done.
-std::function<void(qint64, qint64)> reportInto(tasks::TaskContext &context)
+platform::CopyProgress reportInto(tasks::TaskContext &context)
 {
     context.setMaximum(100);
     return [&context](qint64 done, qint64 total) { context.setValue(total > 0 ? int(done * 100 / total) : 100); };
 }
 
-// Copies a whole file through QSaveFile, so the target is either the complete
-// copy or what it was before. Only a regular file is read.
-bool copyFile(const QString &source, const QString &target, QString *error,
-              const std::function<void(qint64, qint64)> &progress)
+// Puts the database file `from` in the place of `to` in one step. No journal
+// left beside the old file by a crash may be played back into the new one.
+Result<void> replaceDatabaseFile(const QString &from, const QString &to,
+                                 platform::Permissions permissions = platform::Permissions::KeepTarget)
 {
-    // Opened without waiting, then looked at: a FIFO or a device put in the
-    // file's place after any earlier check is refused here, never read.
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError(source);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        *error = QStringLiteral("%1 is not a regular file.").arg(native(source));
-        return false;
-    }
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *error = fileErrorText(source, in, errno, FileAccess::Read);
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = fileErrorText(target, out, errno, FileAccess::Write);
-        return false;
-    }
-    constexpr qint64 chunk = 1 << 20;
-    const qint64 size = info.st_size;
-    qint64 copied = 0;
-    while (!in.atEnd()) {
-        const QByteArray bytes = in.read(chunk);
-        if (in.error() != QFileDevice::NoError) {
-            *error = fileErrorText(source, in, errno, FileAccess::Read);
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(bytes) != bytes.size()) {
-            *error = fileErrorText(target, out, errno, FileAccess::Write);
-            out.cancelWriting();
-            return false;
-        }
-        copied += bytes.size();
-        if (progress)
-            progress(copied, size);
-    }
-    if (!out.commit()) {
-        *error = fileErrorText(target, out, errno, FileAccess::Write);
-        return false;
-    }
-    return true;
-}
-
-void syncFolderOf(const QString &path)
-{
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
-// Puts `from` in the place of `to` in one step: `to` is either the old file
-// or the new one, never a mix.
-bool replaceFile(const QString &from, const QString &to, QString *error, bool keepTargetPermissions = true)
-{
-    // The new file keeps the old one's permissions (unless its own were set
-    // on purpose), and no journal left beside the old file by a crash may be
-    // played back into the new one.
-    if (keepTargetPermissions && QFileInfo::exists(to))
-        QFile::setPermissions(from, QFileInfo(to).permissions());
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
         const QString stale = to + QString::fromLatin1(suffix);
-        if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
-            *error = QStringLiteral("%1 could not be removed.").arg(native(stale));
-            return false;
-        }
+        if (QFileInfo::exists(stale) && !QFile::remove(stale))
+            return Error{ErrFileAccess, QStringLiteral("%1 could not be removed.").arg(native(stale))};
     }
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        *error = systemError(to, FileAccess::Write);
-        return false;
-    }
-    // Make the rename itself durable.
-    syncFolderOf(to);
-    return true;
+    return platform::replaceFile(from, to, permissions);
 }
 
 // Keeps the database a restore is about to replace under a dated name beside
 // it ("main-rescue-20240131-154501.mdb"), with a journal a crash left for it,
 // so it can still be rolled back. The caller holds the file exclusively.
-// Returns the rescue copy's path, or the empty string on failure.
-QString keepRescueCopy(const QString &live, QString *error)
+// Returns the rescue copy's path.
+Result<QString> keepRescueCopy(const QString &live)
 {
     const QFileInfo info(live);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -237,8 +128,8 @@ QString keepRescueCopy(const QString &live, QString *error)
         if (::link(QFile::encodeName(live).constData(), QFile::encodeName(rescue).constData()) != 0) {
             if (errno == EEXIST)
                 continue;
-            if (!copyFile(live, rescue, error, {}))
-                return {};
+            if (auto copied = platform::copyFileAtomically(live, rescue); !copied)
+                return copied.error();
             QFile::setPermissions(rescue, info.permissions());
         }
         const QString journal = live + QStringLiteral("-journal");
@@ -246,15 +137,14 @@ QString keepRescueCopy(const QString &live, QString *error)
             && ::rename(QFile::encodeName(journal).constData(),
                         QFile::encodeName(rescue + QStringLiteral("-journal")).constData())
                    != 0) {
-            *error = systemError(journal, FileAccess::Write);
+            const Error error = fileError(journal, errno, FileAccess::Write);
             QFile::remove(rescue);
-            return {};
+            return error;
         }
-        syncFolderOf(rescue);
+        static_cast<void>(platform::syncFolderOf(rescue));
         return rescue;
     }
-    *error = QStringLiteral("No free name for a rescue copy of %1.").arg(native(live));
-    return {};
+    return Error{ErrFileAccess, QStringLiteral("No free name for a rescue copy of %1.").arg(native(live))};
 }
 
 // Undoes keepRescueCopy when the replacement did not happen: the live file
@@ -269,20 +159,16 @@ void dropRescueCopy(const QString &rescue, const QString &live)
 
 // A consistent copy of the database at `source` in the new file `work`,
 // checked as a catalogue database. Runs on a worker thread.
-bool snapshotDatabase(const QString &source, const QString &work, QString *error, tasks::TaskContext &context)
+Result<void> snapshotDatabase(const QString &source, const QString &work, tasks::TaskContext &context)
 {
     // The key opens a keyed file; a plaintext file opens without it.
     auto database = db::Database::open(source, db::OpenOptions{false, false, db::databaseKey()});
-    if (!database) {
-        *error = database.error().description;
-        return false;
-    }
-    if (auto copied = database.value()->backupTo(work, reportInto(context)); !copied) {
-        *error = copied.error().description;
-        return false;
-    }
+    if (!database)
+        return database.error();
+    if (auto copied = database.value()->backupTo(work, reportInto(context)); !copied)
+        return copied;
     database.value().reset();
-    return isCatalogueDatabase(work, error);
+    return isCatalogueDatabase(work);
 }
 
 void reportError(const QString &description)
@@ -341,28 +227,59 @@ bool RemoveStaleWorkFiles(const QString &folder)
     return true;
 }
 
-bool isCatalogueDatabase(const QString &path, QString *reason)
+Result<void> isCatalogueDatabase(const QString &path)
 {
-    QString local;
-    QString &why = reason ? *reason : local;
     auto opened = OpenDatabaseWithPassword(path);
-    if (!opened) {
-        why = opened.error().description;
-        return false;
-    }
+    if (!opened)
+        return opened.error();
     const std::unique_ptr<db::Database> database = std::move(opened).value();
-    if (auto sound = database->checkIntegrity(); !sound) {
-        why = sound.error().description;
-        return false;
-    }
+    if (auto sound = database->checkIntegrity(); !sound)
+        return sound.error();
     for (const char *table : {"CatalogMaster", "CategoryMaster", "ItemMaster", "CompanyDefault", "LabelMaster"}) {
-        if (!database->tableExists(QString::fromLatin1(table))) {
-            why = QStringLiteral("The table %1 is missing.").arg(QString::fromLatin1(table));
-            return false;
-        }
+        if (!database->tableExists(QString::fromLatin1(table)))
+            return Error{Error::kUnnumbered, QStringLiteral("The table %1 is missing.").arg(QString::fromLatin1(table))};
     }
-    return true;
+    return {};
 }
+
+namespace {
+
+// Makes the compacted copy of `live` in `work`, checked, and puts it in place
+// unless another program changed `live` meanwhile.
+Result<void> compactInto(const QString &live, const QString &work, bool *madeWork)
+{
+    if (samePath(live, work))
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("The open database is itself named %1; open it under another name to compact it.")
+                         .arg(name(kCompactFileName))};
+    // A work file left by an earlier failure is ours to remove; the live
+    // database was never touched by it.
+    if (auto removed = DeleteFileIfExists(work); !removed)
+        return removed.error();
+    const platform::FileStamp before = platform::fileStamp(live);
+    const auto compacted = runWithProgress(QStringLiteral("Compacting the database..."), [&](tasks::TaskContext &) {
+        if (auto made = db::Database::compact(live, work, db::databaseKey()); !made)
+            return made;
+        return isCatalogueDatabase(work);
+    });
+    *madeWork = compacted.ok() || QFileInfo::exists(work);
+    if (!compacted)
+        return compacted;
+    // Compaction's own exclusive open has ended by now. Until the rename, the
+    // live file is held again, and one that another program opened or wrote
+    // meanwhile is not replaced: its changes would go with the old file.
+    auto held = db::ExclusiveFileHold::take(live);
+    if (!held)
+        return held.error();
+    if (platform::fileStamp(live) != before)
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("%1 was changed by another program while it was compacted; nothing was "
+                                    "replaced. Compact it again.")
+                         .arg(native(live))};
+    return replaceDatabaseFile(work, live);
+}
+
+} // namespace
 
 bool CompactMainDatabase(BuilderState &s)
 {
@@ -372,66 +289,14 @@ bool CompactMainDatabase(BuilderState &s)
     const QString live = s.gDBPath;
     const QString work = QFileInfo(live).absoluteDir().filePath(name(kCompactFileName));
     WorkFolderHold hold(QFileInfo(work).absolutePath());
-    QString error;
-    bool ok = true;
-    if (samePath(live, work)) {
-        error = QStringLiteral("The open database is itself named %1; open it under another name to compact it.")
-                    .arg(name(kCompactFileName));
-        ok = false;
-    }
-    // A work file left by an earlier failure is ours to remove; the live
-    // database was never touched by it.
-    if (ok) {
-        if (auto removed = DeleteFileIfExists(work); !removed) {
-            error = removed.error().description;
-            ok = false;
-        }
-    }
     bool madeWork = false;
-    const FileStamp before = fileStamp(live);
-    if (ok) {
-        QString why;
-        ok = runWithProgress(
-            QStringLiteral("Compacting the database..."),
-            [&](tasks::TaskContext &) {
-                const auto compacted = db::Database::compact(live, work, db::databaseKey());
-                if (!compacted)
-                    why = compacted.error().description;
-                return compacted && isCatalogueDatabase(work, &why);
-            },
-            false, &why);
-        madeWork = ok || QFileInfo::exists(work);
-        if (!ok)
-            error = why;
-    }
-    // Compaction's own exclusive open has ended by now. Until the rename, the
-    // live file is held again, and one that another program opened or wrote
-    // meanwhile is not replaced: its changes would go with the old file.
-    std::unique_ptr<db::ExclusiveFileHold> liveHold;
-    if (ok) {
-        auto held = db::ExclusiveFileHold::take(live);
-        if (!held) {
-            error = held.error().description;
-            ok = false;
-        } else {
-            liveHold = std::move(held).value();
-            if (fileStamp(live) != before) {
-                error = QStringLiteral("%1 was changed by another program while it was compacted; nothing was "
-                                       "replaced. Compact it again.")
-                            .arg(native(live));
-                ok = false;
-            }
-        }
-    }
-    if (ok)
-        ok = replaceFile(work, live, &error);
-    liveHold.reset();
-    if (!ok && madeWork)
+    const auto compacted = compactInto(live, work, &madeWork);
+    if (!compacted && madeWork)
         static_cast<void>(DeleteFileIfExists(work));
 
     const bool reopened = OpenMainDatabase(s, false);
-    if (!ok) {
-        reportError(error);
+    if (!compacted) {
+        reportError(compacted.error().description);
         return false;
     }
     if (reopened)
@@ -460,13 +325,12 @@ bool BackupMainDatabase(BuilderState &s, const QString &folder)
         return false;
     // Whatever stands under the backup's name is replaced by a rename, never
     // opened; still, only a file is replaced.
-    if (QFileInfo::exists(target) && !isRegularFile(target)) {
-        reportError(QStringLiteral("%1 is not a regular file.").arg(native(target)));
+    if (QFileInfo::exists(target) && !platform::isRegularFile(target)) {
+        reportError(notRegularFileText(target));
         return true;
     }
 
-    QString error;
-    bool ok;
+    Result<void> done;
     {
         ui::BusyCursor busy;
         WorkFolderHold hold(folder);
@@ -474,143 +338,241 @@ bool BackupMainDatabase(BuilderState &s, const QString &folder)
         // The copy is made and checked under a name of its own; an older
         // backup is replaced only by a complete, sound one.
         const QString work = backupWorkFilePath(folder);
-        ok = runWithProgress(
+        done = runWithProgress(
             QStringLiteral("Backing up the database..."),
-            [&, source = s.gDBPath](tasks::TaskContext &context) { return snapshotDatabase(source, work, &error, context); },
-            true, &error);
+            [&, source = s.gDBPath](tasks::TaskContext &context) { return snapshotDatabase(source, work, context); },
+            true);
         // The copy's permissions are the database's own, not the old backup's.
-        if (ok)
-            ok = replaceFile(work, target, &error, false);
-        if (!ok)
+        if (done)
+            done = replaceDatabaseFile(work, target, platform::Permissions::KeepSource);
+        if (!done)
             static_cast<void>(DeleteFileIfExists(work));
         OpenMainDatabase(s, false);
     }
-    if (!ok) {
-        reportError(error);
+    if (!done) {
+        reportError(done.error().description);
         return true;
     }
     ui.message(QStringLiteral("Backup Process Complete..."), ui::Icon::Information, QStringLiteral("Backup"));
     return true;
 }
 
-bool RestoreMainDatabase(BuilderState &s)
+namespace {
+
+// Asks for the backup file until one named "mainback.mdb" is chosen; empty
+// when the user cancelled.
+QString chooseBackupFile()
 {
     auto &ui = ui::current();
-    CloseMainDatabase(s);
-
-    QString chosen;
     for (;;) {
-        chosen = ui.openFile(QStringLiteral("Please Select 'mainback.mdb'"), AppPaths::dataFolder(),
-                             name(kBackupFileName), QStringLiteral("MDB File|*.mdb"));
-        if (chosen.isEmpty()) {
-            OpenMainDatabase(s, false);
-            return false;
-        }
-        if (FileNameFromPath(chosen) == name(kBackupFileName))
-            break;
+        const QString chosen = ui.openFile(QStringLiteral("Please Select 'mainback.mdb'"), AppPaths::dataFolder(),
+                                           name(kBackupFileName), QStringLiteral("MDB File|*.mdb"));
+        if (chosen.isEmpty() || FileNameFromPath(chosen) == name(kBackupFileName))
+            return chosen;
         ui.message(QStringLiteral("Plese Select 'mainback.mdb'"), ui::Icon::None);
     }
-    if (ui.ask(QStringLiteral("Do you want to restore?"), ui::Buttons::YesNo, ui::Icon::None) != ui::Answer::Yes) {
-        OpenMainDatabase(s, false);
+}
+
+QString errorText(const Error &error)
+{
+    return QStringLiteral("Error:") + error.description;
+}
+
+// One restore of the chosen backup over "main.mdb" in the data folder, in
+// the steps it takes. The builder's database is closed throughout; every
+// failure opens the previous one again and tells the user.
+class Restore
+{
+public:
+    Restore(BuilderState &s, QString chosen)
+        : m_s(s), m_chosen(std::move(chosen)), m_previous(s.gDBPath),
+          m_target(AppPaths::dataPath(QStringLiteral("main.mdb"))), m_work(AppPaths::dataPath(name(kRestoreWorkFileName)))
+    {
+    }
+
+    bool run()
+    {
+        bool upgraded = false;
+        {
+            ui::BusyCursor busy;
+            WorkFolderHold hold(AppPaths::dataFolder());
+            if (auto free = checkWorkFileIsFree(); !free)
+                return giveUp(errorText(free.error()), ui::Icon::None);
+            if (auto file = checkChosenIsFile(); !file)
+                return refuse(file.error().description);
+            if (auto held = holdLiveFile(); !held)
+                return held.error().number == db::ErrLocked ? giveUp(liveFileInUseText(), ui::Icon::Critical)
+                                                            : giveUp(errorText(held.error()), ui::Icon::None);
+            if (auto copied = copyToWorkFile(); !copied)
+                return giveUp(errorText(copied.error()), ui::Icon::None);
+            if (auto sound = checkWorkFile(); !sound)
+                return refuse(sound.error().description);
+            auto upgrade = upgradeWorkFile();
+            if (!upgrade)
+                return false;
+            upgraded = upgrade.value();
+            if (auto sound = checkWorkFile(); !sound)
+                return giveUp(errorText(sound.error()), ui::Icon::None);
+            if (auto placed = putInPlace(); !placed)
+                return giveUp(errorText(placed.error()), ui::Icon::None);
+            if (!reopen())
+                return false;
+        }
+        reportDone(upgraded);
+        return true;
+    }
+
+private:
+    // The work file must be neither the open database nor the chosen backup.
+    Result<void> checkWorkFileIsFree() const
+    {
+        if (samePath(m_work, m_previous) || samePath(m_work, m_chosen))
+            return Error{ErrFileAccess, QStringLiteral("%1 is in use.").arg(native(m_work))};
+        return {};
+    }
+
+    Result<void> checkChosenIsFile() const
+    {
+        if (QFileInfo::exists(m_chosen) && !platform::isRegularFile(m_chosen))
+            return Error{ErrFileAccess, QStringLiteral("it is not a regular file")};
+        return {};
+    }
+
+    // Held from before anything is copied until the new file is in place: a
+    // builder that had "main.mdb" open would go on writing into the file the
+    // restore takes away. Fails with db::ErrLocked while another program has
+    // it open.
+    Result<void> holdLiveFile()
+    {
+        if (!QFileInfo::exists(m_target))
+            return {};
+        auto held = db::ExclusiveFileHold::take(m_target);
+        const db::Error holdError = held.error();
+        if (held)
+            m_targetHold = std::move(held).value();
+        if (!m_targetHold)
+            return holdError;
+        return {};
+    }
+
+    Result<void> copyToWorkFile() const
+    {
+        static_cast<void>(DeleteFileIfExists(m_work));
+        static_cast<void>(DeleteFileIfExists(m_work + QStringLiteral("-journal")));
+        return runWithProgress(
+            QStringLiteral("Restoring the database..."),
+            [&](tasks::TaskContext &context) {
+                return platform::copyFileAtomically(m_chosen, m_work, reportInto(context));
+            },
+            true);
+    }
+
+    Result<void> checkWorkFile() const
+    {
+        return runWithProgress(QStringLiteral("Checking the database..."),
+                               [&](tasks::TaskContext &) { return isCatalogueDatabase(m_work); });
+    }
+
+    // The copy is opened and upgraded where it stands; only a copy that went
+    // through that takes the place of "main.mdb". The value says whether the
+    // upgrade succeeded; an error when the copy did not open (the opening has
+    // told the user).
+    Result<bool> upgradeWorkFile()
+    {
+        m_s.gDBPath = m_work;
+        if (!OpenMainDatabase(m_s, false))
+            return Error{Error::kUnnumbered, QStringLiteral("%1 could not be opened.").arg(native(m_work))};
+        const bool upgraded = UpgradeDatabase(m_s).ok();
+        CloseMainDatabase(m_s);
+        return upgraded;
+    }
+
+    // The database being replaced stays beside the new one as a rescue copy.
+    Result<void> putInPlace()
+    {
+        QString rescue;
+        if (m_targetHold) {
+            auto kept = keepRescueCopy(m_target);
+            if (!kept)
+                return kept.error();
+            rescue = kept.value();
+        }
+        if (auto replaced = replaceDatabaseFile(m_work, m_target); !replaced) {
+            if (!rescue.isEmpty())
+                dropRescueCopy(rescue, m_target);
+            return replaced;
+        }
+        m_targetHold.reset();
+        return {};
+    }
+
+    bool reopen()
+    {
+        m_s.gDBPath = m_target;
+        return OpenMainDatabase(m_s, false);
+    }
+
+    void reportDone(bool upgraded)
+    {
+        auto &ui = ui::current();
+        ui.message(QStringLiteral("Restore Complete"), ui::Icon::Information);
+        if (!upgraded)
+            ui.message(QStringLiteral("You are using Previous version of database \n"
+                                      "Update of database is not done successfully.\n"
+                                      "You may encounter Runtime error...."),
+                       ui::Icon::Information);
+        RefreshExplorer(m_s, true, false);
+        Tree1_Click(m_s);
+    }
+
+    QString liveFileInUseText() const
+    {
+        return QStringLiteral("The database %1 is open in another program.\n"
+                              "Close it there, then restore again.\n"
+                              "The working database has not been changed.")
+            .arg(native(m_target));
+    }
+
+    bool giveUp(const QString &text, ui::Icon icon)
+    {
+        if (!samePath(m_work, m_previous))
+            static_cast<void>(DeleteFileIfExists(m_work));
+        m_targetHold.reset();
+        m_s.gDBPath = m_previous;
+        OpenMainDatabase(m_s, false);
+        ui::current().message(text, icon);
         return false;
     }
 
-    const QString previous = s.gDBPath;
-    const QString target = AppPaths::dataPath(QStringLiteral("main.mdb"));
-    const QString work = AppPaths::dataPath(name(kRestoreWorkFileName));
-    // Held from before anything is copied until the new file is in place:
-    // a builder that had "main.mdb" open would go on writing into the file
-    // the restore takes away.
-    std::unique_ptr<db::ExclusiveFileHold> targetHold;
-    const auto giveUp = [&](const QString &text, ui::Icon icon) {
-        if (!samePath(work, previous))
-            static_cast<void>(DeleteFileIfExists(work));
-        targetHold.reset();
-        s.gDBPath = previous;
-        OpenMainDatabase(s, false);
-        ui.message(text, icon);
-        return false;
-    };
-    const auto refuse = [&](const QString &why) {
+    bool refuse(const QString &why)
+    {
         return giveUp(QStringLiteral("The file %1 is not a catalogue database (%2).\n"
                                      "The working database has not been changed.")
-                          .arg(native(chosen), why),
+                          .arg(native(m_chosen), why),
                       ui::Icon::Critical);
-    };
-
-    bool upgraded = false;
-    {
-        ui::BusyCursor busy;
-        WorkFolderHold hold(AppPaths::dataFolder());
-        QString error;
-        if (samePath(work, previous) || samePath(work, chosen))
-            return giveUp(QStringLiteral("Error:%1 is in use.").arg(native(work)), ui::Icon::None);
-        if (QFileInfo::exists(chosen) && !isRegularFile(chosen))
-            return refuse(QStringLiteral("it is not a regular file"));
-        if (QFileInfo::exists(target)) {
-            auto held = db::ExclusiveFileHold::take(target);
-            const db::Error holdError = held.error();
-            if (held)
-                targetHold = std::move(held).value();
-            if (!targetHold && holdError.number == db::ErrLocked)
-                return giveUp(QStringLiteral("The database %1 is open in another program.\n"
-                                             "Close it there, then restore again.\n"
-                                             "The working database has not been changed.")
-                                  .arg(native(target)),
-                              ui::Icon::Critical);
-            if (!targetHold)
-                return giveUp(QStringLiteral("Error:") + holdError.description, ui::Icon::None);
-        }
-        static_cast<void>(DeleteFileIfExists(work));
-        static_cast<void>(DeleteFileIfExists(work + QStringLiteral("-journal")));
-        if (!runWithProgress(
-                QStringLiteral("Restoring the database..."),
-                [&](tasks::TaskContext &context) { return copyFile(chosen, work, &error, reportInto(context)); }, true,
-                &error))
-            return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        if (!runWithProgress(
-                QStringLiteral("Checking the database..."),
-                [&](tasks::TaskContext &) { return isCatalogueDatabase(work, &error); }, false, &error))
-            return refuse(error);
-
-        // The copy is opened and upgraded where it stands; only a copy that
-        // went through that takes the place of "main.mdb".
-        s.gDBPath = work;
-        if (!OpenMainDatabase(s, false))
-            return false;
-        upgraded = UpgradeDatabase(s).ok();
-        CloseMainDatabase(s);
-        if (!runWithProgress(
-                QStringLiteral("Checking the database..."),
-                [&](tasks::TaskContext &) { return isCatalogueDatabase(work, &error); }, false, &error))
-            return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        // The database being replaced stays beside the new one.
-        QString rescue;
-        if (targetHold) {
-            rescue = keepRescueCopy(target, &error);
-            if (rescue.isEmpty())
-                return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        }
-        if (!replaceFile(work, target, &error)) {
-            if (!rescue.isEmpty())
-                dropRescueCopy(rescue, target);
-            return giveUp(QStringLiteral("Error:") + error, ui::Icon::None);
-        }
-        targetHold.reset();
-        s.gDBPath = target;
-        if (!OpenMainDatabase(s, false))
-            return false;
     }
 
-    ui.message(QStringLiteral("Restore Complete"), ui::Icon::Information);
-    if (!upgraded)
-        ui.message(QStringLiteral("You are using Previous version of database \n"
-                                  "Update of database is not done successfully.\n"
-                                  "You may encounter Runtime error...."),
-                   ui::Icon::Information);
-    RefreshExplorer(s, true, false);
-    Tree1_Click(s);
-    return true;
+    BuilderState &m_s;
+    const QString m_chosen;
+    const QString m_previous;
+    const QString m_target;
+    const QString m_work;
+    std::unique_ptr<db::ExclusiveFileHold> m_targetHold;
+};
+
+} // namespace
+
+bool RestoreMainDatabase(BuilderState &s)
+{
+    CloseMainDatabase(s);
+    const QString chosen = chooseBackupFile();
+    if (chosen.isEmpty()
+        || ui::current().ask(QStringLiteral("Do you want to restore?"), ui::Buttons::YesNo, ui::Icon::None)
+               != ui::Answer::Yes) {
+        OpenMainDatabase(s, false);
+        return false;
+    }
+    return Restore(s, chosen).run();
 }
 
 } // namespace kv::transfer

@@ -7,6 +7,8 @@
 
 #include "builder/state/BuilderState.h"
 
+#include "platform/Result.h"
+
 #include <QString>
 
 namespace kv::transfer {
@@ -59,7 +61,7 @@ QString backupFilePath(const QString &folder);
 bool RestoreMainDatabase(BuilderState &s);
 
 // Whether the file opens (with or without the key) as a catalogue database
-// that passes the engine's integrity check.
-bool isCatalogueDatabase(const QString &path, QString *reason = nullptr);
+// that passes the engine's integrity check; the error says why not.
+Result<void> isCatalogueDatabase(const QString &path);
 
 } // namespace kv::transfer

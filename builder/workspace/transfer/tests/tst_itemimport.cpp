@@ -297,13 +297,11 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
     QStringList made;
     const QByteArray jpeg = "made from pic.png";
     ImportHooks hooks;
-    hooks.makeThumbnail = [&](const QString &path, QString *failure) -> std::optional<QByteArray> {
+    hooks.makeThumbnail = [&](const QString &path) -> Result<std::optional<QByteArray>> {
         made << path;
-        if (path == broken) {
-            *failure = QStringLiteral("cannot decode");
-            return std::nullopt;
-        }
-        return jpeg;
+        if (path == broken)
+            return Error{Error::kUnnumbered, QStringLiteral("cannot decode")};
+        return std::optional<QByteArray>(jpeg);
     };
     test::ScriptedUi ui;
     QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);

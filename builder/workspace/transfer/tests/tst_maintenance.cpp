@@ -123,6 +123,8 @@ private slots:
     void nonRegularFilesRefused();
     void staleWorkFilesRemovedAtStartUp();
     void compactionKeepsAnotherProgramsWrite();
+    void catalogueDatabaseCheckSaysWhy_data();
+    void catalogueDatabaseCheckSaysWhy();
 
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
@@ -597,6 +599,50 @@ void TestMaintenance::compactionKeepsAnotherProgramsWrite()
         QVERIFY(kv::test::state().gDB);
         QVERIFY2(categoryNames().contains(name), qPrintable(name));
     }
+}
+
+void TestMaintenance::catalogueDatabaseCheckSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sound");
+    // A text the error contains; empty: any description will do.
+    QTest::addColumn<QString>("why");
+    QTest::newRow("sound old backup") << QStringLiteral("backup") << true << QString();
+    QTest::newRow("a table missing") << QStringLiteral("no labels") << false
+                                     << QStringLiteral("The table LabelMaster is missing.");
+    QTest::newRow("text file") << QStringLiteral("text") << false << QString();
+    QTest::newRow("missing file") << QStringLiteral("missing") << false << QStringLiteral("mainback.mdb");
+}
+
+void TestMaintenance::catalogueDatabaseCheckSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, sound);
+    QFETCH(QString, why);
+    const QString folder = m_dir.filePath(QStringLiteral("check"));
+    QString path = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
+    if (kind == QLatin1String("backup") || kind == QLatin1String("no labels")) {
+        path = makeOldBackup(folder);
+        if (kind == QLatin1String("no labels")) {
+            db::Error error;
+            auto db = kv::test::take(db::Database::open(path, db::OpenOptions{false, false, QByteArray()}), &error);
+            QVERIFY2(db, qPrintable(error.description));
+            QVERIFY(db->execute(QStringLiteral("DROP TABLE LabelMaster")));
+        }
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == QLatin1String("text"))
+            QVERIFY(writeFile(path, "Category Name = not a database\r\n"));
+    }
+    const auto checked = isCatalogueDatabase(path);
+    if (sound) {
+        QVERIFY2(checked, qPrintable(checked.error().description));
+        return;
+    }
+    QVERIFY(!checked);
+    QVERIFY(checked.error().number != 0);
+    QVERIFY(!checked.error().description.isEmpty());
+    QVERIFY2(checked.error().description.contains(why), qPrintable(checked.error().description));
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

@@ -1,0 +1,173 @@
+#include "platform/Files.h"
+
+#include "platform/FileErrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::platform {
+
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Opens `path` for reading without waiting and makes sure it is a regular
+// file: a FIFO or a device put in the file's place after any earlier check
+// is refused here, never read. On success *fd is open and *info filled.
+Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
+{
+    *fd = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (*fd < 0)
+        return fileError(path, errno, FileAccess::Read);
+    if (::fstat(*fd, info) != 0) {
+        const int cause = errno;
+        ::close(*fd);
+        *fd = -1;
+        return fileError(path, cause, FileAccess::Read);
+    }
+    if (!S_ISREG(info->st_mode)) {
+        ::close(*fd);
+        *fd = -1;
+        return Error{ErrFileAccess, notRegularFileText(path)};
+    }
+    return {};
+}
+
+} // namespace
+
+Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress)
+{
+    int fd = -1;
+    struct stat info {};
+    if (auto opened = openRegularFile(source, &fd, &info); !opened)
+        return opened;
+    QFile in;
+    errno = 0;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fileError(source, in, errno, FileAccess::Read);
+    }
+    QSaveFile out(target);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly))
+        return fileError(target, out, errno, FileAccess::Write);
+    constexpr qint64 chunk = 1 << 20;
+    const qint64 size = info.st_size;
+    qint64 copied = 0;
+    while (!in.atEnd()) {
+        errno = 0;
+        const QByteArray bytes = in.read(chunk);
+        if (in.error() != QFileDevice::NoError) {
+            const Error error = fileError(source, in, errno, FileAccess::Read);
+            out.cancelWriting();
+            return error;
+        }
+        errno = 0;
+        if (out.write(bytes) != bytes.size()) {
+            const Error error = fileError(target, out, errno, FileAccess::Write);
+            out.cancelWriting();
+            return error;
+        }
+        copied += bytes.size();
+        if (progress)
+            progress(copied, size);
+    }
+    errno = 0;
+    if (!out.commit())
+        return fileError(target, out, errno, FileAccess::Write);
+    return {};
+}
+
+Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions)
+{
+    if (permissions == Permissions::KeepTarget && QFileInfo::exists(to))
+        QFile::setPermissions(from, QFileInfo(to).permissions());
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        return fileError(to, errno, FileAccess::Write);
+    // A failed flush leaves the rename done, only not yet certain on disk:
+    // nothing to undo or report.
+    static_cast<void>(syncFolderOf(to));
+    return {};
+}
+
+Result<void> syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int dir = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return fileError(folder, errno, FileAccess::Write);
+    const int synced = ::fsync(dir);
+    const int cause = errno;
+    ::close(dir);
+    if (synced != 0)
+        return fileError(folder, cause, FileAccess::Write);
+    return {};
+}
+
+Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes)
+{
+    int fd = -1;
+    struct stat info {};
+    if (auto opened = openRegularFile(path, &fd, &info); !opened)
+        return opened.error();
+    if (info.st_size > maxBytes) {
+        ::close(fd);
+        return Error{ErrFileAccess, fileTooLargeText(path, maxBytes)};
+    }
+    // The file may still grow while it is read: no more than the limit and
+    // one byte to tell.
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size) + 1);
+    qsizetype total = 0;
+    constexpr qsizetype kChunk = qsizetype(4) << 20;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxBytes)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(total + kChunk, maxBytes + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, std::size_t(std::min(kChunk, bytes.size() - total)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int cause = errno;
+            ::close(fd);
+            return fileError(path, cause, FileAccess::Read);
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    ::close(fd);
+    if (total > maxBytes)
+        return Error{ErrFileAccess, fileTooLargeText(path, maxBytes)};
+    bytes.truncate(total);
+    return bytes;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat info {};
+    return ::stat(encoded(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+FileStamp fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(encoded(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+} // namespace kv::platform

@@ -1,0 +1,64 @@
+#pragma once
+
+// Whole-file primitives for every program that writes files: the builder's
+// maintenance, the distributable build, the setup program and the web
+// generator. Each either finishes or leaves the target as it was, and a
+// failure comes back as an Error worded by FileErrors.
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+#include <time.h>
+
+namespace kv::platform {
+
+// Bytes done and the total, reported while a copy goes on.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+// Copies a regular file to `target` through a temporary file renamed into
+// place, so the target is either the complete copy or what it was before.
+// Anything but a regular file (a FIFO, a device, a folder) is refused unread.
+Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress = {});
+
+enum class Permissions { KeepTarget, KeepSource };
+
+// Renames `from` over `to` in one step, so `to` is the old file or the new
+// one, never a mix; with KeepTarget the new file takes the permissions of the
+// file it replaces (when there is one). The rename is made durable.
+Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions = Permissions::KeepTarget);
+
+// Flushes the folder holding `path` to the disk, so a rename or a new name
+// in it survives a crash.
+Result<void> syncFolderOf(const QString &path);
+
+// The most readWholeFile reads unless told otherwise.
+inline constexpr qint64 kDefaultMaxFileBytes = qint64(1) << 30;
+
+// The whole content of a regular file of at most `maxBytes`.
+Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes = kDefaultMaxFileBytes);
+
+// Whether `path` is a regular file, looked at without opening it: opening a
+// FIFO would wait for a writer, and a device never ends.
+bool isRegularFile(const QString &path);
+
+// What tells whether a file was written since it was looked at: its
+// identity, size and last change. A missing file has the empty stamp.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec;
+    }
+    bool operator!=(const FileStamp &o) const { return !(*this == o); }
+};
+FileStamp fileStamp(const QString &path);
+
+} // namespace kv::platform

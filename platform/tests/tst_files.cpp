@@ -1,0 +1,253 @@
+#include "platform/FileErrors.h"
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace kv;
+using namespace kv::platform;
+
+namespace {
+
+enum class Kind { File, Missing, Fifo, Folder };
+
+const QByteArray kContent = "the whole content\r\nof a small file\r\n";
+const QByteArray kOld = "what was there before";
+
+// Makes `path` as `kind`; a file gets `content`.
+bool make(const QString &path, Kind kind, const QByteArray &content = kContent)
+{
+    switch (kind) {
+    case Kind::File: {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    }
+    case Kind::Missing:
+        return true;
+    case Kind::Fifo:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Kind::Folder:
+        return QDir().mkpath(path);
+    }
+    return false;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The mode bits a test sets, read back.
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : mode_t(0);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void copy_data();
+    void copy();
+    void replace_data();
+    void replace();
+    void read_data();
+    void read();
+    void regularFileAndStamp();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+void TestFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFiles::copy_data()
+{
+    QTest::addColumn<Kind>("source");
+    QTest::addColumn<bool>("targetFolderExists");
+    QTest::addColumn<bool>("targetExists");
+    // The error expected: its number (0: none) and the path it names.
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("copy ok") << Kind::File << true << false << 0 << QString();
+    QTest::newRow("copy over an older target") << Kind::File << true << true << 0 << QString();
+    QTest::newRow("source missing") << Kind::Missing << true << true << int(ErrFileMissing) << "source";
+    QTest::newRow("target folder missing") << Kind::File << false << false << int(ErrFilePathNotFound) << "target";
+    QTest::newRow("source is a FIFO") << Kind::Fifo << true << true << int(ErrFileAccess) << "source";
+    QTest::newRow("source is a folder") << Kind::Folder << true << true << int(ErrFileAccess) << "source";
+}
+
+void TestFiles::copy()
+{
+    QFETCH(Kind, source);
+    QFETCH(bool, targetFolderExists);
+    QFETCH(bool, targetExists);
+    QFETCH(int, number);
+    QFETCH(QString, named);
+
+    const QString from = path(QStringLiteral("source.bin"));
+    const QString to = targetFolderExists ? path(QStringLiteral("target.bin")) : path(QStringLiteral("no/such/target.bin"));
+    QVERIFY(make(from, source));
+    if (targetExists)
+        QVERIFY(make(to, Kind::File, kOld));
+
+    qint64 lastDone = -1, lastTotal = -1;
+    const auto copied = copyFileAtomically(from, to, [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+    });
+    if (number == 0) {
+        QVERIFY2(copied, qPrintable(copied.error().description));
+        QCOMPARE(contentOf(to), kContent);
+        QCOMPARE(lastDone, qint64(kContent.size()));
+        QCOMPARE(lastTotal, qint64(kContent.size()));
+        // No work file is left beside the target.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        return;
+    }
+    QVERIFY(!copied);
+    QCOMPARE(copied.error().number, number);
+    const QString shown = QDir::toNativeSeparators(named == QLatin1String("source") ? from : to);
+    QVERIFY2(copied.error().description.contains(shown), qPrintable(copied.error().description));
+    if (source == Kind::Fifo || source == Kind::Folder)
+        QCOMPARE(copied.error().description, notRegularFileText(from));
+    else if (source == Kind::Missing)
+        QCOMPARE(copied.error().description, fileErrorText(from, ENOENT, FileAccess::Read));
+    else
+        QCOMPARE(copied.error().description, fileErrorText(to, ENOENT, FileAccess::Write));
+    // A failed copy leaves the target as it was.
+    if (targetExists)
+        QCOMPARE(contentOf(to), kOld);
+    else
+        QVERIFY(!QFileInfo::exists(to));
+}
+
+void TestFiles::replace_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<Permissions>("permissions");
+    QTest::addColumn<int>("expectedMode");
+
+    // The new file is made 0644, the old one 0600.
+    QTest::newRow("replace keeps the target's permissions") << true << Permissions::KeepTarget << 0600;
+    QTest::newRow("replace keeps the new file's permissions") << true << Permissions::KeepSource << 0644;
+    QTest::newRow("replace over a missing target") << false << Permissions::KeepTarget << 0644;
+}
+
+void TestFiles::replace()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(Permissions, permissions);
+    QFETCH(int, expectedMode);
+
+    const QString from = path(QStringLiteral("new.bin"));
+    const QString to = path(QStringLiteral("live.bin"));
+    QVERIFY(make(from, Kind::File));
+    QCOMPARE(::chmod(QFile::encodeName(from).constData(), 0644), 0);
+    if (targetExists) {
+        QVERIFY(make(to, Kind::File, kOld));
+        QCOMPARE(::chmod(QFile::encodeName(to).constData(), 0600), 0);
+    }
+
+    const auto replaced = replaceFile(from, to, permissions);
+    QVERIFY2(replaced, qPrintable(replaced.error().description));
+    QCOMPARE(contentOf(to), kContent);
+    QVERIFY(!QFileInfo::exists(from));
+    QCOMPARE(int(modeOf(to)), expectedMode);
+
+    // Nothing to put in place: the target stays as it is, and the error names it.
+    const auto again = replaceFile(from, to, permissions);
+    QVERIFY(!again);
+    QCOMPARE(again.error().description, fileErrorText(to, ENOENT, FileAccess::Write));
+    QCOMPARE(contentOf(to), kContent);
+}
+
+void TestFiles::read_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("number"); // 0: read
+
+    QTest::newRow("whole file") << Kind::File << kDefaultMaxFileBytes << 0;
+    QTest::newRow("exactly the limit") << Kind::File << qint64(kContent.size()) << 0;
+    QTest::newRow("missing file") << Kind::Missing << kDefaultMaxFileBytes << int(ErrFileMissing);
+    QTest::newRow("one byte over the limit") << Kind::File << qint64(kContent.size() - 1) << int(ErrFileAccess);
+    QTest::newRow("FIFO, read without waiting") << Kind::Fifo << kDefaultMaxFileBytes << int(ErrFileAccess);
+    QTest::newRow("folder") << Kind::Folder << kDefaultMaxFileBytes << int(ErrFileAccess);
+}
+
+void TestFiles::read()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, number);
+
+    const QString file = path(QStringLiteral("read me.txt"));
+    QVERIFY(make(file, kind));
+    const auto read = readWholeFile(file, maxBytes);
+    if (number == 0) {
+        QVERIFY2(read, qPrintable(read.error().description));
+        QCOMPARE(read.value(), kContent);
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(read.error().number, number);
+    // Every failure names the file.
+    QVERIFY2(read.error().description.contains(QDir::toNativeSeparators(file)), qPrintable(read.error().description));
+    switch (kind) {
+    case Kind::Missing:
+        QCOMPARE(read.error().description, fileErrorText(file, ENOENT, FileAccess::Read));
+        break;
+    case Kind::File:
+        QCOMPARE(read.error().description, fileTooLargeText(file, maxBytes));
+        break;
+    case Kind::Fifo:
+    case Kind::Folder:
+        QCOMPARE(read.error().description, notRegularFileText(file));
+        break;
+    }
+}
+
+void TestFiles::regularFileAndStamp()
+{
+    const QString file = path(QStringLiteral("file"));
+    const QString fifo = path(QStringLiteral("fifo"));
+    const QString folder = path(QStringLiteral("folder"));
+    const QString missing = path(QStringLiteral("missing"));
+    QVERIFY(make(file, Kind::File) && make(fifo, Kind::Fifo) && make(folder, Kind::Folder));
+    QVERIFY(isRegularFile(file));
+    QVERIFY(!isRegularFile(fifo));
+    QVERIFY(!isRegularFile(folder));
+    QVERIFY(!isRegularFile(missing));
+
+    QCOMPARE(fileStamp(missing), FileStamp());
+    const FileStamp before = fileStamp(file);
+    QVERIFY(before != FileStamp());
+    QCOMPARE(fileStamp(file), before);
+    // Rewritten to a different size: the stamp tells.
+    QVERIFY(make(file, Kind::File, kContent + kContent));
+    QVERIFY(fileStamp(file) != before);
+}
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"
