@@ -97,10 +97,13 @@ void importItems(frmMain *window)
     // Runs on the import's worker thread: image work only; the import stores
     // the thumbnail and reports a failure itself.
     hooks.makeThumbnail = [](const QString &imagePath, QString *failure) -> std::optional<QByteArray> {
-        QByteArray jpeg;
-        if (MakeThumbnail(imagePath, &jpeg, failure) == ThumbnailResult::Made)
-            return jpeg;
-        return std::nullopt;
+        auto made = MakeThumbnail(imagePath);
+        if (!made) {
+            if (failure)
+                *failure = made.error().description;
+            return std::nullopt;
+        }
+        return std::move(made).value();
     };
     hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state(), categoryCode); };
     mnuFile_Import_Click(window, s, hooks);
