@@ -8,7 +8,6 @@
 
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/ItemEntries.h"
-#include "catalogue-db/Thumbnails.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
