@@ -4,12 +4,21 @@
 
 namespace kv {
 
+CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey)
+{
+    const bool exclusive = sharing == Sharing::Exclusive;
+    const auto openWith = [&](bool withKey) {
+        return db::Database::open(path, db::OpenOptions{exclusive, false, withKey ? db::databaseKey() : QByteArray()});
+    };
+    auto database = openWith(startWithKey);
+    if (!database && !startWithKey && database.error().number == db::ErrBadPassword)
+        return {openWith(true), true};
+    return {std::move(database), startWithKey};
+}
+
 Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path)
 {
-    auto database = db::Database::open(path, db::OpenOptions{false, false, {}});
-    if (!database && database.error().number == db::ErrBadPassword)
-        return db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
-    return database;
+    return OpenCatalogueDatabase(path, Sharing::Shared, false).database;
 }
 
 } // namespace kv

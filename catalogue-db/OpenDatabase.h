@@ -12,6 +12,21 @@
 
 namespace kv {
 
+enum class Sharing { Shared, Exclusive };
+
+struct CatalogueOpening {
+    Result<std::unique_ptr<db::Database>> database;
+    // Whether the key was given to the last try: from the start, or because
+    // the file refused to open without it. A caller that opens the same file
+    // again during the run starts with the key then.
+    bool keyUsed = false;
+};
+
+// Opens the catalogue database at `path`, writable, without the key first
+// (unless startWithKey) and with the key once the file has refused that. A
+// plaintext file still opens when the key is given.
+CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey);
+
 // Opens the catalogue database at `path`, shared and writable, with the key
 // when the file needs it.
 Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path);

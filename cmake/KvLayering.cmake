@@ -4,8 +4,14 @@
 # exists, fails the configuration when one of them links Qt6::Widgets, or a
 # library that does, directly or through any chain of links.
 #
+# The shared layer (catalogue-db) must never reach the builder: the viewer,
+# the screen saver and the web generator link it without the builder. Each
+# shared library says so with kv_shared_library(); kv_check_layering() fails
+# the configuration when one of them links a target defined under
+# ${PROJECT_SOURCE_DIR}/builder, directly or through any chain of links.
+#
 # Kept free of the project's other settings so a scratch project can include
-# it on its own (see cmake/tests/layering).
+# it on its own (see cmake/tests/layering and cmake/tests/shared-layering).
 
 include_guard(GLOBAL)
 
@@ -73,7 +79,87 @@ function(_kv_widget_path target chain out)
     endforeach()
 endfunction()
 
+function(kv_shared_library target)
+    set_property(GLOBAL APPEND PROPERTY KV_SHARED_LIBRARIES ${target})
+endfunction()
+
+# Depth-first walk from `target`; sets `out` to the chain "a -> b -> c" of
+# the first path that reaches a target defined under `root`, or to the empty
+# string. Imported targets (Qt's) are defined by no folder of ours.
+function(_kv_folder_path target chain root out)
+    set(${out} "" PARENT_SCOPE)
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+        set(chain "${chain} (${aliased})")
+        set(target ${aliased})
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+        return()
+    endif()
+    get_property(visited GLOBAL PROPERTY KV_LAYERING_VISITED)
+    if(target IN_LIST visited)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KV_LAYERING_VISITED ${target})
+    get_target_property(dir ${target} SOURCE_DIR)
+    cmake_path(IS_PREFIX root "${dir}" NORMALIZE inside)
+    if(inside)
+        set(${out} "${chain}" PARENT_SCOPE)
+        return()
+    endif()
+
+    get_target_property(private ${target} LINK_LIBRARIES)
+    get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS private public)
+        if(NOT item)
+            continue()
+        endif()
+        _kv_link_names("${item}" names)
+        foreach(name IN LISTS names)
+            if(TARGET ${name})
+                _kv_folder_path(${name} "${chain} -> ${name}" "${root}" found)
+                if(found)
+                    set(${out} "${found}" PARENT_SCOPE)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+function(_kv_check_shared_layer)
+    get_property(libraries GLOBAL PROPERTY KV_SHARED_LIBRARIES)
+    set(builder ${PROJECT_SOURCE_DIR}/builder)
+    set(problems "")
+    foreach(library IN LISTS libraries)
+        if(NOT TARGET ${library})
+            list(APPEND problems "${library} is declared a shared library but is no target")
+            continue()
+        endif()
+        get_target_property(dir ${library} SOURCE_DIR)
+        cmake_path(IS_PREFIX builder "${dir}" NORMALIZE inside)
+        if(inside)
+            list(APPEND problems "shared library ${library} is defined under ${builder}")
+            continue()
+        endif()
+        set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
+        _kv_folder_path(${library} "${library}" "${builder}" path)
+        if(path)
+            list(APPEND problems "shared library ${library} links the builder: ${path}")
+        endif()
+    endforeach()
+    if(problems)
+        list(JOIN problems "\n  " text)
+        message(FATAL_ERROR "Layering check failed (shared libraries must not link anything under builder/):\n  ${text}\n"
+                            "Move what the shared layer needs out of builder/, or leave the builder's part in builder/.")
+    endif()
+    list(LENGTH libraries count)
+    message(STATUS "Layering check: ${count} shared libraries link nothing of the builder")
+endfunction()
+
 function(kv_check_layering)
+    _kv_check_shared_layer()
     get_property(libraries GLOBAL PROPERTY KV_LOGIC_LIBRARIES)
     set(problems "")
     foreach(library IN LISTS libraries)

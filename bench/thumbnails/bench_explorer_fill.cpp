@@ -4,8 +4,8 @@
 //   --keep writes the database into FOLDER and leaves it there (a demo database).
 
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/explorer/ExplorerModel.h"
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 
@@ -132,9 +132,9 @@ int main(int argc, char *argv[])
         // The library alone, without the list.
         t.restart();
         {
-            kv::explorerfill::CategorySettings settings;
-            kv::explorerfill::ItemListFill fill(*state.gDB, category, settings, QImage(), Qt::white);
-            kv::explorerfill::ListEntry entry;
+            kv::itemlist::CategorySettings settings;
+            kv::itemlist::ItemListFill fill(*state.gDB, category, settings, QImage(), Qt::white);
+            kv::itemlist::ListEntry entry;
             while (fill.next(&entry)) {
             }
         }

@@ -4,7 +4,7 @@
 // Usage: kv-bench-thumbnails [pictures]
 
 #include "catalogue-db/FileHelpers.h"
-#include "builder/workspace/explorer/Thumbnails.h"
+#include "catalogue-db/Thumbnails.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -114,10 +114,9 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         for (const QString &f : files) {
-            QByteArray jpeg;
-            QString error;
-            if (kv::MakeThumbnail(f, &jpeg, &error) != kv::ThumbnailResult::Made)
-                qFatal("thumbnail failed: %s", qPrintable(error));
+            const auto made = kv::MakeThumbnail(f);
+            if (!made || !made.value())
+                qFatal("thumbnail failed: %s", qPrintable(made.error().description));
         }
         ours.push_back(t.nsecsElapsed() / 1e6 / count);
 

@@ -4,7 +4,7 @@
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/catalogue/CatalogueWizard.h"
 #include "builder/catalogue/CategoryDialogs.h"
-#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/CategoryWizard.h"
 
 #include <QCheckBox>

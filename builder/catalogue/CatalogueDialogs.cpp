@@ -50,11 +50,8 @@ void frmNewCatalog::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCatalogName->text();
-    QString error;
-    const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
-                          s.gDB->lastError().description, DuplicateTitle::Shared);
+    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::CheckCatalogueName(*s.gDB, name),
+                          QStringLiteral("New Catalogue"), DuplicateTitle::Shared)) {
         txtCatalogName->setFocus();
         return;
     }
@@ -63,11 +60,12 @@ void frmNewCatalog::cmdCreate_Click()
     c.bannerImage = strBannerImage;
     c.logoImage = strLogoImage;
     c.allowCopy = bAllowCopy;
-    const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
-    if (code == 0) {
-        ShowError(error);
+    const auto created = catalogue::CreateCatalogue(*s.gDB, c);
+    if (!created) {
+        ShowError(created.error().description);
         return;
     }
+    const int code = created.value();
     m_created = code;
     catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
     s.gCatalogCode = code;
@@ -202,13 +200,10 @@ void frmEditCatalog::cmdOK_Click()
     auto &s = m_state;
     if (!s.gDB)
         return;
-    QString error;
     const catalogue::CatalogueDetails d{txtCatalogName->text(), txtBannerImage->text(), txtLogoImage->text(),
                                         chkAllowCopy->isChecked()};
-    const NameCheck check = catalogue::StoreCatalogueDetails(*s.gDB, m_code, d, &error);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Edit Catalogue"), error,
-                          DuplicateTitle::Own);
+    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueDetails(*s.gDB, m_code, d),
+                          QStringLiteral("Edit Catalogue"), DuplicateTitle::Own)) {
         txtCatalogName->setFocus();
         return;
     }
@@ -284,11 +279,10 @@ void frmCompanyDetails::cmdOk_Click()
     if (!s.gDB)
         return;
     const catalogue::CompanyTexts texts = companyTexts();
-    QString error;
-    const bool ok = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts, &error)
-                              : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts, &error);
-    if (!ok) {
-        ShowError(error);
+    const Result<void> stored = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts)
+                                          : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts);
+    if (!stored) {
+        ShowError(stored.error().description);
         return;
     }
     if (isDefault)

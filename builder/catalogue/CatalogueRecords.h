@@ -2,10 +2,13 @@
 
 // The record rules of catalogue and category editing: creating a catalogue
 // with its company fields and order-form label rows, creating a category with
-// the company defaults' display and print settings, the duplicate-name tests,
-// the company details, and the stores behind the editors and the wizards.
-// Every query binds its values; every multi-row change is one transaction.
+// the company defaults' display and print settings, the company details, and
+// the stores behind the editors and the wizards. What they read is the shared
+// reading of the records (catalogue-db/CatalogueReads.h). Every query binds
+// its values; every multi-row change is one transaction.
 
+#include "catalogue-db/CatalogueReads.h"
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -21,41 +24,11 @@ QString emptyCatalogueNameText();  // "Please Enter Name of Catalogue"
 QString emptyCategoryNameText();   // "Please Enter Name of Category"
 QString duplicateTitle();          // "New Catalogue": the title all duplicate messages carry
 
-enum class NameCheck { Ok, Empty, Duplicate, Failed };
-
-// The comparison is the database's, letter case ignored. exceptCode leaves a
-// record out of the search (a rename keeping its own name).
-bool CatalogueNameExists(db::Database &db, const QString &name, int exceptCode = 0, bool *failed = nullptr);
-bool CategoryNameExists(db::Database &db, int catalogCode, const QString &name, int exceptCode = 0,
-                        bool *failed = nullptr);
-// A blank name is refused before the duplicate search.
-NameCheck CheckCatalogueName(db::Database &db, const QString &name, int exceptCode = 0);
-NameCheck CheckCategoryName(db::Database &db, int catalogCode, const QString &name, int exceptCode = 0);
-
-struct CompanyTexts {
-    QString name;
-    QString address;
-    QString telephone;
-    QString fax;
-    QString email;
-    QString internet;
-
-    bool allEmpty() const;
-    CompanyTexts trimmed() const;
-    bool operator==(const CompanyTexts &) const = default;
-};
-
-// The first row of CompanyDefault by Code, as stored (not trimmed); nullopt
-// when the table is empty.
-std::optional<CompanyTexts> ReadCompanyDefaults(db::Database &db);
 // Stores the six texts trimmed into the first row, adding the row when the
 // table is empty (so opening the defaults and cancelling stores nothing).
-bool StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts, QString *error);
-// A catalogue's company fields, each Null read as empty; nullopt when the
-// catalogue does not exist. trimmed: as the company details dialog shows them.
-std::optional<CompanyTexts> ReadCatalogueCompany(db::Database &db, int catalogCode, bool trimmed);
+Result<void> StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts);
 // Stores the six texts trimmed; the order recipient EmailAddress is not touched.
-bool StoreCatalogueCompany(db::Database &db, int catalogCode, const CompanyTexts &texts, QString *error);
+Result<void> StoreCatalogueCompany(db::Database &db, int catalogCode, const CompanyTexts &texts);
 
 struct NewCatalogue {
     QString name;                                // stored exactly as typed
@@ -69,28 +42,11 @@ struct NewCatalogue {
 
 // Adds the CatalogMaster row, its company fields from the first company
 // default row (when there is one) and one OrderLabel/WebOrderLabel row per
-// master label, all in one transaction. Returns the new Code, or 0 with
-// *error set (nothing is left behind). Does not test the name.
-int CreateCatalogue(db::Database &db, const NewCatalogue &catalogue, QString *error);
+// master label, all in one transaction. Gives the new Code; on a failure
+// nothing is left behind. Does not test the name.
+Result<int> CreateCatalogue(db::Database &db, const NewCatalogue &catalogue);
 
-struct CategorySettings {
-    int thumbsize = 0;
-    int sortby = 0;
-    int display = 0;
-    bool order = false;
-    bool printborder = false;
-    bool printcitemdetails = false;
-    bool printcitemtext = false;
-    bool printcallowwhole = false;
-    bool printctitle = false;
-    int printcitemsperpage = 0;
-    bool printpallowwhole = false;
-    bool printptitle = false;
-    bool operator==(const CategorySettings &) const = default;
-};
 CategorySettings FactoryCategorySettings();
-// The twelve settings of a category; nullopt when it does not exist.
-std::optional<CategorySettings> ReadCategorySettings(db::Database &db, int categoryCode);
 
 struct NewCategory {
     int catalogCode = 0;
@@ -103,31 +59,12 @@ struct NewCategory {
 
 // Adds the CategoryMaster row with the twelve settings copied from the first
 // company default row; when the table is empty the factory row is added first.
-// One transaction. Returns the new Code, or 0 with *error set. A protected
-// category without a password is refused.
-int CreateCategory(db::Database &db, const NewCategory &category, QString *error);
+// One transaction. Gives the new Code. A protected category without a
+// password is refused with emptyProtectedPasswordText() as the error.
+Result<int> CreateCategory(db::Database &db, const NewCategory &category);
 
-// The catalogue editor's fields, each Null read as empty and trimmed.
-struct CatalogueDetails {
-    QString name;
-    QString bannerImage;
-    QString logoImage;
-    bool allowCopy = false;
-};
-std::optional<CatalogueDetails> ReadCatalogueDetails(db::Database &db, int catalogCode);
 // Stores the fields trimmed after refusing an empty or duplicate name.
-NameCheck StoreCatalogueDetails(db::Database &db, int catalogCode, const CatalogueDetails &details, QString *error);
-
-// The category editor's fields, each Null read as empty and trimmed;
-// storedPassword is the stored value (a hash).
-struct CategoryDetails {
-    QString name;
-    QString details;
-    QString logoImage;
-    bool isProtected = false;
-    QString storedPassword;
-};
-std::optional<CategoryDetails> ReadCategoryDetails(db::Database &db, int categoryCode);
+Result<NameCheck> StoreCatalogueDetails(db::Database &db, int catalogCode, const CatalogueDetails &details);
 
 // The password the category editor stores: the stored one unless a new one
 // was set. Protection needs a non-empty password.
@@ -148,49 +85,26 @@ struct CategoryEdit {
     QString logoImage;
     PasswordChoice password;
 };
+// What the category editor's store refused: the name is tested first, the
+// password only for a name that passed. Both Ok: the row was stored.
+struct CategoryEditCheck {
+    NameCheck name = NameCheck::Ok;
+    PasswordCheck password = PasswordCheck::Ok;
+    bool stored() const { return name == NameCheck::Ok && password == PasswordCheck::Ok; }
+};
 // Refuses an empty or duplicate name (within the catalogue) and a protected
-// category without password; stores the texts trimmed. *problem tells which.
-NameCheck StoreCategoryDetails(db::Database &db, int catalogCode, int categoryCode, const CategoryEdit &edit,
-                               QString *error, PasswordCheck *passwordProblem = nullptr);
+// category without password; stores the texts trimmed.
+Result<CategoryEditCheck> StoreCategoryDetails(db::Database &db, int catalogCode, int categoryCode,
+                                               const CategoryEdit &edit);
 
-// The wizards' pages: every text as it stands (not trimmed).
-struct CatalogueWizardRecord {
-    QString name;
-    QString bannerImage;
-    QString logoImage;
-    CompanyTexts company;
-    QString htmlTitle;
-    QString htmlDesc;
-    QString htmlKeywords;
-};
-std::optional<CatalogueWizardRecord> ReadCatalogueWizardRecord(db::Database &db, int catalogCode);
-NameCheck StoreCatalogueWizardRecord(db::Database &db, int catalogCode, const CatalogueWizardRecord &record,
-                                     QString *error);
-
-struct CategoryWizardRecord {
-    QString name;
-    QString details;
-    QString logoImage;
-    QString htmlTitle;
-    QString htmlDesc;
-    QString htmlKeywords;
-};
-std::optional<CategoryWizardRecord> ReadCategoryWizardRecord(db::Database &db, int categoryCode);
-NameCheck StoreCategoryWizardRecord(db::Database &db, int catalogCode, int categoryCode,
-                                    const CategoryWizardRecord &record, QString *error);
+Result<NameCheck> StoreCatalogueWizardRecord(db::Database &db, int catalogCode, const CatalogueWizardRecord &record);
+Result<NameCheck> StoreCategoryWizardRecord(db::Database &db, int catalogCode, int categoryCode,
+                                            const CategoryWizardRecord &record);
 
 // Deletes one row (the database cascades to its children). False when the row
 // does not exist or the delete failed.
 bool DeleteCatalogue(db::Database &db, int catalogCode);
 bool DeleteCategory(db::Database &db, int categoryCode);
-
-// Entries of the wizards' lists, ordered by Code.
-struct ListEntry {
-    QString text;
-    int code = 0;
-};
-QList<ListEntry> CatalogueList(db::Database &db);
-QList<ListEntry> CategoryList(db::Database &db, int catalogCode);
 
 // Re-reads a shared recordset and puts it on the row with this Code (when
 // code is not 0 and the row exists).

@@ -150,13 +150,9 @@ void frmCatalogWizard::cmdFinish_Click()
         txtHTMLPageTitle->text(),
         txtHTMLPageDesc->toPlainText(),
         txtHTMLPageKeywords->text()};
-    QString error;
-    const NameCheck check = catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record, &error);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("Catalogue Wizard"), error,
-                          DuplicateTitle::Own);
+    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record),
+                          QStringLiteral("Catalogue Wizard"), DuplicateTitle::Own))
         return;
-    }
     s.gCatalogCode = m_code;
     catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
     m_continue = chkCont->isChecked();
@@ -203,24 +199,21 @@ void frmWNewCatalog::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCatalogName->text();
-    const NameCheck check = catalogue::CheckCatalogueName(*s.gDB, name);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"),
-                          s.gDB->lastError().description, DuplicateTitle::Shared);
-        if (check != NameCheck::Failed)
+    const auto check = catalogue::CheckCatalogueName(*s.gDB, name);
+    if (ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"), DuplicateTitle::Shared)) {
+        if (check)
             txtCatalogName->setFocus();
         return;
     }
     catalogue::NewCatalogue c;
     c.name = name;
     c.fromWizard = true;
-    QString error;
-    const int code = catalogue::CreateCatalogue(*s.gDB, c, &error);
-    if (code == 0) {
-        ShowError(error);
+    const auto code = catalogue::CreateCatalogue(*s.gDB, c);
+    if (!code) {
+        ShowError(code.error().description);
         return;
     }
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
+    catalogue::RequeryAndPosition(s.rsCatalog.get(), code.value());
     created();
 }
 

@@ -2,7 +2,7 @@
 
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueRecords.h"
-#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/ui/UserInterface.h"
@@ -56,10 +56,8 @@ void frmNewCategory::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCategoryName->text();
-    const NameCheck check = catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), s.gDB->lastError().description,
-                          DuplicateTitle::Shared);
+    if (ReportRefusedName(NamedRecord::Category, catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name),
+                          QStringLiteral("New Category"), DuplicateTitle::Shared)) {
         txtCategoryName->setFocus();
         return;
     }
@@ -70,12 +68,12 @@ void frmNewCategory::cmdCreate_Click()
     c.logoImage = LogoImage;
     c.isProtected = Protected;
     c.password = Password;
-    QString error;
-    const int code = catalogue::CreateCategory(*s.gDB, c, &error);
-    if (code == 0) {
-        ShowError(error);
+    const auto created = catalogue::CreateCategory(*s.gDB, c);
+    if (!created) {
+        ShowError(created.error().description);
         return;
     }
+    const int code = created.value();
     m_created = code;
     catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
     catalogue::RequeryAndPosition(s.rsCategory.get(), code);
@@ -228,18 +226,15 @@ void frmEditCategory::cmdOK_Click()
     }
     const catalogue::CategoryEdit edit{txtCategoryName->text(), txtCategoryDetails->toPlainText(),
                                        txtLogoImage->text(), choice};
-    QString error;
-    catalogue::PasswordCheck passwordProblem = catalogue::PasswordCheck::Ok;
-    const NameCheck check = catalogue::StoreCategoryDetails(*s.gDB, m_catalogCode, m_code, edit, &error,
-                                                            &passwordProblem);
-    if (passwordProblem != catalogue::PasswordCheck::Ok) {
+    const auto stored = catalogue::StoreCategoryDetails(*s.gDB, m_catalogCode, m_code, edit);
+    if (stored && stored->password != catalogue::PasswordCheck::Ok) {
         ui.message(catalogue::emptyProtectedPasswordText(), Icon::Information, QStringLiteral("Edit Category"));
         cmdPassword->setFocus();
         return;
     }
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Edit Category"), error,
-                          DuplicateTitle::Shared);
+    if (ReportRefusedName(NamedRecord::Category,
+                          stored ? Result<NameCheck>(stored->name) : Result<NameCheck>(stored.error()),
+                          QStringLiteral("Edit Category"), DuplicateTitle::Shared)) {
         txtCategoryName->setFocus();
         return;
     }

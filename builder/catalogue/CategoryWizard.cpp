@@ -114,13 +114,10 @@ void frmCategoryWizard::cmdFinish_Click()
     const catalogue::CategoryWizardRecord record{txtCategoryName->text(),  txtCategoryDetails->toPlainText(),
                                                  txtLogoImage->text(),     txtHTMLPageTitle->text(),
                                                  txtHTMLPageDesc->toPlainText(), txtHTMLPageKeywords->text()};
-    QString error;
-    const NameCheck check = catalogue::StoreCategoryWizardRecord(*s.gDB, m_catalogCode, m_code, record, &error);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("Category Wizard"), error,
-                          DuplicateTitle::Own);
+    if (ReportRefusedName(NamedRecord::Category,
+                          catalogue::StoreCategoryWizardRecord(*s.gDB, m_catalogCode, m_code, record),
+                          QStringLiteral("Category Wizard"), DuplicateTitle::Own))
         return;
-    }
     s.gCategoryCode = m_code;
     catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
     m_continue = chkCont->isEnabled() && chkCont->isChecked();
@@ -164,21 +161,18 @@ void frmWNewCategory::cmdCreate_Click()
     if (!s.gDB)
         return;
     const QString name = txtCategoryName->text();
-    const NameCheck check = catalogue::CheckCategoryName(*s.gDB, m_catalogCode, name);
-    if (check != NameCheck::Ok) {
-        ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"),
-                          s.gDB->lastError().description, DuplicateTitle::Shared);
-        if (check != NameCheck::Failed)
+    const auto check = catalogue::CheckCategoryName(*s.gDB, m_catalogCode, name);
+    if (ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), DuplicateTitle::Shared)) {
+        if (check)
             txtCategoryName->setFocus();
         return;
     }
     catalogue::NewCategory c;
     c.catalogCode = m_catalogCode;
     c.name = name;
-    QString error;
-    const int code = catalogue::CreateCategory(*s.gDB, c, &error);
-    if (code == 0) {
-        ShowError(error);
+    const auto code = catalogue::CreateCategory(*s.gDB, c);
+    if (!code) {
+        ShowError(code.error().description);
         return;
     }
     catalogue::RequeryAndPosition(s.rsCompany.get(), 0);

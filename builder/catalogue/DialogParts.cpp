@@ -171,15 +171,19 @@ void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, 
     l->addWidget(browse, 1, 1);
 }
 
-void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &title, const QString &error,
+bool ReportRefusedName(NamedRecord kind, const Result<catalogue::NameCheck> &check, const QString &title,
                        DuplicateTitle duplicateTitleOf)
 {
     using catalogue::NameCheck;
     const bool isCatalogue = kind == NamedRecord::Catalogue;
     auto &ui = ui::current();
-    switch (check) {
+    if (!check) {
+        ShowError(check.error().description);
+        return true;
+    }
+    switch (check.value()) {
     case NameCheck::Ok:
-        break;
+        return false;
     case NameCheck::Empty:
         ui.message(isCatalogue ? catalogue::emptyCatalogueNameText() : catalogue::emptyCategoryNameText(),
                    ui::Icon::Information, title);
@@ -188,10 +192,8 @@ void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QStri
         ui.message(isCatalogue ? catalogue::duplicateCatalogueText() : catalogue::duplicateCategoryText(),
                    ui::Icon::Information, duplicateTitleOf == DuplicateTitle::Shared ? catalogue::duplicateTitle() : title);
         break;
-    case NameCheck::Failed:
-        ShowError(error);
-        break;
     }
+    return true;
 }
 
 void ShowError(const QString &error)

@@ -86,13 +86,14 @@ void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox);
 
 // Tells the user why a catalogue or category name was refused: an empty name,
 // a duplicate, or the database's error, under the title of the window that
-// refused it. A duplicate message carries either the title all the specified
-// duplicate messages share (duplicateTitle(), "New Catalogue") or, where a
-// window makes a duplicate test of its own (the catalogue editor, the
-// wizards' Finish), that window's title. Says nothing for NameCheck::Ok.
+// refused it. A duplicate message carries either the title the duplicate
+// messages share (duplicateTitle(), "New Catalogue") or, where a window makes
+// a duplicate test of its own (the catalogue editor, the wizards' Finish),
+// that window's title. Says nothing for NameCheck::Ok and returns false then;
+// true when the name was refused or the check failed.
 enum class NamedRecord { Catalogue, Category };
 enum class DuplicateTitle { Shared, Own };
-void ReportRefusedName(NamedRecord kind, catalogue::NameCheck check, const QString &title, const QString &error,
+bool ReportRefusedName(NamedRecord kind, const Result<catalogue::NameCheck> &check, const QString &title,
                        DuplicateTitle duplicateTitleOf);
 
 // The picture shows the file `pathBox` names; `browse` opens the image

@@ -1,8 +1,8 @@
 #include "builder/state/BuilderState.h"
 
 #include "platform/AppPaths.h"
+#include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/Upgrade.h"
-#include "platform/db/DatabaseKey.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QDir>
@@ -95,17 +95,11 @@ bool OpenMainDatabase(BuilderState &s, bool exclusive)
 
     // Without the key first; once a file has refused that, the key for the
     // rest of the run. A plaintext file still opens when the key is given.
-    db::Error error;
-    const auto openWith = [&](bool withKey) -> std::unique_ptr<db::Database> {
-        auto opened = db::Database::open(s.gDBPath, db::OpenOptions{exclusive, false, withKey ? db::databaseKey() : QByteArray()});
-        error = opened.error();
-        return opened ? std::move(opened).value() : nullptr;
-    };
-    std::unique_ptr<db::Database> database = openWith(s.gDBUsePassword);
-    if (!database && !s.gDBUsePassword && error.number == db::ErrBadPassword) {
-        s.gDBUsePassword = true;
-        database = openWith(true);
-    }
+    auto opening = OpenCatalogueDatabase(s.gDBPath, exclusive ? Sharing::Exclusive : Sharing::Shared,
+                                         s.gDBUsePassword);
+    s.gDBUsePassword = opening.keyUsed;
+    db::Error error = opening.database.error();
+    std::unique_ptr<db::Database> database = opening.database ? std::move(opening.database).value() : nullptr;
 
     std::unique_ptr<db::Recordset> catalog, category, item, company;
     if (database) {

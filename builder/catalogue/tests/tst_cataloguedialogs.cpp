@@ -2,7 +2,7 @@
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryDialogs.h"
-#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "platform/testsupport/ScriptedUi.h"

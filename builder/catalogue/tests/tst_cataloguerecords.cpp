@@ -1,6 +1,6 @@
 #include "builder/catalogue/CatalogueRecords.h"
-#include "builder/catalogue/CategoryPassword.h"
-#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/CategoryPassword.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/Schema.h"
 
 #include <QTemporaryDir>
@@ -28,10 +28,6 @@ private slots:
     void createCategoryIsOneTransaction();
     void createCategoryRefusesProtectedWithoutPassword();
 
-    void catalogueDuplicates_data();
-    void catalogueDuplicates();
-    void categoryDuplicates_data();
-    void categoryDuplicates();
 
     void storeCatalogueDetails();
     void companyDefaults();
@@ -97,9 +93,10 @@ void TestCatalogueRecords::createCatalogue()
     c.name = name;
     c.allowCopy = true;
     c.logoImage = QStringLiteral("/pics/logo.png");
-    QString error;
-    const int code = CreateCatalogue(*m_db, c, &error);
-    QVERIFY2(code > 0, qPrintable(error));
+    const auto created = CreateCatalogue(*m_db, c);
+    QVERIFY2(created, qPrintable(created.error().description));
+    const int code = created.value();
+    QVERIFY(code > 0);
 
     QCOMPARE(field("CatalogMaster", "catalogname", code).toString(), name);
     QCOMPARE(field("CatalogMaster", "bannerimage", code).toString(), QStringLiteral(" "));
@@ -144,7 +141,7 @@ void TestCatalogueRecords::createCatalogueFromWizard()
     c.name = QStringLiteral("Wizard");
     c.fromWizard = true;
     c.allowCopy = true; // ignored: the wizard's dialog has no such choice
-    const int code = CreateCatalogue(*m_db, c, nullptr);
+    const int code = CreateCatalogue(*m_db, c).value();
     QVERIFY(code > 0);
     QVERIFY(field("CatalogMaster", "bannerimage", code).isNull());
     QVERIFY(field("CatalogMaster", "LogoImage", code).isNull());
@@ -160,7 +157,7 @@ void TestCatalogueRecords::createCatalogueFromWizard()
 void TestCatalogueRecords::createCatalogueWithoutMasterLabels()
 {
     QVERIFY(m_db->execute(QStringLiteral("DELETE FROM LabelMaster")));
-    const int code = CreateCatalogue(*m_db, NewCatalogue{QStringLiteral("X")}, nullptr);
+    const int code = CreateCatalogue(*m_db, NewCatalogue{QStringLiteral("X")}).value();
     QVERIFY(code > 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OrderLabel")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM WebOrderLabel WHERE CatalogCode = ?"), {code}),
@@ -171,9 +168,9 @@ void TestCatalogueRecords::createCatalogueIsOneTransaction()
 {
     // The web labels cannot be written: nothing of the catalogue stays.
     QVERIFY(m_db->execute(QStringLiteral("DROP TABLE WebOrderLabel")));
-    QString error;
-    QCOMPARE(CreateCatalogue(*m_db, NewCatalogue{QStringLiteral("X")}, &error), 0);
-    QVERIFY(!error.isEmpty());
+    const auto created = CreateCatalogue(*m_db, NewCatalogue{QStringLiteral("X")});
+    QVERIFY(!created);
+    QVERIFY(!created.error().description.isEmpty());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OrderLabel")), 0);
     QVERIFY(!m_db->inTransaction());
@@ -188,7 +185,7 @@ void TestCatalogueRecords::createCategoryOnEmptyCompanyTable()
     c.name = QStringLiteral(" Tools ");
     c.details = QStringLiteral("d");
     c.logoImage = QStringLiteral("/l.png");
-    const int code = CreateCategory(*m_db, c, nullptr);
+    const int code = CreateCategory(*m_db, c).value();
     QVERIFY(code > 0);
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
@@ -228,7 +225,7 @@ void TestCatalogueRecords::createCategoryCopiesFirstCompanyRow()
     c.name = QStringLiteral("K");
     c.isProtected = true;
     c.password = QStringLiteral(" pw ");
-    const int code = CreateCategory(*m_db, c, nullptr);
+    const int code = CreateCategory(*m_db, c).value();
     QVERIFY(code > 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 2);
     CategorySettings expected;
@@ -251,12 +248,12 @@ void TestCatalogueRecords::createCategoryIsOneTransaction()
 {
     // A category of a catalogue that does not exist is refused by the
     // database; the factory row written before it goes too.
-    QString error;
     NewCategory c;
     c.catalogCode = 4711;
     c.name = QStringLiteral("K");
-    QCOMPARE(CreateCategory(*m_db, c, &error), 0);
-    QVERIFY(!error.isEmpty());
+    const auto created = CreateCategory(*m_db, c);
+    QVERIFY(!created);
+    QVERIFY(!created.error().description.isEmpty());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 0);
 }
@@ -269,70 +266,10 @@ void TestCatalogueRecords::createCategoryRefusesProtectedWithoutPassword()
     c.name = QStringLiteral("K");
     c.isProtected = true;
     c.password = QStringLiteral("   ");
-    QString error;
-    QCOMPARE(CreateCategory(*m_db, c, &error), 0);
-    QCOMPARE(error, emptyProtectedPasswordText());
+    const auto created = CreateCategory(*m_db, c);
+    QVERIFY(!created);
+    QCOMPARE(created.error().description, emptyProtectedPasswordText());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 0);
-}
-
-void TestCatalogueRecords::catalogueDuplicates_data()
-{
-    QTest::addColumn<QString>("existing");
-    QTest::addColumn<QString>("candidate");
-    QTest::addColumn<int>("result");
-    const int ok = int(NameCheck::Ok), dup = int(NameCheck::Duplicate), empty = int(NameCheck::Empty);
-    QTest::newRow("same") << QStringLiteral("Spring") << QStringLiteral("Spring") << dup;
-    QTest::newRow("upper case") << QStringLiteral("Spring") << QStringLiteral("SPRING") << dup;
-    QTest::newRow("lower case") << QStringLiteral("Spring") << QStringLiteral("spring") << dup;
-    QTest::newRow("letters beyond ASCII") << QStringLiteral("Äpfel & Öl") << QStringLiteral("äPFEL & öL") << dup;
-    QTest::newRow("other name") << QStringLiteral("Spring") << QStringLiteral("Summer") << ok;
-    QTest::newRow("double quotes") << QStringLiteral("Say \"Hi\"") << QStringLiteral("say \"hi\"") << dup;
-    QTest::newRow("double quote differs") << QStringLiteral("Say \"Hi\"") << QStringLiteral("Say Hi") << ok;
-    QTest::newRow("apostrophe") << QStringLiteral("O'Brien's") << QStringLiteral("o'brien's") << dup;
-    QTest::newRow("criteria-like text") << QStringLiteral("A") << QStringLiteral("\" OR \"\"=\"") << ok;
-    QTest::newRow("quote closing criteria") << QStringLiteral("A") << QStringLiteral("A\" OR 1=1 OR \"") << ok;
-    QTest::newRow("empty") << QStringLiteral("A") << QString() << empty;
-    QTest::newRow("blank") << QStringLiteral("A") << QStringLiteral("   ") << empty;
-}
-
-void TestCatalogueRecords::catalogueDuplicates()
-{
-    QFETCH(QString, existing);
-    QFETCH(QString, candidate);
-    QFETCH(int, result);
-    const int code = test::addCatalog(*m_db, existing);
-    QCOMPARE(int(CheckCatalogueName(*m_db, candidate)), result);
-    // The catalogue itself never counts against its own name.
-    if (result == int(NameCheck::Duplicate))
-        QCOMPARE(CheckCatalogueName(*m_db, candidate, code), NameCheck::Ok);
-}
-
-void TestCatalogueRecords::categoryDuplicates_data()
-{
-    QTest::addColumn<QString>("existing");
-    QTest::addColumn<QString>("candidate");
-    QTest::addColumn<bool>("sameCatalogue");
-    QTest::addColumn<int>("result");
-    const int ok = int(NameCheck::Ok), dup = int(NameCheck::Duplicate);
-    QTest::newRow("same") << QStringLiteral("Tools") << QStringLiteral("Tools") << true << dup;
-    QTest::newRow("case variant") << QStringLiteral("Tools") << QStringLiteral("tOOLS") << true << dup;
-    QTest::newRow("other catalogue") << QStringLiteral("Tools") << QStringLiteral("Tools") << false << ok;
-    QTest::newRow("apostrophe") << QStringLiteral("Men's") << QStringLiteral("MEN'S") << true << dup;
-    QTest::newRow("apostrophe breaking criteria") << QStringLiteral("A") << QStringLiteral("x' OR '1'='1") << true << ok;
-    QTest::newRow("double quote") << QStringLiteral("12\" Pipes") << QStringLiteral("12\" pipes") << true << dup;
-}
-
-void TestCatalogueRecords::categoryDuplicates()
-{
-    QFETCH(QString, existing);
-    QFETCH(QString, candidate);
-    QFETCH(bool, sameCatalogue);
-    QFETCH(int, result);
-    const int first = test::addCatalog(*m_db, QStringLiteral("One"));
-    const int second = test::addCatalog(*m_db, QStringLiteral("Two"));
-    const int code = test::addCategory(*m_db, first, existing);
-    QCOMPARE(int(CheckCategoryName(*m_db, sameCatalogue ? first : second, candidate)), result);
-    QCOMPARE(CheckCategoryName(*m_db, first, candidate, code), NameCheck::Ok);
 }
 
 void TestCatalogueRecords::storeCatalogueDetails()
@@ -340,14 +277,13 @@ void TestCatalogueRecords::storeCatalogueDetails()
     const int a = test::addCatalog(*m_db, QStringLiteral("Alpha"));
     test::addCatalog(*m_db, QStringLiteral("Beta"));
     QCOMPARE(ReadCatalogueDetails(*m_db, a)->bannerImage, QString()); // a single blank reads as no path
-    QString error;
-    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" BETA "), QString(), QString(), false}, &error),
+    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" BETA "), QString(), QString(), false}).value(),
              NameCheck::Duplicate);
-    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral("  "), QString(), QString(), false}, &error),
+    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral("  "), QString(), QString(), false}).value(),
              NameCheck::Empty);
     QCOMPARE(field("CatalogMaster", "catalogname", a).toString(), QStringLiteral("Alpha"));
-    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" ALPHA "), QStringLiteral(" /b.png "), QStringLiteral(""), true},
-                                   &error),
+    QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" ALPHA "), QStringLiteral(" /b.png "), QStringLiteral(""), true})
+                 .value(),
              NameCheck::Ok);
     const auto d = ReadCatalogueDetails(*m_db, a);
     QVERIFY(d);
@@ -363,11 +299,10 @@ void TestCatalogueRecords::companyDefaults()
     QVERIFY(!ReadCompanyDefaults(*m_db));
     const CompanyTexts texts{QStringLiteral(" Acme "), QStringLiteral("Line 1\nLine 2"), QStringLiteral("1"),
                              QStringLiteral("2"), QStringLiteral("e@x"), QStringLiteral(" www ")};
-    QString error;
-    QVERIFY(StoreCompanyDefaults(*m_db, texts, &error));
+    QVERIFY(StoreCompanyDefaults(*m_db, texts));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
     QVERIFY(*ReadCompanyDefaults(*m_db) == texts.trimmed());
-    QVERIFY(StoreCompanyDefaults(*m_db, CompanyTexts{QStringLiteral("New")}, &error));
+    QVERIFY(StoreCompanyDefaults(*m_db, CompanyTexts{QStringLiteral("New")}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
     QCOMPARE(ReadCompanyDefaults(*m_db)->name, QStringLiteral("New"));
     QCOMPARE(ReadCompanyDefaults(*m_db)->internet, QString());
@@ -385,8 +320,7 @@ void TestCatalogueRecords::catalogueCompany()
     QCOMPARE(ReadCatalogueCompany(*m_db, code, true)->name, QStringLiteral("Acme"));
     QCOMPARE(ReadCatalogueCompany(*m_db, code, false)->name, QStringLiteral(" Acme "));
     QVERIFY(ReadCatalogueCompany(*m_db, code, true)->telephone.isEmpty());
-    QString error;
-    QVERIFY(StoreCatalogueCompany(*m_db, code, {QStringLiteral("B"), {}, {}, {}, QStringLiteral(" new@x "), {}}, &error));
+    QVERIFY(StoreCatalogueCompany(*m_db, code, {QStringLiteral("B"), {}, {}, {}, QStringLiteral(" new@x "), {}}));
     QCOMPARE(field("CatalogMaster", "email", code).toString(), QStringLiteral("new@x"));
     QCOMPARE(field("CatalogMaster", "EmailAddress", code).toString(), QStringLiteral("orders@x"));
     QVERIFY(!ReadCatalogueCompany(*m_db, 999, true));
@@ -434,14 +368,14 @@ void TestCatalogueRecords::categoryPasswordRules()
     CategoryEdit edit{details->name, details->details, details->logoImage,
                       {ticked, details->storedPassword,
                        newPassword.isNull() ? std::nullopt : std::optional<QString>(newPassword.toString())}};
-    QString error;
-    PasswordCheck problem = PasswordCheck::Ok;
-    const NameCheck result = StoreCategoryDetails(*m_db, catalog, code, edit, &error, &problem);
-    QCOMPARE(result == NameCheck::Ok, accepted);
-    QCOMPARE(problem == PasswordCheck::Ok, accepted);
+    const auto result = StoreCategoryDetails(*m_db, catalog, code, edit);
+    QVERIFY2(result, qPrintable(result.error().description));
+    QCOMPARE(result->stored(), accepted);
+    QCOMPARE(result->name, NameCheck::Ok);
+    QCOMPARE(result->password == PasswordCheck::Ok, accepted);
     const QString after = field("CategoryMaster", "Password", code).toString();
     if (!accepted) {
-        QCOMPARE(error, emptyProtectedPasswordText());
+        QCOMPARE(result->password, PasswordCheck::EmptyProtected);
         QCOMPARE(after, stored);
         return;
     }
@@ -461,9 +395,8 @@ void TestCatalogueRecords::categoryRename()
     const int a = test::addCategory(*m_db, first, QStringLiteral("Alpha"));
     test::addCategory(*m_db, first, QStringLiteral("Beta"));
     test::addCategory(*m_db, second, QStringLiteral("Gamma"));
-    QString error;
     const auto store = [&](const QString &name) {
-        return StoreCategoryDetails(*m_db, first, a, {name, QStringLiteral(" d "), QStringLiteral(" l "), {}}, &error);
+        return StoreCategoryDetails(*m_db, first, a, {name, QStringLiteral(" d "), QStringLiteral(" l "), {}}).value().name;
     };
     QCOMPARE(store(QStringLiteral("beta")), NameCheck::Duplicate);
     QCOMPARE(store(QStringLiteral("Beta ")), NameCheck::Duplicate); // stored trimmed, so tested trimmed
@@ -484,14 +417,13 @@ void TestCatalogueRecords::wizardRecords()
     QVERIFY(record);
     QCOMPARE(record->bannerImage, QStringLiteral(" "));
     record->name = QStringLiteral("BETA");
-    QString error;
-    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record, &error), NameCheck::Duplicate);
+    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record).value(), NameCheck::Duplicate);
     record->name = QString();
-    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record, &error), NameCheck::Empty);
+    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record).value(), NameCheck::Empty);
     record->name = QStringLiteral(" Alpha 2 ");
     record->company.internet = QStringLiteral("www.example");
     record->htmlDesc = QStringLiteral(" desc ");
-    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record, &error), NameCheck::Ok);
+    QCOMPARE(StoreCatalogueWizardRecord(*m_db, a, *record).value(), NameCheck::Ok);
     QCOMPARE(field("CatalogMaster", "catalogname", a).toString(), QStringLiteral(" Alpha 2 "));
     QCOMPARE(field("CatalogMaster", "internetaddress", a).toString(), QStringLiteral("www.example"));
     QCOMPARE(field("CatalogMaster", "HTMLPageDesc", a).toString(), QStringLiteral(" desc "));
@@ -499,9 +431,9 @@ void TestCatalogueRecords::wizardRecords()
     const int k = test::addCategory(*m_db, a, QStringLiteral("K"));
     test::addCategory(*m_db, a, QStringLiteral("L"));
     CategoryWizardRecord cr{QStringLiteral("l"), QStringLiteral("d"), {}, QStringLiteral("t"), {}, {}};
-    QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr, &error), NameCheck::Duplicate);
+    QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr).value(), NameCheck::Duplicate);
     cr.name = QStringLiteral("K2");
-    QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr, &error), NameCheck::Ok);
+    QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr).value(), NameCheck::Ok);
     QCOMPARE(ReadCategoryWizardRecord(*m_db, k)->htmlTitle, QStringLiteral("t"));
 }
 

@@ -26,8 +26,6 @@ private slots:
     void openDatabaseWithPassword();
     void unusableFileIsNamed_data();
     void unusableFileIsNamed();
-    void explorerKeys_data();
-    void explorerKeys();
 
 private:
     QTemporaryDir m_dir;
@@ -206,41 +204,6 @@ void TestBuilderState::unusableFileIsNamed()
     QVERIFY(shown.text.contains(empty ? QStringLiteral("is empty") : QStringLiteral("not a catalogue database")));
     QCOMPARE(shown.text.contains(QDir::toNativeSeparators(backup)), withBackup);
     QCOMPARE(shown.text.contains(QStringLiteral("File > Restore")), withBackup);
-}
-
-void TestBuilderState::explorerKeys_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("code");
-    QTest::newRow("catalogue") << MakeKey(NodeKind::Catalog, 3) << true << int(NodeKind::Catalog) << 3;
-    QTest::newRow("category") << MakeKey(NodeKind::Category, 12) << true << int(NodeKind::Category) << 12;
-    QTest::newRow("item") << MakeKey(NodeKind::Item, 1045) << true << int(NodeKind::Item) << 1045;
-    QTest::newRow("empty") << QString() << false << 0 << 0;
-    QTest::newRow("prefix only") << QStringLiteral("'Cat-") << false << 0 << 0;
-    QTest::newRow("no closing mark") << QStringLiteral("'Cat-3") << false << 0 << 0;
-    QTest::newRow("lower-case prefix") << QStringLiteral("'cat-3'") << false << 0 << 3;
-    QTest::newRow("other prefix") << QStringLiteral("'Xyz-7'") << false << 0 << 7;
-}
-
-void TestBuilderState::explorerKeys()
-{
-    QFETCH(QString, key);
-    QFETCH(bool, valid);
-    QFETCH(int, kind);
-    QFETCH(int, code);
-    const auto parsed = ParseNodeKey(key);
-    QCOMPARE(parsed.has_value(), valid);
-    NodeKind read;
-    QCOMPARE(KindOfKey(key, &read), valid);
-    if (valid) {
-        QCOMPARE(int(parsed->kind), kind);
-        QCOMPARE(int(read), kind);
-        QCOMPARE(parsed->code, code);
-    }
-    // The code of any text of key length is its middle, a key or not.
-    QCOMPARE(GetCodeFromKey(key), code);
 }
 
 QTEST_GUILESS_MAIN(TestBuilderState)

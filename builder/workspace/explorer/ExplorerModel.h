@@ -2,21 +2,32 @@
 
 // What the explorer shows, read from the database without any widget: the
 // tree's nodes in the order they are added, the node to select after a
-// rebuild, a category's display settings, and the entries of the list for a
-// catalogue (its categories) or a category (its items with thumbnails).
+// rebuild, the display settings of the selected category, and the entries of
+// the list for a catalogue (its categories) or a category (its items with
+// thumbnails, read by the shared item list in catalogue-db/ItemEntries.h).
 
 #include "builder/state/BuilderState.h"
+#include "catalogue-db/ItemEntries.h"
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QVariant>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
 namespace kv::explorerfill {
+
+// The item list's entries and settings are the shared ones.
+using itemlist::CategorySettings;
+using itemlist::ItemLabelText;
+using itemlist::ItemListFill;
+using itemlist::kListBatch;
+using itemlist::ListEntry;
+using itemlist::MapCategorySettings;
+using itemlist::ReadItemEntries;
 
 struct TreeNode {
     QString key;
@@ -49,86 +60,24 @@ struct TreeSelection {
 TreeSelection ChooseTreeSelection(const TreeContents &tree, const QString &previousKey, int previousIndex,
                                   bool newCatOrCtg);
 
-// The display settings of one category.
-struct CategorySettings {
-    int thumbSize = 64;
-    QString sortField = QStringLiteral("Code");
-    QString itemLabel = QStringLiteral("Item Name");
-};
-
-// Maps the three codes; a thumbnail code outside 0-3 (or Null) keeps currentSize.
-CategorySettings MapCategorySettings(const QVariant &thumbsize, const QVariant &sortby, const QVariant &display,
-                                     int currentSize);
-
 // Reads the settings of the category gCategoryCode from the shared category
 // recordset and sets gThumbWidth and gThumbHeight. A missing row keeps the
 // size and gives the default sort and label.
 CategorySettings GetCategorySettings(BuilderState &s);
 
-// The text an item shows in the list for a label mode.
-QString ItemLabelText(const QString &itemLabel, const QString &itemName, const QString &imageFile);
-
-struct ListEntry {
-    QString key;
-    QString text;
-    QImage icon; // item entries: the composed thumbnail; null for the no-item picture
-};
-
 // The categories of a catalogue by ascending code. The query is left in the
 // builder's scratch recordset.
 std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode);
 
-// An S x S icon with the stored thumbnail fitted into its top-left corner on
-// the background; a thumbnail that cannot be decoded gives the no-item
-// picture drawn the same way.
-QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background);
-
-// How many list entries are read and decoded together.
-inline constexpr int kListBatch = 128;
-
-// The list entries of the items with these codes, in this order, read from
-// `db` in one query; their thumbnails are decoded on worker threads. Items
-// deleted meanwhile are left out. On a failure the result is empty and
-// *error says why. Any thread may call it with a connection of its own.
-std::vector<ListEntry> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
-                                       const CategorySettings &settings, const QImage &noItemPicture,
-                                       const QColor &background, QString *error);
-
-// Fills the list of a category a batch of entries at a time, so the window
-// can keep painting between batches. The rows are read in batches on the
-// calling thread; the thumbnails of a batch are decoded on worker threads.
-// It owns its query while it runs; release() hands it over (to the builder's
-// scratch recordset) when the fill is done, standing after its last row.
-// keys() lets another connection read the rows in the same order.
-class ItemListFill
-{
-public:
-    ItemListFill(db::Database &db, int categoryCode, const CategorySettings &settings, QImage noItemPicture,
-                 QColor background);
-    bool isValid() const { return m_rs != nullptr; }
-    QString errorString() const { return m_error; }
-    int count() const { return int(m_keys.size()); }
-    // The items' codes in list order.
-    const std::vector<qint64> &keys() const { return m_keys; }
-    const CategorySettings &settings() const { return m_settings; }
-    // The next entries in list order, at most `max`; empty after the last
-    // one or on a failure (see errorString()).
-    std::vector<ListEntry> nextBatch(int max = kListBatch);
-    // One entry at a time, for callers that do not need batches.
-    bool next(ListEntry *entry);
-    std::unique_ptr<db::Recordset> release() { return std::move(m_rs); }
-
-private:
-    db::Database &m_db;
-    std::unique_ptr<db::Recordset> m_rs;
-    std::vector<qint64> m_keys;
-    size_t m_nextKey = 0;
-    std::vector<ListEntry> m_buffer;
-    size_t m_bufferPos = 0;
-    CategorySettings m_settings;
-    QImage m_noItem;
-    QColor m_background;
-    QString m_error;
-};
+// The explorer's fill of a long category goes on off the window's thread:
+// the entries of keys[from...] read kListBatch at a time through a
+// connection of its own to the database at `path` (the window's connection
+// stays with the window), each batch handed to `deliver` in list order. It
+// stops between batches once `cancelled` says so, with an error. Gives the
+// number of keys when every batch was delivered.
+Result<int> ReadRemainingItemEntries(const QString &path, const std::vector<qint64> &keys, size_t from,
+                                     const CategorySettings &settings, const QImage &noItemPicture,
+                                     const QColor &background, const std::function<bool()> &cancelled,
+                                     const std::function<void(std::vector<ListEntry>)> &deliver);
 
 } // namespace kv::explorerfill

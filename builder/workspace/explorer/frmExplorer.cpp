@@ -5,7 +5,6 @@
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/workspace/explorer/Thumbnails.h"
-#include "catalogue-db/OpenDatabase.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
@@ -452,23 +451,12 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
             task.start([&append, path = s.gDB->path(), keys = fill.keys(), settings = fill.settings(), noItemPicture,
                         background = ListView1->palette().color(QPalette::Base)](
                            kv::tasks::TaskContext &context) -> kv::Result<int> {
-                auto opened = kv::OpenDatabaseWithPassword(path);
-                if (!opened)
-                    return kv::tasks::TaskError{opened.error().number, opened.error().description};
-                const std::unique_ptr<kv::db::Database> db = std::move(opened).value();
-                const size_t step = kv::explorerfill::kListBatch;
-                for (size_t at = step; at < keys.size(); at += step) {
-                    if (context.isCancelled())
-                        return kv::tasks::TaskError{};
-                    const std::vector<qint64> codes(keys.begin() + qsizetype(at),
-                                                    keys.begin() + qsizetype(std::min(keys.size(), at + step)));
-                    QString error;
-                    auto batch = kv::explorerfill::ReadItemEntries(*db, codes, settings, noItemPicture, background, &error);
-                    if (!error.isEmpty())
-                        return kv::tasks::TaskError{0, error};
-                    context.post([&append, batch = std::move(batch)]() mutable { append(std::move(batch)); });
-                }
-                return int(keys.size());
+                return kv::explorerfill::ReadRemainingItemEntries(
+                    path, keys, kv::explorerfill::kListBatch, settings, noItemPicture, background,
+                    [&context] { return context.isCancelled(); },
+                    [&context, &append](std::vector<kv::explorerfill::ListEntry> batch) {
+                        context.post([&append, batch = std::move(batch)]() mutable { append(std::move(batch)); });
+                    });
             });
         append(fill.nextBatch());
         QString error = fill.errorString();

@@ -97,13 +97,7 @@ void importItems(frmMain *window)
     // Runs on the import's worker thread: image work only; the import stores
     // the thumbnail and reports a failure itself.
     hooks.makeThumbnail = [](const QString &imagePath) -> Result<std::optional<QByteArray>> {
-        QByteArray jpeg;
-        QString failure;
-        if (MakeThumbnail(imagePath, &jpeg, &failure) == ThumbnailResult::Made)
-            return std::optional<QByteArray>(jpeg);
-        if (!failure.isEmpty())
-            return Error{Error::kUnnumbered, failure};
-        return std::optional<QByteArray>();
+        return MakeThumbnail(imagePath);
     };
     hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state(), categoryCode); };
     mnuFile_Import_Click(window, s, hooks);

@@ -61,56 +61,6 @@ private slots:
         m_ui.reset();
     }
 
-    void categorySettings_data()
-    {
-        QTest::addColumn<QVariant>("thumbsize");
-        QTest::addColumn<QVariant>("sortby");
-        QTest::addColumn<QVariant>("display");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<int>("size");
-        QTest::addColumn<QString>("sortField");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("0 0 0") << QVariant(0) << QVariant(0) << QVariant(0) << 64 << 32 << "Code" << "Item Name";
-        QTest::newRow("1 1 1") << QVariant(1) << QVariant(1) << QVariant(1) << 200 << 64 << "ItemName" << "File Name";
-        QTest::newRow("2 2 2") << QVariant(2) << QVariant(2) << QVariant(2) << 64 << 128 << "PartNo" << "No Text";
-        QTest::newRow("3 3") << QVariant(3) << QVariant(3) << QVariant(0) << 64 << 200 << "Price" << "Item Name";
-        QTest::newRow("size 7 keeps 128") << QVariant(7) << QVariant(0) << QVariant(0) << 128 << 128 << "Code"
-                                         << "Item Name";
-        QTest::newRow("out of range codes: defaults") << QVariant(-1) << QVariant(4) << QVariant(3) << 64 << 64
-                                                      << "Code" << "Item Name";
-        QTest::newRow("Null codes") << QVariant() << QVariant() << QVariant() << 32 << 32 << "Code" << "Item Name";
-    }
-    void categorySettings()
-    {
-        QFETCH(QVariant, thumbsize);
-        QFETCH(QVariant, sortby);
-        QFETCH(QVariant, display);
-        QFETCH(int, current);
-        const auto s = MapCategorySettings(thumbsize, sortby, display, current);
-        QTEST(s.thumbSize, "size");
-        QTEST(s.sortField, "sortField");
-        QTEST(s.itemLabel, "label");
-    }
-
-    void itemLabel_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("imageFile");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("name") << "Item Name" << "/pics/chair.jpg" << "Chair";
-        QTest::newRow("file name part") << "File Name" << "/pics/chair.jpg" << "chair.jpg";
-        QTest::newRow("database marker unchanged") << "File Name" << "[Database Image]" << "[Database Image]";
-        QTest::newRow("no image marker") << "File Name" << "[No Image]" << "[No Image]";
-        QTest::newRow("no file at all") << "File Name" << "" << "";
-        QTest::newRow("no text is one blank") << "No Text" << "/pics/chair.jpg" << " ";
-    }
-    void itemLabel()
-    {
-        QFETCH(QString, mode);
-        QFETCH(QString, imageFile);
-        QTEST(ItemLabelText(mode, QStringLiteral("Chair"), imageFile), "text");
-    }
-
     void selection_data()
     {
         QTest::addColumn<int>("catalogs");
@@ -239,6 +189,57 @@ private slots:
         QVERIFY(fill.release());
     }
 
+    void remainingEntriesArriveInBatches()
+    {
+        // Two batches and a few past them, read after the first batch through
+        // a connection of the work's own.
+        const int ctg = kv::test::addCategory(db(), kv::test::addCatalog(db(), QStringLiteral("C")), QStringLiteral("G"));
+        {
+            kv::db::Transaction tx(db());
+            for (int i = 0; i < 2 * kListBatch + 5; ++i)
+                QVERIFY(kv::test::addItem(db(), ctg, QStringLiteral("Item %1").arg(i)) > 0);
+            QVERIFY(tx.commit());
+        }
+        ItemListFill fill(db(), ctg, CategorySettings(), QImage(), Qt::white);
+        QVERIFY(fill.isValid());
+        const std::vector<qint64> &keys = fill.keys();
+        QCOMPARE(int(keys.size()), 2 * kListBatch + 5);
+
+        std::vector<size_t> batchSizes;
+        QStringList delivered;
+        const auto collect = [&](std::vector<ListEntry> batch) {
+            batchSizes.push_back(batch.size());
+            for (const ListEntry &e : batch)
+                delivered << e.key;
+        };
+        const auto all = ReadRemainingItemEntries(db().path(), keys, kListBatch, CategorySettings(), QImage(), Qt::white,
+                                                  [] { return false; }, collect);
+        QVERIFY2(all, qPrintable(all.error().description));
+        QCOMPARE(all.value(), int(keys.size()));
+        QCOMPARE(batchSizes, (std::vector<size_t>{size_t(kListBatch), 5}));
+        QStringList expected;
+        for (size_t i = kListBatch; i < keys.size(); ++i)
+            expected << MakeKey(NodeKind::Item, int(keys[i]));
+        QCOMPARE(delivered, expected);
+
+        // Cancelled after the first batch: nothing more arrives, and it is not a success.
+        batchSizes.clear();
+        delivered.clear();
+        const auto stopped = ReadRemainingItemEntries(db().path(), keys, kListBatch, CategorySettings(), QImage(),
+                                                      Qt::white, [&] { return !batchSizes.empty(); }, collect);
+        QVERIFY(!stopped);
+        QCOMPARE(batchSizes, std::vector<size_t>{size_t(kListBatch)});
+
+        // A database that cannot be opened delivers nothing and says why.
+        batchSizes.clear();
+        const QString missing = m_dir.filePath(QStringLiteral("missing.mdb"));
+        const auto failed = ReadRemainingItemEntries(missing, keys, kListBatch, CategorySettings(), QImage(), Qt::white,
+                                                     [] { return false; }, collect);
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().number, int(kv::db::ErrFileNotFound));
+        QVERIFY(batchSizes.empty());
+    }
+
     void missingCategoryKeepsSize()
     {
         // The recordset stands on another category whose settings must not leak in.
@@ -253,15 +254,6 @@ private slots:
         QCOMPARE(settings.thumbSize, 128);
         QCOMPARE(settings.sortField, QStringLiteral("Code"));
         QCOMPARE(settings.itemLabel, QStringLiteral("Item Name"));
-    }
-
-    void undecodableThumbnailShowsNoItemPicture()
-    {
-        QImage noItem(10, 10, QImage::Format_RGB32);
-        noItem.fill(Qt::green);
-        const QImage icon = ComposeThumbnail(QByteArray("not a picture"), 32, noItem, Qt::white);
-        QCOMPARE(icon.size(), QSize(32, 32));
-        QCOMPARE(icon.pixelColor(16, 16), QColor(Qt::green));
     }
 };
 

@@ -5,7 +5,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/catalogue/CategoryDialogs.h"
-#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/workspace/explorer/CommandStates.h"
 #include "builder/state/ExplorerLink.h"

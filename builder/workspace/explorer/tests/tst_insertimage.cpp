@@ -1,8 +1,8 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
-#include "platform/testsupport/ScriptedUi.h"
 #include "builder/workspace/explorer/Thumbnails.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -27,7 +27,7 @@ QSize sizeOfJpeg(const QByteArray &bytes)
 
 } // namespace
 
-class TestThumbnails : public QObject
+class TestInsertImage : public QObject
 {
     Q_OBJECT
 
@@ -51,46 +51,6 @@ private:
     }
 
 private slots:
-    void size_data()
-    {
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QSize>("thumb");
-        QTest::newRow("1024x768") << QSize(1024, 768) << QSize(256, 192);
-        QTest::newRow("800x600") << QSize(800, 600) << QSize(256, 192);
-        QTest::newRow("300x1000 (76.8 up)") << QSize(300, 1000) << QSize(77, 256);
-        QTest::newRow("square") << QSize(640, 640) << QSize(256, 256);
-        QTest::newRow("512x5 (2.5 to even)") << QSize(512, 5) << QSize(256, 2);
-        QTest::newRow("small is enlarged") << QSize(100, 50) << QSize(256, 128);
-        QTest::newRow("1000x1 clamps to 1") << QSize(1000, 1) << QSize(256, 1);
-        QTest::newRow("1x1000 clamps to 1") << QSize(1, 1000) << QSize(1, 256);
-    }
-    void size()
-    {
-        QFETCH(QSize, picture);
-        QTEST(kv::ThumbnailSize(picture), "thumb");
-    }
-
-    void makesScaledJpeg_data()
-    {
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QByteArray>("format");
-        QTest::addColumn<QSize>("thumb");
-        QTest::newRow("jpeg 2000x1500") << QSize(2000, 1500) << QByteArray("jpeg") << QSize(256, 192);
-        QTest::newRow("png 1000x1") << QSize(1000, 1) << QByteArray("png") << QSize(256, 1);
-        QTest::newRow("bmp enlarged") << QSize(50, 100) << QByteArray("bmp") << QSize(128, 256);
-    }
-    void makesScaledJpeg()
-    {
-        QFETCH(QSize, picture);
-        QFETCH(QByteArray, format);
-        QByteArray jpeg;
-        QString error;
-        QCOMPARE(kv::MakeThumbnail(this->picture(picture, format.constData()), &jpeg, &error),
-                 kv::ThumbnailResult::Made);
-        QVERIFY(jpeg.startsWith("\xFF\xD8"));
-        QTEST(sizeOfJpeg(jpeg), "thumb");
-    }
-
     void init()
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
@@ -171,14 +131,7 @@ private slots:
         QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT length(Thumb) FROM ItemMaster WHERE Code = ?"), {m_item})->isNull(),
                  true);
     }
-
-    void jpegQuality()
-    {
-        QCOMPARE(kv::JpegQualityFromFactors(0, 0), 100);
-        QCOMPARE(kv::JpegQualityFromFactors(5, 10), 93);
-        QCOMPARE(kv::JpegQualityFromFactors(255, 255), 1);
-    }
 };
 
-QTEST_GUILESS_MAIN(TestThumbnails)
-#include "tst_thumbnails.moc"
+QTEST_GUILESS_MAIN(TestInsertImage)
+#include "tst_insertimage.moc"

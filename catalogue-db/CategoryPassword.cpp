@@ -1,4 +1,4 @@
-#include "builder/catalogue/CategoryPassword.h"
+#include "catalogue-db/CategoryPassword.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

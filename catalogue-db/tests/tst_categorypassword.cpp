@@ -1,5 +1,5 @@
-#include "builder/catalogue/CategoryPassword.h"
-#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/CategoryPassword.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,0 +1,89 @@
+#pragma once
+
+// The entries of a category's item list, read from the database without any
+// widget: the category's display settings, each item's label and its
+// thumbnail drawn as an icon, read and decoded a batch at a time. The
+// builder's explorer and the viewer's lists show the same entries.
+
+#include "platform/Result.h"
+#include "platform/db/Database.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace kv::itemlist {
+
+// The display settings of one category.
+struct CategorySettings {
+    int thumbSize = 64;
+    QString sortField = QStringLiteral("Code");
+    QString itemLabel = QStringLiteral("Item Name");
+};
+
+// Maps the three codes; a thumbnail code outside 0-3 (or Null) keeps currentSize.
+CategorySettings MapCategorySettings(const QVariant &thumbsize, const QVariant &sortby, const QVariant &display,
+                                     int currentSize);
+
+// The text an item shows in the list for a label mode.
+QString ItemLabelText(const QString &itemLabel, const QString &itemName, const QString &imageFile);
+
+struct ListEntry {
+    QString key;
+    QString text;
+    QImage icon; // item entries: the composed thumbnail; null for the no-item picture
+};
+
+// How many list entries are read and decoded together.
+inline constexpr int kListBatch = 128;
+
+// The list entries of the items with these codes, in this order, read from
+// `db` in one query; their thumbnails are decoded on worker threads. Items
+// deleted meanwhile are left out. Any thread may call it with a connection of
+// its own.
+Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
+                                               const CategorySettings &settings, const QImage &noItemPicture,
+                                               const QColor &background);
+
+// Fills the list of a category a batch of entries at a time, so the window
+// can keep painting between batches. The rows are read in batches on the
+// calling thread; the thumbnails of a batch are decoded on worker threads.
+// It owns its query while it runs; release() hands it over (to the builder's
+// scratch recordset) when the fill is done, standing after its last row.
+// keys() lets another connection read the rows in the same order.
+class ItemListFill
+{
+public:
+    ItemListFill(db::Database &db, int categoryCode, const CategorySettings &settings, QImage noItemPicture,
+                 QColor background);
+    bool isValid() const { return m_rs != nullptr; }
+    QString errorString() const { return m_error; }
+    int count() const { return int(m_keys.size()); }
+    // The items' codes in list order.
+    const std::vector<qint64> &keys() const { return m_keys; }
+    const CategorySettings &settings() const { return m_settings; }
+    // The next entries in list order, at most `max`; empty after the last
+    // one or on a failure (see errorString()).
+    std::vector<ListEntry> nextBatch(int max = kListBatch);
+    // One entry at a time, for callers that do not need batches.
+    bool next(ListEntry *entry);
+    std::unique_ptr<db::Recordset> release() { return std::move(m_rs); }
+
+private:
+    db::Database &m_db;
+    std::unique_ptr<db::Recordset> m_rs;
+    std::vector<qint64> m_keys;
+    size_t m_nextKey = 0;
+    std::vector<ListEntry> m_buffer;
+    size_t m_bufferPos = 0;
+    CategorySettings m_settings;
+    QImage m_noItem;
+    QColor m_background;
+    QString m_error;
+};
+
+} // namespace kv::itemlist

@@ -1,0 +1,90 @@
+#include "catalogue-db/Thumbnails.h"
+
+#include "catalogue-db/FileHelpers.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kv {
+
+QSize ThumbnailSize(QSize picture)
+{
+    return FitPictureSize(picture, kThumbnailSide);
+}
+
+int JpegQualityFromFactors(int luminance, int chrominance)
+{
+    // The factors scale the quantisation tables; 0 keeps them at their
+    // finest. Their mean taken off 100 is a close match for libjpeg's scale.
+    return std::clamp(100 - (luminance + chrominance) / 2, 1, 100);
+}
+
+namespace {
+
+Result<std::optional<QByteArray>> encodeJpeg(const QImage &image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(JpegQualityFromFactors(5, 10));
+    if (!writer.write(image))
+        return Error{Error::kUnnumbered, writer.errorString()};
+    return std::optional<QByteArray>(std::move(jpeg));
+}
+
+} // namespace
+
+Result<std::optional<QByteArray>> MakeThumbnail(const QString &path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    QImage thumb;
+    if (size.isValid()) {
+        if (size.isEmpty())
+            return std::optional<QByteArray>();
+        reader.setScaledSize(ThumbnailSize(size));
+        reader.setQuality(100); // smooth scaling after the decoder's own reduction
+        thumb = reader.read();
+    } else {
+        // A format that cannot tell its size before decoding.
+        thumb = reader.read();
+        if (!thumb.isNull())
+            thumb = thumb.scaled(ThumbnailSize(thumb.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (thumb.isNull())
+        return Error{Error::kUnnumbered, reader.errorString()};
+    return encodeJpeg(thumb);
+}
+
+QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize fitted = FitPictureSize(reader.size(), size);
+    QImage picture;
+    if (fitted.isValid()) {
+        // Decoding straight at the shown size lets the JPEG decoder scale.
+        reader.setScaledSize(fitted);
+        reader.setQuality(100);
+        picture = reader.read();
+    }
+
+    QImage icon(size, size, QImage::Format_RGB32);
+    icon.fill(background);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!picture.isNull())
+        painter.drawImage(QRect(QPoint(0, 0), fitted), picture);
+    else if (!noItemPicture.isNull())
+        painter.drawImage(QRect(QPoint(0, 0), fitted.isValid() ? fitted : QSize(size, size)), noItemPicture);
+    return icon;
+}
+
+} // namespace kv

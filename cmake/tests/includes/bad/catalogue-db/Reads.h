@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/Result.h"
+  #  include "builder/state/BuilderState.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/Result.h"
+// Not an include: "builder/state/BuilderState.h"
