@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/FileErrors.h"
+#include "platform/db/KeyDerivation.h"
 
 #include <sqlite3.h>
 
@@ -268,6 +269,33 @@ bool fileIsWritable(const QString &path)
     return info.isWritable() && (info.permissions() & writeBits);
 }
 
+// The engine writes its rollback journal ("main.mdb-journal") beside the file
+// and removes it at commit, so a file is only writable where its folder is.
+bool folderTakesJournal(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+// A keyed file begins with its salt; a plaintext or empty one has none.
+QByteArray fileSalt(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(16);
+    if (head.size() != 16 || head == QByteArray("SQLite format 3\0", 16))
+        return {};
+    return head;
+}
+
+// The engine takes a derived key, rather than a passphrase to derive it
+// from, in the form x'<hex digits>'; it then uses the file's own salt.
+QByteArray derivedKeyText(const QByteArray &fileKey)
+{
+    return QByteArray("x'") + fileKey.toHex() + QByteArray("'");
+}
+
 } // namespace
 
 bool isPlaintextDatabaseFile(const QString &path)
@@ -396,6 +424,35 @@ bool Database::lockFile(Error *error)
 
 bool Database::openHandle(const QByteArray &key, Error *error)
 {
+    if (key.isEmpty())
+        return openEngine(QByteArray(), error);
+    // The key derived from this passphrase for this file, once per run.
+    const QByteArray salt = fileSalt(m_path);
+    if (!salt.isEmpty()) {
+        QByteArray fileKey = rememberedFileKey(key, salt);
+        const bool remembered = !fileKey.isEmpty();
+        if (!remembered)
+            fileKey = deriveFileKey(key, salt);
+        if (!fileKey.isEmpty()) {
+            if (openEngine(derivedKeyText(fileKey), error)) {
+                if (!remembered)
+                    rememberFileKey(key, salt, fileKey);
+                return true;
+            }
+            if (error->number != ErrBadPassword)
+                return false;
+            // A wrong passphrase, or the file changed under us since its
+            // salt was read: the engine derives from the passphrase itself.
+            if (remembered)
+                forgetFileKey(key, salt);
+        }
+    }
+    countEngineKeyDerivation();
+    return openEngine(key, error);
+}
+
+bool Database::openEngine(const QByteArray &key, Error *error)
+{
     closeHandle();
     // CREATE lets ATTACH make the new file of a compaction or a key change;
     // open() has already refused a missing main file.
@@ -433,7 +490,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString &path, const Open
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return Error{ErrFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path))};
-    if (!options.readOnly && !fileIsWritable(path))
+    if (!options.readOnly && (!fileIsWritable(path) || !folderTakesJournal(path)))
         return Error{ErrLocked, databaseReadOnlyText(path)};
     Error err;
     if (!db->lockFile(&err))
@@ -565,16 +622,40 @@ const std::vector<Database::Column> &Database::tableColumns(const QString &table
         if (entry.first.compare(table, Qt::CaseInsensitive) == 0)
             return entry.second;
     }
+    // Reading the columns takes the engine's read lock: while another program
+    // holds the file, this waits the busy timeout and then fails. Only a
+    // table read whole is remembered; a failure or a table that is not
+    // there (yet) is asked again next time.
+    static const std::vector<Column> none;
+    m_error = {};
     std::vector<Column> columns;
-    Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
-    if (st.ok()) {
-        while (st.step() == SQLITE_ROW) {
+    const auto readColumns = [&] {
+        columns.clear();
+        Statement st(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+        if (!st.ok()) {
+            setEngineError(st.prepareCode());
+            return false;
+        }
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
             const QString name = st.column(1).toString();
             const QString declared = st.column(2).toString();
             const bool pk = st.column(5).toInt() > 0;
             columns.push_back(Column{name, typeFromDeclared(declared, pk), pk});
         }
-    }
+        if (rc != SQLITE_DONE) {
+            setEngineError(rc);
+            return false;
+        }
+        return true;
+    };
+    if (!readColumns())
+        return none;
+    // The pragma answers from this connection's copy of the schema, which
+    // misses a table another program has just made; a query of the schema
+    // table brings the copy up to date.
+    if (columns.empty() && (!tableExists(table) || !readColumns() || columns.empty()))
+        return none;
     m_columnCache.emplace_back(table, std::move(columns));
     return m_columnCache.back().second;
 }
@@ -861,7 +942,10 @@ bool Recordset::openKeyed(const QString &table, const QString &where, const QStr
 {
     const auto &columns = m_db.tableColumns(table);
     if (columns.empty()) {
-        setError(ErrEngine, QStringLiteral("The table '%1' does not exist.").arg(table));
+        if (m_db.lastError())
+            m_error = m_db.lastError();
+        else
+            setError(ErrEngine, QStringLiteral("The table '%1' does not exist.").arg(table));
         return false;
     }
     m_keyed = true;
@@ -1402,8 +1486,15 @@ bool Recordset::update()
                 m_pos = oldSize + 1; // still past the end
         }
     } else {
+        // Another program, or another statement, may have deleted the row
+        // since it was read: an update that changes no row is an error, or
+        // the edit would be lost without a word.
+        bool rowThere = true;
         if (names.isEmpty()) {
-            ok = true;
+            const auto present = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
+                                             {m_keys[m_pos]});
+            ok = present.has_value();
+            rowThere = ok && present->toLongLong() > 0;
         } else {
             QStringList sets;
             for (const auto &n : names)
@@ -1411,6 +1502,11 @@ bool Recordset::update()
             values << m_keys[m_pos];
             ok = m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdentifier(m_table), sets.join(QLatin1Char(','))),
                               values);
+            rowThere = ok && m_db.changes() > 0;
+        }
+        if (ok && !rowThere) {
+            m_db.setError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+            ok = false;
         }
         if (ok)
             m_lastModified = m_keys[m_pos];

@@ -116,7 +116,8 @@ public:
         FieldType type;
         bool primaryKey;
     };
-    // Columns of a table in their stored order; empty when the table is unknown.
+    // Columns of a table in their stored order; empty when the table is
+    // unknown or cannot be read now (lastError() then says why).
     const std::vector<Column> &tableColumns(const QString &table);
     bool tableExists(const QString &table);
 
@@ -129,7 +130,11 @@ public:
 
 private:
     Database() = default;
+    // Opens with the passphrase `key` (empty: none), with the key derived
+    // from it for this file when this run has derived it before.
     bool openHandle(const QByteArray &key, Error *error);
+    // Opens with `key` exactly as the engine takes it.
+    bool openEngine(const QByteArray &key, Error *error);
     void closeHandle();
     bool lockFile(Error *error);
 

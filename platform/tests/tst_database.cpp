@@ -1,15 +1,22 @@
 #include "platform/FileErrors.h"
 #include "platform/db/Database.h"
+#include "platform/db/KeyDerivation.h"
 #include "platform/testsupport/Results.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <future>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace kv::db;
 
@@ -32,6 +39,46 @@ std::unique_ptr<Database> makeFile(const QString &path, const QByteArray &key)
     return ok ? std::move(db) : nullptr;
 }
 
+// Every row of Thing as "code:name" in code order: the whole table at a glance.
+QString things(Database &db)
+{
+    const auto rows = db.scalar(QStringLiteral("SELECT group_concat(Code || ':' || Name, ',') FROM (SELECT Code, Name FROM Thing ORDER BY Code)"));
+    return rows ? rows->toString() : QStringLiteral("<unreadable>");
+}
+
+// What the engine's own shell prints for a query on a keyed file, opened
+// with the passphrase alone, as any other program would open it.
+QString shellQuery(const QString &path, const QByteArray &key, const QString &sql)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty())
+        return QStringLiteral("<no sqlcipher shell>");
+    QProcess p;
+    p.start(shell, {QStringLiteral("-batch"), path});
+    p.write("PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\n" + sql.toUtf8() + ";\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("<shell did not finish>");
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+// Makes a folder one this user cannot write into: its write bits off, or,
+// for a user who writes anyway (root), the immutable attribute. Returns the
+// way to undo it, or nothing when neither works here.
+std::function<void()> makeFolderUnwritable(const QString &folder)
+{
+    const auto writable = [&] { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; };
+    const auto mode = QFile::permissions(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!writable())
+        return [folder, mode] { QFile::setPermissions(folder, mode); };
+    QFile::setPermissions(folder, mode);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 && !writable())
+        return [folder] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder}); };
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    return {};
+}
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -45,6 +92,12 @@ private slots:
     void busyAndReadOnlyAreToldApart_data();
     void busyAndReadOnlyAreToldApart();
     void briefLockIsWaitedOut();
+    void busyTableIsWaitedForAndNeverRememberedEmpty();
+    void editOfRowDeletedElsewhereFails_data();
+    void editOfRowDeletedElsewhereFails();
+    void folderWithoutWriteAccessOpensReadOnly_data();
+    void folderWithoutWriteAccessOpensReadOnly();
+    void laterConnectionsUseTheDerivedKey();
     void recordsetNavigationAndEditing();
     void findBindsValues();
     void blobsAreReadOnDemand();
@@ -205,6 +258,202 @@ void TestDatabase::briefLockIsWaitedOut()
     QVERIFY2(db, qPrintable(error.description));
     QVERIFY(waited >= 300);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
+}
+
+void TestDatabase::busyTableIsWaitedForAndNeverRememberedEmpty()
+{
+    const QString path = m_dir.filePath(QStringLiteral("busy-table.mdb"));
+    {
+        auto db = makeFile(path, kKey);
+        QVERIFY(db);
+        QVERIFY(db->execute(QStringLiteral("CREATE TABLE Other (Code INTEGER PRIMARY KEY AUTOINCREMENT, Label TEXT)")));
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Other (Label) VALUES ('one')")));
+    }
+    Error error;
+    auto a = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    auto b = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY(a && b);
+
+    // B holds the file for a moment while A first reads a table: A waits.
+    QVERIFY(b->execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    std::thread releaser([&b] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        static_cast<void>(b->commit());
+    });
+    QElapsedTimer timer;
+    timer.start();
+    auto waited = a->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"));
+    const qint64 elapsed = timer.elapsed();
+    releaser.join();
+    QVERIFY2(waited, qPrintable(a->lastError().description));
+    QVERIFY(elapsed >= 200);
+    QCOMPARE(waited->recordCount(), 3);
+    QCOMPARE(waited->fieldCount(), 8);
+
+    // B holds it past the wait: A says the file is in use, and once B lets
+    // go the same table opens with its columns.
+    QVERIFY(b->execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    auto refused = a->openRecordset(QStringLiteral("SELECT * FROM Other"));
+    const Error whileHeld = a->lastError();
+    QVERIFY(b->commit());
+    QVERIFY(!refused);
+    QCOMPARE(whileHeld.number, int(ErrLocked));
+    QCOMPARE(whileHeld.description, kv::databaseInUseText(path));
+    auto later = a->openRecordset(QStringLiteral("SELECT * FROM Other"));
+    QVERIFY2(later, qPrintable(a->lastError().description));
+    QCOMPARE(later->fieldCount(), 2);
+    QCOMPARE(later->fieldType(0), FieldType::AutoNumber);
+    QCOMPARE(later->text(QStringLiteral("Label")), QStringLiteral("one"));
+    // A table that is not there yet is not remembered as having no columns.
+    QVERIFY(!a->openRecordset(QStringLiteral("SELECT * FROM Third")));
+    QVERIFY(b->execute(QStringLiteral("CREATE TABLE Third (Code INTEGER PRIMARY KEY AUTOINCREMENT, Note TEXT)")));
+    auto third = a->openRecordset(QStringLiteral("SELECT * FROM Third"));
+    QVERIFY2(third, qPrintable(a->lastError().description));
+    QCOMPARE(third->fieldCount(), 2);
+}
+
+void TestDatabase::editOfRowDeletedElsewhereFails_data()
+{
+    QTest::addColumn<bool>("byOtherConnection");
+    QTest::addColumn<bool>("changeField");
+    QTest::newRow("another program deletes, a field is changed") << true << true;
+    QTest::newRow("another program deletes, nothing is changed") << true << false;
+    QTest::newRow("a statement of the same connection deletes") << false << true;
+}
+
+void TestDatabase::editOfRowDeletedElsewhereFails()
+{
+    QFETCH(bool, byOtherConnection);
+    QFETCH(bool, changeField);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.mdb"));
+    QVERIFY(makeFile(path, kKey));
+    Error error;
+    auto a = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY(a);
+    auto rs = a->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"));
+    QVERIFY(rs);
+    QVERIFY(rs->setBookmark(2));
+    QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("beta"));
+
+    if (byOtherConnection) {
+        auto b = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+        QVERIFY(b);
+        QVERIFY(b->execute(QStringLiteral("DELETE FROM Thing WHERE Code = 2")));
+    } else {
+        QVERIFY(a->execute(QStringLiteral("DELETE FROM Thing WHERE Code = ?"), {2}));
+    }
+    QCOMPARE(things(*a), QStringLiteral("1:alpha,3:gamma"));
+
+    QVERIFY(rs->edit());
+    if (changeField)
+        QVERIFY(rs->setValue(QStringLiteral("Name"), QStringLiteral("edited")));
+    QVERIFY(!rs->update());
+    QCOMPARE(rs->lastError().number, int(ErrRecordDeleted));
+    QCOMPARE(rs->lastError().description, QStringLiteral("Record is deleted."));
+    QCOMPARE(a->lastError().number, int(ErrRecordDeleted));
+    QCOMPARE(things(*a), QStringLiteral("1:alpha,3:gamma"));
+    rs->cancelUpdate();
+    // The other rows still take edits.
+    rs->moveFirst();
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setValue(QStringLiteral("Name"), QStringLiteral("first")));
+    QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+    QCOMPARE(things(*a), QStringLiteral("1:first,3:gamma"));
+}
+
+void TestDatabase::folderWithoutWriteAccessOpensReadOnly_data()
+{
+    QTest::addColumn<bool>("readOnlyOpen");
+    QTest::addColumn<int>("expectedError");
+    QTest::newRow("writable open") << false << int(ErrLocked);
+    QTest::newRow("read-only open") << true << 0;
+}
+
+void TestDatabase::folderWithoutWriteAccessOpensReadOnly()
+{
+    QFETCH(bool, readOnlyOpen);
+    QFETCH(int, expectedError);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/main.mdb");
+    QVERIFY(makeFile(path, kKey));
+    const auto undo = makeFolderUnwritable(folder);
+    if (!undo)
+        QSKIP("No way to take write access to a folder away from this user here.");
+    const auto restore = qScopeGuard(undo);
+
+    // The file itself may be written; only its folder, where the engine
+    // writes "main.mdb-journal", may not.
+    QVERIFY(QFileInfo(path).isWritable());
+    Error error;
+    auto db = kv::test::take(Database::open(path, OpenOptions{false, readOnlyOpen, kKey}), &error);
+    QCOMPARE(error.number, expectedError);
+    if (expectedError) {
+        QVERIFY(!db);
+        QCOMPARE(error.description, kv::databaseReadOnlyText(path));
+        return;
+    }
+    QVERIFY(db);
+    QCOMPARE(things(*db), QStringLiteral("1:alpha,2:beta,3:gamma"));
+}
+
+void TestDatabase::laterConnectionsUseTheDerivedKey()
+{
+    const QString path = m_dir.filePath(QStringLiteral("derived.mdb"));
+    QVERIFY(makeFile(path, kKey));
+    forgetDerivedKeys();
+
+    // The first connection derives the key from the passphrase once...
+    const int before = keyDerivations();
+    Error error;
+    auto first = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY2(first, qPrintable(error.description));
+    QVERIFY(first->isKeyed());
+    QCOMPARE(keyDerivations(), before + 1);
+
+    // ...and every later one, shared, exclusive or read-only, opens with what it gave.
+    auto second = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY2(second, qPrintable(error.description));
+    QVERIFY(second->isKeyed());
+    QVERIFY(second->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('delta')")));
+    QCOMPARE(things(*first), QStringLiteral("1:alpha,2:beta,3:gamma,4:delta"));
+    first.reset();
+    second.reset();
+    auto reader = kv::test::take(Database::open(path, OpenOptions{false, true, kKey}), &error);
+    QVERIFY2(reader, qPrintable(error.description));
+    QCOMPARE(things(*reader), QStringLiteral("1:alpha,2:beta,3:gamma,4:delta"));
+    reader.reset();
+    auto exclusive = kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error);
+    QVERIFY2(exclusive, qPrintable(error.description));
+    QVERIFY(exclusive->execute(QStringLiteral("UPDATE Thing SET Name = 'DELTA' WHERE Code = 4")));
+    exclusive.reset();
+    QCOMPARE(keyDerivations(), before + 1);
+
+    // A wrong passphrase still fails cleanly, the second time too, and does
+    // not disturb the right one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!kv::test::take(Database::open(path, OpenOptions{false, false, QByteArray("WrongKeyLettersX")}), &error));
+        QCOMPARE(error.number, int(ErrBadPassword));
+        QCOMPARE(error.description, QStringLiteral("Not a valid password."));
+    }
+    auto again = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY2(again, qPrintable(error.description));
+    QCOMPARE(things(*again), QStringLiteral("1:alpha,2:beta,3:gamma,4:DELTA"));
+    again.reset();
+
+    // What the derived key wrote opens with the passphrase alone in another program.
+    QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT Name FROM Thing WHERE Code = 4")), QStringLiteral("DELTA"));
+
+    // A compacted copy is a new file with its own salt: the passphrase opens it.
+    const QString compacted = m_dir.filePath(QStringLiteral("derived-compact.mdb"));
+    QVERIFY2(kv::test::succeeded(Database::compact(path, compacted, kKey), &error), qPrintable(error.description));
+    QCOMPARE(shellQuery(compacted, kKey, QStringLiteral("SELECT count(*) FROM Thing")), QStringLiteral("4"));
+    auto copy = kv::test::take(Database::open(compacted, OpenOptions{false, false, kKey}), &error);
+    QVERIFY2(copy, qPrintable(error.description));
+    QVERIFY(copy->isKeyed());
+    QCOMPARE(things(*copy), QStringLiteral("1:alpha,2:beta,3:gamma,4:DELTA"));
 }
 
 void TestDatabase::recordsetNavigationAndEditing()

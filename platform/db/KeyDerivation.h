@@ -1,0 +1,31 @@
+#pragma once
+
+// The key of a protected database file is derived from the passphrase and
+// the file's salt (its first 16 bytes) by a deliberately slow function. A
+// program opens the same file many times in a run (the shared connection,
+// import, list filling, compaction, backup checks), so the database layer
+// derives each file's key once and keeps it in memory for the rest of the
+// run; later connections hand the engine the derived key itself. The keys
+// are never written anywhere nor logged.
+
+#include <QByteArray>
+
+namespace kv::db {
+
+// The derivation the engine applies to a passphrase for its files:
+// PBKDF2-HMAC-SHA1, 64000 rounds, 32 bytes. Empty when it cannot be done.
+QByteArray deriveFileKey(const QByteArray &passphrase, const QByteArray &salt);
+
+// The key derived before for this passphrase and salt, or empty.
+QByteArray rememberedFileKey(const QByteArray &passphrase, const QByteArray &salt);
+void rememberFileKey(const QByteArray &passphrase, const QByteArray &salt, const QByteArray &fileKey);
+void forgetFileKey(const QByteArray &passphrase, const QByteArray &salt);
+// Forgets every derived key of this process.
+void forgetDerivedKeys();
+
+// How many times this process has derived a key from a passphrase, by
+// deriveFileKey() or by handing the engine the passphrase to derive.
+int keyDerivations();
+void countEngineKeyDerivation();
+
+} // namespace kv::db
