@@ -12,6 +12,9 @@
 
 namespace kv::db {
 
+// PBKDF2 with HMAC-SHA1 (RFC 8018).
+QByteArray pbkdf2HmacSha1(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length);
+
 // The derivation the engine applies to a passphrase for its files:
 // PBKDF2-HMAC-SHA1, 64000 rounds, 32 bytes. Empty when it cannot be done.
 QByteArray deriveFileKey(const QByteArray &passphrase, const QByteArray &salt);

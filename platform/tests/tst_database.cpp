@@ -97,6 +97,8 @@ private slots:
     void editOfRowDeletedElsewhereFails();
     void folderWithoutWriteAccessOpensReadOnly_data();
     void folderWithoutWriteAccessOpensReadOnly();
+    void keyDerivationMatchesPublishedVectors_data();
+    void keyDerivationMatchesPublishedVectors();
     void laterConnectionsUseTheDerivedKey();
     void recordsetNavigationAndEditing();
     void findBindsValues();
@@ -397,6 +399,38 @@ void TestDatabase::folderWithoutWriteAccessOpensReadOnly()
     }
     QVERIFY(db);
     QCOMPARE(things(*db), QStringLiteral("1:alpha,2:beta,3:gamma"));
+}
+
+void TestDatabase::keyDerivationMatchesPublishedVectors_data()
+{
+    QTest::addColumn<QByteArray>("passphrase");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<QByteArray>("hex");
+    // RFC 6070's vectors, and a passphrase longer than a hash block (hashed
+    // before use) checked against another implementation.
+    QTest::newRow("one round") << QByteArray("password") << QByteArray("salt") << 1
+                               << QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6");
+    QTest::newRow("two rounds") << QByteArray("password") << QByteArray("salt") << 2
+                                << QByteArray("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957");
+    QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
+                                 << QByteArray("4b007901b765489abead49d926f721d065a429c1");
+    QTest::newRow("two blocks, cut") << QByteArray("passwordPASSWORDpassword")
+                                     << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+                                     << QByteArray("3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038");
+    QTest::newRow("NUL bytes") << QByteArray("pass\0word", 9) << QByteArray("sa\0lt", 5) << 4096
+                               << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
+    QTest::newRow("long passphrase") << QByteArray(100, 'x') << QByteArray("0123456789abcdef") << 1000
+                                     << QByteArray("d2a8db952a91dbbbf5f40c72ba4d3b24ded4ee22ec5e4c2c6ac5a426cc12b4e7");
+}
+
+void TestDatabase::keyDerivationMatchesPublishedVectors()
+{
+    QFETCH(QByteArray, passphrase);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, rounds);
+    QFETCH(QByteArray, hex);
+    QCOMPARE(kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex(), hex);
 }
 
 void TestDatabase::laterConnectionsUseTheDerivedKey()
