@@ -6,6 +6,7 @@
 // for the whole run and hands it to its windows and commands by reference;
 // reopening the database replaces only the database objects.
 
+#include "builder/state/CommandStates.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -66,6 +67,12 @@ struct BuilderState {
     // The explorer window installs itself here while it exists; null before
     // it is made and in tests that make none (ExplorerLink.h).
     ExplorerView *explorer = nullptr;
+
+    // Which command groups the explorer's selection enables, and the main
+    // window that applies them. Mutable: they follow what the user selects,
+    // not what the catalogue holds, and the commands that only read the
+    // builder's state set them whenever they read a code from a key.
+    mutable CurrentCommands commandStates;
 };
 
 // Finds (when gDBPath is empty), opens and prepares the builder's database.

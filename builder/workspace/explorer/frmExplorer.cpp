@@ -3,7 +3,7 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "platform/tasks/TaskRunner.h"

@@ -4,7 +4,7 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
 #include "builder/workspace/explorer/Thumbnails.h"

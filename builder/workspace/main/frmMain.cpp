@@ -3,7 +3,7 @@
 #include "builder/workspace/main/BuilderCommands.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/main/MainWindowTables.h"
 #include "catalogue-db/Upgrade.h"
 #include "builder/workspace/main/frmAbout.h"
@@ -108,13 +108,13 @@ frmMain::frmMain(kv::BuilderState &state) : m_state(state)
     registerOwnCommands();
     kv::mainwindow::RegisterBuilderCommands(this);
     kv::CommandRegistry::instance().setChangedCallback([this] { applyCommandStates(); });
-    kv::setCommandStatesListener([this](const kv::CommandStates &) { applyCommandStates(); });
+    m_state.commandStates.setListener([this](const kv::CommandStates &) { applyCommandStates(); });
     applyCommandStates();
 }
 
 frmMain::~frmMain()
 {
-    kv::setCommandStatesListener({});
+    m_state.commandStates.setListener({});
     auto &registry = kv::CommandRegistry::instance();
     registry.setChangedCallback({});
     for (const char *name : kOwnCommands)
@@ -297,7 +297,7 @@ void frmMain::tool_ButtonClick(QAction *button)
 
 void frmMain::applyCommandStates()
 {
-    const auto &states = kv::commandStates();
+    const auto &states = m_state.commandStates.states();
     const auto &registry = kv::CommandRegistry::instance();
     for (auto it = m_menuItems.cbegin(); it != m_menuItems.cend(); ++it) {
         const QString command = it.value()->property(kCommandProperty).toString();

@@ -1,6 +1,6 @@
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -156,7 +156,7 @@ void TestClipboard::init()
     m_explorer.calls.clear();
     kv::test::state().explorer = &m_explorer;
     m_commandStates.clear();
-    setCommandStatesListener([this](const CommandStates &states) { m_commandStates << states; });
+    kv::test::state().commandStates.setListener([this](const CommandStates &states) { m_commandStates << states; });
 }
 
 void TestClipboard::cleanup()
@@ -164,7 +164,7 @@ void TestClipboard::cleanup()
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     QCOMPARE(m_ui->busyDepth, 0); // the hourglass is always put back
     kv::test::state().explorer = nullptr;
-    setCommandStatesListener({});
+    kv::test::state().commandStates.setListener({});
     CloseMainDatabase(kv::test::state());
     m_ui.reset();
 }

@@ -1,5 +1,5 @@
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -60,8 +60,8 @@ private slots:
         QCOMPARE(explorer.listEntryText(0), QStringLiteral("Wok"));
         QCOMPARE(kv::test::state().gCatalogCode, kitchen);
         QCOMPARE(kv::test::state().gCategoryCode, pans);
-        QVERIFY(kv::commandStates().category);
-        QVERIFY(!kv::commandStates().item);
+        QVERIFY(kv::test::state().commandStates.states().category);
+        QVERIFY(!kv::test::state().commandStates.states().item);
 
         // A category before it goes: the same record is selected again, not the same position.
         QVERIFY(db().execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {seeds}));
@@ -123,7 +123,7 @@ private slots:
 
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[row]));
         QCOMPARE(kv::test::state().gItemCode, items[row]);
-        QVERIFY(kv::commandStates().item);
+        QVERIFY(kv::test::state().commandStates.states().item);
 
         // After a deletion the first entry is only marked: no codes, no states.
         explorer.Tree1_Click();
@@ -132,7 +132,7 @@ private slots:
         explorer.selectFirstListEntry();
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[0]));
         QCOMPARE(kv::test::state().gItemCode, 0);
-        QVERIFY(!kv::commandStates().item);
+        QVERIFY(!kv::test::state().commandStates.states().item);
     }
 
     void entriesHaveRoomForTwoLines_data()
@@ -208,8 +208,8 @@ private slots:
         QCOMPARE(explorer.listEntryKey(0), ctg(b));
         QCOMPARE(explorer.listEntryKey(1), ctg(a));
         QCOMPARE(kv::test::state().gCatalogCode, garden);
-        QVERIFY(kv::commandStates().catalog);
-        QVERIFY(!kv::commandStates().cutCopy);
+        QVERIFY(kv::test::state().commandStates.states().catalog);
+        QVERIFY(!kv::test::state().commandStates.states().cutCopy);
     }
 };
 

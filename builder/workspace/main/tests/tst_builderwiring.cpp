@@ -7,7 +7,7 @@
 #include "builder/catalogue/CategoryDialogs.h"
 #include "builder/catalogue/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/main/StartUp.h"

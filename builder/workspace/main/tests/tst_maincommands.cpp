@@ -1,6 +1,6 @@
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/main/MainCommands.h"
@@ -112,13 +112,13 @@ void TestMainCommands::init()
 
     m_shown.clear();
     m_stateChanges = 0;
-    setCommandStatesListener([this](const CommandStates &) { ++m_stateChanges; });
+    kv::test::state().commandStates.setListener([this](const CommandStates &) { ++m_stateChanges; });
 }
 
 void TestMainCommands::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    setCommandStatesListener({});
+    kv::test::state().commandStates.setListener({});
     CloseMainDatabase(kv::test::state());
     m_ui.reset();
 }
