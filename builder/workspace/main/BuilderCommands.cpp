@@ -194,18 +194,16 @@ const QStringList &builderCommandNames()
     return names;
 }
 
-void RegisterBuilderCommands(frmMain *window)
+void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window)
 {
-    auto &registry = CommandRegistry::instance();
     for (const auto &command : commandTable()) {
         const auto run = command.run;
         registry.set(QString::fromLatin1(command.name), [window, run] { run(window); });
     }
 }
 
-void UnregisterBuilderCommands()
+void UnregisterBuilderCommands(CommandRegistry &registry)
 {
-    auto &registry = CommandRegistry::instance();
     for (const QString &name : builderCommandNames())
         registry.set(name, {});
 }

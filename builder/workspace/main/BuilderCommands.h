@@ -11,12 +11,17 @@
 
 class frmMain;
 
+namespace kv {
+class CommandRegistry;
+}
+
 namespace kv::mainwindow {
 
 // The commands registered by RegisterBuilderCommands.
 const QStringList &builderCommandNames();
 
-void RegisterBuilderCommands(frmMain *window);
-void UnregisterBuilderCommands();
+// Plugs the handlers into `registry`; they act on `window`.
+void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window);
+void UnregisterBuilderCommands(CommandRegistry &registry);
 
 } // namespace kv::mainwindow

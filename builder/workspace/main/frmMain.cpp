@@ -106,8 +106,8 @@ frmMain::frmMain(kv::BuilderState &state) : m_state(state)
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();
-    kv::mainwindow::RegisterBuilderCommands(this);
-    kv::CommandRegistry::instance().setChangedCallback([this] { applyCommandStates(); });
+    kv::mainwindow::RegisterBuilderCommands(m_commands, this);
+    m_commands.setChangedCallback([this] { applyCommandStates(); });
     m_state.commandStates.setListener([this](const kv::CommandStates &) { applyCommandStates(); });
     applyCommandStates();
 }
@@ -115,18 +115,17 @@ frmMain::frmMain(kv::BuilderState &state) : m_state(state)
 frmMain::~frmMain()
 {
     m_state.commandStates.setListener({});
-    auto &registry = kv::CommandRegistry::instance();
-    registry.setChangedCallback({});
+    m_commands.setChangedCallback({});
     for (const char *name : kOwnCommands)
-        registry.set(QString::fromLatin1(name), {});
-    kv::mainwindow::UnregisterBuilderCommands();
+        m_commands.set(QString::fromLatin1(name), {});
+    kv::mainwindow::UnregisterBuilderCommands(m_commands);
     qApp->removeEventFilter(this);
     MDIForm_Unload();
 }
 
 void frmMain::registerOwnCommands()
 {
-    auto &registry = kv::CommandRegistry::instance();
+    auto &registry = m_commands;
     registry.set(QStringLiteral("mnuFile_Exit"), [this] { close(); });
     registry.set(QStringLiteral("mnuHelp_KVO"), [] { kv::ShowHelpTopic(kv::mainwindow::kMainHelpTopic); });
     registry.set(QStringLiteral("mnuHelp_About"), [this] {
@@ -165,7 +164,7 @@ void frmMain::buildMenus()
         }
         parent->addAction(action);
         m_hidden.insert(name, entry.hidden);
-        connect(action, &QAction::triggered, this, [name] { kv::CommandRegistry::instance().run(name); });
+        connect(action, &QAction::triggered, this, [this, name] { m_commands.run(name); });
         m_menuItems.insert(name, action);
     }
 
@@ -182,7 +181,7 @@ void frmMain::buildMenus()
         auto *action = mnuPopUp->addAction(QString::fromLatin1(entry.caption));
         action->setObjectName(name);
         action->setProperty(kCommandProperty, command);
-        connect(action, &QAction::triggered, this, [command] { kv::CommandRegistry::instance().run(command); });
+        connect(action, &QAction::triggered, this, [this, command] { m_commands.run(command); });
         m_menuItems.insert(name, action);
     }
 }
@@ -289,7 +288,7 @@ void frmMain::tool_ButtonClick(QAction *button)
     const QString key = button->property(kKeyProperty).toString();
     for (const auto &entry : kv::mainwindow::toolButtons()) {
         if (*entry.key && key == QLatin1String(entry.key)) {
-            kv::CommandRegistry::instance().run(QString::fromLatin1(entry.command));
+            m_commands.run(QString::fromLatin1(entry.command));
             return;
         }
     }
@@ -298,7 +297,7 @@ void frmMain::tool_ButtonClick(QAction *button)
 void frmMain::applyCommandStates()
 {
     const auto &states = m_state.commandStates.states();
-    const auto &registry = kv::CommandRegistry::instance();
+    const auto &registry = m_commands;
     for (auto it = m_menuItems.cbegin(); it != m_menuItems.cend(); ++it) {
         const QString command = it.value()->property(kCommandProperty).toString();
         it.value()->setEnabled(kv::commands::isEnabled(states, it.key(), registry.has(command)));
@@ -340,7 +339,7 @@ bool frmMain::MDIForm_Load()
 
     m_explorer = new frmExplorer(m_state);
     m_explorer->setPopupMenu(mnuPopUp);
-    m_explorer->setEditItemCommand([] { kv::CommandRegistry::instance().run(QStringLiteral("mnuEdit_Item")); });
+    m_explorer->setEditItemCommand([this] { m_commands.run(QStringLiteral("mnuEdit_Item")); });
     setCentralWidget(m_explorer);
     m_explorer->Tree1_Click();
     applyCommandStates();

@@ -106,7 +106,6 @@ void TestBuilderWiring::init()
 void TestBuilderWiring::cleanup()
 {
     m_window.reset();
-    CommandRegistry::instance().clear();
     kv::test::newState();
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     m_ui.reset();

@@ -81,7 +81,6 @@ private slots:
     }
     void cleanup()
     {
-        kv::CommandRegistry::instance().clear();
         kv::test::newState();
         m_ui.reset();
     }
@@ -95,7 +94,7 @@ private slots:
         QCOMPARE(kv::test::state().gImageTypeNames.size(), 30);
 
         // Paste stays off with an empty clipboard, handler or not.
-        auto &registry = kv::CommandRegistry::instance();
+        auto &registry = window.commands();
         registry.set(QStringLiteral("mnuEdit_Paste"), [] {});
         QVERIFY(!window.menuItem(QStringLiteral("mnuEdit_Paste"))->isEnabled());
         QVERIFY(!window.menuItem(QStringLiteral("mnuPopPaste"))->isEnabled());
@@ -139,7 +138,7 @@ private slots:
     {
         frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
-        auto &registry = kv::CommandRegistry::instance();
+        auto &registry = window.commands();
         // Commands whose windows are still to come: no handler, so off.
         QAction *orderForm = window.menuItem(QStringLiteral("mnuEdit_CatalogOrderForm"));
         QAction *categorySettings = window.menuItem(QStringLiteral("mnuEdit_CategorySettings"));
@@ -195,7 +194,7 @@ private slots:
 
         // Once the command has its window, both turn on and run it, F3 too.
         int runs = 0;
-        kv::CommandRegistry::instance().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
+        window.commands().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
         QVERIFY(menuFind->isEnabled());
         QVERIFY(toolFind->isEnabled());
         QVERIFY(findButton->isEnabled());
@@ -204,7 +203,7 @@ private slots:
         QCOMPARE(runs, 2);
 
         // Without it again, neither the button nor the shortcut runs anything.
-        kv::CommandRegistry::instance().set(QStringLiteral("mnuEdit_Find"), {});
+        window.commands().set(QStringLiteral("mnuEdit_Find"), {});
         QVERIFY(!findButton->isEnabled());
         QTest::mouseClick(findButton, Qt::LeftButton);
         QTest::keyClick(&window, Qt::Key_F3);
@@ -215,7 +214,7 @@ private slots:
     {
         frmMain window(kv::test::state());
         QVERIFY(window.MDIForm_Load());
-        auto &registry = kv::CommandRegistry::instance();
+        auto &registry = window.commands();
         bool diskette = false;
         bool newCatalogue = false;
         registry.set(QStringLiteral("mnuFile_Build_Diskette"), [&diskette] { diskette = true; });
