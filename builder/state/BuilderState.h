@@ -7,6 +7,7 @@
 // reopening the database replaces only the database objects.
 
 #include "builder/state/CommandStates.h"
+#include "builder/state/LaterWindows.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -63,6 +64,15 @@ struct BuilderState {
     bool gDBUsePassword = false;
     bool gDBHasPassword = false;
     QStringList gImageTypeNames; // 30 names, indexes 0 to 29
+
+    // The mode frmCompanyDetails was last opened in (the defaults or a
+    // catalogue's), which the order form's read-only display shows again.
+    bool gCompanyLastIsDefault = false;
+    // A scan is running; a second one must not start (Scanning.h).
+    bool gScanning = false;
+
+    // The windows of later subsystems the catalogue dialogs open.
+    LaterWindows laterWindows;
 
     // The explorer window installs itself here while it exists; null before
     // it is made and in tests that make none (ExplorerLink.h).

@@ -54,7 +54,7 @@ void TestCatalogueDialogs::init()
 
 void TestCatalogueDialogs::cleanup()
 {
-    laterWindows() = {};
+    kv::test::state().laterWindows = {};
     m_explorer.reset();
     m_ui.reset();
     m_db.reset();
@@ -229,7 +229,7 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
     QVERIFY(image.save(picture));
 
     bool answer = false;
-    laterWindows().imageBrowser = [&](QWidget *) {
+    kv::test::state().laterWindows.imageBrowser = [&](QWidget *) {
         kv::test::state().gImageFile = answer ? picture : QString();
         return answer;
     };
@@ -299,7 +299,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT email FROM CatalogMaster"))->toString(), QStringLiteral("new@x"));
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailAddress FROM CatalogMaster"))->toString(),
              QStringLiteral("orders@x"));
-    QVERIFY(!frmCompanyDetails::lastIsDefault);
+    QVERIFY(!kv::test::state().gCompanyLastIsDefault);
 
     // The order-form preview's display shows the mode of the last opening, read-only.
     bool shown = false;
@@ -482,7 +482,7 @@ void TestCatalogueDialogs::laterWindowsStayDisabled()
 
     // Installed, the item editor follows the new category.
     int inserted = 0;
-    laterWindows().insertItem = [&](QWidget *) { inserted = kv::test::state().gCategoryCode; };
+    kv::test::state().laterWindows.insertItem = [&](QWidget *) { inserted = kv::test::state().gCategoryCode; };
     frmNewCategory dialog(kv::test::state());
     QVERIFY(dialog.chkContinue->isEnabled() && dialog.chkContinue->isChecked());
     dialog.txtCategoryName->setText(QStringLiteral("New"));

@@ -6,6 +6,8 @@
 // Every decision reads record kinds and codes from explorer keys, never the
 // text a node or entry shows.
 
+#include "builder/state/ExplorerSelection.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,18 +20,9 @@ inline constexpr char16_t kCopyItm[] = u"CopyItm";
 inline constexpr char16_t kCutItm[] = u"CutItm";
 inline constexpr char16_t kCopyClip[] = u"CopyClip";
 
-enum class ActiveControl { Other, Tree, List };
-
-// What the explorer shows and has selected when a command runs; the main
-// window fills it from frmExplorer. A key is empty when nothing is selected.
-struct ExplorerSelection {
-    ActiveControl active = ActiveControl::Other;
-    int treeNodeCount = 0;
-    QString treeKey;       // the tree's selected node
-    QString treeParentKey; // that node's parent; empty for a catalogue node
-    int listEntryCount = 0;
-    QString listKey;       // the list's selected entry
-};
+// The selection the rules decide from is the builder state's.
+using kv::ActiveControl;
+using kv::ExplorerSelection;
 
 // A current code to be read from a key with the command states set.
 enum class CodeSlot { Catalog, Category, Item };

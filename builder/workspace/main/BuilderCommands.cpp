@@ -167,8 +167,8 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state())); }},
         {"mnuEdit_Delete", [](frmMain *w) { remove(w); }},
         // Scanner, picture information, the viewer program.
-        {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w); }},
-        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state().gSaveImageFilter); }},
+        {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w, w->state()); }},
+        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state(), w->state().gSaveImageFilter); }},
         {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state())); }},
         {"mnuView_Viewer", [](frmMain *) { ViewerCommand(); }},
         // Database maintenance and item transfer.
