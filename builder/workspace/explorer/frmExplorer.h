@@ -15,8 +15,11 @@
 #include <functional>
 #include <vector>
 
+class QDropEvent;
+class QKeyEvent;
 class QListView;
 class QModelIndex;
+class QMouseEvent;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -94,6 +97,21 @@ private:
     QTreeWidgetItem *nodeOf(const QString &key) const;
     void startDrag(QWidget *view, const QString &key);
     void forgetDragSources();
+
+    // The steps of eventFilter, one per control and kind of event; each
+    // returns true when it consumed the event.
+    bool viewportEvent(bool onTree, QEvent *event);
+    void dragOver(QDropEvent *drag);
+    void dropOn(bool onTree, QDropEvent *drop);
+    void forgetDragSource(bool onTree);
+    bool dragIfMoved(bool onTree, const QMouseEvent *mouse);
+    void pressOnTree(const QMouseEvent *mouse);
+    void pressOnList(const QMouseEvent *mouse);
+    bool doubleClickOnList(const QMouseEvent *mouse);
+    bool treeEvent(QEvent *event);
+    bool treeKey(const QKeyEvent *keyEvent);
+    bool listEvent(QEvent *event);
+    bool listKeyPress(const QKeyEvent *keyEvent);
 
     kv::BuilderState &m_state;
     QSplitter *m_splitter = nullptr;
