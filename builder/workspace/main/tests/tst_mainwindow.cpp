@@ -60,6 +60,7 @@ class TestMainWindow : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
     int m_catalog = 0;
     int m_category = 0;
@@ -69,7 +70,8 @@ private slots:
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
         m_ui->setApplicationTitle(QStringLiteral("Kestovar Builder"));
-        kv::test::startTest(m_dir.path());
+        m_state = std::make_unique<kv::BuilderState>();
+        kv::test::useFolder(m_dir.path());
         QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
         const QString path = kv::test::makeTemplate(m_dir.path());
         auto db = kv::test::openKeyed(path);
@@ -77,21 +79,21 @@ private slots:
         m_catalog = kv::test::addCatalog(*db, QStringLiteral("Garden"));
         m_category = kv::test::addCategory(*db, m_catalog, QStringLiteral("Tools"));
         QVERIFY(kv::test::addItem(*db, m_category, QStringLiteral("Spade")) > 0);
-        kv::mainwindow::PrepareBuilderState(kv::test::state());
+        kv::mainwindow::PrepareBuilderState(*m_state);
     }
     void cleanup()
     {
-        kv::test::newState();
+        m_state.reset();
         m_ui.reset();
     }
 
     void startsOnTemplateCopy()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestovar Builder"));
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(kv::test::state().gImageTypeNames.size(), 30);
+        QCOMPARE(m_state->gImageTypeNames.size(), 30);
 
         // Paste stays off with an empty clipboard, handler or not.
         auto &registry = window.commands();
@@ -113,7 +115,7 @@ private slots:
         QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Tools"));
-        QCOMPARE(kv::test::state().gCatalogCode, m_catalog);
+        QCOMPARE(m_state->gCatalogCode, m_catalog);
     }
 
     void failedUpgradeIsReported()
@@ -125,18 +127,18 @@ private slots:
             QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LabelMaster "
                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         }
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("could not be upgraded")));
         QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
-        QVERIFY(kv::test::state().gDB);
+        QVERIFY(m_state->gDB);
         QCOMPARE(window.explorerWindow()->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
     }
 
     void commandsFollowRegistryAndSelection()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         auto &registry = window.commands();
         // Commands whose windows are still to come: no handler, so off.
@@ -164,7 +166,7 @@ private slots:
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
         QVERIFY(categorySettings->isEnabled());
-        QCOMPARE(kv::test::state().gCategoryCode, m_category);
+        QCOMPARE(m_state->gCategoryCode, m_category);
 
         window.toolButton(QStringLiteral("ECatForm"))->trigger();
         window.toolButton(QStringLiteral("ECtgSet"))->trigger();
@@ -173,7 +175,7 @@ private slots:
 
     void commandWithoutWindowIsOffEverywhere()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -212,7 +214,7 @@ private slots:
 
     void shortcutsOfHiddenItemsDoNothing()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         auto &registry = window.commands();
         bool diskette = false;
@@ -236,7 +238,7 @@ private slots:
         page.close();
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -262,7 +264,7 @@ private slots:
         const QByteArray browser = qgetenv("BROWSER");
         qputenv("PATH", QFile::encodeName(emptyBin.path()));
         qunsetenv("BROWSER");
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
         qputenv("PATH", path);
@@ -276,7 +278,7 @@ private slots:
 
     void toolbarHoverShowsTag()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.showButtonTip(window.toolButton(QStringLiteral("ECtgSet")));
         QCOMPARE(window.statusText(), QStringLiteral("Change Category Setting "));
