@@ -20,9 +20,11 @@ inline constexpr char16_t kCopyItm[] = u"CopyItm";
 inline constexpr char16_t kCutItm[] = u"CutItm";
 inline constexpr char16_t kCopyClip[] = u"CopyClip";
 
-// The selection the rules decide from is the builder state's.
+// The selection and the drop the rules decide from are the builder state's.
 using kv::ActiveControl;
 using kv::ExplorerSelection;
+using kv::DragFrom;
+using kv::TreeDrop;
 
 // A current code to be read from a key with the command states set.
 enum class CodeSlot { Catalog, Category, Item };
@@ -67,16 +69,6 @@ struct DeletePlan {
 DeletePlan planDelete(const ExplorerSelection &sel);
 
 // ---- Drag and drop -------------------------------------------------------
-
-enum class DragFrom { Nothing, Tree, List };
-
-struct TreeDrop {
-    DragFrom from = DragFrom::Nothing;
-    QString draggedKey;      // the recorded tree node or list entry
-    QString targetKey;       // the tree node under the drop point; empty for none
-    QString targetParentKey; // the catalogue above a category target
-    bool ctrl = false;       // Ctrl held at the drop: copy instead of move
-};
 
 enum class DropAction { Nothing, PasteCtg, PasteItm, ItemOnCatalog };
 enum class DropEffect { None = 0, Copy = 1, Move = 2 };

@@ -2,7 +2,6 @@
 
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "catalogue-db/OpenDatabase.h"
@@ -607,25 +606,25 @@ void frmExplorer::startDrag(QWidget *view, const QString &key)
 
 Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctrl)
 {
-    kv::clipboard::TreeDrop drop;
+    kv::TreeDrop drop;
     if (!gDragNode.isEmpty()) {
-        drop.from = kv::clipboard::DragFrom::Tree;
+        drop.from = kv::DragFrom::Tree;
         drop.draggedKey = gDragNode;
     } else if (!gDragItem.isEmpty()) {
-        drop.from = kv::clipboard::DragFrom::List;
+        drop.from = kv::DragFrom::List;
         drop.draggedKey = gDragItem;
     }
     const QString pressNode = listPressNode;
     forgetDragSources();
     QTreeWidgetItem *target = nodeOf(targetKey);
-    if (!target)
+    if (!target || !m_drops.planTreeDrop || !m_drops.dropOnTree)
         return Qt::IgnoreAction;
     drop.targetKey = targetKey;
     drop.targetParentKey = keyOf(target->parent());
     drop.ctrl = ctrl;
 
     // The node changes come before the paste, which may rebuild the tree.
-    const kv::clipboard::DropPlan preview = kv::clipboard::planTreeDrop(drop);
+    const ExplorerDrops::NodeChanges preview = m_drops.planTreeDrop(drop);
     if (preview.collapseTargetParent && target->parent())
         target->parent()->setExpanded(false);
     if (preview.collapseTarget)
@@ -633,29 +632,19 @@ Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctr
     if (preview.expandTarget)
         target->setExpanded(true);
 
-    const kv::clipboard::DropPlan plan = kv::clipboard::DropOnTree(m_state, drop);
-    if (plan.closeListPressNode) {
+    const ExplorerDrops::Outcome outcome = m_drops.dropOnTree(drop);
+    if (outcome.closeListPressNode) {
         if (QTreeWidgetItem *node = nodeOf(pressNode))
             node->setIcon(0, ImageList1[CtgClose]);
         listPressNode.clear();
     }
-    switch (plan.effect) {
-    case kv::clipboard::DropEffect::Copy:
-        return Qt::CopyAction;
-    case kv::clipboard::DropEffect::Move:
-        return Qt::MoveAction;
-    case kv::clipboard::DropEffect::None:
-        break;
-    }
-    const bool pasted = plan.action == kv::clipboard::DropAction::PasteCtg
-                        || plan.action == kv::clipboard::DropAction::PasteItm;
-    return !pasted ? Qt::IgnoreAction : ctrl ? Qt::CopyAction : Qt::MoveAction;
+    return outcome.effect;
 }
 
 void frmExplorer::ListView1_OLEDragDrop(const QString &targetKey)
 {
-    if (!targetKey.isEmpty() && !gDragItem.isEmpty())
-        kv::clipboard::DropOnList(gDragItem, targetKey);
+    if (!targetKey.isEmpty() && !gDragItem.isEmpty() && m_drops.dropOnList)
+        m_drops.dropOnList(gDragItem, targetKey);
 }
 
 void frmExplorer::markGhosted(const QString &key)

@@ -5,6 +5,7 @@
 // itself as the explorer that the other windows refresh.
 
 #include "builder/state/ExplorerLink.h"
+#include "builder/state/ExplorerSelection.h"
 #include "builder/workspace/explorer/ExplorerModel.h"
 
 #include <QIcon>
@@ -25,6 +26,25 @@ class QProgressBar;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// How the explorer's drops on its tree and list are carried out. The window
+// only records what was dragged where; the main window plugs in the
+// clipboard's drop rules. Without them a drop does nothing.
+struct ExplorerDrops {
+    // What the tree does to its nodes before the paste.
+    struct NodeChanges {
+        bool collapseTargetParent = false;
+        bool collapseTarget = false;
+        bool expandTarget = false;
+    };
+    struct Outcome {
+        Qt::DropAction effect = Qt::IgnoreAction; // reported to the drag
+        bool closeListPressNode = false;          // close the node whose items were listed
+    };
+    std::function<NodeChanges(const kv::TreeDrop &)> planTreeDrop;
+    std::function<Outcome(const kv::TreeDrop &)> dropOnTree;
+    std::function<void(const QString &draggedKey, const QString &targetKey)> dropOnList;
+};
 
 class frmExplorer : public QWidget, public kv::ExplorerView
 {
@@ -72,6 +92,7 @@ public:
     // The main window's pop-up menu and its Edit Item command.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
     void setEditItemCommand(std::function<void()> command) { m_editItem = std::move(command); }
+    void setDrops(ExplorerDrops drops) { m_drops = std::move(drops); }
 
     QTreeWidget *tree() const { return Tree1; }
     QListView *list() const { return ListView1; }
@@ -124,6 +145,7 @@ private:
     std::vector<QTreeWidgetItem *> m_nodes; // in the order they were added
     QPointer<QMenu> m_popup;
     std::function<void()> m_editItem;
+    ExplorerDrops m_drops;
     QString m_activeControl = QStringLiteral("Tree1");
     kv::explorerfill::CategorySettings m_settings;
     bool listPressHit = false;

@@ -194,6 +194,38 @@ const QStringList &builderCommandNames()
     return names;
 }
 
+ExplorerDrops ClipboardDrops(BuilderState &s)
+{
+    ExplorerDrops drops;
+    drops.planTreeDrop = [](const TreeDrop &drop) {
+        const clipboard::DropPlan plan = clipboard::planTreeDrop(drop);
+        return ExplorerDrops::NodeChanges{plan.collapseTargetParent, plan.collapseTarget, plan.expandTarget};
+    };
+    drops.dropOnTree = [&s](const TreeDrop &drop) {
+        const clipboard::DropPlan plan = clipboard::DropOnTree(s, drop);
+        ExplorerDrops::Outcome outcome;
+        outcome.closeListPressNode = plan.closeListPressNode;
+        switch (plan.effect) {
+        case clipboard::DropEffect::Copy:
+            outcome.effect = Qt::CopyAction;
+            return outcome;
+        case clipboard::DropEffect::Move:
+            outcome.effect = Qt::MoveAction;
+            return outcome;
+        case clipboard::DropEffect::None:
+            break;
+        }
+        const bool pasted = plan.action == clipboard::DropAction::PasteCtg
+                            || plan.action == clipboard::DropAction::PasteItm;
+        outcome.effect = !pasted ? Qt::IgnoreAction : drop.ctrl ? Qt::CopyAction : Qt::MoveAction;
+        return outcome;
+    };
+    drops.dropOnList = [](const QString &draggedKey, const QString &targetKey) {
+        clipboard::DropOnList(draggedKey, targetKey);
+    };
+    return drops;
+}
+
 void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window)
 {
     for (const auto &command : commandTable()) {

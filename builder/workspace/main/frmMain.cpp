@@ -340,6 +340,7 @@ bool frmMain::MDIForm_Load()
     m_explorer = new frmExplorer(m_state);
     m_explorer->setPopupMenu(mnuPopUp);
     m_explorer->setEditItemCommand([this] { m_commands.run(QStringLiteral("mnuEdit_Item")); });
+    m_explorer->setDrops(kv::mainwindow::ClipboardDrops(m_state));
     setCentralWidget(m_explorer);
     m_explorer->Tree1_Click();
     applyCommandStates();
