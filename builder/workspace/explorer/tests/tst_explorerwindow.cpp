@@ -46,6 +46,40 @@ private slots:
         QCOMPARE(m_state->explorer, &explorer);
     }
 
+    // The window only records the drop and hands it to the rules the main
+    // window installs; without them a drop does nothing.
+    void dropsGoThroughTheInstalledRules()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        frmExplorer explorer(*m_state);
+        QCOMPARE(explorer.Tree1_OLEDragDrop(ctg(seeds), false), Qt::IgnoreAction);
+
+        QList<kv::TreeDrop> planned;
+        QList<kv::TreeDrop> dropped;
+        ExplorerDrops drops;
+        drops.planTreeDrop = [&planned](const kv::TreeDrop &drop) {
+            planned << drop;
+            return ExplorerDrops::NodeChanges{};
+        };
+        drops.dropOnTree = [&dropped](const kv::TreeDrop &drop) {
+            dropped << drop;
+            return ExplorerDrops::Outcome{Qt::CopyAction, false};
+        };
+        explorer.setDrops(drops);
+        QCOMPARE(explorer.Tree1_OLEDragDrop(ctg(seeds), true), Qt::CopyAction);
+        QCOMPARE(planned.size(), 1);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped[0].targetKey, ctg(seeds));
+        QCOMPARE(dropped[0].targetParentKey, cat(garden));
+        QVERIFY(dropped[0].ctrl);
+        QVERIFY(dropped[0].from == kv::DragFrom::Nothing); // nothing was pressed first
+
+        // A key with no node under the drop reaches no rule.
+        QCOMPARE(explorer.Tree1_OLEDragDrop(ctg(seeds + 100), false), Qt::IgnoreAction);
+        QCOMPARE(dropped.size(), 1);
+    }
+
     void rebuildKeepsTheSameRecord()
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));

@@ -212,6 +212,27 @@ private slots:
         QCOMPARE(runs, 2);
     }
 
+    // Each window has its own handlers: one plugged into a window that is
+    // gone neither enables nor runs anything in the next.
+    void handlersBelongToTheirWindow()
+    {
+        int runs = 0;
+        {
+            frmMain first(*m_state);
+            QVERIFY(first.MDIForm_Load());
+            first.commands().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
+            QVERIFY(first.menuItem(QStringLiteral("mnuEdit_Find"))->isEnabled());
+        }
+        frmMain second(*m_state);
+        QVERIFY(second.MDIForm_Load());
+        QVERIFY(!second.commands().has(QStringLiteral("mnuEdit_Find")));
+        QVERIFY(!second.menuItem(QStringLiteral("mnuEdit_Find"))->isEnabled());
+        second.menuItem(QStringLiteral("mnuEdit_Find"))->trigger();
+        QCOMPARE(runs, 0);
+        // The builder's own commands are the second window's as well.
+        QVERIFY(second.commands().has(QStringLiteral("mnuFile_Exit")));
+    }
+
     void shortcutsOfHiddenItemsDoNothing()
     {
         frmMain window(*m_state);
