@@ -89,13 +89,13 @@ void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode)
         wizard.exec();
         next = wizard.continueWithItemWizard();
     }
-    if (next && laterWindows().itemWizard)
-        laterWindows().itemWizard(parent);
+    if (next && s.laterWindows.itemWizard)
+        s.laterWindows.itemWizard(parent);
 }
 
 void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
 {
-    frmCompanyDetails dialog(s, parent, frmCompanyDetails::lastIsDefault);
+    frmCompanyDetails dialog(s, parent, s.gCompanyLastIsDefault);
     dialog.makeReadOnlyDisplay();
     dialog.exec();
 }

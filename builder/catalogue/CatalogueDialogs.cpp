@@ -141,8 +141,8 @@ frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMod
         // The company dialog re-reads the shared recordset; keep it on this catalogue.
         catalogue::RequeryAndPosition(m_state.rsCatalog.get(), m_code);
     });
-    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { laterWindows().catalogOrderForm(this); });
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().catalogHtmlDescription(this); });
+    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { m_state.laterWindows.catalogOrderForm(this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { m_state.laterWindows.catalogHtmlDescription(this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCatalog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelpTopic(44); });
@@ -153,7 +153,7 @@ frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMod
 void frmEditCatalog::Form_Load()
 {
     SetHelpContext(this, 44);
-    const LaterWindows &later = laterWindows();
+    const LaterWindows &later = m_state.laterWindows;
     cmdOrderForm->setEnabled(bool(later.catalogOrderForm));
     cmdHTMLDesc->setEnabled(bool(later.catalogHtmlDescription));
     if (isNew) {
@@ -214,12 +214,10 @@ void frmEditCatalog::cmdOK_Click()
 
 // ---------------------------------------------------------------------------
 
-bool frmCompanyDetails::lastIsDefault = false;
-
 frmCompanyDetails::frmCompanyDetails(BuilderState &state, QWidget *parent, bool defaults)
     : QDialog(parent), isDefault(defaults), m_state(state)
 {
-    lastIsDefault = defaults;
+    m_state.gCompanyLastIsDefault = defaults;
     setObjectName(QStringLiteral("frmCompanyDetails"));
     makeCompanyBoxes();
     cmdOk = button(QStringLiteral("&OK"), "cmdOk");

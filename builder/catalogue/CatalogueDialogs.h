@@ -78,9 +78,7 @@ public:
     // isDefault: the company defaults; otherwise the company fields of gCatalogCode.
     frmCompanyDetails(BuilderState &state, QWidget *parent, bool isDefault);
 
-    // The mode of the last opening, for the read-only display (False at start).
-    static bool lastIsDefault;
-
+    // The mode of the last opening is kept in BuilderState::gCompanyLastIsDefault.
     const bool isDefault;
 
     // The company boxes are CompanyBoxes'.

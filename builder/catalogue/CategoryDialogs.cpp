@@ -34,7 +34,7 @@ frmNewCategory::frmNewCategory(BuilderState &state, QWidget *parent) : NewNameDi
     txtCategoryName = makeNameBox("txtCategoryName", QLatin1Char('\''));
     chkContinue = checkBox(QStringLiteral("&Continue to Add Items"), "chkContinue");
     // Adding items needs the item editor; until it exists the box stays off.
-    const bool canInsert = bool(laterWindows().insertItem);
+    const bool canInsert = bool(m_state.laterWindows.insertItem);
     chkContinue->setChecked(canInsert);
     chkContinue->setEnabled(canInsert);
     cmdSetDetails = button(QStringLiteral("&Set Details"), "cmdSetDetails");
@@ -80,8 +80,8 @@ void frmNewCategory::cmdCreate_Click()
     s.gCategoryCode = code;
     RefreshExplorer(m_state, false, true);
     Tree1_Click(m_state);
-    if (chkContinue->isChecked() && laterWindows().insertItem)
-        laterWindows().insertItem(this);
+    if (chkContinue->isChecked() && m_state.laterWindows.insertItem)
+        m_state.laterWindows.insertItem(this);
     accept();
 }
 
@@ -142,7 +142,7 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
     ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { laterWindows().categoryHtmlDescription(this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { m_state.laterWindows.categoryHtmlDescription(this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(45); });
@@ -153,7 +153,7 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
 void frmEditCategory::Form_Load()
 {
     SetHelpContext(this, 45);
-    cmdHTMLDesc->setEnabled(bool(laterWindows().categoryHtmlDescription));
+    cmdHTMLDesc->setEnabled(bool(m_state.laterWindows.categoryHtmlDescription));
     if (isNew) {
         setWindowTitle(QStringLiteral("New Category"));
         cmdHTMLDesc->hide();

@@ -15,12 +15,6 @@
 
 namespace kv {
 
-LaterWindows &laterWindows()
-{
-    static LaterWindows windows;
-    return windows;
-}
-
 BorderShape::BorderShape(QWidget *window, int margin) : QFrame(window), m_margin(margin)
 {
     setObjectName(QStringLiteral("Shape1"));
@@ -148,7 +142,7 @@ void LimitLength(QPlainTextEdit *box, int limit)
 
 void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox)
 {
-    const auto &browser = laterWindows().imageBrowser;
+    const auto &browser = s.laterWindows.imageBrowser;
     if (!browser)
         return;
     s.gImageFile.clear();
@@ -160,7 +154,7 @@ void ConnectPicturePath(QWidget *window, BuilderState &s, QLineEdit *pathBox, Pi
 {
     QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
     QObject::connect(browse, &QPushButton::clicked, window, [window, &s, pathBox] { BrowseForPicture(window, s, pathBox); });
-    browse->setEnabled(bool(laterWindows().imageBrowser));
+    browse->setEnabled(bool(s.laterWindows.imageBrowser));
 }
 
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Small pieces the catalogue and category windows share: the border
-// rectangle, the picture box, key filters, length limits, and the hooks
-// through which windows of later subsystems are reached.
+// rectangle, the picture box, key filters and length limits. The hooks
+// through which they reach windows of later subsystems are the builder
+// state's (builder/state/LaterWindows.h).
 
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
@@ -20,23 +21,6 @@ class QPushButton;
 class QWidget;
 
 namespace kv {
-
-// Windows of other subsystems these dialogs open. Each stays empty (and the
-// button that would open it disabled) until its subsystem installs it.
-struct LaterWindows {
-    // The image browser: true after OK, with the chosen path in gImageFile.
-    std::function<bool(QWidget *parent)> imageBrowser;
-    // The order-form settings of the catalogue gCatalogCode.
-    std::function<void(QWidget *parent)> catalogOrderForm;
-    // The web page search data of the catalogue gCatalogCode / category gCategoryCode.
-    std::function<void(QWidget *parent)> catalogHtmlDescription;
-    std::function<void(QWidget *parent)> categoryHtmlDescription;
-    // The main window's Insert Item command (a new item in gCategoryCode).
-    std::function<void(QWidget *parent)> insertItem;
-    // The item wizard for gCategoryCode.
-    std::function<void(QWidget *parent)> itemWizard;
-};
-LaterWindows &laterWindows();
 
 // Shape1: a rectangle kept at a fixed margin inside its window.
 class BorderShape : public QFrame

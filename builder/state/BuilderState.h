@@ -6,6 +6,8 @@
 // for the whole run and hands it to its windows and commands by reference;
 // reopening the database replaces only the database objects.
 
+#include "builder/state/CommandStates.h"
+#include "builder/state/LaterWindows.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -63,9 +65,24 @@ struct BuilderState {
     bool gDBHasPassword = false;
     QStringList gImageTypeNames; // 30 names, indexes 0 to 29
 
+    // The mode frmCompanyDetails was last opened in (the defaults or a
+    // catalogue's), which the order form's read-only display shows again.
+    bool gCompanyLastIsDefault = false;
+    // A scan is running; a second one must not start (Scanning.h).
+    bool gScanning = false;
+
+    // The windows of later subsystems the catalogue dialogs open.
+    LaterWindows laterWindows;
+
     // The explorer window installs itself here while it exists; null before
     // it is made and in tests that make none (ExplorerLink.h).
     ExplorerView *explorer = nullptr;
+
+    // Which command groups the explorer's selection enables, and the main
+    // window that applies them. Mutable: they follow what the user selects,
+    // not what the catalogue holds, and the commands that only read the
+    // builder's state set them whenever they read a code from a key.
+    mutable CurrentCommands commandStates;
 };
 
 // Finds (when gDBPath is empty), opens and prepares the builder's database.

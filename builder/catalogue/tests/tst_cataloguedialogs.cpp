@@ -49,12 +49,12 @@ void TestCatalogueDialogs::init()
 {
     m_db = std::make_unique<test::BuilderDatabase>();
     m_ui = std::make_unique<test::ScriptedUi>();
-    m_explorer = std::make_unique<test::RecordingExplorer>();
+    m_explorer = std::make_unique<test::RecordingExplorer>(m_db->state);
 }
 
 void TestCatalogueDialogs::cleanup()
 {
-    laterWindows() = {};
+    m_db->state.laterWindows = {};
     m_explorer.reset();
     m_ui.reset();
     m_db.reset();
@@ -64,7 +64,7 @@ void TestCatalogueDialogs::newCatalogueWithDetails()
 {
     QVERIFY(m_db->db().execute(QStringLiteral("INSERT INTO CompanyDefault (Name, email) VALUES ('Acme', 'o@x')")));
     {
-        frmNewCatalog dialog(kv::test::state());
+        frmNewCatalog dialog(m_db->state);
         dialog.show();
         QCOMPARE(dialog.txtCatalogName->text(), QStringLiteral("Untitled"));
         QCOMPARE(dialog.strBannerImage, QStringLiteral(" "));
@@ -91,8 +91,8 @@ void TestCatalogueDialogs::newCatalogueWithDetails()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const int code = dialog.createdCode();
         QVERIFY(code > 0);
-        QCOMPARE(kv::test::state().gCatalogCode, code);
-        QCOMPARE(kv::test::state().rsCatalog->value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(m_db->state.gCatalogCode, code);
+        QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), code);
         QCOMPARE(m_db->count(QStringLiteral("SELECT allowcopy FROM CatalogMaster WHERE Code = ?"), {code}), -1);
         QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailSubject FROM CatalogMaster"))->toString(),
                  QStringLiteral("Order for Catalogue Spring"));
@@ -100,7 +100,7 @@ void TestCatalogueDialogs::newCatalogueWithDetails()
         QCOMPARE(m_explorer->clicks, 1);
     }
     // The copy permission of one new catalogue does not carry over to the next.
-    frmNewCatalog next(kv::test::state());
+    frmNewCatalog next(m_db->state);
     QVERIFY(!next.bAllowCopy);
     next.txtCatalogName->setText(QStringLiteral("Summer"));
     next.chkContinue->setChecked(false);
@@ -128,7 +128,7 @@ void TestCatalogueDialogs::newCatalogueDuplicateKeepsDialog()
     QFETCH(QString, pasted);
     QFETCH(QString, message);
     test::addCatalog(m_db->db(), existing);
-    frmNewCatalog dialog(kv::test::state());
+    frmNewCatalog dialog(m_db->state);
     dialog.show();
     dialog.txtCatalogName->setText(pasted);
     dialog.cmdCreate->click();
@@ -144,11 +144,11 @@ void TestCatalogueDialogs::newCatalogueDuplicateKeepsDialog()
 
 void TestCatalogueDialogs::typedQuotesAreDropped()
 {
-    frmNewCatalog catalogue(kv::test::state());
+    frmNewCatalog catalogue(m_db->state);
     catalogue.txtCatalogName->clear();
     QTest::keyClicks(catalogue.txtCatalogName, QStringLiteral("a\"b'c"));
     QCOMPARE(catalogue.txtCatalogName->text(), QStringLiteral("ab'c"));
-    frmNewCategory category(kv::test::state());
+    frmNewCategory category(m_db->state);
     category.txtCategoryName->clear();
     QTest::keyClicks(category.txtCategoryName, QStringLiteral("a\"b'c"));
     QCOMPARE(category.txtCategoryName->text(), QStringLiteral("a\"bc"));
@@ -160,7 +160,7 @@ void TestCatalogueDialogs::typedQuotesAreDropped()
 
 void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
 {
-    frmNewCatalog dialog(kv::test::state());
+    frmNewCatalog dialog(m_db->state);
     dialog.show();
     dialog.txtCatalogName->setText(QStringLiteral("Spring"));
     QVERIFY(dialog.chkContinue->isChecked());
@@ -180,7 +180,7 @@ void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
              dialog.createdCode());
     QCOMPARE(m_db->count(QStringLiteral("SELECT printcitemsperpage FROM CategoryMaster WHERE Code = ?"), {categoryCode}),
              5);
-    QCOMPARE(kv::test::state().gCategoryCode, categoryCode);
+    QCOMPARE(m_db->state.gCategoryCode, categoryCode);
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, false}, {false, true}}));
     QCOMPARE(m_explorer->clicks, 2);
 }
@@ -189,15 +189,15 @@ void TestCatalogueDialogs::editCatalogue()
 {
     const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
     test::addCatalog(m_db->db(), QStringLiteral("Beta"));
-    kv::test::state().gCatalogCode = a;
-    frmEditCatalog editor(kv::test::state(), nullptr, false);
+    m_db->state.gCatalogCode = a;
+    frmEditCatalog editor(m_db->state, nullptr, false);
     editor.show();
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Catalogue"));
     QCOMPARE(editor.txtCatalogName->text(), QStringLiteral("Alpha"));
     QCOMPARE(editor.txtBannerImage->text(), QString()); // the stored single blank
     QVERIFY(!editor.txtCatalogName->isReadOnly());
     QVERIFY(!editor.cmdCompany->isHidden());
-    QCOMPARE(kv::test::state().rsCatalog->value(QStringLiteral("Code")).toInt(), a);
+    QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), a);
 
     editor.txtCatalogName->setText(QStringLiteral("  "));
     QVERIFY(!editor.cmdOK->isEnabled());
@@ -229,15 +229,15 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
     QVERIFY(image.save(picture));
 
     bool answer = false;
-    laterWindows().imageBrowser = [&](QWidget *) {
-        kv::test::state().gImageFile = answer ? picture : QString();
+    m_db->state.laterWindows.imageBrowser = [&](QWidget *) {
+        m_db->state.gImageFile = answer ? picture : QString();
         return answer;
     };
     const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET LogoImage = ? WHERE Code = ?"),
                                {QStringLiteral("/missing.png"), a}));
-    kv::test::state().gCatalogCode = a;
-    frmEditCatalog editor(kv::test::state(), nullptr, false);
+    m_db->state.gCatalogCode = a;
+    frmEditCatalog editor(m_db->state, nullptr, false);
     QVERIFY(editor.cmdLogoImage->isEnabled());
     QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
     QVERIFY(!editor.picLogoImage->hasPicture()); // a missing file shows nothing and fails nothing
@@ -253,14 +253,14 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
 void TestCatalogueDialogs::companyDefaults()
 {
     {
-        frmCompanyDetails dialog(kv::test::state(), nullptr, true);
+        frmCompanyDetails dialog(m_db->state, nullptr, true);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Defaults"));
         dialog.txtCompanyName->setText(QStringLiteral("Typed"));
         dialog.cmdCancel->click();
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
     {
-        frmCompanyDetails dialog(kv::test::state(), nullptr, true);
+        frmCompanyDetails dialog(m_db->state, nullptr, true);
         dialog.txtCompanyName->setText(QStringLiteral(" Acme "));
         dialog.txtAddress->setPlainText(QStringLiteral("Line 1\nLine 2 "));
         dialog.txtInternetAddress->setText(QStringLiteral("www"));
@@ -268,7 +268,7 @@ void TestCatalogueDialogs::companyDefaults()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
-    QCOMPARE(kv::test::state().rsCompany->recordCount(), 1);
+    QCOMPARE(m_db->state.rsCompany->recordCount(), 1);
     const auto stored = catalogue::ReadCompanyDefaults(m_db->db());
     QCOMPARE(stored->name, QStringLiteral("Acme"));
     QCOMPARE(stored->address, QStringLiteral("Line 1\nLine 2"));
@@ -276,8 +276,8 @@ void TestCatalogueDialogs::companyDefaults()
 
     // A new category then copies this row's settings instead of the factory ones.
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    kv::test::state().gCatalogCode = catalog;
-    frmNewCategory category(kv::test::state());
+    m_db->state.gCatalogCode = catalog;
+    frmNewCategory category(m_db->state);
     category.cmdCreate->click();
     QCOMPARE(m_db->count(QStringLiteral("SELECT thumbsize FROM CategoryMaster WHERE Code = ?"), {category.createdCode()}),
              0);
@@ -290,8 +290,8 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Acme ', EmailAddress = 'orders@x' "
                                               "WHERE Code = ?"),
                                {a}));
-    kv::test::state().gCatalogCode = a;
-    frmCompanyDetails dialog(kv::test::state(), nullptr, false);
+    m_db->state.gCatalogCode = a;
+    frmCompanyDetails dialog(m_db->state, nullptr, false);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Details"));
     QCOMPARE(dialog.txtCompanyName->text(), QStringLiteral("Acme"));
     dialog.txtEmail->setText(QStringLiteral("new@x"));
@@ -299,7 +299,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT email FROM CatalogMaster"))->toString(), QStringLiteral("new@x"));
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailAddress FROM CatalogMaster"))->toString(),
              QStringLiteral("orders@x"));
-    QVERIFY(!frmCompanyDetails::lastIsDefault);
+    QVERIFY(!m_db->state.gCompanyLastIsDefault);
 
     // The order-form preview's display shows the mode of the last opening, read-only.
     bool shown = false;
@@ -314,7 +314,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
         display->txtCompanyName->setText(QStringLiteral("Changed"));
         display->cmdCancel->click();
     });
-    ShowCompanyDetailsReadOnly(nullptr, kv::test::state());
+    ShowCompanyDetailsReadOnly(nullptr, m_db->state);
     QVERIFY(shown);
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT compname FROM CatalogMaster"))->toString(), QStringLiteral("Acme"));
 }
@@ -322,8 +322,8 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
 void TestCatalogueDialogs::newCategoryDetailsHandedBack()
 {
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    kv::test::state().gCatalogCode = catalog;
-    frmNewCategory dialog(kv::test::state());
+    m_db->state.gCatalogCode = catalog;
+    frmNewCategory dialog(m_db->state);
     dialog.show();
     dialog.txtCategoryName->setText(QStringLiteral("Men's"));
     test::whenModal(QStringLiteral("frmEditCategory"), [&](QWidget *w) {
@@ -365,7 +365,7 @@ void TestCatalogueDialogs::newCategoryDetailsHandedBack()
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, true}}));
 
     // The next new category starts without the details.
-    frmNewCategory next(kv::test::state());
+    frmNewCategory next(m_db->state);
     QVERIFY(next.CategoryDetails.isEmpty() && !next.Protected && next.Password.isEmpty());
 }
 
@@ -374,9 +374,9 @@ void TestCatalogueDialogs::editCategoryPassword()
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
     const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("Alpha"));
     test::addCategory(m_db->db(), catalog, QStringLiteral("Beta"));
-    kv::test::state().gCatalogCode = catalog;
-    kv::test::state().gCategoryCode = code;
-    frmEditCategory editor(kv::test::state(), nullptr, false);
+    m_db->state.gCatalogCode = catalog;
+    m_db->state.gCategoryCode = code;
+    frmEditCategory editor(m_db->state, nullptr, false);
     editor.show();
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Category"));
     QCOMPARE(editor.txtCategoryName->text(), QStringLiteral("Alpha"));
@@ -404,11 +404,11 @@ void TestCatalogueDialogs::editCategoryPassword()
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{true, false}}));
 
     // Opened again: the stored password stays unless it is replaced; unticking clears it.
-    frmEditCategory again(kv::test::state(), nullptr, false);
+    frmEditCategory again(m_db->state, nullptr, false);
     QVERIFY(again.chkPassword->isChecked());
     again.cmdOK->click();
     QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")));
-    frmEditCategory untick(kv::test::state(), nullptr, false);
+    frmEditCategory untick(m_db->state, nullptr, false);
     untick.chkPassword->setChecked(false);
     untick.cmdOK->click();
     QVERIFY(!catalogue::CategoryIsProtected(m_db->db(), code));
@@ -445,7 +445,7 @@ void TestCatalogueDialogs::askCategoryPassword()
     const int locked = test::addCategory(m_db->db(), catalog, QStringLiteral("Locked"));
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
                                {catalogue::HashPassword(QStringLiteral("pw")), locked}));
-    QVERIFY(AskCategoryPassword(nullptr, kv::test::state(), open)); // asks nothing
+    QVERIFY(AskCategoryPassword(nullptr, m_db->state, open)); // asks nothing
 
     const auto enter = [](const QString &typed, bool ok) {
         test::whenModal(QStringLiteral("frmPassword"), [typed, ok](QWidget *w) {
@@ -458,32 +458,32 @@ void TestCatalogueDialogs::askCategoryPassword()
         });
     };
     enter(QStringLiteral("pw"), true);
-    QVERIFY(AskCategoryPassword(nullptr, kv::test::state(), locked));
+    QVERIFY(AskCategoryPassword(nullptr, m_db->state, locked));
     enter(QStringLiteral("PW"), true);
-    QVERIFY(!AskCategoryPassword(nullptr, kv::test::state(), locked));
+    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked));
     enter(QStringLiteral("pw"), false); // cancelled: an empty entry
-    QVERIFY(!AskCategoryPassword(nullptr, kv::test::state(), locked));
+    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked));
 }
 
 void TestCatalogueDialogs::laterWindowsStayDisabled()
 {
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
     const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
-    kv::test::state().gCatalogCode = catalog;
-    kv::test::state().gCategoryCode = code;
-    frmEditCatalog catalogEditor(kv::test::state(), nullptr, false);
+    m_db->state.gCatalogCode = catalog;
+    m_db->state.gCategoryCode = code;
+    frmEditCatalog catalogEditor(m_db->state, nullptr, false);
     for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdOrderForm,
                            catalogEditor.cmdHTMLDesc})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     QVERIFY(catalogEditor.cmdCompany->isEnabled());
-    frmEditCategory categoryEditor(kv::test::state(), nullptr, false);
+    frmEditCategory categoryEditor(m_db->state, nullptr, false);
     QVERIFY(!categoryEditor.cmdLogoImage->isEnabled());
     QVERIFY(!categoryEditor.cmdHTMLDesc->isEnabled());
 
     // Installed, the item editor follows the new category.
     int inserted = 0;
-    laterWindows().insertItem = [&](QWidget *) { inserted = kv::test::state().gCategoryCode; };
-    frmNewCategory dialog(kv::test::state());
+    m_db->state.laterWindows.insertItem = [&](QWidget *) { inserted = m_db->state.gCategoryCode; };
+    frmNewCategory dialog(m_db->state);
     QVERIFY(dialog.chkContinue->isEnabled() && dialog.chkContinue->isChecked());
     dialog.txtCategoryName->setText(QStringLiteral("New"));
     dialog.cmdCreate->click();

@@ -52,7 +52,7 @@ void TestCatalogueWizards::init()
 {
     m_db = std::make_unique<test::BuilderDatabase>();
     m_ui = std::make_unique<test::ScriptedUi>();
-    m_explorer = std::make_unique<test::RecordingExplorer>();
+    m_explorer = std::make_unique<test::RecordingExplorer>(m_db->state);
 }
 
 void TestCatalogueWizards::cleanup()
@@ -66,9 +66,9 @@ void TestCatalogueWizards::cleanup()
 QDialog *TestCatalogueWizards::openWizard(const QString &which)
 {
     if (which == QLatin1String("catalogue"))
-        m_wizard = std::make_unique<frmCatalogWizard>(kv::test::state());
+        m_wizard = std::make_unique<frmCatalogWizard>(m_db->state);
     else
-        m_wizard = std::make_unique<frmCategoryWizard>(kv::test::state());
+        m_wizard = std::make_unique<frmCategoryWizard>(m_db->state);
     m_wizard->show();
     return m_wizard.get();
 }
@@ -108,7 +108,7 @@ void TestCatalogueWizards::buttonStates()
     QFETCH(bool, cont);
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("Spring"));
     test::addCategory(m_db->db(), catalog, QStringLiteral("Tools"));
-    kv::test::state().gCatalogCode = catalog;
+    m_db->state.gCatalogCode = catalog;
     QDialog *w = openWizard(wizard);
     auto *cmdNext = test::child<QPushButton>(w, "cmdNext");
     auto *cmdBack = test::child<QPushButton>(w, "cmdBack");
@@ -197,7 +197,7 @@ void TestCatalogueWizards::catalogueWizardFromNewToFinish()
 
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QVERIFY(!static_cast<frmCatalogWizard *>(w)->continueWithCategoryWizard());
-    QCOMPARE(kv::test::state().gCatalogCode, code);
+    QCOMPARE(m_db->state.gCatalogCode, code);
     auto record = catalogue::ReadCatalogueWizardRecord(m_db->db(), code);
     QVERIFY(record);
     QCOMPARE(record->name, QStringLiteral("Spring"));
@@ -305,7 +305,7 @@ void TestCatalogueWizards::categoryWizard()
     const int other = test::addCatalog(m_db->db(), QStringLiteral("B"));
     const int old = test::addCategory(m_db->db(), catalog, QStringLiteral("Old"));
     test::addCategory(m_db->db(), other, QStringLiteral("Elsewhere"));
-    kv::test::state().gCatalogCode = catalog;
+    m_db->state.gCatalogCode = catalog;
     QDialog *w = openWizard(QStringLiteral("category"));
     auto *list = test::child<QComboBox>(w, "cmbSelectCategory");
     QCOMPARE(list->count(), 1);
@@ -352,7 +352,7 @@ void TestCatalogueWizards::categoryWizard()
     test::child<QLineEdit>(w, "txtHTMLPageKeywords")->setText(QStringLiteral("k1, k2"));
     test::child<QPushButton>(w, "cmdFinish")->click();
     QCOMPARE(w->result(), int(QDialog::Accepted));
-    QCOMPARE(kv::test::state().gCategoryCode, created);
+    QCOMPARE(m_db->state.gCategoryCode, created);
     const auto record = catalogue::ReadCategoryWizardRecord(m_db->db(), created);
     QCOMPARE(record->details, QStringLiteral("Details"));
     QCOMPARE(record->htmlKeywords, QStringLiteral("k1, k2"));
@@ -381,10 +381,10 @@ void TestCatalogueWizards::catalogueWizardContinuesWithCategoryWizard()
         });
         test::child<QPushButton>(w, "cmdFinish")->click();
     });
-    kv::test::state().gCatalogCode = 0;
-    mnuCatalogWizard(nullptr, kv::test::state());
+    m_db->state.gCatalogCode = 0;
+    mnuCatalogWizard(nullptr, m_db->state);
     QVERIFY(categoryWizardSeen);
-    QCOMPARE(kv::test::state().gCatalogCode, catalog);
+    QCOMPARE(m_db->state.gCatalogCode, catalog);
 }
 
 
@@ -400,7 +400,7 @@ void TestCatalogueWizards::wizardKeepsItsSize()
     QFETCH(QString, which);
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
     const int category = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
-    kv::test::state().gCatalogCode = catalog;
+    m_db->state.gCatalogCode = catalog;
     // A picture far bigger than its box, shown on the details page.
     QImage big(1600, 1200, QImage::Format_RGB32);
     big.fill(Qt::darkGreen);
@@ -452,7 +452,7 @@ void TestCatalogueWizards::firstPageShowsItsPicture()
     QFETCH(QString, which);
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
     test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
-    kv::test::state().gCatalogCode = catalog;
+    m_db->state.gCatalogCode = catalog;
     QDialog *w = openWizard(which);
     auto *picture = test::child<QLabel>(w, "picWizard");
     QVERIFY(picture);

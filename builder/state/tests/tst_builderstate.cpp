@@ -29,11 +29,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
 };
 
 void TestBuilderState::init()
 {
-    kv::test::startTest(m_dir.path());
+    m_state = std::make_unique<kv::BuilderState>();
+    kv::test::useFolder(m_dir.path());
     for (const QString &f : QDir(m_dir.path()).entryList(QDir::Files))
         QFile::remove(m_dir.filePath(f));
 }
@@ -42,8 +44,8 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
 {
     test::makeTemplate(m_dir.path());
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
-    auto &s = kv::test::state();
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    auto &s = *m_state;
     QCOMPARE(s.gDBPath, m_dir.filePath(QStringLiteral("main.mdb")));
     QVERIFY(s.gDBUsePassword); // refused without the key, then opened with it
     QVERIFY(s.gDBHasPassword);
@@ -54,14 +56,14 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(!ui.ended);
 
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     QVERIFY(!s.gDB && !s.rsCatalog);
     // Later opens of the run go straight to the key, and may be exclusive.
-    QVERIFY(OpenMainDatabase(kv::test::state(), true));
+    QVERIFY(OpenMainDatabase(*m_state, true));
     db::Error error;
     QVERIFY(!kv::test::take(db::Database::open(s.gDBPath, db::OpenOptions{}), &error));
     QCOMPARE(error.number, int(db::ErrLocked));
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
 }
 
 void TestBuilderState::missingFileChosenByUser()
@@ -71,28 +73,28 @@ void TestBuilderState::missingFileChosenByUser()
     test::ScriptedUi ui;
     ui.answer(Answer::Yes, QStringLiteral("Database File Not Found Do you want to set Manually ?"));
     ui.choose(other);
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(OpenMainDatabase(*m_state, false));
     QCOMPARE(ui.messages.first().title, QStringLiteral("File Not Found"));
     QCOMPARE(ui.messages.first().icon, ui::Icon::Critical);
-    QCOMPARE(kv::test::state().gDBPath, other);
+    QCOMPARE(m_state->gDBPath, other);
     // The chosen file stays the database for the rest of the run.
-    CloseMainDatabase(kv::test::state());
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
-    QCOMPARE(kv::test::state().gDBPath, other);
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    QCOMPARE(m_state->gDBPath, other);
+    CloseMainDatabase(*m_state);
 }
 
 void TestBuilderState::missingFileAndNo()
 {
     test::ScriptedUi ui;
     ui.answer(Answer::No);
-    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(!OpenMainDatabase(*m_state, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.size(), 2);
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("main.mdb")));
-    QVERIFY(!kv::test::state().gDB);
+    QVERIFY(!m_state->gDB);
 }
 
 void TestBuilderState::missingFileDialogCancelled()
@@ -100,7 +102,7 @@ void TestBuilderState::missingFileDialogCancelled()
     test::ScriptedUi ui;
     ui.answer(Answer::Yes);
     ui.choose(QString());
-    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(!OpenMainDatabase(*m_state, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().text, QStringLiteral("Error Opening Database"));
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
@@ -113,7 +115,7 @@ void TestBuilderState::lockedFileEndsProgram()
     QVERIFY(holder);
     test::ScriptedUi ui;
     ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
-    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(!OpenMainDatabase(*m_state, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().text,
              QStringLiteral("Database is Read only or Exclusively opened by another application\n"
@@ -135,18 +137,18 @@ void TestBuilderState::plaintextFileNeedsUpgrade()
         QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CompanyDefault (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
     }
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
-    QVERIFY(!kv::test::state().gDBUsePassword);
-    QVERIFY(!kv::test::state().gDBHasPassword);
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*kv::test::state().gDB)); // no LabelMaster, no key
-    CloseMainDatabase(kv::test::state());
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    QVERIFY(!m_state->gDBUsePassword);
+    QVERIFY(!m_state->gDBHasPassword);
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*m_state->gDB)); // no LabelMaster, no key
+    CloseMainDatabase(*m_state);
 
     // A file lacking one of the four tables cannot be the builder's database.
     {
         auto plain = kv::test::take(db::Database::open(path, db::OpenOptions{}), &error);
         QVERIFY(plain->execute(QStringLiteral("DROP TABLE CompanyDefault")));
     }
-    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(!OpenMainDatabase(*m_state, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
 }
@@ -159,7 +161,7 @@ void TestBuilderState::openDatabaseWithPassword()
     QVERIFY(copy);
     QVERIFY(copy->isKeyed());
     QVERIFY(!copy->isExclusive());
-    QVERIFY(!kv::test::state().gDB); // the builder's state is not touched
+    QVERIFY(!m_state->gDB); // the builder's state is not touched
     QVERIFY(!kv::test::take(OpenDatabaseWithPassword(path + QStringLiteral(".missing")), &error));
     QCOMPARE(error.number, int(db::ErrFileNotFound));
 }
@@ -194,7 +196,7 @@ void TestBuilderState::unusableFileIsNamed()
 
     test::ScriptedUi ui;
     ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
-    QVERIFY(!OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(!OpenMainDatabase(*m_state, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.size(), 1);
     const auto &shown = ui.messages.last();

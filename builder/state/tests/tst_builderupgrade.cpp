@@ -31,11 +31,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
 };
 
 void TestBuilderUpgrade::init()
 {
-    kv::test::startTest(m_dir.path());
+    m_state = std::make_unique<kv::BuilderState>();
+    kv::test::useFolder(m_dir.path());
     QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
 }
 
@@ -53,14 +55,14 @@ void TestBuilderUpgrade::oldFileIsUpgraded()
     const QString path = test::makeOldFormatFile(m_dir.path(), true, false, catalogues, false);
     test::ScriptedUi ui;
 
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
-    auto &s = kv::test::state();
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    auto &s = *m_state;
     QVERIFY(!s.gDBHasPassword);
     QVERIFY(catalogue::NeedsItemNoRename(*s.gDB));
     QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB));
     QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB));
 
-    const auto upgraded = UpgradeDatabase(kv::test::state());
+    const auto upgraded = UpgradeDatabase(*m_state);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(s.gDB && s.rsCatalog && s.rsCompany && !s.rsSpare);
@@ -79,7 +81,7 @@ void TestBuilderUpgrade::oldFileIsUpgraded()
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel WHERE DefaultName = 'Other Discount' AND LabelName = 'Other Discount'")),
              catalogues);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM WebOrderLabel")), 0);
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
 
     // The file is no longer plain, and only the key opens it.
     QVERIFY(!db::isPlaintextDatabaseFile(path));
@@ -96,13 +98,13 @@ void TestBuilderUpgrade::labelsPresentOnlyPasswordIsSet()
 {
     const QString path = test::makeOldFormatFile(m_dir.path(), false, true, 1, false);
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
-    const auto upgraded = UpgradeDatabase(kv::test::state());
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    const auto upgraded = UpgradeDatabase(*m_state);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
-    auto &db = *kv::test::state().gDB;
+    auto &db = *m_state->gDB;
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel")), 24);
     QVERIFY(db.isKeyed());
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     QVERIFY(!db::isPlaintextDatabaseFile(path));
 }
 

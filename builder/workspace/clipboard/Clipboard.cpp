@@ -1,7 +1,7 @@
 #include "builder/workspace/clipboard/Clipboard.h"
 
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/ui/UserInterface.h"
 

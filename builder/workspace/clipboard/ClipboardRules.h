@@ -6,6 +6,8 @@
 // Every decision reads record kinds and codes from explorer keys, never the
 // text a node or entry shows.
 
+#include "builder/state/ExplorerSelection.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,18 +20,11 @@ inline constexpr char16_t kCopyItm[] = u"CopyItm";
 inline constexpr char16_t kCutItm[] = u"CutItm";
 inline constexpr char16_t kCopyClip[] = u"CopyClip";
 
-enum class ActiveControl { Other, Tree, List };
-
-// What the explorer shows and has selected when a command runs; the main
-// window fills it from frmExplorer. A key is empty when nothing is selected.
-struct ExplorerSelection {
-    ActiveControl active = ActiveControl::Other;
-    int treeNodeCount = 0;
-    QString treeKey;       // the tree's selected node
-    QString treeParentKey; // that node's parent; empty for a catalogue node
-    int listEntryCount = 0;
-    QString listKey;       // the list's selected entry
-};
+// The selection and the drop the rules decide from are the builder state's.
+using kv::ActiveControl;
+using kv::ExplorerSelection;
+using kv::DragFrom;
+using kv::TreeDrop;
 
 // A current code to be read from a key with the command states set.
 enum class CodeSlot { Catalog, Category, Item };
@@ -74,16 +69,6 @@ struct DeletePlan {
 DeletePlan planDelete(const ExplorerSelection &sel);
 
 // ---- Drag and drop -------------------------------------------------------
-
-enum class DragFrom { Nothing, Tree, List };
-
-struct TreeDrop {
-    DragFrom from = DragFrom::Nothing;
-    QString draggedKey;      // the recorded tree node or list entry
-    QString targetKey;       // the tree node under the drop point; empty for none
-    QString targetParentKey; // the catalogue above a category target
-    bool ctrl = false;       // Ctrl held at the drop: copy instead of move
-};
 
 enum class DropAction { Nothing, PasteCtg, PasteItm, ItemOnCatalog };
 enum class DropEffect { None = 0, Copy = 1, Move = 2 };

@@ -1,5 +1,6 @@
 #include "builder/workspace/clipboard/Scanning.h"
 
+#include "builder/state/BuilderState.h"
 #include "platform/scanner/Scanner.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
@@ -16,18 +17,18 @@ namespace {
 const QString kNoSource = QStringLiteral("No scanner or camera was found.");
 
 // SANE serves one piece of work at a time; a command chosen while a scan is
-// still running (before its progress window shows) is ignored.
-bool g_scanning = false;
-
+// still running (before its progress window shows) is ignored. The builder's
+// state says whether one is running (gScanning).
 struct ScanGuard {
-    ScanGuard() : acquired(!g_scanning) { g_scanning = true; }
+    explicit ScanGuard(BuilderState &s) : scanning(s.gScanning), acquired(!s.gScanning) { scanning = true; }
     ~ScanGuard()
     {
         if (acquired)
-            g_scanning = false;
+            scanning = false;
     }
     ScanGuard(const ScanGuard &) = delete;
     ScanGuard &operator=(const ScanGuard &) = delete;
+    bool &scanning;
     const bool acquired;
 };
 
@@ -47,9 +48,9 @@ Result<scanner::Acquired> scanAway(const QVariantMap &options)
 
 } // namespace
 
-bool SelectSourceCommand(const SourceChooser &choose)
+bool SelectSourceCommand(BuilderState &s, const SourceChooser &choose)
 {
-    ScanGuard guard;
+    ScanGuard guard(s);
     if (!guard.acquired)
         return false;
     const auto listed = scanner::sources();
@@ -72,9 +73,9 @@ bool SelectSourceCommand(const SourceChooser &choose)
     return true;
 }
 
-AcquireOutcome AcquireCommand(const QString &saveImageFilter, const QVariantMap &deviceOptions)
+AcquireOutcome AcquireCommand(BuilderState &s, const QString &saveImageFilter, const QVariantMap &deviceOptions)
 {
-    ScanGuard guard;
+    ScanGuard guard(s);
     if (!guard.acquired)
         return AcquireOutcome::Cancelled;
     QClipboard *clipboard = QGuiApplication::clipboard();

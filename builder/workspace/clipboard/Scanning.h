@@ -8,14 +8,19 @@
 
 #include <functional>
 
+namespace kv {
+struct BuilderState;
+}
+
 namespace kv::scanning {
 
 // Shows the labels and returns the index chosen, or -1 when cancelled.
 using SourceChooser = std::function<int(const QStringList &labels, int current)>;
 
 // mnuFile_SelectSource_Click: the chosen source becomes the one Acquire uses.
-// Returns true when a source was chosen.
-bool SelectSourceCommand(const SourceChooser &choose);
+// Returns true when a source was chosen. Both commands do nothing while a
+// scan of `s` is running.
+bool SelectSourceCommand(BuilderState &s, const SourceChooser &choose);
 
 enum class AcquireOutcome { Cancelled, Failed, NotSaved, Saved };
 
@@ -24,6 +29,7 @@ enum class AcquireOutcome { Cancelled, Failed, NotSaved, Saved };
 // with the save dialog's filter (gSaveImageFilter); the file's extension
 // names its format. `deviceOptions` are SANE options for the scan (tests use
 // them).
-AcquireOutcome AcquireCommand(const QString &saveImageFilter, const QVariantMap &deviceOptions = {});
+AcquireOutcome AcquireCommand(BuilderState &s, const QString &saveImageFilter,
+                              const QVariantMap &deviceOptions = {});
 
 } // namespace kv::scanning

@@ -2,8 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/clipboard/Clipboard.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
@@ -595,25 +594,25 @@ void frmExplorer::startDrag(QWidget *view, const QString &key)
 
 Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctrl)
 {
-    kv::clipboard::TreeDrop drop;
+    kv::TreeDrop drop;
     if (!gDragNode.isEmpty()) {
-        drop.from = kv::clipboard::DragFrom::Tree;
+        drop.from = kv::DragFrom::Tree;
         drop.draggedKey = gDragNode;
     } else if (!gDragItem.isEmpty()) {
-        drop.from = kv::clipboard::DragFrom::List;
+        drop.from = kv::DragFrom::List;
         drop.draggedKey = gDragItem;
     }
     const QString pressNode = listPressNode;
     forgetDragSources();
     QTreeWidgetItem *target = nodeOf(targetKey);
-    if (!target)
+    if (!target || !m_drops.planTreeDrop || !m_drops.dropOnTree)
         return Qt::IgnoreAction;
     drop.targetKey = targetKey;
     drop.targetParentKey = keyOf(target->parent());
     drop.ctrl = ctrl;
 
     // The node changes come before the paste, which may rebuild the tree.
-    const kv::clipboard::DropPlan preview = kv::clipboard::planTreeDrop(drop);
+    const ExplorerDrops::NodeChanges preview = m_drops.planTreeDrop(drop);
     if (preview.collapseTargetParent && target->parent())
         target->parent()->setExpanded(false);
     if (preview.collapseTarget)
@@ -621,29 +620,19 @@ Qt::DropAction frmExplorer::Tree1_OLEDragDrop(const QString &targetKey, bool ctr
     if (preview.expandTarget)
         target->setExpanded(true);
 
-    const kv::clipboard::DropPlan plan = kv::clipboard::DropOnTree(m_state, drop);
-    if (plan.closeListPressNode) {
+    const ExplorerDrops::Outcome outcome = m_drops.dropOnTree(drop);
+    if (outcome.closeListPressNode) {
         if (QTreeWidgetItem *node = nodeOf(pressNode))
             node->setIcon(0, ImageList1[CtgClose]);
         listPressNode.clear();
     }
-    switch (plan.effect) {
-    case kv::clipboard::DropEffect::Copy:
-        return Qt::CopyAction;
-    case kv::clipboard::DropEffect::Move:
-        return Qt::MoveAction;
-    case kv::clipboard::DropEffect::None:
-        break;
-    }
-    const bool pasted = plan.action == kv::clipboard::DropAction::PasteCtg
-                        || plan.action == kv::clipboard::DropAction::PasteItm;
-    return !pasted ? Qt::IgnoreAction : ctrl ? Qt::CopyAction : Qt::MoveAction;
+    return outcome.effect;
 }
 
 void frmExplorer::ListView1_OLEDragDrop(const QString &targetKey)
 {
-    if (!targetKey.isEmpty() && !gDragItem.isEmpty())
-        kv::clipboard::DropOnList(gDragItem, targetKey);
+    if (!targetKey.isEmpty() && !gDragItem.isEmpty() && m_drops.dropOnList)
+        m_drops.dropOnList(gDragItem, targetKey);
 }
 
 void frmExplorer::markGhosted(const QString &key)
@@ -683,112 +672,189 @@ void frmExplorer::selectFirstListEntry()
 
 bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
 {
-    const auto type = event->type();
-    const bool onTree = watched == Tree1->viewport();
-    const bool onList = watched == ListView1->viewport();
-    if ((onTree || onList) && (type == QEvent::DragEnter || type == QEvent::DragMove)) {
-        auto *drag = static_cast<QDropEvent *>(event);
-        drag->setDropAction(drag->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
-        drag->accept();
+    bool handled = false;
+    if (watched == Tree1->viewport())
+        handled = viewportEvent(true, event);
+    else if (watched == ListView1->viewport())
+        handled = viewportEvent(false, event);
+    else if (watched == Tree1)
+        handled = treeEvent(event);
+    else if (watched == ListView1)
+        handled = listEvent(event);
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+// The mouse and drag and drop on the tree's or the list's viewport.
+bool frmExplorer::viewportEvent(bool onTree, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        dragOver(static_cast<QDropEvent *>(event));
         return true;
-    }
-    if ((onTree || onList) && type == QEvent::Drop) {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QPoint at = drop->position().toPoint();
-        const bool ctrl = drop->modifiers() & Qt::ControlModifier;
-        if (onTree) {
-            const Qt::DropAction effect = Tree1_OLEDragDrop(keyOf(Tree1->itemAt(at)), ctrl);
-            drop->setDropAction(effect == Qt::IgnoreAction ? Qt::CopyAction : effect);
-        } else {
-            ListView1_OLEDragDrop(listEntryKey(ListView1->indexAt(at).row()));
-            drop->setDropAction(Qt::CopyAction);
-        }
-        // Never a move for the dragging view: the paste has done all there is.
-        drop->accept();
+    case QEvent::Drop:
+        dropOn(onTree, static_cast<QDropEvent *>(event));
         return true;
-    }
-    if ((onTree || onList) && type == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        // A plain click leaves no drag source.
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            forgetDragSource(onTree);
+        return false;
+    case QEvent::MouseMove:
+        return dragIfMoved(onTree, static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonPress:
         if (onTree)
-            gDragNode.clear();
+            pressOnTree(static_cast<QMouseEvent *>(event));
         else
-            gDragItem.clear();
+            pressOnList(static_cast<QMouseEvent *>(event));
+        return false;
+    case QEvent::MouseButtonDblClick:
+        return !onTree && doubleClickOnList(static_cast<QMouseEvent *>(event));
+    default:
+        return false;
     }
-    if ((onTree || onList) && type == QEvent::MouseMove) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QString &source = onTree ? gDragNode : gDragItem;
-        if ((mouse->buttons() & Qt::LeftButton) && !source.isEmpty()
-            && (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            startDrag(onTree ? static_cast<QWidget *>(Tree1) : static_cast<QWidget *>(ListView1), source);
-            return true;
-        }
+}
+
+void frmExplorer::dragOver(QDropEvent *drag)
+{
+    drag->setDropAction(drag->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction);
+    drag->accept();
+}
+
+void frmExplorer::dropOn(bool onTree, QDropEvent *drop)
+{
+    const QPoint at = drop->position().toPoint();
+    const bool ctrl = drop->modifiers() & Qt::ControlModifier;
+    if (onTree) {
+        const Qt::DropAction effect = Tree1_OLEDragDrop(keyOf(Tree1->itemAt(at)), ctrl);
+        drop->setDropAction(effect == Qt::IgnoreAction ? Qt::CopyAction : effect);
+    } else {
+        ListView1_OLEDragDrop(listEntryKey(ListView1->indexAt(at).row()));
+        drop->setDropAction(Qt::CopyAction);
     }
+    // Never a move for the dragging view: the paste has done all there is.
+    drop->accept();
+}
+
+// A plain click leaves no drag source.
+void frmExplorer::forgetDragSource(bool onTree)
+{
+    if (onTree)
+        gDragNode.clear();
+    else
+        gDragItem.clear();
+}
+
+// Starts the drag once the pressed button has moved far enough from the press.
+bool frmExplorer::dragIfMoved(bool onTree, const QMouseEvent *mouse)
+{
+    const QString &source = onTree ? gDragNode : gDragItem;
+    if ((mouse->buttons() & Qt::LeftButton) && !source.isEmpty()
+        && (mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        startDrag(onTree ? static_cast<QWidget *>(Tree1) : static_cast<QWidget *>(ListView1), source);
+        return true;
+    }
+    return false;
+}
+
+void frmExplorer::pressOnTree(const QMouseEvent *mouse)
+{
+    if (mouse->button() != Qt::LeftButton || m_nodes.empty())
+        return;
+    QTreeWidgetItem *node = Tree1->currentItem();
+    if (node && isCategoryKey(keyOf(node)))
+        node->setIcon(0, ImageList1[CtgClose]);
+    m_pressPos = mouse->position().toPoint();
+    gDragNode = keyOf(Tree1->itemAt(m_pressPos));
+}
+
+void frmExplorer::pressOnList(const QMouseEvent *mouse)
+{
+    if (mouse->button() != Qt::LeftButton)
+        return;
+    m_pressPos = mouse->position().toPoint();
+    const QModelIndex entry = ListView1->indexAt(m_pressPos);
+    listPressHit = entry.isValid();
+    if (entry.isValid()) {
+        gDragItem = listEntryKey(entry.row());
+        listPressNode = selectedTreeKey();
+    }
+}
+
+bool frmExplorer::doubleClickOnList(const QMouseEvent *mouse)
+{
+    if (mouse->button() != Qt::LeftButton || !ListView1->indexAt(mouse->position().toPoint()).isValid())
+        return false;
+    listPressHit = true;
+    ListView1_DblClick();
+    return true;
+}
+
+// The tree itself: its focus and its keys.
+bool frmExplorer::treeEvent(QEvent *event)
+{
+    const auto type = event->type();
     if (type == QEvent::FocusIn) {
-        if (watched == Tree1) {
-            m_activeControl = QStringLiteral("Tree1");
-        } else if (watched == ListView1) {
-            m_activeControl = QStringLiteral("ListView1");
-            if (m_listModel->rowCount() > 0)
-                selectionToCodes(selectedListKey());
-        }
-    } else if (watched == Tree1 && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && !m_nodes.empty()) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        QTreeWidgetItem *node = Tree1->currentItem();
-        if (type == QEvent::KeyPress) {
-            if ((key == Qt::Key_Up || key == Qt::Key_Down) && node && isCategoryKey(keyOf(node)))
-                node->setIcon(0, ImageList1[CtgClose]);
-            if (enter && node && isCategoryKey(keyOf(node)) && m_listModel->rowCount() > 0) {
-                Tree1_Click();
-                ListView1->setFocus();
-                return true;
-            }
-        } else if (key == Qt::Key_Up || key == Qt::Key_Down || enter) {
-            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                Tree1_Click();
-        }
-    } else if (watched == ListView1 && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ListView1_DblClick();
-            return true;
-        }
-        if (key == Qt::Key_Menu) {
-            listContextMenu({}, true);
-            return true;
-        }
-    } else if (watched == Tree1->viewport() && type == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && !m_nodes.empty()) {
-            QTreeWidgetItem *node = Tree1->currentItem();
-            if (node && isCategoryKey(keyOf(node)))
-                node->setIcon(0, ImageList1[CtgClose]);
-            m_pressPos = mouse->position().toPoint();
-            gDragNode = keyOf(Tree1->itemAt(m_pressPos));
-        }
-    } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            m_pressPos = mouse->position().toPoint();
-            const QModelIndex entry = ListView1->indexAt(m_pressPos);
-            listPressHit = entry.isValid();
-            if (entry.isValid()) {
-                gDragItem = listEntryKey(entry.row());
-                listPressNode = selectedTreeKey();
-            }
-        }
-    } else if (watched == ListView1->viewport() && type == QEvent::MouseButtonDblClick) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && ListView1->indexAt(mouse->position().toPoint()).isValid()) {
-            listPressHit = true;
-            ListView1_DblClick();
-            return true;
-        }
-    } else if (watched == ListView1 && type == QEvent::Resize) {
-        pg->setGeometry(0, 0, ListView1->width(), pg->height());
+        m_activeControl = QStringLiteral("Tree1");
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !m_nodes.empty())
+        return treeKey(static_cast<QKeyEvent *>(event));
+    return false;
+}
+
+// Up and Down close the category left; Enter on a category with entries
+// moves into the list. The list follows the node once the key is up.
+bool frmExplorer::treeKey(const QKeyEvent *keyEvent)
+{
+    const int key = keyEvent->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QTreeWidgetItem *node = Tree1->currentItem();
+    if (keyEvent->type() == QEvent::KeyPress) {
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && node && isCategoryKey(keyOf(node)))
+            node->setIcon(0, ImageList1[CtgClose]);
+        if (enter && node && isCategoryKey(keyOf(node)) && m_listModel->rowCount() > 0) {
+            Tree1_Click();
+            ListView1->setFocus();
+            return true;
+        }
+    } else if (key == Qt::Key_Up || key == Qt::Key_Down || enter) {
+        if (!keyEvent->isAutoRepeat())
+            Tree1_Click();
+    }
+    return false;
+}
+
+// The list itself: its focus, its keys and its size.
+bool frmExplorer::listEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        m_activeControl = QStringLiteral("ListView1");
+        if (m_listModel->rowCount() > 0)
+            selectionToCodes(selectedListKey());
+        return false;
+    case QEvent::KeyPress:
+        return listKeyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::Resize:
+        pg->setGeometry(0, 0, ListView1->width(), pg->height());
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool frmExplorer::listKeyPress(const QKeyEvent *keyEvent)
+{
+    const int key = keyEvent->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        ListView1_DblClick();
+        return true;
+    }
+    if (key == Qt::Key_Menu) {
+        listContextMenu({}, true);
+        return true;
+    }
+    return false;
 }
 
 void frmExplorer::resizeEvent(QResizeEvent *event)

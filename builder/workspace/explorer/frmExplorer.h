@@ -5,6 +5,7 @@
 // itself as the explorer that the other windows refresh.
 
 #include "builder/state/ExplorerLink.h"
+#include "builder/state/ExplorerSelection.h"
 #include "builder/workspace/explorer/ExplorerModel.h"
 
 #include <QIcon>
@@ -15,13 +16,35 @@
 #include <functional>
 #include <vector>
 
+class QDropEvent;
+class QKeyEvent;
 class QListView;
 class QModelIndex;
+class QMouseEvent;
 class QMenu;
 class QProgressBar;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// How the explorer's drops on its tree and list are carried out. The window
+// only records what was dragged where; the main window plugs in the
+// clipboard's drop rules. Without them a drop does nothing.
+struct ExplorerDrops {
+    // What the tree does to its nodes before the paste.
+    struct NodeChanges {
+        bool collapseTargetParent = false;
+        bool collapseTarget = false;
+        bool expandTarget = false;
+    };
+    struct Outcome {
+        Qt::DropAction effect = Qt::IgnoreAction; // reported to the drag
+        bool closeListPressNode = false;          // close the node whose items were listed
+    };
+    std::function<NodeChanges(const kv::TreeDrop &)> planTreeDrop;
+    std::function<Outcome(const kv::TreeDrop &)> dropOnTree;
+    std::function<void(const QString &draggedKey, const QString &targetKey)> dropOnList;
+};
 
 class frmExplorer : public QWidget, public kv::ExplorerView
 {
@@ -69,6 +92,7 @@ public:
     // The main window's pop-up menu and its Edit Item command.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
     void setEditItemCommand(std::function<void()> command) { m_editItem = std::move(command); }
+    void setDrops(ExplorerDrops drops) { m_drops = std::move(drops); }
 
     QTreeWidget *tree() const { return Tree1; }
     QListView *list() const { return ListView1; }
@@ -95,6 +119,21 @@ private:
     void startDrag(QWidget *view, const QString &key);
     void forgetDragSources();
 
+    // The steps of eventFilter, one per control and kind of event; each
+    // returns true when it consumed the event.
+    bool viewportEvent(bool onTree, QEvent *event);
+    void dragOver(QDropEvent *drag);
+    void dropOn(bool onTree, QDropEvent *drop);
+    void forgetDragSource(bool onTree);
+    bool dragIfMoved(bool onTree, const QMouseEvent *mouse);
+    void pressOnTree(const QMouseEvent *mouse);
+    void pressOnList(const QMouseEvent *mouse);
+    bool doubleClickOnList(const QMouseEvent *mouse);
+    bool treeEvent(QEvent *event);
+    bool treeKey(const QKeyEvent *keyEvent);
+    bool listEvent(QEvent *event);
+    bool listKeyPress(const QKeyEvent *keyEvent);
+
     kv::BuilderState &m_state;
     QSplitter *m_splitter = nullptr;
     QTreeWidget *Tree1 = nullptr;
@@ -106,6 +145,7 @@ private:
     std::vector<QTreeWidgetItem *> m_nodes; // in the order they were added
     QPointer<QMenu> m_popup;
     std::function<void()> m_editItem;
+    ExplorerDrops m_drops;
     QString m_activeControl = QStringLiteral("Tree1");
     kv::explorerfill::CategorySettings m_settings;
     bool listPressHit = false;

@@ -4,7 +4,7 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
 #include "builder/workspace/explorer/Thumbnails.h"
@@ -164,8 +164,8 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state())); }},
         {"mnuEdit_Delete", [](frmMain *w) { remove(w); }},
         // Scanner, picture information, the viewer program.
-        {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w); }},
-        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state().gSaveImageFilter); }},
+        {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w, w->state()); }},
+        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state(), w->state().gSaveImageFilter); }},
         {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state())); }},
         {"mnuView_Viewer", [](frmMain *) { ViewerCommand(); }},
         // Database maintenance and item transfer.
@@ -191,18 +191,48 @@ const QStringList &builderCommandNames()
     return names;
 }
 
-void RegisterBuilderCommands(frmMain *window)
+ExplorerDrops ClipboardDrops(BuilderState &s)
 {
-    auto &registry = CommandRegistry::instance();
+    ExplorerDrops drops;
+    drops.planTreeDrop = [](const TreeDrop &drop) {
+        const clipboard::DropPlan plan = clipboard::planTreeDrop(drop);
+        return ExplorerDrops::NodeChanges{plan.collapseTargetParent, plan.collapseTarget, plan.expandTarget};
+    };
+    drops.dropOnTree = [&s](const TreeDrop &drop) {
+        const clipboard::DropPlan plan = clipboard::DropOnTree(s, drop);
+        ExplorerDrops::Outcome outcome;
+        outcome.closeListPressNode = plan.closeListPressNode;
+        switch (plan.effect) {
+        case clipboard::DropEffect::Copy:
+            outcome.effect = Qt::CopyAction;
+            return outcome;
+        case clipboard::DropEffect::Move:
+            outcome.effect = Qt::MoveAction;
+            return outcome;
+        case clipboard::DropEffect::None:
+            break;
+        }
+        const bool pasted = plan.action == clipboard::DropAction::PasteCtg
+                            || plan.action == clipboard::DropAction::PasteItm;
+        outcome.effect = !pasted ? Qt::IgnoreAction : drop.ctrl ? Qt::CopyAction : Qt::MoveAction;
+        return outcome;
+    };
+    drops.dropOnList = [](const QString &draggedKey, const QString &targetKey) {
+        clipboard::DropOnList(draggedKey, targetKey);
+    };
+    return drops;
+}
+
+void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window)
+{
     for (const auto &command : commandTable()) {
         const auto run = command.run;
         registry.set(QString::fromLatin1(command.name), [window, run] { run(window); });
     }
 }
 
-void UnregisterBuilderCommands()
+void UnregisterBuilderCommands(CommandRegistry &registry)
 {
-    auto &registry = CommandRegistry::instance();
     for (const QString &name : builderCommandNames())
         registry.set(name, {});
 }

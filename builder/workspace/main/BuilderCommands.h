@@ -10,13 +10,23 @@
 #include <QStringList>
 
 class frmMain;
+struct ExplorerDrops;
+
+namespace kv {
+class CommandRegistry;
+struct BuilderState;
+}
 
 namespace kv::mainwindow {
 
 // The commands registered by RegisterBuilderCommands.
 const QStringList &builderCommandNames();
 
-void RegisterBuilderCommands(frmMain *window);
-void UnregisterBuilderCommands();
+// The clipboard's drop rules as the explorer window carries out its drops.
+ExplorerDrops ClipboardDrops(BuilderState &s);
+
+// Plugs the handlers into `registry`; they act on `window`.
+void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window);
+void UnregisterBuilderCommands(CommandRegistry &registry);
 
 } // namespace kv::mainwindow

@@ -2,12 +2,6 @@
 
 namespace kv {
 
-CommandRegistry &CommandRegistry::instance()
-{
-    static CommandRegistry registry;
-    return registry;
-}
-
 void CommandRegistry::set(const QString &name, Handler handler)
 {
     if (handler)

@@ -2,8 +2,9 @@
 
 // The handlers behind the main window's commands, one per command name: the
 // object name of its menu item ("mnuFile_NewCatalog", "mnuEdit_Cut", ...).
-// A window plugs its command in with one line:
-//     kv::RegisterCommand(QStringLiteral("mnuEdit_Catalog"), [] { ... });
+// The main window owns the registry and hands it to whoever registers
+// commands; a window plugs its command in with one line:
+//     registry.set(QStringLiteral("mnuEdit_Catalog"), [] { ... });
 // A command without a handler stays disabled whatever is selected; the
 // pop-up items and toolbar buttons run the menu command they stand for.
 
@@ -19,8 +20,6 @@ class CommandRegistry
 public:
     using Handler = std::function<void()>;
 
-    static CommandRegistry &instance();
-
     // An empty handler removes the command's handler.
     void set(const QString &name, Handler handler);
     bool has(const QString &name) const;
@@ -34,10 +33,5 @@ private:
     std::map<QString, Handler> m_handlers;
     std::function<void()> m_changed;
 };
-
-inline void RegisterCommand(const QString &name, CommandRegistry::Handler handler)
-{
-    CommandRegistry::instance().set(name, std::move(handler));
-}
 
 } // namespace kv

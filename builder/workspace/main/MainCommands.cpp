@@ -2,7 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"

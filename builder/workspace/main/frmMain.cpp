@@ -3,7 +3,7 @@
 #include "builder/workspace/main/BuilderCommands.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/main/MainWindowTables.h"
 #include "catalogue-db/Upgrade.h"
 #include "builder/workspace/main/frmAbout.h"
@@ -106,27 +106,26 @@ frmMain::frmMain(kv::BuilderState &state) : m_state(state)
     buildToolbar();
     buildStatusBar();
     registerOwnCommands();
-    kv::mainwindow::RegisterBuilderCommands(this);
-    kv::CommandRegistry::instance().setChangedCallback([this] { applyCommandStates(); });
-    kv::setCommandStatesListener([this](const kv::CommandStates &) { applyCommandStates(); });
+    kv::mainwindow::RegisterBuilderCommands(m_commands, this);
+    m_commands.setChangedCallback([this] { applyCommandStates(); });
+    m_state.commandStates.setListener([this](const kv::CommandStates &) { applyCommandStates(); });
     applyCommandStates();
 }
 
 frmMain::~frmMain()
 {
-    kv::setCommandStatesListener({});
-    auto &registry = kv::CommandRegistry::instance();
-    registry.setChangedCallback({});
+    m_state.commandStates.setListener({});
+    m_commands.setChangedCallback({});
     for (const char *name : kOwnCommands)
-        registry.set(QString::fromLatin1(name), {});
-    kv::mainwindow::UnregisterBuilderCommands();
+        m_commands.set(QString::fromLatin1(name), {});
+    kv::mainwindow::UnregisterBuilderCommands(m_commands);
     qApp->removeEventFilter(this);
     MDIForm_Unload();
 }
 
 void frmMain::registerOwnCommands()
 {
-    auto &registry = kv::CommandRegistry::instance();
+    auto &registry = m_commands;
     registry.set(QStringLiteral("mnuFile_Exit"), [this] { close(); });
     registry.set(QStringLiteral("mnuHelp_KVO"), [] { kv::ShowHelpTopic(kv::mainwindow::kMainHelpTopic); });
     registry.set(QStringLiteral("mnuHelp_About"), [this] {
@@ -165,7 +164,7 @@ void frmMain::buildMenus()
         }
         parent->addAction(action);
         m_hidden.insert(name, entry.hidden);
-        connect(action, &QAction::triggered, this, [name] { kv::CommandRegistry::instance().run(name); });
+        connect(action, &QAction::triggered, this, [this, name] { m_commands.run(name); });
         m_menuItems.insert(name, action);
     }
 
@@ -182,7 +181,7 @@ void frmMain::buildMenus()
         auto *action = mnuPopUp->addAction(QString::fromLatin1(entry.caption));
         action->setObjectName(name);
         action->setProperty(kCommandProperty, command);
-        connect(action, &QAction::triggered, this, [command] { kv::CommandRegistry::instance().run(command); });
+        connect(action, &QAction::triggered, this, [this, command] { m_commands.run(command); });
         m_menuItems.insert(name, action);
     }
 }
@@ -289,7 +288,7 @@ void frmMain::tool_ButtonClick(QAction *button)
     const QString key = button->property(kKeyProperty).toString();
     for (const auto &entry : kv::mainwindow::toolButtons()) {
         if (*entry.key && key == QLatin1String(entry.key)) {
-            kv::CommandRegistry::instance().run(QString::fromLatin1(entry.command));
+            m_commands.run(QString::fromLatin1(entry.command));
             return;
         }
     }
@@ -297,8 +296,8 @@ void frmMain::tool_ButtonClick(QAction *button)
 
 void frmMain::applyCommandStates()
 {
-    const auto &states = kv::commandStates();
-    const auto &registry = kv::CommandRegistry::instance();
+    const auto &states = m_state.commandStates.states();
+    const auto &registry = m_commands;
     for (auto it = m_menuItems.cbegin(); it != m_menuItems.cend(); ++it) {
         const QString command = it.value()->property(kCommandProperty).toString();
         it.value()->setEnabled(kv::commands::isEnabled(states, it.key(), registry.has(command)));
@@ -340,7 +339,8 @@ bool frmMain::MDIForm_Load()
 
     m_explorer = new frmExplorer(m_state);
     m_explorer->setPopupMenu(mnuPopUp);
-    m_explorer->setEditItemCommand([] { kv::CommandRegistry::instance().run(QStringLiteral("mnuEdit_Item")); });
+    m_explorer->setEditItemCommand([this] { m_commands.run(QStringLiteral("mnuEdit_Item")); });
+    m_explorer->setDrops(kv::mainwindow::ClipboardDrops(m_state));
     setCentralWidget(m_explorer);
     m_explorer->Tree1_Click();
     applyCommandStates();

@@ -5,6 +5,7 @@
 // enabled follows the explorer's selection and the registry.
 
 #include "builder/state/BuilderState.h"
+#include "builder/workspace/main/CommandRegistry.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -34,6 +35,8 @@ public:
     QMenu *popupMenu() const { return mnuPopUp; }
     frmExplorer *explorerWindow() const { return m_explorer; }
     kv::BuilderState &state() const { return m_state; }
+    // The handlers behind the menu items, pop-up items and toolbar buttons.
+    kv::CommandRegistry &commands() { return m_commands; }
     QString statusText() const;
 
     void showButtonTip(QAction *button);
@@ -54,6 +57,7 @@ private:
     void updateClock();
 
     kv::BuilderState &m_state;
+    kv::CommandRegistry m_commands;
     QHash<QString, QAction *> m_menuItems;
     QHash<QString, QAction *> m_toolButtons;
     QHash<QString, bool> m_hidden;

@@ -1,6 +1,6 @@
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -99,14 +99,14 @@ private slots:
     void pasteIntoVanishedCatalogueFails();
 
 private:
-    db::Database &db() { return *kv::test::state().gDB; }
+    db::Database &db() { return *m_state->gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(QVariant(-1)).toInt();
     }
     void setClip(const char *op, int code, bool dragPaste = false)
     {
-        auto &s = kv::test::state();
+        auto &s = *m_state;
         s.gClipOp = QString::fromLatin1(op);
         s.gClipCode = code;
         s.gDragPaste = dragPaste;
@@ -114,13 +114,15 @@ private:
     void compareRows(const QString &table, int source, int copy, const QStringList &differing);
 
     QTemporaryDir m_dir;
+
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<test::ScriptedUi> m_ui;
     RecordingExplorer m_explorer;
     QList<CommandStates> m_commandStates;
     // The states GetCodeFromKey sets for a key, with the clipboard as it is now.
-    static CommandStates statesFor(const QString &k)
+    CommandStates statesFor(const QString &k) const
     {
-        return commands::forKey({}, k, !kv::test::state().gClipOp.isEmpty());
+        return commands::forKey({}, k, !m_state->gClipOp.isEmpty());
     }
     int spring = 0, autumn = 0, shoes = 0, hats = 0, bags = 0, boot = 0, sandal = 0, bag = 0;
     const QByteArray picture = QByteArray("\xff\xd8\xff\xe0 picture \x00\x01\x02", 17);
@@ -130,7 +132,8 @@ private:
 void TestClipboard::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
+    m_state = std::make_unique<kv::BuilderState>();
+    QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
 
     spring = test::addCatalog(db(), QStringLiteral("Spring"));
     autumn = test::addCatalog(db(), QStringLiteral("Autumn"));
@@ -150,22 +153,22 @@ void TestClipboard::init()
     for (int set : {5, 6})
         QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {boot, set}));
     QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, 7)"), {bag}));
-    for (auto *rs : {kv::test::state().rsCatalog.get(), kv::test::state().rsCategory.get(), kv::test::state().rsItem.get()})
+    for (auto *rs : {m_state->rsCatalog.get(), m_state->rsCategory.get(), m_state->rsItem.get()})
         QVERIFY(rs->requery());
 
     m_explorer.calls.clear();
-    kv::test::state().explorer = &m_explorer;
+    m_state->explorer = &m_explorer;
     m_commandStates.clear();
-    setCommandStatesListener([this](const CommandStates &states) { m_commandStates << states; });
+    m_state->commandStates.setListener([this](const CommandStates &states) { m_commandStates << states; });
 }
 
 void TestClipboard::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     QCOMPARE(m_ui->busyDepth, 0); // the hourglass is always put back
-    kv::test::state().explorer = nullptr;
-    setCommandStatesListener({});
-    CloseMainDatabase(kv::test::state());
+    m_state->explorer = nullptr;
+    m_state->commandStates.setListener({});
+    CloseMainDatabase(*m_state);
     m_ui.reset();
 }
 
@@ -186,7 +189,7 @@ void TestClipboard::compareRows(const QString &table, int source, int copy, cons
 void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
 {
     setClip("CopyCtg", shoes);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, autumn)));
 
     const int copy = count(QStringLiteral("SELECT MAX(Code) FROM CategoryMaster"));
     QVERIFY(copy > bags);
@@ -218,7 +221,7 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
     // The source is untouched.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {shoes}), 2);
 
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     QCOMPARE(s.gClipOp, QStringLiteral("CopyCtg"));
     QCOMPARE(s.gClipCode, shoes);
     QCOMPARE(s.gCategoryCode, copy);
@@ -233,41 +236,41 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
 void TestClipboard::categoryCopyWithoutItems()
 {
     setClip("CopyCtg", hats);
-    kv::test::state().gCategoryCode = 99;
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
+    m_state->gCategoryCode = 99;
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Hats'")), 2);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(kv::test::state().gClipCode, hats);
-    QCOMPARE(kv::test::state().gCategoryCode, 99); // only a copy with items moves the current category
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->gClipCode, hats);
+    QCOMPARE(m_state->gCategoryCode, 99); // only a copy with items moves the current category
 }
 
 void TestClipboard::categoryCopyIntoOwnCatalogueIsRefused()
 {
     setClip("CopyCtg", shoes);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Copy and Paste Category in Same Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
 }
 
 void TestClipboard::categoryMoveThenSecondPasteCopies()
 {
     setClip("CutCtg", shoes);
     // From a category node of the other catalogue: the parent is the target.
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {shoes}), autumn);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {shoes}), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(kv::test::state().gClipCode, shoes);
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->gClipCode, shoes);
     const QString moved = QStringLiteral("Select ") + key(NodeKind::Category, shoes);
     QCOMPARE(m_explorer.calls, QStringList({moved, QStringLiteral("Refresh(1,0)"), moved, QStringLiteral("Tree1_Click")}));
 
     // Pasting again, back into the first catalogue, adds a copy there.
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Shoes'")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 5);
     QVERIFY(m_ui->messages.isEmpty());
@@ -276,12 +279,12 @@ void TestClipboard::categoryMoveThenSecondPasteCopies()
 void TestClipboard::categoryMoveIntoOwnCatalogueIsRefused()
 {
     setClip("CutCtg", shoes);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(m_ui->messages[0].title, QString());
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutCtg"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
 
@@ -293,7 +296,7 @@ void TestClipboard::failedCategoryCopyLeavesNothing()
                                         "AND NEW.ItemCode <> %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                              .arg(sandal)));
     setClip("CopyCtg", shoes);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, autumn)));
 
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
@@ -302,8 +305,8 @@ void TestClipboard::failedCategoryCopyLeavesNothing()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 4);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(kv::test::state().gClipCode, shoes);
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->gClipCode, shoes);
     QVERIFY(!db().inTransaction());
 }
 
@@ -311,33 +314,33 @@ void TestClipboard::itemMoveAndCopy()
 {
     // Move Boot to Bags (another catalogue): only CategoryCode changes.
     setClip("CutItm", boot);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), bags);
     QCOMPARE(count(QStringLiteral("SELECT catalogcode FROM ItemMaster WHERE Code = ?"), {boot}), spring);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click"), QStringLiteral("Tree1_Click")}));
 
     // A second paste on a category entry of the list copies it with its links.
-    PasteCommand(kv::test::state(), listAt(key(NodeKind::Category, hats)));
-    QCOMPARE(kv::test::state().gCategoryCode, hats);
+    PasteCommand(*m_state, listAt(key(NodeKind::Category, hats)));
+    QCOMPARE(m_state->gCategoryCode, hats);
     const int copy = count(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ?"), {hats});
     QVERIFY(copy > bag);
     compareRows(QStringLiteral("ItemMaster"), boot, copy, {QStringLiteral("CategoryCode")});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {copy}), 2);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));
-    QCOMPARE(kv::test::state().gClipCode, boot);
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(m_state->gClipCode, boot);
     QVERIFY(m_ui->messages.isEmpty());
 }
 
 void TestClipboard::itemMoveIntoOwnCategoryIsIgnored()
 {
     setClip("CutItm", boot);
-    kv::test::state().gCategoryCode = shoes;
-    PasteCommand(kv::test::state(), listAt(key(NodeKind::Item, sandal)));
-    QCOMPARE(kv::test::state().gItemCode, sandal);
+    m_state->gCategoryCode = shoes;
+    PasteCommand(*m_state, listAt(key(NodeKind::Item, sandal)));
+    QCOMPARE(m_state->gItemCode, sandal);
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), shoes);
     QVERIFY(m_ui->messages.isEmpty());
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutItm"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CutItm"));
     // The command's refill removes the ghosted look.
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
@@ -345,13 +348,13 @@ void TestClipboard::itemMoveIntoOwnCategoryIsIgnored()
 void TestClipboard::itemOnCatalogueNodeIsRefused()
 {
     setClip("CopyItm", boot);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Item can't be paste on catalogue please paste on category"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Information);
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Item Paste"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
 }
 
 void TestClipboard::pasteAfterSourceWasDeleted_data()
@@ -371,31 +374,31 @@ void TestClipboard::pasteAfterSourceWasDeleted()
     // Taken from the list, then deleted through the Delete command.
     const QString taken = category ? key(NodeKind::Category, hats) : key(NodeKind::Item, sandal);
     if (op.startsWith(QLatin1String("Copy")))
-        CopyCommand(kv::test::state(), listAt(taken));
+        CopyCommand(*m_state, listAt(taken));
     else
-        CutCommand(kv::test::state(), listAt(taken));
+        CutCommand(*m_state, listAt(taken));
     m_ui->answer(Answer::Yes, QStringLiteral("Are You Sure You Want to Delete"));
-    QVERIFY(DeleteCommand(kv::test::state(), listAt(taken)).deleted);
-    QCOMPARE(kv::test::state().gClipOp, op); // a deletion leaves the clipboard alone
+    QVERIFY(DeleteCommand(*m_state, listAt(taken)).deleted);
+    QCOMPARE(m_state->gClipOp, op); // a deletion leaves the clipboard alone
 
     const int categories = count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"));
     const int itemRows = count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster"));
     m_ui->messages.clear();
-    PasteCommand(kv::test::state(), category ? treeAt(key(NodeKind::Catalog, autumn))
+    PasteCommand(*m_state, category ? treeAt(key(NodeKind::Catalog, autumn))
                           : treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Can't Paste Internal Error..."));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), categories);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), itemRows);
-    QCOMPARE(kv::test::state().gClipOp, op);
+    QCOMPARE(m_state->gClipOp, op);
 }
 
 void TestClipboard::copyAndCutCommands()
 {
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     // Copy sets the command states for what it took.
-    TakePlan plan = CopyCommand(kv::test::state(), listAt(key(NodeKind::Item, boot)));
+    TakePlan plan = CopyCommand(*m_state, listAt(key(NodeKind::Item, boot)));
     QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(s.gClipCode, boot);
     QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Item, boot))}));
@@ -403,15 +406,15 @@ void TestClipboard::copyAndCutCommands()
 
     // Cut does not; an entry cut from the list is ghosted.
     m_commandStates.clear();
-    plan = CutCommand(kv::test::state(), listAt(key(NodeKind::Category, hats)));
+    plan = CutCommand(*m_state, listAt(key(NodeKind::Category, hats)));
     QCOMPARE(s.gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(s.gClipCode, hats);
     QVERIFY(m_commandStates.isEmpty());
     QCOMPARE(plan.ghostKey, key(NodeKind::Category, hats));
 
     // A catalogue node leaves the clipboard as it was.
-    CopyCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
-    CutCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
+    CopyCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
+    CutCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(s.gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(s.gClipCode, hats);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3); // Cut writes nothing
@@ -420,7 +423,7 @@ void TestClipboard::copyAndCutCommands()
 void TestClipboard::deleteCatalogueCascades()
 {
     m_ui->answer(Answer::Yes);
-    const DeleteResult result = DeleteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, spring)));
+    const DeleteResult result = DeleteCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
     QCOMPARE(m_ui->questions.size(), 1);
     QCOMPARE(m_ui->questions[0], QStringLiteral("All Categories & Items In this Catalogue Will be deleted\r\n\r\n"
                                                 "Are You Sure You Want to Delete Catalogue?"));
@@ -429,7 +432,7 @@ void TestClipboard::deleteCatalogueCascades()
     QVERIFY(result.deleted);
     QCOMPARE(result.focus, ActiveControl::Tree);
     QVERIFY(result.selectFirstEntry && result.disableCommandsWhenListEmpty);
-    QCOMPARE(kv::test::state().gCatalogCode, spring);
+    QCOMPARE(m_state->gCatalogCode, spring);
     QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Catalog, spring))}));
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 1);
@@ -437,14 +440,14 @@ void TestClipboard::deleteCatalogueCascades()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 1); // only Bag's link
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Refresh(0,0)"), QStringLiteral("Tree1_Click")}));
-    QCOMPARE(kv::test::state().rsCategory->recordCount(), 1);
+    QCOMPARE(m_state->rsCategory->recordCount(), 1);
 }
 
 void TestClipboard::deleteCategoryFromListCascades()
 {
     m_ui->answer(Answer::Yes, QStringLiteral("All Items In this Category Will be deleted\r\n\r\n"
                                              "Are You Sure You Want to Delete Category?"));
-    const DeleteResult result = DeleteCommand(kv::test::state(), listAt(key(NodeKind::Category, shoes)));
+    const DeleteResult result = DeleteCommand(*m_state, listAt(key(NodeKind::Category, shoes)));
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Delete Category"));
     QVERIFY(result.deleted);
     QCOMPARE(result.focus, ActiveControl::List);
@@ -459,20 +462,20 @@ void TestClipboard::deleteCategoryFromListCascades()
 void TestClipboard::deleteItem()
 {
     m_ui->answer(Answer::Yes, QStringLiteral("Are You Sure You Want to Delete Item?"));
-    const DeleteResult result = DeleteCommand(kv::test::state(), listAt(key(NodeKind::Item, boot)));
+    const DeleteResult result = DeleteCommand(*m_state, listAt(key(NodeKind::Item, boot)));
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Delete Item from Category"));
     QCOMPARE(result.action, DeleteAction::Item);
     QCOMPARE(result.focus, ActiveControl::List);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {boot}), 0);
-    QCOMPARE(kv::test::state().gItemCode, boot);
+    QCOMPARE(m_state->gItemCode, boot);
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
 
 void TestClipboard::deleteAnsweredNo()
 {
     m_ui->answer(Answer::No);
-    const DeleteResult result = DeleteCommand(kv::test::state(), treeAt(key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring)));
+    const DeleteResult result = DeleteCommand(*m_state, treeAt(key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring)));
     QVERIFY(!result.deleted);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QVERIFY(m_explorer.calls.isEmpty());
@@ -482,7 +485,7 @@ void TestClipboard::deleteOfVanishedRow()
 {
     QVERIFY(db().execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {sandal}));
     m_ui->answer(Answer::Yes);
-    const DeleteResult result = DeleteCommand(kv::test::state(), listAt(key(NodeKind::Item, sandal)));
+    const DeleteResult result = DeleteCommand(*m_state, listAt(key(NodeKind::Item, sandal)));
     QVERIFY(!result.deleted);
     QCOMPARE(m_ui->messages.size(), 2);
     QCOMPARE(m_ui->messages[1].text, QStringLiteral("Can't Delete"));
@@ -502,14 +505,14 @@ void TestClipboard::dropCategoryFromTreeEmptiesClipboard()
 {
     QFETCH(bool, ctrl);
     setClip("CutItm", bag); // whatever it held before the drag
-    const DropPlan plan = DropOnTree(kv::test::state(), {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, ctrl});
+    const DropPlan plan = DropOnTree(*m_state, {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, ctrl});
     QCOMPARE(plan.action, DropAction::PasteCtg);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Shoes'"),
                    {autumn}),
              1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), ctrl ? 4 : 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), ctrl ? 5 : 3);
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     QVERIFY(s.gClipOp.isEmpty());
     QCOMPARE(s.gClipCode, 0);
     QVERIFY(!s.gDragPaste);
@@ -520,17 +523,17 @@ void TestClipboard::dropCategoryFromTreeEmptiesClipboard()
 
 void TestClipboard::dropItemCopyLeavesNoDropFlag()
 {
-    const DropPlan plan = DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Category, bags),
+    const DropPlan plan = DropOnTree(*m_state, {DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Category, bags),
                                       key(NodeKind::Catalog, autumn), true});
     QCOMPARE(plan.effect, DropEffect::Copy);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {bags}), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 5); // Boot's two links copied
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     QVERIFY(!s.gDragPaste);
 
     // A later move from the menu keeps a copy on the clipboard, as any menu move does.
     setClip("CutItm", sandal);
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Category, hats), key(NodeKind::Catalog, spring)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Category, hats), key(NodeKind::Catalog, spring)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {sandal}), hats);
     QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(s.gClipCode, sandal);
@@ -539,7 +542,7 @@ void TestClipboard::dropItemCopyLeavesNoDropFlag()
 void TestClipboard::dropItemOnCatalogueKeepsClipboard()
 {
     setClip("CopyCtg", hats);
-    DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Catalog, autumn), {}, false});
+    DropOnTree(*m_state, {DragFrom::List, key(NodeKind::Item, boot), key(NodeKind::Catalog, autumn), {}, false});
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Cannot Drop an Item on Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
@@ -547,7 +550,7 @@ void TestClipboard::dropItemOnCatalogueKeepsClipboard()
     QCOMPARE(m_explorer.calls.last(), QStringLiteral("Tree1_Click"));
 
     // The category on the clipboard can still be pasted.
-    PasteCommand(kv::test::state(), treeAt(key(NodeKind::Catalog, autumn)));
+    PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Hats'")), 2);
 }
 
@@ -555,14 +558,14 @@ void TestClipboard::refusedDropLeavesNoDropFlag()
 {
     // A category dragged onto its own catalogue, then onto a catalogue of the same name.
     QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = 'Shoes' WHERE Code = ?"), {autumn}));
-    DropOnTree(kv::test::state(), {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring), {}, false});
+    DropOnTree(*m_state, {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring), {}, false});
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutCtg"));
-    QVERIFY(!kv::test::state().gDragPaste);
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CutCtg"));
+    QVERIFY(!m_state->gDragPaste);
 
     // Names play no part: the move to the catalogue named like the category happens.
-    DropOnTree(kv::test::state(), {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, false});
+    DropOnTree(*m_state, {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, false});
     QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {shoes}), autumn);
 }
 
@@ -589,7 +592,7 @@ void TestClipboard::dropCategoryFromListOnCategory()
 {
     // Hats, listed under Spring, dropped on Bags: it goes to Bags' catalogue.
     QFETCH(bool, ctrl);
-    DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Category, hats), key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn),
+    DropOnTree(*m_state, {DragFrom::List, key(NodeKind::Category, hats), key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn),
                 ctrl});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Hats'"),
                    {autumn}),
@@ -598,13 +601,13 @@ void TestClipboard::dropCategoryFromListOnCategory()
                    {spring}),
              ctrl ? 1 : 0);
     // The drop does not mark its paste: the clipboard keeps a copy of the category.
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(kv::test::state().gClipCode, hats);
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->gClipCode, hats);
     QVERIFY(m_ui->messages.isEmpty());
 
     // Onto a category of its own catalogue: refused as a paste into the same catalogue.
     m_ui->messages.clear();
-    DropOnTree(kv::test::state(), {DragFrom::List, key(NodeKind::Category, shoes), key(NodeKind::Category, hats),
+    DropOnTree(*m_state, {DragFrom::List, key(NodeKind::Category, shoes), key(NodeKind::Category, hats),
                 key(NodeKind::Catalog, spring), ctrl});
     if (!ctrl) {
         QCOMPARE(m_ui->messages.size(), 1);
@@ -616,18 +619,18 @@ void TestClipboard::pasteIntoVanishedCatalogueFails()
 {
     // The list is empty and the current catalogue no longer exists.
     QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {autumn}));
-    kv::test::state().gCatalogCode = autumn;
+    m_state->gCatalogCode = autumn;
     ExplorerSelection emptyList;
     emptyList.active = ActiveControl::List;
     for (const char *op : {"CopyCtg", "CutCtg"}) {
         setClip(op, shoes);
         m_ui->messages.clear();
-        PasteCommand(kv::test::state(), emptyList);
+        PasteCommand(*m_state, emptyList);
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ?"), {autumn}), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 2);
-        QCOMPARE(kv::test::state().gClipOp, QString::fromLatin1(op));
+        QCOMPARE(m_state->gClipOp, QString::fromLatin1(op));
     }
 }
 

@@ -70,6 +70,7 @@ private slots:
 private:
     int addItemWithPicture(int option, const QString &file, const QByteArray &data = {});
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<test::ScriptedUi> m_ui;
     int m_category = 0;
 };
@@ -77,8 +78,9 @@ private:
 void TestImageInfo::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
-    auto &db = *kv::test::state().gDB;
+    m_state = std::make_unique<kv::BuilderState>();
+    QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
+    auto &db = *m_state->gDB;
     m_category = test::addCategory(db, test::addCatalog(db, QStringLiteral("Spring")), QStringLiteral("Shoes"));
     QVERIFY(m_category);
 }
@@ -86,18 +88,18 @@ void TestImageInfo::init()
 void TestImageInfo::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     m_ui.reset();
 }
 
 int TestImageInfo::addItemWithPicture(int option, const QString &file, const QByteArray &data)
 {
-    auto &db = *kv::test::state().gDB;
+    auto &db = *m_state->gDB;
     const int code = test::addItem(db, m_category, QStringLiteral("Boot"));
     if (!db.execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
                     {option, file, data.isNull() ? QVariant() : QVariant(data), code}))
         return 0;
-    kv::test::state().rsItem->requery();
+    m_state->rsItem->requery();
     return code;
 }
 
@@ -200,12 +202,12 @@ void TestImageInfo::commandForPictureFile()
     QVERIFY(writePicture(colourPicture(1024, 768), path, "jpg"));
     const int item = addItemWithPicture(0, path);
     QVERIFY(item);
-    kv::test::state().gImageTypeNames = standardImageTypeNames();
+    m_state->gImageTypeNames = standardImageTypeNames();
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 
-    const auto box = ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item)));
+    const auto box = ImageInfoCommand(*m_state, listAt(MakeKey(NodeKind::Item, item)));
     QVERIFY(box);
-    QCOMPARE(kv::test::state().gItemCode, item);
+    QCOMPARE(m_state->gItemCode, item);
     QCOMPARE(box->title, QStringLiteral("Boot"));
     QCOMPARE(box->width, QStringLiteral("1024"));
     QCOMPARE(box->height, QStringLiteral("768"));
@@ -228,9 +230,9 @@ void TestImageInfo::commandForStoredPicture()
     // A table the start-up filled with other names is the one shown.
     QStringList names = standardImageTypeNames();
     names[10] = QStringLiteral("Portable Network Graphics");
-    kv::test::state().gImageTypeNames = names;
+    m_state->gImageTypeNames = names;
 
-    const auto box = ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item)));
+    const auto box = ImageInfoCommand(*m_state, listAt(MakeKey(NodeKind::Item, item)));
     QVERIFY(box);
     QCOMPARE(box->width, QStringLiteral("200"));
     QCOMPARE(box->height, QStringLiteral("100"));
@@ -242,7 +244,7 @@ void TestImageInfo::commandForStoredPicture()
 void TestImageInfo::commandWithoutPicture()
 {
     const int item = addItemWithPicture(2, QStringLiteral("[No Image]"));
-    QVERIFY(!ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item))));
+    QVERIFY(!ImageInfoCommand(*m_state, listAt(MakeKey(NodeKind::Item, item))));
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Image is Associated with this item"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
@@ -263,14 +265,14 @@ void TestImageInfo::commandDoesNothing()
     QFETCH(QString, key);
     QFETCH(int, entries);
     addItemWithPicture(2, {});
-    QVERIFY(!ImageInfoCommand(kv::test::state(), listAt(key, entries)));
+    QVERIFY(!ImageInfoCommand(*m_state, listAt(key, entries)));
     QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.value(0).text));
 }
 
 void TestImageInfo::commandWithMissingFile()
 {
     const int item = addItemWithPicture(0, m_dir.filePath(QStringLiteral("gone.jpg")));
-    QVERIFY(!ImageInfoCommand(kv::test::state(), listAt(MakeKey(NodeKind::Item, item))));
+    QVERIFY(!ImageInfoCommand(*m_state, listAt(MakeKey(NodeKind::Item, item))));
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
     QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("gone.jpg")));

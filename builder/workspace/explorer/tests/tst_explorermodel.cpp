@@ -45,19 +45,21 @@ class TestExplorerModel : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
 
-    kv::db::Database &db() { return *kv::test::state().gDB; }
+    kv::db::Database &db() { return *m_state->gDB; }
 
 private slots:
     void init()
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
-        QVERIFY(kv::test::openFreshMainDatabase(m_dir.path()));
+        m_state = std::make_unique<kv::BuilderState>();
+        QVERIFY(kv::test::openFreshMainDatabase(*m_state, m_dir.path()));
     }
     void cleanup()
     {
-        kv::test::newState();
+        m_state.reset();
         m_ui.reset();
     }
 
@@ -106,7 +108,7 @@ private slots:
         QVERIFY(db().execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
         QVERIFY(db().execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (999, 'Lost')")));
 
-        auto &s = kv::test::state();
+        auto &s = *m_state;
         const auto tree = ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
         QCOMPARE(tree.catalogCount, 3);
         QCOMPARE(tree.orphanCount, 1);
@@ -132,13 +134,13 @@ private slots:
         const int first = kv::test::addCategory(db(), cat, QStringLiteral("Seeds"));
         kv::test::addCategory(db(), other, QStringLiteral("Pans"));
         const int second = kv::test::addCategory(db(), cat, QStringLiteral("Tools"));
-        const auto entries = ReadCatalogList(kv::test::state(), cat);
+        const auto entries = ReadCatalogList(*m_state, cat);
         QCOMPARE(int(entries.size()), 2);
         QCOMPARE(entries[0].key, MakeKey(NodeKind::Category, first));
         QCOMPARE(entries[0].text, QStringLiteral("Seeds"));
         QCOMPARE(entries[1].key, MakeKey(NodeKind::Category, second));
-        QVERIFY(kv::test::state().rsSpare);
-        QVERIFY(ReadCatalogList(kv::test::state(), 12345).empty());
+        QVERIFY(m_state->rsSpare);
+        QVERIFY(ReadCatalogList(*m_state, 12345).empty());
     }
 
     void categoryList()
@@ -157,10 +159,10 @@ private slots:
                              {QStringLiteral("/pics/hoe.jpg"), jpegOf({256, 128}, Qt::red), hoe}));
         QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imagefile = '[No Image]' WHERE Code = ?"), {rake}));
 
-        auto &s = kv::test::state();
+        auto &s = *m_state;
         s.rsCategory->requery();
         s.gCategoryCode = ctg;
-        const auto settings = GetCategorySettings(kv::test::state());
+        const auto settings = GetCategorySettings(*m_state);
         QCOMPARE(s.gThumbWidth, 200);
         QCOMPARE(s.gThumbHeight, 200);
 
@@ -245,12 +247,12 @@ private slots:
         // The recordset stands on another category whose settings must not leak in.
         const int ctg = kv::test::addCategory(db(), kv::test::addCatalog(db(), QStringLiteral("C")), QStringLiteral("G"));
         QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = 3, sortby = 1 WHERE Code = ?"), {ctg}));
-        auto &s = kv::test::state();
+        auto &s = *m_state;
         s.rsCategory->requery();
         s.rsCategory->moveFirst();
         s.gThumbWidth = s.gThumbHeight = 128;
         s.gCategoryCode = ctg + 1;
-        const auto settings = GetCategorySettings(kv::test::state());
+        const auto settings = GetCategorySettings(*m_state);
         QCOMPARE(settings.thumbSize, 128);
         QCOMPARE(settings.sortField, QStringLiteral("Code"));
         QCOMPARE(settings.itemLabel, QStringLiteral("Item Name"));

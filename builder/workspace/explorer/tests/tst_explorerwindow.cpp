@@ -1,5 +1,5 @@
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -16,9 +16,10 @@ class TestExplorerWindow : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
 
-    kv::db::Database &db() { return *kv::test::state().gDB; }
+    kv::db::Database &db() { return *m_state->gDB; }
     static QString cat(int code) { return QStringLiteral("'Cat-%1'").arg(code); }
     static QString ctg(int code) { return QStringLiteral("'Ctg-%1'").arg(code); }
 
@@ -26,22 +27,57 @@ private slots:
     void init()
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
-        QVERIFY(kv::test::openFreshMainDatabase(m_dir.path()));
+        m_state = std::make_unique<kv::BuilderState>();
+        QVERIFY(kv::test::openFreshMainDatabase(*m_state, m_dir.path()));
     }
     void cleanup()
     {
-        kv::test::newState();
+        m_state.reset();
         m_ui.reset();
     }
 
     void emptyDatabase()
     {
-        frmExplorer explorer(kv::test::state());
+        frmExplorer explorer(*m_state);
         QCOMPARE(explorer.treeNodeCount(), 0);
         QCOMPARE(explorer.selectedTreeKey(), QString());
         explorer.Tree1_Click(); // nothing to list, nothing changes
         QCOMPARE(explorer.listEntryCount(), 0);
-        QCOMPARE(kv::test::state().explorer, &explorer);
+        QCOMPARE(m_state->explorer, &explorer);
+    }
+
+    // The window only records the drop and hands it to the rules the main
+    // window installs; without them a drop does nothing.
+    void dropsGoThroughTheInstalledRules()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        frmExplorer explorer(*m_state);
+        QCOMPARE(explorer.Tree1_OLEDragDrop(ctg(seeds), false), Qt::IgnoreAction);
+
+        QList<kv::TreeDrop> planned;
+        QList<kv::TreeDrop> dropped;
+        ExplorerDrops drops;
+        drops.planTreeDrop = [&planned](const kv::TreeDrop &drop) {
+            planned << drop;
+            return ExplorerDrops::NodeChanges{};
+        };
+        drops.dropOnTree = [&dropped](const kv::TreeDrop &drop) {
+            dropped << drop;
+            return ExplorerDrops::Outcome{Qt::CopyAction, false};
+        };
+        explorer.setDrops(drops);
+        QCOMPARE(explorer.Tree1_OLEDragDrop(ctg(seeds), true), Qt::CopyAction);
+        QCOMPARE(planned.size(), 1);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped[0].targetKey, ctg(seeds));
+        QCOMPARE(dropped[0].targetParentKey, cat(garden));
+        QVERIFY(dropped[0].ctrl);
+        QVERIFY(dropped[0].from == kv::DragFrom::Nothing); // nothing was pressed first
+
+        // A key with no node under the drop reaches no rule.
+        QCOMPARE(explorer.Tree1_OLEDragDrop(ctg(seeds + 100), false), Qt::IgnoreAction);
+        QCOMPARE(dropped.size(), 1);
     }
 
     void rebuildKeepsTheSameRecord()
@@ -51,17 +87,17 @@ private slots:
         const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         const int pans = kv::test::addCategory(db(), kitchen, QStringLiteral("Pans"));
         kv::test::addItem(db(), pans, QStringLiteral("Wok"));
-        frmExplorer explorer(kv::test::state());
+        frmExplorer explorer(*m_state);
         QCOMPARE(explorer.selectedTreeKey(), cat(kitchen)); // the newest catalogue, list not filled
         QCOMPARE(explorer.listEntryCount(), 0);
 
         QVERIFY(explorer.SelectTreeNode(ctg(pans)));
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryText(0), QStringLiteral("Wok"));
-        QCOMPARE(kv::test::state().gCatalogCode, kitchen);
-        QCOMPARE(kv::test::state().gCategoryCode, pans);
-        QVERIFY(kv::commandStates().category);
-        QVERIFY(!kv::commandStates().item);
+        QCOMPARE(m_state->gCatalogCode, kitchen);
+        QCOMPARE(m_state->gCategoryCode, pans);
+        QVERIFY(m_state->commandStates.states().category);
+        QVERIFY(!m_state->commandStates.states().item);
 
         // A category before it goes: the same record is selected again, not the same position.
         QVERIFY(db().execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {seeds}));
@@ -81,7 +117,7 @@ private slots:
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         kv::test::addCatalog(db(), QStringLiteral("Kitchen"));
-        frmExplorer explorer(kv::test::state());
+        frmExplorer explorer(*m_state);
         const int tools = kv::test::addCategory(db(), garden, QStringLiteral("Tools"));
         explorer.RefreshExplorer(false, true);
         QCOMPARE(explorer.selectedTreeKey(), ctg(tools));
@@ -107,7 +143,7 @@ private slots:
         const QList<int> items = {kv::test::addItem(db(), tools, QStringLiteral("Spade")),
                                   kv::test::addItem(db(), tools, QStringLiteral("Rake")),
                                   kv::test::addItem(db(), tools, QStringLiteral("Hoe"))};
-        frmExplorer explorer(kv::test::state());
+        frmExplorer explorer(*m_state);
         explorer.resize(600, 400);
         explorer.show();
         QApplication::setActiveWindow(&explorer);
@@ -116,23 +152,23 @@ private slots:
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), 3);
         QCoreApplication::processEvents(); // the list lays its entries out
-        kv::test::state().gItemCode = 0;
+        m_state->gItemCode = 0;
         explorer.focusList();
         for (int key : keys)
             QTest::keyClick(explorer.list(), Qt::Key(key));
 
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[row]));
-        QCOMPARE(kv::test::state().gItemCode, items[row]);
-        QVERIFY(kv::commandStates().item);
+        QCOMPARE(m_state->gItemCode, items[row]);
+        QVERIFY(m_state->commandStates.states().item);
 
         // After a deletion the first entry is only marked: no codes, no states.
         explorer.Tree1_Click();
-        kv::test::state().gItemCode = 0;
-        kv::SetItmCommands(kv::test::state(), false);
+        m_state->gItemCode = 0;
+        kv::SetItmCommands(*m_state, false);
         explorer.selectFirstListEntry();
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[0]));
-        QCOMPARE(kv::test::state().gItemCode, 0);
-        QVERIFY(!kv::commandStates().item);
+        QCOMPARE(m_state->gItemCode, 0);
+        QVERIFY(!m_state->commandStates.states().item);
     }
 
     void entriesHaveRoomForTwoLines_data()
@@ -152,7 +188,7 @@ private slots:
         QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"), {thumbsize, tools}));
         kv::test::addItem(db(), tools, QStringLiteral("Hoe"));
         kv::test::addItem(db(), tools, QStringLiteral("Very long garden hose with brass fittings"));
-        frmExplorer explorer(kv::test::state());
+        frmExplorer explorer(*m_state);
         explorer.resize(900, 600);
         explorer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&explorer));
@@ -184,8 +220,8 @@ private slots:
             }
             QVERIFY(tx.commit());
         }
-        kv::test::state().rsCategory->requery();
-        frmExplorer explorer(kv::test::state());
+        m_state->rsCategory->requery();
+        frmExplorer explorer(*m_state);
         QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), count);
@@ -194,7 +230,7 @@ private slots:
             keys << explorer.listEntryKey(i);
         QCOMPARE(keys, expected);
         QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 001"));
-        QVERIFY(kv::test::state().rsSpare);
+        QVERIFY(m_state->rsSpare);
     }
 
     void catalogueListsItsCategories()
@@ -202,14 +238,14 @@ private slots:
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int b = kv::test::addCategory(db(), garden, QStringLiteral("Bulbs"));
         const int a = kv::test::addCategory(db(), garden, QStringLiteral("Annuals"));
-        frmExplorer explorer(kv::test::state());
+        frmExplorer explorer(*m_state);
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), 2);
         QCOMPARE(explorer.listEntryKey(0), ctg(b));
         QCOMPARE(explorer.listEntryKey(1), ctg(a));
-        QCOMPARE(kv::test::state().gCatalogCode, garden);
-        QVERIFY(kv::commandStates().catalog);
-        QVERIFY(!kv::commandStates().cutCopy);
+        QCOMPARE(m_state->gCatalogCode, garden);
+        QVERIFY(m_state->commandStates.states().catalog);
+        QVERIFY(!m_state->commandStates.states().cutCopy);
     }
 };
 

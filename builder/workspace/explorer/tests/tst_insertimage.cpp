@@ -1,5 +1,6 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/RecordingExplorer.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -10,15 +11,6 @@
 #include <QTest>
 
 namespace {
-
-class RecordingExplorer final : public kv::ExplorerView
-{
-public:
-    int listRefills = 0;
-    void RefreshExplorer(bool, bool) override {}
-    void Tree1_Click() override { ++listRefills; }
-    bool SelectTreeNode(const QString &) override { return false; }
-};
 
 QSize sizeOfJpeg(const QByteArray &bytes)
 {
@@ -33,8 +25,9 @@ class TestInsertImage : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
-    RecordingExplorer m_explorer;
+    std::unique_ptr<kv::test::RecordingExplorer> m_explorer; // its clicks are the list refills
     int m_item = 0;
 
     QString picture(QSize size, const char *format = "jpeg")
@@ -54,30 +47,30 @@ private slots:
     void init()
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
-        QVERIFY(kv::test::openFreshMainDatabase(m_dir.path()));
-        auto &db = *kv::test::state().gDB;
+        m_state = std::make_unique<kv::BuilderState>();
+        QVERIFY(kv::test::openFreshMainDatabase(*m_state, m_dir.path()));
+        auto &db = *m_state->gDB;
         m_item = kv::test::addItem(db, kv::test::addCategory(db, kv::test::addCatalog(db, QStringLiteral("C")),
                                                              QStringLiteral("G")),
                                    QStringLiteral("Chair"));
-        kv::test::state().rsItem->requery();
-        kv::test::state().gItemCode = m_item;
-        m_explorer.listRefills = 0;
-        kv::test::state().explorer = &m_explorer;
+        m_state->rsItem->requery();
+        m_state->gItemCode = m_item;
+        m_explorer = std::make_unique<kv::test::RecordingExplorer>(*m_state);
     }
     void cleanup()
     {
-        kv::test::state().explorer = nullptr;
-        kv::test::newState();
+        m_explorer.reset();
+        m_state.reset();
         m_ui.reset();
     }
 
     void insertImageStoresThumbnailAndRefills()
     {
-        auto &s = kv::test::state();
+        auto &s = *m_state;
         s.gImageFile = picture({1024, 768});
-        kv::InsertImage(kv::test::state(), false);
+        kv::InsertImage(*m_state, false);
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(m_explorer.listRefills, 1);
+        QCOMPARE(m_explorer->clicks, 1);
         QVERIFY(s.rsItem->hasCurrent());
         QCOMPARE(s.rsItem->value(QStringLiteral("Code")).toInt(), m_item);
         const auto stored = [&] {
@@ -87,7 +80,7 @@ private slots:
 
         // A second run replaces it.
         s.gImageFile = picture({300, 1000});
-        kv::InsertImage(kv::test::state(), false);
+        kv::InsertImage(*m_state, false);
         QCOMPARE(sizeOfJpeg(stored()), QSize(77, 256));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("mytempfile.jpg"))));
     }
@@ -107,7 +100,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, itemOffset);
         QFETCH(QString, message);
-        auto &s = kv::test::state();
+        auto &s = *m_state;
         if (file == QLatin1String("good")) {
             file = picture({64, 64});
         } else if (file == QLatin1String("text")) {
@@ -120,14 +113,14 @@ private slots:
         }
         s.gImageFile = file;
         s.gItemCode = m_item + itemOffset;
-        kv::InsertImage(kv::test::state(), false);
+        kv::InsertImage(*m_state, false);
         if (message.isEmpty()) {
             QVERIFY(m_ui->messages.isEmpty());
         } else {
             QCOMPARE(m_ui->messages.size(), 1);
             QVERIFY2(m_ui->messages[0].text.startsWith(message), qPrintable(m_ui->messages[0].text));
         }
-        QCOMPARE(m_explorer.listRefills, 0);
+        QCOMPARE(m_explorer->clicks, 0);
         QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT length(Thumb) FROM ItemMaster WHERE Code = ?"), {m_item})->isNull(),
                  true);
     }

@@ -7,7 +7,7 @@
 #include "builder/catalogue/CategoryDialogs.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/main/StartUp.h"
@@ -50,7 +50,7 @@ private slots:
     void exportThenImportIntoProtectedCategory();
 
 private:
-    db::Database &db() { return *kv::test::state().gDB; }
+    db::Database &db() { return *m_state->gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(-1).toInt();
@@ -64,6 +64,8 @@ private:
     QStringList listTexts() const;
 
     QTemporaryDir m_dir;
+
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<frmMain> m_window;
     frmExplorer *m_explorer = nullptr;
@@ -74,7 +76,8 @@ private:
 void TestBuilderWiring::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
-    kv::test::startTest(m_dir.path());
+    m_state = std::make_unique<kv::BuilderState>();
+    kv::test::useFolder(m_dir.path());
     QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
     const QString path = test::makeTemplate(m_dir.path());
     {
@@ -94,8 +97,8 @@ void TestBuilderWiring::init()
         QVERIFY(fixture->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
                                  {m_picture, spade}));
     }
-    mainwindow::PrepareBuilderState(kv::test::state());
-    m_window = std::make_unique<frmMain>(kv::test::state());
+    mainwindow::PrepareBuilderState(*m_state);
+    m_window = std::make_unique<frmMain>(*m_state);
     QVERIFY(m_window->MDIForm_Load());
     m_window->resize(900, 600);
     m_window->show();
@@ -106,8 +109,7 @@ void TestBuilderWiring::init()
 void TestBuilderWiring::cleanup()
 {
     m_window.reset();
-    CommandRegistry::instance().clear();
-    kv::test::newState();
+    m_state.reset();
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     m_ui.reset();
 }
@@ -133,7 +135,7 @@ void TestBuilderWiring::selectListEntry(const QString &key)
         if (m_explorer->listEntryKey(row) == key) {
             list->setCurrentIndex(list->model()->index(row, 0));
             m_explorer->focusList();
-            GetCodeFromKey(kv::test::state(), key, true); // what the click on the entry does
+            GetCodeFromKey(*m_state, key, true); // what the click on the entry does
             return;
         }
     }
@@ -288,7 +290,7 @@ void TestBuilderWiring::copyAndPasteCategoryIntoAnotherCatalogue()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     QVERIFY(!command("mnuEdit_Paste")->isEnabled());
     run("mnuEdit_Copy");
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
 
     selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
     QVERIFY(m_window->toolButton(QStringLiteral("Paste"))->isEnabled());
@@ -316,7 +318,7 @@ void TestBuilderWiring::cutAndPasteItem()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     run("mnuPopCut");
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CutItm"));
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CutItm"));
     QVERIFY(m_explorer->isGhosted(MakeKey(NodeKind::Item, spade)));
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, rake)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), tools);
@@ -326,7 +328,7 @@ void TestBuilderWiring::cutAndPasteItem()
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), pans);
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, spade))); // the refill drops the look
-    QCOMPARE(kv::test::state().gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
+    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
 }
 
 void TestBuilderWiring::deleteItemAfterYes()
@@ -386,7 +388,7 @@ void TestBuilderWiring::dropListItemOnTreeCategory()
     // The target is selected and lists the dropped item.
     QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, pans));
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
-    QVERIFY(!kv::test::state().gDragPaste);
+    QVERIFY(!m_state->gDragPaste);
 }
 
 void TestBuilderWiring::dropItemOnCatalogueIsRefused()
@@ -434,7 +436,7 @@ void TestBuilderWiring::dropTreeCategoryOnCatalogueWithCtrl()
     QCOMPARE(childrenOf(QStringLiteral("Garden")), QStringList{QStringLiteral("Tools")});
     QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, copy));
     // A drop's paste leaves nothing on the clipboard.
-    QVERIFY(kv::test::state().gClipOp.isEmpty());
+    QVERIFY(m_state->gClipOp.isEmpty());
     QVERIFY(m_explorer->dragNodeKey().isEmpty());
 }
 
@@ -454,7 +456,7 @@ void TestBuilderWiring::exportThenImportIntoProtectedCategory()
     // Pans is protected: the import asks for its password first.
     QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
                          {catalogue::HashPassword(QStringLiteral("secret")), pans}));
-    kv::test::state().rsCategory->requery();
+    m_state->rsCategory->requery();
     selectTreeNode(MakeKey(NodeKind::Category, pans));
     test::whenModal(QStringLiteral("frmImport"), [file](QWidget *dialog) {
         test::child<QLineEdit>(dialog, "txtImportFile")->setText(file);

@@ -1,6 +1,6 @@
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Clipboard.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/main/MainCommands.h"
@@ -83,6 +83,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<test::ScriptedUi> m_ui;
     // What the main window does with a command's answer: the window's target
     // becomes current, then the window opens (here: is recorded).
@@ -90,7 +91,7 @@ private:
     {
         if (!window)
             return;
-        StoreTarget(kv::test::state(), window->target);
+        StoreTarget(*m_state, window->target);
         m_shown << *window;
     }
 
@@ -102,8 +103,9 @@ private:
 void TestMainCommands::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
-    QVERIFY(test::openFreshMainDatabase(m_dir.path()));
-    auto &db = *kv::test::state().gDB;
+    m_state = std::make_unique<kv::BuilderState>();
+    QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
+    auto &db = *m_state->gDB;
     spring = test::addCatalog(db, QStringLiteral("Spring"));
     shoes = test::addCategory(db, spring, QStringLiteral("Shoes"));
     hats = test::addCategory(db, spring, QStringLiteral("Hats"));
@@ -112,14 +114,14 @@ void TestMainCommands::init()
 
     m_shown.clear();
     m_stateChanges = 0;
-    setCommandStatesListener([this](const CommandStates &) { ++m_stateChanges; });
+    m_state->commandStates.setListener([this](const CommandStates &) { ++m_stateChanges; });
 }
 
 void TestMainCommands::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    setCommandStatesListener({});
-    CloseMainDatabase(kv::test::state());
+    m_state->commandStates.setListener({});
+    CloseMainDatabase(*m_state);
     m_ui.reset();
 }
 
@@ -167,15 +169,15 @@ void TestMainCommands::ruleBFallsBackToCurrentCategory()
     // An item entry in the list: the current category, without new command states.
     const ExplorerSelection sel = selection(ActiveControl::List, MakeKey(NodeKind::Category, shoes), {},
                                             MakeKey(NodeKind::Item, boot));
-    kv::test::state().gCategoryCode = hats;
-    shown(EditCategoryCommand(kv::test::state(), sel));
+    m_state->gCategoryCode = hats;
+    shown(EditCategoryCommand(*m_state, sel));
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(kv::test::state().gCategoryCode, hats);
+    QCOMPARE(m_state->gCategoryCode, hats);
     QCOMPARE(m_stateChanges, 0);
 
-    kv::test::state().gCategoryCode = 0;
-    shown(EditCategoryCommand(kv::test::state(), sel));
-    shown(CategorySettingsCommand(kv::test::state(), sel));
+    m_state->gCategoryCode = 0;
+    shown(EditCategoryCommand(*m_state, sel));
+    shown(CategorySettingsCommand(*m_state, sel));
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -231,21 +233,21 @@ void TestMainCommands::dialogCommands()
 
     const std::function<void()> commands[] = {
         [&] { shown(NewCatalogCommand()); },
-        [&] { shown(NewCategoryCommand(kv::test::state(), onItem)); },
+        [&] { shown(NewCategoryCommand(*m_state, onItem)); },
         [&] { shown(InsertItemCommand()); },
         [&] { shown(FindCommand()); },
-        [&] { shown(EditCatalogCommand(kv::test::state(), onItem)); },
-        [&] { shown(CatalogOrderFormCommand(kv::test::state(), onItem)); },
-        [&] { shown(EditCategoryCommand(kv::test::state(), onCategory)); },
-        [&] { shown(CategorySettingsCommand(kv::test::state(), onCategory)); },
-        [&] { shown(EditItemCommand(kv::test::state(), onItem)); },
-        [&] { shown(BuildCommand(kv::test::state(), onItem, QStringLiteral("CDROM"))); },
-        [&] { shown(BuildCommand(kv::test::state(), onItem, QStringLiteral("My Computer"))); },
-        [&] { shown(BuildHtmlCommand(kv::test::state())); },
+        [&] { shown(EditCatalogCommand(*m_state, onItem)); },
+        [&] { shown(CatalogOrderFormCommand(*m_state, onItem)); },
+        [&] { shown(EditCategoryCommand(*m_state, onCategory)); },
+        [&] { shown(CategorySettingsCommand(*m_state, onCategory)); },
+        [&] { shown(EditItemCommand(*m_state, onItem)); },
+        [&] { shown(BuildCommand(*m_state, onItem, QStringLiteral("CDROM"))); },
+        [&] { shown(BuildCommand(*m_state, onItem, QStringLiteral("My Computer"))); },
+        [&] { shown(BuildHtmlCommand(*m_state)); },
         [&] { shown(HtmlWizardCommand()); },
         [&] { shown(CatalogWizardCommand()); },
-        [&] { shown(CategoryWizardCommand(kv::test::state(), onItem)); },
-        [&] { shown(ItemWizardCommand(kv::test::state(), onItem)); },
+        [&] { shown(CategoryWizardCommand(*m_state, onItem)); },
+        [&] { shown(ItemWizardCommand(*m_state, onItem)); },
         [&] { shown(CompanyDefaultCommand()); },
         [&] { shown(CategoryPrefCommand()); },
         [&] { shown(ColorSettingsCommand()); },
@@ -258,14 +260,14 @@ void TestMainCommands::dialogCommands()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, window);
     QCOMPARE(m_shown[0].options, options);
-    const auto &s = kv::test::state();
+    const auto &s = *m_state;
     QString expected = codes;
     expected.replace(QLatin1Char('C'), QString::number(spring))
         .replace(QLatin1Char('S'), QString::number(shoes))
         .replace(QLatin1Char('B'), QString::number(boot));
     QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode), expected);
     if (window == Window::frmCatalogOrderForm) // the dialog edits rsCatalog's current row
-        QCOMPARE(kv::test::state().rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
+        QCOMPARE(m_state->rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
 }
 
 void TestMainCommands::commandsReturnTheirTarget()
@@ -273,7 +275,7 @@ void TestMainCommands::commandsReturnTheirTarget()
     // The command names the record; only its caller makes it current.
     const ExplorerSelection onShoes = selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes),
                                                 MakeKey(NodeKind::Catalog, spring), {});
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     const OpenWindow catalog = EditCatalogCommand(s, onShoes);
     const OpenWindow category = EditCategoryCommand(s, onShoes);
     const OpenWindow wizard = CategoryWizardCommand(s, onShoes);
@@ -292,15 +294,15 @@ void TestMainCommands::commandsReturnTheirTarget()
 
 void TestMainCommands::newCategoryWithoutSelection()
 {
-    shown(NewCategoryCommand(kv::test::state(), selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
+    shown(NewCategoryCommand(*m_state, selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Create/Select Catalogue before Creating New Category"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
 
     // From a category node the new category goes to that node's catalogue.
-    shown(NewCategoryCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
-    QCOMPARE(kv::test::state().gCatalogCode, spring);
+    shown(NewCategoryCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
+    QCOMPARE(m_state->gCatalogCode, spring);
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -320,14 +322,14 @@ void TestMainCommands::editImage()
     QFETCH(bool, opens);
     const QByteArray bytes("\xff\xd8 stored picture", 17);
     const QString file = m_dir.filePath(QStringLiteral("boot.jpg"));
-    QVERIFY(kv::test::state().gDB->execute(
+    QVERIFY(m_state->gDB->execute(
         QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
         {option, file, bytes, boot}));
     QFile::remove(m_dir.filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
-    shown(EditImageCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
-    QCOMPARE(kv::test::state().gItemCode, boot);
+    shown(EditImageCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
+    QCOMPARE(m_state->gItemCode, boot);
     QCOMPARE(m_stateChanges, 0);
     if (!opens) {
         QVERIFY(m_shown.isEmpty());
@@ -353,29 +355,29 @@ void TestMainCommands::editImage()
 void TestMainCommands::slideShow()
 {
     const QString catKey = MakeKey(NodeKind::Catalog, spring);
-    shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, catKey, {}, {})));
+    shown(SlideShowCommand(*m_state, selection(ActiveControl::Tree, catKey, {}, {})));
     QVERIFY(m_shown.isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
 
-    shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {})));
+    shown(SlideShowCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), catKey, {})));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
 
-    shown(SlideShowCommand(kv::test::state(), selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
+    shown(SlideShowCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, Window::frmSlideShow);
-    QCOMPARE(kv::test::state().gCategoryCode, shoes);
-    QCOMPARE(kv::test::state().rsSpare->recordCount(), 1);
+    QCOMPARE(m_state->gCategoryCode, shoes);
+    QCOMPARE(m_state->rsSpare->recordCount(), 1);
 }
 
 void TestMainCommands::buildNeedsCatalogues()
 {
-    QVERIFY(kv::test::state().gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
+    QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
     const ExplorerSelection sel = selection(ActiveControl::Tree, MakeKey(NodeKind::Catalog, spring), {}, {});
-    shown(BuildCommand(kv::test::state(), sel, QStringLiteral("CDROM")));
-    shown(BuildHtmlCommand(kv::test::state()));
+    shown(BuildCommand(*m_state, sel, QStringLiteral("CDROM")));
+    shown(BuildHtmlCommand(*m_state));
     QVERIFY(m_shown.isEmpty());
     // The wizard opens all the same and tells the user itself.
     shown(HtmlWizardCommand());

@@ -60,6 +60,7 @@ class TestMainWindow : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
     int m_catalog = 0;
     int m_category = 0;
@@ -69,7 +70,8 @@ private slots:
     {
         m_ui = std::make_unique<kv::test::ScriptedUi>();
         m_ui->setApplicationTitle(QStringLiteral("Kestovar Builder"));
-        kv::test::startTest(m_dir.path());
+        m_state = std::make_unique<kv::BuilderState>();
+        kv::test::useFolder(m_dir.path());
         QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
         const QString path = kv::test::makeTemplate(m_dir.path());
         auto db = kv::test::openKeyed(path);
@@ -77,25 +79,24 @@ private slots:
         m_catalog = kv::test::addCatalog(*db, QStringLiteral("Garden"));
         m_category = kv::test::addCategory(*db, m_catalog, QStringLiteral("Tools"));
         QVERIFY(kv::test::addItem(*db, m_category, QStringLiteral("Spade")) > 0);
-        kv::mainwindow::PrepareBuilderState(kv::test::state());
+        kv::mainwindow::PrepareBuilderState(*m_state);
     }
     void cleanup()
     {
-        kv::CommandRegistry::instance().clear();
-        kv::test::newState();
+        m_state.reset();
         m_ui.reset();
     }
 
     void startsOnTemplateCopy()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestovar Builder"));
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(kv::test::state().gImageTypeNames.size(), 30);
+        QCOMPARE(m_state->gImageTypeNames.size(), 30);
 
         // Paste stays off with an empty clipboard, handler or not.
-        auto &registry = kv::CommandRegistry::instance();
+        auto &registry = window.commands();
         registry.set(QStringLiteral("mnuEdit_Paste"), [] {});
         QVERIFY(!window.menuItem(QStringLiteral("mnuEdit_Paste"))->isEnabled());
         QVERIFY(!window.menuItem(QStringLiteral("mnuPopPaste"))->isEnabled());
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Tools"));
-        QCOMPARE(kv::test::state().gCatalogCode, m_catalog);
+        QCOMPARE(m_state->gCatalogCode, m_catalog);
     }
 
     void failedUpgradeIsReported()
@@ -126,20 +127,20 @@ private slots:
             QVERIFY(db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LabelMaster "
                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         }
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("could not be upgraded")));
         QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
-        QVERIFY(kv::test::state().gDB);
+        QVERIFY(m_state->gDB);
         QCOMPARE(window.explorerWindow()->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
     }
 
     void commandsFollowRegistryAndSelection()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
-        auto &registry = kv::CommandRegistry::instance();
+        auto &registry = window.commands();
         // Commands whose windows are still to come: no handler, so off.
         QAction *orderForm = window.menuItem(QStringLiteral("mnuEdit_CatalogOrderForm"));
         QAction *categorySettings = window.menuItem(QStringLiteral("mnuEdit_CategorySettings"));
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
         QVERIFY(categorySettings->isEnabled());
-        QCOMPARE(kv::test::state().gCategoryCode, m_category);
+        QCOMPARE(m_state->gCategoryCode, m_category);
 
         window.toolButton(QStringLiteral("ECatForm"))->trigger();
         window.toolButton(QStringLiteral("ECtgSet"))->trigger();
@@ -174,7 +175,7 @@ private slots:
 
     void commandWithoutWindowIsOffEverywhere()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -195,7 +196,7 @@ private slots:
 
         // Once the command has its window, both turn on and run it, F3 too.
         int runs = 0;
-        kv::CommandRegistry::instance().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
+        window.commands().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
         QVERIFY(menuFind->isEnabled());
         QVERIFY(toolFind->isEnabled());
         QVERIFY(findButton->isEnabled());
@@ -204,18 +205,39 @@ private slots:
         QCOMPARE(runs, 2);
 
         // Without it again, neither the button nor the shortcut runs anything.
-        kv::CommandRegistry::instance().set(QStringLiteral("mnuEdit_Find"), {});
+        window.commands().set(QStringLiteral("mnuEdit_Find"), {});
         QVERIFY(!findButton->isEnabled());
         QTest::mouseClick(findButton, Qt::LeftButton);
         QTest::keyClick(&window, Qt::Key_F3);
         QCOMPARE(runs, 2);
     }
 
+    // Each window has its own handlers: one plugged into a window that is
+    // gone neither enables nor runs anything in the next.
+    void handlersBelongToTheirWindow()
+    {
+        int runs = 0;
+        {
+            frmMain first(*m_state);
+            QVERIFY(first.MDIForm_Load());
+            first.commands().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
+            QVERIFY(first.menuItem(QStringLiteral("mnuEdit_Find"))->isEnabled());
+        }
+        frmMain second(*m_state);
+        QVERIFY(second.MDIForm_Load());
+        QVERIFY(!second.commands().has(QStringLiteral("mnuEdit_Find")));
+        QVERIFY(!second.menuItem(QStringLiteral("mnuEdit_Find"))->isEnabled());
+        second.menuItem(QStringLiteral("mnuEdit_Find"))->trigger();
+        QCOMPARE(runs, 0);
+        // The builder's own commands are the second window's as well.
+        QVERIFY(second.commands().has(QStringLiteral("mnuFile_Exit")));
+    }
+
     void shortcutsOfHiddenItemsDoNothing()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
-        auto &registry = kv::CommandRegistry::instance();
+        auto &registry = window.commands();
         bool diskette = false;
         bool newCatalogue = false;
         registry.set(QStringLiteral("mnuFile_Build_Diskette"), [&diskette] { diskette = true; });
@@ -237,7 +259,7 @@ private slots:
         page.close();
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -263,7 +285,7 @@ private slots:
         const QByteArray browser = qgetenv("BROWSER");
         qputenv("PATH", QFile::encodeName(emptyBin.path()));
         qunsetenv("BROWSER");
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.menuItem(QStringLiteral("mnuHelp_KVO"))->trigger();
         qputenv("PATH", path);
@@ -277,7 +299,7 @@ private slots:
 
     void toolbarHoverShowsTag()
     {
-        frmMain window(kv::test::state());
+        frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         window.showButtonTip(window.toolButton(QStringLiteral("ECtgSet")));
         QCOMPARE(window.statusText(), QStringLiteral("Change Category Setting "));

@@ -5,6 +5,7 @@
 
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
+#include "builder/state/testsupport/RecordingExplorer.h"
 #include "builder/state/testsupport/StateFixtures.h"
 
 #include <QDir>
@@ -20,9 +21,10 @@ struct TransferFixture {
     int empty = 0;
 };
 
-inline TransferFixture makeTransferFixture(const QString &folder)
+// Opens the fixture as the builder's database of `s`.
+inline TransferFixture makeTransferFixture(BuilderState &s, const QString &folder)
 {
-    kv::test::startTest(folder);
+    useFolder(folder);
     QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
     TransferFixture f;
     auto db = openKeyed(makeTemplate(folder));
@@ -37,29 +39,14 @@ inline TransferFixture makeTransferFixture(const QString &folder)
     if (!ok || !addItem(*db, f.tools, QStringLiteral("Hammer")))
         qFatal("fixture rows");
     db.reset();
-    if (!OpenMainDatabase(kv::test::state(), false))
+    if (!OpenMainDatabase(s, false))
         qFatal("fixture open");
     return f;
 }
 
-// Records what the explorer was asked to do.
-class RecordingExplorer final : public ExplorerView
+inline int itemCount(const BuilderState &s, int categoryCode)
 {
-public:
-    RecordingExplorer() { kv::test::state().explorer = this; }
-    ~RecordingExplorer() override { kv::test::state().explorer = nullptr; }
-    void RefreshExplorer(bool withPrevVal, bool newCatOrCtg) override
-    {
-        calls << QStringLiteral("RefreshExplorer(%1,%2)").arg(withPrevVal).arg(newCatOrCtg);
-    }
-    void Tree1_Click() override { calls << QStringLiteral("Tree1_Click"); }
-    bool SelectTreeNode(const QString &) override { return false; }
-    QStringList calls;
-};
-
-inline int itemCount(int categoryCode)
-{
-    return kv::test::state().gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
+    return s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
                                       {categoryCode})->toInt();
 }
 

@@ -66,13 +66,15 @@ private slots:
 private:
     QString writeFile(const QByteArray &bytes);
     QTemporaryDir m_dir;
+    std::unique_ptr<BuilderState> m_state;
     test::TransferFixture m_f;
 };
 
 void TestItemImport::init()
 {
-    m_f = test::makeTransferFixture(m_dir.path());
-    kv::test::state().gCategoryCode = m_f.empty;
+    m_state = std::make_unique<BuilderState>();
+    m_f = test::makeTransferFixture(*m_state, m_dir.path());
+    m_state->gCategoryCode = m_f.empty;
 }
 
 QString TestItemImport::writeFile(const QByteArray &bytes)
@@ -87,17 +89,17 @@ QString TestItemImport::writeFile(const QByteArray &bytes)
 
 void TestItemImport::roundTrip()
 {
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     for (const QChar delimiter : {QLatin1Char('\t'), QLatin1Char('|')}) {
         const QString path = writeFile(buildExportText(*s.gDB, m_f.tools, QStringLiteral("Tools"), delimiter,
                                                        allChecked())
                                            .toUtf8());
         test::ScriptedUi ui;
-        test::RecordingExplorer explorer;
+        test::RecordingExplorer explorer(*m_state);
         s.gCategoryCode = m_f.empty;
         QVERIFY(s.gDB->execute(QStringLiteral("DELETE FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty}));
         s.rsItem->requery();
-        const ImportReport report = runImport(kv::test::state(), kv::test::state().gCategoryCode, QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
+        const ImportReport report = runImport(*m_state, m_state->gCategoryCode, QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
         QCOMPARE(report.result, ImportResult::Imported);
         QCOMPARE(report.count, 2);
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
@@ -177,16 +179,16 @@ void TestItemImport::fileProblems()
     QFETCH(QStringList, messages);
     QFETCH(int, added);
     QFETCH(double, price);
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     const int before = s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt();
     const int seq = s.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt();
 
     test::ScriptedUi ui;
-    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(content), allChecked(), {});
+    runImport(*m_state, m_state->gCategoryCode, writeFile(content), allChecked(), {});
     QCOMPARE(texts(ui), messages);
     if (messages.size() == 2)
         QCOMPARE(ui.messages.at(1).title, QStringLiteral("Kestovar Import Error"));
-    QCOMPARE(test::itemCount(m_f.empty), added);
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), added);
     QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt(), before + added);
     if (added == 0)
         QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt(),
@@ -208,8 +210,8 @@ void TestItemImport::uncheckedFieldsTakeEmptyValues()
     checked[4] = false; // Price
     test::ScriptedUi ui;
     QByteArray line = itemLine("Named", "9.5");
-    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + line), checked, {});
-    auto rs = kv::test::state().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+    runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + line), checked, {});
+    auto rs = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
                                                 {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("ItemName")).toString(), QString());
@@ -225,15 +227,15 @@ void TestItemImport::yesNoCellsNeedExactTrue()
     cells[25] = "true"; // mmvideoshowplayer
     cells[26] = " True"; // mmvideofullscreen
     test::ScriptedUi ui;
-    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
-    auto rs = kv::test::state().gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+    runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    auto rs = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
                                                 {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("mmaudioshowplayer")).toBool(), true);
     QCOMPARE(rs->value(QStringLiteral("mmvideoshowplayer")).toBool(), false);
     QCOMPARE(rs->value(QStringLiteral("mmvideofullscreen")).toBool(), false);
     // Stored the way Yes/No always is.
-    QCOMPARE(kv::test::state().gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
+    QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
                                         {m_f.empty})
                  ->toLongLong(),
              -1);
@@ -241,7 +243,7 @@ void TestItemImport::yesNoCellsNeedExactTrue()
 
 void TestItemImport::protectedCategoryAsksPassword()
 {
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     QVERIFY(s.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
                            {m_f.empty}));
     s.rsCategory->requery();
@@ -255,16 +257,16 @@ void TestItemImport::protectedCategoryAsksPassword()
     };
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Password Does not Match")});
-    QCOMPARE(test::itemCount(m_f.empty), 0);
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
     // Without anything to ask with, a protected category stays closed.
-    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), {}).result, ImportResult::Stay);
 
     answer = true;
-    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
     QCOMPARE(asked, (QList<int>{m_f.empty, m_f.empty}));
-    QCOMPARE(test::itemCount(m_f.empty), 1);
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 1);
 }
 
 void TestItemImport::thumbnailsOnlyForPictureFiles()
@@ -304,10 +306,10 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
         return std::optional<QByteArray>(jpeg);
     };
     test::ScriptedUi ui;
-    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
     QCOMPARE(made, (QStringList{picture, broken}));
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Error:cannot decode"), QStringLiteral("Total 6 Items imported. ")}));
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     // The thumbnail went to its own item, and only there.
     QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
                            {m_f.empty})
@@ -335,9 +337,9 @@ void TestItemImport::cancelStoresNothing()
 {
     test::ScriptedUi ui;
     ui.cancelProgressAt = true;
-    QCOMPARE(runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
     QVERIFY(ui.messages.isEmpty());
-    QCOMPARE(test::itemCount(m_f.empty), 0);
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
 }
 
 void TestItemImport::refusedFiles_data()
@@ -381,11 +383,11 @@ void TestItemImport::refusedFiles()
     ImportReport report;
     {
         const test::Watchdog watchdog("The import");
-        report = runImport(kv::test::state(), kv::test::state().gCategoryCode, path, allChecked(), {});
+        report = runImport(*m_state, m_state->gCategoryCode, path, allChecked(), {});
     }
     QCOMPARE(report.result, ImportResult::Failed);
     QCOMPARE(texts(ui), (QStringList{first, QStringLiteral("Un Supported File Format For Import")}));
-    QCOMPARE(test::itemCount(m_f.empty), 0);
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
 }
 
 void TestItemImport::encodings_data()
@@ -407,9 +409,9 @@ void TestItemImport::encodings()
     QList<QByteArray> cells = itemLine(name2).chopped(2).split('|');
     cells[2] = details;
     test::ScriptedUi ui;
-    runImport(kv::test::state(), kv::test::state().gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
+    runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
-    auto rs = kv::test::state().gDB->openRecordset(
+    auto rs = m_state->gDB->openRecordset(
         QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {m_f.empty});
     QCOMPARE(rs->recordCount(), 2);
     rs->moveFirst();

@@ -34,10 +34,10 @@ QStringList texts(const test::ScriptedUi &ui)
     return list;
 }
 
-QStringList categoryNames()
+QStringList categoryNames(const BuilderState &s)
 {
     QStringList names;
-    auto rs = kv::test::state().gDB->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
+    auto rs = s.gDB->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
         names << rs->value(0).toString();
     return names;
@@ -83,13 +83,13 @@ QStringList rescueCopies(const QString &folder)
 // Restores `backup` with both questions answered and checks that it was
 // refused with a critical message naming `reason`, leaving the explorer and
 // the program alone.
-void restoreIsRefused(const QString &backup, const QString &reason)
+void restoreIsRefused(BuilderState &s, const QString &backup, const QString &reason)
 {
     test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
+    test::RecordingExplorer explorer(s);
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase(kv::test::state()));
+    QVERIFY(!RestoreMainDatabase(s));
     QVERIFY2(ui.messages.last().text.contains(reason), qPrintable(ui.messages.last().text));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
@@ -129,6 +129,7 @@ private slots:
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
     QTemporaryDir m_dir;
+    std::unique_ptr<BuilderState> m_state;
     test::TransferFixture m_f;
 };
 
@@ -136,7 +137,8 @@ void TestMaintenance::init()
 {
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
-    m_f = test::makeTransferFixture(m_dir.path());
+    m_state = std::make_unique<BuilderState>();
+    m_f = test::makeTransferFixture(*m_state, m_dir.path());
 }
 
 void TestMaintenance::compactKeepsDataAndKey()
@@ -144,12 +146,12 @@ void TestMaintenance::compactKeepsDataAndKey()
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QVERIFY(QFile::setPermissions(live(), ownerOnly));
     test::ScriptedUi ui;
-    QVERIFY(CompactMainDatabase(kv::test::state()));
+    QVERIFY(CompactMainDatabase(*m_state));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Compact & Repair Database"));
     QCOMPARE(ui.busyDepth, 0);
-    QVERIFY(kv::test::state().gDB && kv::test::state().rsItem);
-    QCOMPARE(test::itemCount(m_f.tools), 2);
+    QVERIFY(m_state->gDB && m_state->rsItem);
+    QCOMPARE(test::itemCount(*m_state, m_f.tools), 2);
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))));
     // Owner bits as before, nothing for group or others.
@@ -165,10 +167,10 @@ void TestMaintenance::compactRemovesStaleWorkFile()
         f.write("left over from a failed run");
     }
     test::ScriptedUi ui;
-    QVERIFY(CompactMainDatabase(kv::test::state()));
+    QVERIFY(CompactMainDatabase(*m_state));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     QVERIFY(!QFile::exists(stale));
-    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
 
 void TestMaintenance::backupCopiesAndAsksBeforeReplacing()
@@ -183,25 +185,25 @@ void TestMaintenance::backupCopiesAndAsksBeforeReplacing()
     }
     test::ScriptedUi ui;
     ui.answer(ui::Answer::No, QStringLiteral("Do You Want to Overwrite"));
-    QVERIFY(!BackupMainDatabase(kv::test::state(), folder));
+    QVERIFY(!BackupMainDatabase(*m_state, folder));
     QCOMPARE(QFileInfo(target).size(), qint64(12));
-    QVERIFY(kv::test::state().gDB);
+    QVERIFY(m_state->gDB);
 
     ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-    QVERIFY(BackupMainDatabase(kv::test::state(), folder));
+    QVERIFY(BackupMainDatabase(*m_state, folder));
     QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
     QCOMPARE(ui.messages.last().title, QStringLiteral("Backup"));
     QVERIFY(isCatalogueDatabase(target));
     QFile a(live()), b(target);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
-    QVERIFY(kv::test::state().gDB);
+    QVERIFY(m_state->gDB);
 }
 
 void TestMaintenance::backupRefusesMissingFolder()
 {
     test::ScriptedUi ui;
-    QVERIFY(!BackupMainDatabase(kv::test::state(), m_dir.filePath(QStringLiteral("nowhere"))));
+    QVERIFY(!BackupMainDatabase(*m_state, m_dir.filePath(QStringLiteral("nowhere"))));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Please Select Valid Path")});
 }
 
@@ -211,10 +213,10 @@ void TestMaintenance::backupFailureIsReported()
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/mainback.mdb")));
     test::ScriptedUi ui;
     ui.answer(ui::Answer::Yes);
-    QVERIFY(BackupMainDatabase(kv::test::state(), folder));
+    QVERIFY(BackupMainDatabase(*m_state, folder));
     QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
-    QVERIFY(kv::test::state().gDB);
-    QCOMPARE(test::itemCount(m_f.tools), 2);
+    QVERIFY(m_state->gDB);
+    QCOMPARE(test::itemCount(*m_state, m_f.tools), 2);
 }
 
 void TestMaintenance::restoreOldPlaintextBackup()
@@ -223,9 +225,9 @@ void TestMaintenance::restoreOldPlaintextBackup()
     const QString elsewhere = m_dir.filePath(QStringLiteral("other/work.mdb"));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("other"))));
     QVERIFY(QFile::copy(live(), elsewhere));
-    CloseMainDatabase(kv::test::state());
-    kv::test::state().gDBPath = elsewhere;
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    CloseMainDatabase(*m_state);
+    m_state->gDBPath = elsewhere;
+    QVERIFY(OpenMainDatabase(*m_state, false));
 
     // A journal left beside the old "main.mdb" by a crash must not be played
     // back into the restored file.
@@ -237,10 +239,10 @@ void TestMaintenance::restoreOldPlaintextBackup()
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
     const QByteArray replaced = fileBytes(live());
     test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
+    test::RecordingExplorer explorer(*m_state);
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(RestoreMainDatabase(kv::test::state()));
+    QVERIFY(RestoreMainDatabase(*m_state));
     // The replaced database stays beside it, with the journal that belongs to it.
     const QStringList rescues = rescueCopies(m_dir.path());
     QCOMPARE(rescues.size(), 1);
@@ -249,10 +251,10 @@ void TestMaintenance::restoreOldPlaintextBackup()
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Do you want to restore?"), QStringLiteral("Restore Complete")}));
     QCOMPARE(explorer.calls, (QStringList{QStringLiteral("RefreshExplorer(1,0)"), QStringLiteral("Tree1_Click")}));
 
-    auto &s = kv::test::state();
+    auto &s = *m_state;
     QCOMPARE(s.gDBPath, live());
     QVERIFY(s.gDB && !s.gDB->isExclusive());
-    QCOMPARE(categoryNames(), QStringList{QStringLiteral("Old category")});
+    QCOMPARE(categoryNames(*m_state), QStringList{QStringLiteral("Old category")});
     // Upgraded: keyed, and the label renamed.
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
     QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'"))->toInt(), 1);
@@ -287,20 +289,20 @@ void TestMaintenance::restoreRefusesNonDatabase()
     before.close();
 
     test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
+    test::RecordingExplorer explorer(*m_state);
     ui.choose(junk);
     ui.answer(ui::Answer::Yes);
-    QVERIFY(!RestoreMainDatabase(kv::test::state()));
+    QVERIFY(!RestoreMainDatabase(*m_state));
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
     QVERIFY(explorer.calls.isEmpty());
     QVERIFY(!ui.ended);
-    QVERIFY(kv::test::state().gDB);
-    QCOMPARE(kv::test::state().gDBPath, live());
-    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    QVERIFY(m_state->gDB);
+    QCOMPARE(m_state->gDBPath, live());
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     QFile after(live());
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), liveBytes);
@@ -311,22 +313,22 @@ void TestMaintenance::restoreWrongNameThenCancel()
     test::ScriptedUi ui;
     ui.choose(m_dir.filePath(QStringLiteral("MainBack.mdb")));
     ui.choose(QString());
-    QVERIFY(!RestoreMainDatabase(kv::test::state()));
+    QVERIFY(!RestoreMainDatabase(*m_state));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Plese Select 'mainback.mdb'")});
-    QVERIFY(kv::test::state().gDB);
+    QVERIFY(m_state->gDB);
 }
 
 void TestMaintenance::restoreAnsweredNo()
 {
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
     test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
+    test::RecordingExplorer explorer(*m_state);
     ui.choose(backup);
     ui.answer(ui::Answer::No);
-    QVERIFY(!RestoreMainDatabase(kv::test::state()));
-    QVERIFY(kv::test::state().gDB);
+    QVERIFY(!RestoreMainDatabase(*m_state));
+    QVERIFY(m_state->gDB);
     QVERIFY(explorer.calls.isEmpty());
-    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
 
 void TestMaintenance::backupDuringLongWriteIsConsistent()
@@ -334,7 +336,7 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
     // Enough rows that a writer's transaction spills changed pages into the
     // file long before it commits.
     constexpr int kRows = 600;
-    auto &database = *kv::test::state().gDB;
+    auto &database = *m_state->gDB;
     {
         db::Transaction t(database);
         for (int i = 0; i < kRows; ++i)
@@ -386,9 +388,9 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
         QTRY_COMPARE_WITH_TIMEOUT(writing.load(), round, 10000);
         if (round > 1)
             ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-        QVERIFY(BackupMainDatabase(kv::test::state(), folder));
+        QVERIFY(BackupMainDatabase(*m_state, folder));
         QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
-        QVERIFY(kv::test::state().gDB);
+        QVERIFY(m_state->gDB);
         QTRY_COMPARE_WITH_TIMEOUT(committed.load(), round, 10000);
 
         db::Error error;
@@ -428,9 +430,9 @@ void TestMaintenance::restoreRefusesDamagedBackup()
     if (keyed) {
         QVERIFY(QDir().mkpath(folder));
         backup = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
-        CloseMainDatabase(kv::test::state());
+        CloseMainDatabase(*m_state);
         QVERIFY(QFile::copy(live(), backup));
-        QVERIFY(OpenMainDatabase(kv::test::state(), false));
+        QVERIFY(OpenMainDatabase(*m_state, false));
     } else {
         backup = makeOldBackup(folder);
     }
@@ -443,17 +445,17 @@ void TestMaintenance::restoreRefusesDamagedBackup()
         QVERIFY(f.seek(damageAt));
         QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
     }
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     const QByteArray liveBytes = fileBytes(live());
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
+    QVERIFY(OpenMainDatabase(*m_state, false));
 
-    restoreIsRefused(backup, QStringLiteral("is not a catalogue database"));
+    restoreIsRefused(*m_state, backup, QStringLiteral("is not a catalogue database"));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
     QVERIFY(rescueCopies(m_dir.path()).isEmpty());
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     QCOMPARE(fileBytes(live()), liveBytes);
 }
 
@@ -465,7 +467,7 @@ void TestMaintenance::restoreRefusedWhileDatabaseInUse()
     const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
     const QByteArray liveBytes = fileBytes(live());
 
-    restoreIsRefused(backup, QStringLiteral("is open in another program"));
+    restoreIsRefused(*m_state, backup, QStringLiteral("is open in another program"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(fileBytes(live()), liveBytes);
@@ -473,7 +475,7 @@ void TestMaintenance::restoreRefusedWhileDatabaseInUse()
 
     // The other program still works on the very file the builder has open.
     QVERIFY(other->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Renamed' WHERE Code = ?"), {m_f.empty}));
-    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Renamed")}));
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Renamed")}));
 }
 
 void TestMaintenance::nonRegularFilesRefused_data()
@@ -500,37 +502,37 @@ void TestMaintenance::nonRegularFilesRefused()
     const QByteArray liveBytes = fileBytes(live());
 
     test::ScriptedUi ui;
-    test::RecordingExplorer explorer;
+    test::RecordingExplorer explorer(*m_state);
     if (backup) {
         ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
         test::Watchdog watchdog("The backup");
-        QVERIFY(BackupMainDatabase(kv::test::state(), folder));
+        QVERIFY(BackupMainDatabase(*m_state, folder));
         QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
         QVERIFY(!texts(ui).contains(QStringLiteral("Backup Process Complete...")));
     } else {
         ui.choose(odd);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
         test::Watchdog watchdog("The restore");
-        QVERIFY(!RestoreMainDatabase(kv::test::state()));
+        QVERIFY(!RestoreMainDatabase(*m_state));
         QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
         QVERIFY(explorer.calls.isEmpty());
     }
     QVERIFY(!ui.ended);
-    QVERIFY(kv::test::state().gDB);
-    QCOMPARE(kv::test::state().gDBPath, live());
+    QVERIFY(m_state->gDB);
+    QCOMPARE(m_state->gDBPath, live());
     // Nothing was put in the odd file's place.
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(odd).constData(), &info), 0);
     QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("mainback.mdb")});
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     QCOMPARE(fileBytes(live()), liveBytes);
 }
 
 void TestMaintenance::staleWorkFilesRemovedAtStartUp()
 {
-    CloseMainDatabase(kv::test::state());
+    CloseMainDatabase(*m_state);
     const QDir dir(m_dir.path());
     const QStringList stale{QStringLiteral("maincompact.mdb"), QStringLiteral("maincompact.mdb-journal"),
                             QStringLiteral("mainrestore.mdb"), QStringLiteral("mainrestore.mdb-journal"),
@@ -550,16 +552,16 @@ void TestMaintenance::staleWorkFilesRemovedAtStartUp()
     // A builder at work in the folder keeps its work files.
     {
         WorkFolderHold busy(m_dir.path());
-        mainwindow::PrepareBuilderState(kv::test::state());
+        mainwindow::PrepareBuilderState(*m_state);
         QVERIFY(present(stale));
     }
-    mainwindow::PrepareBuilderState(kv::test::state());
+    mainwindow::PrepareBuilderState(*m_state);
     for (const QString &name : stale)
         QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
     QVERIFY(present(kept));
-    QVERIFY(OpenMainDatabase(kv::test::state(), false));
-    QCOMPARE(kv::test::state().gDBPath, live());
-    QCOMPARE(categoryNames(), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    QCOMPARE(m_state->gDBPath, live());
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
 
 void TestMaintenance::compactionKeepsAnotherProgramsWrite()
@@ -593,11 +595,11 @@ void TestMaintenance::compactionKeepsAnotherProgramsWrite()
         });
         test::ScriptedUi ui;
         // Compaction may succeed or be refused because the other program came in; either is fine.
-        static_cast<void>(CompactMainDatabase(kv::test::state()));
+        static_cast<void>(CompactMainDatabase(*m_state));
         other.join(); // it gets in at the latest once compaction is over
         QVERIFY(wrote);
-        QVERIFY(kv::test::state().gDB);
-        QVERIFY2(categoryNames().contains(name), qPrintable(name));
+        QVERIFY(m_state->gDB);
+        QVERIFY2(categoryNames(*m_state).contains(name), qPrintable(name));
     }
 }
 

@@ -30,19 +30,21 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<BuilderState> m_state;
     test::TransferFixture m_f;
 };
 
 void TestTransferWindows::init()
 {
-    m_f = test::makeTransferFixture(m_dir.path());
+    m_state = std::make_unique<BuilderState>();
+    m_f = test::makeTransferFixture(*m_state, m_dir.path());
     QFile::remove(m_dir.filePath(QStringLiteral("Tools.txt")));
 }
 
 void TestTransferWindows::exportDialogWritesFile()
 {
     test::ScriptedUi ui;
-    frmExport dialog(kv::test::state(), m_f.tools, QStringLiteral("Tools"));
+    frmExport dialog(*m_state, m_f.tools, QStringLiteral("Tools"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Category"));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
     auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"));
@@ -63,17 +65,17 @@ void TestTransferWindows::importDialogImports()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(buildExportText(*kv::test::state().gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
+        file.write(buildExportText(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
                                    allChecked())
                        .toUtf8());
     }
-    kv::test::state().gCategoryCode = m_f.empty;
+    m_state->gCategoryCode = m_f.empty;
     const QString name = QStringLiteral("<b>Pots</b> & Pans");
-    QVERIFY(kv::test::state().gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
+    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
                                         {name, m_f.empty}));
     test::ScriptedUi ui;
     ui.choose(path);
-    frmImport dialog(kv::test::state(), {});
+    frmImport dialog(*m_state, {});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import "));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
     // The category the items go into, shown as it is named.
@@ -83,20 +85,20 @@ void TestTransferWindows::importDialogImports()
     // The file box takes no typing and looks like the export dialog's path box.
     auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"));
     QVERIFY(box->isReadOnly());
-    frmExport exportDialog(kv::test::state(), m_f.tools, QStringLiteral("Tools"));
+    frmExport exportDialog(*m_state, m_f.tools, QStringLiteral("Tools"));
     QCOMPARE(box->palette().color(QPalette::Base),
              exportDialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"))->palette().color(QPalette::Base));
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImportFile"))->click();
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"))->text(), path);
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImport"))->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(test::itemCount(m_f.empty), 2);
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 2);
 }
 
 void TestTransferWindows::backupDialogShowsPath()
 {
     test::ScriptedUi ui;
-    frmBackup dialog(kv::test::state());
+    frmBackup dialog(*m_state);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Backup"));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lblBuildPath"))->text(),
              m_dir.filePath(QStringLiteral("mainback.mdb")));
@@ -107,8 +109,8 @@ void TestTransferWindows::backupDialogShowsPath()
 void TestTransferWindows::exportOfEmptyCategoryIsAnnounced()
 {
     test::ScriptedUi ui;
-    kv::test::state().gCategoryCode = m_f.empty;
-    mnuFileExport_Click(nullptr, kv::test::state());
+    m_state->gCategoryCode = m_f.empty;
+    mnuFileExport_Click(nullptr, *m_state);
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Exoprt "));
 }

@@ -3,8 +3,8 @@
 // Which of the main window's commands the explorer's selection enables. The
 // commands fall into five groups (catalogue, category, item, cut and copy,
 // paste); every other command is always enabled. The pure functions compute
-// the states; the process-wide ones keep the current states and pass every
-// change to the installed listener (the main window).
+// the states; the builder's state keeps the current ones (CurrentCommands)
+// and passes every change to its listener (the main window).
 
 #include <QString>
 
@@ -44,10 +44,22 @@ bool isEnabled(const CommandStates &states, const QString &name, bool hasHandler
 
 } // namespace commands
 
-// The builder's current states, started all off.
-const CommandStates &commandStates();
-// Called after every change; the main window applies the states to its controls.
-void setCommandStatesListener(std::function<void(const CommandStates &)> listener);
+// The builder's current states, started all off, and who hears of a change.
+// The builder's state owns one (BuilderState::commandStates).
+class CurrentCommands
+{
+public:
+    using Listener = std::function<void(const CommandStates &)>;
+
+    const CommandStates &states() const { return m_states; }
+    // Called after every change; the main window applies the states to its controls.
+    void setListener(Listener listener) { m_listener = std::move(listener); }
+    void apply(const CommandStates &states);
+
+private:
+    CommandStates m_states;
+    Listener m_listener;
+};
 
 // As above, with the clipboard read from the builder's state.
 void SetCatCommands(const BuilderState &s, bool enabled);

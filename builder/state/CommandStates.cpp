@@ -1,4 +1,4 @@
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
@@ -100,63 +100,41 @@ bool isEnabled(const CommandStates &states, const QString &name, bool hasHandler
 
 } // namespace commands
 
+void CurrentCommands::apply(const CommandStates &states)
+{
+    m_states = states;
+    if (m_listener)
+        m_listener(states);
+}
+
 namespace {
-
-CommandStates &current()
-{
-    static CommandStates states;
-    return states;
-}
-
-std::function<void(const CommandStates &)> &listener()
-{
-    static std::function<void(const CommandStates &)> l;
-    return l;
-}
 
 bool clipboardFull(const BuilderState &s)
 {
     return !s.gClipOp.isEmpty();
 }
 
-void apply(const CommandStates &states)
-{
-    current() = states;
-    if (listener())
-        listener()(states);
-}
-
 } // namespace
-
-const CommandStates &commandStates()
-{
-    return current();
-}
-
-void setCommandStatesListener(std::function<void(const CommandStates &)> l)
-{
-    listener() = std::move(l);
-}
 
 void SetCatCommands(const BuilderState &s, bool enabled)
 {
-    apply(commands::setCat(current(), enabled, clipboardFull(s)));
+    s.commandStates.apply(commands::setCat(s.commandStates.states(), enabled, clipboardFull(s)));
 }
 
 void SetCtgCommands(const BuilderState &s, bool enabled)
 {
-    apply(commands::setCtg(current(), enabled, clipboardFull(s)));
+    s.commandStates.apply(commands::setCtg(s.commandStates.states(), enabled, clipboardFull(s)));
 }
 
 void SetItmCommands(const BuilderState &s, bool enabled)
 {
-    apply(commands::setItm(current(), enabled, clipboardFull(s)));
+    s.commandStates.apply(commands::setItm(s.commandStates.states(), enabled, clipboardFull(s)));
 }
 
 int GetCodeFromKey(const BuilderState &s, const QString &key, bool setCommands)
 {
     if (setCommands)
-        apply(commands::forKey(current(), key, clipboardFull(s)));
+        s.commandStates.apply(commands::forKey(s.commandStates.states(), key, clipboardFull(s)));
     return GetCodeFromKey(key);
 }
 

@@ -1,5 +1,5 @@
 #include "builder/state/BuilderState.h"
-#include "builder/workspace/explorer/CommandStates.h"
+#include "builder/state/CommandStates.h"
 
 #include <QTest>
 
@@ -112,12 +112,12 @@ private slots:
         QCOMPARE(kv::commands::isEnabled(catalogue, name, hasHandler), enabled);
     }
 
-    void processStatesFollowClipboardAndNotify()
+    void currentStatesFollowClipboardAndNotify()
     {
         kv::BuilderState state;
         int calls = 0;
         CommandStates seen;
-        kv::setCommandStatesListener([&](const CommandStates &s) {
+        state.commandStates.setListener([&](const CommandStates &s) {
             ++calls;
             seen = s;
         });
@@ -130,8 +130,19 @@ private slots:
         QCOMPARE(seen, states(true, true, true, true, true));
         QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Cat-3'"), false), 3);
         QCOMPARE(calls, 4); // reading a code alone leaves the states
-        QCOMPARE(kv::commandStates(), seen);
-        kv::setCommandStatesListener({});
+        QCOMPARE(state.commandStates.states(), seen);
+    }
+
+    void eachStateKeepsItsOwnStates()
+    {
+        kv::BuilderState first;
+        kv::BuilderState second;
+        int secondCalls = 0;
+        second.commandStates.setListener([&](const CommandStates &) { ++secondCalls; });
+        kv::GetCodeFromKey(first, QStringLiteral("'Ctg-4'"), true);
+        QCOMPARE(first.commandStates.states(), states(true, true, false, true, false));
+        QCOMPARE(second.commandStates.states(), CommandStates{});
+        QCOMPARE(secondCalls, 0);
     }
 };
 

@@ -1,0 +1,28 @@
+#include "builder/state/testsupport/RecordingExplorer.h"
+
+namespace kv::test {
+
+RecordingExplorer::RecordingExplorer(BuilderState &state) : m_state(state)
+{
+    m_state.explorer = this;
+}
+
+RecordingExplorer::~RecordingExplorer()
+{
+    if (m_state.explorer == this)
+        m_state.explorer = nullptr;
+}
+
+void RecordingExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
+{
+    calls << QStringLiteral("RefreshExplorer(%1,%2)").arg(withPrevVal).arg(newCatOrCtg);
+    refreshes.append({withPrevVal, newCatOrCtg});
+}
+
+void RecordingExplorer::Tree1_Click()
+{
+    calls << QStringLiteral("Tree1_Click");
+    ++clicks;
+}
+
+} // namespace kv::test

@@ -1,0 +1,26 @@
+#pragma once
+
+// Helpers for tests of windows: acting on a modal dialog once it shows, and
+// finding a window's controls by object name. Not for the logic-only build.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace kv::test {
+
+// Runs `act` on the modal dialog with this object name as soon as it is the
+// active modal window (the caller then opens it with exec()).
+void whenModal(const QString &objectName, std::function<void(QWidget *)> act);
+
+template<class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QLatin1StringView(name));
+    if (!w)
+        qWarning("no child %s", name);
+    return w;
+}
+
+} // namespace kv::test
