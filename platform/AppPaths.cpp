@@ -52,9 +52,17 @@ QString AppPaths::dataFolder()
     const QString program = programFolder();
     if (folderIsWritable(program))
         return program;
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString perUser = perUserFolder();
     QDir().mkpath(perUser);
     return perUser;
+}
+
+QString AppPaths::perUserFolder()
+{
+    // Not AppDataLocation: that follows the application's name, so the
+    // builder and the viewer would each seed and read a main.mdb of their own.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Kestovar"));
 }
 
 QString AppPaths::resourcePath(const QString &relative)

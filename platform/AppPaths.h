@@ -18,6 +18,11 @@ public:
     static QString programFolder();
     // The folder for the database, its backups and the fixed-name work files.
     static QString dataFolder();
+    // The per-user folder dataFolder() is when the program's folder cannot be
+    // written. It is the suite's, not the program's: every program of the
+    // suite, whatever its application name, reads and writes the same
+    // database there.
+    static QString perUserFolder();
     static QString resourcePath(const QString &relative);
     static QString dataPath(const QString &relative);
     // A private folder (mode 0700) for this process's temporary files; removed at exit.

@@ -1,6 +1,7 @@
 #include "builder/workspace/main/MainCommands.h"
 
 #include "platform/AppPaths.h"
+#include "platform/ProgramNames.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/clipboard/Clipboard.h"
@@ -300,7 +301,7 @@ OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel)
 
 QString viewerProgramPath()
 {
-    return QDir(AppPaths::programFolder()).filePath(QStringLiteral("KestovarViewer"));
+    return QDir(AppPaths::programFolder()).filePath(programs::Viewer);
 }
 
 bool ViewerCommand()

@@ -1,4 +1,4 @@
-// Draws the pictures the builder ships beside itself: the explorer's tree and
+// Draws the pictures the programs ship beside themselves: the explorer's tree and
 // list icons, the no-item picture, the program icon and the About logo.
 // Usage: kv-make-icons <bin folder>
 
