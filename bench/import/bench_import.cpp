@@ -1,7 +1,10 @@
 // Imports 10,000 items (no pictures) from an item text file into a keyed
 // catalogue database and times it against the sqlcipher shell importing the
 // same rows, as tab-separated text, into a keyed table with the same columns.
-// Also times the import into a category that already holds 50,000 items.
+// Like is compared with like: both whole runs (each opening its file with the
+// key, then importing), and both imports alone. Also times the import into a
+// category that already holds 50,000 items. Ratios are taken pair by pair and
+// their median printed, over 9 repeats unless told otherwise.
 //
 //   kv-bench-import [items] [existing] [repeats]
 
@@ -104,62 +107,65 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// A fresh keyed catalogue with one category holding `existing` items, opened
-// as the builder's database with that category current.
-bool prepareCatalogue(BuilderState &s, const QString &folder, int existing)
+// A fresh keyed catalogue with one category holding `existing` items; returns
+// the category's code, 0 on a failure.
+int prepareCatalogue(const QString &folder, int existing)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
     QFile::remove(path);
     if (!catalogue::createTemplateDatabase(path, db::databaseKey()))
-        return false;
-    int category = 0;
-    {
-        auto opened = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
-        if (!opened)
-            return false;
-        const std::unique_ptr<db::Database> db = std::move(opened).value();
-        if (!db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
-            || !db->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (?, 'Bench')"),
-                            {db->lastInsertRowId()}))
-            return false;
-        category = int(db->lastInsertRowId());
-        db::Transaction tx(*db);
-        for (int i = 0; i < existing; ++i) {
-            if (!db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price) VALUES (?, ?, ?)"),
-                             {category, QStringLiteral("Existing %1").arg(i), double(i)}))
-                return false;
-        }
-        if (!tx.commit())
-            return false;
+        return 0;
+    auto opened = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
+    if (!opened)
+        return 0;
+    const std::unique_ptr<db::Database> db = std::move(opened).value();
+    if (!db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
+        || !db->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (?, 'Bench')"),
+                        {db->lastInsertRowId()}))
+        return 0;
+    const int category = int(db->lastInsertRowId());
+    db::Transaction tx(*db);
+    for (int i = 0; i < existing; ++i) {
+        if (!db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price) VALUES (?, ?, ?)"),
+                         {category, QStringLiteral("Existing %1").arg(i), double(i)}))
+            return 0;
     }
-    AppPaths::setProgramFolder(folder);
-    AppPaths::setDataFolder(folder);
-    if (!OpenMainDatabase(s, false))
-        return false;
-    s.gCategoryCode = category;
-    return true;
+    return tx.commit() ? category : 0;
 }
 
-double timeOurImport(const QString &folder, const QString &file, int items, int existing)
+struct OurTimes {
+    double whole;  // opening the database as the builder does (its key included), then the import
+    double import; // the import alone, on the open database
+};
+
+OurTimes timeOurImport(const QString &folder, const QString &file, int items, int existing)
 {
-    BuilderState s;
-    if (!prepareCatalogue(s, folder, existing)) {
+    const int category = prepareCatalogue(folder, existing);
+    if (category == 0) {
         std::fprintf(stderr, "cannot prepare the catalogue\n");
         std::exit(1);
     }
+    AppPaths::setProgramFolder(folder);
+    AppPaths::setDataFolder(folder);
+    BuilderState s;
     QElapsedTimer timer;
     timer.start();
-    const auto report = transfer::runImport(s, s.gCategoryCode, file, transfer::allChecked(), {});
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!OpenMainDatabase(s, false)) {
+        std::fprintf(stderr, "cannot open the catalogue\n");
+        std::exit(1);
+    }
+    const qint64 opened = timer.nsecsElapsed();
+    const auto report = transfer::runImport(s, category, file, transfer::allChecked(), {});
+    const qint64 done = timer.nsecsElapsed();
     const auto stored = s.gDB->scalar(
-        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {s.gCategoryCode});
+        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {category});
     if (report.result != transfer::ImportResult::Imported || report.count != items || !stored
         || stored->toInt() != items + existing) {
         std::fprintf(stderr, "the import did not store every item\n");
         std::exit(1);
     }
     CloseMainDatabase(s);
-    return seconds;
+    return OurTimes{double(done) / 1e9, double(done - opened) / 1e9};
 }
 
 // Runs the shell on a fresh keyed file with the script on standard input, so
@@ -217,7 +223,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int items = args.size() > 1 ? args.at(1).toInt() : 10000;
     const int existing = args.size() > 2 ? args.at(2).toInt() : 50000;
-    const int repeats = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 3;
+    const int repeats = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 9;
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty()) {
@@ -230,25 +236,35 @@ int main(int argc, char **argv)
     if (!writeFile(itemPath, itemFile(items)) || !writeFile(tsvPath, tsvFile(items, 1)))
         return 1;
 
-    std::vector<double> ours, oursFull, shellImport, shellBase;
+    // Like with like, pair by pair: our whole run (opening the database with
+    // its key, then the import) against the shell's whole run (its start, its
+    // key, its .import); and the two imports alone (ours on the open database,
+    // the shell's run less a run that only opens the file with its key).
+    std::vector<double> whole, net, fullWhole, flat, oursWhole, oursNet, shellWhole, shellNet;
     for (int r = 0; r < repeats; ++r) {
-        ours.push_back(timeOurImport(dir.path(), itemPath, items, 0));
-        oursFull.push_back(timeOurImport(dir.path(), itemPath, items, existing));
-        // The shell's own start and key derivation, measured alone and taken
-        // off its import time: our import runs on an open database.
-        shellBase.push_back(timeShell(shell, dir.path(), QStringLiteral("SELECT count(*) FROM ItemImport;\n")));
-        shellImport.push_back(timeShell(shell, dir.path(),
-                                        QStringLiteral(".mode tabs\n.import %1 ItemImport\n").arg(tsvPath), true,
-                                        items));
+        const OurTimes ours = timeOurImport(dir.path(), itemPath, items, 0);
+        const OurTimes full = timeOurImport(dir.path(), itemPath, items, existing);
+        const double base = timeShell(shell, dir.path(), QStringLiteral("SELECT count(*) FROM ItemImport;\n"));
+        const double run = timeShell(shell, dir.path(),
+                                     QStringLiteral(".mode tabs\n.import %1 ItemImport\n").arg(tsvPath), true, items);
+        const double runNet = std::max(run - base, 1e-6);
+        oursWhole.push_back(ours.whole);
+        oursNet.push_back(ours.import);
+        shellWhole.push_back(run);
+        shellNet.push_back(runNet);
+        whole.push_back(ours.whole / run);
+        net.push_back(ours.import / runNet);
+        fullWhole.push_back(full.whole / run);
+        flat.push_back(full.import / ours.import);
     }
-    const double o = median(ours), of = median(oursFull), base = median(shellBase), si = median(shellImport);
-    const double shellNet = std::max(si - base, 1e-6);
-    std::printf("items per run: %d, repeats: %d (medians)\n", items, repeats);
-    std::printf("sqlcipher shell .import:            %8.3f s (whole run %.3f s, start and key %.3f s)\n", shellNet,
-                si, base);
-    std::printf("item import, empty category:        %8.3f s   ratio %.2f (shell whole run: %.2f)\n", o,
-                o / shellNet, o / si);
-    std::printf("item import, %d items present:   %8.3f s   ratio %.2f, against empty category %.2f\n", existing,
-                of, of / shellNet, of / o);
+    std::printf("items per run: %d, repeats: %d (medians; ratios are medians of the pairs)\n", items, repeats);
+    std::printf("whole runs, start and key included:\n");
+    std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellWhole));
+    std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursWhole), median(whole));
+    std::printf("  item import, %d items present  ratio %.2f\n", existing, median(fullWhole));
+    std::printf("imports alone, on an open database:\n");
+    std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellNet));
+    std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursNet), median(net));
+    std::printf("  with %d items present, against the empty category: %.2f\n", existing, median(flat));
     return 0;
 }
