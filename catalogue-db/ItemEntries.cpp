@@ -42,25 +42,30 @@ QString ItemLabelText(const QString &itemLabel, const QString &itemName, const Q
     return {};
 }
 
-ItemListFill::ItemListFill(db::Database &db, int categoryCode, const CategorySettings &settings, QImage noItemPicture,
+ItemListFill::ItemListFill(db::Database &db, const CategorySettings &settings, QImage noItemPicture,
                            QColor background)
     : m_db(db), m_settings(settings), m_noItem(std::move(noItemPicture)), m_background(background)
+{
+}
+
+Result<ItemListFill> ItemListFill::open(db::Database &db, int categoryCode, const CategorySettings &settings,
+                                        QImage noItemPicture, QColor background)
 {
     static const QSet<QString> sortFields = {QStringLiteral("Code"), QStringLiteral("ItemName"),
                                              QStringLiteral("PartNo"), QStringLiteral("Price")};
     // The sort field is one of four column names, never user text.
     const QString field = sortFields.contains(settings.sortField) ? settings.sortField : QStringLiteral("Code");
-    m_rs = db.openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ? ORDER BY ") + field,
-                            {categoryCode});
-    if (!m_rs) {
-        m_error = db.lastError().description;
-        return;
-    }
+    ItemListFill fill(db, settings, std::move(noItemPicture), background);
+    fill.m_rs = db.openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ? ORDER BY ") + field,
+                                 {categoryCode});
+    if (!fill.m_rs)
+        return Error{db.lastError().number, db.lastError().description};
     // The dynaset knows the rows' keys in list order without reading a field.
-    m_keys.reserve(size_t(m_rs->recordCount()));
-    if (m_rs->recordCount() > 0)
-        for (m_rs->moveFirst(); !m_rs->eof(); m_rs->moveNext())
-            m_keys.push_back(m_rs->bookmark());
+    fill.m_keys.reserve(size_t(fill.m_rs->recordCount()));
+    if (fill.m_rs->recordCount() > 0)
+        for (fill.m_rs->moveFirst(); !fill.m_rs->eof(); fill.m_rs->moveNext())
+            fill.m_keys.push_back(fill.m_rs->bookmark());
+    return fill;
 }
 
 Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
@@ -114,31 +119,29 @@ Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vect
     return batch;
 }
 
-std::vector<ListEntry> ItemListFill::nextBatch(int max)
+Result<std::vector<ListEntry>> ItemListFill::nextBatch(int max)
 {
     if (!m_rs || m_nextKey >= m_keys.size())
-        return {};
+        return std::vector<ListEntry>();
     const size_t end = std::min(m_keys.size(), m_nextKey + size_t(std::max(max, 1)));
     const std::vector<qint64> codes(m_keys.begin() + qsizetype(m_nextKey), m_keys.begin() + qsizetype(end));
     auto batch = ReadItemEntries(m_db, codes, m_settings, m_noItem, m_background);
-    if (!batch) {
-        m_error = batch.error().description;
-        m_nextKey = m_keys.size();
-        return {};
-    }
-    m_nextKey = end;
-    return std::move(batch).value();
+    m_nextKey = batch ? end : m_keys.size();
+    return batch;
 }
 
-bool ItemListFill::next(ListEntry *entry)
+Result<bool> ItemListFill::next(ListEntry &entry)
 {
     if (m_bufferPos >= m_buffer.size()) {
-        m_buffer = nextBatch();
+        auto batch = nextBatch();
+        if (!batch)
+            return batch.error();
+        m_buffer = std::move(batch).value();
         m_bufferPos = 0;
         if (m_buffer.empty())
             return false;
     }
-    *entry = std::move(m_buffer[m_bufferPos++]);
+    entry = std::move(m_buffer[m_bufferPos++]);
     return true;
 }
 

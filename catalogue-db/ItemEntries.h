@@ -58,22 +58,24 @@ Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vect
 class ItemListFill
 {
 public:
-    ItemListFill(db::Database &db, int categoryCode, const CategorySettings &settings, QImage noItemPicture,
-                 QColor background);
-    bool isValid() const { return m_rs != nullptr; }
-    QString errorString() const { return m_error; }
+    // Opens the category's list query; fails when the query cannot run.
+    static Result<ItemListFill> open(db::Database &db, int categoryCode, const CategorySettings &settings,
+                                     QImage noItemPicture, QColor background);
     int count() const { return int(m_keys.size()); }
     // The items' codes in list order.
     const std::vector<qint64> &keys() const { return m_keys; }
     const CategorySettings &settings() const { return m_settings; }
     // The next entries in list order, at most `max`; empty after the last
-    // one or on a failure (see errorString()).
-    std::vector<ListEntry> nextBatch(int max = kListBatch);
-    // One entry at a time, for callers that do not need batches.
-    bool next(ListEntry *entry);
+    // one. After a failure the fill stands at its end.
+    Result<std::vector<ListEntry>> nextBatch(int max = kListBatch);
+    // One entry at a time, for callers that do not need batches: false after
+    // the last one.
+    Result<bool> next(ListEntry &entry);
     std::unique_ptr<db::Recordset> release() { return std::move(m_rs); }
 
 private:
+    ItemListFill(db::Database &db, const CategorySettings &settings, QImage noItemPicture, QColor background);
+
     db::Database &m_db;
     std::unique_ptr<db::Recordset> m_rs;
     std::vector<qint64> m_keys;
@@ -83,7 +85,6 @@ private:
     CategorySettings m_settings;
     QImage m_noItem;
     QColor m_background;
-    QString m_error;
 };
 
 } // namespace kv::itemlist

@@ -133,9 +133,11 @@ int main(int argc, char *argv[])
         t.restart();
         {
             kv::itemlist::CategorySettings settings;
-            kv::itemlist::ItemListFill fill(*state.gDB, category, settings, QImage(), Qt::white);
+            auto fill = kv::itemlist::ItemListFill::open(*state.gDB, category, settings, QImage(), Qt::white);
+            if (!fill)
+                qFatal("cannot read the category");
             kv::itemlist::ListEntry entry;
-            while (fill.next(&entry)) {
+            for (auto more = fill->next(entry); more && more.value(); more = fill->next(entry)) {
             }
         }
         libraryMs.push_back(t.nsecsElapsed() / 1e6);

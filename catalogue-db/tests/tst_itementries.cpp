@@ -147,12 +147,18 @@ private slots:
         QFETCH(QStringList, names);
         CategorySettings settings;
         settings.sortField = sortField;
-        ItemListFill fill(*m_db, m_category, settings, QImage(), Qt::white);
-        QVERIFY2(fill.isValid(), qPrintable(fill.errorString()));
+        auto opened = ItemListFill::open(*m_db, m_category, settings, QImage(), Qt::white);
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        ItemListFill &fill = opened.value();
         QCOMPARE(fill.count(), int(names.size()));
         QStringList read;
         std::vector<qint64> codes;
-        for (auto entries = fill.nextBatch(batch); !entries.empty(); entries = fill.nextBatch(batch)) {
+        for (;;) {
+            const auto next = fill.nextBatch(batch);
+            QVERIFY2(next, qPrintable(next.error().description));
+            const std::vector<ListEntry> &entries = next.value();
+            if (entries.empty())
+                break;
             QVERIFY(int(entries.size()) <= batch);
             for (const ListEntry &e : entries) {
                 read << e.text;
@@ -164,7 +170,6 @@ private slots:
         for (const QString &name : names)
             codes.push_back(m_items.value(name));
         QCOMPARE(fill.keys(), codes);
-        QVERIFY(fill.errorString().isEmpty());
         QVERIFY(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
     }
 
@@ -207,10 +212,10 @@ private slots:
         QVERIFY(!entries);
         QVERIFY2(entries.error().description.contains(QStringLiteral("ITEMMASTER"), Qt::CaseInsensitive),
                  qPrintable(entries.error().description));
-        ItemListFill fill(*bare, 1, CategorySettings(), QImage(), Qt::white);
-        QVERIFY(!fill.isValid());
-        QVERIFY(!fill.errorString().isEmpty());
-        QVERIFY(fill.nextBatch().empty());
+        const auto fill = ItemListFill::open(*bare, 1, CategorySettings(), QImage(), Qt::white);
+        QVERIFY(!fill);
+        QVERIFY2(fill.error().description.contains(QStringLiteral("ITEMMASTER"), Qt::CaseInsensitive),
+                 qPrintable(fill.error().description));
     }
 };
 

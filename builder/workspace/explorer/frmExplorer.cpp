@@ -410,13 +410,14 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
                                                                                         Qt::SmoothTransformation)));
     if (!s.gDB)
         return;
-    kv::explorerfill::ItemListFill fill(*s.gDB, s.gCategoryCode, m_settings, noItemPicture,
-                                    ListView1->palette().color(QPalette::Base));
-    if (!fill.isValid()) {
+    auto opened = kv::explorerfill::ItemListFill::open(*s.gDB, s.gCategoryCode, m_settings, noItemPicture,
+                                                       ListView1->palette().color(QPalette::Base));
+    if (!opened) {
         s.rsSpare.reset();
-        kv::ui::current().message(QStringLiteral("Error:") + fill.errorString(), kv::ui::Icon::None);
+        kv::ui::current().message(QStringLiteral("Error:") + opened.error().description, kv::ui::Icon::None);
         return;
     }
+    kv::explorerfill::ItemListFill &fill = opened.value();
 
     if (fill.count() > 0) {
         pg->setRange(0, fill.count());
@@ -457,9 +458,11 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
                         context.post([&append, batch = std::move(batch)]() mutable { append(std::move(batch)); });
                     });
             });
-        append(fill.nextBatch());
-        QString error = fill.errorString();
-        if (!error.isEmpty()) {
+        QString error;
+        if (auto first = fill.nextBatch()) {
+            append(std::move(first).value());
+        } else {
+            error = first.error().description;
             stopped = true;
             task.cancel();
         }

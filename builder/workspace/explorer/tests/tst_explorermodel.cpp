@@ -166,13 +166,19 @@ private slots:
         QCOMPARE(s.gThumbWidth, 200);
         QCOMPARE(s.gThumbHeight, 200);
 
-        ItemListFill fill(db(), ctg, settings, QImage(), Qt::white);
-        QVERIFY(fill.isValid());
+        auto opened = ItemListFill::open(db(), ctg, settings, QImage(), Qt::white);
+        QVERIFY(opened);
+        ItemListFill &fill = opened.value();
         QCOMPARE(fill.count(), 3);
         std::vector<ListEntry> entries;
         ListEntry e;
-        while (fill.next(&e))
+        for (;;) {
+            const auto more = fill.next(e);
+            QVERIFY2(more, qPrintable(more.error().description));
+            if (!more.value())
+                break;
             entries.push_back(e);
+        }
         QCOMPARE(int(entries.size()), 3);
         QCOMPARE(entries[0].key, MakeKey(NodeKind::Item, rake));
         QCOMPARE(entries[1].key, MakeKey(NodeKind::Item, hoe));
@@ -202,8 +208,9 @@ private slots:
                 QVERIFY(kv::test::addItem(db(), ctg, QStringLiteral("Item %1").arg(i)) > 0);
             QVERIFY(tx.commit());
         }
-        ItemListFill fill(db(), ctg, CategorySettings(), QImage(), Qt::white);
-        QVERIFY(fill.isValid());
+        auto opened = ItemListFill::open(db(), ctg, CategorySettings(), QImage(), Qt::white);
+        QVERIFY(opened);
+        ItemListFill &fill = opened.value();
         const std::vector<qint64> &keys = fill.keys();
         QCOMPARE(int(keys.size()), 2 * kListBatch + 5);
 
