@@ -3,8 +3,6 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/Results.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,18 +10,9 @@ using namespace kv::itemlist;
 using kv::MakeKey;
 using kv::NodeKind;
 
-namespace {
+using kv::test::jpegOf;
 
-QByteArray jpegOf(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "jpeg").write(image);
-    return bytes;
-}
+namespace {
 
 QStringList namesOf(std::initializer_list<const char *> names)
 {

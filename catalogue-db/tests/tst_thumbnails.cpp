@@ -1,4 +1,5 @@
 #include "catalogue-db/Thumbnails.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -20,18 +21,7 @@ class TestThumbnails : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QString picture(QSize size, const char *format = "jpeg")
-    {
-        const QString path = m_dir.filePath(QStringLiteral("pic-%1x%2.%3")
-                                                .arg(size.width())
-                                                .arg(size.height())
-                                                .arg(QString::fromLatin1(format)));
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        if (!image.save(path, format))
-            qFatal("cannot write the test picture");
-        return path;
-    }
+    QString picture(QSize size, const char *format = "jpeg") { return kv::test::writePicture(m_dir.path(), size, format); }
 
 private slots:
     void size_data()

@@ -4,8 +4,6 @@
 #include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,18 +11,9 @@ using namespace kv::explorerfill;
 using kv::MakeKey;
 using kv::NodeKind;
 
-namespace {
+using kv::test::jpegOf;
 
-QByteArray jpegOf(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "jpeg").write(image);
-    return bytes;
-}
+namespace {
 
 TreeContents syntheticTree(int catalogs, int categories)
 {

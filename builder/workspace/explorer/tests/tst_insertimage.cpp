@@ -30,18 +30,7 @@ private:
     std::unique_ptr<kv::test::RecordingExplorer> m_explorer; // its clicks are the list refills
     int m_item = 0;
 
-    QString picture(QSize size, const char *format = "jpeg")
-    {
-        const QString path = m_dir.filePath(QStringLiteral("pic-%1x%2.%3")
-                                                .arg(size.width())
-                                                .arg(size.height())
-                                                .arg(QString::fromLatin1(format)));
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        if (!image.save(path, format))
-            qFatal("cannot write the test picture");
-        return path;
-    }
+    QString picture(QSize size, const char *format = "jpeg") { return kv::test::writePicture(m_dir.path(), size, format); }
 
 private slots:
     void init()
