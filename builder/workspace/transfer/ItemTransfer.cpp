@@ -288,21 +288,16 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
 
 QList<QByteArray> splitItemFileLines(const QByteArray &bytes)
 {
-    // A CR byte never occurs inside a UTF-8 sequence, and is CR in Windows-1252
-    // too, so the bytes can be split before they are decoded.
+    // A CR or LF byte never occurs inside a UTF-8 sequence, and is the same
+    // in Windows-1252, so the bytes can be split before they are decoded.
     QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes.at(i) == '\r') {
-            lines << bytes.mid(start, i - start);
-            if (i + 1 < n && bytes.at(i + 1) == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines << bytes.mid(start);
+    ItemLineSplitter splitter;
+    const auto add = [&lines](QByteArray line) {
+        lines << std::move(line);
+        return true;
+    };
+    splitter.feed(bytes, add);
+    splitter.finish(add);
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return lines;
@@ -336,57 +331,156 @@ QString notRegularFileText(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-// Reads the whole file: a regular file only, no larger than the limit. A line
-// is "0" here: the failure concerns the file as a whole.
-Result<QByteArray> readItemFile(const QString &path, const tasks::TaskContext &context)
-{
-    const QString shown = QDir::toNativeSeparators(path);
-    const auto systemFailure = [&] { return TaskError{0, fileErrorText(path, errno, FileAccess::Read)}; };
-    // Without O_NONBLOCK a FIFO put in the file's place after the caller's
-    // check would block the open until someone writes to it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return systemFailure();
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return systemFailure();
-    if (!S_ISREG(st.st_mode))
-        return TaskError{0, notRegularFileText(path)};
-    const QString tooLarge = QStringLiteral("The file %1 is larger than %2, the most an item text file may hold.")
-                                 .arg(shown, sizeText(kMaxItemFileBytes));
-    if (st.st_size > kMaxItemFileBytes)
-        return TaskError{0, tooLarge};
+// Failures whose cause lies outside the file (the disk, permissions, the
+// database or another program's lock) carry this number: they are told as
+// they are, never as a fault of the file's format.
+constexpr int kOutsideTheFile = -2;
 
-    // The file may still grow while it is read: read no more than the limit
-    // and one byte to tell.
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size) + 1);
-    qsizetype total = 0;
-    constexpr qsizetype kChunk = qsizetype(4) << 20;
-    for (;;) {
-        if (context.isCancelled())
-            return TaskError{0, QString()};
-        if (total == bytes.size()) {
-            if (total > kMaxItemFileBytes)
-                return TaskError{0, tooLarge};
-            bytes.resize(std::min<qsizetype>(total + kChunk, qsizetype(kMaxItemFileBytes) + 1));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + total, std::size_t(std::min(kChunk, bytes.size() - total)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemFailure();
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    if (total > kMaxItemFileBytes)
-        return TaskError{0, tooLarge};
-    bytes.truncate(total);
-    return bytes;
+TaskError outsideTheFile(const QString &description)
+{
+    return TaskError{kOutsideTheFile, description};
 }
+
+// An item file read one line at a time: what is held is one piece of the
+// file and the lines cut from it, never the whole file. A regular file only,
+// no larger than the limit, no line longer than its limit.
+class ItemFileReader
+{
+public:
+    ItemFileReader(const QString &path, const tasks::TaskContext &context) : m_path(path), m_context(context) {}
+    ~ItemFileReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ItemFileReader(const ItemFileReader &) = delete;
+    ItemFileReader &operator=(const ItemFileReader &) = delete;
+
+    // A failure's line is "0" here: it concerns the file as a whole.
+    Result<void> open()
+    {
+        // Without O_NONBLOCK a FIFO put in the file's place after the caller's
+        // check would block the open until someone writes to it.
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (m_fd < 0)
+            return systemFailure();
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return systemFailure();
+        if (!S_ISREG(st.st_mode))
+            return TaskError{0, notRegularFileText(m_path)};
+        if (st.st_size > kMaxItemFileBytes)
+            return tooLarge();
+        m_size = st.st_size;
+        return {};
+    }
+
+    // The next line as UTF-8; nullopt after the last. Empty lines at the end
+    // of the file are never handed out.
+    Result<std::optional<QByteArray>> next()
+    {
+        while (m_ready.empty()) {
+            if (m_atEnd)
+                return std::optional<QByteArray>();
+            if (auto more = readMore(); !more)
+                return more.error();
+        }
+        QByteArray line = std::move(m_ready.front());
+        m_ready.pop_front();
+        ++m_number;
+        // Files that are not UTF-8 come from versions that wrote the Windows
+        // code page; deciding line by line keeps one stray byte from
+        // garbling the rest of the file.
+        if (!isValidUtf8(line)) {
+            line = windows1252ToUtf8(line);
+            ++m_windowsLines;
+        }
+        return std::optional<QByteArray>(std::move(line));
+    }
+
+    // The number of the line next() handed out last.
+    int lineNumber() const { return m_number; }
+    int windowsLines() const { return m_windowsLines; }
+    // Progress in bytes, within int.
+    int progressMaximum() const { return int(std::min<qint64>(m_size, kMaxItemFileBytes)); }
+    int progressValue() const { return int(std::min<qint64>(m_read, progressMaximum())); }
+
+private:
+    TaskError systemFailure() const { return outsideTheFile(fileErrorText(m_path, errno, FileAccess::Read)); }
+    TaskError tooLarge() const
+    {
+        return TaskError{0, QStringLiteral("The file %1 is larger than %2, the most an item text file may hold.")
+                                .arg(QDir::toNativeSeparators(m_path), sizeText(kMaxItemFileBytes))};
+    }
+    TaskError tooLong(int line) const
+    {
+        return TaskError{line, QStringLiteral("The file %1 has a line longer than %2, the longest an item text "
+                                              "file may hold.")
+                                   .arg(QDir::toNativeSeparators(m_path), sizeText(kMaxItemLineBytes))};
+    }
+
+    // Reads one piece and cuts the lines it ends.
+    Result<void> readMore()
+    {
+        if (m_context.isCancelled())
+            return TaskError{0, QString()};
+        constexpr qsizetype kPiece = qsizetype(1) << 20;
+        if (m_piece.size() != kPiece)
+            m_piece.resize(kPiece);
+        ssize_t n;
+        do {
+            n = ::read(m_fd, m_piece.data(), std::size_t(kPiece));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return systemFailure();
+        // The file may grow while it is read.
+        m_read += n;
+        if (m_read > kMaxItemFileBytes)
+            return tooLarge();
+
+        std::optional<TaskError> failure;
+        const auto take = [&](QByteArray line) {
+            ++m_cut;
+            if (line.size() > kMaxItemLineBytes) {
+                failure = tooLong(m_cut);
+                return false;
+            }
+            if (line.isEmpty()) {
+                ++m_heldEmpty;
+                return true;
+            }
+            for (; m_heldEmpty > 0; --m_heldEmpty)
+                m_ready.emplace_back();
+            m_ready.push_back(std::move(line));
+            return true;
+        };
+        if (n == 0) {
+            m_atEnd = true;
+            m_splitter.finish(take);
+        } else {
+            m_splitter.feed(QByteArrayView(m_piece.constData(), n), take);
+            if (!failure && m_splitter.pendingSize() > kMaxItemLineBytes)
+                failure = tooLong(m_cut + 1);
+        }
+        if (failure)
+            return *failure;
+        return {};
+    }
+
+    QString m_path;
+    const tasks::TaskContext &m_context;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    bool m_atEnd = false;
+    QByteArray m_piece;
+    ItemLineSplitter m_splitter;
+    std::deque<QByteArray> m_ready; // cut, not yet handed out
+    int m_heldEmpty = 0;            // empty lines held back until a line with text follows
+    int m_cut = 0;                  // lines cut so far, empty ones included
+    int m_number = 0;
+    int m_windowsLines = 0;
+};
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
@@ -468,8 +562,10 @@ struct ImportJob {
 };
 
 struct ImportOutcome {
-    bool invalidFormat = false;
+    // Why the head lines are not an item file's; empty when they are.
+    QString invalidFormat;
     int count = 0;
+    int windowsLines = 0; // lines read as Windows-1252
     // The last stored item whose picture is a file, and that file.
     qint64 lastPictureItem = 0;
     QString lastPictureFile;
@@ -582,52 +678,57 @@ struct OpenedDatabase {
 // first lines are made into rows meanwhile. Thumbnail failures, which do not
 // stop the run, are added to `notes`. A failure's number is its line's, 0 or
 // less for the file as a whole.
-Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job, const QList<QByteArray> &lines,
+Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job, ItemFileReader &file,
                         char delimiter, tasks::TaskContext &context, QStringList *notes, ImportOutcome *outcome)
 {
     const auto cancelled = [] { return TaskError{0, QString()}; };
     RowBuilder builder(job, delimiter);
-    const int total = int(lines.size()) - 3;
-    context.setMaximum(total);
 
     // Rows made before the connection is there, kept within a bound.
     constexpr qint64 kMaxEarlyBytes = qint64(64) << 20;
     std::deque<PreparedRow> early;
-    Result<void> earlyBuilt; // the last early line's; stops the early rows when it failed
+    std::optional<TaskError> earlyFailure; // the line that stopped the early rows
+    bool ended = false;
     qint64 earlyBytes = 0;
-    int next = 3;
-    while (next < lines.size() && earlyBytes < kMaxEarlyBytes
-           && opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        if (context.isCancelled())
-            return cancelled();
-        PreparedRow row;
-        if (!(earlyBuilt = builder.build(lines.at(next), next + 1, &row)))
+    while (earlyBytes < kMaxEarlyBytes && opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        auto line = file.next();
+        if (!line) {
+            earlyFailure = line.error();
             break;
-        earlyBytes += lines.at(next).size();
+        }
+        if (!line.value()) {
+            ended = true;
+            break;
+        }
+        PreparedRow row;
+        if (auto built = builder.build(*line.value(), file.lineNumber(), &row); !built) {
+            earlyFailure = built.error();
+            break;
+        }
+        earlyBytes += line.value()->size();
         early.push_back(std::move(row));
-        ++next;
     }
 
     OpenedDatabase opened = opening.get();
     if (!opened.database)
-        return TaskError{0, opened.error.description};
+        return outsideTheFile(opened.error.description);
     db::Database &database = *opened.database;
     const QString sql = builder.insertStatement();
     const QString thumbSql = QStringLiteral("UPDATE ItemMaster SET Thumb = ? WHERE Code = ?");
 
     db::Transaction tx(database);
     if (!tx.isActive())
-        return TaskError{0, database.lastError().description};
+        return outsideTheFile(database.lastError().description);
 
     int count = 0;
     const auto store = [&](const PreparedRow &row) -> Result<void> {
         if (count % 64 == 0) {
-            context.setValue(count);
+            context.setValue(file.progressValue());
             if (context.isCancelled())
                 return cancelled();
         }
         if (!database.execute(sql, row.values))
-            return TaskError{row.lineNumber, database.lastError().description};
+            return outsideTheFile(database.lastError().description);
         ++count;
         // A picture file gets its thumbnail; a path that names no readable
         // picture stays as text only.
@@ -653,26 +754,43 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
             return stored;
     }
     early.clear();
-    if (!earlyBuilt)
-        return earlyBuilt;
+    if (earlyFailure)
+        return *earlyFailure;
     PreparedRow row;
-    for (; next < lines.size(); ++next) {
-        if (auto built = builder.build(lines.at(next), next + 1, &row); !built)
+    while (!ended) {
+        auto line = file.next();
+        if (!line)
+            return line.error();
+        if (!line.value())
+            break;
+        if (auto built = builder.build(*line.value(), file.lineNumber(), &row); !built)
             return built;
         if (auto stored = store(row); !stored)
             return stored;
     }
-    context.setValue(total);
+    context.setValue(file.progressMaximum());
     // The last chance to stop: after the commit the items are there to stay.
     if (context.isCancelled())
         return cancelled();
     if (!tx.commit())
-        return TaskError{0, database.lastError().description};
+        return outsideTheFile(database.lastError().description);
     outcome->count = count;
     return {};
 }
 
-// The worker's whole run: read, decode, check the head lines, store.
+// What the file must hold, told after "Invalid File Format".
+QString layoutText(int line, const QString &expected, int cells)
+{
+    return QStringLiteral("Line %1: %2\nAn item file starts with the lines \"Category Name = \" and the category's "
+                          "name, then \"Delimiter = TAB\" or \"Delimiter = |\", then the field names; every further "
+                          "line holds one item in %3 cells.")
+        .arg(line)
+        .arg(expected)
+        .arg(cells);
+}
+
+// The worker's whole run: the head lines are checked, then the items stored
+// as the file is read.
 Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &context, QStringList *notes)
 {
     // Opened alongside the reading; waited for whatever happens next.
@@ -686,41 +804,32 @@ Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &cont
         return opened;
     });
 
-    QList<QByteArray> lines;
-    bool utf8 = true;
-    {
-        const auto read = readItemFile(job.filePath, context);
-        if (!read)
-            return read.error();
-        const QByteArray &bytes = read.value();
-        utf8 = isValidUtf8(bytes);
-        lines = splitItemFileLines(bytes);
-    }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).size() > kMaxItemLineBytes)
-            return TaskError{int(i) + 1, QStringLiteral("The file %1 has a line longer than %2, the longest an item "
-                                                        "text file may hold.")
-                                             .arg(QDir::toNativeSeparators(job.filePath), sizeText(kMaxItemLineBytes))};
-    }
-    // Files that are not UTF-8 come from versions that wrote the Windows code page.
-    if (!utf8) {
-        for (QByteArray &line : lines)
-            line = windows1252ToUtf8(line);
-    }
+    ItemFileReader file(job.filePath, context);
+    if (auto opened = file.open(); !opened)
+        return opened.error();
+    context.setMaximum(file.progressMaximum());
 
     ImportOutcome outcome;
+    const int cells = lastExportedField(int(job.columns.size())) - 1;
     const QString endOfFile = QStringLiteral("The file ends before this line.");
-    if (lines.isEmpty())
+    auto line = file.next();
+    if (!line)
+        return line.error();
+    if (!line.value())
         return TaskError{1, endOfFile};
-    if (!QString::fromUtf8(lines.at(0)).startsWith(kCategoryPrefix)) {
-        outcome.invalidFormat = true;
+    if (!QString::fromUtf8(*line.value()).startsWith(kCategoryPrefix)) {
+        outcome.invalidFormat =
+            layoutText(1, QStringLiteral("\"Category Name = \" and the category's name were expected."), cells);
         return outcome;
     }
-    if (lines.size() < 2)
+    const QString badDelimiter = QStringLiteral("\"Delimiter = TAB\" or \"Delimiter = |\" was expected.");
+    if (!(line = file.next()))
+        return line.error();
+    if (!line.value())
         return TaskError{2, endOfFile};
-    QString word = QString::fromUtf8(lines.at(1));
+    QString word = QString::fromUtf8(*line.value());
     if (!word.startsWith(kDelimiterPrefix)) {
-        outcome.invalidFormat = true;
+        outcome.invalidFormat = layoutText(2, badDelimiter, cells);
         return outcome;
     }
     word.remove(kDelimiterPrefix);
@@ -731,24 +840,32 @@ Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &cont
     else if (!word.isEmpty())
         delimiter = word.at(0);
     if (delimiter != QLatin1Char('\t') && delimiter != QLatin1Char('|')) {
-        outcome.invalidFormat = true;
+        outcome.invalidFormat = layoutText(2, badDelimiter, cells);
         return outcome;
     }
-    if (lines.size() < 3)
+    // The field names are not read.
+    if (!(line = file.next()))
+        return line.error();
+    if (!line.value())
         return TaskError{3, endOfFile};
 
-    if (auto stored = storeItems(opening, job, lines, char(delimiter.unicode()), context, notes, &outcome); !stored)
+    if (auto stored = storeItems(opening, job, file, char(delimiter.unicode()), context, notes, &outcome); !stored)
         return stored.error();
+    outcome.windowsLines = file.windowsLines();
     return outcome;
 }
 
 void reportImportFailure(int line, const QString &description)
 {
     auto &ui = ui::current();
+    const QString title = QStringLiteral("Kestovar Import Error");
+    if (line == kOutsideTheFile) {
+        ui.message(description, ui::Icon::Critical, title);
+        return;
+    }
     const QString where = line > 0 ? QStringLiteral("Line %1: ").arg(line) : QString();
     ui.message(where + description, ui::Icon::None);
-    ui.message(QStringLiteral("Un Supported File Format For Import"), ui::Icon::Critical,
-               QStringLiteral("Kestovar Import Error"));
+    ui.message(QStringLiteral("Un Supported File Format For Import"), ui::Icon::Critical, title);
 }
 
 } // namespace
@@ -820,8 +937,8 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         return report;
     }
     const ImportOutcome &outcome = result.outcome.value();
-    if (outcome.invalidFormat) {
-        ui.message(QStringLiteral("Invalid File Format"), ui::Icon::Information);
+    if (!outcome.invalidFormat.isEmpty()) {
+        ui.message(QStringLiteral("Invalid File Format\n") + outcome.invalidFormat, ui::Icon::Information);
         return report;
     }
     // The rows came in through the worker's connection: the shared recordset
@@ -835,7 +952,13 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         s.gImageFile = outcome.lastPictureFile;
     }
     report.count = outcome.count;
-    ui.message(QStringLiteral("Total %1 Items imported. ").arg(report.count), ui::Icon::Information);
+    QString closing = QStringLiteral("Total %1 Items imported. ").arg(report.count);
+    if (outcome.windowsLines == 1)
+        closing += QStringLiteral("1 line was not valid UTF-8 and was read as Windows-1252.");
+    else if (outcome.windowsLines > 1)
+        closing += QStringLiteral("%1 lines were not valid UTF-8 and were read as Windows-1252.")
+                       .arg(outcome.windowsLines);
+    ui.message(closing, ui::Icon::Information);
     Tree1_Click(s);
     report.result = ImportResult::Imported;
     return report;

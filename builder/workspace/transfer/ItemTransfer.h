@@ -6,7 +6,7 @@
 //   line 3  Code, then the names of fields 3 to 28
 //   line 4+ an item's Code, then one cell per field of that range
 // Written in UTF-8 (older versions wrote Windows-1252, which is still read),
-// every line ending in CR LF. A cell is never empty: a blank stands for no
+// every line ending in CR LF; files whose lines end in LF alone are read too. A cell is never empty: a blank stands for no
 // value; CR LF inside a value is written "<BR>", the delimiter "@*@".
 
 #include "builder/state/BuilderState.h"
@@ -14,6 +14,7 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -106,18 +107,92 @@ struct ImportReport {
 // and its items stored on a worker thread, through a connection of its own,
 // in one transaction, while the window keeps painting and shows progress with
 // Cancel; this returns when the run has ended. Only regular files are read, up
-// to kMaxItemFileBytes with lines up to kMaxItemLineBytes; a file that is not
-// valid UTF-8 is read as Windows-1252. The shared item recordset is requeried
+// to kMaxItemFileBytes with lines up to kMaxItemLineBytes, one line at a time;
+// a line that is not valid UTF-8 is read as Windows-1252, and the closing
+// message says how many were. The shared item recordset is requeried
 // afterwards, and the item with the last picture becomes gItemCode and
 // gImageFile.
 ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePath, const CheckedFields &checked,
                        const ImportHooks &hooks);
 
-// Splits the file's bytes into lines at CR or CR LF (a lone LF stays in its
-// line); trailing empty lines are dropped.
+// Cuts an item file into lines as its bytes arrive, in pieces of any size.
+// The file's first line end decides how it is read: after CR or CR LF (as this
+// program writes) lines end at CR or CR LF and a lone LF stays in its line, as
+// a value's line feed always has; after a lone LF (files made on Linux) CR,
+// CR LF and LF all end a line. Empty lines are handed on like any other.
+class ItemLineSplitter
+{
+public:
+    // `onLine` takes each complete line and returns false to stop.
+    template <typename OnLine>
+    bool feed(QByteArrayView bytes, OnLine &&onLine);
+    // The last line when the file does not end in a line end.
+    template <typename OnLine>
+    bool finish(OnLine &&onLine);
+    // The bytes of the line not yet ended.
+    qsizetype pendingSize() const { return m_line.size(); }
+
+private:
+    enum class Ends { Undecided, CarriageReturn, Any };
+    Ends m_ends = Ends::Undecided;
+    bool m_skipLineFeed = false; // a CR ended the last piece
+    QByteArray m_line;
+};
+
+// The whole file's lines; trailing empty lines are dropped.
 QList<QByteArray> splitItemFileLines(const QByteArray &bytes);
 
 // Whether `path` names an existing regular file that reads as a picture.
 bool isPictureFile(const QString &path);
+
+template <typename OnLine>
+bool ItemLineSplitter::feed(QByteArrayView bytes, OnLine &&onLine)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    if (m_skipLineFeed && p < end) {
+        m_skipLineFeed = false;
+        if (*p == '\n')
+            ++p;
+    }
+    while (p < end) {
+        const char *q = p;
+        if (m_ends == Ends::CarriageReturn) {
+            while (q < end && *q != '\r')
+                ++q;
+        } else {
+            while (q < end && *q != '\r' && *q != '\n')
+                ++q;
+        }
+        m_line.append(p, q - p);
+        if (q == end)
+            break;
+        if (m_ends == Ends::Undecided)
+            m_ends = *q == '\n' ? Ends::Any : Ends::CarriageReturn;
+        if (*q == '\r') {
+            if (q + 1 == end)
+                m_skipLineFeed = true;
+            else if (q[1] == '\n')
+                ++q;
+        }
+        p = q + 1;
+        QByteArray line = std::move(m_line);
+        m_line = QByteArray();
+        if (!onLine(std::move(line)))
+            return false;
+    }
+    return true;
+}
+
+template <typename OnLine>
+bool ItemLineSplitter::finish(OnLine &&onLine)
+{
+    m_skipLineFeed = false;
+    if (m_line.isEmpty())
+        return true;
+    QByteArray line = std::move(m_line);
+    m_line = QByteArray();
+    return onLine(std::move(line));
+}
 
 } // namespace kv::transfer

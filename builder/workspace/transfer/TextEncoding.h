@@ -1,8 +1,9 @@
 #pragma once
 
 // Item text files come in two encodings: UTF-8, which this program writes, and
-// the Windows code page 1252 of files written by older versions. A file is
-// read as UTF-8 when all of it is valid UTF-8, else as Windows-1252.
+// the Windows code page 1252 of files written by older versions. Each line is
+// read as UTF-8 when it is valid UTF-8, else as Windows-1252, so one stray
+// byte changes the reading of its own line only.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -123,7 +123,9 @@ void frmImport::cmdImport_Click()
     const ImportReport report = runImport(m_state, m_state.gCategoryCode, path, checkedFields(chkFields), m_hooks);
     m_controls->setEnabled(true);
     m_running = false;
-    if (report.result == ImportResult::Imported || report.result == ImportResult::Failed)
+    // After a failure the dialog stays, with its ticked fields, so the file
+    // can be mended and imported again.
+    if (report.result == ImportResult::Imported)
         accept();
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -52,6 +53,10 @@ private slots:
     void roundTrip();
     void fileProblems_data();
     void fileProblems();
+    void numberLimits_data();
+    void numberLimits();
+    void failureOutsideTheFileIsToldOnce();
+    void readsAsAStream();
     void uncheckedFieldsTakeEmptyValues();
     void yesNoCellsNeedExactTrue();
     void protectedCategoryAsksPassword();
@@ -61,6 +66,7 @@ private slots:
     void refusedFiles();
     void encodings_data();
     void encodings();
+    void splitLines_data();
     void splitLines();
 
 private:
@@ -135,11 +141,22 @@ void TestItemImport::fileProblems_data()
     QTest::addColumn<double>("price");
 
     const QString failed = QStringLiteral("Un Supported File Format For Import");
-    const QString invalid = QStringLiteral("Invalid File Format");
+    const QString layout = QStringLiteral(
+        "\nAn item file starts with the lines \"Category Name = \" and the category's name, then \"Delimiter = TAB\" "
+        "or \"Delimiter = |\", then the field names; every further line holds one item in 27 cells.");
+    const QString invalidLine1 = QStringLiteral(
+                                     "Invalid File Format\nLine 1: \"Category Name = \" and the category's name were "
+                                     "expected.")
+                                 + layout;
+    const QString invalid = QStringLiteral("Invalid File Format\nLine 2: \"Delimiter = TAB\" or \"Delimiter = |\" was "
+                                           "expected.")
+                            + layout;
     const QByteArray good = itemLine("Saw", "2.5");
+    const QByteArray goodLf = good.chopped(2) + "\n";
+    const QByteArray headLf = QByteArray(kHead).replace("\r\n", "\n");
 
     QTest::newRow("bad line 1") << QByteArray("Category: X\r\nDelimiter = |\r\nCode\r\n") + good
-                                << QStringList{invalid} << 0 << 0.0;
+                                << QStringList{invalidLine1} << 0 << 0.0;
     QTest::newRow("delimiter word in lower case")
         << QByteArray("Category Name = X\r\nDelimiter = tab\r\nCode\r\n") + good << QStringList{invalid} << 0 << 0.0;
     QTest::newRow("comma delimiter") << QByteArray("Category Name = X\r\nDelimiter = ,\r\nCode\r\n") + good
@@ -171,6 +188,41 @@ void TestItemImport::fileProblems_data()
     QTest::newRow("comma decimals") << kHead + itemLine("Comma", "12,75")
                                     << QStringList{QStringLiteral("Total 1 Items imported. ")} << 1 << 12.0;
     QTest::newRow("head lines only") << kHead << QStringList{QStringLiteral("Total 0 Items imported. ")} << 0 << 0.0;
+
+    const QStringList one{QStringLiteral("Total 1 Items imported. ")};
+    QTest::newRow("two empty lines at the end") << kHead + good + "\r\n\r\n" << one << 1 << 2.5;
+    QTest::newRow("two empty lines at the end, CR alone") << kHead + good + "\r\r" << one << 1 << 2.5;
+    QTest::newRow("stops after the delimiter line")
+        << QByteArray("Category Name = X\r\nDelimiter = |\r\n")
+        << QStringList{QStringLiteral("Line 3: The file ends before this line."), failed} << 0 << 0.0;
+    QTest::newRow("delimiter line without its end")
+        << QByteArray("Category Name = X\nDelimiter = |")
+        << QStringList{QStringLiteral("Line 3: The file ends before this line."), failed} << 0 << 0.0;
+    QTest::newRow("no header line") << QByteArray("9|Saw|x\r\n") << QStringList{invalidLine1} << 0 << 0.0;
+    QTest::newRow("delimiter line missing")
+        << QByteArray("Category Name = X\r\nCode|Name\r\n") + good << QStringList{invalid} << 0 << 0.0;
+    // Files made on Linux end their lines in LF alone.
+    QTest::newRow("LF line ends") << headLf + goodLf + goodLf << QStringList{QStringLiteral("Total 2 Items imported. ")}
+                                  << 2 << 2.5;
+    QTest::newRow("LF line ends, no final line end") << headLf + goodLf.chopped(1) << one << 1 << 2.5;
+    QTest::newRow("LF line ends, two empty lines at the end") << headLf + goodLf + "\n\n" << one << 1 << 2.5;
+    QTest::newRow("LF first, then CR LF and CR") << headLf + good + good.chopped(2) + "\r" + goodLf
+                                                 << QStringList{QStringLiteral("Total 3 Items imported. ")} << 3 << 2.5;
+    QTest::newRow("LF line ends, short line")
+        << headLf + goodLf + QByteArray("9|Short\n")
+        << QStringList{QStringLiteral("Line 5: The line has 2 cells; 27 are needed."), failed} << 0 << 0.0;
+    QTest::newRow("LF line ends, bad delimiter") << QByteArray("Category Name = X\nDelimiter = ;\nCode\n") + goodLf
+                                                 << QStringList{invalid} << 0 << 0.0;
+    QByteArray nulLast = itemLine("Saw");
+    nulLast.insert(nulLast.size() - 2, QByteArray("x\0", 2));
+    QTest::newRow("NUL in the last cell")
+        << kHead + good + nulLast
+        << QStringList{QStringLiteral("Line 5: Cell 27 (mmvideofullscreen) holds a NUL character."), failed} << 0
+        << 0.0;
+    QTest::newRow("NUL at the very end, no line end")
+        << kHead + nulLast.chopped(4) + QByteArray("\0", 1)
+        << QStringList{QStringLiteral("Line 4: Cell 27 (mmvideofullscreen) holds a NUL character."), failed} << 0
+        << 0.0;
 }
 
 void TestItemImport::fileProblems()
@@ -201,6 +253,113 @@ void TestItemImport::fileProblems()
     QCOMPARE(s.rsItem->recordCount(), before + added);
     for (s.rsItem->moveFirst(); !s.rsItem->eof(); s.rsItem->moveNext())
         QVERIFY(!s.rsItem->value(QStringLiteral("Code")).isNull());
+}
+
+void TestItemImport::numberLimits_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<qlonglong>("value");
+
+    // imgoption is an Integer (16 bits), Discount a Long (32 bits).
+    QTest::newRow("largest Integer") << 6 << QByteArray("32767") << QStringLiteral("imgoption") << true << 32767LL;
+    QTest::newRow("smallest Integer") << 6 << QByteArray("-32768") << QStringLiteral("imgoption") << true << -32768LL;
+    QTest::newRow("one past the largest Integer") << 6 << QByteArray("32768") << QStringLiteral("imgoption") << false
+                                                  << 0LL;
+    QTest::newRow("one below the smallest Integer")
+        << 6 << QByteArray("-32769") << QStringLiteral("imgoption") << false << 0LL;
+    QTest::newRow("Integer half rounds to even, past the largest")
+        << 6 << QByteArray("32767.5") << QStringLiteral("imgoption") << false << 0LL;
+    QTest::newRow("Integer half rounds to even, within") << 6 << QByteArray("32766.5") << QStringLiteral("imgoption")
+                                                         << true << 32766LL;
+    QTest::newRow("largest Long") << 10 << QByteArray("2147483647") << QStringLiteral("Discount") << true
+                                  << 2147483647LL;
+    QTest::newRow("smallest Long") << 10 << QByteArray("-2147483648") << QStringLiteral("Discount") << true
+                                   << -2147483648LL;
+    QTest::newRow("one past the largest Long") << 10 << QByteArray("2147483648") << QStringLiteral("Discount")
+                                               << false << 0LL;
+    QTest::newRow("one below the smallest Long") << 10 << QByteArray("-2147483649") << QStringLiteral("Discount")
+                                                 << false << 0LL;
+    QTest::newRow("hex Long") << 10 << QByteArray("&H7FFFFFFF") << QStringLiteral("Discount") << true << 2147483647LL;
+}
+
+void TestItemImport::numberLimits()
+{
+    QFETCH(int, cell);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, column);
+    QFETCH(bool, stored);
+    QFETCH(qlonglong, value);
+    QList<QByteArray> cells = itemLine("Limit").chopped(2).split('|');
+    cells[cell] = text;
+    test::ScriptedUi ui;
+    const ImportReport report =
+        runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    if (stored) {
+        QCOMPARE(report.result, ImportResult::Imported);
+        QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 1 Items imported. ")});
+        QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ?").arg(column),
+                                      {m_f.empty})
+                     ->toLongLong(),
+                 value);
+    } else {
+        // The line is refused, and with it the file.
+        QCOMPARE(report.result, ImportResult::Failed);
+        QCOMPARE(texts(ui), (QStringList{QStringLiteral("Line 4: Overflow (\"%1\").").arg(QString::fromLatin1(text)),
+                                         QStringLiteral("Un Supported File Format For Import")}));
+        QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
+    }
+}
+
+void TestItemImport::failureOutsideTheFileIsToldOnce()
+{
+    // Another program holds the database for longer than the import waits.
+    auto other = test::openKeyed(m_state->gDB->path());
+    QVERIFY(other);
+    QVERIFY(other->execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    test::ScriptedUi ui;
+    const ImportReport report =
+        runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine("Locked")), allChecked(), {});
+    QVERIFY(other->execute(QStringLiteral("ROLLBACK")));
+    QCOMPARE(report.result, ImportResult::Failed);
+    // The cause alone, never followed by a word about the file's format.
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
+    QVERIFY2(ui.messages.at(0).text.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+                 || ui.messages.at(0).text.contains(QLatin1String("in use"), Qt::CaseInsensitive),
+             qPrintable(ui.messages.at(0).text));
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
+}
+
+void TestItemImport::readsAsAStream()
+{
+    // A file at the size limit whose fourth line is short: the fault is found
+    // without reading the gigabyte behind it, and memory stays far below it.
+    const QString path = m_dir.filePath(QStringLiteral("stream.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(kHead + itemLine("Good") + "9|Short\r\n") > 0);
+        // Sparse: the hole costs no disk and reads as NULs.
+        QVERIFY(file.resize(kMaxItemFileBytes));
+    }
+    rusage before{};
+    QCOMPARE(::getrusage(RUSAGE_SELF, &before), 0);
+    test::ScriptedUi ui;
+    {
+        const test::Watchdog watchdog("The streamed import");
+        QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), {}).result, ImportResult::Failed);
+    }
+    rusage after{};
+    QCOMPARE(::getrusage(RUSAGE_SELF, &after), 0);
+    QCOMPARE(texts(ui), (QStringList{QStringLiteral("Line 5: The line has 2 cells; 27 are needed."),
+                                     QStringLiteral("Un Supported File Format For Import")}));
+    // ru_maxrss is in KiB; reading the whole file would add a GiB.
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024,
+             qPrintable(QStringLiteral("peak grew by %1 KiB").arg(after.ru_maxrss - before.ru_maxrss)));
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
 }
 
 void TestItemImport::uncheckedFieldsTakeEmptyValues()
@@ -395,10 +554,36 @@ void TestItemImport::encodings_data()
     QTest::addColumn<QByteArray>("name1");
     QTest::addColumn<QByteArray>("name2");
     QTest::addColumn<QByteArray>("details");
+    QTest::addColumn<QString>("read1");
+    QTest::addColumn<QString>("read2");
+    QTest::addColumn<QString>("readDetails");
+    QTest::addColumn<QString>("closing");
+
+    const QString cafe = QStringLiteral("Caf\u00E9");
+    const QString creme = QStringLiteral("Cr\u00E8me");
+    const QString fresh = QStringLiteral("\u20AC 5 \u201Cfresh\u201D");
+    const QString two = QStringLiteral("Total 2 Items imported. ");
     QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9") << QByteArray("Cr\xC3\xA8me")
-                           << QByteArray("\xE2\x82\xAC 5 \xE2\x80\x9C" "fresh\xE2\x80\x9D");
+                           << QByteArray("\xE2\x82\xAC 5 \xE2\x80\x9C" "fresh\xE2\x80\x9D") << cafe << creme << fresh
+                           << two;
     QTest::newRow("Windows-1252") << QByteArray("Caf\xE9") << QByteArray("Cr\xE8me")
-                                  << QByteArray("\x80 5 \x93" "fresh\x94");
+                                  << QByteArray("\x80 5 \x93" "fresh\x94") << cafe << creme << fresh
+                                  << two + QStringLiteral("2 lines were not valid UTF-8 and were read as Windows-1252.");
+    // One stray byte no longer turns the right-to-left and emoji lines around it.
+    const QByteArray hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x98\x80";
+    QTest::newRow("one Windows-1252 line among UTF-8")
+        << hebrew << QByteArray("Cr\xE8me") << QByteArray("\xE2\x82\xAC 5 \xE2\x80\x9C" "fresh\xE2\x80\x9D")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \U0001F600") << creme << QStringLiteral("\u00E2\u201A\u00AC 5 \u00E2\u20AC\u0153fresh\u00E2\u20AC\uFFFD")
+        << two + QStringLiteral("1 line was not valid UTF-8 and was read as Windows-1252.");
+    // C0 and C1 would start overlong forms of ASCII: never UTF-8.
+    QTest::newRow("overlong lead C0") << QByteArray("a\xC0\xAF" "b") << hebrew << QByteArray("x")
+                                      << QStringLiteral("a\u00C0\u00AF" "b")
+                                      << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \U0001F600") << QStringLiteral("x")
+                                      << two + QStringLiteral("1 line was not valid UTF-8 and was read as Windows-1252.");
+    QTest::newRow("overlong lead C1") << QByteArray("\xC1\xBF") << QByteArray("\xC1\x81") << QByteArray("y")
+                                      << QStringLiteral("\u00C1\u00BF") << QStringLiteral("\u00C1\uFFFD")
+                                      << QStringLiteral("y")
+                                      << two + QStringLiteral("2 lines were not valid UTF-8 and were read as Windows-1252.");
 }
 
 void TestItemImport::encodings()
@@ -406,25 +591,63 @@ void TestItemImport::encodings()
     QFETCH(QByteArray, name1);
     QFETCH(QByteArray, name2);
     QFETCH(QByteArray, details);
+    QFETCH(QString, read1);
+    QFETCH(QString, read2);
+    QFETCH(QString, readDetails);
+    QFETCH(QString, closing);
     QList<QByteArray> cells = itemLine(name2).chopped(2).split('|');
     cells[2] = details;
     test::ScriptedUi ui;
     runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
-    QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
+    QCOMPARE(texts(ui), QStringList{closing});
     auto rs = m_state->gDB->openRecordset(
         QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {m_f.empty});
     QCOMPARE(rs->recordCount(), 2);
     rs->moveFirst();
-    QCOMPARE(rs->value(0).toString(), QStringLiteral("Caf\u00E9"));
+    QCOMPARE(rs->value(0).toString(), read1);
     rs->moveNext();
-    QCOMPARE(rs->value(0).toString(), QStringLiteral("Cr\u00E8me"));
-    QCOMPARE(rs->value(1).toString(), QStringLiteral("\u20AC 5 \u201Cfresh\u201D"));
+    QCOMPARE(rs->value(0).toString(), read2);
+    QCOMPARE(rs->value(1).toString(), readDetails);
+}
+
+void TestItemImport::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    using Lines = QList<QByteArray>;
+    // The first line end decides: after CR or CR LF a lone LF stays in its line.
+    QTest::newRow("CR LF, CR, LF kept") << QByteArray("a\r\nb\rc\nd\r\n\r\n") << Lines{"a", "b", "c\nd"};
+    QTest::newRow("empty") << QByteArray() << Lines{};
+    QTest::newRow("LF") << QByteArray("a\nb\n") << Lines{"a", "b"};
+    QTest::newRow("LF first, then CR LF and CR") << QByteArray("a\nb\r\nc\rd") << Lines{"a", "b", "c", "d"};
+    QTest::newRow("LF, empty lines inside and at the end") << QByteArray("a\n\nb\n\n\n") << Lines{"a", "", "b"};
+    QTest::newRow("CR LF, empty line inside") << QByteArray("a\r\n\r\nb") << Lines{"a", "", "b"};
+    QTest::newRow("only line ends") << QByteArray("\n\r\n\r") << Lines{};
+    QTest::newRow("no line end") << QByteArray("abc") << Lines{"abc"};
+    QTest::newRow("CR LF then lone LF at the end") << QByteArray("a\r\nb\n") << Lines{"a", "b\n"};
 }
 
 void TestItemImport::splitLines()
 {
-    QCOMPARE(splitItemFileLines("a\r\nb\rc\nd\r\n\r\n"), (QList<QByteArray>{"a", "b", "c\nd"}));
-    QCOMPARE(splitItemFileLines(""), QList<QByteArray>{});
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, lines);
+    QCOMPARE(splitItemFileLines(bytes), lines);
+    // Read in pieces of every size, a CR LF torn between two pieces included,
+    // the lines are the same.
+    for (qsizetype piece = 1; piece <= bytes.size(); ++piece) {
+        QList<QByteArray> got;
+        ItemLineSplitter splitter;
+        const auto add = [&got](QByteArray line) {
+            got << std::move(line);
+            return true;
+        };
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            QVERIFY(splitter.feed(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)), add));
+        QVERIFY(splitter.finish(add));
+        while (!got.isEmpty() && got.constLast().isEmpty())
+            got.removeLast();
+        QCOMPARE(got, lines);
+    }
 }
 
 QTEST_MAIN(TestItemImport)

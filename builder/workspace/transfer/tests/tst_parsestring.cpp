@@ -58,6 +58,11 @@ void TestParseString::parseDelimited_data()
     QTest::newRow("blank cells stay") << QStringLiteral(" \t \t ") << tab << L({" ", " ", " "});
     QTest::newRow("letters ignore case") << QStringLiteral("aXbxc") << QStringLiteral("x")
                                          << L({"a", "b", "c"});
+    const QString nul(QChar(0));
+    QTest::newRow("NUL in the last cell") << QStringLiteral("1|a|b") + nul << QStringLiteral("|")
+                                          << QStringList{QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("b") + nul};
+    QTest::newRow("NUL alone as the last cell") << QStringLiteral("1\t") + nul << tab
+                                                << QStringList{QStringLiteral("1"), nul};
 }
 
 void TestParseString::parseDelimited()
@@ -128,6 +133,16 @@ void TestParseString::readNumber_data()
     QTest::newRow("hex 32-bit") << QStringLiteral("&H10000") << 65536.0;
     QTest::newRow("octal") << QStringLiteral("&o17") << 15.0;
     QTest::newRow("tiny") << QStringLiteral("1E-400") << 0.0;
+    // The limits of Integer and Long, and one past each: the reader gives the
+    // value, the field's range is checked where the value is stored.
+    QTest::newRow("largest Integer") << QStringLiteral("32767") << 32767.0;
+    QTest::newRow("one past the largest Integer") << QStringLiteral("32768") << 32768.0;
+    QTest::newRow("largest Long") << QStringLiteral("2147483647") << 2147483647.0;
+    QTest::newRow("one past the largest Long") << QStringLiteral("2147483648") << 2147483648.0;
+    QTest::newRow("smallest Long") << QStringLiteral("-2147483648") << -2147483648.0;
+    QTest::newRow("hex largest Long") << QStringLiteral("&H7FFFFFFF") << 2147483647.0;
+    QTest::newRow("hex one past the largest Long") << QStringLiteral("&H80000000") << -2147483648.0;
+    QTest::newRow("NUL stops the number") << QStringLiteral("12") + QChar(0) + QStringLiteral("5") << 12.0;
 }
 
 void TestParseString::readNumber()

@@ -25,6 +25,8 @@ private slots:
     void init();
     void exportDialogWritesFile();
     void importDialogImports();
+    void failedImportKeepsDialogAndTicks_data();
+    void failedImportKeepsDialogAndTicks();
     void backupDialogShowsPath();
     void exportOfEmptyCategoryIsAnnounced();
 
@@ -93,6 +95,42 @@ void TestTransferWindows::importDialogImports()
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImport"))->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 2);
+}
+
+void TestTransferWindows::failedImportKeepsDialogAndTicks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("short item line") << QByteArray("Category Name = X\r\nDelimiter = |\r\nCode\r\n9|Saw\r\n") << 2;
+    QTest::newRow("LF file that ends too soon") << QByteArray("Category Name = X\n") << 2;
+}
+
+void TestTransferWindows::failedImportKeepsDialogAndTicks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, messages);
+    const QString path = m_dir.filePath(QStringLiteral("bad.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    m_state->gCategoryCode = m_f.empty;
+    test::ScriptedUi ui;
+    ui.choose(path);
+    frmImport dialog(*m_state, {});
+    const auto boxes = dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields"));
+    QVERIFY(boxes.size() > 2);
+    boxes.at(1)->setChecked(false);
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdImportFile"))->click();
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdImport"))->click();
+    QCOMPARE(ui.messages.size(), messages);
+    // Still open, as the user left it: the file can be mended and imported again.
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"))->text(), path);
+    QVERIFY(!boxes.at(1)->isChecked());
+    QVERIFY(boxes.at(0)->isChecked());
+    QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
 }
 
 void TestTransferWindows::backupDialogShowsPath()
