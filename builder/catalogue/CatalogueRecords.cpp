@@ -61,18 +61,18 @@ Result<void> StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts)
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
                    values);
     return updateOneRow(db,
-               QStringLiteral("UPDATE CompanyDefault SET Name = ?, address = ?, telephone = ?, fax = ?, "
-                              "email = ?, internet = ? WHERE Code = ?"),
-               values + QVariantList{*first});
+                        QStringLiteral("UPDATE CompanyDefault SET Name = ?, address = ?, telephone = ?, fax = ?, "
+                                       "email = ?, internet = ? WHERE Code = ?"),
+                        values + QVariantList{*first});
 }
 
 Result<void> StoreCatalogueCompany(db::Database &db, int catalogCode, const CompanyTexts &texts)
 {
     const CompanyTexts t = texts.trimmed();
     return updateOneRow(db,
-               QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, fax = ?, "
-                              "email = ?, internetaddress = ? WHERE Code = ?"),
-               {t.name, t.address, t.telephone, t.fax, t.email, t.internet, catalogCode});
+                        QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, fax = ?, "
+                                       "email = ?, internetaddress = ? WHERE Code = ?"),
+                        {t.name, t.address, t.telephone, t.fax, t.email, t.internet, catalogCode});
 }
 
 namespace {
