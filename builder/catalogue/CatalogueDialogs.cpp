@@ -184,6 +184,9 @@ void frmEditCatalog::Form_Load()
             catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
         }
     }
+    // New mode locks the name box and both path boxes: the focus goes to the
+    // first control the user can use.
+    FocusFirstUsable(this);
 }
 
 void frmEditCatalog::cmdOK_Click()
@@ -269,6 +272,8 @@ void frmCompanyDetails::makeReadOnlyDisplay()
     cmdOk->hide();
     cmdCancel->setText(QStringLiteral("OK"));
     cmdCancel->setDefault(true);
+    // Every box is locked: the focus goes to the button that closes the display.
+    FocusFirstUsable(this);
 }
 
 void frmCompanyDetails::cmdOk_Click()

@@ -27,6 +27,25 @@ Result<void> run(db::Database &db, const QString &sql, const QVariantList &param
     return {};
 }
 
+// Runs an UPDATE of one row named by its Code. A row another program deleted
+// since it was read matches nothing, which the engine counts as success; the
+// edit would be lost without a word, so it fails as a deleted record.
+Result<void> updateOneRow(db::Database &db, const QString &sql, const QVariantList &params)
+{
+    if (!db.execute(sql, params))
+        return db.lastError();
+    if (db.changes() == 0)
+        return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
+    return {};
+}
+
+Result<NameCheck> storedOrError(const Result<void> &updated)
+{
+    if (!updated)
+        return updated.error();
+    return NameCheck::Ok;
+}
+
 } // namespace
 
 Result<void> StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts)
@@ -41,19 +60,19 @@ Result<void> StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts)
                    QStringLiteral("INSERT INTO CompanyDefault (Name, address, telephone, fax, email, internet) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
                    values);
-    return run(db,
-               QStringLiteral("UPDATE CompanyDefault SET Name = ?, address = ?, telephone = ?, fax = ?, "
-                              "email = ?, internet = ? WHERE Code = ?"),
-               values + QVariantList{*first});
+    return updateOneRow(db,
+                        QStringLiteral("UPDATE CompanyDefault SET Name = ?, address = ?, telephone = ?, fax = ?, "
+                                       "email = ?, internet = ? WHERE Code = ?"),
+                        values + QVariantList{*first});
 }
 
 Result<void> StoreCatalogueCompany(db::Database &db, int catalogCode, const CompanyTexts &texts)
 {
     const CompanyTexts t = texts.trimmed();
-    return run(db,
-               QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, fax = ?, "
-                              "email = ?, internetaddress = ? WHERE Code = ?"),
-               {t.name, t.address, t.telephone, t.fax, t.email, t.internet, catalogCode});
+    return updateOneRow(db,
+                        QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, fax = ?, "
+                                       "email = ?, internetaddress = ? WHERE Code = ?"),
+                        {t.name, t.address, t.telephone, t.fax, t.email, t.internet, catalogCode});
 }
 
 namespace {
@@ -210,11 +229,11 @@ Result<NameCheck> StoreCatalogueDetails(db::Database &db, int catalogCode, const
     const auto check = CheckCatalogueName(db, name, catalogCode);
     if (!check || check.value() != NameCheck::Ok)
         return check;
-    if (!db.execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ?, bannerimage = ?, LogoImage = ?, "
-                                   "allowcopy = ? WHERE Code = ?"),
-                    {name, d.bannerImage.trimmed(), d.logoImage.trimmed(), yesNo(d.allowCopy), catalogCode}))
-        return db.lastError();
-    return NameCheck::Ok;
+    return storedOrError(updateOneRow(db,
+                                      QStringLiteral("UPDATE CatalogMaster SET catalogname = ?, bannerimage = ?, "
+                                                     "LogoImage = ?, allowcopy = ? WHERE Code = ?"),
+                                      {name, d.bannerImage.trimmed(), d.logoImage.trimmed(), yesNo(d.allowCopy),
+                                       catalogCode}));
 }
 
 PasswordCheck CheckPasswordChoice(const PasswordChoice &choice)
@@ -249,11 +268,13 @@ Result<CategoryEditCheck> StoreCategoryDetails(db::Database &db, int catalogCode
     const PasswordCheck pw = CheckPasswordChoice(edit.password);
     if (pw != PasswordCheck::Ok)
         return CategoryEditCheck{NameCheck::Ok, pw};
-    if (!db.execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ?, CategoryDetails = ?, LogoImage = ?, "
-                                   "Protected = ?, Password = ? WHERE Code = ?"),
-                    {name, edit.details.trimmed(), edit.logoImage.trimmed(), yesNo(edit.password.isProtected),
-                     PasswordFieldValue(edit.password), categoryCode}))
-        return db.lastError();
+    if (auto updated = updateOneRow(db,
+                                    QStringLiteral("UPDATE CategoryMaster SET CategoryName = ?, CategoryDetails = ?, "
+                                                   "LogoImage = ?, Protected = ?, Password = ? WHERE Code = ?"),
+                                    {name, edit.details.trimmed(), edit.logoImage.trimmed(),
+                                     yesNo(edit.password.isProtected), PasswordFieldValue(edit.password), categoryCode});
+        !updated)
+        return updated.error();
     return CategoryEditCheck{};
 }
 
@@ -263,14 +284,14 @@ Result<NameCheck> StoreCatalogueWizardRecord(db::Database &db, int catalogCode, 
     if (!check || check.value() != NameCheck::Ok)
         return check;
     const CompanyTexts &c = r.company;
-    if (!db.execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ?, bannerimage = ?, LogoImage = ?, "
-                                   "compname = ?, address = ?, telephone = ?, fax = ?, email = ?, "
-                                   "internetaddress = ?, HTMLPageTitle = ?, HTMLPageDesc = ?, HTMLPageKeywords = ? "
-                                   "WHERE Code = ?"),
-                    {r.name, r.bannerImage, r.logoImage, c.name, c.address, c.telephone, c.fax, c.email, c.internet,
-                     r.htmlTitle, r.htmlDesc, r.htmlKeywords, catalogCode}))
-        return db.lastError();
-    return NameCheck::Ok;
+    return storedOrError(updateOneRow(
+        db,
+        QStringLiteral("UPDATE CatalogMaster SET catalogname = ?, bannerimage = ?, LogoImage = ?, "
+                       "compname = ?, address = ?, telephone = ?, fax = ?, email = ?, "
+                       "internetaddress = ?, HTMLPageTitle = ?, HTMLPageDesc = ?, HTMLPageKeywords = ? "
+                       "WHERE Code = ?"),
+        {r.name, r.bannerImage, r.logoImage, c.name, c.address, c.telephone, c.fax, c.email, c.internet, r.htmlTitle,
+         r.htmlDesc, r.htmlKeywords, catalogCode}));
 }
 
 Result<NameCheck> StoreCategoryWizardRecord(db::Database &db, int catalogCode, int categoryCode,
@@ -279,11 +300,12 @@ Result<NameCheck> StoreCategoryWizardRecord(db::Database &db, int catalogCode, i
     const auto check = CheckCategoryName(db, catalogCode, r.name, categoryCode);
     if (!check || check.value() != NameCheck::Ok)
         return check;
-    if (!db.execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ?, CategoryDetails = ?, LogoImage = ?, "
-                                   "HTMLPageTitle = ?, HTMLPageDesc = ?, HTMLPageKeywords = ? WHERE Code = ?"),
-                    {r.name, r.details, r.logoImage, r.htmlTitle, r.htmlDesc, r.htmlKeywords, categoryCode}))
-        return db.lastError();
-    return NameCheck::Ok;
+    return storedOrError(updateOneRow(db,
+                                      QStringLiteral("UPDATE CategoryMaster SET CategoryName = ?, CategoryDetails = ?, "
+                                                     "LogoImage = ?, HTMLPageTitle = ?, HTMLPageDesc = ?, "
+                                                     "HTMLPageKeywords = ? WHERE Code = ?"),
+                                      {r.name, r.details, r.logoImage, r.htmlTitle, r.htmlDesc, r.htmlKeywords,
+                                       categoryCode}));
 }
 
 bool DeleteCatalogue(db::Database &db, int catalogCode)

@@ -5,7 +5,9 @@
 // the company defaults' display and print settings, the company details, and
 // the stores behind the editors and the wizards. What they read is the shared
 // reading of the records (catalogue-db/CatalogueReads.h). Every query binds
-// its values; every multi-row change is one transaction.
+// its values; every multi-row change is one transaction. A store of a record
+// that is gone (deleted by another program while it was edited) fails with
+// db::ErrRecordDeleted, "Record is deleted.", and writes nothing.
 
 #include "catalogue-db/CatalogueReads.h"
 #include "platform/Result.h"

@@ -185,6 +185,8 @@ void frmEditCategory::Form_Load()
         }
     }
     cmdPassword->setEnabled(chkPassword->isChecked());
+    // New mode locks the name box; the focus goes where the user can type.
+    FocusFirstUsable(this);
 }
 
 void frmEditCategory::cmdPassword_Click()

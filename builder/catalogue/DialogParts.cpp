@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace kv {
@@ -188,6 +189,36 @@ bool ReportRefusedName(NamedRecord kind, const Result<catalogue::NameCheck> &che
         break;
     }
     return true;
+}
+
+namespace {
+bool isLockedBox(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->isReadOnly();
+    return false;
+}
+} // namespace
+
+QWidget *FocusFirstUsable(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    // The tab order, as Tab walks it; the window may not be shown yet, so
+    // visibility is judged against the window rather than the screen.
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled())
+            continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || isLockedBox(w))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return w;
+    }
+    return nullptr;
 }
 
 void ShowError(const QString &error)

@@ -92,6 +92,13 @@ void ShowError(const QString &error);
 // `ok` stays enabled only while `nameBox` holds more than blanks.
 void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox);
 
+// Gives the focus to the first control of `window`'s tab order that takes it
+// and is not a locked (read-only) box, where typing would do nothing: a box
+// the user can type in when there is one before any other control. Call it
+// once the window's controls are laid out and hidden as they will be shown.
+// Returns the control, or nullptr when there is none.
+QWidget *FocusFirstUsable(QWidget *window);
+
 // A label with a mnemonic bound to its box.
 QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
 

@@ -16,6 +16,12 @@ private slots:
     void pbkdf2Vectors();
     void hashIsSaltedAndVerifies();
     void constantTimeEquals();
+    void constantTimeEqualsEveryByte_data();
+    void constantTimeEqualsEveryByte();
+    void storedHashDifferingInOneByte_data();
+    void storedHashDifferingInOneByte();
+    void verifyPasswordEveryByte_data();
+    void verifyPasswordEveryByte();
     void passwordsMatch_data();
     void passwordsMatch();
     void checkCategoryPassword_data();
@@ -65,6 +71,102 @@ void TestCategoryPassword::constantTimeEquals()
     QVERIFY(!ConstantTimeEquals("abc", "abd"));
     QVERIFY(!ConstantTimeEquals("abc", "abcd"));
     QVERIFY(ConstantTimeEquals({}, {}));
+}
+
+void TestCategoryPassword::constantTimeEqualsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("equal");
+    // Every mismatch keeps the last byte equal unless the row says otherwise,
+    // so a comparison that looks at fewer bytes than all lets it through.
+    QTest::newRow("equal") << QByteArray("secret") << QByteArray("secret") << true;
+    QTest::newRow("first byte") << QByteArray("secret") << QByteArray("Secret") << false;
+    QTest::newRow("middle byte") << QByteArray("secret") << QByteArray("secRet") << false;
+    QTest::newRow("last byte") << QByteArray("secret") << QByteArray("secreT") << false;
+    QTest::newRow("one byte, differs") << QByteArray("a") << QByteArray("b") << false;
+    QTest::newRow("high bit only") << QByteArray("\x01xyz", 4) << QByteArray("\x81xyz", 4) << false;
+    QTest::newRow("zero against high") << QByteArray("\x00xyz", 4) << QByteArray("\xffxyz", 4) << false;
+    QTest::newRow("longer, same end") << QByteArray("secret") << QByteArray("xsecret") << false;
+    QTest::newRow("shorter, same end") << QByteArray("secret") << QByteArray("ecret") << false;
+    QTest::newRow("prefix") << QByteArray("secret") << QByteArray("secretx") << false;
+    QTest::newRow("empty against one") << QByteArray() << QByteArray("t") << false;
+    QTest::newRow("32 bytes, first") << QByteArray(31, 'h') + 'z' << QByteArray(1, 'g') + QByteArray(30, 'h') + 'z'
+                                     << false;
+    QTest::newRow("32 bytes, 16th") << QByteArray(31, 'h') + 'z' << QByteArray(15, 'h') + 'g' + QByteArray(15, 'h') + 'z'
+                                    << false;
+}
+
+void TestCategoryPassword::constantTimeEqualsEveryByte()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, equal);
+    QCOMPARE(ConstantTimeEquals(a, b), equal);
+    QCOMPARE(ConstantTimeEquals(b, a), equal);
+}
+
+void TestCategoryPassword::storedHashDifferingInOneByte_data()
+{
+    QTest::addColumn<int>("flipped"); // the byte of the stored hash changed; -1: none
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("unchanged") << -1 << true;
+    QTest::newRow("first byte") << 0 << false;
+    QTest::newRow("middle byte") << 15 << false;
+    QTest::newRow("last byte") << 31 << false;
+}
+
+void TestCategoryPassword::storedHashDifferingInOneByte()
+{
+    // A stored hash that differs from the typed password's in a single byte,
+    // so only a comparison of every byte refuses it.
+    QFETCH(int, flipped);
+    QFETCH(bool, accepted);
+    const QByteArray salt("0123456789abcdef");
+    const int iterations = 2;
+    QByteArray hash = Pbkdf2Sha256("secret", salt, iterations, 32);
+    if (flipped >= 0)
+        hash[flipped] = char(hash[flipped] ^ 0x01);
+    const QString stored = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                               .arg(iterations)
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    QVERIFY(IsPasswordHash(stored));
+    QCOMPARE(VerifyPassword(stored, QStringLiteral("secret")), accepted);
+}
+
+void TestCategoryPassword::verifyPasswordEveryByte_data()
+{
+    QTest::addColumn<bool>("hashed"); // stored as a hash, or as an older file's clear text
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    const struct {
+        const char *name;
+        const char *typed;
+        bool accepted;
+    } rows[] = {{"right", "secret", true},
+                {"first byte", "xecret", false},
+                {"middle byte", "secxet", false},
+                {"last byte", "secrex", false},
+                {"longer, same start", "secrets", false},
+                {"longer, same end", "ssecret", false},
+                {"shorter, same end", "ecret", false},
+                {"shorter, same start", "secre", false},
+                {"empty", "", false}};
+    for (bool hashed : {true, false}) {
+        for (const auto &r : rows)
+            QTest::addRow("%s, %s", hashed ? "hashed" : "clear", r.name)
+                << hashed << QString::fromLatin1(r.typed) << r.accepted;
+    }
+}
+
+void TestCategoryPassword::verifyPasswordEveryByte()
+{
+    QFETCH(bool, hashed);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const QString stored = hashed ? HashPassword(QStringLiteral("secret")) : QStringLiteral("secret");
+    QCOMPARE(IsPasswordHash(stored), hashed);
+    QCOMPARE(VerifyPassword(stored, typed), accepted);
 }
 
 void TestCategoryPassword::passwordsMatch_data()

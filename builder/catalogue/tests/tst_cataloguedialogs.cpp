@@ -7,6 +7,7 @@
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "platform/testsupport/ScriptedUi.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -38,6 +39,10 @@ private slots:
     void passwordMismatch();
     void askCategoryPassword();
     void laterWindowsStayDisabled();
+    void focusStartsWhereTheUserCanType_data();
+    void focusStartsWhereTheUserCanType();
+    void editOfRecordDeletedElsewhere_data();
+    void editOfRecordDeletedElsewhere();
 
 private:
     std::unique_ptr<test::BuilderDatabase> m_db;
@@ -488,6 +493,137 @@ void TestCatalogueDialogs::laterWindowsStayDisabled()
     dialog.txtCategoryName->setText(QStringLiteral("New"));
     dialog.cmdCreate->click();
     QCOMPARE(inserted, dialog.createdCode());
+}
+
+namespace {
+enum class Opened { NewCategoryDetails, CategoryEditor, NewCatalogueDetails, CatalogueEditor, CompanyDisplay, CompanyDetails };
+} // namespace
+
+void TestCatalogueDialogs::focusStartsWhereTheUserCanType_data()
+{
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<QString>("focused"); // object name of the control that gets the focus
+    QTest::newRow("new category, details") << int(Opened::NewCategoryDetails) << QStringLiteral("txtCategoryDetails");
+    QTest::newRow("category editor") << int(Opened::CategoryEditor) << QStringLiteral("txtCategoryName");
+    QTest::newRow("new catalogue, details") << int(Opened::NewCatalogueDetails) << QStringLiteral("chkAllowCopy");
+    QTest::newRow("catalogue editor") << int(Opened::CatalogueEditor) << QStringLiteral("txtCatalogName");
+    QTest::newRow("company display") << int(Opened::CompanyDisplay) << QStringLiteral("cmdCancel");
+    QTest::newRow("company details") << int(Opened::CompanyDetails) << QStringLiteral("txtCompanyName");
+}
+
+void TestCatalogueDialogs::focusStartsWhereTheUserCanType()
+{
+    QFETCH(int, opened);
+    QFETCH(QString, focused);
+    auto &state = m_db->state;
+    state.gCatalogCode = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    state.gCategoryCode = test::addCategory(m_db->db(), state.gCatalogCode, QStringLiteral("K"));
+
+    frmNewCategory newCategory(state);
+    frmNewCatalog newCatalog(state);
+    std::unique_ptr<QDialog> dialog;
+    switch (Opened(opened)) {
+    case Opened::NewCategoryDetails:
+        dialog = std::make_unique<frmEditCategory>(state, nullptr, true, &newCategory);
+        break;
+    case Opened::CategoryEditor:
+        dialog = std::make_unique<frmEditCategory>(state, nullptr, false);
+        break;
+    case Opened::NewCatalogueDetails:
+        dialog = std::make_unique<frmEditCatalog>(state, nullptr, true, &newCatalog);
+        break;
+    case Opened::CatalogueEditor:
+        dialog = std::make_unique<frmEditCatalog>(state, nullptr, false);
+        break;
+    case Opened::CompanyDisplay: {
+        auto display = std::make_unique<frmCompanyDetails>(state, nullptr, false);
+        display->makeReadOnlyDisplay();
+        dialog = std::move(display);
+        break;
+    }
+    case Opened::CompanyDetails:
+        dialog = std::make_unique<frmCompanyDetails>(state, nullptr, false);
+        break;
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->window(), dialog.get());
+    QCOMPARE(focus->objectName(), focused);
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        QVERIFY(!line->isReadOnly());
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+        QVERIFY(!plain->isReadOnly());
+        // Typing lands in the box.
+        QTest::keyClicks(focus, QStringLiteral("abc"));
+        QCOMPARE(plain->toPlainText(), QStringLiteral("abc"));
+    }
+    dialog->reject();
+}
+
+namespace {
+enum class Editor { Catalogue, Category, Company };
+} // namespace
+
+void TestCatalogueDialogs::editOfRecordDeletedElsewhere_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::newRow("catalogue editor") << int(Editor::Catalogue);
+    QTest::newRow("category editor") << int(Editor::Category);
+    QTest::newRow("company details") << int(Editor::Company);
+}
+
+void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
+{
+    QFETCH(int, editor);
+    auto &state = m_db->state;
+    state.gCatalogCode = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    state.gCategoryCode = test::addCategory(m_db->db(), state.gCatalogCode, QStringLiteral("K"));
+    std::unique_ptr<QDialog> dialog;
+    QPushButton *ok = nullptr;
+    switch (Editor(editor)) {
+    case Editor::Catalogue: {
+        auto d = std::make_unique<frmEditCatalog>(state, nullptr, false);
+        d->txtCatalogName->setText(QStringLiteral("Edited"));
+        ok = d->cmdOK;
+        dialog = std::move(d);
+        break;
+    }
+    case Editor::Category: {
+        auto d = std::make_unique<frmEditCategory>(state, nullptr, false);
+        d->txtCategoryName->setText(QStringLiteral("Edited"));
+        ok = d->cmdOK;
+        dialog = std::move(d);
+        break;
+    }
+    case Editor::Company: {
+        auto d = std::make_unique<frmCompanyDetails>(state, nullptr, false);
+        d->txtCompanyName->setText(QStringLiteral("Edited"));
+        ok = d->cmdOk;
+        dialog = std::move(d);
+        break;
+    }
+    }
+    dialog->show();
+    // Deleted while the editor is open, as another builder would.
+    const bool category = Editor(editor) == Editor::Category;
+    QVERIFY(m_db->db().execute(category ? QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?")
+                                        : QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"),
+                               {category ? state.gCategoryCode : state.gCatalogCode}));
+    ok->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Error:Record is deleted."));
+    QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
+    // Not reported as stored: the editor stays open and the explorer is not refreshed.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(m_explorer->refreshes.isEmpty());
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster WHERE catalogname = 'Edited' "
+                                        "OR compname = 'Edited'")),
+             0);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Edited'")), 0);
+    dialog->reject();
 }
 
 QTEST_MAIN(TestCatalogueDialogs)

@@ -36,6 +36,8 @@ private slots:
     void categoryPasswordRules();
     void categoryRename();
     void wizardRecords();
+    void storeOfRowDeletedElsewhere_data();
+    void storeOfRowDeletedElsewhere();
     void listsAndDeletes();
 
 private:
@@ -435,6 +437,77 @@ void TestCatalogueRecords::wizardRecords()
     cr.name = QStringLiteral("K2");
     QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr).value(), NameCheck::Ok);
     QCOMPARE(ReadCategoryWizardRecord(*m_db, k)->htmlTitle, QStringLiteral("t"));
+}
+
+namespace {
+enum class Store { CatalogueCompany, CatalogueDetails, CategoryDetails, CatalogueWizard, CategoryWizard };
+
+// Runs one of the editors' stores on catalogue `catalog` and its category
+// `category`, each field set to `text`; the Result's error, or none.
+Error runStore(db::Database &db, Store store, int catalog, int category, const QString &text)
+{
+    const auto errorOf = [](const auto &result) { return result ? Error{} : result.error(); };
+    switch (store) {
+    case Store::CatalogueCompany:
+        return errorOf(StoreCatalogueCompany(db, catalog, {text, text, text, text, text, text}));
+    case Store::CatalogueDetails:
+        return errorOf(StoreCatalogueDetails(db, catalog, {text, text, text, true}));
+    case Store::CategoryDetails:
+        return errorOf(StoreCategoryDetails(db, catalog, category, {text, text, text, {}}));
+    case Store::CatalogueWizard:
+        return errorOf(StoreCatalogueWizardRecord(
+            db, catalog, {text, text, text, {text, text, text, text, text, text}, text, text, text}));
+    case Store::CategoryWizard:
+        return errorOf(StoreCategoryWizardRecord(db, catalog, category, {text, text, text, text, text, text}));
+    }
+    return Error{Error::kUnnumbered, QStringLiteral("unknown store")};
+}
+} // namespace
+
+void TestCatalogueRecords::storeOfRowDeletedElsewhere_data()
+{
+    QTest::addColumn<int>("store");
+    QTest::addColumn<QString>("table"); // the table of the row the store writes
+    const QString catalogues = QStringLiteral("CatalogMaster");
+    const QString categories = QStringLiteral("CategoryMaster");
+    QTest::newRow("company of a catalogue") << int(Store::CatalogueCompany) << catalogues;
+    QTest::newRow("catalogue details") << int(Store::CatalogueDetails) << catalogues;
+    QTest::newRow("category details") << int(Store::CategoryDetails) << categories;
+    QTest::newRow("catalogue wizard") << int(Store::CatalogueWizard) << catalogues;
+    QTest::newRow("category wizard") << int(Store::CategoryWizard) << categories;
+}
+
+void TestCatalogueRecords::storeOfRowDeletedElsewhere()
+{
+    QFETCH(int, store);
+    QFETCH(QString, table);
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("Alpha"));
+    const int category = test::addCategory(*m_db, catalog, QStringLiteral("K"));
+    const int other = test::addCatalog(*m_db, QStringLiteral("Beta"));
+    const int otherCategory = test::addCategory(*m_db, other, QStringLiteral("L"));
+    QVERIFY(catalog && category && other && otherCategory);
+
+    // Storing the values a row already holds changes nothing, yet is no failure.
+    for (const char *text : {"Same", "Same"})
+        QCOMPARE(runStore(*m_db, Store(store), catalog, category, QLatin1String(text)).number, 0);
+
+    // Another builder deletes the record while it is being edited here.
+    auto second = test::openKeyed(m_dir->path() + QStringLiteral("/main.mdb"));
+    QVERIFY(second);
+    const int deleted = table == QLatin1String("CatalogMaster") ? catalog : category;
+    QVERIFY(second->execute(QStringLiteral("DELETE FROM %1 WHERE Code = ?").arg(table), {deleted}));
+    QCOMPARE(second->changes(), 1);
+    const int rows = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+
+    const Error error = runStore(*m_db, Store(store), catalog, category, QStringLiteral("Edited"));
+    QCOMPARE(error.number, int(db::ErrRecordDeleted));
+    QCOMPARE(error.description, QStringLiteral("Record is deleted."));
+    // Nothing written: no row came back, and the other rows kept their values.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), rows);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Code = ?").arg(table), {deleted}), 0);
+    QCOMPARE(field("CatalogMaster", "catalogname", other).toString(), QStringLiteral("Beta"));
+    QCOMPARE(field("CategoryMaster", "CategoryName", otherCategory).toString(), QStringLiteral("L"));
+    QCOMPARE(second->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Code = ?").arg(table), {deleted})->toInt(), 0);
 }
 
 void TestCatalogueRecords::listsAndDeletes()

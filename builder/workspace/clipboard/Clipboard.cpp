@@ -3,6 +3,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
+#include "catalogue-db/CatalogueReads.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QStringList>
@@ -195,8 +196,20 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
         ui::current().message(kCantPaste, ui::Icon::Critical, {});
         return Outcome::Refused;
     }
-    if (owner.value().toInt() == s.gCatalogCode) {
-        // A copy into its own catalogue would leave two categories of one name there.
+    // A paste into its own catalogue, or into one that already has a category
+    // of that name, would leave two categories of one name there, which New
+    // and rename refuse; both get the same message.
+    bool sameName = owner.value().toInt() == s.gCatalogCode;
+    if (!sameName) {
+        const auto name = scalar(db, QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"), {source});
+        if (!name)
+            return name.error();
+        const auto taken = catalogue::CategoryNameExists(db, s.gCatalogCode, name.value().toString(), source);
+        if (!taken)
+            return taken.error();
+        sameName = taken.value();
+    }
+    if (sameName) {
         ui::current().message(cut ? QStringLiteral("You can't Cut and Paste Category in Same Catalogue")
                                   : QStringLiteral("You can't Copy and Paste Category in Same Catalogue"),
                               ui::Icon::Critical, {});

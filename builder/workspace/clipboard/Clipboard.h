@@ -34,6 +34,8 @@ enum class Outcome {
 
 // Pastes category gClipCode into catalogue gCatalogCode: moves it for
 // "CutCtg", copies it with all its items for "CopyCtg" (one transaction).
+// Refused, as a paste into its own catalogue, when the catalogue is its own
+// or already has a category of its name (letter case ignored).
 kv::Result<Outcome> PasteCtg(BuilderState &s);
 // Pastes item gClipCode into category gCategoryCode: moves it for "CutItm",
 // copies it with its option-set links for "CopyItm".

@@ -74,6 +74,8 @@ private slots:
     void categoryCopyIntoOwnCatalogueIsRefused();
     void categoryMoveThenSecondPasteCopies();
     void categoryMoveIntoOwnCatalogueIsRefused();
+    void categoryIntoCatalogueWithThatNameIsRefused_data();
+    void categoryIntoCatalogueWithThatNameIsRefused();
     void failedCategoryCopyLeavesNothing();
     void itemMoveAndCopy();
     void itemMoveIntoOwnCategoryIsIgnored();
@@ -286,6 +288,99 @@ void TestClipboard::categoryMoveIntoOwnCatalogueIsRefused()
     QCOMPARE(m_ui->messages[0].title, QString());
     QCOMPARE(m_state->gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
+}
+
+namespace {
+// The ways a category reaches another catalogue.
+enum class Route { PasteOnCatalogue, PasteOnCategory, PasteOnEmptyList, DropFromTree, DropOnCatalogue, DropOnCategory };
+} // namespace
+
+void TestClipboard::categoryIntoCatalogueWithThatNameIsRefused_data()
+{
+    QTest::addColumn<int>("route");
+    QTest::addColumn<bool>("cut");
+    const struct {
+        const char *name;
+        Route route;
+    } routes[] = {{"paste on catalogue node", Route::PasteOnCatalogue},
+                  {"paste on category node", Route::PasteOnCategory},
+                  {"paste in empty list", Route::PasteOnEmptyList},
+                  {"drop tree node on catalogue", Route::DropFromTree},
+                  {"drop list entry on catalogue", Route::DropOnCatalogue},
+                  {"drop list entry on category", Route::DropOnCategory}};
+    for (const auto &r : routes) {
+        QTest::addRow("%s, copy", r.name) << int(r.route) << false;
+        QTest::addRow("%s, cut", r.name) << int(r.route) << true;
+    }
+}
+
+void TestClipboard::categoryIntoCatalogueWithThatNameIsRefused()
+{
+    QFETCH(int, route);
+    QFETCH(bool, cut);
+    // Autumn gets a category named as Spring's "Hats", in other letter case,
+    // as New and rename compare names.
+    const int autumnHats = test::addCategory(db(), autumn, QStringLiteral("hATS"));
+    QVERIFY(autumnHats);
+    QVERIFY(test::addItem(db(), hats, QStringLiteral("Cap")));
+    const int categories = count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"));
+    const int items = count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster"));
+
+    const QString hatsKey = key(NodeKind::Category, hats);
+    const QString autumnKey = key(NodeKind::Catalog, autumn);
+    const QString bagsKey = key(NodeKind::Category, bags);
+    const char *op = cut ? "CutCtg" : "CopyCtg";
+    switch (Route(route)) {
+    case Route::PasteOnCatalogue:
+        setClip(op, hats);
+        PasteCommand(*m_state, treeAt(autumnKey));
+        break;
+    case Route::PasteOnCategory:
+        setClip(op, hats);
+        PasteCommand(*m_state, treeAt(bagsKey, autumnKey));
+        break;
+    case Route::PasteOnEmptyList: {
+        setClip(op, hats);
+        m_state->gCatalogCode = autumn;
+        ExplorerSelection emptyList;
+        emptyList.active = ActiveControl::List;
+        PasteCommand(*m_state, emptyList);
+        break;
+    }
+    case Route::DropFromTree:
+        DropOnTree(*m_state, {DragFrom::Tree, hatsKey, autumnKey, {}, !cut});
+        break;
+    case Route::DropOnCatalogue:
+        DropOnTree(*m_state, {DragFrom::List, hatsKey, autumnKey, {}, !cut});
+        break;
+    case Route::DropOnCategory:
+        DropOnTree(*m_state, {DragFrom::List, hatsKey, bagsKey, autumnKey, !cut});
+        break;
+    }
+
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, cut ? QStringLiteral("You can't Cut and Paste Category in Same Catalogue")
+                                         : QStringLiteral("You can't Copy and Paste Category in Same Catalogue"));
+    QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
+    QCOMPARE(m_ui->messages[0].title, QString());
+    // Nothing moved, nothing added.
+    QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {hats}), spring);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), categories);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), items);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ?"), {autumn}), 2);
+    QCOMPARE(m_state->gClipOp, QString::fromLatin1(op));
+    QCOMPARE(m_state->gClipCode, hats);
+    QVERIFY(!m_state->gDragPaste);
+
+    // Once the name is free, the same paste goes through.
+    QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Caps' WHERE Code = ?"), {autumnHats}));
+    m_ui->messages.clear();
+    setClip(op, hats);
+    PasteCommand(*m_state, treeAt(autumnKey));
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Hats'"),
+                   {autumn}),
+             1);
 }
 
 void TestClipboard::failedCategoryCopyLeavesNothing()
