@@ -4,6 +4,7 @@
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/OtherSqliteClient.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/Watchdog.h"
 #include "platform/testsupport/Results.h"
@@ -14,8 +15,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -104,31 +103,6 @@ void restoreIsRefused(BuilderState &s, const QString &backup, const QString &rea
     QVERIFY(explorer.calls.isEmpty());
     QVERIFY(!ui.ended);
 }
-
-// Another SQLite client on the same file, as the sqlcipher shell or any SQLite
-// tool would be: it takes the engine's own locks only, never the builders'.
-class OtherClient
-{
-public:
-    explicit OtherClient(const QString &path)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return;
-        const QByteArray key = db::databaseKey();
-        m_ok = sqlite3_key(m_db, key.constData(), int(key.size())) == SQLITE_OK && run("PRAGMA cipher_page_size = 4096")
-               && run("SELECT count(*) FROM sqlite_master");
-    }
-    ~OtherClient() { sqlite3_close_v2(m_db); }
-    OtherClient(const OtherClient &) = delete;
-    OtherClient &operator=(const OtherClient &) = delete;
-    bool ok() const { return m_ok; }
-    bool run(const QByteArray &sql) { return sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
-
-private:
-    sqlite3 *m_db = nullptr;
-    bool m_ok = false;
-};
 
 // SQL that adds a category named `name` beside the category `code`.
 QByteArray addCategorySql(const QString &name, int code)
@@ -723,7 +697,7 @@ void TestMaintenance::restoreSeesOtherSqliteClients()
 {
     QFETCH(bool, writing);
     const QString row = QStringLiteral("Written elsewhere");
-    OtherClient other(live());
+    test::OtherSqliteClient other(live(), db::databaseKey());
     QVERIFY2(other.ok(), qPrintable(other.error()));
     QVERIFY(other.run("BEGIN IMMEDIATE"));
     QVERIFY2(other.run(addCategorySql(row, m_f.empty)), qPrintable(other.error()));
@@ -772,7 +746,7 @@ void TestMaintenance::compactionRefusedWhenLiveFileTakenMeanwhile()
     const QByteArray liveBytes = fileBytes(live());
     const platform::FileStamp liveStamp = platform::fileStamp(live());
     std::unique_ptr<db::Database> otherBuilder;
-    std::unique_ptr<OtherClient> otherClient;
+    std::unique_ptr<test::OtherSqliteClient> otherClient;
     QString hookedPath;
     setCompactedCopyMadeHook([&](const QString &path) {
         hookedPath = path;
@@ -783,7 +757,7 @@ void TestMaintenance::compactionRefusedWhenLiveFileTakenMeanwhile()
             db::Error error;
             otherBuilder = kv::test::take(db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()}), &error);
         } else {
-            otherClient = std::make_unique<OtherClient>(path);
+            otherClient = std::make_unique<test::OtherSqliteClient>(path, db::databaseKey());
             if (!otherClient->ok() || !otherClient->run("BEGIN")
                 || !otherClient->run("SELECT count(*) FROM CategoryMaster"))
                 otherClient.reset();
