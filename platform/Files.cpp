@@ -101,6 +101,12 @@ Result<void> replaceFile(const QString &from, const QString &to, Permissions per
     return {};
 }
 
+QString resolvedFilePath(const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
+
 Result<void> syncFolderOf(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();

@@ -31,6 +31,11 @@ enum class Permissions { KeepTarget, KeepSource };
 // file it replaces (when there is one). The rename is made durable.
 Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions = Permissions::KeepTarget);
 
+// The file `path` names, with every link on the way followed, so that it can
+// be replaced in its own folder and a link to it stays a link. `path` itself
+// when it names nothing.
+QString resolvedFilePath(const QString &path);
+
 // Flushes the folder holding `path` to the disk, so a rename or a new name
 // in it survives a crash.
 Result<void> syncFolderOf(const QString &path);

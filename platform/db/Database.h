@@ -170,6 +170,36 @@ private:
     int m_fd = -1;
 };
 
+// Holds the engine's own exclusive lock on a database file: the lock every
+// SQLite client, of this program or any other, needs to read the file or to
+// commit to it. The file is not read, so it works on a damaged file or one
+// whose key is unknown. Taking it waits as long as a busy connection waits
+// (a commit under way ends meanwhile) and then fails with ErrLocked while any
+// connection still reads or writes the file; once held, every other
+// connection is refused as busy until it is released. A journal a crashed
+// writer left stays as it is. A file this user may only read is not locked
+// (the engine can only lock a file it may write), and needs no lock: no
+// program of this user can commit to it either.
+class EngineExclusiveLock
+{
+public:
+    static Result<std::unique_ptr<EngineExclusiveLock>> take(const QString &path);
+    ~EngineExclusiveLock();
+    EngineExclusiveLock(const EngineExclusiveLock &) = delete;
+    EngineExclusiveLock &operator=(const EngineExclusiveLock &) = delete;
+
+private:
+    EngineExclusiveLock() = default;
+    void release();
+    sqlite3 *m_db = nullptr;
+    void *m_file = nullptr; // the engine's file, locked while not null
+};
+
+// Whether `error` is the engine's report of a full disk in its own words
+// ("database or disk is full"): its export function, which compaction uses,
+// passes the cause on as text under a general error number.
+bool isEngineDiskFullError(const Error &error);
+
 // Rolls back unless commit() was called.
 class Transaction
 {

@@ -1,6 +1,7 @@
 #include "platform/FileErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyDerivation.h"
+#include "platform/testsupport/OtherSqliteClient.h"
 #include "platform/testsupport/Results.h"
 
 #include <QDir>
@@ -110,6 +111,10 @@ private slots:
     void compactKeepsKeyAndRefusesExistingTarget();
     void fileFailuresComeBackAsErrors_data();
     void fileFailuresComeBackAsErrors();
+    void engineLockKeepsEveryClientOut_data();
+    void engineLockKeepsEveryClientOut();
+    void engineDiskFullIsRecognised_data();
+    void engineDiskFullIsRecognised();
 
 private:
     QTemporaryDir m_dir;
@@ -833,6 +838,71 @@ void TestDatabase::fileFailuresComeBackAsErrors()
     QFile after(other);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), otherBytes);
+}
+
+void TestDatabase::engineLockKeepsEveryClientOut_data()
+{
+    // What another client does with the file when the lock is asked for.
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("connected, idle") << QStringLiteral("idle") << true;
+    QTest::newRow("reading") << QStringLiteral("reading") << false;
+    QTest::newRow("in a write transaction") << QStringLiteral("writing") << false;
+    QTest::newRow("a damaged file, nobody on it") << QStringLiteral("damaged") << true;
+}
+
+void TestDatabase::engineLockKeepsEveryClientOut()
+{
+    QFETCH(QString, client);
+    QFETCH(bool, taken);
+    const QString path = m_dir.filePath(QStringLiteral("engine-lock-%1.mdb").arg(client));
+    QVERIFY(makeFile(path, kKey));
+    if (client == QLatin1String("damaged")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
+    }
+    kv::test::OtherSqliteClient other(path, kKey);
+    QCOMPARE(other.ok(), client != QLatin1String("damaged"));
+    if (client == QLatin1String("reading"))
+        QVERIFY(other.run("BEGIN") && other.run("SELECT count(*) FROM Thing"));
+    if (client == QLatin1String("writing"))
+        QVERIFY(other.run("BEGIN IMMEDIATE") && other.run("INSERT INTO Thing (Name) VALUES ('delta')"));
+
+    auto lock = EngineExclusiveLock::take(path);
+    QCOMPARE(lock.ok(), taken);
+    if (!taken) {
+        QCOMPARE(lock.error().number, int(ErrLocked));
+        QCOMPARE(lock.error().description, kv::databaseInUseText(path));
+        // The client was left alone and goes on; then the lock can be had.
+        QVERIFY(other.run(client == QLatin1String("writing") ? "COMMIT" : "END"));
+        QVERIFY(EngineExclusiveLock::take(path));
+        return;
+    }
+    if (client == QLatin1String("damaged"))
+        return;
+    // While held, the client can neither read nor write; once released, it can.
+    QVERIFY(!other.run("SELECT count(*) FROM Thing"));
+    QVERIFY(!other.run("INSERT INTO Thing (Name) VALUES ('delta')"));
+    std::move(lock).value().reset();
+    QVERIFY2(other.run("INSERT INTO Thing (Name) VALUES ('delta')"), qPrintable(other.error()));
+}
+
+void TestDatabase::engineDiskFullIsRecognised_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("the engine's words") << QStringLiteral("database or disk is full") << true;
+    QTest::newRow("already in the shared words") << kv::diskFullText(QStringLiteral("/x/main.mdb")) << false;
+    QTest::newRow("another engine error") << QStringLiteral("database disk image is malformed") << false;
+    QTest::newRow("longer text around the words") << QStringLiteral("Error: database or disk is full!") << false;
+}
+
+void TestDatabase::engineDiskFullIsRecognised()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, diskFull);
+    QCOMPARE(isEngineDiskFullError(Error{ErrEngine, description}), diskFull);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -68,6 +68,8 @@ private slots:
     void read_data();
     void read();
     void regularFileAndStamp();
+    void resolvedPath_data();
+    void resolvedPath();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -247,6 +249,35 @@ void TestFiles::regularFileAndStamp()
     // Rewritten to a different size: the stamp tells.
     QVERIFY(make(file, Kind::File, kContent + kContent));
     QVERIFY(fileStamp(file) != before);
+}
+
+void TestFiles::resolvedPath_data()
+{
+    QTest::addColumn<QString>("asked");
+    // Relative to the test folder; empty: the path asked, as it was given.
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a file") << "real/db.mdb" << "real/db.mdb";
+    QTest::newRow("a relative link") << "direct.mdb" << "real/db.mdb";
+    QTest::newRow("a link to a link") << "chain.mdb" << "real/db.mdb";
+    QTest::newRow("a file in a linked folder") << "linked/db.mdb" << "real/db.mdb";
+    QTest::newRow("a link named by a path with dots") << "real/../direct.mdb" << "real/db.mdb";
+    QTest::newRow("nothing there") << "nothing.mdb" << QString();
+    QTest::newRow("a link to nothing") << "dangling.mdb" << QString();
+}
+
+void TestFiles::resolvedPath()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("real"))));
+    QVERIFY(make(path(QStringLiteral("real/db.mdb")), Kind::File));
+    QVERIFY(QFile::link(QStringLiteral("real/db.mdb"), path(QStringLiteral("direct.mdb"))));
+    QVERIFY(QFile::link(QStringLiteral("direct.mdb"), path(QStringLiteral("chain.mdb"))));
+    QVERIFY(QFile::link(QStringLiteral("real"), path(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(QStringLiteral("nowhere.mdb"), path(QStringLiteral("dangling.mdb"))));
+
+    const QString root = QFileInfo(m_dir->path()).canonicalFilePath();
+    QCOMPARE(resolvedFilePath(path(asked)), expected.isEmpty() ? path(asked) : root + QLatin1Char('/') + expected);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/file.h>
 #include <thread>
 #include <variant>
@@ -202,21 +203,28 @@ WorkFolderHold::~WorkFolderHold()
         ::close(m_fd);
 }
 
-bool RemoveStaleWorkFiles(const QString &folder)
+namespace {
+
+enum class WorkFiles { All, BackupOnly };
+
+// Removes the work files of `kind` in `folder` unless a WorkFolderHold holds
+// it: another builder compacting, backing up or restoring there, whose work
+// files are in use.
+bool removeWorkFilesUnlessHeld(const QString &folder, WorkFiles kind)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Another builder compacting, backing up or restoring here holds the
-    // folder: its work files are in use.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
     const QDir dir(folder);
-    for (const char *fileName : {kCompactFileName, kRestoreWorkFileName}) {
-        static_cast<void>(DeleteFileIfExists(dir.filePath(name(fileName))));
-        static_cast<void>(DeleteFileIfExists(dir.filePath(name(fileName) + QStringLiteral("-journal"))));
+    if (kind == WorkFiles::All) {
+        for (const char *fileName : {kCompactFileName, kRestoreWorkFileName}) {
+            static_cast<void>(DeleteFileIfExists(dir.filePath(name(fileName))));
+            static_cast<void>(DeleteFileIfExists(dir.filePath(name(fileName) + QStringLiteral("-journal"))));
+        }
     }
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
@@ -225,6 +233,13 @@ bool RemoveStaleWorkFiles(const QString &folder)
     }
     ::close(fd);
     return true;
+}
+
+} // namespace
+
+bool RemoveStaleWorkFiles(const QString &folder)
+{
+    return removeWorkFilesUnlessHeld(folder, WorkFiles::All);
 }
 
 Result<void> isCatalogueDatabase(const QString &path)
@@ -243,6 +258,12 @@ Result<void> isCatalogueDatabase(const QString &path)
 }
 
 namespace {
+
+std::function<void(const QString &)> &compactedCopyMadeHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
 
 // Makes the compacted copy of `live` in `work`, checked, and puts it in place
 // unless another program changed `live` meanwhile.
@@ -263,14 +284,25 @@ Result<void> compactInto(const QString &live, const QString &work, bool *madeWor
         return isCatalogueDatabase(work);
     });
     *madeWork = compacted.ok() || QFileInfo::exists(work);
-    if (!compacted)
+    if (!compacted) {
+        // The engine's export tells a full disk in its own words only.
+        if (db::isEngineDiskFullError(compacted.error()))
+            return fileError(work, ENOSPC, FileAccess::Write);
         return compacted;
+    }
+    if (const auto &hook = compactedCopyMadeHook())
+        hook(live);
     // Compaction's own exclusive open has ended by now. Until the rename, the
     // live file is held again, and one that another program opened or wrote
-    // meanwhile is not replaced: its changes would go with the old file.
+    // meanwhile is not replaced: its changes would go with the old file. The
+    // builders' hold keeps builders out; the engine's lock keeps out any
+    // SQLite client, so that no commit is under way while the file goes.
     auto held = db::ExclusiveFileHold::take(live);
     if (!held)
         return held.error();
+    auto locked = db::EngineExclusiveLock::take(live);
+    if (!locked)
+        return locked.error();
     if (platform::fileStamp(live) != before)
         return Error{Error::kUnnumbered,
                      QStringLiteral("%1 was changed by another program while it was compacted; nothing was "
@@ -281,12 +313,18 @@ Result<void> compactInto(const QString &live, const QString &work, bool *madeWor
 
 } // namespace
 
+void setCompactedCopyMadeHook(std::function<void(const QString &live)> hook)
+{
+    compactedCopyMadeHook() = std::move(hook);
+}
+
 bool CompactMainDatabase(BuilderState &s)
 {
     ui::BusyCursor busy;
     CloseMainDatabase(s);
 
-    const QString live = s.gDBPath;
+    // A link stays a link: the file it points to is replaced, in its own folder.
+    const QString live = platform::resolvedFilePath(s.gDBPath);
     const QString work = QFileInfo(live).absoluteDir().filePath(name(kCompactFileName));
     WorkFolderHold hold(QFileInfo(work).absolutePath());
     bool madeWork = false;
@@ -333,6 +371,10 @@ bool BackupMainDatabase(BuilderState &s, const QString &folder)
     Result<void> done;
     {
         ui::BusyCursor busy;
+        // A backup killed while writing here left its work file for good
+        // unless the next one removes it: the start-up only cleans the data
+        // folder.
+        static_cast<void>(removeWorkFilesUnlessHeld(folder, WorkFiles::BackupOnly));
         WorkFolderHold hold(folder);
         CloseMainDatabase(s);
         // The copy is made and checked under a name of its own; an older
@@ -385,8 +427,9 @@ class Restore
 {
 public:
     Restore(BuilderState &s, QString chosen)
-        : m_s(s), m_chosen(std::move(chosen)), m_previous(s.gDBPath),
-          m_target(AppPaths::dataPath(QStringLiteral("main.mdb"))), m_work(AppPaths::dataPath(name(kRestoreWorkFileName)))
+        : m_s(s), m_chosen(std::move(chosen)), m_previous(s.gDBPath), m_name(AppPaths::dataPath(QStringLiteral("main.mdb"))),
+          m_target(platform::resolvedFilePath(m_name)),
+          m_work(QFileInfo(m_target).absoluteDir().filePath(name(kRestoreWorkFileName)))
     {
     }
 
@@ -396,6 +439,10 @@ public:
         {
             ui::BusyCursor busy;
             WorkFolderHold hold(AppPaths::dataFolder());
+            // "main.mdb" may be a link to a file elsewhere; the work is done there.
+            std::optional<WorkFolderHold> targetFolderHold;
+            if (!samePath(QFileInfo(m_target).absolutePath(), AppPaths::dataFolder()))
+                targetFolderHold.emplace(QFileInfo(m_target).absolutePath());
             if (auto free = checkWorkFileIsFree(); !free)
                 return giveUp(errorText(free.error()), ui::Icon::None);
             if (auto file = checkChosenIsFile(); !file)
@@ -440,19 +487,32 @@ private:
 
     // Held from before anything is copied until the new file is in place: a
     // builder that had "main.mdb" open would go on writing into the file the
-    // restore takes away. Fails with db::ErrLocked while another program has
-    // it open.
+    // restore takes away, and another SQLite client's commit could land half
+    // in the rescue copy. Fails with db::ErrLocked while another program has
+    // it open (a builder) or reads or writes it (any SQLite client).
     Result<void> holdLiveFile()
     {
         if (!QFileInfo::exists(m_target))
             return {};
         auto held = db::ExclusiveFileHold::take(m_target);
-        const db::Error holdError = held.error();
-        if (held)
-            m_targetHold = std::move(held).value();
-        if (!m_targetHold)
-            return holdError;
+        if (!held)
+            return held.error();
+        m_targetHold = std::move(held).value();
+        auto locked = db::EngineExclusiveLock::take(m_target);
+        if (!locked) {
+            releaseLiveFile();
+            return locked.error();
+        }
+        m_engineLock = std::move(locked).value();
         return {};
+    }
+
+    // The engine's lock goes first: closing the hold's descriptor would drop
+    // every lock this process has on the file, the engine's included.
+    void releaseLiveFile()
+    {
+        m_engineLock.reset();
+        m_targetHold.reset();
     }
 
     Result<void> copyToWorkFile() const
@@ -502,13 +562,13 @@ private:
                 dropRescueCopy(rescue, m_target);
             return replaced;
         }
-        m_targetHold.reset();
+        releaseLiveFile();
         return {};
     }
 
     bool reopen()
     {
-        m_s.gDBPath = m_target;
+        m_s.gDBPath = m_name;
         return OpenMainDatabase(m_s, false);
     }
 
@@ -530,14 +590,14 @@ private:
         return QStringLiteral("The database %1 is open in another program.\n"
                               "Close it there, then restore again.\n"
                               "The working database has not been changed.")
-            .arg(native(m_target));
+            .arg(native(m_name));
     }
 
     bool giveUp(const QString &text, ui::Icon icon)
     {
         if (!samePath(m_work, m_previous))
             static_cast<void>(DeleteFileIfExists(m_work));
-        m_targetHold.reset();
+        releaseLiveFile();
         m_s.gDBPath = m_previous;
         OpenMainDatabase(m_s, false);
         ui::current().message(text, icon);
@@ -555,9 +615,11 @@ private:
     BuilderState &m_s;
     const QString m_chosen;
     const QString m_previous;
-    const QString m_target;
+    const QString m_name; // "main.mdb" in the data folder, maybe a link
+    const QString m_target; // the file it names
     const QString m_work;
     std::unique_ptr<db::ExclusiveFileHold> m_targetHold;
+    std::unique_ptr<db::EngineExclusiveLock> m_engineLock;
 };
 
 } // namespace

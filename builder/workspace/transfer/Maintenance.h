@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kv::transfer {
 
 // Work files, beside the database they replace. A backup is first written
@@ -41,14 +43,22 @@ private:
 // the folder for such work; false then, or when the folder cannot be read.
 bool RemoveStaleWorkFiles(const QString &folder);
 
-// The File menu's compaction. True when the database was compacted.
+// The File menu's compaction. True when the database was compacted. When the
+// database's name is a link, the file it points to is compacted in its own
+// folder and the link stays.
 bool CompactMainDatabase(BuilderState &s);
+
+// For tests: called with the live file's path once a compaction's checked
+// copy is made, before the live file is held again to be replaced. An empty
+// function removes it.
+void setCompactedCopyMadeHook(std::function<void(const QString &live)> hook);
 
 // The backup dialog's Backup button for `folder`: a consistent copy of the
 // database, even while another program writes to it, checked before it
 // replaces an older backup. Returns true when the
 // dialog closes (done, or a failure that was reported), false when it stays
-// (invalid folder, overwrite refused).
+// (invalid folder, overwrite refused). Work files a backup cut short left in
+// `folder` are removed first, unless a WorkFolderHold holds the folder.
 bool BackupMainDatabase(BuilderState &s, const QString &folder);
 // The backup file's path for a folder.
 QString backupFilePath(const QString &folder);
@@ -56,7 +66,9 @@ QString backupFilePath(const QString &folder);
 // The File menu's restore: asks for "mainback.mdb", checks that it is a
 // sound catalogue database, upgrades a copy and only then puts it in place of
 // "main.mdb" in the data folder, keeping the database it replaces as a rescue
-// copy. Refused while another program has "main.mdb" open. True when the
+// copy. Refused while another program has "main.mdb" open: a builder, or any
+// SQLite client reading or writing it. When "main.mdb" is a link, the file it
+// points to is replaced in its own folder and the link stays. True when the
 // restore took place.
 bool RestoreMainDatabase(BuilderState &s);
 

@@ -4,10 +4,15 @@
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/OtherSqliteClient.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/Watchdog.h"
 #include "platform/testsupport/Results.h"
 
+#include "platform/FileErrors.h"
+#include "platform/Files.h"
+
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +21,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -97,6 +104,27 @@ void restoreIsRefused(BuilderState &s, const QString &backup, const QString &rea
     QVERIFY(!ui.ended);
 }
 
+// SQL that adds a category named `name` beside the category `code`.
+QByteArray addCategorySql(const QString &name, int code)
+{
+    return QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) "
+                          "SELECT CatalogCode, '%1' FROM CategoryMaster WHERE Code = %2")
+        .arg(name)
+        .arg(code)
+        .toUtf8();
+}
+
+// How many categories of `name` the database at `path` holds; -1 when it does not open.
+int categoriesNamed(const QString &path, const QString &name)
+{
+    db::Error error;
+    auto database = kv::test::take(db::Database::open(path, db::OpenOptions{false, true, db::databaseKey()}), &error);
+    if (!database)
+        return -1;
+    const auto n = database->scalar(QStringLiteral("SELECT count(*) FROM CategoryMaster WHERE CategoryName = ?"), {name});
+    return n ? n->toInt() : -1;
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -125,6 +153,15 @@ private slots:
     void compactionKeepsAnotherProgramsWrite();
     void catalogueDatabaseCheckSaysWhy_data();
     void catalogueDatabaseCheckSaysWhy();
+    void restoreSeesOtherSqliteClients_data();
+    void restoreSeesOtherSqliteClients();
+    void compactionRefusedWhenLiveFileTakenMeanwhile_data();
+    void compactionRefusedWhenLiveFileTakenMeanwhile();
+    void linkedDatabaseStaysALink_data();
+    void linkedDatabaseStaysALink();
+    void backupRemovesItsStaleWorkFiles_data();
+    void backupRemovesItsStaleWorkFiles();
+    void compactionOnFullDiskSaysNotEnoughSpace();
 
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
@@ -645,6 +682,234 @@ void TestMaintenance::catalogueDatabaseCheckSaysWhy()
     QVERIFY(checked.error().number != 0);
     QVERIFY(!checked.error().description.isEmpty());
     QVERIFY2(checked.error().description.contains(why), qPrintable(checked.error().description));
+}
+
+void TestMaintenance::restoreSeesOtherSqliteClients_data()
+{
+    // Whether the other client is still in its write transaction when the
+    // restore starts; else it committed before.
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("a write transaction open") << true;
+    QTest::newRow("committed before") << false;
+}
+
+void TestMaintenance::restoreSeesOtherSqliteClients()
+{
+    QFETCH(bool, writing);
+    const QString row = QStringLiteral("Written elsewhere");
+    test::OtherSqliteClient other(live(), db::databaseKey());
+    QVERIFY2(other.ok(), qPrintable(other.error()));
+    QVERIFY(other.run("BEGIN IMMEDIATE"));
+    QVERIFY2(other.run(addCategorySql(row, m_f.empty)), qPrintable(other.error()));
+    if (!writing)
+        QVERIFY2(other.run("COMMIT"), qPrintable(other.error()));
+    const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
+    const QByteArray liveBytes = fileBytes(live());
+
+    if (writing) {
+        restoreIsRefused(*m_state, backup, QStringLiteral("is open in another program"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fileBytes(live()), liveBytes);
+        QVERIFY(rescueCopies(m_dir.path()).isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
+        // The client's work goes on in the working database.
+        QVERIFY2(other.run("COMMIT"), qPrintable(other.error()));
+        QVERIFY(categoryNames(*m_state).contains(row));
+        return;
+    }
+    test::ScriptedUi ui;
+    ui.choose(backup);
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+    QVERIFY(RestoreMainDatabase(*m_state));
+    QCOMPARE(ui.messages.last().text, QStringLiteral("Restore Complete"));
+    const QStringList rescues = rescueCopies(m_dir.path());
+    QCOMPARE(rescues.size(), 1);
+    QCOMPARE(categoriesNamed(m_dir.filePath(rescues.first()), row), 1);
+    QCOMPARE(categoryNames(*m_state), QStringList{QStringLiteral("Old category")});
+}
+
+void TestMaintenance::compactionRefusedWhenLiveFileTakenMeanwhile_data()
+{
+    // Who opens the live file once the compacted copy is made: a builder
+    // (the layer's own open), or another SQLite client reading it.
+    QTest::addColumn<bool>("builder");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a builder") << true << QStringLiteral("is open in another program");
+    QTest::newRow("an SQLite client") << false << QStringLiteral("is in use by another program");
+}
+
+void TestMaintenance::compactionRefusedWhenLiveFileTakenMeanwhile()
+{
+    QFETCH(bool, builder);
+    QFETCH(QString, said);
+    const QByteArray liveBytes = fileBytes(live());
+    const platform::FileStamp liveStamp = platform::fileStamp(live());
+    std::unique_ptr<db::Database> otherBuilder;
+    std::unique_ptr<test::OtherSqliteClient> otherClient;
+    QString hookedPath;
+    setCompactedCopyMadeHook([&](const QString &path) {
+        hookedPath = path;
+        // The compacted copy stands beside the live file, checked.
+        if (!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))))
+            return;
+        if (builder) {
+            db::Error error;
+            otherBuilder = kv::test::take(db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()}), &error);
+        } else {
+            otherClient = std::make_unique<test::OtherSqliteClient>(path, db::databaseKey());
+            if (!otherClient->ok() || !otherClient->run("BEGIN")
+                || !otherClient->run("SELECT count(*) FROM CategoryMaster"))
+                otherClient.reset();
+        }
+    });
+    const auto unhook = qScopeGuard([] { setCompactedCopyMadeHook({}); });
+
+    test::ScriptedUi ui;
+    QVERIFY(!CompactMainDatabase(*m_state));
+    QCOMPARE(hookedPath, QFileInfo(live()).canonicalFilePath());
+    QVERIFY(otherBuilder || otherClient);
+    QVERIFY(!texts(ui).contains(QStringLiteral("Database Compacted...")));
+    QVERIFY2(ui.messages.last().text.startsWith(QStringLiteral("Error:")), qPrintable(ui.messages.last().text));
+    QVERIFY2(ui.messages.last().text.contains(said), qPrintable(ui.messages.last().text));
+    QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))));
+    QVERIFY(m_state->gDB);
+    otherBuilder.reset();
+    otherClient.reset();
+    CloseMainDatabase(*m_state);
+    QVERIFY(platform::fileStamp(live()) == liveStamp);
+    QCOMPARE(fileBytes(live()), liveBytes);
+}
+
+void TestMaintenance::linkedDatabaseStaysALink_data()
+{
+    QTest::addColumn<bool>("compaction"); // else a restore
+    QTest::newRow("compaction") << true;
+    QTest::newRow("restore") << false;
+}
+
+void TestMaintenance::linkedDatabaseStaysALink()
+{
+    QFETCH(bool, compaction);
+    // "main.mdb" is a relative link to a file of another name in another folder.
+    const QString store = m_dir.filePath(QStringLiteral("store"));
+    const QString target = QDir(store).filePath(QStringLiteral("catalogue.mdb"));
+    QVERIFY(QDir().mkpath(store));
+    CloseMainDatabase(*m_state);
+    QVERIFY(QFile::rename(live(), target));
+    QVERIFY(QFile::link(QStringLiteral("store/catalogue.mdb"), live()));
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    const platform::FileStamp before = platform::fileStamp(target);
+    const QString backup = compaction ? QString() : makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
+
+    test::ScriptedUi ui;
+    if (compaction) {
+        QVERIFY(CompactMainDatabase(*m_state));
+        QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
+    } else {
+        ui.choose(backup);
+        ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+        QVERIFY(RestoreMainDatabase(*m_state));
+        QCOMPARE(ui.messages.last().text, QStringLiteral("Restore Complete"));
+    }
+    QVERIFY(QFileInfo(live()).isSymLink());
+    QCOMPARE(QFileInfo(live()).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    // The target is a new file, and the builder works on it through the link.
+    QVERIFY(platform::isRegularFile(target));
+    QVERIFY(platform::fileStamp(target).inode != before.inode);
+    QVERIFY(isCatalogueDatabase(target));
+    QCOMPARE(m_state->gDBPath, live());
+    const QStringList expected = compaction ? QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}
+                                            : QStringList{QStringLiteral("Old category")};
+    QCOMPARE(categoryNames(*m_state), expected);
+    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Edited' WHERE CategoryName = ?"),
+                                  {expected.first()}));
+    QCOMPARE(categoriesNamed(target, QStringLiteral("Edited")), 1);
+    // No work file left in either folder; a restore's rescue copy is beside the target.
+    for (const QString &folder : {m_dir.path(), store}) {
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QString::fromLatin1(kCompactFileName))));
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QString::fromLatin1(kRestoreWorkFileName))));
+    }
+    QVERIFY(rescueCopies(m_dir.path()).isEmpty());
+    QCOMPARE(QDir(store).entryList({QStringLiteral("catalogue-rescue-*.mdb")}, QDir::Files).size(), compaction ? 0 : 1);
+}
+
+void TestMaintenance::backupRemovesItsStaleWorkFiles_data()
+{
+    // Whether a backup at work holds the folder meanwhile.
+    QTest::addColumn<bool>("held");
+    QTest::newRow("left by a killed backup") << false;
+    QTest::newRow("of a backup at work") << true;
+}
+
+void TestMaintenance::backupRemovesItsStaleWorkFiles()
+{
+    QFETCH(bool, held);
+    const QString folder = m_dir.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    const QDir dir(folder);
+    const QStringList stale{QStringLiteral(".mainback.mdb.0123456789abcdef0123456789abcdef.tmp"),
+                            QStringLiteral(".mainback.mdb.0123456789abcdef0123456789abcdef.tmp-journal")};
+    // Names that only look alike stay whatever happens.
+    const QStringList alike{QStringLiteral(".mainback.mdb.old"), QStringLiteral(".mainback.mdb.0123.tmp"),
+                            QStringLiteral("maincompact.mdb")};
+    for (const QString &name : stale + alike)
+        QVERIFY(writeFile(dir.filePath(name), "left over"));
+
+    test::ScriptedUi ui;
+    {
+        std::optional<WorkFolderHold> hold;
+        if (held)
+            hold.emplace(folder);
+        QVERIFY(BackupMainDatabase(*m_state, folder));
+    }
+    QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
+    QVERIFY(isCatalogueDatabase(backupFilePath(folder)));
+    for (const QString &name : stale)
+        QVERIFY2(QFile::exists(dir.filePath(name)) == held, qPrintable(name));
+    for (const QString &name : alike)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+}
+
+void TestMaintenance::compactionOnFullDiskSaysNotEnoughSpace()
+{
+    // The database on a small file system of its own, filled up after the
+    // database was opened: the compacted copy cannot be written.
+    const QString disk = m_dir.filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(disk));
+    const qint64 size = QFileInfo(live()).size();
+    const QByteArray options = QByteArray("size=") + QByteArray::number(size * 2 + (1 << 20));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+        QSKIP("A small tmpfs cannot be mounted here (it needs privileges this run lacks).");
+    const auto unmount = qScopeGuard([&] {
+        CloseMainDatabase(*m_state);
+        ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    });
+    const QString onDisk = QDir(disk).filePath(QStringLiteral("main.mdb"));
+    CloseMainDatabase(*m_state);
+    QVERIFY(QFile::copy(live(), onDisk));
+    m_state->gDBPath = onDisk;
+    QVERIFY(OpenMainDatabase(*m_state, false));
+    {
+        QFile filler(QDir(disk).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QByteArray liveBytes = fileBytes(onDisk);
+
+    test::ScriptedUi ui;
+    QVERIFY(!CompactMainDatabase(*m_state));
+    const QString text = ui.messages.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Error:")), qPrintable(text));
+    QVERIFY2(text.contains(diskFullText(QDir(disk).filePath(QString::fromLatin1(kCompactFileName)))), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("database or disk is full")), qPrintable(text));
+    QVERIFY(!QFile::exists(QDir(disk).filePath(QString::fromLatin1(kCompactFileName))));
+    QVERIFY(m_state->gDB);
+    QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
+    CloseMainDatabase(*m_state);
+    QCOMPARE(fileBytes(onDisk), liveBytes);
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)
