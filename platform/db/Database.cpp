@@ -997,6 +997,86 @@ bool isEngineDiskFullError(const Error &error)
 
 // --- Recordset ------------------------------------------------------------
 
+namespace {
+
+// The column that is another name for the table's row key: its only primary
+// key column, declared INTEGER, with no index of its own (the engine makes
+// one for any primary key that is not the row key). Empty when there is none
+// or the table cannot be read now.
+QString rowKeyColumn(sqlite3 *db, const QString &table)
+{
+    QString column;
+    {
+        Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+        if (!st.ok())
+            return {};
+        int keyColumns = 0;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            if (st.column(5).toInt() == 0)
+                continue;
+            ++keyColumns;
+            if (st.column(2).toString().trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                column = st.column(1).toString();
+        }
+        if (rc != SQLITE_DONE || keyColumns != 1)
+            return {};
+    }
+    if (column.isEmpty())
+        return {};
+    Statement st(db, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+    if (!st.ok())
+        return {};
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (st.column(3).toString() == QLatin1String("pk"))
+            return {};
+    }
+    return rc == SQLITE_DONE ? column : QString();
+}
+
+} // namespace
+
+// Whether an ORDER BY puts the rows in the order of their keys: an empty one
+// (the set's own order), or one whose first term is the row key or the
+// column that names it (the key is unique, so later terms never count).
+// Anything else, or a table that cannot be read now, leaves the order to the
+// engine.
+Recordset::KeyOrder Recordset::keyOrder(sqlite3 *db, const QString &table, const QString &orderBy)
+{
+    if (orderBy.trimmed().isEmpty())
+        return KeyOrder::Ascending;
+    static const QRegularExpression firstTerm(
+        QStringLiteral(R"re(^\s*(?:"((?:[^"]|"")+)"|\[([^\]]+)\]|`([^`]+)`|(\w+))\s*(?:\b(ASC|DESC)\b)?\s*(?:,.*)?$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = firstTerm.match(orderBy);
+    if (!m.hasMatch())
+        return KeyOrder::Other;
+    QString name;
+    for (int i = 1; i <= 4 && name.isEmpty(); ++i)
+        name = m.captured(i);
+    name.replace(QLatin1String("\"\""), QLatin1String("\""));
+    const bool descending = m.captured(5).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    const KeyOrder byKey = descending ? KeyOrder::Descending : KeyOrder::Ascending;
+
+    const QString keyColumn = rowKeyColumn(db, table);
+    if (!keyColumn.isEmpty() && name.compare(keyColumn, Qt::CaseInsensitive) == 0)
+        return byKey;
+    // The key's own names, unless a column of the table takes the name.
+    static const QStringList keyNames{QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")};
+    if (!keyNames.contains(name, Qt::CaseInsensitive))
+        return KeyOrder::Other;
+    Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    if (!st.ok())
+        return KeyOrder::Other;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (st.column(1).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return KeyOrder::Other;
+    }
+    return rc == SQLITE_DONE ? byKey : KeyOrder::Other;
+}
+
 Recordset::Recordset(Database &db) : m_db(db) {}
 
 Recordset::~Recordset() = default;
@@ -1031,7 +1111,82 @@ bool Recordset::openKeyed(const QString &table, const QString &where, const QStr
     for (const auto &c : columns)
         m_fields.push_back(Field{c.name, c.type});
     m_fieldStatements.resize(m_fields.size());
+    m_keyOrder = keyOrder(m_db.handle(), table, orderBy);
     return loadKeys();
+}
+
+void Recordset::sortKeys(std::vector<qint64>::iterator first, std::vector<qint64>::iterator last)
+{
+    // A walk of the table gives the keys in order already.
+    if (m_keyOrder == KeyOrder::Ascending && !std::is_sorted(first, last))
+        std::sort(first, last);
+    else if (m_keyOrder == KeyOrder::Descending && !std::is_sorted(first, last, std::greater<>()))
+        std::sort(first, last, std::greater<>());
+}
+
+bool Recordset::appendRows(const std::vector<qint64> &codes)
+{
+    clearError();
+    if (!m_keyed) {
+        setError(ErrEngine, QStringLiteral("Rows cannot be added to this recordset."));
+        return false;
+    }
+    if (codes.empty())
+        return true;
+    std::vector<qint64> added = codes;
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+
+    // Codes the set holds already, by its own addNew or an earlier call. Only
+    // a set that is not in ascending key order, or a code below its last key,
+    // needs the look through every key.
+    if (m_keyOrder != KeyOrder::Ascending || m_keys.empty() || added.front() <= m_keys.back()) {
+        std::unordered_set<qint64> held(m_keys.begin(), m_keys.end());
+        added.erase(std::remove_if(added.begin(), added.end(), [&](qint64 code) { return held.count(code) > 0; }),
+                    added.end());
+    }
+
+    // With a condition, only the new rows that meet it; found by their keys,
+    // so the cost follows the number of rows added, not the table's size.
+    if (!m_where.isEmpty() && !added.empty()) {
+        Statement st(m_db.handle(), QStringLiteral("SELECT rowid FROM %1 WHERE (%2) AND rowid BETWEEN ? AND ?")
+                                        .arg(quoteIdentifier(m_table), m_where));
+        if (!st.ok()) {
+            m_db.setEngineError(st.prepareCode());
+            m_error = m_db.lastError();
+            return false;
+        }
+        std::unordered_set<qint64> meeting;
+        int rc = st.bindAll(m_params + QVariantList{added.front(), added.back()});
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = st.step();
+            if (rc == SQLITE_ROW)
+                meeting.insert(sqlite3_column_int64(st.get(), 0));
+        }
+        if (rc != SQLITE_DONE) {
+            m_db.setEngineError(rc);
+            m_error = m_db.lastError();
+            return false;
+        }
+        added.erase(std::remove_if(added.begin(), added.end(), [&](qint64 code) { return meeting.count(code) == 0; }),
+                    added.end());
+    }
+    if (added.empty())
+        return true;
+
+    const bool wasEmpty = recordCount() == 0;
+    const int oldSize = int(m_keys.size());
+    m_keys.insert(m_keys.end(), added.begin(), added.end());
+    sortKeys(m_keys.begin() + oldSize, m_keys.end());
+    m_deleted.resize(m_keys.size(), false);
+    if (wasEmpty) {
+        // As a requery would leave it: on the first row.
+        m_pos = oldSize;
+        invalidateRow();
+    } else if (m_pos >= oldSize) {
+        m_pos = int(m_keys.size()); // still past the end
+    }
+    return true;
 }
 
 bool Recordset::loadKeys()
@@ -1039,10 +1194,17 @@ bool Recordset::loadKeys()
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(m_table));
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
-    if (!m_orderBy.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(", rowid");
-    else
-        sql += QStringLiteral(" ORDER BY rowid");
+    // A set in key order asks for no order: the engine may then read the keys
+    // from the smallest index that has every row (each index entry holds its
+    // row's key) instead of walking the table's own pages, which hold whole
+    // rows, pictures and all, and must each be read and decrypted. The keys
+    // are sorted here instead.
+    if (m_keyOrder == KeyOrder::Other) {
+        if (!m_orderBy.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(", rowid");
+        else
+            sql += QStringLiteral(" ORDER BY rowid");
+    }
     Statement st(m_db.handle(), sql);
     if (!st.ok()) {
         m_db.setEngineError(st.prepareCode());
@@ -1061,6 +1223,7 @@ bool Recordset::loadKeys()
         m_error = m_db.lastError();
         return false;
     }
+    sortKeys(m_keys.begin(), m_keys.end());
     m_deleted.assign(m_keys.size(), false);
     m_deletedCount = 0;
     m_pos = 0; // on the first row; on an empty set BOF and EOF both hold

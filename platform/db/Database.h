@@ -288,6 +288,13 @@ public:
     EditMode editMode() const { return m_editMode; }
 
     bool requery();
+    // Adds rows just added to the table, by their codes, without reading the
+    // table again: at the end of the set, as addNew adds its own, so a set in
+    // code order stays in code order (the engine gives increasing codes).
+    // Codes the set holds already are skipped, and so are rows its condition
+    // leaves out. The current row stays; a set that had none stands on the
+    // first added row, as after a requery. False on a set that is not keyed.
+    bool appendRows(const std::vector<qint64> &codes);
     const Error &lastError() const { return m_error; }
 
 private:
@@ -296,7 +303,12 @@ private:
     bool openKeyed(const QString &table, const QString &where, const QString &orderBy, const QVariantList &params,
                    RecordsetType type);
     bool openMaterialised(const QString &sql, const QVariantList &params);
+    // Whether the ORDER BY sorts by the row keys alone, which can then be
+    // read from an index and sorted here.
+    enum class KeyOrder { Other, Ascending, Descending };
+    static KeyOrder keyOrder(sqlite3 *db, const QString &table, const QString &orderBy);
     bool loadKeys();
+    void sortKeys(std::vector<qint64>::iterator first, std::vector<qint64>::iterator last);
     void setError(int number, const QString &description);
     void clearError() { m_error = {}; }
     void invalidateRow();
@@ -317,6 +329,7 @@ private:
     QVariantList m_params;
     RecordsetType m_type = RecordsetType::Dynaset;
     bool m_keyed = false;
+    KeyOrder m_keyOrder = KeyOrder::Other;
     std::vector<Field> m_fields;
 
     // Keyed mode

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <thread>
@@ -80,6 +83,49 @@ std::function<void()> makeFolderUnwritable(const QString &folder)
     return {};
 }
 
+// A table whose index order differs from its key order, with a picture in
+// every row big enough to take a page of its own, and two tables whose
+// "code" is not the row key: a primary key declared INT, and a column that
+// takes one of the key's own names.
+bool addOrderFixture(Database &db, int pictureRows)
+{
+    if (!db.execute(QStringLiteral("CREATE INDEX Thing_Small ON Thing(Small)"))
+        || !db.execute(QStringLiteral("UPDATE Thing SET Small = 10 - Code"))
+        || !db.execute(QStringLiteral("CREATE TABLE Loose (Code INT PRIMARY KEY, Name TEXT)"))
+        || !db.execute(QStringLiteral("INSERT INTO Loose VALUES (30, 'c'), (10, 'a'), (20, 'b')"))
+        || !db.execute(QStringLiteral("CREATE TABLE Named (oid INTEGER, Name TEXT)"))
+        || !db.execute(QStringLiteral("INSERT INTO Named VALUES (3, 'c'), (1, 'a'), (2, 'b')")))
+        return false;
+    Transaction tx(db);
+    const QByteArray picture(3000, 'p');
+    for (int i = 0; i < pictureRows; ++i) {
+        if (!db.execute(QStringLiteral("INSERT INTO Thing (Name, Small, Pic) VALUES (?, ?, ?)"),
+                        {QStringLiteral("row %1").arg(i), (i * 37) % 11, picture}))
+            return false;
+    }
+    return tx.commit();
+}
+
+// The keys of a keyed set as a walk from its first row gives them.
+QList<qint64> walkedKeys(Recordset &rs)
+{
+    QList<qint64> keys;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        keys << rs.bookmark();
+    return keys;
+}
+
+// The row keys the engine itself gives for a query's rows, in its order.
+QList<qint64> engineKeys(Database &db, const QString &sql, const QVariantList &params)
+{
+    QList<qint64> keys;
+    auto rs = db.openRecordset(sql, params, RecordsetType::Snapshot);
+    if (!rs)
+        return {-1};
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        keys << rs->value(0).toLongLong();
+    return keys;
+}
 } // namespace
 
 class TestDatabase : public QObject
@@ -102,6 +148,12 @@ private slots:
     void keyDerivationMatchesPublishedVectors();
     void laterConnectionsUseTheDerivedKey();
     void recordsetNavigationAndEditing();
+    void keyedSetsKeepTheirOrder_data();
+    void keyedSetsKeepTheirOrder();
+    void keysAreReadWithoutTheRows_data();
+    void keysAreReadWithoutTheRows();
+    void appendedRowsJoinTheSet_data();
+    void appendedRowsJoinTheSet();
     void findBindsValues();
     void blobsAreReadOnDemand();
     void codesAreNeverReused();
@@ -572,6 +624,210 @@ void TestDatabase::recordsetNavigationAndEditing()
     auto bad = db->openRecordset(QStringLiteral("SELECT * FROM NoSuchTable"));
     QVERIFY(!bad);
     QVERIFY(db->lastError());
+}
+
+void TestDatabase::keyedSetsKeepTheirOrder_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("engineOrder"); // the same rows and order, asked of the engine
+    const QString thing = QStringLiteral("Thing");
+    QTest::newRow("code order") << thing << QStringLiteral("ORDER BY Code") << QVariantList{}
+                                << QStringLiteral("ORDER BY Code");
+    QTest::newRow("code order, lower case, ascending") << thing << QStringLiteral("order by code asc") << QVariantList{}
+                                                       << QStringLiteral("ORDER BY Code");
+    QTest::newRow("code order, descending") << thing << QStringLiteral("ORDER BY Code DESC") << QVariantList{}
+                                            << QStringLiteral("ORDER BY Code DESC");
+    QTest::newRow("code quoted, then another term") << thing << QStringLiteral("ORDER BY \"Code\", Name") << QVariantList{}
+                                                    << QStringLiteral("ORDER BY Code");
+    QTest::newRow("code in brackets, descending") << thing << QStringLiteral("ORDER BY [Code] DESC") << QVariantList{}
+                                                  << QStringLiteral("ORDER BY Code DESC");
+    QTest::newRow("no order") << thing << QString() << QVariantList{} << QStringLiteral("ORDER BY rowid");
+    QTest::newRow("the key's own name, descending") << thing << QStringLiteral("ORDER BY rowid DESC") << QVariantList{}
+                                                    << QStringLiteral("ORDER BY rowid DESC");
+    QTest::newRow("condition on the indexed field") << thing << QStringLiteral("WHERE Small >= ? ORDER BY Code")
+                                                    << QVariantList{3} << QStringLiteral("WHERE Small >= ? ORDER BY Code");
+    QTest::newRow("condition on another field") << thing << QStringLiteral("WHERE Name LIKE ? ORDER BY Code DESC")
+                                                << QVariantList{QStringLiteral("row 1%")}
+                                                << QStringLiteral("WHERE Name LIKE ? ORDER BY Code DESC");
+    QTest::newRow("another field") << thing << QStringLiteral("ORDER BY Small DESC") << QVariantList{}
+                                   << QStringLiteral("ORDER BY Small DESC, rowid");
+    QTest::newRow("code with a collation") << thing << QStringLiteral("ORDER BY Code COLLATE NOCASE DESC")
+                                           << QVariantList{} << QStringLiteral("ORDER BY Code DESC");
+    QTest::newRow("a primary key that is not the row key") << QStringLiteral("Loose") << QStringLiteral("ORDER BY Code")
+                                                           << QVariantList{} << QStringLiteral("ORDER BY Code");
+    QTest::newRow("a column that takes the key's name") << QStringLiteral("Named") << QStringLiteral("ORDER BY oid")
+                                                        << QVariantList{} << QStringLiteral("ORDER BY oid");
+}
+
+void TestDatabase::keyedSetsKeepTheirOrder()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, clause);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, engineOrder);
+    QTemporaryDir dir;
+    auto db = makeFile(dir.filePath(QStringLiteral("order.mdb")), kKey);
+    QVERIFY(db);
+    QVERIFY(addOrderFixture(*db, 40));
+    const QString engineSql = QStringLiteral("SELECT rowid FROM %1 %2").arg(table, engineOrder);
+
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM %1 %2").arg(table, clause), params);
+    QVERIFY2(rs, qPrintable(db->lastError().description));
+    QVERIFY(rs->isUpdatable());
+    const QList<qint64> expected = engineKeys(*db, engineSql, params);
+    QVERIFY(expected.size() >= 3);
+    QCOMPARE(rs->recordCount(), expected.size());
+    QCOMPARE(rs->bookmark(), expected.first());
+    QCOMPARE(walkedKeys(*rs), expected);
+    rs->moveLast();
+    QCOMPARE(rs->bookmark(), expected.last());
+    QVERIFY(rs->setBookmark(expected.at(1)));
+    QCOMPARE(rs->absolutePosition(), 1);
+    QVERIFY(rs->findLast(QStringLiteral("Name IS NOT NULL")));
+    QCOMPARE(rs->bookmark(), expected.last());
+
+    // A requery sees rows changed by others in the same order as the engine.
+    QVERIFY(db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table), {expected.at(1)}));
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO %1 (Name) VALUES ('row 1 late')").arg(table)));
+    QVERIFY(rs->requery());
+    QCOMPARE(walkedKeys(*rs), engineKeys(*db, engineSql, params));
+}
+
+void TestDatabase::keysAreReadWithoutTheRows_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QVariantList>("params");
+    QTest::newRow("code order") << QStringLiteral("ORDER BY Code") << QVariantList{};
+    QTest::newRow("code order, descending") << QStringLiteral("ORDER BY CODE DESC") << QVariantList{};
+    QTest::newRow("no order") << QString() << QVariantList{};
+    QTest::newRow("condition on the indexed field") << QStringLiteral("WHERE Small >= ? ORDER BY Code") << QVariantList{0};
+}
+
+void TestDatabase::keysAreReadWithoutTheRows()
+{
+    QFETCH(QString, clause);
+    QFETCH(QVariantList, params);
+    constexpr int kPictureRows = 300; // a page each
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.mdb"));
+    {
+        auto made = makeFile(path, kKey);
+        QVERIFY(made);
+        QVERIFY(addOrderFixture(*made, kPictureRows));
+    }
+    Error error;
+    auto db = kv::test::take(Database::open(path, OpenOptions{false, true, kKey}), &error);
+    QVERIFY2(db, qPrintable(error.description));
+    int pagesRead = 0;
+    int highest = 0;
+    sqlite3_db_status(db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &pagesRead, &highest, 1);
+
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing %1").arg(clause), params);
+    QVERIFY2(rs, qPrintable(db->lastError().description));
+    QCOMPARE(rs->recordCount(), kPictureRows + 3);
+    QCOMPARE(sqlite3_db_status(db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &pagesRead, &highest, 0), SQLITE_OK);
+    // The schema and the index: a handful of pages, where the table's rows
+    // take one page each.
+    QVERIFY2(pagesRead < kPictureRows / 10, qPrintable(QString::number(pagesRead)));
+}
+
+void TestDatabase::appendedRowsJoinTheSet_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<bool>("pastTheEnd");
+    QTest::addColumn<bool>("ownRow");     // the set adds a row of its own first
+    QTest::addColumn<QStringList>("joined"); // the added rows the set takes, in its order
+    const QString byCode = QStringLiteral("ORDER BY Code");
+    const QStringList all{QStringLiteral("delta"), QStringLiteral("epsilon"), QStringLiteral("zeta")};
+    QTest::newRow("code order") << byCode << QVariantList{} << false << false << all;
+    QTest::newRow("code order, past the end") << byCode << QVariantList{} << true << false << all;
+    QTest::newRow("a row the set added itself") << byCode << QVariantList{} << false << true
+                                                << (QStringList{QStringLiteral("own")} + all);
+    QTest::newRow("no order") << QString() << QVariantList{} << false << false << all;
+    QTest::newRow("a condition takes its own rows") << QStringLiteral("WHERE Price > ? ORDER BY Code") << QVariantList{2.0}
+                                                   << false << false
+                                                   << QStringList{QStringLiteral("delta"), QStringLiteral("zeta")};
+    QTest::newRow("an empty set") << QStringLiteral("WHERE Price > ? ORDER BY Code") << QVariantList{50.0} << false << false
+                                  << QStringList{QStringLiteral("zeta")};
+}
+
+void TestDatabase::appendedRowsJoinTheSet()
+{
+    QFETCH(QString, clause);
+    QFETCH(QVariantList, params);
+    QFETCH(bool, pastTheEnd);
+    QFETCH(bool, ownRow);
+    QFETCH(QStringList, joined);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("append.mdb"));
+    QVERIFY(makeFile(path, kKey));
+    Error error;
+    auto a = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY2(a, qPrintable(error.description));
+    const QString query = QStringLiteral("SELECT * FROM Thing %1").arg(clause);
+    auto rs = a->openRecordset(query, params);
+    QVERIFY(rs);
+    const bool wasEmpty = rs->recordCount() == 0;
+    std::vector<qint64> codes;
+    if (ownRow) {
+        QVERIFY(rs->addNew());
+        QVERIFY(rs->setValue(QStringLiteral("Name"), QStringLiteral("own")));
+        QVERIFY(rs->setValue(QStringLiteral("Price"), 7.0));
+        QVERIFY(rs->update());
+        codes.push_back(rs->lastModified());
+    }
+    if (pastTheEnd) {
+        rs->moveLast();
+        rs->moveNext();
+    } else if (!wasEmpty) {
+        rs->moveLast();
+    }
+    const qint64 current = rs->bookmark();
+
+    // Another program adds rows; the codes are known, as an import knows its own.
+    auto b = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+    QVERIFY2(b, qPrintable(error.description));
+    const QList<std::pair<QString, double>> rows{{QStringLiteral("delta"), 9.0}, {QStringLiteral("epsilon"), 1.0},
+                                                 {QStringLiteral("zeta"), 99.0}};
+    for (const auto &[name, price] : rows) {
+        QVERIFY(b->execute(QStringLiteral("INSERT INTO Thing (Name, Price) VALUES (?, ?)"), {name, price}));
+        codes.push_back(b->lastInsertRowId());
+    }
+    b.reset();
+    std::reverse(codes.begin(), codes.end()); // in any order
+    codes.push_back(codes.front());            // and given twice
+
+    QVERIFY2(rs->appendRows(codes), qPrintable(rs->lastError().description));
+    // Where it stood, or on its first row when it had none.
+    if (pastTheEnd) {
+        QVERIFY(rs->eof());
+    } else if (wasEmpty) {
+        QVERIFY(rs->hasCurrent());
+        QCOMPARE(rs->text(QStringLiteral("Name")), joined.first());
+    } else {
+        QCOMPARE(rs->bookmark(), current);
+    }
+    // As a requery would see it, the new rows readable.
+    auto fresh = a->openRecordset(query, params);
+    QVERIFY(fresh);
+    QCOMPARE(rs->recordCount(), fresh->recordCount());
+    QCOMPARE(walkedKeys(*rs), walkedKeys(*fresh));
+    QStringList last;
+    rs->moveLast();
+    for (int i = 0; i < joined.size(); ++i, rs->movePrevious())
+        last.prepend(rs->text(QStringLiteral("Name")));
+    QCOMPARE(last, joined);
+    rs->moveLast();
+    QCOMPARE(rs->value(QStringLiteral("Price")).toDouble(), 99.0);
+
+    // Only a keyed set takes rows.
+    auto snapshot = a->openRecordset(QStringLiteral("SELECT Name FROM Thing"));
+    QVERIFY(snapshot);
+    QVERIFY(!snapshot->appendRows(codes));
+    QVERIFY(snapshot->lastError());
 }
 
 void TestDatabase::findBindsValues()

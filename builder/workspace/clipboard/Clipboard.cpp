@@ -52,6 +52,18 @@ void requeryShared(BuilderState &s)
     }
 }
 
+// After a copy: the item recordset takes the new items by their codes
+// instead of reading the whole table again.
+void addCopiesToShared(BuilderState &s, const std::vector<qint64> &newItems)
+{
+    for (auto *rs : {s.rsCatalog.get(), s.rsCategory.get()}) {
+        if (rs)
+            rs->requery();
+    }
+    if (s.rsItem)
+        s.rsItem->appendRows(newItems);
+}
+
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -236,6 +248,7 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
 
     int newCode = 0;
     bool hadItems = false;
+    std::vector<qint64> newItems;
     {
         ui::BusyCursor busy;
         // Rolled back as it goes out of scope unless committed.
@@ -256,14 +269,16 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
             itemCodes << items->value(0).toInt();
         items.reset();
         for (int item : std::as_const(itemCodes)) {
-            if (auto copiedItem = copyItemRows(db, item, newCode); !copiedItem)
+            auto copiedItem = copyItemRows(db, item, newCode);
+            if (!copiedItem)
                 return copiedItem.error();
+            newItems.push_back(copiedItem.value());
         }
         hadItems = !itemCodes.isEmpty();
         if (auto committed = commit(transaction, db); !committed)
             return committed.error();
     }
-    requeryShared(s);
+    addCopiesToShared(s, newItems);
     if (s.gDragPaste) {
         emptyClipboard(s);
     } else {
@@ -313,17 +328,20 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
         return Outcome::Done;
     }
 
+    std::vector<qint64> newItems;
     {
         // Rolled back as it goes out of scope unless committed.
         db::Transaction transaction(db);
         if (!transaction.isActive())
             return db.lastError();
-        if (auto copied = copyItemRows(db, source, s.gCategoryCode); !copied)
+        auto copied = copyItemRows(db, source, s.gCategoryCode);
+        if (!copied)
             return copied.error();
+        newItems.push_back(copied.value());
         if (auto committed = commit(transaction, db); !committed)
             return committed.error();
     }
-    requeryShared(s);
+    addCopiesToShared(s, newItems);
     // The drop that asked for this copy is over: a later paste from the
     // menu must not empty the clipboard because of it.
     s.gDragPaste = false;

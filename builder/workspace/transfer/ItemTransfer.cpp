@@ -569,6 +569,7 @@ struct ImportOutcome {
     // The last stored item whose picture is a file, and that file.
     qint64 lastPictureItem = 0;
     QString lastPictureFile;
+    std::vector<qint64> codes; // of the stored items, for the shared recordset
 };
 
 // One data line made into the values of its new row.
@@ -729,6 +730,7 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
         }
         if (!database.execute(sql, row.values))
             return outsideTheFile(database.lastError().description);
+        outcome->codes.push_back(database.lastInsertRowId());
         ++count;
         // A picture file gets its thumbnail; a path that names no readable
         // picture stays as text only.
@@ -942,9 +944,10 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         return report;
     }
     // The rows came in through the worker's connection: the shared recordset
-    // learns of them and stands on the last one, the newest item.
+    // learns of them, without reading the table again, and stands on the last
+    // one, the newest item.
     if (outcome.count > 0) {
-        s.rsItem->requery();
+        s.rsItem->appendRows(outcome.codes);
         s.rsItem->moveLast();
     }
     if (outcome.lastPictureItem > 0) {

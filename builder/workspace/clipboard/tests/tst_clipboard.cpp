@@ -233,6 +233,9 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
     QVERIFY(m_ui->messages.isEmpty());
     // The shared recordsets see the new rows.
     QVERIFY(s.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy}) && !s.rsCategory->noMatch());
+    QCOMPARE(s.rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
+    QVERIFY(s.rsItem->findFirst(QStringLiteral("Code = ?"), {bootCopy}) && !s.rsItem->noMatch());
+    QCOMPARE(s.rsItem->value(QStringLiteral("CategoryCode")).toInt(), copy);
 }
 
 void TestClipboard::categoryCopyWithoutItems()
@@ -424,6 +427,11 @@ void TestClipboard::itemMoveAndCopy()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {copy}), 2);
     QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(m_state->gClipCode, boot);
+    // The shared item recordset holds the copy.
+    QCOMPARE(m_state->rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
+    m_state->rsItem->moveLast();
+    QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), copy);
+    QCOMPARE(m_state->rsItem->text(QStringLiteral("ItemName")), QStringLiteral("Boot"));
     QVERIFY(m_ui->messages.isEmpty());
 }
 

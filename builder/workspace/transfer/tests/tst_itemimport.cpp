@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -51,6 +52,7 @@ class TestItemImport : public QObject
 private slots:
     void init();
     void roundTrip();
+    void sharedItemsSeeImportedRows();
     void fileProblems_data();
     void fileProblems();
     void numberLimits_data();
@@ -131,6 +133,36 @@ void TestItemImport::roundTrip()
                      ->toInt(),
                  0);
     }
+}
+
+void TestItemImport::sharedItemsSeeImportedRows()
+{
+    auto &s = *m_state;
+    // The shared recordset as the program left it: no requery here.
+    const int before = s.rsItem->recordCount();
+    QVERIFY(before > 0);
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer(*m_state);
+    const ImportReport report = runImport(
+        *m_state, m_state->gCategoryCode,
+        writeFile(kHead + itemLine("Drill", "4.25") + itemLine("Plane", "8") + itemLine("Vice", "30.5")), allChecked(), {});
+    QCOMPARE(report.count, 3);
+    QCOMPARE(s.rsItem->recordCount(), before + 3);
+    // It stands on the newest item; the three are the last rows, in code order.
+    const QList<std::pair<QString, double>> expected{{QStringLiteral("Vice"), 30.5}, {QStringLiteral("Plane"), 8.0},
+                                                     {QStringLiteral("Drill"), 4.25}};
+    int previousCode = std::numeric_limits<int>::max();
+    for (const auto &[name, price] : expected) {
+        QVERIFY(s.rsItem->hasCurrent());
+        QCOMPARE(s.rsItem->text(QStringLiteral("ItemName")), name);
+        QCOMPARE(s.rsItem->value(QStringLiteral("Price")).toDouble(), price);
+        QCOMPARE(s.rsItem->value(QStringLiteral("CategoryCode")).toInt(), m_f.empty);
+        const int code = s.rsItem->value(QStringLiteral("Code")).toInt();
+        QVERIFY(code < previousCode);
+        previousCode = code;
+        s.rsItem->movePrevious();
+    }
+    QCOMPARE(s.rsItem->value(QStringLiteral("CategoryCode")).toInt(), m_f.tools);
 }
 
 void TestItemImport::fileProblems_data()
