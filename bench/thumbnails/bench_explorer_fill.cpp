@@ -1,19 +1,25 @@
-// Fills the explorer's list for a category of 5,000 items with 64-pixel
-// thumbnails and compares it with decoding the same thumbnails alone.
-// Usage: kv-bench-explorer-fill [items] [--keep FOLDER]
-//   --keep writes the database into FOLDER and leaves it there (a demo database).
+// The explorer's list of a large category, in two parts.
+// 1. Opening a category of 1,000, 10,000 and 100,000 items (or the counts
+//    given) to its first screen of thumbnails: the time and the peak memory
+//    of each. The list holds keys and texts and composes only what is shown,
+//    so both should hardly grow with the category.
+// 2. Filling the list of 5,000 items to its end (every thumbnail shown once)
+//    against decoding the same thumbnails alone.
+// Usage: kv-bench-explorer-fill [items...] [--full N] [--keep FOLDER]
+//   --keep writes a database of the first count into FOLDER and leaves it there (a demo database).
 
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
-#include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QListView>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -57,67 +63,131 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Resets the kernel's high-water mark, so each phase reports its own peak.
+void resetPeak()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    int items = 5000;
-    QString keep;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--keep") && i + 1 < argc)
-            keep = QString::fromLocal8Bit(argv[++i]);
-        else
-            items = arg.toInt();
-    }
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
 
-    QTemporaryDir temp;
-    const QString folder = keep.isEmpty() ? temp.path() : keep;
-    QFile::remove(folder + QStringLiteral("/main.mdb"));
-    const QString path = kv::test::makeTemplate(folder);
-    std::vector<QByteArray> thumbs;
+long statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+struct Catalogue {
+    QString path;
     int category = 0;
-    {
-        auto db = kv::test::openKeyed(path);
-        kv::db::Transaction tx(*db);
-        const int catalog = kv::test::addCatalog(*db, QStringLiteral("Benchmark"));
-        category = kv::test::addCategory(*db, catalog, QStringLiteral("Five thousand items"));
-        kv::test::addCategory(*db, catalog, QStringLiteral("Empty"));
-        for (int i = 0; i < items; ++i) {
-            thumbs.push_back(makeThumb(i));
-            const int code = kv::test::addItem(*db, category, QStringLiteral("Item %1").arg(i + 1), 10 + i % 90,
-                                               QStringLiteral("P-%1").arg(i, 5, 10, QLatin1Char('0')));
-            if (!db->execute(QStringLiteral("UPDATE ItemMaster SET Thumb = ?, imagefile = ? WHERE Code = ?"),
-                             {thumbs.back(), QStringLiteral("/pictures/item%1.jpg").arg(i + 1), code}))
-                qFatal("insert failed");
-        }
-        if (!tx.commit())
-            qFatal("commit failed");
-    }
-    if (!keep.isEmpty()) {
-        std::printf("database with %d items written to %s\n", items, qPrintable(path));
-        return 0;
-    }
+    int empty = 0;
+    std::vector<QByteArray> thumbs; // the distinct thumbnails, reused in turn
+};
 
-    kv::test::useFolder(folder);
+// A category of `items` items whose thumbnails cycle through `distinct`
+// different pictures: making 100,000 distinct JPEGs would take longer than
+// the measurements.
+Catalogue makeCatalogue(const QString &folder, int items, int distinct)
+{
+    Catalogue c;
+    QFile::remove(folder + QStringLiteral("/main.mdb"));
+    c.path = kv::test::makeTemplate(folder);
+    for (int i = 0; i < std::min(items, distinct); ++i)
+        c.thumbs.push_back(makeThumb(i));
+    auto db = kv::test::openKeyed(c.path);
+    kv::db::Transaction tx(*db);
+    const int catalog = kv::test::addCatalog(*db, QStringLiteral("Benchmark"));
+    c.category = kv::test::addCategory(*db, catalog, QStringLiteral("Many items"));
+    c.empty = kv::test::addCategory(*db, catalog, QStringLiteral("Empty"));
+    for (int i = 0; i < items; ++i) {
+        const int code = kv::test::addItem(*db, c.category, QStringLiteral("Item %1").arg(i + 1), 10 + i % 90,
+                                           QStringLiteral("P-%1").arg(i, 6, 10, QLatin1Char('0')));
+        if (!db->execute(QStringLiteral("UPDATE ItemMaster SET Thumb = ?, imagefile = ? WHERE Code = ?"),
+                         {c.thumbs[size_t(i) % c.thumbs.size()], QStringLiteral("/pictures/item%1.jpg").arg(i + 1),
+                          code}))
+            qFatal("insert failed");
+    }
+    if (!tx.commit())
+        qFatal("commit failed");
+    return c;
+}
+
+QString ctg(int code)
+{
+    return QStringLiteral("'Ctg-%1'").arg(code);
+}
+
+// Opens the category and paints the list's first screen, which composes its
+// thumbnails.
+void openToFirstScreen(frmExplorer &explorer, int category)
+{
+    explorer.SelectTreeNode(ctg(category));
+    explorer.Tree1_Click();
+    QCoreApplication::processEvents();
+    explorer.list()->viewport()->grab();
+}
+
+void openCategories(const std::vector<int> &counts)
+{
+    std::printf("open a category to its first screen of thumbnails (64 px, median of 5, peak of the opening):\n");
+    double first = 0;
+    for (const int items : counts) {
+        QTemporaryDir temp;
+        const Catalogue c = makeCatalogue(temp.path(), items, 300);
+        kv::test::useFolder(temp.path());
+        kv::BuilderState state;
+        if (!kv::OpenMainDatabase(state, false))
+            qFatal("cannot open the database");
+        frmExplorer explorer(state);
+        explorer.resize(1200, 800);
+        explorer.show();
+        std::vector<double> ms;
+        long peakKb = 0;
+        for (int round = 0; round < 5; ++round) {
+            openToFirstScreen(explorer, c.empty); // the list starts empty each round
+            resetPeak();
+            QElapsedTimer t;
+            t.start();
+            openToFirstScreen(explorer, c.category);
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            peakKb = std::max(peakKb, statusKb("VmHWM:"));
+            if (explorer.listEntryCount() != items)
+                qFatal("the list holds %d entries", explorer.listEntryCount());
+        }
+        const double time = median(ms);
+        if (first == 0)
+            first = time;
+        std::printf("  %7d items: %8.1f ms (%.2fx the first count)   peak memory %7.1f MB\n", items, time,
+                    time / first, peakKb / 1024.0);
+    }
+    std::printf("  targets: the largest count at most 1.2x the first, peak under 300 MB\n");
+}
+
+void fullFill(int items)
+{
+    QTemporaryDir temp;
+    const Catalogue c = makeCatalogue(temp.path(), items, items);
+    kv::test::useFolder(temp.path());
     kv::BuilderState state;
     if (!kv::OpenMainDatabase(state, false))
         qFatal("cannot open the database");
     frmExplorer explorer(state);
     explorer.resize(1200, 800);
     explorer.show();
-    const QString key = QStringLiteral("'Ctg-%1'").arg(category);
 
     const int size = 64;
-    std::vector<double> decodeMs, fillMs, libraryMs;
+    std::vector<double> decodeMs, fillMs;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
         qint64 pixels = 0;
-        for (const QByteArray &bytes : thumbs) {
+        for (const QByteArray &bytes : c.thumbs) {
             QBuffer buffer;
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly);
@@ -129,33 +199,57 @@ int main(int argc, char *argv[])
         if (pixels == 0)
             qFatal("nothing decoded");
 
-        // The library alone, without the list.
-        t.restart();
-        {
-            kv::itemlist::CategorySettings settings;
-            auto fill = kv::itemlist::ItemListFill::open(*state.gDB, category, settings, QImage(), Qt::white);
-            if (!fill)
-                qFatal("cannot read the category");
-            kv::itemlist::ListEntry entry;
-            for (auto more = fill->next(entry); more && more.value(); more = fill->next(entry)) {
-            }
-        }
-        libraryMs.push_back(t.nsecsElapsed() / 1e6);
-
-        explorer.SelectTreeNode(key);
-        t.restart();
+        // Every entry's picture asked for once, as scrolling to the end does.
+        explorer.SelectTreeNode(ctg(c.empty));
         explorer.Tree1_Click();
+        t.restart();
+        explorer.SelectTreeNode(ctg(c.category));
+        explorer.Tree1_Click();
+        const QAbstractItemModel *model = explorer.list()->model();
+        qint64 icons = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            icons += model->data(model->index(row, 0), Qt::DecorationRole).isNull() ? 0 : 1;
         fillMs.push_back(t.nsecsElapsed() / 1e6);
-        if (explorer.listEntryCount() != items)
-            qFatal("the list holds %d entries", explorer.listEntryCount());
+        if (explorer.listEntryCount() != items || icons != items)
+            qFatal("the list holds %d entries, %lld icons", explorer.listEntryCount(), icons);
     }
     const double decode = median(decodeMs);
     const double fill = median(fillMs);
-    std::printf("worker threads for decoding: %d\n", QThreadPool::globalInstance()->maxThreadCount());
-    std::printf("items: %d, thumbnail size %d px, median of %zu rounds\n", items, size, fillMs.size());
-    std::printf("decode thumbnails alone: %8.1f ms (%.3f ms each)\n", decode, decode / items);
-    std::printf("fill the explorer list:  %8.1f ms (%.3f ms each)\n", fill, fill / items);
-    std::printf("library fill, no list:   %8.1f ms\n", median(libraryMs));
-    std::printf("ratio fill / decode:     %8.2f (target at most 1.30)\n", fill / decode);
+    std::printf("fill to the end against decoding alone:\n");
+    std::printf("  worker threads for decoding: %d\n", QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("  items: %d, thumbnail size %d px, median of %zu rounds\n", items, size, fillMs.size());
+    std::printf("  decode thumbnails alone: %8.1f ms (%.3f ms each)\n", decode, decode / items);
+    std::printf("  fill the explorer list:  %8.1f ms (%.3f ms each)\n", fill, fill / items);
+    std::printf("  ratio fill / decode:     %8.2f (target at most 1.00)\n", fill / decode);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> counts;
+    int full = 5000;
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--keep") && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--full") && i + 1 < argc)
+            full = QString::fromLocal8Bit(argv[++i]).toInt();
+        else
+            counts.push_back(arg.toInt());
+    }
+    if (counts.empty())
+        counts = {1000, 10000, 100000};
+    if (!keep.isEmpty()) {
+        const Catalogue c = makeCatalogue(keep, counts.front(), 300);
+        std::printf("database with %d items written to %s\n", counts.front(), qPrintable(c.path));
+        return 0;
+    }
+    openCategories(counts);
+    fullFill(full);
     return 0;
 }

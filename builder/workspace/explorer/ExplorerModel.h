@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -79,5 +80,15 @@ Result<int> ReadRemainingItemEntries(const QString &path, const std::vector<qint
                                      const CategorySettings &settings, const QImage &noItemPicture,
                                      const QColor &background, const std::function<bool()> &cancelled,
                                      const std::function<void(std::vector<ListEntry>)> &deliver);
+
+// The labels of a category's items by code, read in one query of their names
+// and image files only: the thumbnails stay on disk until they are shown.
+Result<QHash<qint64, QString>> ReadItemLabels(db::Database &db, int categoryCode, const CategorySettings &settings);
+
+// The composed thumbnails of these items, read in one query; items without a
+// thumbnail, or deleted meanwhile, are left out.
+QHash<qint64, QImage> ReadItemThumbnails(db::Database &db, const std::vector<qint64> &codes,
+                                         const CategorySettings &settings, const QImage &noItemPicture,
+                                         const QColor &background);
 
 } // namespace kv::explorerfill

@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
+#include "builder/workspace/explorer/ItemListModel.h"
 #include "builder/workspace/explorer/Thumbnails.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
@@ -48,98 +49,7 @@ bool isItemKey(const QString &key)
 
 } // namespace
 
-// The list's entries: a key, a text and an icon each. Entries are added in
-// batches, so a large category does not pay for one model signal per item.
-class frmExplorer::ListModel final : public QAbstractListModel
-{
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    struct Entry {
-        QString key;
-        QString text;
-        QIcon icon;
-        bool ghosted = false;
-        QIcon ghostIcon;
-    };
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(m_entries.size()))
-            return {};
-        const Entry &e = m_entries[size_t(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-            return e.text;
-        case Qt::DecorationRole:
-            return e.ghosted ? e.ghostIcon : e.icon;
-        case Qt::ForegroundRole:
-            if (e.ghosted)
-                return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
-            return {};
-        case Qt::SizeHintRole:
-            return m_cellSize.isValid() ? QVariant(m_cellSize) : QVariant();
-        case kKeyRole:
-            return e.key;
-        default:
-            return {};
-        }
-    }
-    // Every entry gets the same cell, with room for two lines of its text
-    // under the icon: the view measures only the first entry.
-    void setCellSize(QSize size) { m_cellSize = size; }
-    void clear()
-    {
-        beginResetModel();
-        m_entries.clear();
-        endResetModel();
-    }
-    void append(std::vector<Entry> entries)
-    {
-        if (entries.empty())
-            return;
-        const int first = int(m_entries.size());
-        beginInsertRows({}, first, first + int(entries.size()) - 1);
-        for (auto &e : entries)
-            m_entries.push_back(std::move(e));
-        endInsertRows();
-    }
-    void setGhosted(int row, QSize iconSize)
-    {
-        Entry &e = m_entries[size_t(row)];
-        if (e.ghosted)
-            return;
-        e.ghosted = true;
-        // The disabled rendering of the picture, half transparent on top.
-        const QPixmap pixmap = e.icon.pixmap(iconSize, QIcon::Disabled);
-        if (!pixmap.isNull()) {
-            QPixmap faded(pixmap.size());
-            faded.setDevicePixelRatio(pixmap.devicePixelRatio());
-            faded.fill(Qt::transparent);
-            QPainter painter(&faded);
-            painter.setOpacity(0.45);
-            painter.drawPixmap(0, 0, pixmap);
-            painter.end();
-            e.ghostIcon = QIcon(faded);
-        }
-        const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed);
-    }
-    bool isGhosted(int row) const { return at(row) && at(row)->ghosted; }
-    const Entry *at(int row) const { return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)] : nullptr; }
-    int rowOf(const QString &key) const
-    {
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].key == key)
-                return int(i);
-        return -1;
-    }
-
-private:
-    std::vector<Entry> m_entries;
-    QSize m_cellSize;
-};
+using ListModel = kv::explorerfill::ItemListModel;
 
 frmExplorer::frmExplorer(kv::BuilderState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
@@ -375,8 +285,8 @@ void frmExplorer::fillCatalog(const QString &key)
     s.gCatalogCode = kv::GetCodeFromKey(m_state, key, true);
     std::vector<ListModel::Entry> entries;
     for (auto &entry : kv::explorerfill::ReadCatalogList(s, s.gCatalogCode))
-        entries.push_back({entry.key, entry.text, closed});
-    m_listModel->append(std::move(entries));
+        entries.push_back({entry.key, entry.text, 0});
+    m_listModel->setEntries(std::move(entries), closed);
 }
 
 void frmExplorer::setListIconSize(int size)
@@ -395,7 +305,7 @@ void frmExplorer::GetCategorySettings()
 void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 {
     auto &s = m_state;
-    const int generation = ++m_fillGeneration;
+    ++m_fillGeneration;
     // A category always sits under its catalogue; keep going without one.
     s.gCatalogCode = node->parent() ? kv::GetCodeFromKey(m_state, keyOf(node->parent()), false) : 0;
     s.gCategoryCode = kv::GetCodeFromKey(m_state, key, true);
@@ -420,61 +330,28 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
     kv::explorerfill::ItemListFill &fill = opened.value();
 
     if (fill.count() > 0) {
-        pg->setRange(0, fill.count());
-        pg->setValue(1);
-        pg->setGeometry(0, 0, ListView1->width(), pg->height());
-        pg->show();
-        pg->raise();
-        // The first batch is read here at once. The rest is read on a worker
-        // thread through a connection of its own, whose opening costs the
-        // key's derivation (tens of milliseconds, more than a batch takes),
-        // and arrives a batch at a time in list order while the window keeps
-        // painting. User input waits: a click now could close the database
-        // under the fill.
-        kv::tasks::Task<int> task;
-        bool stopped = false;
-        int position = 0;
-        const auto append = [&](std::vector<kv::explorerfill::ListEntry> batch) {
-            if (stopped || generation != m_fillGeneration) {
-                task.cancel(); // this fill failed, or another has begun and its node is gone
-                return;
-            }
-            std::vector<ListModel::Entry> entries;
-            entries.reserve(batch.size());
-            for (auto &e : batch)
-                entries.push_back({e.key, e.text, e.icon.isNull() ? noItem : QIcon(QPixmap::fromImage(e.icon))});
-            m_listModel->append(std::move(entries));
-            position += int(batch.size());
-            pg->setValue(position);
-        };
-        if (fill.count() > kv::explorerfill::kListBatch)
-            task.start([&append, path = s.gDB->path(), keys = fill.keys(), settings = fill.settings(), noItemPicture,
-                        background = ListView1->palette().color(QPalette::Base)](
-                           kv::tasks::TaskContext &context) -> kv::Result<int> {
-                return kv::explorerfill::ReadRemainingItemEntries(
-                    path, keys, kv::explorerfill::kListBatch, settings, noItemPicture, background,
-                    [&context] { return context.isCancelled(); },
-                    [&context, &append](std::vector<kv::explorerfill::ListEntry> batch) {
-                        context.post([&append, batch = std::move(batch)]() mutable { append(std::move(batch)); });
-                    });
-            });
-        QString error;
-        if (auto first = fill.nextBatch()) {
-            append(std::move(first).value());
+        // Only the keys and texts are held; the view asks for the thumbnails
+        // of the rows it shows, which are read and composed then.
+        auto labels = kv::explorerfill::ReadItemLabels(*s.gDB, s.gCategoryCode, m_settings);
+        if (!labels) {
+            kv::ui::current().message(QStringLiteral("Error:") + labels.error().description, kv::ui::Icon::None);
         } else {
-            error = first.error().description;
-            stopped = true;
-            task.cancel();
+            std::vector<ListModel::Entry> entries;
+            entries.reserve(fill.keys().size());
+            for (const qint64 code : fill.keys()) {
+                const auto label = labels.value().constFind(code);
+                if (label != labels.value().constEnd())
+                    entries.push_back({kv::MakeKey(kv::NodeKind::Item, int(code)), *label, code});
+            }
+            m_listModel->setItems(
+                std::move(entries), noItem,
+                [&s, settings = m_settings, noItemPicture,
+                 background = ListView1->palette().color(QPalette::Base)](const std::vector<qint64> &codes) {
+                    if (!s.gDB)
+                        return QHash<qint64, QImage>();
+                    return kv::explorerfill::ReadItemThumbnails(*s.gDB, codes, settings, noItemPicture, background);
+                });
         }
-        task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
-        if (generation != m_fillGeneration)
-            return;
-        if (error.isEmpty() && task.status() == kv::tasks::TaskStatus::Failed)
-            error = task.error().description;
-        if (!error.isEmpty())
-            kv::ui::current().message(QStringLiteral("Error:") + error, kv::ui::Icon::None);
-        pg->setValue(0);
-        pg->hide();
     }
     s.rsSpare = fill.release();
     if (m_listModel->rowCount() > 0)

@@ -16,6 +16,10 @@
 #include <functional>
 #include <vector>
 
+namespace kv::explorerfill {
+class ItemListModel;
+}
+
 class QDropEvent;
 class QKeyEvent;
 class QListView;
@@ -138,8 +142,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QTreeWidget *Tree1 = nullptr;
     QListView *ListView1 = nullptr;
-    class ListModel;
-    ListModel *m_listModel = nullptr;
+    kv::explorerfill::ItemListModel *m_listModel = nullptr;
     QProgressBar *pg = nullptr;
     std::vector<QIcon> ImageList1;
     std::vector<QTreeWidgetItem *> m_nodes; // in the order they were added

@@ -233,6 +233,64 @@ private slots:
         QVERIFY(m_state->rsSpare);
     }
 
+    void scrollingKeepsSelectionAndShowsThumbnailsOnSight()
+    {
+        // Thumbnails are composed as rows come into view; neither scrolling
+        // away nor back loses the selected entry, its codes or the order.
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int bulbs = kv::test::addCategory(db(), garden, QStringLiteral("Bulbs"));
+        const int count = 400;
+        QStringList expected;
+        {
+            kv::db::Transaction tx(db());
+            const QByteArray red = kv::test::jpegOf(QSize(40, 40), Qt::red);
+            for (int i = 0; i < count; ++i) {
+                const int code = kv::test::addItem(db(), bulbs, QStringLiteral("Bulb %1").arg(i));
+                expected << QStringLiteral("'Itm-%1'").arg(code);
+                // Every other item has a thumbnail; the rest show the no-item picture.
+                if (i % 2 == 0)
+                    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET Thumb = ? WHERE Code = ?"), {red, code}));
+            }
+            QVERIFY(tx.commit());
+        }
+        m_state->rsCategory->requery();
+        frmExplorer explorer(*m_state);
+        explorer.resize(600, 400);
+        explorer.show();
+        QVERIFY(explorer.SelectTreeNode(ctg(bulbs)));
+        explorer.Tree1_Click();
+        QCOMPARE(explorer.listEntryCount(), count);
+        QCoreApplication::processEvents();
+
+        QListView *list = explorer.list();
+        const QModelIndex chosen = list->model()->index(301, 0);
+        list->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(explorer.selectedListKey(), expected[301]);
+        const int chosenCode = m_state->gItemCode;
+        QCOMPARE(QStringLiteral("'Itm-%1'").arg(chosenCode), expected[301]);
+
+        const auto centreColour = [list](int row) {
+            const QIcon icon = list->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+            const QImage image = icon.pixmap(list->iconSize()).toImage();
+            // No picture at all (the no-item picture may be missing here) is no colour.
+            return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        for (const int row : {count - 1, 0, 200, count - 1, 0}) {
+            list->scrollTo(list->model()->index(row, 0));
+            list->viewport()->grab();
+            const QColor withThumb = centreColour(row - row % 2);
+            QVERIFY2(withThumb.red() > 200 && withThumb.green() < 60, qPrintable(withThumb.name()));
+            QVERIFY(centreColour(row - row % 2 + 1) != withThumb);
+            QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{chosen});
+            QCOMPARE(explorer.selectedListKey(), expected[301]);
+            QCOMPARE(m_state->gItemCode, chosenCode);
+        }
+        QStringList keys;
+        for (int i = 0; i < count; ++i)
+            keys << explorer.listEntryKey(i);
+        QCOMPARE(keys, expected);
+    }
+
     void catalogueListsItsCategories()
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));

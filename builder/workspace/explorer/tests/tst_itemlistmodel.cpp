@@ -1,0 +1,172 @@
+#include "builder/workspace/explorer/ItemListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPixmap>
+#include <QTest>
+
+using kv::explorerfill::ItemListModel;
+
+namespace {
+
+// Codes that do not follow the rows, so a mix-up of row and code shows.
+qint64 codeOfRow(int row)
+{
+    return 1000 + qint64(row) * 3;
+}
+
+// Each item's picture is one colour made from its code; every seventh item
+// has no thumbnail.
+QColor colourOf(qint64 code)
+{
+    return QColor::fromRgb(int(code % 256), int(code / 256 % 256), 77);
+}
+
+std::vector<ItemListModel::Entry> makeEntries(int count)
+{
+    std::vector<ItemListModel::Entry> entries;
+    for (int row = 0; row < count; ++row)
+        entries.push_back({QStringLiteral("'Itm-%1'").arg(codeOfRow(row)), QStringLiteral("Item %1").arg(row), codeOfRow(row)});
+    return entries;
+}
+
+struct Loader {
+    std::vector<qint64> asked; // every code handed to the loader, in order
+    int calls = 0;
+    QHash<qint64, QImage> operator()(const std::vector<qint64> &codes)
+    {
+        ++calls;
+        QHash<qint64, QImage> images;
+        for (const qint64 code : codes) {
+            asked.push_back(code);
+            if (code % 7 == 0)
+                continue;
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(colourOf(code));
+            images.insert(code, image);
+        }
+        return images;
+    }
+};
+
+QColor iconColour(const QVariant &decoration)
+{
+    return decoration.value<QIcon>().pixmap(QSize(8, 8)).toImage().pixelColor(4, 4);
+}
+
+} // namespace
+
+class TestItemListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boundedCacheEvictsAndComposesAgain()
+    {
+        // A screen of 12 rows; 16 rows are composed around a missing one and
+        // at most 40 kept.
+        struct Step {
+            const char *where;
+            int firstRow;
+            int newlyAsked;
+            int cached;
+        };
+        const Step steps[] = {
+            {"top", 0, 16, 16},
+            {"middle", 500, 24, 40}, // the screen runs past the first 16 composed
+            {"end", 988, 20, 40},    // the oldest rows, the top's, go
+            {"top again", 0, 16, 40},
+        };
+        const int screen = 12;
+        Loader loader;
+        ItemListModel model;
+        model.setCacheLimits(40, 16);
+        QImage grey(8, 8, QImage::Format_RGB32);
+        grey.fill(Qt::gray);
+        model.setItems(makeEntries(1000), QIcon(QPixmap::fromImage(grey)),
+                       [&loader](const std::vector<qint64> &codes) { return loader(codes); });
+        QCOMPARE(loader.calls, 0); // nothing is composed before it is shown
+
+        for (const Step &step : steps) {
+            const size_t before = loader.asked.size();
+            for (int row = step.firstRow; row < step.firstRow + screen; ++row) {
+                const qint64 code = codeOfRow(row);
+                const QColor expected = code % 7 == 0 ? QColor(Qt::gray) : colourOf(code);
+                QCOMPARE(iconColour(model.data(model.index(row), Qt::DecorationRole)), expected);
+            }
+            QVERIFY2(int(loader.asked.size() - before) == step.newlyAsked,
+                     qPrintable(QStringLiteral("%1: %2 asked").arg(QLatin1String(step.where)).arg(loader.asked.size() - before)));
+            QVERIFY2(model.cachedCount() == step.cached,
+                     qPrintable(QStringLiteral("%1: %2 kept").arg(QLatin1String(step.where)).arg(model.cachedCount())));
+            // No item is composed twice while it stays in the cache.
+            std::vector<qint64> fresh(loader.asked.begin() + qsizetype(before), loader.asked.end());
+            std::sort(fresh.begin(), fresh.end());
+            QVERIFY(std::adjacent_find(fresh.begin(), fresh.end()) == fresh.end());
+        }
+        // The top's rows were composed twice: once at first, again after eviction.
+        QCOMPARE(std::count(loader.asked.begin(), loader.asked.end(), codeOfRow(0)), qsizetype(2));
+        QCOMPARE(std::count(loader.asked.begin(), loader.asked.end(), codeOfRow(500)), qsizetype(1));
+    }
+
+    void textsKeysAndOrderNeedNoThumbnail()
+    {
+        Loader loader;
+        ItemListModel model;
+        model.setItems(makeEntries(300), QIcon(),
+                       [&loader](const std::vector<qint64> &codes) { return loader(codes); });
+        QCOMPARE(model.rowCount(), 300);
+        for (const int row : {0, 1, 150, 299}) {
+            QCOMPARE(model.data(model.index(row), Qt::DisplayRole).toString(), QStringLiteral("Item %1").arg(row));
+            QCOMPARE(model.data(model.index(row), ItemListModel::kKeyRole).toString(),
+                     QStringLiteral("'Itm-%1'").arg(codeOfRow(row)));
+            QCOMPARE(model.rowOf(QStringLiteral("'Itm-%1'").arg(codeOfRow(row))), row);
+        }
+        QCOMPARE(model.rowOf(QStringLiteral("'Itm-1'")), -1);
+        QCOMPARE(loader.calls, 0);
+    }
+
+    void fixedIconListsComposeNothing()
+    {
+        ItemListModel model;
+        QImage blue(8, 8, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        model.setEntries({{QStringLiteral("'Ctg-1'"), QStringLiteral("Bulbs"), 0},
+                          {QStringLiteral("'Ctg-2'"), QStringLiteral("Seeds"), 0}},
+                         QIcon(QPixmap::fromImage(blue)));
+        QCOMPARE(iconColour(model.data(model.index(1), Qt::DecorationRole)), QColor(Qt::blue));
+        QCOMPARE(model.cachedCount(), 0);
+    }
+
+    void ghostedEntryKeepsItsLookUntilRefilled()
+    {
+        Loader loader;
+        ItemListModel model;
+        model.setItems(makeEntries(20), QIcon(), [&loader](const std::vector<qint64> &codes) { return loader(codes); });
+        QVERIFY(!model.isGhosted(3));
+        model.setGhosted(3, QSize(8, 8));
+        QVERIFY(model.isGhosted(3));
+        QVERIFY(!model.isGhosted(4));
+        QVERIFY(model.data(model.index(3), Qt::ForegroundRole).isValid());
+        QVERIFY(!model.data(model.index(4), Qt::ForegroundRole).isValid());
+        model.setItems(makeEntries(20), QIcon(), [&loader](const std::vector<qint64> &codes) { return loader(codes); });
+        QVERIFY(!model.isGhosted(3));
+    }
+
+    void passesTheModelTester()
+    {
+        Loader loader;
+        ItemListModel model;
+        model.setCacheLimits(30, 10);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems(makeEntries(200), QIcon(), [&loader](const std::vector<qint64> &codes) { return loader(codes); });
+        for (int row = 0; row < 200; row += 17)
+            model.data(model.index(row), Qt::DecorationRole);
+        model.setGhosted(5, QSize(8, 8));
+        model.setEntries(makeEntries(3), QIcon());
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(loader.calls > 0);
+    }
+};
+
+QTEST_MAIN(TestItemListModel)
+#include "tst_itemlistmodel.moc"
