@@ -3,7 +3,6 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/NodeKeys.h"
-#include "catalogue-db/OpenDatabase.h"
 
 #include <QSet>
 
@@ -87,29 +86,6 @@ std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode)
         entries.push_back({MakeKey(NodeKind::Category, rs.value(QStringLiteral("Code")).toInt()),
                            rs.text(QStringLiteral("CategoryName")), {}});
     return entries;
-}
-
-Result<int> ReadRemainingItemEntries(const QString &path, const std::vector<qint64> &keys, size_t from,
-                                     const CategorySettings &settings, const QImage &noItemPicture,
-                                     const QColor &background, const std::function<bool()> &cancelled,
-                                     const std::function<void(std::vector<ListEntry>)> &deliver)
-{
-    auto opened = OpenDatabaseWithPassword(path);
-    if (!opened)
-        return opened.error();
-    const std::unique_ptr<db::Database> db = std::move(opened).value();
-    const size_t step = kListBatch;
-    for (size_t at = from; at < keys.size(); at += step) {
-        if (cancelled())
-            return Error{Error::kUnnumbered, QStringLiteral("The list was not filled to its end.")};
-        const std::vector<qint64> codes(keys.begin() + qsizetype(at),
-                                        keys.begin() + qsizetype(std::min(keys.size(), at + step)));
-        auto batch = ReadItemEntries(*db, codes, settings, noItemPicture, background);
-        if (!batch)
-            return batch.error();
-        deliver(std::move(batch).value());
-    }
-    return int(keys.size());
 }
 
 Result<QHash<qint64, QString>> ReadItemLabels(db::Database &db, int categoryCode, const CategorySettings &settings)

@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace kv::explorerfill {
@@ -69,17 +68,6 @@ CategorySettings GetCategorySettings(BuilderState &s);
 // The categories of a catalogue by ascending code. The query is left in the
 // builder's scratch recordset.
 std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode);
-
-// The explorer's fill of a long category goes on off the window's thread:
-// the entries of keys[from...] read kListBatch at a time through a
-// connection of its own to the database at `path` (the window's connection
-// stays with the window), each batch handed to `deliver` in list order. It
-// stops between batches once `cancelled` says so, with an error. Gives the
-// number of keys when every batch was delivered.
-Result<int> ReadRemainingItemEntries(const QString &path, const std::vector<qint64> &keys, size_t from,
-                                     const CategorySettings &settings, const QImage &noItemPicture,
-                                     const QColor &background, const std::function<bool()> &cancelled,
-                                     const std::function<void(std::vector<ListEntry>)> &deliver);
 
 // The labels of a category's items by code, read in one query of their names
 // and image files only: the thumbnails stay on disk until they are shown.

@@ -5,7 +5,6 @@
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/explorer/ItemListModel.h"
 #include "builder/workspace/explorer/Thumbnails.h"
-#include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QApplication>
@@ -211,7 +210,6 @@ void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
     }
 
     kv::explorerfill::TreeContents contents;
-    ++m_fillGeneration; // a fill still running stops: its node is about to go
     {
         kv::ui::BusyCursor busy;
         Tree1->clear();
@@ -277,7 +275,6 @@ void frmExplorer::Tree1_Click()
 
 void frmExplorer::fillCatalog(const QString &key)
 {
-    ++m_fillGeneration;
     m_listModel->clear();
     setListIconSize(32);
     const QIcon closed(kv::AppPaths::resourcePath(QStringLiteral("ctgclose_big.ico")));
@@ -305,7 +302,6 @@ void frmExplorer::GetCategorySettings()
 void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 {
     auto &s = m_state;
-    ++m_fillGeneration;
     // A category always sits under its catalogue; keep going without one.
     s.gCatalogCode = node->parent() ? kv::GetCodeFromKey(m_state, keyOf(node->parent()), false) : 0;
     s.gCategoryCode = kv::GetCodeFromKey(m_state, key, true);

@@ -158,5 +158,4 @@ private:
     QString gDragItem;
     QString listPressNode;
     QPoint m_pressPos;
-    int m_fillGeneration = 0;
 };

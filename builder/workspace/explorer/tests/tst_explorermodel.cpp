@@ -186,58 +186,6 @@ private slots:
         QVERIFY(fill.release());
     }
 
-    void remainingEntriesArriveInBatches()
-    {
-        // Two batches and a few past them, read after the first batch through
-        // a connection of the work's own.
-        const int ctg = kv::test::addCategory(db(), kv::test::addCatalog(db(), QStringLiteral("C")), QStringLiteral("G"));
-        {
-            kv::db::Transaction tx(db());
-            for (int i = 0; i < 2 * kListBatch + 5; ++i)
-                QVERIFY(kv::test::addItem(db(), ctg, QStringLiteral("Item %1").arg(i)) > 0);
-            QVERIFY(tx.commit());
-        }
-        auto opened = ItemListFill::open(db(), ctg, CategorySettings(), QImage(), Qt::white);
-        QVERIFY(opened);
-        ItemListFill &fill = opened.value();
-        const std::vector<qint64> &keys = fill.keys();
-        QCOMPARE(int(keys.size()), 2 * kListBatch + 5);
-
-        std::vector<size_t> batchSizes;
-        QStringList delivered;
-        const auto collect = [&](std::vector<ListEntry> batch) {
-            batchSizes.push_back(batch.size());
-            for (const ListEntry &e : batch)
-                delivered << e.key;
-        };
-        const auto all = ReadRemainingItemEntries(db().path(), keys, kListBatch, CategorySettings(), QImage(), Qt::white,
-                                                  [] { return false; }, collect);
-        QVERIFY2(all, qPrintable(all.error().description));
-        QCOMPARE(all.value(), int(keys.size()));
-        QCOMPARE(batchSizes, (std::vector<size_t>{size_t(kListBatch), 5}));
-        QStringList expected;
-        for (size_t i = kListBatch; i < keys.size(); ++i)
-            expected << MakeKey(NodeKind::Item, int(keys[i]));
-        QCOMPARE(delivered, expected);
-
-        // Cancelled after the first batch: nothing more arrives, and it is not a success.
-        batchSizes.clear();
-        delivered.clear();
-        const auto stopped = ReadRemainingItemEntries(db().path(), keys, kListBatch, CategorySettings(), QImage(),
-                                                      Qt::white, [&] { return !batchSizes.empty(); }, collect);
-        QVERIFY(!stopped);
-        QCOMPARE(batchSizes, std::vector<size_t>{size_t(kListBatch)});
-
-        // A database that cannot be opened delivers nothing and says why.
-        batchSizes.clear();
-        const QString missing = m_dir.filePath(QStringLiteral("missing.mdb"));
-        const auto failed = ReadRemainingItemEntries(missing, keys, kListBatch, CategorySettings(), QImage(), Qt::white,
-                                                     [] { return false; }, collect);
-        QVERIFY(!failed);
-        QCOMPARE(failed.error().number, int(kv::db::ErrFileNotFound));
-        QVERIFY(batchSizes.empty());
-    }
-
     void missingCategoryKeepsSize()
     {
         // The recordset stands on another category whose settings must not leak in.
