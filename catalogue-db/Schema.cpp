@@ -100,6 +100,7 @@ CREATE TABLE ItemMaster (
     mminchtml BOOLEAN DEFAULT 0
 );
 CREATE INDEX ItemMaster_CategoryCode ON ItemMaster(CategoryCode);
+CREATE INDEX ItemMaster_CategoryList ON ItemMaster(CategoryCode, ItemName, imagefile);
 
 CREATE TABLE CompanyDefault (
     Code INTEGER PRIMARY KEY AUTOINCREMENT,

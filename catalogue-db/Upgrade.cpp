@@ -30,11 +30,19 @@ bool NeedsOtherDiscount(db::Database &db)
     return !n || *n <= 0;
 }
 
+bool NeedsItemListIndex(db::Database &db)
+{
+    const auto n = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                             {QStringLiteral("ItemMaster_CategoryList")});
+    return !n || n->toInt() == 0;
+}
+
 bool DatabaseNeedsUpgrade(db::Database &db)
 {
     const bool otherDiscount = NeedsOtherDiscount(db);
     const bool itemNo = NeedsItemNoRename(db);
-    return otherDiscount || itemNo || !db.isKeyed();
+    const bool listIndex = NeedsItemListIndex(db);
+    return otherDiscount || itemNo || listIndex || !db.isKeyed();
 }
 
 namespace {
@@ -71,6 +79,14 @@ Result<void> AddOtherDiscountLabel(db::Database &db)
     return outcome(db, ok);
 }
 
+Result<void> AddItemListIndex(db::Database &db)
+{
+    if (!NeedsItemListIndex(db))
+        return {};
+    return outcome(db, db.execute(QStringLiteral(
+                           "CREATE INDEX IF NOT EXISTS ItemMaster_CategoryList ON ItemMaster(CategoryCode, ItemName, imagefile)")));
+}
+
 Result<void> SetDatabasePassword(db::Database &db)
 {
     return outcome(db, db.setPassword(db::databaseKey()));
@@ -87,6 +103,8 @@ Result<void> UpgradeOpenDatabase(db::Database &db)
             result = renamed;
         else if (auto added = AddOtherDiscountLabel(db); !added)
             result = added;
+        else if (auto indexed = AddItemListIndex(db); !indexed)
+            result = indexed;
         else if (!tx.commit())
             result = outcome(db, false);
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Brings a catalogue database made by an earlier version up to date by
-// changing rows only: "Part Number" becomes "Item No", "Other Discount" is
-// added, and a file without the key gets it. Shared by the builder and the
+// Brings a catalogue database made by an earlier version up to date:
+// "Part Number" becomes "Item No", "Other Discount" is added, the index a
+// category's item list is read from is made, and a file without the key
+// gets it. Shared by the builder and the
 // viewer, each of which opens the file with its own rules around the call.
 
 #include "platform/Result.h"
@@ -12,16 +13,20 @@ namespace kv::catalogue {
 
 bool NeedsItemNoRename(db::Database &db);
 bool NeedsOtherDiscount(db::Database &db);
+// The item list's names and picture files are read from an index of their
+// own, so opening a large category never reads its rows' pictures.
+bool NeedsItemListIndex(db::Database &db);
 // Also true when the open file is not protected by the key.
 bool DatabaseNeedsUpgrade(db::Database &db);
 
 // Each step succeeds at once when its change is already there.
 Result<void> RenamePartNumberLabel(db::Database &db);
 Result<void> AddOtherDiscountLabel(db::Database &db);
+Result<void> AddItemListIndex(db::Database &db);
 Result<void> SetDatabasePassword(db::Database &db);
 
-// Runs the three steps on a database opened exclusively for writing. The
-// label changes run in one transaction, so a failure leaves none of them;
+// Runs the steps on a database opened exclusively for writing. The label
+// changes and the index run in one transaction, so a failure leaves none of them;
 // the key is given even when they fail. Succeeds only when every step that
 // ran succeeded; the error is the first failure.
 Result<void> UpgradeOpenDatabase(db::Database &db);

@@ -26,6 +26,7 @@ private slots:
     void init();
     void currentTemplateNeedsNothing();
     void failedStepIsReportedAndLeavesNoHalfRows();
+    void itemListIndexIsAdded();
 
 private:
     QTemporaryDir m_dir;
@@ -47,6 +48,29 @@ void TestUpgrade::currentTemplateNeedsNothing()
     QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM LabelMaster")), 24);
 }
 
+
+void TestUpgrade::itemListIndexIsAdded()
+{
+    auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
+    QVERIFY(!catalogue::NeedsItemListIndex(*db));
+    // A file of an earlier version has no such index.
+    QVERIFY(db->execute(QStringLiteral("DROP INDEX ItemMaster_CategoryList")));
+    QVERIFY(catalogue::NeedsItemListIndex(*db));
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db));
+    const auto upgraded = catalogue::UpgradeOpenDatabase(*db);
+    QVERIFY2(upgraded, qPrintable(upgraded.error().description));
+    QVERIFY(!catalogue::NeedsItemListIndex(*db));
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db));
+    // The list's names and picture files come from the index alone.
+    auto rs = db->openRecordset(QStringLiteral("EXPLAIN QUERY PLAN SELECT Code, ItemName, imagefile FROM ItemMaster "
+                                               "WHERE CategoryCode = 1"),
+                                {}, db::RecordsetType::Snapshot);
+    QVERIFY(rs);
+    QString detail;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        detail += rs->value(3).toString();
+    QVERIFY2(detail.contains(QLatin1String("COVERING INDEX ItemMaster_CategoryList")), qPrintable(detail));
+}
 
 void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
 {
