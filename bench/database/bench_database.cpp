@@ -2,6 +2,7 @@
 // adding 10,000 items with 30 KB thumbnails, walking rsItem from first to
 // last reading name and price, and reading the thumbnails of a 5,000-item
 // category. The walk must not hold the blobs: its peak stays far below their total.
+#include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
@@ -14,27 +15,10 @@
 
 #include <cstdio>
 
+using kv::bench::resetPeak;
+using kv::bench::statusKb;
+
 namespace {
-
-// Resets the kernel's high-water mark, so each phase reports its own peak.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void report(const char *phase, qint64 ms, long rssBeforeKb)
 {

@@ -8,6 +8,7 @@
 // Usage: kv-bench-explorer-fill [items...] [--full N] [--keep FOLDER]
 //   --keep writes a database of the first count into FOLDER and leaves it there (a demo database).
 
+#include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
@@ -28,6 +29,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using kv::bench::resetPeak;
+using kv::bench::statusKb;
 
 namespace {
 
@@ -61,26 +65,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// Resets the kernel's high-water mark, so each phase reports its own peak.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 struct Catalogue {
