@@ -1,3 +1,4 @@
+#include "catalogue-db/testsupport/Pictures.h"
 #include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/NodeKeys.h"
 #include "catalogue-db/testsupport/Fixtures.h"

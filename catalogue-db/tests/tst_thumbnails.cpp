@@ -1,3 +1,4 @@
+#include "catalogue-db/testsupport/Pictures.h"
 #include "catalogue-db/Thumbnails.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 

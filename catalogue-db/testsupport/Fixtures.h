@@ -5,9 +5,6 @@
 
 #include "platform/db/Database.h"
 
-#include <QByteArray>
-#include <QColor>
-#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -36,11 +33,5 @@ int addItem(db::Database &db, int categoryCode, const QString &name, double pric
             const QString &partNo = QString());
 // One row per master label, as a new catalogue gets them.
 bool addOrderLabels(db::Database &db, int catalogCode);
-
-// A JPEG of one colour, as a thumbnail field holds it.
-QByteArray jpegOf(QSize size, QColor colour);
-// A picture file of one colour in `folder`, named after its size and format;
-// returns its path.
-QString writePicture(const QString &folder, QSize size, const char *format = "jpeg");
 
 } // namespace kv::test

@@ -1,3 +1,4 @@
+#include "catalogue-db/testsupport/Pictures.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/RecordingExplorer.h"
