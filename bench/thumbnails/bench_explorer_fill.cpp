@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using kv::bench::resetPeak;
@@ -107,13 +108,30 @@ QString ctg(int code)
     return QStringLiteral("'Ctg-%1'").arg(code);
 }
 
+// The builder's database in `folder` and an explorer window shown on it.
+struct ShownExplorer {
+    kv::BuilderState state;
+    std::unique_ptr<frmExplorer> window;
+
+    explicit ShownExplorer(const QString &folder)
+    {
+        kv::test::useFolder(folder);
+        if (!kv::OpenMainDatabase(state, false))
+            qFatal("cannot open the database");
+        window = std::make_unique<frmExplorer>(state);
+        window->resize(1200, 800);
+        window->show();
+    }
+};
+
 // Opens the category and paints the list's first screen, which composes its
 // thumbnails.
 void openToFirstScreen(frmExplorer &explorer, int category)
 {
     explorer.SelectTreeNode(ctg(category));
     explorer.Tree1_Click();
-    QCoreApplication::processEvents();
+    // Lays the list out now rather than on the view's timer, then paints it.
+    explorer.list()->doItemsLayout();
     explorer.list()->viewport()->grab();
 }
 
@@ -124,13 +142,8 @@ void openCategories(const std::vector<int> &counts)
     for (const int items : counts) {
         QTemporaryDir temp;
         const Catalogue c = makeCatalogue(temp.path(), items, 300);
-        kv::test::useFolder(temp.path());
-        kv::BuilderState state;
-        if (!kv::OpenMainDatabase(state, false))
-            qFatal("cannot open the database");
-        frmExplorer explorer(state);
-        explorer.resize(1200, 800);
-        explorer.show();
+        ShownExplorer shown(temp.path());
+        frmExplorer &explorer = *shown.window;
         std::vector<double> ms;
         long peakKb = 0;
         for (int round = 0; round < 5; ++round) {
@@ -157,13 +170,8 @@ void fullFill(int items)
 {
     QTemporaryDir temp;
     const Catalogue c = makeCatalogue(temp.path(), items, items);
-    kv::test::useFolder(temp.path());
-    kv::BuilderState state;
-    if (!kv::OpenMainDatabase(state, false))
-        qFatal("cannot open the database");
-    frmExplorer explorer(state);
-    explorer.resize(1200, 800);
-    explorer.show();
+    ShownExplorer shown(temp.path());
+    frmExplorer &explorer = *shown.window;
 
     const int size = 64;
     std::vector<double> decodeMs, fillMs;
