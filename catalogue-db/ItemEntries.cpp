@@ -42,6 +42,17 @@ QString ItemLabelText(const QString &itemLabel, const QString &itemName, const Q
     return {};
 }
 
+namespace {
+
+QString checkedSortField(const QString &field)
+{
+    static const QSet<QString> sortFields = {QStringLiteral("Code"), QStringLiteral("ItemName"),
+                                             QStringLiteral("PartNo"), QStringLiteral("Price")};
+    return sortFields.contains(field) ? field : QStringLiteral("Code");
+}
+
+} // namespace
+
 ItemListFill::ItemListFill(db::Database &db, const CategorySettings &settings, QImage noItemPicture,
                            QColor background)
     : m_db(db), m_settings(settings), m_noItem(std::move(noItemPicture)), m_background(background)
@@ -51,10 +62,8 @@ ItemListFill::ItemListFill(db::Database &db, const CategorySettings &settings, Q
 Result<ItemListFill> ItemListFill::open(db::Database &db, int categoryCode, const CategorySettings &settings,
                                         QImage noItemPicture, QColor background)
 {
-    static const QSet<QString> sortFields = {QStringLiteral("Code"), QStringLiteral("ItemName"),
-                                             QStringLiteral("PartNo"), QStringLiteral("Price")};
     // The sort field is one of four column names, never user text.
-    const QString field = sortFields.contains(settings.sortField) ? settings.sortField : QStringLiteral("Code");
+    const QString field = checkedSortField(settings.sortField);
     ItemListFill fill(db, settings, std::move(noItemPicture), background);
     fill.m_rs = db.openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ? ORDER BY ") + field,
                                  {categoryCode});
@@ -143,6 +152,72 @@ Result<bool> ItemListFill::next(ListEntry &entry)
     }
     entry = std::move(m_buffer[m_bufferPos++]);
     return true;
+}
+
+ItemListPages::ItemListPages(int categoryCode, const CategorySettings &settings)
+    : m_category(categoryCode), m_settings(settings), m_field(checkedSortField(settings.sortField)),
+      m_paged(m_field == QLatin1String("Code") || m_field == QLatin1String("ItemName"))
+{
+}
+
+Result<std::vector<ItemListPages::Row>> ItemListPages::next(db::Database &db, int max)
+{
+    std::vector<Row> rows;
+    if (m_atEnd)
+        return rows;
+    // By code, only the codes are read, from the category's index: the texts
+    // are read with the thumbnails as rows are shown. The other orders read
+    // the texts with the codes (by name, from an index that holds both).
+    const bool byCode = m_field == QLatin1String("Code");
+    QString sql = byCode ? QStringLiteral("SELECT Code FROM ITEMMASTER WHERE CATEGORYCODE = ?")
+                         : QStringLiteral("SELECT Code, %1, ItemName, imagefile FROM ITEMMASTER WHERE CATEGORYCODE = ?")
+                               .arg(m_field);
+    QVariantList values{m_category};
+    if (m_paged && m_started) {
+        // Rows after the last one read, in the order (field, Code). Nulls sort
+        // first, and a comparison with a null is never true, so they get their
+        // own terms; the comparisons use the column's collation, as the order does.
+        if (byCode) {
+            sql += QStringLiteral(" AND Code > ?");
+            values << m_lastCode;
+        } else if (m_lastValue.isNull()) {
+            sql += QStringLiteral(" AND (%1 IS NOT NULL OR Code > ?)").arg(m_field);
+            values << m_lastCode;
+        } else {
+            sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR Code > ?)").arg(m_field);
+            values << m_lastValue << m_lastValue << m_lastCode;
+        }
+    }
+    sql += byCode ? QStringLiteral(" ORDER BY Code") : QStringLiteral(" ORDER BY %1, Code").arg(m_field);
+    if (m_paged) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << std::max(max, 1);
+    }
+    m_started = true;
+    m_rs = db.openRecordset(sql, values, db::RecordsetType::Snapshot);
+    if (!m_rs) {
+        m_atEnd = true;
+        return Error{db.lastError().number, db.lastError().description};
+    }
+    const int count = m_rs->recordCount();
+    rows.reserve(size_t(count));
+    if (count > 0) {
+        for (m_rs->moveFirst(); !m_rs->eof(); m_rs->moveNext()) {
+            if (byCode)
+                rows.push_back({m_rs->value(0).toLongLong(), QString(), false});
+            else
+                rows.push_back({m_rs->value(0).toLongLong(),
+                                ItemLabelText(m_settings.itemLabel, m_rs->value(2).toString(), m_rs->value(3).toString()),
+                                true});
+        }
+        m_rs->moveLast();
+        m_lastCode = rows.back().code;
+        if (!byCode)
+            m_lastValue = m_rs->value(1);
+        m_rs->moveNext();
+    }
+    m_atEnd = !m_paged || count < std::max(max, 1);
+    return rows;
 }
 
 } // namespace kv::itemlist

@@ -87,4 +87,41 @@ private:
     QColor m_background;
 };
 
+// A category's items in list order, each with its code and label, read a
+// page at a time so that opening a list of any length reads only what its
+// first screen needs. Sorted by code or by name, a page is read from an index
+// starting after the last row read; the other orders have no index, so their
+// first page holds every row (one sort of the category). Equal sort values
+// are ordered by code. The connection is passed to each call, so a page is
+// never read from a connection that was closed meanwhile.
+class ItemListPages
+{
+public:
+    struct Row {
+        qint64 code = 0;
+        QString text;
+        // Sorted by code, only the codes are read; the texts come with the
+        // thumbnails (ReadItemEntries).
+        bool textKnown = true;
+    };
+    ItemListPages(int categoryCode, const CategorySettings &settings);
+    // The next rows, at most `max` where pages are read from an index; empty
+    // once every row has been read. A failure ends the list.
+    Result<std::vector<Row>> next(db::Database &db, int max);
+    bool atEnd() const { return m_atEnd; }
+    // The query of the last page read, standing after its last row.
+    std::unique_ptr<db::Recordset> releaseQuery() { return std::move(m_rs); }
+
+private:
+    int m_category;
+    CategorySettings m_settings;
+    QString m_field; // one of the four column names, never user text
+    bool m_paged = false;
+    bool m_atEnd = false;
+    bool m_started = false;
+    QVariant m_lastValue;
+    qint64 m_lastCode = 0;
+    std::unique_ptr<db::Recordset> m_rs;
+};
+
 } // namespace kv::itemlist

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 using kv::bench::resetPeak;
 using kv::bench::statusKb;
 
@@ -137,31 +139,50 @@ void openToFirstScreen(frmExplorer &explorer, int category)
 
 void openCategories(const std::vector<int> &counts)
 {
-    std::printf("open a category to its first screen of thumbnails (64 px, median of 5, peak of the opening):\n");
-    double first = 0;
-    for (const int items : counts) {
-        QTemporaryDir temp;
-        const Catalogue c = makeCatalogue(temp.path(), items, 300);
-        ShownExplorer shown(temp.path());
-        frmExplorer &explorer = *shown.window;
+    // Every count's catalogue has its own explorer, all made first; the
+    // openings then take turns, so a slower or busier stretch of the run
+    // falls on every count alike.
+    struct Opened {
+        int items;
+        std::unique_ptr<QTemporaryDir> temp;
+        Catalogue catalogue;
+        std::unique_ptr<ShownExplorer> shown;
         std::vector<double> ms;
         long peakKb = 0;
-        for (int round = 0; round < 5; ++round) {
-            openToFirstScreen(explorer, c.empty); // the list starts empty each round
+    };
+    std::vector<Opened> opened;
+    for (const int items : counts) {
+        Opened o{items, std::make_unique<QTemporaryDir>(), {}, {}, {}, 0};
+        o.catalogue = makeCatalogue(o.temp->path(), items, 300);
+        // The file's pages reach the disk now, not while the openings are timed.
+        ::sync();
+        o.shown = std::make_unique<ShownExplorer>(o.temp->path());
+        opened.push_back(std::move(o));
+    }
+    const int rounds = 21;
+    std::printf("open a category to its first screen of thumbnails (64 px, median of %d, counts alternated;\n"
+                "peak: the process's, every count's explorer open):\n",
+                rounds);
+    for (int round = 0; round < rounds; ++round) {
+        for (Opened &o : opened) {
+            frmExplorer &explorer = *o.shown->window;
+            openToFirstScreen(explorer, o.catalogue.empty); // the list starts empty each round
             resetPeak();
             QElapsedTimer t;
             t.start();
-            openToFirstScreen(explorer, c.category);
-            ms.push_back(t.nsecsElapsed() / 1e6);
-            peakKb = std::max(peakKb, statusKb("VmHWM:"));
-            if (explorer.listEntryCount() != items)
-                qFatal("the list holds %d entries", explorer.listEntryCount());
+            openToFirstScreen(explorer, o.catalogue.category);
+            o.ms.push_back(t.nsecsElapsed() / 1e6);
+            o.peakKb = std::max(o.peakKb, statusKb("VmHWM:"));
         }
-        const double time = median(ms);
-        if (first == 0)
-            first = time;
-        std::printf("  %7d items: %8.1f ms (%.2fx the first count)   peak memory %7.1f MB\n", items, time,
-                    time / first, peakKb / 1024.0);
+    }
+    const double first = median(opened.front().ms);
+    for (Opened &o : opened) {
+        // Read to its end only now: reading the rest is not part of opening.
+        if (o.shown->window->listEntryCount() != o.items)
+            qFatal("the list holds %d entries", o.shown->window->listEntryCount());
+        const double time = median(o.ms);
+        std::printf("  %7d items: %8.1f ms (%.2fx the first count)   peak memory %7.1f MB\n", o.items, time,
+                    time / first, o.peakKb / 1024.0);
     }
     std::printf("  targets: the largest count at most 1.2x the first, peak under 300 MB\n");
 }
@@ -199,7 +220,8 @@ void fullFill(int items)
         explorer.Tree1_Click();
         const QAbstractItemModel *model = explorer.list()->model();
         qint64 icons = 0;
-        for (int row = 0; row < model->rowCount(); ++row)
+        const int rows = explorer.listEntryCount(); // the whole list, read now
+        for (int row = 0; row < rows; ++row)
             icons += model->data(model->index(row, 0), Qt::DecorationRole).isNull() ? 0 : 1;
         fillMs.push_back(t.nsecsElapsed() / 1e6);
         if (explorer.listEntryCount() != items || icons != items)

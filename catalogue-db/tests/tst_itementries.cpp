@@ -163,6 +163,68 @@ private slots:
         QVERIFY(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
     }
 
+    void pagesFollowTheOrderAcrossPages_data()
+    {
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<int>("pageSize");
+        for (const char *field : {"Code", "ItemName", "PartNo", "Price"})
+            for (const int size : {1, 2, 3, 100})
+                QTest::addRow("%s, pages of %d", field, size) << QString::fromLatin1(field) << size;
+    }
+    void pagesFollowTheOrderAcrossPages()
+    {
+        // Names and numbers that repeat (also in another case, the columns
+        // ignore case) and that are missing: each page starts right after the
+        // last row of the one before, nulls first, equal values by code.
+        const struct {
+            const char *name;
+            const char *partNo;
+            double price;
+        } more[] = {{nullptr, "A-1", 4}, {"hoe", nullptr, 7}, {"Hoe", "a-1", 3}, {nullptr, nullptr, 7}, {"Apple", "B-2", 4}};
+        for (const auto &m : more) {
+            const int code = kv::test::addItem(*m_db, m_category, QStringLiteral("x"), m.price, QStringLiteral("x"));
+            QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET ItemName = ?, PartNo = ? WHERE Code = ?"),
+                                  {m.name ? QVariant(QString::fromLatin1(m.name)) : QVariant(),
+                                   m.partNo ? QVariant(QString::fromLatin1(m.partNo)) : QVariant(), code}));
+        }
+        QFETCH(QString, sortField);
+        QFETCH(int, pageSize);
+        std::vector<qint64> expected;
+        auto all = m_db->openRecordset(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? ORDER BY ")
+                                           + sortField + QStringLiteral(", Code"),
+                                       {m_category}, kv::db::RecordsetType::Snapshot);
+        QVERIFY(all);
+        for (all->moveFirst(); !all->eof(); all->moveNext())
+            expected.push_back(all->value(0).toLongLong());
+        QCOMPARE(int(expected.size()), 10);
+
+        CategorySettings settings;
+        settings.sortField = sortField;
+        ItemListPages pages(m_category, settings);
+        std::vector<qint64> read;
+        QStringList texts;
+        int calls = 0;
+        while (!pages.atEnd()) {
+            QVERIFY(++calls <= 11);
+            const auto page = pages.next(*m_db, pageSize);
+            QVERIFY2(page, qPrintable(page.error().description));
+            // Sorted by code or name, a page is read from the index, so it
+            // holds at most what was asked for; other orders come whole.
+            if (sortField == QLatin1String("Code") || sortField == QLatin1String("ItemName"))
+                QVERIFY(int(page->size()) <= pageSize);
+            for (const auto &row : page.value()) {
+                read.push_back(row.code);
+                QCOMPARE(row.textKnown, sortField != QLatin1String("Code"));
+                texts << row.text;
+            }
+        }
+        QCOMPARE(read, expected);
+        if (sortField == QLatin1String("ItemName"))
+            QCOMPARE(texts.mid(0, 4), (QStringList{QString(), QString(), QStringLiteral("Apple"), QStringLiteral("Fork")}));
+        QVERIFY(pages.next(*m_db, pageSize)->empty());
+        QVERIFY(pages.releaseQuery());
+    }
+
     void readItemEntriesKeepsOrderAndSkipsDeleted()
     {
         QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ?, Thumb = ? WHERE Code = ?"),
@@ -202,6 +264,10 @@ private slots:
         QVERIFY(!entries);
         QVERIFY2(entries.error().description.contains(QStringLiteral("ITEMMASTER"), Qt::CaseInsensitive),
                  qPrintable(entries.error().description));
+        ItemListPages pages(1, CategorySettings());
+        const auto page = pages.next(*bare, 10);
+        QVERIFY(!page);
+        QVERIFY(pages.atEnd());
         const auto fill = ItemListFill::open(*bare, 1, CategorySettings(), QImage(), Qt::white);
         QVERIFY(!fill);
         QVERIFY2(fill.error().description.contains(QStringLiteral("ITEMMASTER"), Qt::CaseInsensitive),

@@ -88,34 +88,4 @@ std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode)
     return entries;
 }
 
-Result<QHash<qint64, QString>> ReadItemLabels(db::Database &db, int categoryCode, const CategorySettings &settings)
-{
-    auto rows = db.openRecordset(
-        QStringLiteral("SELECT Code, ItemName, imagefile FROM ITEMMASTER WHERE CATEGORYCODE = ?"), {categoryCode},
-        db::RecordsetType::Snapshot);
-    if (!rows)
-        return Error{db.lastError().number, db.lastError().description};
-    QHash<qint64, QString> labels;
-    labels.reserve(int(rows->recordCount()));
-    if (rows->recordCount() > 0)
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            labels.insert(rows->value(0).toLongLong(),
-                          ItemLabelText(settings.itemLabel, rows->value(1).toString(), rows->value(2).toString()));
-    return labels;
-}
-
-QHash<qint64, QImage> ReadItemThumbnails(db::Database &db, const std::vector<qint64> &codes,
-                                         const CategorySettings &settings, const QImage &noItemPicture,
-                                         const QColor &background)
-{
-    QHash<qint64, QImage> images;
-    auto entries = ReadItemEntries(db, codes, settings, noItemPicture, background);
-    if (!entries)
-        return images;
-    for (auto &entry : entries.value())
-        if (!entry.icon.isNull())
-            images.insert(kv::GetCodeFromKey(entry.key), std::move(entry.icon));
-    return images;
-}
-
 } // namespace kv::explorerfill

@@ -69,14 +69,4 @@ CategorySettings GetCategorySettings(BuilderState &s);
 // builder's scratch recordset.
 std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode);
 
-// The labels of a category's items by code, read in one query of their names
-// and image files only: the thumbnails stay on disk until they are shown.
-Result<QHash<qint64, QString>> ReadItemLabels(db::Database &db, int categoryCode, const CategorySettings &settings);
-
-// The composed thumbnails of these items, read in one query; items without a
-// thumbnail, or deleted meanwhile, are left out.
-QHash<qint64, QImage> ReadItemThumbnails(db::Database &db, const std::vector<qint64> &codes,
-                                         const CategorySettings &settings, const QImage &noItemPicture,
-                                         const QColor &background);
-
 } // namespace kv::explorerfill

@@ -4,12 +4,27 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
 namespace kv::explorerfill {
 
-ItemListModel::ItemListModel(QObject *parent) : QAbstractListModel(parent) {}
+namespace {
+// Pages double up to this size: a few appends fill a long list, and none
+// keeps the window busy for long.
+constexpr int kLargestPage = 16384;
+} // namespace
+
+ItemListModel::ItemListModel(QObject *parent) : QAbstractListModel(parent), m_idleLoad(new QTimer(this))
+{
+    m_idleLoad->setSingleShot(true);
+    m_idleLoad->setInterval(0);
+    connect(m_idleLoad, &QTimer::timeout, this, [this] {
+        if (appendPage())
+            m_idleLoad->start();
+    });
+}
 
 int ItemListModel::rowCount(const QModelIndex &parent) const
 {
@@ -24,6 +39,8 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     const Entry &e = m_entries[size_t(row)];
     switch (role) {
     case Qt::DisplayRole:
+        if (!e.textKnown && m_loader)
+            load(row);
         return e.text;
     case Qt::DecorationRole:
         if (const auto ghost = m_ghosts.constFind(row); ghost != m_ghosts.constEnd())
@@ -49,40 +66,78 @@ void ItemListModel::setCacheLimits(int capacity, int neighbourhood)
     m_neighbourhood = std::clamp(neighbourhood, 1, std::max(capacity, 1));
 }
 
-void ItemListModel::clear()
+void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader,
+                              MoreEntries more)
 {
-    beginResetModel();
-    m_entries.clear();
-    m_icons.clear();
-    m_ghosts.clear();
-    m_loader = nullptr;
-    m_fixedIcon = QIcon();
-    m_composed = 0;
-    endResetModel();
-}
-
-void ItemListModel::setEntries(std::vector<Entry> entries, const QIcon &icon)
-{
-    beginResetModel();
-    m_entries = std::move(entries);
-    m_icons.clear();
-    m_ghosts.clear();
-    m_loader = nullptr;
-    m_fixedIcon = icon;
-    m_composed = 0;
-    endResetModel();
-}
-
-void ItemListModel::setItems(std::vector<Entry> entries, const QIcon &placeholder, ThumbnailLoader loader)
-{
+    m_idleLoad->stop();
+    const QScopedValueRollback changing(m_changing, true);
     beginResetModel();
     m_entries = std::move(entries);
     m_icons.clear();
     m_ghosts.clear();
     m_loader = std::move(loader);
-    m_fixedIcon = placeholder;
+    m_fixedIcon = icon;
     m_composed = 0;
+    m_more = int(m_entries.size()) >= pageSize() ? std::move(more) : MoreEntries();
+    m_nextPage = pageSize();
     endResetModel();
+    if (m_more)
+        m_idleLoad->start();
+}
+
+void ItemListModel::clear()
+{
+    resetList({}, QIcon(), nullptr, nullptr);
+}
+
+void ItemListModel::setEntries(std::vector<Entry> entries, const QIcon &icon)
+{
+    resetList(std::move(entries), icon, nullptr, nullptr);
+}
+
+void ItemListModel::setItems(std::vector<Entry> entries, const QIcon &placeholder, RowLoader loader,
+                             MoreEntries more)
+{
+    resetList(std::move(entries), placeholder, std::move(loader), std::move(more));
+}
+
+bool ItemListModel::appendPage()
+{
+    if (!m_more)
+        return false;
+    const int asked = m_nextPage;
+    m_nextPage = std::min(m_nextPage * 2, kLargestPage);
+    std::vector<Entry> page = m_more(asked);
+    if (int(page.size()) < asked)
+        m_more = nullptr;
+    if (!page.empty()) {
+        const QScopedValueRollback changing(m_changing, true);
+        const int first = int(m_entries.size());
+        beginInsertRows({}, first, first + int(page.size()) - 1);
+        m_entries.insert(m_entries.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        endInsertRows();
+    }
+    return bool(m_more);
+}
+
+void ItemListModel::loadAll()
+{
+    m_idleLoad->stop();
+    while (appendPage()) {
+    }
+}
+
+bool ItemListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_more && !m_changing;
+}
+
+void ItemListModel::fetchMore(const QModelIndex &parent)
+{
+    // A view may ask while it hears of a change still under way; the idle
+    // load goes on then.
+    if (!parent.isValid() && !m_changing)
+        appendPage();
 }
 
 const ItemListModel::Entry *ItemListModel::at(int row) const
@@ -90,12 +145,18 @@ const ItemListModel::Entry *ItemListModel::at(int row) const
     return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)] : nullptr;
 }
 
-int ItemListModel::rowOf(const QString &key) const
+int ItemListModel::rowOf(const QString &key)
 {
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].key == key)
-            return int(i);
-    return -1;
+    size_t from = 0;
+    for (;;) {
+        for (size_t i = from; i < m_entries.size(); ++i)
+            if (m_entries[i].key == key)
+                return int(i);
+        if (!m_more)
+            return -1;
+        from = m_entries.size();
+        appendPage();
+    }
 }
 
 QIcon ItemListModel::iconOf(int row) const
@@ -118,14 +179,27 @@ void ItemListModel::load(int row) const
     const int first = std::clamp(row - m_neighbourhood / 2, 0, std::max(count - m_neighbourhood, 0));
     const int last = std::min(count, first + m_neighbourhood);
     std::vector<qint64> codes;
-    for (int r = first; r < last; ++r)
-        if (!m_icons.contains(m_entries[size_t(r)].code))
-            codes.push_back(m_entries[size_t(r)].code);
-    const QHash<qint64, QImage> images = m_loader(codes);
-    m_composed += int(images.size());
-    for (const qint64 code : codes) {
-        const QImage image = images.value(code);
-        m_icons.insert(code, new QIcon(image.isNull() ? m_fixedIcon : QIcon(QPixmap::fromImage(image))), 1);
+    for (int r = first; r < last; ++r) {
+        const Entry &e = m_entries[size_t(r)];
+        if (!e.textKnown || !m_icons.contains(e.code))
+            codes.push_back(e.code);
+    }
+    if (codes.empty())
+        return;
+    const QHash<qint64, Shown> shown = m_loader(codes);
+    for (int r = first; r < last; ++r) {
+        Entry &e = m_entries[size_t(r)];
+        const auto it = shown.constFind(e.code);
+        if (!e.textKnown) {
+            e.text = it != shown.constEnd() ? it->text : QString();
+            e.textKnown = true;
+        }
+        if (m_icons.contains(e.code))
+            continue;
+        const QImage image = it != shown.constEnd() ? it->picture : QImage();
+        if (!image.isNull())
+            ++m_composed;
+        m_icons.insert(e.code, new QIcon(image.isNull() ? m_fixedIcon : QIcon(QPixmap::fromImage(image))), 1);
     }
 }
 

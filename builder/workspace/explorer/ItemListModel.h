@@ -4,6 +4,9 @@
 // text. A category's thumbnails are composed when the view first asks for a
 // row's picture, a neighbourhood of rows at a time, and kept in a cache of
 // bounded size: a list of 100,000 items costs what its screen costs.
+// A long list starts with its first page of entries; the rest are appended a
+// page at a time while the window is idle, or at once when the view scrolls
+// to the end or an entry is looked up by key.
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -12,6 +15,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -28,10 +32,21 @@ public:
         QString key;
         QString text;
         qint64 code = 0; // the item's code; unused by entries with a fixed icon
+        // False while the text is still to be read with the thumbnail.
+        bool textKnown = true;
     };
-    // Composes the thumbnails of these items; an item it leaves out or gives
-    // a null picture shows the no-item picture.
-    using ThumbnailLoader = std::function<QHash<qint64, QImage>(const std::vector<qint64> &codes)>;
+    // What an item shows: its text and its composed thumbnail (null for the
+    // no-item picture).
+    struct Shown {
+        QString text;
+        QImage picture;
+    };
+    // Reads what these items show. An item it leaves out (deleted meanwhile)
+    // shows no text and the no-item picture.
+    using RowLoader = std::function<QHash<qint64, Shown>(const std::vector<qint64> &codes)>;
+    // The next entries of the list, at most `max`; fewer once the last has
+    // been given.
+    using MoreEntries = std::function<std::vector<Entry>(int max)>;
 
     explicit ItemListModel(QObject *parent = nullptr);
 
@@ -52,22 +67,44 @@ public:
     // Entries that all show one icon (a catalogue's categories).
     void setEntries(std::vector<Entry> entries, const QIcon &icon);
     // A category's items: `placeholder` shows until a thumbnail is composed
-    // and for items without one.
-    void setItems(std::vector<Entry> entries, const QIcon &placeholder, ThumbnailLoader loader);
+    // and for items without one. Entries whose text is not known yet get it
+    // from `loader` with their thumbnails.
+    // `more`, when given, reads the entries after `entries`; it is asked
+    // only when `entries` holds a full page (pageSize()).
+    void setItems(std::vector<Entry> entries, const QIcon &placeholder, RowLoader loader,
+                  MoreEntries more = {});
+    // How many entries the first page holds: more than a screen shows.
+    static constexpr int pageSize() { return 512; }
+    // Whether entries are still to be read.
+    bool isPartial() const { return bool(m_more); }
+    // Reads every entry still to be read.
+    void loadAll();
+
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     const Entry *at(int row) const;
-    int rowOf(const QString &key) const;
+    // Reads the rest of a partial list when the key is not among those read.
+    int rowOf(const QString &key);
     void setGhosted(int row, QSize iconSize);
     bool isGhosted(int row) const { return m_ghosts.contains(row); }
 
 private:
     QIcon iconOf(int row) const;
     void load(int row) const;
+    void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more);
+    // Appends the next page; false when the list is complete.
+    bool appendPage();
 
-    std::vector<Entry> m_entries;
+    // Texts read late are filled in by the const data(), as a cache fill.
+    mutable std::vector<Entry> m_entries;
     QSize m_cellSize;
     QIcon m_fixedIcon;
-    ThumbnailLoader m_loader;
+    RowLoader m_loader;
+    MoreEntries m_more;
+    int m_nextPage = pageSize();
+    QTimer *m_idleLoad = nullptr;
+    bool m_changing = false; // a reset or an append is under way
     int m_neighbourhood = 64;
     // Composing a thumbnail is a cache fill, not a change of the model, so
     // the const data() may do it.

@@ -163,8 +163,7 @@ QString frmExplorer::listEntryKey(int row) const
 
 QString frmExplorer::listEntryText(int row) const
 {
-    const auto *e = m_listModel->at(row);
-    return e ? e->text : QString();
+    return m_listModel->data(m_listModel->index(row), Qt::DisplayRole).toString();
 }
 
 QString frmExplorer::selectedTreeKey() const
@@ -195,6 +194,7 @@ int frmExplorer::treeNodeCount() const
 
 int frmExplorer::listEntryCount() const
 {
+    m_listModel->loadAll();
     return m_listModel->rowCount();
 }
 
@@ -316,40 +316,49 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
                                                                                         Qt::SmoothTransformation)));
     if (!s.gDB)
         return;
-    auto opened = kv::explorerfill::ItemListFill::open(*s.gDB, s.gCategoryCode, m_settings, noItemPicture,
-                                                       ListView1->palette().color(QPalette::Base));
-    if (!opened) {
+    // Only the keys and texts are held, and only the first page of them is
+    // read now; the view asks for the thumbnails of the rows it shows, which
+    // are read and composed then.
+    auto pages = std::make_shared<kv::itemlist::ItemListPages>(s.gCategoryCode, m_settings);
+    const auto toEntries = [](std::vector<kv::itemlist::ItemListPages::Row> rows) {
+        std::vector<ListModel::Entry> entries;
+        entries.reserve(rows.size());
+        for (auto &row : rows)
+            entries.push_back({kv::MakeKey(kv::NodeKind::Item, int(row.code)), std::move(row.text), row.code,
+                               row.textKnown});
+        return entries;
+    };
+    auto first = pages->next(*s.gDB, ListModel::pageSize());
+    if (!first) {
         s.rsSpare.reset();
-        kv::ui::current().message(QStringLiteral("Error:") + opened.error().description, kv::ui::Icon::None);
+        kv::ui::current().message(QStringLiteral("Error:") + first.error().description, kv::ui::Icon::None);
         return;
     }
-    kv::explorerfill::ItemListFill &fill = opened.value();
-
-    if (fill.count() > 0) {
-        // Only the keys and texts are held; the view asks for the thumbnails
-        // of the rows it shows, which are read and composed then.
-        auto labels = kv::explorerfill::ReadItemLabels(*s.gDB, s.gCategoryCode, m_settings);
-        if (!labels) {
-            kv::ui::current().message(QStringLiteral("Error:") + labels.error().description, kv::ui::Icon::None);
-        } else {
-            std::vector<ListModel::Entry> entries;
-            entries.reserve(fill.keys().size());
-            for (const qint64 code : fill.keys()) {
-                const auto label = labels.value().constFind(code);
-                if (label != labels.value().constEnd())
-                    entries.push_back({kv::MakeKey(kv::NodeKind::Item, int(code)), *label, code});
+    m_listModel->setItems(
+        toEntries(std::move(first).value()), noItem,
+        [&s, settings = m_settings, noItemPicture,
+         background = ListView1->palette().color(QPalette::Base)](const std::vector<qint64> &codes) {
+            QHash<qint64, ListModel::Shown> shown;
+            if (!s.gDB)
+                return shown;
+            auto entries = kv::itemlist::ReadItemEntries(*s.gDB, codes, settings, noItemPicture, background);
+            if (entries)
+                for (auto &entry : entries.value())
+                    shown.insert(kv::GetCodeFromKey(entry.key), {std::move(entry.text), std::move(entry.icon)});
+            return shown;
+        },
+        [&s, pages, toEntries](int max) {
+            if (!s.gDB)
+                return std::vector<ListModel::Entry>();
+            auto rows = pages->next(*s.gDB, max);
+            if (!rows) {
+                kv::ui::current().message(QStringLiteral("Error:") + rows.error().description, kv::ui::Icon::None);
+                return std::vector<ListModel::Entry>();
             }
-            m_listModel->setItems(
-                std::move(entries), noItem,
-                [&s, settings = m_settings, noItemPicture,
-                 background = ListView1->palette().color(QPalette::Base)](const std::vector<qint64> &codes) {
-                    if (!s.gDB)
-                        return QHash<qint64, QImage>();
-                    return kv::explorerfill::ReadItemThumbnails(*s.gDB, codes, settings, noItemPicture, background);
-                });
-        }
-    }
-    s.rsSpare = fill.release();
+            return toEntries(std::move(rows).value());
+        });
+    // The fill leaves its query in the scratch recordset, as every list fill does.
+    s.rsSpare = pages->releaseQuery();
     if (m_listModel->rowCount() > 0)
         node->setIcon(0, ImageList1[CtgOpen]);
 }

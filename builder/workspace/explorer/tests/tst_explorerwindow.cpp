@@ -3,6 +3,7 @@
 #include "builder/state/CommandStates.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
+#include "builder/workspace/explorer/ItemListModel.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
@@ -206,17 +207,17 @@ private slots:
 
     void largeCategoryFillsCompletelyInListOrder()
     {
-        // More items than one batch, so most of them come through the worker's
-        // own connection; sorted by name, which runs against the codes.
+        // More items than two pages of the list, sorted by name, which runs
+        // against the codes: the later pages follow on from the name index.
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET sortby = 1 WHERE Code = ?"), {seeds}));
-        const int count = 300;
+        const int count = 1100;
         QStringList expected(count);
         {
             kv::db::Transaction tx(db());
             for (int i = 0; i < count; ++i) {
-                const QString name = QStringLiteral("Seed %1").arg(count - i, 3, 10, QLatin1Char('0'));
+                const QString name = QStringLiteral("Seed %1").arg(count - i, 4, 10, QLatin1Char('0'));
                 expected[count - 1 - i] = QStringLiteral("'Itm-%1'").arg(kv::test::addItem(db(), seeds, name));
             }
             QVERIFY(tx.commit());
@@ -230,17 +231,18 @@ private slots:
         for (int i = 0; i < count; ++i)
             keys << explorer.listEntryKey(i);
         QCOMPARE(keys, expected);
-        QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 001"));
+        QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 0001"));
         QVERIFY(m_state->rsSpare);
     }
 
     void scrollingKeepsSelectionAndShowsThumbnailsOnSight()
     {
-        // Thumbnails are composed as rows come into view; neither scrolling
-        // away nor back loses the selected entry, its codes or the order.
+        // Thumbnails are composed as rows come into view, and the list's later
+        // pages arrive while the window is idle; neither loses the selected
+        // entry, its codes or the order, nor does scrolling away and back.
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int bulbs = kv::test::addCategory(db(), garden, QStringLiteral("Bulbs"));
-        const int count = 400;
+        const int count = 1300;
         QStringList expected;
         {
             kv::db::Transaction tx(db());
@@ -260,15 +262,16 @@ private slots:
         explorer.show();
         QVERIFY(explorer.SelectTreeNode(ctg(bulbs)));
         explorer.Tree1_Click();
-        QCOMPARE(explorer.listEntryCount(), count);
-        QCoreApplication::processEvents();
-
         QListView *list = explorer.list();
+        QCOMPARE(list->model()->rowCount(), kv::explorerfill::ItemListModel::pageSize());
+
         const QModelIndex chosen = list->model()->index(301, 0);
         list->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
         QCOMPARE(explorer.selectedListKey(), expected[301]);
         const int chosenCode = m_state->gItemCode;
         QCOMPARE(QStringLiteral("'Itm-%1'").arg(chosenCode), expected[301]);
+        QTRY_COMPARE(list->model()->rowCount(), count);
+        QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{chosen});
 
         const auto centreColour = [list](int row) {
             const QIcon icon = list->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();

@@ -32,17 +32,17 @@ std::vector<ItemListModel::Entry> makeEntries(int count)
 struct Loader {
     std::vector<qint64> asked; // every code handed to the loader, in order
     int calls = 0;
-    QHash<qint64, QImage> operator()(const std::vector<qint64> &codes)
+    QHash<qint64, ItemListModel::Shown> operator()(const std::vector<qint64> &codes)
     {
         ++calls;
-        QHash<qint64, QImage> images;
+        QHash<qint64, ItemListModel::Shown> images;
         for (const qint64 code : codes) {
             asked.push_back(code);
             if (code % 7 == 0)
                 continue;
             QImage image(8, 8, QImage::Format_RGB32);
             image.fill(colourOf(code));
-            images.insert(code, image);
+            images.insert(code, {QString(), image});
         }
         return images;
     }
@@ -151,6 +151,111 @@ private slots:
         QVERIFY(!model.isGhosted(3));
     }
 
+    void longListsArriveInPages()
+    {
+        // Three and a half pages: the first is given, the rest read when the
+        // window is idle, when the view fetches, or when a key is looked up.
+        const int total = ItemListModel::pageSize() * 7 / 2;
+        const std::vector<ItemListModel::Entry> all = makeEntries(total);
+        struct Source {
+            const std::vector<ItemListModel::Entry> *all;
+            size_t next = size_t(ItemListModel::pageSize());
+            std::vector<int> asked;
+            std::vector<ItemListModel::Entry> operator()(int max)
+            {
+                asked.push_back(max);
+                std::vector<ItemListModel::Entry> page;
+                for (; next < all->size() && int(page.size()) < max; ++next)
+                    page.push_back((*all)[next]);
+                return page;
+            }
+        };
+        const auto firstPage = [&all] {
+            return std::vector<ItemListModel::Entry>(all.begin(), all.begin() + ItemListModel::pageSize());
+        };
+        Loader loader;
+        const auto load = [&loader](const std::vector<qint64> &codes) { return loader(codes); };
+
+        enum class Way { Idle, Fetch, LookUp, LoadAll };
+        for (const Way way : {Way::Idle, Way::Fetch, Way::LookUp, Way::LoadAll}) {
+            Source source{&all};
+            ItemListModel model;
+            model.setItems(firstPage(), QIcon(), load, [&source](int max) { return source(max); });
+            QCOMPARE(model.rowCount(), ItemListModel::pageSize());
+            QVERIFY(model.isPartial());
+            QVERIFY(model.canFetchMore({}));
+            switch (way) {
+            case Way::Idle:
+                QTRY_VERIFY(!model.isPartial());
+                break;
+            case Way::Fetch:
+                while (model.canFetchMore({}))
+                    model.fetchMore({});
+                break;
+            case Way::LookUp:
+                QCOMPARE(model.rowOf(all.back().key), total - 1);
+                break;
+            case Way::LoadAll:
+                model.loadAll();
+                break;
+            }
+            QCOMPARE(model.rowCount(), total);
+            QVERIFY(!model.isPartial());
+            for (const int row : {0, ItemListModel::pageSize(), total - 1})
+                QCOMPARE(model.data(model.index(row), ItemListModel::kKeyRole).toString(), all[size_t(row)].key);
+            // Pages grow: fewer reads fill a long list.
+            QCOMPARE(source.asked.front(), ItemListModel::pageSize());
+            QVERIFY(source.asked.size() < 4);
+            QCOMPARE(model.rowOf(QStringLiteral("'Itm-1'")), -1);
+        }
+
+        // A first page shorter than a page is the whole list: nothing more is asked.
+        Source source{&all};
+        ItemListModel model;
+        model.setItems(makeEntries(10), QIcon(), load, [&source](int max) { return source(max); });
+        QVERIFY(!model.isPartial());
+        QCOMPARE(model.rowOf(QStringLiteral("'Itm-1'")), -1);
+        QVERIFY(source.asked.empty());
+    }
+
+    void textsNotYetKnownComeWithTheThumbnails()
+    {
+        struct TextLoader {
+            int calls = 0;
+            QHash<qint64, ItemListModel::Shown> operator()(const std::vector<qint64> &codes)
+            {
+                ++calls;
+                QHash<qint64, ItemListModel::Shown> shown;
+                for (const qint64 code : codes)
+                    if (code != codeOfRow(5)) // deleted meanwhile
+                        shown.insert(code, {QStringLiteral("Read %1").arg(code), QImage()});
+                return shown;
+            }
+        } loader;
+        std::vector<ItemListModel::Entry> entries = makeEntries(100);
+        for (auto &e : entries) {
+            e.text.clear();
+            e.textKnown = false;
+        }
+        ItemListModel model;
+        model.setCacheLimits(40, 16);
+        model.setItems(std::move(entries), QIcon(), [&loader](const std::vector<qint64> &codes) { return loader(codes); });
+        QCOMPARE(loader.calls, 0);
+        QCOMPARE(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("Read %1").arg(codeOfRow(3)));
+        QCOMPARE(loader.calls, 1);
+        // Its neighbours came in the same read, texts and pictures alike.
+        QCOMPARE(model.data(model.index(12), Qt::DisplayRole).toString(), QStringLiteral("Read %1").arg(codeOfRow(12)));
+        model.data(model.index(12), Qt::DecorationRole);
+        QCOMPARE(loader.calls, 1);
+        QCOMPARE(model.data(model.index(5), Qt::DisplayRole).toString(), QString());
+        // A text stays once read, even after its picture leaves the cache.
+        model.data(model.index(90), Qt::DecorationRole);
+        model.data(model.index(60), Qt::DecorationRole);
+        const int calls = loader.calls;
+        QCOMPARE(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("Read %1").arg(codeOfRow(3)));
+        QCOMPARE(loader.calls, calls);
+    }
+
     void passesTheModelTester()
     {
         Loader loader;
@@ -161,6 +266,19 @@ private slots:
         for (int row = 0; row < 200; row += 17)
             model.data(model.index(row), Qt::DecorationRole);
         model.setGhosted(5, QSize(8, 8));
+        // A long list whose later pages are appended.
+        const std::vector<ItemListModel::Entry> all = makeEntries(ItemListModel::pageSize() * 3);
+        size_t next = size_t(ItemListModel::pageSize());
+        model.setItems(std::vector<ItemListModel::Entry>(all.begin(), all.begin() + ItemListModel::pageSize()), QIcon(),
+                       [&loader](const std::vector<qint64> &codes) { return loader(codes); },
+                       [&all, &next](int max) {
+                           std::vector<ItemListModel::Entry> page;
+                           for (; next < all.size() && int(page.size()) < max; ++next)
+                               page.push_back(all[next]);
+                           return page;
+                       });
+        model.loadAll();
+        QCOMPARE(model.rowCount(), int(all.size()));
         model.setEntries(makeEntries(3), QIcon());
         model.clear();
         QCOMPARE(model.rowCount(), 0);
