@@ -1,0 +1,325 @@
+#include "builder/items/frmMultimediaData.h"
+
+#include "builder/items/MultimediaRecords.h"
+#include "builder/state/BuilderState.h"
+#include "catalogue-db/Numbers.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kHelpTopic = 483;
+constexpr int kButtonLabelLength = 40;
+
+int pixels(int twips)
+{
+    return int(RoundHalfEven(twips / 15.0));
+}
+
+QFont dialogFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setFont(dialogFont());
+    return b;
+}
+
+QCheckBox *makeCheckBox(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setFont(dialogFont());
+    return c;
+}
+
+QLineEdit *makeTextBox(const char *name, QWidget *parent)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    return t;
+}
+
+QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(dialogFont());
+    l->setBuddy(buddy);
+    return l;
+}
+
+const QString kAudioFilter =
+    QStringLiteral("Supported Files(*.wav,*.mp3)|*.wav;*.mp3|Audio Files(*.wav)|*.wav|MP3 Files(*.mp3)|*.mp3");
+const QString kVideoFilter = QStringLiteral(
+    "Video Files(*.avi, *.mpg, *.mpeg)|*.avi;*.mpg;*.mpeg|AVI Files|*.avi|MPEG Files|*.mpg;*.mpeg");
+
+} // namespace
+
+frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, PlayerFactory playerFactory)
+    : QDialog(parent), m_state(state), m_playerFactory(std::move(playerFactory))
+{
+    setObjectName(QStringLiteral("frmMultimediaData"));
+    setWindowTitle(QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
+    // A fixed dialog: no minimise or maximise button, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette sand = palette();
+    sand.setColor(QPalette::Window, QColor(226, 208, 164));
+    sand.setColor(QPalette::Button, QColor(255, 206, 132));
+    setPalette(sand);
+    setAutoFillBackground(true);
+
+    // The rectangle first, so every control lies above it.
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+
+    frameAudio = new QGroupBox(QStringLiteral("Audio"), this);
+    frameAudio->setObjectName(QStringLiteral("frameAudio"));
+    frameAudio->setFont(dialogFont());
+    txtAudioFileName = makeTextBox("txtAudioFileName", frameAudio);
+    lblAudioFileName = makeLabel(QStringLiteral("&Audio File Name:"), "lblAudioFileName", txtAudioFileName, frameAudio);
+    txtAudioButtonLabel = makeTextBox("txtAudioButtonLabel", frameAudio);
+    txtAudioButtonLabel->setMaxLength(kButtonLabelLength);
+    lblButtonLabelAudio =
+        makeLabel(QStringLiteral("&Button Label:"), "lblButtonLabelAudio", txtAudioButtonLabel, frameAudio);
+    cmdBrowseForAudio = makeButton(QStringLiteral("Browse for &Audio"), "cmdBrowseForAudio", frameAudio);
+    chkAudioShowPlayer = makeCheckBox(QStringLiteral("&Show Player"), "chkAudioShowPlayer", frameAudio);
+    cmdTestAudio = makeButton(media::kTestCaption, "cmdTestAudio", frameAudio);
+
+    frameVideo = new QGroupBox(QStringLiteral("Video"), this);
+    frameVideo->setObjectName(QStringLiteral("frameVideo"));
+    frameVideo->setFont(dialogFont());
+    txtVideoFileName = makeTextBox("txtVideoFileName", frameVideo);
+    lblVideoFileName = makeLabel(QStringLiteral("&Video File Name:"), "lblVideoFileName", txtVideoFileName, frameVideo);
+    txtVideoButtonLabel = makeTextBox("txtVideoButtonLabel", frameVideo);
+    txtVideoButtonLabel->setMaxLength(kButtonLabelLength);
+    lblButtonLabelVideo =
+        makeLabel(QStringLiteral("Button &Label:"), "lblButtonLabelVideo", txtVideoButtonLabel, frameVideo);
+    cmdBrowseForVideo = makeButton(QStringLiteral("Browse for &Video"), "cmdBrowseForVideo", frameVideo);
+    chkVideoShowPlayer = makeCheckBox(QStringLiteral("Show &Player"), "chkVideoShowPlayer", frameVideo);
+    chkVideoFullScreen = makeCheckBox(QStringLiteral("&Full Screen"), "chkVideoFullScreen", frameVideo);
+    cmdTestVideo = makeButton(media::kTestCaption, "cmdTestVideo", frameVideo);
+
+    cmdOK = makeButton(QStringLiteral("OK"), "cmdOK", this);
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton(QStringLiteral("Cancel"), "cmdCancel", this);
+    cmdHelp = makeButton(QStringLiteral("Help"), "cmdHelp", this);
+    chkIncCDROM = makeCheckBox(QStringLiteral("Include in &CD-ROM build?"), "chkIncCDROM", this);
+    chkIncHTML = makeCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
+    chkIncCDROM->hide();
+    chkIncHTML->hide();
+
+    // Each group keeps the rows and columns of its design: the path across,
+    // then the label box with its button, then the check boxes beside Test.
+    auto *audio = new QGridLayout(frameAudio);
+    audio->addWidget(lblAudioFileName, 0, 0);
+    audio->addWidget(txtAudioFileName, 0, 1, 1, 2);
+    audio->addWidget(lblButtonLabelAudio, 1, 0);
+    audio->addWidget(txtAudioButtonLabel, 1, 1);
+    audio->addWidget(cmdBrowseForAudio, 1, 2);
+    audio->addWidget(chkAudioShowPlayer, 2, 1);
+    audio->addWidget(cmdTestAudio, 2, 2);
+    auto *video = new QGridLayout(frameVideo);
+    video->addWidget(lblVideoFileName, 0, 0);
+    video->addWidget(txtVideoFileName, 0, 1, 1, 2);
+    video->addWidget(lblButtonLabelVideo, 1, 0);
+    video->addWidget(txtVideoButtonLabel, 1, 1);
+    video->addWidget(cmdBrowseForVideo, 1, 2);
+    video->addWidget(chkVideoShowPlayer, 2, 1);
+    video->addWidget(cmdTestVideo, 2, 2);
+    video->addWidget(chkVideoFullScreen, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkIncCDROM);
+    buttons->addWidget(chkIncHTML);
+    buttons->addStretch();
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(pixels(173), pixels(120), pixels(173), pixels(120));
+    layout->addWidget(frameAudio);
+    layout->addWidget(frameVideo);
+    layout->addLayout(buttons);
+
+    setTabOrder(txtAudioButtonLabel, cmdBrowseForAudio);
+    setTabOrder(cmdBrowseForAudio, chkAudioShowPlayer);
+    setTabOrder(chkAudioShowPlayer, cmdTestAudio);
+    setTabOrder(cmdTestAudio, txtVideoButtonLabel);
+    setTabOrder(txtVideoButtonLabel, cmdBrowseForVideo);
+    setTabOrder(cmdBrowseForVideo, chkVideoShowPlayer);
+    setTabOrder(chkVideoShowPlayer, chkVideoFullScreen);
+    setTabOrder(chkVideoFullScreen, cmdTestVideo);
+    setTabOrder(cmdTestVideo, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdHelp);
+
+    // The design's client area, or more where the fonts need it.
+    const QSize design(pixels(6600), pixels(5115));
+    setFixedSize(design.expandedTo(layout->totalSizeHint()));
+    installEventFilter(this);
+    placeShape();
+
+    connect(cmdBrowseForAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForAudio_Click);
+    connect(cmdBrowseForVideo, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForVideo_Click);
+    connect(cmdTestAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdTestAudio_Click);
+    connect(cmdTestVideo, &QPushButton::clicked, this, &frmMultimediaData::cmdTestVideo_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmMultimediaData::cmdOK_Click);
+    // Esc rejects the dialog too.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+
+    Form_Load();
+}
+
+frmMultimediaData::~frmMultimediaData() = default;
+
+void frmMultimediaData::Form_Load()
+{
+    SetHelpContext(this, kHelpTopic);
+    // Paths come only from browsing.
+    LockTextBox(txtAudioFileName);
+    LockTextBox(txtVideoFileName);
+
+    items::MultimediaData d;
+    if (m_state.rsItem)
+        d = items::ReadMultimediaData(*m_state.rsItem);
+    txtAudioFileName->setText(d.audioFileName);
+    txtAudioButtonLabel->setText(d.audioButtonLabel);
+    chkAudioShowPlayer->setChecked(d.audioShowPlayer);
+    txtVideoFileName->setText(d.videoFileName);
+    txtVideoButtonLabel->setText(d.videoButtonLabel);
+    chkVideoShowPlayer->setChecked(d.videoShowPlayer);
+    chkVideoFullScreen->setChecked(d.videoFullScreen);
+    chkIncCDROM->setChecked(d.incCDROM);
+    chkIncHTML->setChecked(d.incHTML);
+}
+
+void frmMultimediaData::cmdBrowseForAudio_Click()
+{
+    const QString chosen = ui::current().openFile(QString(), QString(), QString(), kAudioFilter);
+    if (!chosen.isEmpty())
+        txtAudioFileName->setText(chosen);
+}
+
+void frmMultimediaData::cmdBrowseForVideo_Click()
+{
+    const QString chosen = ui::current().openFile(QString(), QString(), QString(), kVideoFilter);
+    if (!chosen.isEmpty())
+        txtVideoFileName->setText(chosen);
+}
+
+void frmMultimediaData::cmdTestAudio_Click()
+{
+    testClip(cmdTestAudio, txtAudioFileName, chkAudioShowPlayer, false);
+}
+
+void frmMultimediaData::cmdTestVideo_Click()
+{
+    testClip(cmdTestVideo, txtVideoFileName, chkVideoShowPlayer, chkVideoFullScreen->isChecked());
+}
+
+void frmMultimediaData::testClip(QPushButton *button, QLineEdit *path, QCheckBox *showPlayer, bool fullScreen)
+{
+    const media::Clip clip{path->text(), showPlayer->isChecked(), fullScreen};
+    const auto outcome = media::ClickTest(button, clip, [this] { return loadVideoPlayer(); });
+    if (outcome == media::TestClick::ShowWindow && m_videoPlayer) {
+        // The user plays the clip with the player's own buttons; closing the
+        // window unloads it, and the next test loads it again.
+        m_videoPlayer->exec();
+        m_videoPlayer.reset();
+    }
+}
+
+media::VideoPlayerHost *frmMultimediaData::loadVideoPlayer()
+{
+    if (!m_videoPlayer)
+        m_videoPlayer = std::make_unique<frmVideoPlayer>(media::PlayerProgram::Builder, m_playerFactory, this);
+    if (!m_videoPlayer->host()) {
+        // Told already; the next test tries again.
+        m_videoPlayer.reset();
+        return nullptr;
+    }
+    return m_videoPlayer->host();
+}
+
+void frmMultimediaData::cmdOK_Click()
+{
+    items::MultimediaData d;
+    d.audioFileName = txtAudioFileName->text();
+    d.audioButtonLabel = txtAudioButtonLabel->text();
+    d.audioShowPlayer = chkAudioShowPlayer->isChecked();
+    d.videoFileName = txtVideoFileName->text();
+    d.videoButtonLabel = txtVideoButtonLabel->text();
+    d.videoShowPlayer = chkVideoShowPlayer->isChecked();
+    d.videoFullScreen = chkVideoFullScreen->isChecked();
+    d.incCDROM = chkIncCDROM->isChecked();
+    d.incHTML = chkIncHTML->isChecked();
+    const Result<void> stored = m_state.rsItem
+                                    ? items::StoreMultimediaData(*m_state.rsItem, d)
+                                    : Result<void>(Error{Error::kUnnumbered, QStringLiteral("No current record.")});
+    if (!stored) {
+        ui::current().message(QStringLiteral("Error:") + stored.error().description, ui::Icon::Critical);
+        return;
+    }
+    accept();
+}
+
+void frmMultimediaData::done(int result)
+{
+    m_videoPlayer.reset();
+    QDialog::done(result);
+}
+
+bool frmMultimediaData::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Resize)
+        placeShape();
+    return QDialog::eventFilter(watched, event);
+}
+
+// 25 twips inside each edge of the client area.
+void frmMultimediaData::placeShape()
+{
+    const int inset = pixels(25);
+    Shape1->setGeometry(inset, inset, width() - pixels(50), height() - pixels(50));
+    Shape1->lower();
+}
+
+void frmMultimediaData::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+} // namespace kv
