@@ -140,7 +140,14 @@ void KVOPlayer::showView()
 void KVOPlayer::applySize()
 {
     const PlayerView &view = m_logic->view();
-    resize(qRound(view.widthTwips / TwipsPerPixel), qRound(view.heightTwips / TwipsPerPixel));
+    const QSize size(qRound(view.widthTwips / TwipsPerPixel), qRound(view.heightTwips / TwipsPerPixel));
+    if (size == this->size())
+        return;
+    resize(size);
+    // A hidden widget gets its resize event only when shown; the host sizes
+    // its window by the event before it shows it.
+    if (!isVisible())
+        emit Resize();
 }
 
 void KVOPlayer::resizeEvent(QResizeEvent *event)
