@@ -55,6 +55,7 @@ private slots:
     void savedStateKeepsTheFileName();
     void failedOpenIsReportedThroughTheHost();
     void playsAWaveToItsEnd();
+    void playsAVideoInsideItselfToItsEnd();
     void sizesItselfToAVideo_data();
     void sizesItselfToAVideo();
 
@@ -237,6 +238,49 @@ void TestKVOPlayer::playsAWaveToItsEnd()
     QCOMPARE(ended.count(), 1);
     QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(call<bool>(control, "CloseMovie"));
+}
+
+void TestKVOPlayer::playsAVideoInsideItselfToItsEnd()
+{
+    const QString path = m_dir->filePath(QStringLiteral("grey.avi"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(media::test::greyVideo(QSize(160, 120), 8, 10)) > 0);
+    }
+    QWidget &control = *m_control;
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    QSignalSpy resized(&control, SIGNAL(Resize()));
+    QVERIFY(control.setProperty("ShowPlayer", true));
+    QVERIFY(control.setProperty("Device", 1));
+    QVERIFY(control.setProperty("VideoType", 0));
+    QVERIFY(control.setProperty("FileName", path));
+    if (call<int>(control, "lastErrorNumber") == media::ErrNoBackend) {
+        m_ui->messages.clear();
+        QSKIP("No media backend in this system: the real playback is not tested here.");
+    }
+    QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.value(0).text));
+    // 160 pixels wide keeps the control's width; its height follows the video.
+    auto *picture = control.findChild<QWidget *>(QStringLiteral("Picture1"));
+    QCOMPARE(picture->size(), QSize(160, 120));
+    QCOMPARE(control.size(), QSize(398, qRound((72 + 7 + 120) * 15.2 / 15)));
+    QCOMPARE(resized.count(), 1);
+    auto *video = picture->findChild<QWidget *>(QStringLiteral("video"));
+    QVERIFY(video && video->isVisibleTo(picture));
+    QCOMPARE(video->geometry(), QRect(0, 0, 160, 120));
+
+    QSignalSpy ended(&control, SIGNAL(AfterFullStop()));
+    auto *play = control.findChild<QPushButton *>(QStringLiteral("imgPlay"));
+    play->click();
+    QVERIFY(control.findChild<QPushButton *>(QStringLiteral("imgPause"))->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    auto *slider = control.findChild<QSlider *>(QStringLiteral("Slider1"));
+    QVERIFY2(qAbs(slider->maximum() - 800) <= 5, qPrintable(QString::number(slider->maximum())));
+    QCOMPARE(slider->value(), slider->maximum());
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(call<bool>(control, "CloseMovie"));
+    QVERIFY(!video->isVisibleTo(picture));
 }
 
 void TestKVOPlayer::sizesItselfToAVideo_data()

@@ -38,6 +38,7 @@ private slots:
     void quoteInAFileNameIsPartOfTheName();
     void stopAndSeekKeepThePosition();
     void closeAllClosesTheClipsOfEveryPlayer();
+    void videoAnswersItsSize();
 
 private:
     // Opens a wave clip, or skips the test when there is no media backend.
@@ -179,6 +180,24 @@ void TestQtMediaLayer::closeAllClosesTheClipsOfEveryPlayer()
     // Nothing open is no failure for close all.
     second.closeAll();
     QCOMPARE(second.state(), PlaybackState::Closed);
+}
+
+void TestQtMediaLayer::videoAnswersItsSize()
+{
+    const QString path =
+        writeFile(*m_dir, QStringLiteral("grey.avi"), test::greyVideo(QSize(160, 120), 10, 10));
+    QtMediaLayer layer;
+    const auto opened = layer.open({path, DeviceType::AviVideo, 0});
+    if (opened.error().number == ErrNoBackend)
+        QSKIP("No media backend in this system.");
+    QVERIFY2(opened.ok(), qPrintable(opened.error().description));
+    const auto destination = layer.destination();
+    QVERIFY2(destination.ok(), qPrintable(destination.error().description));
+    QCOMPARE(destination.value(), QRect(0, 0, 160, 120));
+    QCOMPARE(splitDestination(QString::fromLatin1(destinationReply(destination.value()))), QSize(160, 120));
+    const auto length = layer.length();
+    QVERIFY(length.ok());
+    QVERIFY2(qAbs(length.value() - 1000) <= 5, qPrintable(QString::number(length.value())));
 }
 
 QTEST_MAIN(TestQtMediaLayer)
