@@ -304,7 +304,8 @@ void TestKVOPlayer::sizesItselfToAVideo()
     media::test::RecordingMediaLayer layer;
     layer.videoRect = QRect(QPoint(0, 0), video);
     layer.lengthReply = 12000;
-    player::KVOPlayer player(layer);
+    auto owned = std::make_unique<player::KVOPlayer>(layer);
+    player::KVOPlayer &player = *owned;
     QSignalSpy resized(&player, &player::KVOPlayer::Resize);
     player.setDevice(player::KVOPlayer::Video);
     player.setShowPlayer(showPlayer);
@@ -316,6 +317,10 @@ void TestKVOPlayer::sizesItselfToAVideo()
     QCOMPARE(player.findChild<QSlider *>(QStringLiteral("Slider1"))->maximum(), 12000);
     // The clip opens into the control's own video area when it is shown.
     QCOMPARE(layer.commands.value(1).parentWindow, showPlayer ? qint64(player.pictureWindow()) : 0);
+    // A control that goes away closes every clip.
+    owned.reset();
+    QCOMPARE(layer.texts().constLast(), QStringLiteral("close all"));
+    QVERIFY(!layer.isOpen());
 }
 
 QTEST_MAIN(TestKVOPlayer)

@@ -52,6 +52,8 @@ private slots:
     void skips_data();
     void skips();
     void sliderSeeksOnlyWhenNotPlaying();
+    void membersSendTheirCommands_data();
+    void membersSendTheirCommands();
 
 private:
     std::unique_ptr<RecordingMediaLayer> m_layer;
@@ -461,6 +463,52 @@ void TestPlayerLogic::sliderSeeksOnlyWhenNotPlaying()
     m_player->setSliderValue(4000);
     QVERIFY(m_layer->texts().isEmpty());
     QCOMPARE(m_player->view().sliderValue, 4000);
+}
+
+void TestPlayerLogic::membersSendTheirCommands_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("CloseAll") << 0 << QStringList{QStringLiteral("close all")} << false;
+    QTest::newRow("CloseMovie") << 1 << QStringList{QStringLiteral("close movie ")} << false;
+    QTest::newRow("UpdateScreen") << 2 << QStringList{QStringLiteral("status movie position")} << true;
+    QTest::newRow("seekTo 0") << 3 << QStringList{QStringLiteral("seek movie to 0 ")} << true;
+    QTest::newRow("TotalTime") << 4 << QStringList{QStringLiteral("status movie length")} << true;
+}
+
+void TestPlayerLogic::membersSendTheirCommands()
+{
+    QFETCH(int, member);
+    QFETCH(QStringList, sent);
+    QFETCH(bool, stillOpen);
+    m_layer->lengthReply = 6000;
+    m_player->setFileName(kClip, kPicture);
+    m_layer->lengthReply = 6500;
+    m_layer->clear();
+    switch (member) {
+    case 0:
+        m_player->closeAll();
+        break;
+    case 1:
+        QVERIFY(m_player->closeMovie());
+        break;
+    case 2:
+        m_player->updateScreen();
+        break;
+    case 3:
+        m_player->seekTo(0);
+        break;
+    default:
+        m_player->totalTime();
+        QCOMPARE(m_player->totalLength(), 6500);
+        // The slider keeps the length read when the clip opened.
+        QCOMPARE(m_player->view().sliderMaximum, 6000);
+        break;
+    }
+    QCOMPARE(m_layer->texts(), sent);
+    QCOMPARE(m_layer->isOpen(), stillOpen);
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerLogic)
