@@ -1,6 +1,6 @@
 #include "builder/items/MultimediaRecords.h"
 
-#include "catalogue-db/MediaTypes.h"
+#include "platform/media/MediaTypes.h"
 #include "platform/db/Database.h"
 
 namespace kv::items {

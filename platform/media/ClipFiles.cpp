@@ -2,6 +2,8 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/media/MediaCommands.h"
+#include "platform/media/MediaTypes.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -9,43 +11,15 @@
 
 namespace kv::media {
 
-std::optional<ClipKind> clipKindOf(const QString &fileName)
-{
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    struct Known {
-        const char16_t *extension;
-        bool video;
-        int videoType;
-    };
-    static constexpr Known known[] = {
-        {u"avi", true, 0},       {u"mpg", true, 1},  {u"mpeg", true, 1}, {u"m1v", true, 1},
-        {u"mp4", true, 1},       {u"m4v", true, 1},  {u"mov", true, 1},  {u"wmv", true, 1},
-        {u"asf", true, 1},       {u"mkv", true, 1},  {u"webm", true, 1}, {u"mp3", false, 1},
-        {u"mp2", false, 1},      {u"mpa", false, 1}, {u"wma", false, 1}, {u"ogg", false, 1},
-        {u"wav", false, 2},
-    };
-    for (const Known &k : known) {
-        if (extension == QStringView(k.extension))
-            return ClipKind{k.video, k.videoType, extension};
-    }
-    return std::nullopt;
-}
-
-QString unknownClipMessage(const QString &fileName)
-{
-    return QStringLiteral("The file \"%1\" is not an audio or video clip that can be played.")
-        .arg(QFileInfo(fileName).fileName());
-}
-
 Result<QString> writeClipForPlayback(const QByteArray &bytes, const QString &originalName)
 {
-    const auto kind = clipKindOf(originalName);
-    if (!kind)
-        return Error{ErrCannotLoad, unknownClipMessage(originalName)};
+    const auto type = MediaTypeOf(originalName);
+    if (!type)
+        return Error{ErrCannotLoad, UnknownClipMessage(originalName)};
     const QString folder = AppPaths::tempFolder();
     if (folder.isEmpty())
         return Error{ErrFileNotFound, QStringLiteral("There is no private temporary folder.")};
-    QTemporaryFile file(folder + QStringLiteral("/clip-XXXXXX.") + kind->extension);
+    QTemporaryFile file(folder + QStringLiteral("/clip-XXXXXX.") + PlaybackExtension(*type));
     file.setAutoRemove(false);
     if (!file.open())
         return fileError(file.fileTemplate(), file, errno, FileAccess::Write);

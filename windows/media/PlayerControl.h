@@ -5,7 +5,7 @@
 // no header of the control library and a test can stand in a small object
 // with the same names.
 
-#include "catalogue-db/MediaTypes.h"
+#include "platform/media/MediaTypes.h"
 
 #include <QObject>
 #include <QPointer>

@@ -106,9 +106,7 @@ std::optional<MediaType> PlayableType(const QString &path)
 {
     const auto type = MediaTypeOf(path);
     if (!type)
-        ui::current().message(QStringLiteral("\"%1\" is not a clip the player can open. Choose a %2 file.")
-                                  .arg(QFileInfo(path).fileName(), PlayableEndings()),
-                              ui::Icon::Exclamation);
+        ui::current().message(UnknownClipMessage(path), ui::Icon::Exclamation);
     return type;
 }
 

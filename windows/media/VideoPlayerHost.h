@@ -6,7 +6,7 @@
 // start a clip on it. The window (frmVideoPlayer) only shows the player and
 // takes the size this asks for.
 
-#include "catalogue-db/MediaTypes.h"
+#include "platform/media/MediaTypes.h"
 #include "windows/media/PlayerControl.h"
 
 #include <QObject>

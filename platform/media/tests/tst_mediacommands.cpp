@@ -15,7 +15,6 @@ using namespace kv::media;
 Q_DECLARE_METATYPE(kv::media::Command)
 Q_DECLARE_METATYPE(kv::media::Command::Kind)
 Q_DECLARE_METATYPE(std::optional<QSize>)
-Q_DECLARE_METATYPE(std::optional<kv::media::ClipKind>)
 
 namespace {
 
@@ -55,8 +54,6 @@ private slots:
     void strictReading();
     void destinationSplits_data();
     void destinationSplits();
-    void clipKinds_data();
-    void clipKinds();
     void storedClipGoesToThePrivateFolder_data();
     void storedClipGoesToThePrivateFolder();
 };
@@ -244,37 +241,14 @@ void TestMediaCommands::destinationSplits()
     QCOMPARE(splitDestination(reply), size);
 }
 
-void TestMediaCommands::clipKinds_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<std::optional<ClipKind>>("kind");
-    using K = std::optional<ClipKind>;
-    QTest::newRow("wave") << QStringLiteral("/a/b.wav") << K(ClipKind{false, 2, QStringLiteral("wav")});
-    QTest::newRow("MP3 in capitals") << QStringLiteral("/a/SONG.MP3") << K(ClipKind{false, 1, QStringLiteral("mp3")});
-    QTest::newRow("AVI") << QStringLiteral("c:/v.Avi") << K(ClipKind{true, 0, QStringLiteral("avi")});
-    QTest::newRow("mpeg") << QStringLiteral("x.mpeg") << K(ClipKind{true, 1, QStringLiteral("mpeg")});
-    QTest::newRow("mpg") << QStringLiteral("x.mpg") << K(ClipKind{true, 1, QStringLiteral("mpg")});
-    QTest::newRow("MIDI is not known") << QStringLiteral("tune.mid") << K();
-    QTest::newRow("ending in peg without a dot") << QStringLiteral("notjpeg") << K();
-    QTest::newRow("no extension") << QStringLiteral("clip") << K();
-    QTest::newRow("script") << QStringLiteral("run.sh") << K();
-}
-
-void TestMediaCommands::clipKinds()
-{
-    QFETCH(QString, file);
-    QFETCH(std::optional<ClipKind>, kind);
-    QCOMPARE(clipKindOf(file), kind);
-    if (!kind)
-        QVERIFY(unknownClipMessage(file).contains(QFileInfo(file).fileName()));
-}
-
 void TestMediaCommands::storedClipGoesToThePrivateFolder_data()
 {
     QTest::addColumn<QString>("originalName");
     QTest::addColumn<QString>("suffix"); // empty: refused
     QTest::newRow("wave") << QStringLiteral("Intro.WAV") << QStringLiteral("wav");
     QTest::newRow("path in the name") << QStringLiteral("../../etc/clip.mpg") << QStringLiteral("mpg");
+    QTest::newRow("mpeg, written as mpg") << QStringLiteral("tour.MPEG") << QStringLiteral("mpg");
+    QTest::newRow("mp3") << QStringLiteral("song.mp3") << QStringLiteral("mp3");
     QTest::newRow("unknown kind") << QStringLiteral("clip.exe") << QString();
     QTest::newRow("double extension") << QStringLiteral("clip.wav.sh") << QString();
 }

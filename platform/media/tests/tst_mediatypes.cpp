@@ -1,5 +1,6 @@
-#include "catalogue-db/MediaTypes.h"
+#include "platform/media/MediaTypes.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace kv::media;
@@ -55,6 +56,9 @@ void TestMediaTypes::typeByEnding_data()
     QTest::newRow("a blank after the ending") << "/clips/intro.avi " << kNone;
     QTest::newRow("two characters") << "vi" << kNone;
     QTest::newRow("empty") << "" << kNone;
+    QTest::newRow("no extension") << "clip" << kNone;
+    QTest::newRow("a script") << "run.sh" << kNone;
+    QTest::newRow("double extension") << "clip.wav.sh" << kNone;
     // Only the last three characters count, not a dot before them.
     QTest::newRow("no dot") << "/clips/introavi" << kAvi;
 }
@@ -66,6 +70,8 @@ void TestMediaTypes::typeByEnding()
 
     const auto type = MediaTypeOf(path);
     QCOMPARE(describe(type), describe(expected));
+    if (!type)
+        QVERIFY(UnknownClipMessage(path).contains(QFileInfo(path).fileName()));
 }
 
 void TestMediaTypes::typeField_data()

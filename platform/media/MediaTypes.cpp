@@ -1,4 +1,6 @@
-#include "catalogue-db/MediaTypes.h"
+#include "platform/media/MediaTypes.h"
+
+#include <QFileInfo>
 
 namespace kv::media {
 
@@ -25,6 +27,21 @@ std::optional<MediaType> MediaTypeOf(const QString &path)
 QString PlayableEndings()
 {
     return QStringLiteral("WAV, MP3, AVI, MPG or MPEG");
+}
+
+QString UnknownClipMessage(const QString &path)
+{
+    return QStringLiteral("\"%1\" is not a clip the player can open. Choose a %2 file.")
+        .arg(QFileInfo(path).fileName(), PlayableEndings());
+}
+
+QString PlaybackExtension(MediaType type)
+{
+    if (type.videoType == VideoType::WaveAudio)
+        return QStringLiteral("wav");
+    if (type.device == Device::Audio)
+        return QStringLiteral("mp3");
+    return type.videoType == VideoType::AVIVideo ? QStringLiteral("avi") : QStringLiteral("mpg");
 }
 
 } // namespace kv::media

@@ -34,4 +34,11 @@ std::optional<MediaType> MediaTypeOf(const QString &path);
 // The endings MediaTypeOf knows, for telling the user what can be played.
 QString PlayableEndings();
 
+// The message for a clip whose type is not known.
+QString UnknownClipMessage(const QString &path);
+
+// The file extension, lower case and without the dot, under which a clip of
+// this type is written out for playback.
+QString PlaybackExtension(MediaType type);
+
 } // namespace kv::media
