@@ -1,5 +1,6 @@
 #include "windows/media/frmVideoPlayer.h"
 #include "windows/media/testsupport/FakePlayer.h"
+#include "platform/media/testsupport/TestClips.h"
 #include "windows/media/testsupport/FakePlayerWidget.h"
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -48,6 +50,7 @@ private slots:
     void windowFollowsThePlayer();
     void unloadingClosesTheClips_data();
     void unloadingClosesTheClips();
+    void realPlayerPlaysAHiddenTest();
     void unusablePlayerIsReported_data();
     void unusablePlayerIsReported();
 
@@ -202,6 +205,37 @@ void TestVideoPlayerWindow::unusablePlayerIsReported()
         window.exec();
     }
     QCOMPARE(m_ui->messages.size(), 1);
+}
+
+void TestVideoPlayerWindow::realPlayerPlaysAHiddenTest()
+{
+    // The control library the programs ship, from the program's folder: it
+    // has every member the window drives, and a hidden test of a short clip
+    // turns the button to "&Stop" and back to "&Test" when the clip ends.
+    AppPaths::setProgramFolder(qEnvironmentVariable("KV_BIN_DIR"));
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("bell.wav"));
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kv::media::test::silentWave(300));
+    file.close();
+
+    std::unique_ptr<frmVideoPlayer> window;
+    QObject button;
+    button.setProperty("text", kv::media::kTestCaption);
+    const auto load = [&window]() -> kv::media::VideoPlayerHost * {
+        if (!window)
+            window = std::make_unique<frmVideoPlayer>(PlayerProgram::Builder);
+        return window->Player() ? window->host() : nullptr;
+    };
+    const auto started = kv::media::ClickTest(&button, {clip, false, false}, load);
+    QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messages.value(0).text));
+    QVERIFY(window && window->Player());
+    QCOMPARE(kv::media::PlayerControl::missingMembers(window->Player()), QStringList());
+    if (started != kv::media::TestClick::Started)
+        QSKIP("no media backend plays here");
+    QCOMPARE(button.property("text").toString(), kv::media::kStopCaption);
+    QTRY_COMPARE_WITH_TIMEOUT(button.property("text").toString(), kv::media::kTestCaption, 10000);
 }
 
 QTEST_MAIN(TestVideoPlayerWindow)
