@@ -25,14 +25,17 @@ private:
                               {option, file, stored.isNull() ? QVariant() : QVariant(stored), item}));
     }
 
-private slots:
-    void init()
+    // A fresh template, for the tests that read a database.
+    void openFreshDatabase()
     {
-        QVERIFY(m_dir.isValid());
+        m_db.reset();
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
         m_db = kv::test::openKeyed(kv::test::makeTemplate(m_dir.path()));
         QVERIFY(m_db);
     }
-    void cleanup() { m_db.reset(); QFile::remove(m_dir.filePath(QStringLiteral("main.mdb"))); }
+
+private slots:
+    void cleanup() { m_db.reset(); }
 
     void fittedSize_data()
     {
@@ -197,6 +200,9 @@ private slots:
 
     void sequenceOfCatalogueAndCategory()
     {
+        openFreshDatabase();
+        if (QTest::currentTestFailed())
+            return;
         auto &db = *m_db;
         const int spring = kv::test::addCatalog(db, QStringLiteral("Spring"));
         const int autumn = kv::test::addCatalog(db, QStringLiteral("Autumn"));
@@ -231,6 +237,9 @@ private slots:
 
     void slideOfEachPictureOption()
     {
+        openFreshDatabase();
+        if (QTest::currentTestFailed())
+            return;
         auto &db = *m_db;
         const int category = kv::test::addCategory(db, kv::test::addCatalog(db, QStringLiteral("C")), QStringLiteral("K"));
         const QString file = kv::test::writePicture(m_dir.path(), QSize(900, 600));
@@ -276,6 +285,9 @@ private slots:
 
     void colours()
     {
+        openFreshDatabase();
+        if (QTest::currentTestFailed())
+            return;
         auto &db = *m_db;
         // The scheme in use is the first row; the factory row comes last.
         QVERIFY(db.execute(QStringLiteral("UPDATE Colors SET SlideShow_Back = ?, SlideShow_Font = ? "

@@ -40,7 +40,6 @@ frmSlideShow::frmSlideShow(BuilderState &s, QWidget *parent)
     lblFileTitle = new QLabel(this);
     lblFileTitle->setObjectName(QStringLiteral("lblFileTitle"));
     lblFileTitle->setAlignment(Qt::AlignCenter);
-    lblFileTitle->setAttribute(Qt::WA_TranslucentBackground);
     QFont titleFont = lblFileTitle->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);

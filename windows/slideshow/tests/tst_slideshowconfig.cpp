@@ -87,6 +87,13 @@ private slots:
         QTEST(dialog.txtInterval->text(), "text");
         QCOMPARE(dialog.chkFileTitle->isChecked(), titleShown);
         QCOMPARE(dialog.chkSelCategory->isChecked(), selCategory);
+        // Entering the box selects its whole text.
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.chkFileTitle->setFocus();
+        dialog.txtInterval->deselect();
+        dialog.txtInterval->setFocus();
+        QTRY_COMPARE(dialog.txtInterval->selectedText(), dialog.txtInterval->text());
     }
 
     void okStoresAndReloads_data()
