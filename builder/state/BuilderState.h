@@ -70,6 +70,9 @@ struct BuilderState {
     bool gCompanyLastIsDefault = false;
     // A scan is running; a second one must not start (Scanning.h).
     bool gScanning = false;
+    // The slide show's bSelCategory: kept from one show to the next for as
+    // long as the program runs, so its settings dialog opens as last left.
+    bool slideShowSelCategory = false;
 
     // The windows of later subsystems the catalogue dialogs open.
     LaterWindows laterWindows;

@@ -12,6 +12,7 @@
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/clipboard/frmImageInfo.h"
 #include "builder/workspace/main/frmMain.h"
+#include "builder/workspace/main/frmSlideShow.h"
 
 #include <QListView>
 #include <QTreeWidget>
@@ -163,11 +164,19 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Copy", [](frmMain *w) { clipboard::CopyCommand(w->state(), CurrentSelection(w->state())); }},
         {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state())); }},
         {"mnuEdit_Delete", [](frmMain *w) { remove(w); }},
-        // Scanner, picture information, the viewer program.
+        // Scanner, picture information, the slide show, the viewer program.
         {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w, w->state()); }},
         {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state(), w->state().gSaveImageFilter); }},
         {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state())); }},
         {"mnuView_Viewer", [](frmMain *) { ViewerCommand(); }},
+        {"mnuView_SlideShow",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (!storeTarget(s, SlideShowCommand(s, CurrentSelection(s))))
+                 return;
+             frmSlideShow show(s, w);
+             show.exec();
+         }},
         // Database maintenance and item transfer.
         {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w, w->state()); }},
         {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w, w->state()); }},

@@ -2,10 +2,10 @@
 
 // The main window's command handlers whose windows exist: catalogues and
 // categories, the clipboard and deletion, the scanner and picture
-// information, the viewer, database maintenance and item transfer. Each
-// handler reads the explorer's selection, lets the command logic pick the
-// target, and shows the window. Commands of windows still to come get no
-// handler here and so stay disabled.
+// information, the slide show, the viewer, database maintenance and item
+// transfer. Each handler reads the explorer's selection, lets the command
+// logic pick the target, and shows the window. Commands of windows still to
+// come get no handler here and so stay disabled.
 
 #include <QStringList>
 

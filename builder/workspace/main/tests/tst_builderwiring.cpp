@@ -14,11 +14,14 @@
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/frmMain.h"
+#include "builder/workspace/main/frmSlideShow.h"
+#include "windows/slideshow/SlidePicture.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -48,6 +51,7 @@ private slots:
     void dropItemOnCatalogueIsRefused();
     void dropTreeCategoryOnCatalogueWithCtrl();
     void exportThenImportIntoProtectedCategory();
+    void slideShowOfTheSelectedCategorysCatalogue();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -172,11 +176,11 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     for (const char *name :
          {"mnuEdit_Insert", "mnuEdit_Find", "mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings", "mnuEdit_Item",
           "mnuEdit_Image", "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
-          "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_SlideShow", "mnuView_CategoryPref",
+          "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_CategoryPref",
           "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_ItemSets", "mnuView_PrivateLabel", "mnuPopEditItem",
           "mnuPopEditImage"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"NItm", "ECatForm", "ECtgSet", "EItm", "EImg", "CatDis", "HTML", "Slide", "Find"})
+    for (const char *key : {"NItm", "ECatForm", "ECtgSet", "EItm", "EImg", "CatDis", "HTML", "Find"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
     // Those with windows are on; Paste waits for something on the clipboard.
     for (const QString &name : mainwindow::builderCommandNames())
@@ -479,5 +483,33 @@ void TestBuilderWiring::exportThenImportIntoProtectedCategory()
     QVERIFY(QImage::fromData(thumb->toByteArray()).width() == 256);
 }
 
+void TestBuilderWiring::slideShowOfTheSelectedCategorysCatalogue()
+{
+    // Without items in the selected category the show does not open.
+    selectTreeNode(MakeKey(NodeKind::Category, pans));
+    QVERIFY(m_window->toolButton(QStringLiteral("Slide"))->isEnabled());
+    const int before = int(m_ui->messages.size());
+    run("mnuView_SlideShow");
+    QCOMPARE(m_ui->messages.size(), before + 1);
+    QCOMPARE(m_ui->messages.last().text, QStringLiteral("No Items in this Category..."));
+
+    // Spade has a picture; Rake, without one, is passed over.
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    QString shown;
+    QSize size;
+    test::whenModal(QStringLiteral("frmSlideShow"), [&](QWidget *w) {
+        auto *show = static_cast<frmSlideShow *>(w);
+        shown = show->lblFileTitle->text();
+        size = show->Picture2->size();
+        show->cmdClose->click();
+    });
+    m_window->toolButton(QStringLiteral("Slide"))->trigger();
+    QCOMPARE(shown, QStringLiteral("Spade"));
+    QCOMPARE(size, QSize(320, 200));
+    QCOMPARE(m_state->gCategoryCode, tools);
+    QCOMPARE(m_ui->messages.size(), before + 1);
+}
+
 QTEST_MAIN(TestBuilderWiring)
+
 #include "tst_builderwiring.moc"

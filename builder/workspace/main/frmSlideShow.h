@@ -1,0 +1,75 @@
+#pragma once
+
+// The builder's slide show: the item pictures of the current catalogue, full
+// screen, one after another, each revealed in strips, in the Colour scheme's
+// slide-show colours. Opened modally by View > Slide Show; its Configure
+// button opens the shared settings dialog, which may narrow it to the current
+// category. Nothing of it is stored. Which item comes next, the sizes and the
+// strips are the shared logic's (catalogue-db/SlideShow.h).
+
+#include "builder/state/BuilderState.h"
+#include "catalogue-db/SlideShow.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+class SlidePicture;
+
+class frmSlideShow : public QDialog
+{
+public:
+    // Shows the items of gCatalogCode; bSelCategory is s.slideShowSelCategory,
+    // which outlives the window.
+    explicit frmSlideShow(BuilderState &s, QWidget *parent = nullptr);
+    ~frmSlideShow() override;
+
+    // The items shown and where the show stands.
+    slideshow::SlideCursor rs;
+    bool &bSelCategory;
+
+    SlidePicture *Picture2;
+    QLabel *lblFileTitle;
+    QWidget *Frame1;
+    QPushButton *cmdPlay;
+    QPushButton *cmdStop;
+    QPushButton *cmdFirst;
+    QPushButton *cmdPrevious;
+    QPushButton *cmdNext;
+    QPushButton *cmdLast;
+    QPushButton *cmdHide;
+    QPushButton *cmdConfig;
+    QPushButton *cmdClose;
+    QTimer *Timer1;
+
+    // Shows the item's picture and name; an item without a picture that can
+    // be loaded leaves the screen as it is.
+    void ShowPicture(std::optional<qint64> itemCode);
+    // What the window does when it is shown and after the settings dialog.
+    void Form_Activate();
+    void Timer1_Timer();
+    void cmdConfig_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void done(int result) override;
+
+private:
+    void Form_Load();
+    void layOut();
+
+    BuilderState &m_state;
+    slideshow::Colours m_colours;
+    bool m_activated = false;
+    // A tick that came while a picture was still being revealed runs once the
+    // reveal ends, so each tick shows a whole picture step.
+    bool m_tickWaiting = false;
+};
+
+} // namespace kv

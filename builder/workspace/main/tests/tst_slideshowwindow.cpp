@@ -1,0 +1,282 @@
+#include "builder/workspace/main/frmSlideShow.h"
+
+#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/testsupport/Pictures.h"
+#include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "windows/slideshow/SlidePicture.h"
+#include "windows/slideshow/frmSlideShowConfig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QScreen>
+#include <QTest>
+
+using namespace kv;
+
+class TestSlideShowWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<BuilderState> m_state;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    int m_spring = 0, m_shoes = 0, m_hats = 0, m_empty = 0;
+
+    void setPicture(int item, int option, const QString &file, const QByteArray &stored = {})
+    {
+        QVERIFY(m_state->gDB->execute(
+            QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
+            {option, file, stored.isNull() ? QVariant() : QVariant(stored), item}));
+    }
+    // What the screen shows: the title and the picture area's size.
+    static QString screen(const frmSlideShow &show)
+    {
+        return QStringLiteral("%1 %2x%3")
+            .arg(show.lblFileTitle->text())
+            .arg(show.Picture2->width())
+            .arg(show.Picture2->height());
+    }
+
+private slots:
+    void init()
+    {
+        m_ui = std::make_unique<test::ScriptedUi>();
+        m_state = std::make_unique<BuilderState>();
+        QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
+        auto &db = *m_state->gDB;
+        m_spring = test::addCatalog(db, QStringLiteral("Spring"));
+        m_shoes = test::addCategory(db, m_spring, QStringLiteral("Shoes"));
+        m_hats = test::addCategory(db, m_spring, QStringLiteral("Hats"));
+        m_empty = test::addCategory(db, m_spring, QStringLiteral("Empty"));
+        const int autumn = test::addCatalog(db, QStringLiteral("Autumn"));
+        const int coats = test::addCategory(db, autumn, QStringLiteral("Coats"));
+        // In the show's order: Boot, Clog, Sandal (Shoes), then Cap (Hats).
+        const int cap = test::addItem(db, m_hats, QStringLiteral("Cap"));
+        const int boot = test::addItem(db, m_shoes, QStringLiteral("Boot"));
+        const int clog = test::addItem(db, m_shoes, QStringLiteral("Clog"));
+        const int sandal = test::addItem(db, m_shoes, QStringLiteral("Sandal"));
+        const int coat = test::addItem(db, coats, QStringLiteral("Coat"));
+        setPicture(boot, 0, test::writePicture(m_dir.path(), QSize(900, 600)));
+        setPicture(clog, 2, QString());
+        setPicture(sandal, 1, QString(), test::jpegOf(QSize(300, 200), Qt::red));
+        setPicture(cap, 0, test::writePicture(m_dir.path(), QSize(800, 300), "png"));
+        setPicture(coat, 0, test::writePicture(m_dir.path(), QSize(700, 700)));
+        m_state->gCatalogCode = m_spring;
+        m_state->gCategoryCode = m_hats;
+    }
+    void cleanup()
+    {
+        QVERIFY(!m_ui->unanswered());
+        m_ui.reset();
+        m_state.reset();
+    }
+
+    void showsTheFirstPictureRevealed()
+    {
+        frmSlideShow show(*m_state);
+        show.show();
+        QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
+        QVERIFY(show.Timer1->isActive());
+        QCOMPARE(show.Timer1->interval(), 2000);
+        QVERIFY(!show.lblFileTitle->isHidden());
+
+        // The first step at once: 5 rows from the top; its strip from the
+        // foot starts below the last row. Then 8 rows from each edge.
+        const QRect whole(0, 0, 500, 333);
+        QCOMPARE(show.Picture2->revealed(), QRegion(0, 0, 500, 5));
+        const QPoint middle = whole.center();
+        const QColor background(0, 0, 0); // the template's scheme
+        QCOMPARE(show.Picture2->grab().toImage().pixelColor(middle), background);
+        // The reveal's own timer draws the rest, a step at a time.
+        QVERIFY(show.Picture2->stepTimer()->isActive());
+        QVERIFY(show.Picture2->revealStep());
+        QCOMPARE(show.Picture2->revealed(), QRegion(0, 0, 500, 13) + QRegion(0, 328, 500, 5));
+        int steps = 2;
+        while (show.Picture2->revealStep())
+            ++steps;
+        QCOMPARE(steps, int(slideshow::RevealSchedule(333).size()));
+        QCOMPARE(show.Picture2->revealed(), QRegion(whole));
+        QVERIFY(!show.Picture2->stepTimer()->isActive());
+        QCOMPARE(show.Picture2->grab().toImage().pixelColor(middle), show.Picture2->picture().pixelColor(middle));
+        QVERIFY(show.Picture2->picture().pixelColor(middle) != background);
+
+        // Full screen, the picture centred, the buttons at the left, the title near the foot.
+        QVERIFY(QTest::qWaitForWindowExposed(&show));
+        QCOMPARE(show.size(), show.screen()->size());
+        QCOMPARE(show.Picture2->geometry().center(), show.rect().center());
+        QCOMPARE(show.lblFileTitle->geometry().top(), show.height() - 2 * show.lblFileTitle->height());
+        QCOMPARE(show.Frame1->x(), 33);
+        QVERIFY(qAbs(show.Frame1->geometry().center().y() - show.rect().center().y()) <= 1);
+    }
+
+    void stepping_data()
+    {
+        // After the show opens: T a tick of Timer1, and the buttons P Play,
+        // S Stop, F First, B Previous, N Next, L Last. What the screen shows
+        // after each, the opening first.
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QStringList>("screens");
+        const QString boot = QStringLiteral("Boot 500x333");
+        const QString sandal = QStringLiteral("Sandal 300x200");
+        const QString cap = QStringLiteral("Cap 800x300");
+        QTest::newRow("a loop passing over an item without a picture")
+            << "TTTTT" << QStringList{boot, boot, sandal, cap, boot, boot};
+        QTest::newRow("Next on the last shows the first, and pauses")
+            << "LNTT" << QStringList{boot, cap, boot, boot, boot};
+        QTest::newRow("after Next, Play shows that row again first")
+            << "NNPTT" << QStringList{boot, sandal, cap, cap, cap, boot};
+        QTest::newRow("Previous on the first shows the last") << "FB" << QStringList{boot, boot, cap};
+        QTest::newRow("Stop, then Play")
+            << "STTPTT" << QStringList{boot, boot, boot, boot, boot, boot, sandal};
+    }
+    void stepping()
+    {
+        QFETCH(QString, actions);
+        frmSlideShow show(*m_state);
+        show.show();
+        QStringList screens{screen(show)};
+        for (const QChar action : actions) {
+            show.Picture2->finishReveal();
+            switch (action.toLatin1()) {
+            case 'T': show.Timer1_Timer(); break;
+            case 'P': show.cmdPlay->click(); break;
+            case 'S': show.cmdStop->click(); break;
+            case 'F': show.cmdFirst->click(); break;
+            case 'B': show.cmdPrevious->click(); break;
+            case 'N': show.cmdNext->click(); break;
+            case 'L': show.cmdLast->click(); break;
+            default: QFAIL("unknown action");
+            }
+            screens << screen(show);
+        }
+        QTEST(screens, "screens");
+        QVERIFY(show.Timer1->isActive());
+    }
+
+    void aTickWaitsForTheReveal()
+    {
+        frmSlideShow show(*m_state);
+        show.show();
+        QVERIFY(show.Picture2->isRevealing());
+        show.Timer1_Timer();
+        QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
+        // The waiting tick runs as the reveal ends: Clog is passed over, so
+        // the following tick brings Sandal.
+        show.Picture2->finishReveal();
+        QCOMPARE(show.rs.position(), 2);
+        show.Timer1_Timer();
+        QCOMPARE(screen(show), QStringLiteral("Sandal 300x200"));
+    }
+
+    void configureNarrowsTheShowForThisOpeningOnly()
+    {
+        {
+            frmSlideShow show(*m_state);
+            show.show();
+            test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
+                QCOMPARE(test::child<QLineEdit>(dialog, "txtInterval")->text(), QStringLiteral("2"));
+                test::child<QLineEdit>(dialog, "txtInterval")->setText(QStringLiteral("0.5"));
+                test::child<QCheckBox>(dialog, "chkFileTitle")->setChecked(false);
+                test::child<QCheckBox>(dialog, "chkSelCategory")->setChecked(true);
+                test::child<QPushButton>(dialog, "cmdOK")->click();
+            });
+            show.cmdNext->click();
+            show.cmdConfig->click();
+            // The show starts again on the current category, and plays.
+            QCOMPARE(show.rs.codes().size(), size_t(1));
+            QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
+            QVERIFY(!show.rs.stopped());
+            QCOMPARE(show.Timer1->interval(), 500);
+            QVERIFY(show.lblFileTitle->isHidden());
+            QVERIFY(show.Timer1->isActive());
+            QVERIFY(m_state->slideShowSelCategory);
+        }
+        // The next opening starts afresh; only the category box is kept.
+        frmSlideShow show(*m_state);
+        show.show();
+        QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
+        QCOMPARE(show.Timer1->interval(), 2000);
+        QVERIFY(!show.lblFileTitle->isHidden());
+        QVERIFY(show.bSelCategory);
+        QCOMPARE(show.rs.codes().size(), size_t(4));
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    void emptySetClosesTheShow_data()
+    {
+        QTest::addColumn<bool>("throughSettings");
+        QTest::newRow("at opening") << false;
+        QTest::newRow("after the settings chose an empty category") << true;
+    }
+    void emptySetClosesTheShow()
+    {
+        QFETCH(bool, throughSettings);
+        if (!throughSettings)
+            m_state->gCatalogCode = test::addCatalog(*m_state->gDB, QStringLiteral("Bare"));
+        m_state->gCategoryCode = m_empty;
+        frmSlideShow show(*m_state);
+        if (throughSettings) {
+            test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
+                test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
+                    test::child<QCheckBox>(dialog, "chkSelCategory")->setChecked(true);
+                    test::child<QPushButton>(dialog, "cmdOK")->click();
+                });
+                static_cast<frmSlideShow *>(w)->cmdConfig->click();
+            });
+        }
+        QCOMPARE(show.exec(), int(QDialog::Rejected));
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+        QVERIFY(!show.Timer1->isActive());
+    }
+
+    void hideAndBackground()
+    {
+        frmSlideShow show(*m_state);
+        show.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&show));
+        show.Picture2->finishReveal();
+        show.cmdHide->click();
+        QVERIFY(show.Frame1->isHidden());
+        QTest::mouseClick(show.Picture2, Qt::LeftButton, {}, show.Picture2->rect().center());
+        QVERIFY(show.Frame1->isHidden());
+        QTest::mouseClick(&show, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!show.Frame1->isHidden());
+    }
+
+    void escapeClosesWhateverHasTheFocus()
+    {
+        frmSlideShow show(*m_state);
+        test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
+            auto *slides = static_cast<frmSlideShow *>(w);
+            slides->cmdNext->setFocus();
+            QTest::keyClick(slides->cmdNext, Qt::Key_Escape);
+        });
+        QCOMPARE(show.exec(), int(QDialog::Rejected));
+        QVERIFY(show.rs.isEmpty());
+        QVERIFY(!show.Timer1->isActive());
+    }
+
+    void colours()
+    {
+        QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE Colors SET SlideShow_Back = ?, SlideShow_Font = ? "
+                                                     "WHERE rowid = (SELECT min(rowid) FROM Colors)"),
+                                      {0x203040, 0x00ffff}));
+        frmSlideShow show(*m_state);
+        show.show();
+        QCOMPARE(show.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
+        QCOMPARE(show.Picture2->palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
+        QCOMPARE(show.lblFileTitle->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        QCOMPARE(show.grab().toImage().pixelColor(5, 5), QColor(0x40, 0x30, 0x20));
+    }
+};
+
+QTEST_MAIN(TestSlideShowWindow)
+#include "tst_slideshowwindow.moc"

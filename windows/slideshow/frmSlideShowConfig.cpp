@@ -1,0 +1,180 @@
+#include "windows/slideshow/frmSlideShowConfig.h"
+
+#include "platform/ui/UserInterface.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+// 25 twips at 15 twips a pixel.
+constexpr int kBorderInset = 2;
+
+// Shape1: a rectangle kept at the inset inside the client area on every resize.
+class BorderShape : public QFrame
+{
+public:
+    explicit BorderShape(QWidget *window) : QFrame(window)
+    {
+        setObjectName(QStringLiteral("Shape1"));
+        setFrameShape(QFrame::Box);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            place();
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        const QWidget *window = parentWidget();
+        setGeometry(kBorderInset, kBorderInset, window->width() - 2 * kBorderInset,
+                    window->height() - 2 * kBorderInset);
+        lower();
+    }
+};
+
+// Entering the box selects its whole text; after the focus-in, so that the
+// click which gave the focus does not undo the selection.
+class SelectAllOnEntry : public QObject
+{
+public:
+    explicit SelectAllOnEntry(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+};
+
+QPushButton *makeButton(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox *makeCheckBox(const QString &text, const char *name)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(QLatin1StringView(name));
+    return box;
+}
+
+} // namespace
+
+ConfigLook ConfigLook::builder()
+{
+    return {QString(), true, QStringLiteral("&Cancel"), QStringLiteral("Show File &Title")};
+}
+
+ConfigLook ConfigLook::viewer(const QString &mainWindowCaption)
+{
+    return {mainWindowCaption, false, QStringLiteral("Cancel"), QStringLiteral("&Show File Title")};
+}
+
+frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SlideShowControls &show, const SlideShowSource &source,
+                                       const ConfigLook &look)
+    : QDialog(parent), m_show(show), m_source(source), m_look(look)
+{
+    setObjectName(QStringLiteral("frmSlideShowConfig"));
+    setWindowTitle(QStringLiteral("Configure"));
+    setModal(true);
+
+    txtInterval = new QLineEdit;
+    txtInterval->setObjectName(QStringLiteral("txtInterval"));
+    new SelectAllOnEntry(txtInterval);
+    chkFileTitle = makeCheckBox(look.fileTitleCaption, "chkFileTitle");
+    chkSelCategory = makeCheckBox(QStringLiteral("&Selected Category Only"), "chkSelCategory");
+    cmdOK = makeButton(QStringLiteral("OK"), "cmdOK");
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton(look.cancelCaption, "cmdCancel");
+
+    auto *intervalLabel = new QLabel(QStringLiteral("Time &Interval"));
+    intervalLabel->setBuddy(txtInterval);
+    auto *form = new QFormLayout;
+    form->addRow(intervalLabel, txtInterval);
+    form->addRow(chkFileTitle);
+    form->addRow(chkSelCategory);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    if (look.border)
+        new BorderShape(this);
+    else
+        setSizeGripEnabled(false);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSlideShowConfig::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    Form_Load();
+    txtInterval->setFocus();
+}
+
+void frmSlideShowConfig::Form_Load()
+{
+    txtInterval->setText(slideshow::IntervalText(m_show.Timer1->interval()));
+    chkFileTitle->setChecked(!m_show.lblFileTitle->isHidden());
+    chkSelCategory->setChecked(*m_show.bSelCategory);
+}
+
+void frmSlideShowConfig::refuse(const QString &text)
+{
+    ui::current().message(text, ui::Icon::Critical, m_look.messageTitle);
+    txtInterval->setFocus();
+}
+
+void frmSlideShowConfig::cmdOK_Click()
+{
+    const slideshow::IntervalEntry entry = slideshow::ReadInterval(txtInterval->text());
+    switch (entry.check) {
+    case slideshow::IntervalCheck::NotNumeric:
+        refuse(QStringLiteral("Please Enter Numeric Value..."));
+        return;
+    case slideshow::IntervalCheck::OutOfRange:
+        refuse(QStringLiteral("Invalid Value...."));
+        return;
+    case slideshow::IntervalCheck::Ok:
+        break;
+    }
+    m_show.Timer1->setInterval(entry.milliseconds);
+    m_show.lblFileTitle->setHidden(!chkFileTitle->isChecked());
+    *m_show.bSelCategory = chkSelCategory->isChecked();
+    const bool category = *m_show.bSelCategory;
+    const auto codes = slideshow::ReadSlideCodes(*m_source.db,
+                                                 category ? slideshow::Scope::Category : slideshow::Scope::Catalogue,
+                                                 category ? m_source.categoryCode : m_source.catalogCode);
+    if (codes)
+        m_show.rs->reset(codes.value());
+    else
+        ui::current().message(QStringLiteral("Error:") + codes.error().description, ui::Icon::Critical,
+                              m_look.messageTitle);
+    accept();
+}
+
+} // namespace kv
