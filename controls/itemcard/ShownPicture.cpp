@@ -3,10 +3,9 @@
 #include "catalogue-db/FileHelpers.h"
 #include "controls/itemcard/CardLayout.h"
 #include "platform/FileErrors.h"
-#include "platform/Files.h"
 
-#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -45,34 +44,24 @@ Result<void> ShownPicture::load(const QString &path, int side)
     clear();
     if (path.isEmpty())
         return {};
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!QFileInfo::exists(path))
         return fileError(path, ENOENT, FileAccess::Read);
+    // Opening a FIFO would wait for a writer, and a device never ends.
     if (!platform::isRegularFile(path))
         return Error{ErrFileAccess, notRegularFileText(path)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fileError(path, file, errno, FileAccess::Read);
+    const platform::FileStamp stamp = platform::fileStamp(path);
 
-    QImage image;
-    QByteArray bytes;
-    // With no area to show it in, the picture is still decoded (at the large
-    // card's size, for a later fit of a file that is not kept): the host
-    // learns at once that the file holds no picture.
-    const int decodeSide = side > 0 ? side : kLargeSide;
-    if (info.size() <= kKeptBytes) {
-        auto read = platform::readWholeFile(path, kKeptBytes);
-        if (!read)
-            return read.error();
-        bytes = std::move(read).value();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        image = decodeFitted(reader, decodeSide);
-    } else {
-        QImageReader reader(path);
-        image = decodeFitted(reader, decodeSide);
-    }
+    // With no area to show it in, the picture is still decoded, so the host
+    // learns at once when the file holds none.
+    QImageReader reader(&file);
+    QImage image = decodeFitted(reader, side > 0 ? side : kLargeSide);
     if (image.isNull())
         return noPicture(path);
-    m_bytes = std::move(bytes);
+    m_path = path;
+    m_stamp = stamp;
     m_image = std::move(image);
     m_side = side;
     return {};
@@ -85,20 +74,21 @@ void ShownPicture::fit(int side)
     m_side = side;
     if (side <= 0 || m_image.isNull())
         return;
-    if (!m_bytes.isEmpty()) {
-        QBuffer buffer(&m_bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        m_image = decodeFitted(reader, side);
-    } else {
-        m_image = m_image.scaled(FitPictureSize(m_image.size(), side), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
+    if (platform::fileStamp(m_path) == m_stamp) {
+        QImageReader reader(m_path);
+        QImage image = decodeFitted(reader, side);
+        if (!image.isNull()) {
+            m_image = std::move(image);
+            return;
+        }
     }
+    m_image = m_image.scaled(FitPictureSize(m_image.size(), side), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ShownPicture::clear()
 {
-    m_bytes.clear();
+    m_path.clear();
+    m_stamp = {};
     m_image = QImage();
 }
 

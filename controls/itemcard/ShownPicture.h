@@ -1,13 +1,13 @@
 #pragma once
 
-// The item card's picture: a file read once, when the host names it (the host
-// may delete the file right after), and decoded at the size the card shows
-// it, so a thumbnail or a photograph is never decoded whole to be drawn
-// 100 pixels wide.
+// The item card's picture: a file read when the host names it (the host may
+// delete the file right after) and decoded at the size the card shows it, so
+// a thumbnail or a photograph is never decoded whole to be drawn 100 pixels
+// wide. Only the shown picture is kept.
 
+#include "platform/Files.h"
 #include "platform/Result.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -16,10 +16,6 @@ namespace kv::itemcard {
 class ShownPicture
 {
 public:
-    // Files up to this size (every item thumbnail) are kept as read, so a
-    // change of the card's size decodes them again at the new size; a larger
-    // file is decoded from the disk and only its shown picture is kept.
-    static constexpr qint64 kKeptBytes = 256 * 1024;
     // The side a picture is decoded at while the area has no size yet: the
     // large card's.
     static constexpr int kLargeSide = 200;
@@ -28,18 +24,19 @@ public:
     // proportions kept. An empty path clears the picture. A file that cannot
     // be read or holds no picture is an error and leaves the area empty.
     Result<void> load(const QString &path, int side);
-    // Fits the loaded picture into a square of `side` pixels.
+    // Fits the loaded picture into a square of `side` pixels: decoded again
+    // from its file while that file is the one that was read, else scaled
+    // from the picture held.
     void fit(int side);
     void clear();
 
-    // The picture as it is drawn: its longer side is the square's side.
-    // Empty while the area has no size.
+    // The picture as it is drawn, its longer side the square's side; empty
+    // while the area has no size.
     QImage image() const;
-    // Whether the file was kept for a later fit.
-    bool keepsFile() const { return !m_bytes.isEmpty(); }
 
 private:
-    QByteArray m_bytes;
+    QString m_path;
+    platform::FileStamp m_stamp;
     QImage m_image;
     int m_side = 0;
 };

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QRandomGenerator>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,20 +25,13 @@ namespace {
 
 using Pair = std::pair<QString, QVariant>;
 
-// A picture of `size` in `format`: one colour, or noise, which no encoder
-// can shrink, for a file larger than the card keeps.
-QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, const char *format, bool noise = false)
+// A picture of `size` in one colour, with a lighter square in its middle
+// so that scaling shows.
+QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, const char *format, QColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
-    if (noise) {
-        QRandomGenerator rng(7);
-        for (int y = 0; y < size.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                line[x] = 0xff000000u | (rng.generate() & 0xffffffu);
-        }
-    }
+    image.fill(colour);
+    QPainter(&image).fillRect(QRect(QPoint(size.width() / 3, size.height() / 3), size / 5), colour.lighter());
     const QString path = dir.filePath(name);
     if (!QImageWriter(path, format).write(image))
         qFatal("cannot write %s", qPrintable(path));
@@ -170,42 +163,40 @@ void TestCardState::pictureIsDecodedAtTheSizeShown_data()
 {
     QTest::addColumn<QSize>("file");
     QTest::addColumn<QByteArray>("format");
-    QTest::addColumn<bool>("noise");
-    QTest::addColumn<int>("size");   // image size when the file is named; -1: none set
+    QTest::addColumn<int>("size"); // image size when the file is named; -1: none set
     QTest::addColumn<QSize>("shown");
-    QTest::addColumn<int>("later");  // image size set afterwards
+    QTest::addColumn<int>("later"); // image size set afterwards
     QTest::addColumn<QSize>("refitted");
-    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("meanwhile"); // what the host does with the file before that
 
     QTest::newRow("thumbnail, small then large")
-        << QSize(256, 192) << QByteArray("jpeg") << false << 100 << QSize(100, 75) << 200 << QSize(200, 150) << true;
+        << QSize(256, 192) << QByteArray("jpeg") << 100 << QSize(100, 75) << 200 << QSize(200, 150) << "keeps";
     QTest::newRow("upright thumbnail, large then small")
-        << QSize(192, 256) << QByteArray("jpeg") << false << 200 << QSize(150, 200) << 100 << QSize(75, 100) << true;
+        << QSize(192, 256) << QByteArray("jpeg") << 200 << QSize(150, 200) << 100 << QSize(75, 100) << "keeps";
     QTest::newRow("small picture grows to fit")
-        << QSize(40, 40) << QByteArray("png") << false << 100 << QSize(100, 100) << 200 << QSize(200, 200) << true;
+        << QSize(40, 40) << QByteArray("png") << 100 << QSize(100, 100) << 200 << QSize(200, 200) << "keeps";
     QTest::newRow("named before the size is set")
-        << QSize(256, 128) << QByteArray("jpeg") << false << -1 << QSize(100, 50) << 200 << QSize(200, 100) << true;
+        << QSize(256, 128) << QByteArray("jpeg") << -1 << QSize(100, 50) << 200 << QSize(200, 100) << "keeps";
     QTest::newRow("named while the area has no size")
-        << QSize(256, 128) << QByteArray("jpeg") << false << 0 << QSize(0, 0) << 100 << QSize(100, 50) << true;
-    QTest::newRow("large file is not kept")
-        << QSize(800, 600) << QByteArray("png") << true << 200 << QSize(200, 150) << 100 << QSize(100, 75) << false;
+        << QSize(256, 128) << QByteArray("jpeg") << 0 << QSize(0, 0) << 100 << QSize(100, 50) << "keeps";
+    QTest::newRow("file deleted")
+        << QSize(256, 192) << QByteArray("jpeg") << 100 << QSize(100, 75) << 200 << QSize(200, 150) << "deletes";
+    QTest::newRow("file replaced by another picture")
+        << QSize(256, 192) << QByteArray("png") << 200 << QSize(200, 150) << 100 << QSize(100, 75) << "replaces";
 }
 
 void TestCardState::pictureIsDecodedAtTheSizeShown()
 {
     QFETCH(QSize, file);
     QFETCH(QByteArray, format);
-    QFETCH(bool, noise);
     QFETCH(int, size);
     QFETCH(QSize, shown);
     QFETCH(int, later);
     QFETCH(QSize, refitted);
-    QFETCH(bool, kept);
+    QFETCH(QString, meanwhile);
 
-    const QString path = writePicture(m_dir, QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('.')
-                                                 + QString::fromLatin1(format),
-                                      file, format.constData(), noise);
-    QCOMPARE(QFileInfo(path).size() > ShownPicture::kKeptBytes, !kept);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('.') + QString::fromLatin1(format);
+    const QString path = writePicture(m_dir, name, file, format.constData(), QColor(200, 40, 40));
 
     CardState card;
     if (size >= 0)
@@ -213,14 +204,22 @@ void TestCardState::pictureIsDecodedAtTheSizeShown()
     const auto loaded = card.setFileName(path);
     QVERIFY2(loaded, qPrintable(loaded.error().description));
     QCOMPARE(card.picture().image().size(), shown);
-    QCOMPARE(card.picture().keepsFile(), kept);
 
-    // The host may delete the file once it has named it.
-    QVERIFY(QFile::remove(path));
+    if (meanwhile == QLatin1String("deletes"))
+        QVERIFY(QFile::remove(path));
+    else if (meanwhile == QLatin1String("replaces"))
+        writePicture(m_dir, name, file, format.constData(), QColor(20, 40, 200));
     QVERIFY(card.setImageSize(later));
     QCOMPARE(card.picture().image().size(), refitted);
-    if (!noise)
-        QVERIFY(card.picture().image().pixelColor(refitted.width() / 2, refitted.height() / 2).red() > 150);
+    // The card shows the picture it was given, whatever became of the file.
+    QVERIFY(card.picture().image().pixelColor(refitted.width() / 2, refitted.height() / 2).red() > 150);
+    if (meanwhile == QLatin1String("keeps")) {
+        // Decoded again from the file: as sharp as a card named at that size.
+        CardState direct;
+        QVERIFY(direct.setImageSize(later));
+        QVERIFY(direct.setFileName(path));
+        QCOMPARE(card.picture().image(), direct.picture().image());
+    }
 
     QVERIFY(card.setFileName(QString()));
     QVERIFY(card.picture().image().isNull());
@@ -253,7 +252,7 @@ void TestCardState::pictureThatCannotBeShown()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const QString good = writePicture(m_dir, QStringLiteral("good.png"), QSize(50, 50), "png");
+    const QString good = writePicture(m_dir, QStringLiteral("good.png"), QSize(50, 50), "png", Qt::gray);
 
     CardState card;
     QVERIFY(card.setImageSize(100));
