@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utility>
+
 namespace kv::itemcard {
 
 // The picture display area "Imagx": the picture fitted and centred on the
@@ -40,16 +42,24 @@ protected:
         painter.drawImage(target, m_picture);
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    // The second press of a double click makes no second click.
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        m_secondOfDouble = true;
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        const bool second = std::exchange(m_secondOfDouble, false);
+        if (!second && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             emit clicked();
     }
 
 private:
     QImage m_picture;
     QColor m_background;
+    bool m_secondOfDouble = false;
 };
 
 namespace {
@@ -299,15 +309,23 @@ void ItemView::mousePressEvent(QMouseEvent *event)
     update();
 }
 
+void ItemView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Held like any press, but its release makes no second click.
+    mousePressEvent(event);
+    m_secondOfDouble = true;
+}
+
 void ItemView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
     if (!m_held)
         return;
     m_held = false;
+    const bool second = std::exchange(m_secondOfDouble, false);
     m_state.releaseSurface();
     showColours();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (!second && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit ImageClick();
 }
 

@@ -13,7 +13,6 @@
 
 #include "controls/itemcard/CardState.h"
 
-#include <QPixmap>
 #include <QVariant>
 #include <QWidget>
 
@@ -99,6 +98,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     bool report(const Result<void> &outcome) const;
@@ -114,6 +114,7 @@ private:
     QLabel *m_price = nullptr;
     QPushButton *m_order = nullptr;
     bool m_held = false;
+    bool m_secondOfDouble = false;
     mutable Error m_error;
 };
 

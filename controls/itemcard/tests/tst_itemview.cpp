@@ -196,19 +196,22 @@ void TestItemView::membersByName()
 void TestItemView::imageSizeMovesTheTextAndTheButton_data()
 {
     QTest::addColumn<QVariantList>("sizes"); // set in turn
+    QTest::addColumn<int>("reads");          // ImageSize afterwards
     QTest::addColumn<int>("side");           // pixels
     QTest::addColumn<int>("textAt");
     QTest::addColumn<int>("height");
 
-    QTest::newRow("small") << QVariantList{100} << 100 << 128 << 116;
-    QTest::newRow("large") << QVariantList{200} << 200 << 228 << 216;
-    QTest::newRow("large, then small") << QVariantList{200, 100} << 100 << 128 << 116;
-    QTest::newRow("large, then overflow") << QVariantList{200, 3000} << 200 << 228 << 216;
+    QTest::newRow("small") << QVariantList{100} << 100 << 100 << 128 << 116;
+    QTest::newRow("large") << QVariantList{200} << 200 << 200 << 228 << 216;
+    QTest::newRow("large, then small") << QVariantList{200, 100} << 100 << 100 << 128 << 116;
+    QTest::newRow("large, then overflow") << QVariantList{200, 3000} << 200 << 200 << 228 << 216;
+    QTest::newRow("small, then negative") << QVariantList{100, -5} << 100 << 100 << 128 << 116;
 }
 
 void TestItemView::imageSizeMovesTheTextAndTheButton()
 {
     QFETCH(QVariantList, sizes);
+    QFETCH(int, reads);
     QFETCH(int, side);
     QFETCH(int, textAt);
     QFETCH(int, height);
@@ -217,6 +220,7 @@ void TestItemView::imageSizeMovesTheTextAndTheButton()
     QVERIFY(card);
     for (const QVariant &size : sizes)
         QVERIFY(card->setProperty("ImageSize", size));
+    QCOMPARE(read(*card, "ImageSize"), QVariant(reads));
     QCOMPARE(named<QWidget>(*card, QStringLiteral("Imagx"))->geometry(), QRect(8, 8, side, side));
     for (const char *name : {"lblName", "lblPartNo", "lblPrice", "cmdOrder"})
         QCOMPARE(named<QWidget>(*card, QString::fromLatin1(name))->x(), textAt);
@@ -228,19 +232,24 @@ void TestItemView::imageSizeMovesTheTextAndTheButton()
 void TestItemView::clicksRaiseTheirEvents_data()
 {
     QTest::addColumn<QString>("target"); // a child, or the card's free surface
+    QTest::addColumn<bool>("twice");     // a double click
     QTest::addColumn<int>("imageClicks");
     QTest::addColumn<int>("orders");
 
-    QTest::newRow("picture") << "Imagx" << 1 << 0;
-    QTest::newRow("free surface") << "" << 1 << 0;
-    QTest::newRow("name") << "lblName" << 0 << 0;
-    QTest::newRow("price") << "lblPrice" << 0 << 0;
-    QTest::newRow("Order") << "cmdOrder" << 0 << 1;
+    QTest::newRow("picture") << "Imagx" << false << 1 << 0;
+    QTest::newRow("free surface") << "" << false << 1 << 0;
+    QTest::newRow("name") << "lblName" << false << 0 << 0;
+    QTest::newRow("price") << "lblPrice" << false << 0 << 0;
+    QTest::newRow("Order") << "cmdOrder" << false << 0 << 1;
+    QTest::newRow("picture twice") << "Imagx" << true << 1 << 0;
+    QTest::newRow("free surface twice") << "" << true << 1 << 0;
+    QTest::newRow("name twice") << "lblName" << true << 0 << 0;
 }
 
 void TestItemView::clicksRaiseTheirEvents()
 {
     QFETCH(QString, target);
+    QFETCH(bool, twice);
     QFETCH(int, imageClicks);
     QFETCH(int, orders);
 
@@ -252,12 +261,17 @@ void TestItemView::clicksRaiseTheirEvents()
     QVERIFY(QTest::qWaitForWindowExposed(card.get()));
     QSignalSpy clicked(card.get(), SIGNAL(ImageClick()));
     QSignalSpy ordered(card.get(), SIGNAL(Order()));
-    if (target.isEmpty()) {
-        QVERIFY(!card->childAt(kFreeSurface));
-        QTest::mouseClick(card.get(), Qt::LeftButton, {}, kFreeSurface);
-    } else {
-        QTest::mouseClick(named<QWidget>(*card, target), Qt::LeftButton);
-    }
+    QWidget *clickedOn = target.isEmpty() ? card.get() : named<QWidget>(*card, target);
+    const QPoint at = target.isEmpty() ? kFreeSurface : clickedOn->rect().center();
+    QVERIFY(card->childAt(clickedOn->mapTo(card.get(), at)) == (target.isEmpty() ? nullptr : clickedOn));
+    // Through the window, as the window system delivers them: a double
+    // click is a press, a release, a press that is also a double click, and
+    // a release.
+    const QPoint inWindow = clickedOn->mapTo(card.get(), at);
+    if (twice)
+        QTest::mouseDClick(card->windowHandle(), Qt::LeftButton, {}, inWindow);
+    else
+        QTest::mouseClick(card->windowHandle(), Qt::LeftButton, {}, inWindow);
     QCOMPARE(clicked.size(), imageClicks);
     QCOMPARE(ordered.size(), orders);
 }
