@@ -3,7 +3,7 @@
 // Where the item card puts its picture, its three lines and its Order button,
 // kept in twips as the card's design gives them and turned into pixels only
 // when the widget places its children (15 twips to the pixel). Setting the
-// picture's size is the one piece of arithmetic in the card, done here in the
+// picture's size is the only arithmetic the card does, done here in the
 // card's own 16-bit integers so its overflow can be tested without a window.
 
 #include "platform/Result.h"

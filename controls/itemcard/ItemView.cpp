@@ -142,8 +142,10 @@ void ItemView::setOrderVisible(bool visible)
     m_order->setVisible(visible);
 }
 
-int ItemView::cardWidth() const
+int ItemView::cardWidth()
 {
+    // A hidden widget gets its resize events only when it is shown.
+    m_state.layout().adoptPixelSize(width(), height());
     const auto twips = m_state.layout().width();
     report(twips ? Result<void>() : Result<void>(twips.error()));
     return twips ? twips.value() : 0;
@@ -157,8 +159,9 @@ bool ItemView::setCardWidth(int twips)
     return true;
 }
 
-int ItemView::cardHeight() const
+int ItemView::cardHeight()
 {
+    m_state.layout().adoptPixelSize(width(), height());
     const auto twips = m_state.layout().height();
     report(twips ? Result<void>() : Result<void>(twips.error()));
     return twips ? twips.value() : 0;

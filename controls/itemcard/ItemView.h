@@ -51,10 +51,11 @@ public:
 
     bool orderVisible() const;
     void setOrderVisible(bool visible);
-    // Twips; reading a size beyond 16 bits is an overflow (0 returned).
-    int cardWidth() const;
+    // Twips, of the size the widget has (a host may size it in pixels);
+    // reading a size beyond 16 bits is an overflow (0 returned).
+    int cardWidth();
     bool setCardWidth(int twips);
-    int cardHeight() const;
+    int cardHeight();
     bool setCardHeight(int twips);
     QVariant fileName() const { return m_state.fileName(); }
     bool setFileName(const QVariant &value);

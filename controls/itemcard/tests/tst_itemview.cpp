@@ -76,6 +76,8 @@ private slots:
     void membersByName();
     void imageSizeMovesTheTextAndTheButton_data();
     void imageSizeMovesTheTextAndTheButton();
+    void hostSizesTheCardInPixels_data();
+    void hostSizesTheCardInPixels();
     void clicksRaiseTheirEvents_data();
     void clicksRaiseTheirEvents();
     void heldButtonColoursTheSurfaceNotThePicture();
@@ -227,6 +229,36 @@ void TestItemView::imageSizeMovesTheTextAndTheButton()
     QCOMPARE(card->height(), height);
     QCOMPARE(card->property("Height").toInt(), height * 15);
     QCOMPARE(card->width(), 353);
+}
+
+void TestItemView::hostSizesTheCardInPixels_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("width"); // twips read back
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("hidden") << false << QSize(400, 200) << 6000 << 3000;
+    QTest::newRow("shown") << true << QSize(400, 200) << 6000 << 3000;
+    QTest::newRow("same pixels keep the twips") << false << QSize(353, 118) << 5295 << 1770;
+}
+
+void TestItemView::hostSizesTheCardInPixels()
+{
+    QFETCH(bool, shown);
+    QFETCH(QSize, pixels);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    const auto card = newCard();
+    QVERIFY(card);
+    if (shown) {
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+    }
+    card->resize(pixels);
+    QCOMPARE(read(*card, "Width"), QVariant(width));
+    QCOMPARE(read(*card, "Height"), QVariant(height));
 }
 
 void TestItemView::clicksRaiseTheirEvents_data()
