@@ -4,7 +4,8 @@
 // first card, the time per card after it, the time to paint a card and the
 // resident memory per card, and the same figures for bare widgets that show
 // the same (a label with the picture, three labels, a button), made in a
-// process of their own so neither run's memory counts in the other.
+// process of their own so neither run's memory counts in the other. The
+// first card of each is timed on its own: it pays for Qt's first widget.
 // Usage: kv-bench-item-cards [cards]
 
 #include "bench/support/ProcessMemory.h"
@@ -149,8 +150,13 @@ int runBare(int count)
 {
     QTemporaryDir dir;
     const QStringList files = writeThumbnails(dir, count);
-    const Figures f = runCards(files, [&](int i) { return bareCard(files[i], i); });
-    std::printf("%.4f %.4f %.4f %.2f\n", f.firstMs, f.perCardMs, f.paintMs, f.kbPerCard);
+    // The first round gives the memory and the first card; the times per
+    // card come from a second round, in a process as warm as the card
+    // library's after its first round.
+    const auto make = [&](int i) { return bareCard(files[i], i); };
+    const Figures first = runCards(files, make);
+    const Figures warm = runCards(files, make);
+    std::printf("%.4f %.4f %.4f %.2f\n", first.firstMs, warm.perCardMs, warm.paintMs, first.kbPerCard);
     return 0;
 }
 
@@ -205,18 +211,36 @@ int main(int argc, char *argv[])
             qFatal("card %d: error %d", i, error);
         return card;
     };
-    const Figures ours = runCards(files, makeCard);
+    // Rounds alternate between the two, so a busy moment of the machine
+    // does not fall on one of them only. Memory counts from the first round
+    // here (later ones reuse freed memory) and from each bare run, which is a
+    // process of its own.
+    constexpr int kRounds = 3;
+    std::vector<Figures> ourRounds, bareRounds;
+    for (int round = 0; round < kRounds; ++round) {
+        ourRounds.push_back(runCards(files, makeCard));
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare"), QString::number(count)});
+        if (!other.waitForFinished(600000) || other.exitCode() != 0)
+            qFatal("the run of bare widgets failed: %s", other.readAllStandardError().constData());
+        const QList<QByteArray> b = other.readAllStandardOutput().trimmed().split(' ');
+        if (b.size() != 4)
+            qFatal("the run of bare widgets printed no figures");
+        bareRounds.push_back(Figures{b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble()});
+    }
+    const auto medianOf = [](const std::vector<Figures> &rounds, double Figures::*figure) {
+        std::vector<double> values;
+        for (const Figures &f : rounds)
+            values.push_back(f.*figure);
+        return median(values);
+    };
+    const Figures ours{ourRounds.front().firstMs, medianOf(ourRounds, &Figures::perCardMs),
+                       medianOf(ourRounds, &Figures::paintMs), ourRounds.front().kbPerCard};
+    const Figures bareFigures{bareRounds.front().firstMs, medianOf(bareRounds, &Figures::perCardMs),
+                              medianOf(bareRounds, &Figures::paintMs), medianOf(bareRounds, &Figures::kbPerCard)};
 
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare"), QString::number(count)});
-    if (!other.waitForFinished(600000) || other.exitCode() != 0)
-        qFatal("the run of bare widgets failed: %s", other.readAllStandardError().constData());
-    const QList<QByteArray> b = other.readAllStandardOutput().trimmed().split(' ');
-    if (b.size() != 4)
-        qFatal("the run of bare widgets printed no figures");
-    const Figures bareFigures{b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble()};
-
-    std::printf("item cards: %d, each with a 256 x 192 thumbnail shown at 100 pixels\n", count);
+    std::printf("item cards: %d, each with a 256 x 192 thumbnail shown at 100 pixels; medians of %d rounds\n", count,
+                kRounds);
     std::printf("library load (once):              %8.2f ms, %ld kB resident\n", loadMs, loadKb);
     std::printf("library load again (loaded):      %8.4f ms\n", againMs);
     std::printf("                                       ours     bare   ratio\n");

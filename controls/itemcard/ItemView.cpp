@@ -77,15 +77,24 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 };
 
+// One font for every caption of every card: a list of many cards makes it once.
+const QFont &captionFont()
+{
+    static const QFont font = [] {
+        QFont f(QStringLiteral("MS Sans Serif"));
+        f.setStyleHint(QFont::SansSerif);
+        f.setBold(true);
+        f.setPointSizeF(8.25);
+        return f;
+    }();
+    return font;
+}
+
 QLabel *makeCaption(QWidget *card, const char *name, const QString &text)
 {
     auto *label = new CaptionLabel(text, card);
     label->setObjectName(QLatin1String(name));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(true);
-    font.setPointSizeF(8.25);
-    label->setFont(font);
+    label->setFont(captionFont());
     label->setAutoFillBackground(false); // the card's colour shows behind it
     label->adjustSize();
     return label;
