@@ -5,9 +5,11 @@
 #include "windows/slideshow/SlidePicture.h"
 #include "windows/slideshow/frmSlideShowConfig.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -34,6 +36,10 @@ frmSlideShow::frmSlideShow(BuilderState &s, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSlideShow"));
     setModal(true);
+    // The whole screen also where no window manager honours the full-screen
+    // state (a bare X server, some kiosks).
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
     setWindowState(Qt::WindowFullScreen);
 
     Picture2 = new SlidePicture(this);
