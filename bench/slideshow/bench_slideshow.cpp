@@ -6,6 +6,7 @@
 // it (most of that time is the engine reading and decrypting the bytes).
 // Usage: kv-bench-slideshow [rounds]
 
+#include "bench/support/Photographs.h"
 #include "catalogue-db/SlideShow.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
@@ -28,29 +29,7 @@ namespace {
 
 QByteArray photograph()
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor::fromHsv(200, 120, 240));
-    g.setColorAt(1, QColor::fromHsv(30, 200, 60));
-    p.fillRect(image.rect(), g);
-    QRandomGenerator rng(7);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 2500; ++i) {
-        p.setBrush(QColor::fromRgb(rng.generate()));
-        p.drawEllipse(QPointF(rng.bounded(4000), rng.bounded(3000)), 10 + rng.bounded(120), 10 + rng.bounded(120));
-    }
-    p.end();
-    // Sensor-like grain so the file compresses like a photograph.
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(rng.generate() & 15) - 8;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
+    const QImage image = kv::bench::photographLike(7);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

@@ -3,6 +3,7 @@
 // files in one run, and a bare QImageReader::setScaledSize decode plus encode.
 // Usage: kv-bench-thumbnails [pictures]
 
+#include "bench/support/Photographs.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Thumbnails.h"
 
@@ -28,29 +29,7 @@ namespace {
 
 void writePhoto(const QString &path, int index)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 4000, 3000);
-    g.setColorAt(0, QColor::fromHsv(index * 47 % 360, 120, 240));
-    g.setColorAt(1, QColor::fromHsv(index * 83 % 360, 200, 60));
-    p.fillRect(image.rect(), g);
-    QRandomGenerator rng(quint32(index + 1));
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 2500; ++i) {
-        p.setBrush(QColor::fromRgb(rng.generate()));
-        p.drawEllipse(QPointF(rng.bounded(4000), rng.bounded(3000)), 10 + rng.bounded(120), 10 + rng.bounded(120));
-    }
-    p.end();
-    // Sensor-like grain so the file compresses like a photograph.
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(rng.generate() & 15) - 8;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
+    const QImage image = kv::bench::photographLike(index);
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     if (!writer.write(image))
