@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -97,6 +99,15 @@ bool ShowHelpTopic(int topic)
                               .arg(QDir::toNativeSeparators(page)),
                           ui::Icon::Critical);
     return false;
+}
+
+void CentreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 } // namespace kv

@@ -11,6 +11,9 @@ void UnlockTextBox(QWidget *box);
 // The same three settings for any editable control (rich text boxes).
 void LockControl(QWidget *control);
 
+// Places a window's frame in the middle of the screen's free area.
+void CentreOnScreen(QWidget *window);
+
 // F1 on the window opens this help topic.
 void SetHelpContext(QWidget *window, int topic);
 // Opens a help topic page from the help folder beside the program. When the

@@ -4,10 +4,9 @@
 #include "controls/api/ControlLoader.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
 
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 #include <QShowEvent>
 
 namespace kv {
@@ -99,11 +98,7 @@ void frmVideoPlayer::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 }
 
 } // namespace kv

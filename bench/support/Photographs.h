@@ -1,0 +1,44 @@
+#pragma once
+
+// A 12-megapixel picture that compresses like a photograph (colour, shapes
+// and sensor-like grain), for the benchmarks that decode camera pictures.
+// The same seed gives the same picture.
+
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace kv::bench {
+
+inline QImage photographLike(int seed)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 4000, 3000);
+    g.setColorAt(0, QColor::fromHsv(seed * 47 % 360, 120, 240));
+    g.setColorAt(1, QColor::fromHsv(seed * 83 % 360, 200, 60));
+    p.fillRect(image.rect(), g);
+    QRandomGenerator rng(quint32(seed + 1));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 2500; ++i) {
+        p.setBrush(QColor::fromRgb(rng.generate()));
+        p.drawEllipse(QPointF(rng.bounded(4000), rng.bounded(3000)), 10 + rng.bounded(120), 10 + rng.bounded(120));
+    }
+    p.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng.generate() & 15) - 8;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                           std::clamp(qBlue(c) + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+} // namespace kv::bench
