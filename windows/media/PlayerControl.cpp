@@ -99,4 +99,12 @@ void PlayerControl::setFileName(const QString &path)
     set("FileName", path);
 }
 
+QString PlayerControl::lastError() const
+{
+    QString error;
+    if (m_player && m_player->metaObject()->indexOfMethod("lastError()") >= 0)
+        QMetaObject::invokeMethod(m_player, "lastError", Qt::DirectConnection, Q_RETURN_ARG(QString, error));
+    return error;
+}
+
 } // namespace kv::media

@@ -37,6 +37,9 @@ public:
     void setVideoType(VideoType type);
     // Setting the file name opens the clip.
     void setFileName(const QString &path);
+    // The failure of the last member called, empty when it worked (or when
+    // the player does not say).
+    QString lastError() const;
 
 private:
     void call(const char *method);

@@ -122,8 +122,11 @@ ClipStart StartClip(VideoPlayerHost &host, QObject *button, const Clip &clip, Me
     player.setFileName(clip.path);
     if (clip.showPlayer)
         return ClipStart::ShowWindow;
+    // The player has told the user why the clip did not open or play.
+    if (!player.lastError().isEmpty())
+        return ClipStart::Failed;
     player.PlayMovie(clip.fullScreen, true);
-    return ClipStart::PlayingHidden;
+    return player.lastError().isEmpty() ? ClipStart::PlayingHidden : ClipStart::Failed;
 }
 
 TestClick ClickTest(QObject *button, const Clip &clip, const std::function<VideoPlayerHost *()> &window)
@@ -139,8 +142,15 @@ TestClick ClickTest(QObject *button, const Clip &clip, const std::function<Video
         VideoPlayerHost *host = window();
         if (!host)
             return TestClick::NoPlayer;
-        if (StartClip(*host, button, clip, *type) == ClipStart::ShowWindow)
+        switch (StartClip(*host, button, clip, *type)) {
+        case ClipStart::ShowWindow:
             return TestClick::ShowWindow;
+        case ClipStart::Failed:
+            // Nothing plays, so the button stays as it was.
+            return TestClick::NotPlayed;
+        case ClipStart::PlayingHidden:
+            break;
+        }
         button->setProperty("text", kStopCaption);
         return TestClick::Started;
     }

@@ -87,7 +87,11 @@ struct Clip {
     bool fullScreen = false; // used only when the player is not shown
 };
 
-enum class ClipStart { ShowWindow, PlayingHidden };
+enum class ClipStart {
+    ShowWindow,
+    PlayingHidden,
+    Failed, // the clip did not open or play; the player told the user
+};
 
 // Starts a clip of a known type as both programs do: close all, remember the
 // button, show-player, device, type, file name (which opens the clip); then
@@ -102,6 +106,7 @@ enum class TestClick {
     NoPlayer,   // the player window could not be made; the user was told
     ShowWindow, // the caller shows the window modally, then unloads it
     Started,    // playing hidden; the caption reads "&Stop"
+    NotPlayed,  // the clip did not open or play; the player told the user and the caption stays
     Stopped,    // the hidden clip was stopped and closed; the caption reads "&Test"
 };
 

@@ -108,6 +108,8 @@ void TestVideoPlayerHost::testClickStartsAClip_data()
     QTest::newRow("wave audio, shown") << "/s/bell.wav" << true << false << 0 << 2 << TestClick::ShowWindow;
     QTest::newRow("a MIDI file is refused") << "/s/tune.mid" << false << false << -1 << -1 << TestClick::Refused;
     QTest::newRow("no file") << "" << false << false << -1 << -1 << TestClick::Nothing;
+    // The player tells why; the button stays as it was, since nothing plays.
+    QTest::newRow("a clip that does not open") << "/s/broken.wav" << false << false << 0 << 2 << TestClick::NotPlayed;
 }
 
 void TestVideoPlayerHost::testClickStartsAClip()
@@ -120,6 +122,7 @@ void TestVideoPlayerHost::testClickStartsAClip()
     QFETCH(kv::media::TestClick, outcome);
 
     LazyWindow window;
+    window.player.unopenable = QStringLiteral("/s/broken.wav");
     const auto cmdTest = button(kTestCaption);
     QCOMPARE(ClickTest(cmdTest.get(), {path, showPlayer, fullScreen}, window.loader()), outcome);
 
@@ -130,7 +133,7 @@ void TestVideoPlayerHost::testClickStartsAClip()
                  << QStringLiteral("ShowPlayer=%1").arg(showPlayer ? QStringLiteral("true") : QStringLiteral("false"))
                  << QStringLiteral("Device=%1").arg(device) << QStringLiteral("VideoType=%1").arg(videoType)
                  << QStringLiteral("FileName=") + path;
-        if (!showPlayer)
+        if (!showPlayer && outcome != TestClick::NotPlayed)
             expected << playMovieCall(fullScreen, true);
         QCOMPARE(window.host->cmd.data(), cmdTest.get());
     }

@@ -11,6 +11,7 @@ QString playMovieCall(bool bFullScreen, bool bFromStart)
 
 void FakePlayer::PlayMovie(bool bFullScreen, bool bFromStart)
 {
+    m_lastError.clear();
     emit BeforeStart();
     calls << playMovieCall(bFullScreen, bFromStart);
 }
@@ -18,6 +19,7 @@ void FakePlayer::PlayMovie(bool bFullScreen, bool bFromStart)
 void FakePlayer::setFileName(const QString &path)
 {
     m_fileName = path;
+    m_lastError = path == unopenable ? QStringLiteral("Error To Open File") : QString();
     calls << QStringLiteral("FileName=") + path;
 }
 

@@ -40,6 +40,11 @@ public:
     bool ShowPlayer() const { return m_showPlayer; }
     void setShowPlayer(bool show);
 
+    // The last member's failure, as the control reports it; a file name
+    // in `unopenable` fails to open.
+    Q_INVOKABLE QString lastError() const { return m_lastError; }
+    QString unopenable;
+
     QStringList calls;
 
 signals:
@@ -49,6 +54,7 @@ signals:
     void AfterFullStop();
 
 private:
+    QString m_lastError;
     QString m_fileName;
     VideoTypes m_videoType = AVIVideo;
     DeviceType m_device = Audio;
