@@ -1,0 +1,308 @@
+#include "builder/items/ItemRecords.h"
+
+#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/Numbers.h"
+#include "catalogue-db/Thumbnails.h"
+#include "platform/FileErrors.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+namespace kv::items {
+
+QString databaseImageMarker() { return QStringLiteral("[Database Image]"); }
+QString noImageMarker() { return QStringLiteral("[No Image]"); }
+
+QString ImagePathText(ImageOption option, const QString &imageFile)
+{
+    switch (option) {
+    case ImageOption::Database:
+        return databaseImageMarker();
+    case ImageOption::None:
+        return noImageMarker();
+    case ImageOption::File:
+        break;
+    }
+    return imageFile;
+}
+
+ImageOption ImageOptionFromField(const QVariant &value)
+{
+    if (value.isNull())
+        return ImageOption::File;
+    bool ok = false;
+    const double stored = value.toDouble(&ok);
+    if (ok && stored == 1)
+        return ImageOption::Database;
+    if (ok && stored == 2)
+        return ImageOption::None;
+    return ImageOption::File;
+}
+
+ItemEdit NewItemEdit()
+{
+    return ItemEdit{};
+}
+
+std::optional<double> PriceFromText(const QString &text)
+{
+    // The price box lets only digits and the point through, so this is the
+    // whole of what can reach here that the database would take as a number;
+    // anything else would be stored as text in a number field.
+    static const QRegularExpression number(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok); // QString::toDouble ignores the locale
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+Error priceNotNumberError(const QString &text)
+{
+    return Error{kErrPriceNotNumber,
+                 QStringLiteral("The price \"%1\" is not a number. Please enter the price as digits with at most "
+                                "one decimal point.")
+                     .arg(text.trimmed())};
+}
+
+namespace {
+
+QString trimmedText(db::Recordset &rs, const QString &field)
+{
+    return rs.text(field).trimmed();
+}
+
+QString priceText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double)
+        return FormatNumber(value.toDouble());
+    return value.toString().trimmed();
+}
+
+} // namespace
+
+Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCode, const QString &pictureCopyPath)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT ItemName, ItemDetails, PartNo, Price, imgoption, imagefile, "
+                                              "itemtext, Image FROM ItemMaster WHERE Code = ?"),
+                               {itemCode}, db::RecordsetType::Snapshot);
+    if (!rs)
+        return db.lastError();
+    if (rs->eof())
+        return std::optional<ItemEdit>();
+    ItemEdit edit;
+    edit.name = rs->text(QStringLiteral("ItemName"));
+    edit.details = trimmedText(*rs, QStringLiteral("ItemDetails"));
+    edit.partNo = trimmedText(*rs, QStringLiteral("PartNo"));
+    edit.price = priceText(rs->value(QStringLiteral("Price")));
+    edit.imageOption = ImageOptionFromField(rs->value(QStringLiteral("imgoption")));
+    edit.imageFile = rs->text(QStringLiteral("imagefile"));
+    edit.itemText = rs->text(QStringLiteral("itemtext"));
+    if (edit.imageFile == databaseImageMarker()) {
+        // A copy left from another item must not stand in for this one's picture.
+        if (auto removed = DeleteFileIfExists(pictureCopyPath); !removed)
+            return removed.error();
+        const QByteArray bytes = rs->value(QStringLiteral("Image")).toByteArray();
+        if (!bytes.isEmpty()) {
+            if (auto written = WriteBinaryFile(pictureCopyPath, bytes); !written)
+                return written.error();
+        }
+        edit.imageFile = pictureCopyPath;
+    } else if (edit.imageFile == noImageMarker()) {
+        edit.imageFile.clear();
+    }
+    return std::optional<ItemEdit>(std::move(edit));
+}
+
+Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QString &encodedPicturePath)
+{
+    const auto price = PriceFromText(edit.price);
+    if (!price)
+        return priceNotNumberError(edit.price);
+    ItemSavePlan plan;
+    plan.price = *price;
+    plan.priceText = edit.price.trimmed().isEmpty() ? QStringLiteral("0") : edit.price.trimmed();
+
+    QString imageFile;
+    switch (edit.imageOption) {
+    case ImageOption::Database:
+        imageFile = databaseImageMarker();
+        plan.picture = PictureStep::Embed;
+        plan.thumbnailSource = encodedPicturePath;
+        break;
+    case ImageOption::None:
+        imageFile = noImageMarker();
+        plan.picture = PictureStep::Clear;
+        break;
+    case ImageOption::File:
+        imageFile = edit.imageFile;
+        plan.picture = PictureStep::Clear;
+        plan.thumbnailSource = edit.imageFile;
+        break;
+    }
+
+    if (edit.imageOption == ImageOption::None)
+        plan.thumbnail = ThumbnailStep::Clear;
+    else if (mode == SaveMode::Edit && !plan.thumbnailSource.isEmpty())
+        plan.thumbnail = ThumbnailStep::Make;
+    else
+        plan.thumbnail = ThumbnailStep::Keep; // the first save of a new item makes none
+
+    plan.fields = {
+        {QStringLiteral("ItemName"), edit.name.trimmed()},
+        {QStringLiteral("ItemDetails"), edit.details.trimmed()},
+        {QStringLiteral("PartNo"), edit.partNo.trimmed()},
+        {QStringLiteral("Price"), plan.price},
+        {QStringLiteral("imagefile"), imageFile},
+        {QStringLiteral("imgoption"), int(edit.imageOption)},
+        {QStringLiteral("itemtext"), edit.itemText},
+    };
+    return plan;
+}
+
+Result<void> EncodeStoredPicture(const QString &source, const QString &target)
+{
+    if (source.isEmpty() || !QFile::exists(source))
+        return fileError(source, ENOENT, FileAccess::Read);
+    QImage picture;
+    {
+        // Closed before the write: the source is usually the target itself,
+        // the copy of the stored picture being stored again.
+        QImageReader reader(source);
+        picture = reader.read();
+        if (picture.isNull())
+            return Error{Error::kUnnumbered,
+                         QStringLiteral("The picture \"%1\" could not be read: %2").arg(source, reader.errorString())};
+    }
+    QImageWriter writer(target, "jpeg");
+    writer.setQuality(JpegQualityFromFactors(kStoredPictureLuminance, kStoredPictureChrominance));
+    if (!writer.write(picture)) {
+        const int cause = errno;
+        if (writer.error() == QImageWriter::DeviceError)
+            return fileError(target, cause, FileAccess::Write);
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("The picture could not be saved to \"%1\": %2").arg(target, writer.errorString())};
+    }
+    return {};
+}
+
+namespace {
+
+// The values of Image and Thumb that a plan asks for. A thumbnail that cannot
+// be made does not refuse the save, as the explorer's thumbnail maker never
+// did: the row keeps its thumbnail and the reason goes back to the caller.
+struct PictureFields {
+    QVariant image;
+    QVariant thumb;
+    bool thumbChanged = false;
+    std::optional<Error> thumbnailError;
+};
+
+Result<PictureFields> pictureFields(const ItemEdit &edit, const ItemSavePlan &plan, const QString &encodedPicturePath)
+{
+    PictureFields p; // Null Image and Thumb unless set below
+    if (plan.picture == PictureStep::Embed) {
+        if (auto encoded = EncodeStoredPicture(edit.imageFile, encodedPicturePath); !encoded)
+            return encoded.error();
+        QFile file(encodedPicturePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return fileError(encodedPicturePath, file, errno, FileAccess::Read);
+        p.image = file.readAll();
+    }
+    switch (plan.thumbnail) {
+    case ThumbnailStep::Keep:
+        break;
+    case ThumbnailStep::Clear:
+        p.thumbChanged = true;
+        break;
+    case ThumbnailStep::Make: {
+        const auto made = MakeThumbnail(plan.thumbnailSource);
+        if (!made) {
+            p.thumbnailError = made.error();
+        } else if (made.value()) {
+            p.thumb = *made.value();
+            p.thumbChanged = true;
+        }
+        break;
+    }
+    }
+    return p;
+}
+
+} // namespace
+
+Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit &edit,
+                             const QString &encodedPicturePath)
+{
+    const auto plan = PlanItemSave(edit, SaveMode::Insert, encodedPicturePath);
+    if (!plan)
+        return plan.error();
+    const auto pictures = pictureFields(edit, plan.value(), encodedPicturePath);
+    if (!pictures)
+        return pictures.error();
+    QStringList names{QStringLiteral("CategoryCode")};
+    QVariantList values{categoryCode};
+    for (const auto &[field, value] : plan->fields) {
+        names << field;
+        values << value;
+    }
+    names << QStringLiteral("Image");
+    values << pictures->image;
+    if (pictures->thumbChanged) {
+        names << QStringLiteral("Thumb");
+        values << pictures->thumb;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    if (!db.execute(QStringLiteral("INSERT INTO ItemMaster (%1) VALUES (%2)")
+                        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    values))
+        return db.lastError();
+    // Adding a row never refreshes the explorer's list; the second save does.
+    return ItemSaved{int(db.lastInsertRowId()), plan->priceText, plan->thumbnailSource, false, std::nullopt};
+}
+
+Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit, const QString &encodedPicturePath)
+{
+    const auto plan = PlanItemSave(edit, SaveMode::Edit, encodedPicturePath);
+    if (!plan)
+        return plan.error();
+    const auto pictures = pictureFields(edit, plan.value(), encodedPicturePath);
+    if (!pictures)
+        return pictures.error();
+    QStringList sets;
+    QVariantList values;
+    for (const auto &[field, value] : plan->fields) {
+        sets << field + QStringLiteral(" = ?");
+        values << value;
+    }
+    sets << QStringLiteral("Image = ?");
+    values << pictures->image;
+    if (pictures->thumbChanged) {
+        sets << QStringLiteral("Thumb = ?");
+        values << pictures->thumb;
+    }
+    values << itemCode;
+    if (!db.execute(QStringLiteral("UPDATE ItemMaster SET %1 WHERE Code = ?").arg(sets.join(QStringLiteral(", "))),
+                    values))
+        return db.lastError();
+    // A row another program deleted matches nothing, which the engine counts
+    // as success; the edit would be lost without a word.
+    if (db.changes() == 0)
+        return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
+    return ItemSaved{itemCode, plan->priceText, plan->thumbnailSource, pictures->thumbChanged, pictures->thumbnailError};
+}
+
+} // namespace kv::items

@@ -1,0 +1,127 @@
+#pragma once
+
+// The item editor's record rules, without its window: reading an item row
+// for editing, and storing the editor's boxes and picture choice back into
+// it. The plan (which fields get which values, what happens to the stored
+// picture and the thumbnail) is a pure function; the store applies it to one
+// row named by its Code.
+//
+// A new item takes two saves: the first adds the row in its category (no
+// thumbnail yet), the second saves it again by its new Code as an edit, which
+// makes the thumbnail. A store of a row that is gone fails with
+// db::ErrRecordDeleted, "Record is deleted.", and never writes another row.
+
+#include "platform/Result.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kv::items {
+
+// The Image option of an item, as the imgoption field stores it.
+enum class ImageOption : int { File = 0, Database = 1, None = 2 };
+
+// The markers the imagefile field holds in place of a path.
+QString databaseImageMarker(); // "[Database Image]"
+QString noImageMarker();       // "[No Image]"
+
+// What the picture dialog's path box shows for an option: the path for a
+// picture file, the marker otherwise.
+QString ImagePathText(ImageOption option, const QString &imageFile);
+
+// The option a stored imgoption value stands for; Null and unknown values
+// read as a picture file, as the editor always read them.
+ImageOption ImageOptionFromField(const QVariant &value);
+
+// The editor's boxes and its picture variables.
+struct ItemEdit {
+    QString name;
+    QString details;
+    QString partNo;
+    QString price;
+    ImageOption imageOption = ImageOption::None;
+    // A picture file's path; for a stored picture the file whose picture is
+    // stored (the temporary copy, or a newly picked file).
+    QString imageFile;
+    QString itemText;
+};
+
+// What a new item starts with in the editor.
+ItemEdit NewItemEdit();
+
+// The price a price text stands for: the trimmed text, empty counting as 0.
+// Nothing when the text is no number (two decimal points, a lone point,
+// anything but an optional minus sign, digits and one point).
+std::optional<double> PriceFromText(const QString &text);
+// The error a price that is no number gives; its description is the message.
+Error priceNotNumberError(const QString &text);
+constexpr int kErrPriceNotNumber = 3421; // the engine's number for a failed conversion
+
+// Reads the row for editing: the name as stored; the details, item number and
+// price trimmed; Null fields read as empty (the option as a picture file).
+// For a stored picture the Image bytes are written to `pictureCopyPath` (an
+// earlier copy there is deleted first, and an empty field writes none) and
+// the item's imageFile names that copy; "[No Image]" reads as an empty path.
+// Nothing when no row has this Code.
+Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCode, const QString &pictureCopyPath);
+
+enum class SaveMode { Insert, Edit };
+enum class PictureStep { Embed, Clear };
+enum class ThumbnailStep { Keep, Make, Clear };
+
+// How one save changes the row.
+struct ItemSavePlan {
+    double price = 0;
+    // What the price box shows after the save ("0" for an empty box).
+    QString priceText;
+    // Written in this order; Image and Thumb are not among them.
+    std::vector<std::pair<QString, QVariant>> fields;
+    // Embed: the picture re-encoded as JPEG into `encodedPicturePath` is
+    // stored in Image; Clear: Image is emptied.
+    PictureStep picture = PictureStep::Clear;
+    ThumbnailStep thumbnail = ThumbnailStep::Keep;
+    // The file the thumbnail is made from (empty: none; the thumbnail is kept).
+    QString thumbnailSource;
+};
+
+// The plan of one save; a price that is no number is refused.
+// `encodedPicturePath` is where a stored picture is re-encoded before it is
+// stored (the editor's temporary file).
+Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QString &encodedPicturePath);
+
+// The JPEG factors a stored picture is re-encoded with.
+constexpr int kStoredPictureLuminance = 24;
+constexpr int kStoredPictureChrominance = 30;
+
+// Loads a picture file and writes it as JPEG to `target`.
+Result<void> EncodeStoredPicture(const QString &source, const QString &target);
+
+struct ItemSaved {
+    int code = 0;
+    QString priceText;
+    // The picture the thumbnail is made from, which the builder keeps as its
+    // current picture path: the re-encoded copy, the picture file, or empty.
+    QString picturePath;
+    // The thumbnail was renewed or emptied: the explorer's list is refreshed.
+    bool listChanged = false;
+    // Why the thumbnail could not be made (the row is saved, its thumbnail
+    // kept); the editor shows "Error:" and the description, as the explorer does.
+    std::optional<Error> thumbnailError;
+};
+
+// Adds a new row in the category with the edit's fields (the first save of
+// a new item). Nothing is written when the price is no number or the picture
+// cannot be re-encoded.
+Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit &edit,
+                             const QString &encodedPicturePath);
+// Saves the edit into the row with this Code, making or emptying its
+// thumbnail in the same update. Nothing is written when the price is no number, the picture
+// cannot be re-encoded or the row is gone.
+Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit, const QString &encodedPicturePath);
+
+} // namespace kv::items
