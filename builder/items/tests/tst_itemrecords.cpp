@@ -410,6 +410,8 @@ void TestItemRecords::priceText_data()
     QTest::newRow("lone point") << QStringLiteral(".") << false << 0.0;
     QTest::newRow("comma") << QStringLiteral("1,5") << false << 0.0;
     QTest::newRow("letters") << QStringLiteral("12a") << false << 0.0;
+    QTest::newRow("exponent") << QStringLiteral("1e5") << false << 0.0;
+    QTest::newRow("not a number") << QStringLiteral("nan") << false << 0.0;
 }
 
 void TestItemRecords::priceText()
