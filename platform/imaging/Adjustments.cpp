@@ -120,11 +120,13 @@ QImage adjustedHsl(const QImage &picture, int hue, int saturation, int lightness
     return eachPixel(picture, [&](QRgb p) {
         QColor c = QColor::fromRgb(p).toHsl();
         double hh = c.hslHueF(), ss = c.hslSaturationF(), ll = c.lightnessF();
-        if (hh >= 0)
+        // Grey has no hue to turn and gains no colour.
+        if (hh >= 0) {
             hh = std::fmod(hh + turn / 360.0, 1.0);
-        else
-            hh = 0; // grey has no hue to turn
-        ss = s < 0 ? ss * (1 + s) : ss + (1 - ss) * s;
+            ss = s < 0 ? ss * (1 + s) : ss + (1 - ss) * s;
+        } else {
+            hh = 0;
+        }
         ll = l < 0 ? ll * (1 + l) : ll + (1 - ll) * l;
         const QColor out = QColor::fromHslF(float(hh), float(std::clamp(ss, 0.0, 1.0)), float(std::clamp(ll, 0.0, 1.0)));
         return qRgba(out.red(), out.green(), out.blue(), qAlpha(p));

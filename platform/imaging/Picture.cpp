@@ -2,6 +2,9 @@
 
 #include "platform/imaging/Adjustments.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace kv::imaging {
 
 Result<void> Picture::load(const QString &path)
@@ -16,6 +19,17 @@ Result<void> Picture::load(const QString &path)
         return loaded.error();
     }
     m_image = std::move(loaded).value();
+    return {};
+}
+
+Result<void> Picture::takeFromClipboard()
+{
+    QClipboard *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                                           : nullptr;
+    const QImage taken = clipboard ? clipboard->image() : QImage();
+    if (taken.isNull())
+        return Error{ErrInvalidPicture, QStringLiteral("The clipboard holds no picture.")};
+    m_image = taken;
     return {};
 }
 

@@ -26,6 +26,11 @@ public:
     // 0 when the last load succeeded (or cleared).
     int loadStatus() const { return m_loadStatus; }
 
+    // The picture on the system clipboard, which needs the program's
+    // QGuiApplication. ErrInvalidPicture when the clipboard holds none; the
+    // picture held before stays then.
+    Result<void> takeFromClipboard();
+
     const QImage &image() const { return m_image; }
     void setImage(const QImage &image) { m_image = image; }
     bool isEmpty() const { return m_image.isNull(); }

@@ -52,6 +52,12 @@ bool everyPixel(const QImage &before, const QImage &after, const std::function<b
     return true;
 }
 
+// How far a colour is from grey.
+int spread(QRgb p)
+{
+    return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+}
+
 int brightness(QRgb p)
 {
     return qRed(p) + qGreen(p) + qBlue(p);
@@ -135,6 +141,10 @@ private slots:
             << Operation([](const QImage &i) { return adjustedHsl(i, 0, 0, 0); })
             << Operation([](const QImage &i) { return adjustedHsl(i, 0, -100, 0); })
             << Check([](QRgb, QRgb a) { return qRed(a) == qGreen(a) && qGreen(a) == qBlue(a); });
+        QTest::newRow("saturation up: colours further from grey")
+            << Operation([](const QImage &i) { return adjustedHsl(i, 0, 0, 0); })
+            << Operation([](const QImage &i) { return adjustedHsl(i, 0, 60, 0); })
+            << Check([](QRgb b, QRgb a) { return spread(a) > spread(b); });
         QTest::newRow("lightness 100 is white")
             << Operation([](const QImage &i) { return adjustedHsl(i, 360, 0, 0); })
             << Operation([](const QImage &i) { return adjustedHsl(i, 0, 0, 100); })
@@ -182,6 +192,30 @@ private slots:
         const QImage original = sample();
         QVERIFY(samePixels(neutral(original), original));
         QVERIFY(everyPixel(original, changing(original), expected));
+    }
+
+    void greyGainsNoColour_data()
+    {
+        QTest::addColumn<int>("hue");
+        QTest::addColumn<int>("saturation");
+        QTest::addColumn<int>("lightness");
+        QTest::newRow("saturation up") << 0 << 60 << 0;
+        QTest::newRow("hue turned, saturation full") << 120 << 100 << 0;
+        QTest::newRow("lighter and more saturated") << 200 << 100 << 30;
+    }
+
+    void greyGainsNoColour()
+    {
+        QFETCH(int, hue);
+        QFETCH(int, saturation);
+        QFETCH(int, lightness);
+        QImage grey(4, 1, QImage::Format_RGB32);
+        for (int x = 0; x < 4; ++x)
+            grey.setPixel(x, 0, qRgb(40 * x + 20, 40 * x + 20, 40 * x + 20));
+        const QImage result = adjustedHsl(grey, hue, saturation, lightness);
+        QVERIFY(everyPixel(grey, result, [&](QRgb b, QRgb a) {
+            return spread(a) == 0 && (lightness > 0 ? qRed(a) > qRed(b) : std::abs(qRed(a) - qRed(b)) <= 1);
+        }));
     }
 
     // A lone bright dot: blurring and softening spread it, sharpening sets it further off.
