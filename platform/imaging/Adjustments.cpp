@@ -201,6 +201,15 @@ QImage softened(const QImage &picture, int strength)
     return blend(picture, blurred(picture), k / 100.0);
 }
 
+QRect fittedInto(QSize picture, const QRect &area)
+{
+    if (picture.isEmpty() || area.isEmpty())
+        return QRect();
+    const QSize shown = picture.scaled(area.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return QRect(area.x() + (area.width() - shown.width()) / 2, area.y() + (area.height() - shown.height()) / 2,
+                 shown.width(), shown.height());
+}
+
 QColor colourFromValue(quint32 value)
 {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));

@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QSize>
 
 namespace kv::imaging {
 
@@ -32,6 +34,10 @@ QImage gammaCorrected(const QImage &picture, double gamma);
 QImage sharpened(const QImage &picture, int strength);
 QImage softened(const QImage &picture, int strength);
 QImage blurred(const QImage &picture);
+
+// Where a picture of `picture` pixels shows in `area`: as large as fits with
+// its proportions kept, centred; nothing for a picture or area without pixels.
+QRect fittedInto(QSize picture, const QRect &area);
 
 // A Colour value (red in the lowest byte, then green, then blue) as a colour.
 QColor colourFromValue(quint32 value);

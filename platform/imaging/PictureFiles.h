@@ -40,7 +40,8 @@ std::optional<PictureType> pictureTypeOfName(const QString &path);
 int JpegQualityFromFactors(int luminance, int chrominance);
 
 // The most bytes a decode may allocate for pixels: Qt's allocation limit,
-// or our own default where the program runs with none.
+// never more than our own default (which also holds where the program runs
+// with no Qt limit).
 std::size_t decodeByteLimit();
 
 // The picture in a file. An error worded by FileErrors when the file cannot

@@ -251,6 +251,40 @@ private slots:
         QCOMPARE(result.pixel(4, 4), qRgb(100, 100, 100)); // far from the dot nothing changes
     }
 
+    void fitsIntoTheArea_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("area");
+
+        QTest::newRow("wide picture, square area") << QSize(400, 100) << QRect(10, 20, 200, 200);
+        QTest::newRow("tall picture, wide area") << QSize(30, 90) << QRect(0, 0, 300, 60);
+        QTest::newRow("small picture grows") << QSize(4, 3) << QRect(0, 0, 800, 800);
+        QTest::newRow("same proportions") << QSize(64, 48) << QRect(5, 5, 320, 240);
+        QTest::newRow("sliver stays a pixel wide") << QSize(1, 5000) << QRect(0, 0, 100, 100);
+    }
+
+    void fitsIntoTheArea()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, area);
+
+        const QRect shown = fittedInto(picture, area);
+        QVERIFY(area.contains(shown));
+        // One side fills the area, and the proportions stay within a pixel.
+        QVERIFY(shown.width() == area.width() || shown.height() == area.height());
+        QVERIFY(std::abs(shown.width() * picture.height() - shown.height() * picture.width())
+                <= std::max(picture.width(), picture.height()));
+        // Centred: the margins either side differ by a pixel at most.
+        QVERIFY(std::abs((shown.left() - area.left()) - (area.right() - shown.right())) <= 1);
+        QVERIFY(std::abs((shown.top() - area.top()) - (area.bottom() - shown.bottom())) <= 1);
+    }
+
+    void nothingToFit()
+    {
+        QVERIFY(fittedInto(QSize(), QRect(0, 0, 10, 10)).isNull());
+        QVERIFY(fittedInto(QSize(10, 10), QRect()).isNull());
+    }
+
     void oneUndoCopy()
     {
         Picture picture;
