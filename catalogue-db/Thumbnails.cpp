@@ -16,13 +16,6 @@ QSize ThumbnailSize(QSize picture)
     return FitPictureSize(picture, kThumbnailSide);
 }
 
-int JpegQualityFromFactors(int luminance, int chrominance)
-{
-    // The factors scale the quantisation tables; 0 keeps them at their
-    // finest. Their mean taken off 100 is a close match for libjpeg's scale.
-    return std::clamp(100 - (luminance + chrominance) / 2, 1, 100);
-}
-
 namespace {
 
 Result<std::optional<QByteArray>> encodeJpeg(const QImage &image)

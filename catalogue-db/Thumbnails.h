@@ -5,6 +5,7 @@
 // square icon a list draws from it.
 
 #include "platform/Result.h"
+#include "platform/imaging/PictureFiles.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -23,8 +24,8 @@ constexpr int kThumbnailSide = 256;
 QSize ThumbnailSize(QSize picture);
 
 // The JPEG quality that stands for the encoder's luminance and chrominance
-// factors (small factors, high quality).
-int JpegQualityFromFactors(int luminance, int chrominance);
+// factors: the imaging layer's one mapping.
+using imaging::JpegQualityFromFactors;
 
 // Makes the thumbnail of a picture file, decoding it at the reduced size (a
 // JPEG is scaled by its decoder, never decoded whole first). Nothing when the

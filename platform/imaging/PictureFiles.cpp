@@ -1,0 +1,217 @@
+#include "platform/imaging/PictureFiles.h"
+
+#include "platform/FileErrors.h"
+#include "platform/Files.h"
+#include "platform/imaging/codecs/PcxCodec.h"
+#include "platform/imaging/codecs/TgaCodec.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace kv::imaging {
+
+namespace {
+
+// Larger files are refused before they are read; no picture the program
+// handles comes near this.
+constexpr qint64 kMaxPictureFileBytes = qint64(512) << 20;
+
+Error invalidPicture(const QString &reason)
+{
+    return Error{ErrInvalidPicture, QStringLiteral("Invalid picture: %1.").arg(reason)};
+}
+
+Error unwritableType(const QString &path)
+{
+    return Error{ErrPictureTypeUnwritable,
+                 QStringLiteral("Pictures of the type of \"%1\" cannot be saved.").arg(QDir::toNativeSeparators(path))};
+}
+
+const char *qtFormat(PictureType type)
+{
+    switch (type) {
+    case PictureType::Jpeg:
+        return "jpeg";
+    case PictureType::Bmp:
+        return "bmp";
+    case PictureType::Tiff:
+        return "tiff";
+    case PictureType::Png:
+        return "png";
+    default:
+        return nullptr;
+    }
+}
+
+Result<QByteArray> encode(const QImage &picture, PictureType type, const SaveSettings &settings, const QString &path)
+{
+    if (type == PictureType::Pcx || type == PictureType::Tga) {
+        const RawPicture raw = rawFromImage(picture);
+        const std::vector<std::uint8_t> bytes = type == PictureType::Pcx ? encodePcx(raw) : encodeTga(raw);
+        if (bytes.empty())
+            return invalidPicture(QStringLiteral("the picture has no pixels or is too large"));
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    }
+    const char *format = qtFormat(type);
+    if (!format)
+        return unwritableType(path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (type == PictureType::Jpeg)
+        writer.setQuality(JpegQualityFromFactors(settings.jpegLuminance, settings.jpegChrominance));
+    // JPEG has no transparency: what shows through is white, as on screen.
+    QImage toWrite = picture;
+    if (type == PictureType::Jpeg && picture.hasAlphaChannel()) {
+        toWrite = QImage(picture.size(), QImage::Format_RGB32);
+        toWrite.fill(Qt::white);
+        QImage over = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < toWrite.height(); ++y) {
+            auto *target = reinterpret_cast<QRgb *>(toWrite.scanLine(y));
+            const auto *source = reinterpret_cast<const QRgb *>(over.constScanLine(y));
+            for (int x = 0; x < toWrite.width(); ++x) {
+                const int a = qAlpha(source[x]);
+                target[x] = qRgb(qRed(source[x]) + 255 - a, qGreen(source[x]) + 255 - a, qBlue(source[x]) + 255 - a);
+            }
+        }
+    }
+    if (!writer.write(toWrite))
+        return invalidPicture(writer.errorString());
+    return bytes;
+}
+
+} // namespace
+
+std::optional<PictureType> pictureTypeOfName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"jpg" || suffix == u"jpeg" || suffix == u"jpe" || suffix == u"jfif")
+        return PictureType::Jpeg;
+    if (suffix == u"gif")
+        return PictureType::Gif;
+    if (suffix == u"bmp" || suffix == u"dib")
+        return PictureType::Bmp;
+    if (suffix == u"tga")
+        return PictureType::Tga;
+    if (suffix == u"pcx")
+        return PictureType::Pcx;
+    if (suffix == u"tif" || suffix == u"tiff")
+        return PictureType::Tiff;
+    if (suffix == u"png")
+        return PictureType::Png;
+    return std::nullopt;
+}
+
+int JpegQualityFromFactors(int luminance, int chrominance)
+{
+    // The factors scale the quantisation tables; 0 keeps them at their
+    // finest. Their mean taken off 100 is a close match for libjpeg's scale.
+    return std::clamp(100 - (luminance + chrominance) / 2, 1, 100);
+}
+
+std::size_t decodeByteLimit()
+{
+    const int megabytes = QImageReader::allocationLimit();
+    if (megabytes <= 0)
+        return kDefaultMaxPictureBytes;
+    return std::min(std::size_t(megabytes) << 20, kDefaultMaxPictureBytes);
+}
+
+Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType)
+{
+    const auto type = pictureTypeOfName(nameForType);
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+    const bool pcx = type == PictureType::Pcx || (!type && size > 0 && data[0] == 0x0A);
+    if (pcx || type == PictureType::Tga) {
+        RawPicture raw;
+        std::string why;
+        const bool decoded = pcx ? decodePcx(data, size, raw, why, decodeByteLimit())
+                                 : decodeTga(data, size, raw, why, decodeByteLimit());
+        if (!decoded)
+            return invalidPicture(QString::fromStdString(why));
+        return imageFromRaw(raw);
+    }
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    // The sides are checked before anything is decoded, whatever limit Qt
+    // runs with at the moment.
+    const QSize declared = reader.size();
+    std::string why;
+    if (declared.isValid() && !pictureSizeAllowed(declared.width(), declared.height(), decodeByteLimit(), why))
+        return invalidPicture(QString::fromStdString(why));
+    QImage image = reader.read();
+    if (image.isNull())
+        return invalidPicture(reader.errorString());
+    return image;
+}
+
+Result<QImage> loadPicture(const QString &path)
+{
+    auto bytes = platform::readWholeFile(path, kMaxPictureFileBytes);
+    if (!bytes)
+        return bytes.error();
+    return decodePicture(bytes.value(), path);
+}
+
+Result<void> savePicture(const QImage &picture, const QString &path, const SaveSettings &settings)
+{
+    const auto type = settings.type ? settings.type : pictureTypeOfName(path);
+    if (!type)
+        return unwritableType(path);
+    auto bytes = encode(picture, *type, settings, path);
+    if (!bytes)
+        return bytes.error();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileError(path, file, errno, FileAccess::Write);
+    if (file.write(bytes.value()) != bytes->size()) {
+        const int cause = errno;
+        file.cancelWriting();
+        return fileError(path, file, cause, FileAccess::Write);
+    }
+    if (!file.commit())
+        return fileError(path, file, errno, FileAccess::Write);
+    return {};
+}
+
+QImage imageFromRaw(const RawPicture &raw)
+{
+    QImage image(raw.width, raw.height, raw.opaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < raw.height; ++y)
+        std::memcpy(image.scanLine(y), raw.pixels.data() + std::size_t(y) * std::size_t(raw.width),
+                    std::size_t(raw.width) * 4);
+    return image;
+}
+
+RawPicture rawFromImage(const QImage &image)
+{
+    RawPicture raw;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    raw.width = argb.width();
+    raw.height = argb.height();
+    raw.pixels.resize(std::size_t(raw.width) * std::size_t(raw.height));
+    for (int y = 0; y < raw.height; ++y)
+        std::memcpy(raw.pixels.data() + std::size_t(y) * std::size_t(raw.width), argb.constScanLine(y),
+                    std::size_t(raw.width) * 4);
+    return raw;
+}
+
+} // namespace kv::imaging

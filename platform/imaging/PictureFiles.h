@@ -1,0 +1,72 @@
+#pragma once
+
+// Picture files in and out: loading by path with an error for the caller to
+// show, and saving in the type the caller chose or the file name's
+// extension names. Qt's readers and writers do most formats; PCX (read and
+// write) and TGA (read and write) go through our own codecs.
+//
+// Every decode is held to a size limit: Qt's readers to QImageReader's
+// allocation limit, which nothing here lifts, and every reader (Qt's
+// included) to our own check of the picture's sides before its pixels are
+// allocated. Pictures come from outside the program.
+
+#include "platform/Result.h"
+#include "platform/imaging/codecs/RawPicture.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace kv::imaging {
+
+// The numbers a picture failure reports besides the file errors of
+// FileErrors, in the numbering of the program's run-time errors.
+enum PictureErrorNumber : int {
+    ErrInvalidPicture = 481,      // not a picture, or one that cannot be decoded
+    ErrPictureTypeUnwritable = 380 // a type the program cannot write
+};
+
+// The types of the builder's picture filters.
+enum class PictureType { Jpeg, Gif, Bmp, Tga, Pcx, Tiff, Png };
+
+// The type a file name's extension names, case aside; nothing for any other.
+std::optional<PictureType> pictureTypeOfName(const QString &path);
+
+// The JPEG quality (1 to 100) that stands for the two JPEG settings the
+// callers pass, the luminance and chrominance factors (small factors, high
+// quality: 24 and 30 in the item editor, 5 and 10 in the build).
+int JpegQualityFromFactors(int luminance, int chrominance);
+
+// The most bytes a decode may allocate for pixels: Qt's allocation limit,
+// never more than our own default (which also holds where the program runs
+// with no Qt limit).
+std::size_t decodeByteLimit();
+
+// The picture in a file. An error worded by FileErrors when the file cannot
+// be read, ErrInvalidPicture when it holds no picture that can be decoded
+// (too large a one included).
+Result<QImage> loadPicture(const QString &path);
+
+// The picture in `bytes`; `nameForType` only picks our own codecs for a
+// ".pcx" or ".tga" name (a PCX file is also known by its first byte).
+Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType = {});
+
+struct SaveSettings {
+    // The type to write; nothing: the type the file name's extension names.
+    std::optional<PictureType> type;
+    int jpegLuminance = 0;
+    int jpegChrominance = 0;
+};
+
+// Writes the whole file or leaves what was there. ErrPictureTypeUnwritable
+// for a name whose extension names no type we write (GIF among them, for
+// now), file errors for the rest.
+Result<void> savePicture(const QImage &picture, const QString &path, const SaveSettings &settings = {});
+
+// Between QImage and our codecs' pixels.
+QImage imageFromRaw(const RawPicture &raw);
+RawPicture rawFromImage(const QImage &image);
+
+} // namespace kv::imaging

@@ -1,0 +1,380 @@
+// Pictures saved and loaded by path: every type of the builder's open filter
+// round trips (the fixtures are made here), the type a save writes, the
+// JPEG settings, and the errors a load and a save report.
+
+#include "platform/FileErrors.h"
+#include "platform/imaging/PictureFiles.h"
+#include "platform/testsupport/Results.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace kv::imaging;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, smooth enough for
+// JPEG to keep close; with transparency, alpha runs across it.
+QImage sample(bool transparent)
+{
+    QImage image(23, 11, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = transparent ? (x * 255 / (image.width() - 1)) : 255;
+            image.setPixel(x, y, qRgba(40 + x * 8, 60 + y * 15, 200 - x * 4 - y * 3, alpha));
+        }
+    }
+    return image;
+}
+
+// The largest difference of any channel of any pixel as it shows, colours
+// weighed by their alpha (a clear pixel has no colour); -1 for other sizes.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+                most = std::max(most, std::abs(d));
+        }
+    }
+    return most;
+}
+
+void appendWord(QByteArray &bytes, int value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char((value >> 8) & 0xFF));
+}
+
+// A GIF of 8-bit indices into `palette`, written by hand since Qt writes no
+// GIF: LZW with a clear code often enough that codes stay 9 bits wide.
+QByteArray gifOf(int width, int height, const std::vector<QRgb> &palette, const std::vector<int> &indices)
+{
+    QByteArray gif("GIF89a");
+    appendWord(gif, width);
+    appendWord(gif, height);
+    gif.append(char(0xF7)); // a global table of 256 colours
+    gif.append(char(0));
+    gif.append(char(0));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < int(palette.size()) ? palette[std::size_t(i)] : 0;
+        gif.append(char(qRed(c)));
+        gif.append(char(qGreen(c)));
+        gif.append(char(qBlue(c)));
+    }
+    gif.append(char(0x2C));
+    appendWord(gif, 0);
+    appendWord(gif, 0);
+    appendWord(gif, width);
+    appendWord(gif, height);
+    gif.append(char(0));
+    gif.append(char(8)); // minimum code size
+
+    QByteArray codes;
+    unsigned long long bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= (unsigned long long)code << count;
+        count += 9;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(256);
+    int sinceClear = 0;
+    for (const int index : indices) {
+        if (sinceClear == 250) {
+            put(256);
+            sinceClear = 0;
+        }
+        put(index);
+        ++sinceClear;
+    }
+    put(257);
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (int at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append(char(0));
+    gif.append(char(0x3B));
+    return gif;
+}
+
+std::uint32_t crc32(const QByteArray &bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray &bytes, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+void appendChunk(QByteArray &png, const QByteArray &chunk)
+{
+    appendBigEndian(png, std::uint32_t(chunk.size() - 4));
+    png.append(chunk);
+    appendBigEndian(png, crc32(chunk));
+}
+
+// The start of a PNG whose header names width x height pixels, with the
+// start of its data when `withData`, so a reader can tell the size.
+QByteArray pngHeaderOnly(std::uint32_t width, std::uint32_t height, bool withData = false)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray chunk("IHDR");
+    appendBigEndian(chunk, width);
+    appendBigEndian(chunk, height);
+    chunk.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    appendChunk(png, chunk);
+    if (withData)
+        appendChunk(png, QByteArray("IDAT\x78\x9c\x01\x02", 8));
+    return png;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestPictureFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void roundTrips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<QByteArray>("qtFormat"); // how Qt's own reader names what was written
+
+        QTest::newRow("png") << "a.png" << false << 0 << QByteArray("png");
+        QTest::newRow("png with alpha") << "b.png" << true << 0 << QByteArray("png");
+        QTest::newRow("bmp") << "c.bmp" << false << 0 << QByteArray("bmp");
+        QTest::newRow("tif") << "d.tif" << false << 0 << QByteArray("tiff");
+        QTest::newRow("tiff with alpha") << "e.tiff" << true << 0 << QByteArray("tiff");
+        QTest::newRow("tga") << "f.tga" << false << 0 << QByteArray("tga");
+        QTest::newRow("tga with alpha") << "g.tga" << true << 0 << QByteArray("tga");
+        QTest::newRow("pcx") << "h.pcx" << false << 0 << QByteArray();
+        QTest::newRow("pcx with alpha, name in capitals") << "I.PCX" << true << 0 << QByteArray();
+        QTest::newRow("jpg") << "j.jpg" << false << 12 << QByteArray("jpeg");
+        QTest::newRow("jpeg") << "k.jpeg" << false << 12 << QByteArray("jpeg");
+    }
+
+    void roundTrips()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, transparent);
+        QFETCH(int, tolerance);
+        QFETCH(QByteArray, qtFormat);
+
+        const QImage picture = sample(transparent);
+        kv::Error error;
+        QVERIFY2(kv::test::succeeded(savePicture(picture, path(name)), &error), qPrintable(error.description));
+        const QImage loaded = kv::test::take(loadPicture(path(name)), &error);
+        QVERIFY2(!error, qPrintable(error.description));
+        const int difference = largestDifference(loaded, picture);
+        QVERIFY2(difference >= 0 && difference <= tolerance, qPrintable(QString::number(difference)));
+
+        // Other readers take what we wrote: Qt's own, where it has one.
+        if (!qtFormat.isEmpty()) {
+            QImageReader reader(path(name), qtFormat);
+            const QImage byQt = reader.read();
+            QVERIFY2(!byQt.isNull(), qPrintable(reader.errorString()));
+            QCOMPARE(largestDifference(byQt, picture), largestDifference(loaded, picture));
+        }
+    }
+
+    void loadsGif()
+    {
+        const std::vector<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(10, 20, 30)};
+        std::vector<int> indices;
+        QImage expected(40, 30, QImage::Format_RGB32); // more pixels than one run of codes between clears
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const int index = (x / 3 + y) % 3;
+                indices.push_back(index);
+                expected.setPixel(x, y, palette[std::size_t(index)]);
+            }
+        }
+        QVERIFY(writeFile(path(QStringLiteral("l.gif")), gifOf(40, 30, palette, indices)));
+        kv::Error error;
+        const QImage loaded = kv::test::take(loadPicture(path(QStringLiteral("l.gif"))), &error);
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(largestDifference(loaded, expected), 0);
+    }
+
+    void chosenTypeOverridesTheName()
+    {
+        const QString target = path(QStringLiteral("chosen.bmp"));
+        SaveSettings jpeg;
+        jpeg.type = PictureType::Jpeg;
+        jpeg.jpegLuminance = 24;
+        jpeg.jpegChrominance = 30;
+        kv::Error error;
+        QVERIFY2(kv::test::succeeded(savePicture(sample(false), target, jpeg), &error), qPrintable(error.description));
+        QCOMPARE(QImageReader(target).format(), QByteArray("jpeg"));
+    }
+
+    void transparentPictureSavedAsJpegShowsWhite()
+    {
+        QImage clear(4, 4, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        const QString target = path(QStringLiteral("clear.jpg"));
+        kv::Error error;
+        QVERIFY2(kv::test::succeeded(savePicture(clear, target), &error), qPrintable(error.description));
+        QImage white(4, 4, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(largestDifference(kv::test::take(loadPicture(target), &error), white) <= 2);
+    }
+
+    // Larger factors give a lower quality: a smaller file further from the picture.
+    void jpegFactorsSetTheQuality()
+    {
+        struct Factors {
+            int luminance, chrominance;
+        };
+        const Factors ladder[] = {{0, 0}, {5, 10}, {24, 30}, {80, 90}, {255, 255}};
+        const QImage picture = sample(false).scaled(230, 110);
+        qint64 lastSize = std::numeric_limits<qint64>::max();
+        int lastQuality = 101;
+        for (const auto &factors : ladder) {
+            const int quality = JpegQualityFromFactors(factors.luminance, factors.chrominance);
+            QVERIFY(quality >= 1 && quality <= 100);
+            QVERIFY(quality < lastQuality);
+            lastQuality = quality;
+
+            SaveSettings settings;
+            settings.jpegLuminance = factors.luminance;
+            settings.jpegChrominance = factors.chrominance;
+            const QString target = path(QStringLiteral("q%1.jpg").arg(factors.luminance));
+            kv::Error error;
+            QVERIFY2(kv::test::succeeded(savePicture(picture, target, settings), &error), qPrintable(error.description));
+            const qint64 size = QFileInfo(target).size();
+            QVERIFY2(size < lastSize, qPrintable(QString::number(size)));
+            lastSize = size;
+        }
+        // Factors past the encoder's range stay at its ends.
+        QCOMPARE(JpegQualityFromFactors(-50, -50), 100);
+        QCOMPARE(JpegQualityFromFactors(1000, 1000), 1);
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // nothing written when null
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("words");
+
+        QTest::newRow("missing") << "missing.png" << QByteArray() << int(kv::ErrFileMissing) << "missing.png";
+        QTest::newRow("text named png") << "text.png" << QByteArray("hello, not a picture") << int(ErrInvalidPicture)
+                                        << "Invalid picture";
+        QTest::newRow("empty pcx") << "empty.pcx" << QByteArray("") << int(ErrInvalidPicture) << "too short";
+        QTest::newRow("png cut short") << "cut.png" << pngHeaderOnly(8, 8) << int(ErrInvalidPicture) << "Invalid picture";
+        QTest::newRow("png naming 40000 x 40000") << "huge.png" << pngHeaderOnly(40000, 40000, true) << int(ErrInvalidPicture)
+                                                  << "too large";
+        QTest::newRow("png within the sides, past the bytes")
+            << "wide.png" << pngHeaderOnly(30000, 30000, true) << int(ErrInvalidPicture) << "too large";
+        QTest::newRow("tga naming 65535 x 65535")
+            << "huge.tga" << QByteArray("\0\0\2\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\x18\0\1\2\3", 21)
+            << int(ErrInvalidPicture) << "too large";
+    }
+
+    void loadFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, number);
+        QFETCH(QString, words);
+
+        if (!content.isNull())
+            QVERIFY(writeFile(path(name), content));
+        const int limitBefore = QImageReader::allocationLimit();
+        kv::Error error;
+        const QImage loaded = kv::test::take(loadPicture(path(name)), &error);
+        QVERIFY(loaded.isNull());
+        QCOMPARE(error.number, number);
+        QVERIFY2(error.description.contains(words), qPrintable(error.description));
+        // Nothing here lifts Qt's limit for later decodes.
+        QCOMPARE(QImageReader::allocationLimit(), limitBefore);
+        QVERIFY(limitBefore > 0);
+    }
+
+    void folderIsNoPicture()
+    {
+        kv::Error error;
+        QVERIFY(kv::test::take(loadPicture(m_dir.path()), &error).isNull());
+        QVERIFY(error.number != 0);
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("number");
+
+        QTest::newRow("gif not written yet") << "out.gif" << int(ErrPictureTypeUnwritable);
+        QTest::newRow("unknown extension") << "out.xyz" << int(ErrPictureTypeUnwritable);
+        QTest::newRow("no extension") << "out" << int(ErrPictureTypeUnwritable);
+        QTest::newRow("missing folder") << "no/such/folder/out.png" << int(kv::ErrFilePathNotFound);
+    }
+
+    void saveFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, number);
+
+        // A file already at the place stays as it was.
+        const bool existing = !name.contains(u'/');
+        if (existing)
+            QVERIFY(writeFile(path(name), "old"));
+        kv::Error error;
+        QVERIFY(!kv::test::succeeded(savePicture(sample(false), path(name)), &error));
+        QCOMPARE(error.number, number);
+        QVERIFY(!error.description.isEmpty());
+        QFile file(path(name));
+        if (existing) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("old"));
+        } else {
+            QVERIFY(!file.exists());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictureFiles)
+#include "tst_picturefiles.moc"
