@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/db/KeyDerivation.h"
+#include "platform/db/UnicodeLike.h"
 
 #include <sqlite3.h>
 
@@ -471,6 +472,8 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(m_db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = installUnicodeLike(m_db);
     if (rc != SQLITE_OK) {
         setEngineError(rc);
         *error = m_error;
