@@ -62,8 +62,9 @@ struct ItemSearchState {
     qint64 hitIndex = 0;
 };
 
-// Runs `query` on the item recordset: requeries it, counts the matches and
-// moves to the first. True with a current match; false when nothing matched
+// Runs `query` on the item recordset, the one over every item in code order
+// ("SELECT * FROM ITEMMASTER ORDER BY CODE", so the count over the table is
+// its count): requeries it, counts the matches and moves to the first. True with a current match; false when nothing matched
 // (rsItem.noMatch()). An engine failure is the error.
 Result<bool> startItemSearch(db::Database &db, db::Recordset &rsItem, const ItemQuery &query, ItemSearchState &state);
 
