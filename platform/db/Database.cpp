@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/db/KeyDerivation.h"
+#include "platform/db/UnicodeLike.h"
 
 #include <sqlite3.h>
 
@@ -471,6 +472,8 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(m_db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = installUnicodeLike(m_db);
     if (rc != SQLITE_OK) {
         setEngineError(rc);
         *error = m_error;
@@ -1440,6 +1443,14 @@ bool Recordset::find(const QString &condition, const QVariantList &params, int s
         setError(ErrEngine, QStringLiteral("Find is not available on this recordset."));
         return false;
     }
+    // A set in the order of its keys (the shared ones are, by code) lets the
+    // engine walk the table from the current row the same way and stop at the
+    // first match, instead of collecting every match first.
+    const bool ascending = m_keyOrder == KeyOrder::Ascending;
+    if ((ascending && std::is_sorted(m_keys.begin(), m_keys.end()))
+        || (m_keyOrder == KeyOrder::Descending && std::is_sorted(m_keys.begin(), m_keys.end(), std::greater<>())))
+        return findInKeyOrder(condition, params, start, step, ascending);
+
     QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2)").arg(quoteIdentifier(m_table), condition);
     QVariantList all = params;
     if (!m_where.isEmpty()) {
@@ -1475,6 +1486,54 @@ bool Recordset::find(const QString &condition, const QVariantList &params, int s
         }
     }
     // DAO leaves the current record where it was when nothing matches.
+    return true;
+}
+
+bool Recordset::findInKeyOrder(const QString &condition, const QVariantList &params, int start, int step,
+                               bool ascending)
+{
+    const int n = int(m_keys.size());
+    if (start < 0 || start >= n)
+        return true; // nothing that way; the current record stays
+    // Walking the set forward goes up the keys when they ascend.
+    const bool up = (step > 0) == ascending;
+    QString where = QStringLiteral("rowid %1 ?").arg(up ? QStringLiteral(">=") : QStringLiteral("<="));
+    if (!m_where.isEmpty())
+        where += QStringLiteral(" AND (%1)").arg(m_where);
+    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 AND (%3) ORDER BY rowid %4")
+                            .arg(quoteIdentifier(m_table), where, condition,
+                                 up ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+    Statement st(m_db.handle(), sql);
+    if (!st.ok()) {
+        m_db.setEngineError(st.prepareCode());
+        m_error = m_db.lastError();
+        return false;
+    }
+    int rc = st.bind(1, m_keys[start]);
+    if (rc == SQLITE_OK)
+        rc = st.bindAll(m_params + params, 2);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = st.step();
+        if (rc != SQLITE_ROW)
+            break;
+        const qint64 key = sqlite3_column_int64(st.get(), 0);
+        const auto it = ascending ? std::lower_bound(m_keys.begin(), m_keys.end(), key)
+                                  : std::lower_bound(m_keys.begin(), m_keys.end(), key, std::greater<>());
+        if (it == m_keys.end() || *it != key)
+            continue; // a row this set does not hold
+        const int i = int(it - m_keys.begin());
+        if (m_deleted[i])
+            continue;
+        m_pos = i;
+        m_noMatch = false;
+        invalidateRow();
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        m_db.setEngineError(rc);
+        m_error = m_db.lastError();
+        return false;
+    }
     return true;
 }
 

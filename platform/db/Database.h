@@ -314,6 +314,7 @@ private:
     void invalidateRow();
     int visibleIndexOf(int position) const;
     bool find(const QString &condition, const QVariantList &params, int start, int step);
+    bool findInKeyOrder(const QString &condition, const QVariantList &params, int start, int step, bool ascending);
     bool checkCurrent();
 
     struct Field {

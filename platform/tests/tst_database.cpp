@@ -688,6 +688,36 @@ void TestDatabase::keyedSetsKeepTheirOrder()
     QVERIFY(rs->findLast(QStringLiteral("Name IS NOT NULL")));
     QCOMPARE(rs->bookmark(), expected.last());
 
+    // Finds step through the matching rows in the set's order, both ways,
+    // past a row deleted through the set and a row another connection added
+    // after the set was read.
+    QVERIFY(rs->setBookmark(expected.at(2)));
+    QVERIFY(rs->remove());
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO %1 (Name) VALUES ('row 1 unseen')").arg(table)));
+    // Every row of the set but its second matches.
+    QList<qint64> matching;
+    QString skipped;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        if (rs->absolutePosition() == 1)
+            skipped = rs->text(QStringLiteral("Name"));
+        else
+            matching << rs->bookmark();
+    }
+    QVERIFY(!skipped.isEmpty() && !matching.isEmpty());
+    const QString condition = QStringLiteral("Name <> ?");
+    const QVariantList pattern{skipped};
+    QList<qint64> forward, backward;
+    for (bool found = rs->findFirst(condition, pattern) && !rs->noMatch(); found;
+         found = rs->findNext(condition, pattern) && !rs->noMatch())
+        forward << rs->bookmark();
+    QCOMPARE(forward, matching);
+    QCOMPARE(rs->bookmark(), matching.last()); // the last failed find leaves it there
+    for (bool found = rs->findLast(condition, pattern) && !rs->noMatch(); found;
+         found = rs->findPrevious(condition, pattern) && !rs->noMatch())
+        backward.prepend(rs->bookmark());
+    QCOMPARE(backward, matching);
+    QCOMPARE(rs->bookmark(), matching.first());
+
     // A requery sees rows changed by others in the same order as the engine.
     QVERIFY(db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table), {expected.at(1)}));
     QVERIFY(db->execute(QStringLiteral("INSERT INTO %1 (Name) VALUES ('row 1 late')").arg(table)));
