@@ -8,6 +8,7 @@
 //
 //   kv-bench-import [items] [existing] [repeats]
 
+#include "bench/support/ThrowawayKey.h"
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
@@ -213,11 +214,7 @@ double timeShell(const QString &shell, const QString &folder, const QString &scr
 
 int main(int argc, char **argv)
 {
-    // A throwaway key for the benchmark's files, which the shell is also given.
-    QByteArray benchKey;
-    for (int i = 0; i < 16; ++i)
-        benchKey += char('a' + QRandomGenerator::global()->bounded(26));
-    qputenv("KESTOVAR_DB_KEY", benchKey);
+    const QByteArray benchKey = kv::bench::useThrowawayKey();
 
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();

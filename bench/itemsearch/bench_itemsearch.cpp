@@ -8,6 +8,7 @@
 //
 //   kv-bench-itemsearch [items] [repeats] [loops]
 
+#include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/ItemSearch.h"
 #include "catalogue-db/Schema.h"
 #include "platform/db/DatabaseKey.h"
@@ -112,11 +113,7 @@ double runShell(const QString &shell, const QString &path, const QByteArray &scr
 
 int main(int argc, char **argv)
 {
-    // A throwaway key for the benchmark's file, which the shell is also given.
-    QByteArray benchKey;
-    for (int i = 0; i < 16; ++i)
-        benchKey += char('a' + QRandomGenerator::global()->bounded(26));
-    qputenv("KESTOVAR_DB_KEY", benchKey);
+    const QByteArray benchKey = kv::bench::useThrowawayKey();
 
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
