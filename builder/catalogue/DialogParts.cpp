@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,50 +37,6 @@ void BorderShape::place()
     const QWidget *window = parentWidget();
     setGeometry(m_margin, m_margin, window->width() - 2 * m_margin, window->height() - 2 * m_margin);
     lower();
-}
-
-PictureBox::PictureBox(QWidget *parent) : QLabel(parent)
-{
-    setAlignment(Qt::AlignCenter);
-    setFrameShape(QFrame::StyledPanel);
-    setMinimumSize(120, 60);
-}
-
-void PictureBox::loadFile(const QString &path)
-{
-    m_path = path;
-    m_picture = QPixmap();
-    m_hasPicture = false;
-    const QString trimmed = path.trimmed();
-    if (!trimmed.isEmpty()) {
-        QImageReader reader(trimmed);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            m_picture = QPixmap::fromImage(image);
-            m_hasPicture = true;
-        }
-    }
-    showFitted();
-}
-
-void PictureBox::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    showFitted();
-}
-
-void PictureBox::showFitted()
-{
-    if (!m_hasPicture) {
-        clear();
-        return;
-    }
-    const QSize area = contentsRect().size();
-    if (m_picture.width() <= area.width() && m_picture.height() <= area.height())
-        setPixmap(m_picture);
-    else
-        setPixmap(m_picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 namespace {

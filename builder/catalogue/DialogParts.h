@@ -7,6 +7,7 @@
 
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
+#include "platform/widgets/PictureBox.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,27 +35,6 @@ protected:
 private:
     void place();
     int m_margin;
-};
-
-// The imaging control as these dialogs use it: shows the picture file a path
-// names, fitted into the box; shows nothing for a blank path or a file that
-// is not a readable picture.
-class PictureBox : public QLabel
-{
-public:
-    explicit PictureBox(QWidget *parent = nullptr);
-    void loadFile(const QString &path);
-    QString loadedPath() const { return m_path; }
-    bool hasPicture() const { return m_hasPicture; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void showFitted();
-    QString m_path;
-    bool m_hasPicture = false;
-    QPixmap m_picture;
 };
 
 // A typed character is dropped; pasted text is not filtered.

@@ -168,6 +168,55 @@ Result<QImage> loadPicture(const QString &path)
     return decodePicture(bytes.value(), path);
 }
 
+QSize sizeFittedInside(QSize picture, QSize box)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return picture;
+    if (picture.width() <= box.width() && picture.height() <= box.height())
+        return picture;
+    const QSize fitted = picture.scaled(box, Qt::KeepAspectRatio);
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+Result<QImage> loadPictureFitted(const QString &path, QSize box)
+{
+    auto bytes = platform::readWholeFile(path, kMaxPictureFileBytes);
+    if (!bytes)
+        return bytes.error();
+    const auto type = pictureTypeOfName(path);
+    QImage image;
+    if (type == PictureType::Pcx || type == PictureType::Tga || (!bytes->isEmpty() && bytes->at(0) == 0x0A)) {
+        auto decoded = decodePicture(bytes.value(), path);
+        if (!decoded)
+            return decoded.error();
+        image = std::move(decoded.value());
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes.value());
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        const QSize declared = reader.size();
+        std::string why;
+        if (declared.isValid() && !pictureSizeAllowed(declared.width(), declared.height(), decodeByteLimit(), why))
+            return invalidPicture(QString::fromStdString(why));
+        // Readers that cannot scale while decoding ignore the request and
+        // are reduced below, like our own codecs' pictures.
+        if (declared.isValid()) {
+            const QSize fitted = sizeFittedInside(declared, box);
+            if (fitted != declared)
+                reader.setScaledSize(fitted);
+        }
+        image = reader.read();
+        if (image.isNull())
+            return invalidPicture(reader.errorString());
+    }
+    const QSize fitted = sizeFittedInside(image.size(), box);
+    if (fitted != image.size())
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 Result<void> savePicture(const QImage &picture, const QString &path, const SaveSettings &settings)
 {
     const auto type = settings.type ? settings.type : pictureTypeOfName(path);

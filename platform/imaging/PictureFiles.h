@@ -53,6 +53,16 @@ Result<QImage> loadPicture(const QString &path);
 // ".pcx" or ".tga" name (a PCX file is also known by its first byte).
 Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType = {});
 
+// The size a picture of `picture` takes fitted inside `box`: its proportions
+// kept, never larger than it is, at least one pixel a side.
+QSize sizeFittedInside(QSize picture, QSize box);
+
+// The picture in a file, fitted inside `box`. JPEG is decoded at the reduced
+// size itself (a 12-megapixel photograph shown in a small box never costs
+// its full decode); other types are decoded and then reduced. Errors as
+// loadPicture's.
+Result<QImage> loadPictureFitted(const QString &path, QSize box);
+
 struct SaveSettings {
     // The type to write; nothing: the type the file name's extension names.
     std::optional<PictureType> type;

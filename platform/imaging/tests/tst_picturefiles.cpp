@@ -239,6 +239,50 @@ private slots:
         QCOMPARE(largestDifference(loaded, expected), 0);
     }
 
+    void fittedLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("shown");
+
+        QTest::newRow("jpeg reduced while decoding") << "fit.jpg" << QSize(400, 300) << QSize(100, 100) << QSize(100, 75);
+        QTest::newRow("tall png") << "fit.png" << QSize(60, 240) << QSize(100, 100) << QSize(25, 100);
+        QTest::newRow("pcx, our codec") << "fit.pcx" << QSize(300, 300) << QSize(137, 137) << QSize(137, 137);
+        QTest::newRow("tga, our codec") << "fit.tga" << QSize(300, 100) << QSize(150, 150) << QSize(150, 50);
+        QTest::newRow("smaller than the box keeps its size") << "small.jpg" << QSize(40, 30) << QSize(137, 137)
+                                                             << QSize(40, 30);
+        QTest::newRow("a thin strip keeps one pixel") << "strip.png" << QSize(2000, 1) << QSize(100, 100)
+                                                      << QSize(100, 1);
+    }
+
+    void fittedLoads()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, shown);
+
+        QImage source(picture, QImage::Format_RGB32);
+        source.fill(qRgb(200, 40, 40));
+        kv::Error error;
+        QVERIFY2(kv::test::succeeded(savePicture(source, path(name)), &error), qPrintable(error.description));
+        const QImage loaded = kv::test::take(loadPictureFitted(path(name), box), &error);
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(loaded.size(), shown);
+        const QColor middle = loaded.pixelColor(loaded.width() / 2, loaded.height() / 2);
+        QVERIFY2(qAbs(middle.red() - 200) < 12 && middle.green() < 52, qPrintable(middle.name()));
+    }
+
+    void fittedLoadOfNoPictureFails()
+    {
+        QVERIFY(writeFile(path(QStringLiteral("text.jpg")), "not a picture"));
+        const auto loaded = loadPictureFitted(path(QStringLiteral("text.jpg")), QSize(100, 100));
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error().number, int(ErrInvalidPicture));
+        QVERIFY(!loadPictureFitted(path(QStringLiteral("missing.png")), QSize(100, 100)));
+    }
+
     void chosenTypeOverridesTheName()
     {
         const QString target = path(QStringLiteral("chosen.bmp"));
