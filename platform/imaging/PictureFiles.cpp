@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/imaging/codecs/GifCodec.h"
 #include "platform/imaging/codecs/PcxCodec.h"
 #include "platform/imaging/codecs/TgaCodec.h"
 
@@ -59,6 +60,13 @@ Result<QByteArray> encode(const QImage &picture, PictureType type, const SaveSet
         const std::vector<std::uint8_t> bytes = type == PictureType::Pcx ? encodePcx(raw) : encodeTga(raw);
         if (bytes.empty())
             return invalidPicture(QStringLiteral("the picture has no pixels or is too large"));
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    }
+    if (type == PictureType::Gif) {
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        if (!encodeGif(rawFromImage(picture), bytes, why))
+            return invalidPicture(QString::fromStdString(why));
         return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     }
     const char *format = qtFormat(type);

@@ -3,7 +3,8 @@
 // Picture files in and out: loading by path with an error for the caller to
 // show, and saving in the type the caller chose or the file name's
 // extension names. Qt's readers and writers do most formats; PCX (read and
-// write) and TGA (read and write) go through our own codecs.
+// write) and TGA (read and write) go through our own codecs, and GIF is
+// written through giflib (Qt reads it).
 //
 // Every decode is held to a size limit: Qt's readers to QImageReader's
 // allocation limit, which nothing here lifts, and every reader (Qt's
@@ -71,8 +72,9 @@ struct SaveSettings {
 };
 
 // Writes the whole file or leaves what was there. ErrPictureTypeUnwritable
-// for a name whose extension names no type we write (GIF among them, for
-// now), file errors for the rest.
+// for a name whose extension names no type we write, ErrInvalidPicture for
+// a picture the type cannot hold (no pixels, too large), file errors for the
+// rest.
 Result<void> savePicture(const QImage &picture, const QString &path, const SaveSettings &settings = {});
 
 // Between QImage and our codecs' pixels.

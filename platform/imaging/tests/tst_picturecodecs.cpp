@@ -1,7 +1,9 @@
 // Our PCX and TGA readers on small hand-made files: the kinds of picture
 // they read, and the broken files they must refuse without reading or
-// allocating past what the file holds.
+// allocating past what the file holds. Every writer, the GIF one included,
+// refuses a picture without pixels.
 
+#include "platform/imaging/codecs/GifCodec.h"
 #include "platform/imaging/codecs/PcxCodec.h"
 #include "platform/imaging/codecs/TgaCodec.h"
 
@@ -243,6 +245,11 @@ private slots:
         for (const RawPicture *picture : {&none, static_cast<const RawPicture *>(&inconsistent)}) {
             QVERIFY(kv::imaging::encodePcx(*picture).empty());
             QVERIFY(kv::imaging::encodeTga(*picture).empty());
+            std::vector<std::uint8_t> gif{1, 2, 3};
+            std::string why;
+            QVERIFY(!kv::imaging::encodeGif(*picture, gif, why));
+            QVERIFY(gif.empty());
+            QVERIFY(!why.empty());
         }
     }
 };

@@ -1,6 +1,7 @@
 // Pictures saved and loaded by path: every type of the builder's open filter
-// round trips (the fixtures are made here), the type a save writes, the
-// JPEG settings, and the errors a load and a save report.
+// round trips (the fixtures are made here), what a GIF keeps of a picture of
+// many colours or with transparency, the type a save writes, the JPEG
+// settings, and the errors a load and a save report.
 
 #include "platform/FileErrors.h"
 #include "platform/imaging/PictureFiles.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +35,39 @@ QImage sample(bool transparent)
             image.setPixel(x, y, qRgba(40 + x * 8, 60 + y * 15, 200 - x * 4 - y * 3, alpha));
         }
     }
+    return image;
+}
+
+// A picture of one colour a pixel (several thousand), smooth like a photo.
+// With `clearParts`, a disc in the middle is clear, a band near the top
+// nearly so, and the band below that more than half opaque.
+QImage photo(bool clearParts)
+{
+    QImage image(96, 64, clearParts ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            int alpha = 255;
+            if (clearParts) {
+                const int dx = x - 48, dy = y - 32;
+                if (dx * dx + dy * dy < 15 * 15 || (y >= 4 && y < 8))
+                    alpha = y >= 4 && y < 8 ? 60 : 0;
+                else if (y >= 8 && y < 12)
+                    alpha = 160;
+            }
+            const int blue = 128 + int(60 * std::sin((x + y) / 7.0));
+            image.setPixel(x, y, qRgba(2 * x, 3 * y, blue, alpha));
+        }
+    }
+    return image;
+}
+
+// Pixels of their own colour each, which differ in red only, one step apart:
+// the first `count` of a picture 16 wide; the rest clear.
+QImage redSteps(int count, int height = 16)
+{
+    QImage image(16, height, QImage::Format_ARGB32);
+    for (int i = 0; i < 16 * height; ++i)
+        image.setPixel(i % 16, i / 16, i < count ? qRgb(i, 90, 200) : qRgba(0, 0, 0, 0));
     return image;
 }
 
@@ -194,6 +229,7 @@ private slots:
         QTest::newRow("pcx with alpha, name in capitals") << "I.PCX" << true << 0 << QByteArray();
         QTest::newRow("jpg") << "j.jpg" << false << 12 << QByteArray("jpeg");
         QTest::newRow("jpeg") << "k.jpeg" << false << 12 << QByteArray("jpeg");
+        QTest::newRow("gif of fewer than 256 colours") << "m.gif" << false << 0 << QByteArray("gif");
     }
 
     void roundTrips()
@@ -281,6 +317,71 @@ private slots:
         QVERIFY(!loaded);
         QCOMPARE(loaded.error().number, int(ErrInvalidPicture));
         QVERIFY(!loadPictureFitted(path(QStringLiteral("missing.png")), QSize(100, 100)));
+    }
+
+    // A GIF holds 256 colours and clear or opaque pixels: colours are kept
+    // exactly where they fit, close where they do not; a pixel less than
+    // half opaque comes back clear, any other opaque in its own colour.
+    void gifKeepsWhatItCan_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<double>("meanTolerance"); // 0: every colour exactly
+
+        QImage alphas(5, 1, QImage::Format_ARGB32);
+        const int alphaSteps[] = {0, 127, 128, 200, 255};
+        for (int x = 0; x < 5; ++x)
+            alphas.setPixel(x, 0, qRgba(10 + x, 200, 30 * x, alphaSteps[x]));
+        QImage allClear(4, 3, QImage::Format_ARGB32);
+        allClear.fill(Qt::transparent);
+
+        QTest::newRow("256 colours, all kept") << redSteps(256) << 0.0;
+        QTest::newRow("255 colours and a clear pixel, all kept") << redSteps(255) << 0.0;
+        QTest::newRow("clear, nearly clear, half and fully opaque") << alphas << 0.0;
+        QTest::newRow("nothing but clear") << allClear << 0.0;
+        // One colour too many for the table once the clear pixels take an entry.
+        QTest::newRow("256 colours and clear pixels, close") << redSteps(256, 17) << 2.0;
+        // Its colours fill a large part of the colour cube evenly, the
+        // hardest case for 256 colours without dithering.
+        QTest::newRow("photo of many colours") << photo(false) << 10.0;
+        QTest::newRow("photo of many colours with clear parts") << photo(true) << 10.0;
+    }
+
+    void gifKeepsWhatItCan()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(double, meanTolerance);
+
+        const QString target = path(QStringLiteral("kept.gif"));
+        kv::Error error;
+        QVERIFY2(kv::test::succeeded(savePicture(picture, target), &error), qPrintable(error.description));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(6), QByteArray("GIF89a"));
+        const QImage loaded = kv::test::take(loadPicture(target), &error);
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(loaded.size(), picture.size());
+
+        double difference = 0;
+        int opaque = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb was = picture.pixel(x, y), is = loaded.pixel(x, y);
+                const QByteArray where = QByteArray::number(x) + ", " + QByteArray::number(y);
+                if (qAlpha(was) < 128) {
+                    QVERIFY2(qAlpha(is) == 0, where.constData());
+                    continue;
+                }
+                QVERIFY2(qAlpha(is) == 255, where.constData());
+                const int channels = std::abs(qRed(was) - qRed(is)) + std::abs(qGreen(was) - qGreen(is))
+                                     + std::abs(qBlue(was) - qBlue(is));
+                if (meanTolerance == 0)
+                    QVERIFY2(channels == 0, where.constData());
+                difference += channels / 3.0;
+                ++opaque;
+            }
+        }
+        if (opaque > 0)
+            QVERIFY2(difference / opaque <= meanTolerance, qPrintable(QString::number(difference / opaque)));
     }
 
     void chosenTypeOverridesTheName()
@@ -389,17 +490,21 @@ private slots:
     void saveFailures_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QImage>("picture");
         QTest::addColumn<int>("number");
 
-        QTest::newRow("gif not written yet") << "out.gif" << int(ErrPictureTypeUnwritable);
-        QTest::newRow("unknown extension") << "out.xyz" << int(ErrPictureTypeUnwritable);
-        QTest::newRow("no extension") << "out" << int(ErrPictureTypeUnwritable);
-        QTest::newRow("missing folder") << "no/such/folder/out.png" << int(kv::ErrFilePathNotFound);
+        QTest::newRow("gif of no picture") << "out.gif" << QImage() << int(ErrInvalidPicture);
+        QTest::newRow("unknown extension") << "out.xyz" << sample(false) << int(ErrPictureTypeUnwritable);
+        QTest::newRow("no extension") << "out" << sample(false) << int(ErrPictureTypeUnwritable);
+        QTest::newRow("missing folder") << "no/such/folder/out.png" << sample(false) << int(kv::ErrFilePathNotFound);
+        QTest::newRow("gif in a missing folder") << "no/such/folder/out.gif" << sample(false)
+                                                 << int(kv::ErrFilePathNotFound);
     }
 
     void saveFailures()
     {
         QFETCH(QString, name);
+        QFETCH(QImage, picture);
         QFETCH(int, number);
 
         // A file already at the place stays as it was.
@@ -407,7 +512,7 @@ private slots:
         if (existing)
             QVERIFY(writeFile(path(name), "old"));
         kv::Error error;
-        QVERIFY(!kv::test::succeeded(savePicture(sample(false), path(name)), &error));
+        QVERIFY(!kv::test::succeeded(savePicture(picture, path(name)), &error));
         QCOMPARE(error.number, number);
         QVERIFY(!error.description.isEmpty());
         QFile file(path(name));
