@@ -1,12 +1,13 @@
 #pragma once
 
-// Small pieces the catalogue and category windows share: the border
-// rectangle, the picture box, key filters and length limits. The hooks
-// through which they reach windows of later subsystems are the builder
-// state's (builder/state/LaterWindows.h).
+// Small pieces the catalogue and category windows share: the picture box,
+// key filters and length limits (the border rectangle, Shape1, is
+// platform/widgets/BorderShape.h). The hooks through which they reach windows
+// of later subsystems are the builder state's (builder/state/LaterWindows.h).
 
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
+#include "platform/widgets/BorderShape.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QFrame>
@@ -22,20 +23,6 @@ class QPushButton;
 class QWidget;
 
 namespace kv {
-
-// Shape1: a rectangle kept at a fixed margin inside its window.
-class BorderShape : public QFrame
-{
-public:
-    BorderShape(QWidget *window, int margin);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void place();
-    int m_margin;
-};
 
 // A typed character is dropped; pasted text is not filtered.
 void DropTypedCharacter(QLineEdit *box, QChar character);

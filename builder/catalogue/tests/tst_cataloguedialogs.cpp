@@ -5,6 +5,7 @@
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
+#include "builder/items/ItemWindows.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ private slots:
     void passwordMismatch();
     void askCategoryPassword();
     void laterWindowsStayDisabled();
+    void itemWindowsInstalledOpenFromTheButtons();
     void focusStartsWhereTheUserCanType_data();
     void focusStartsWhereTheUserCanType();
     void editOfRecordDeletedElsewhere_data();
@@ -493,6 +495,75 @@ void TestCatalogueDialogs::laterWindowsStayDisabled()
     dialog.txtCategoryName->setText(QStringLiteral("New"));
     dialog.cmdCreate->click();
     QCOMPARE(inserted, dialog.createdCode());
+}
+
+void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()
+{
+    auto &state = m_db->state;
+    const int other = test::addCatalog(m_db->db(), QStringLiteral("Other"));
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
+    QVERIFY(test::addCategory(m_db->db(), other, QStringLiteral("Other")) > 0);
+    state.gCatalogCode = catalog;
+    state.gCategoryCode = code;
+    state.gOpenImageFilter = QStringLiteral("Image Files|*.png");
+    const QString picture = m_db->dir.filePath(QStringLiteral("banner.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(picture));
+    InstallItemWindows(state);
+
+    // The image browser answers the picture buttons.
+    const auto pickInBrowser = [this, &picture] {
+        m_ui->choose(picture);
+        test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get()](QWidget *w) {
+            QTRY_VERIFY(!ui->unanswered());
+            test::child<QPushButton>(w, "cmdOK")->click();
+        });
+    };
+    // The search data dialog stores a title for the row it was opened on.
+    const auto titleInSearchData = [](const QString &title) {
+        test::whenModal(QStringLiteral("frmHTMLSearchInfo"), [title](QWidget *w) {
+            test::child<QLineEdit>(w, "txtHTMLPageTitle")->setText(title);
+            test::child<QPushButton>(w, "cmdOK")->click();
+        });
+    };
+    const auto storedTitle = [this](const char *table, int row) {
+        return m_db->db()
+            .scalar(QStringLiteral("SELECT HTMLPageTitle FROM %1 WHERE Code = ?").arg(QLatin1String(table)), {row})
+            .value_or(QVariant());
+    };
+
+    {
+        frmEditCatalog catalogEditor(state, nullptr, false);
+        for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdHTMLDesc})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(!catalogEditor.cmdOrderForm->isEnabled()); // not installed by the item windows
+        pickInBrowser();
+        catalogEditor.cmdBannerImage->click();
+        QCOMPARE(catalogEditor.txtBannerImage->text(), picture);
+        QVERIFY(catalogEditor.picBannerImage->hasPicture());
+        titleInSearchData(QStringLiteral("Catalogue page"));
+        catalogEditor.cmdHTMLDesc->click();
+        QCOMPARE(storedTitle("CatalogMaster", catalog).toString(), QStringLiteral("Catalogue page"));
+        QVERIFY(storedTitle("CatalogMaster", other).isNull());
+    }
+    {
+        frmEditCategory categoryEditor(state, nullptr, false);
+        QVERIFY(categoryEditor.cmdLogoImage->isEnabled());
+        QVERIFY(categoryEditor.cmdHTMLDesc->isEnabled());
+        pickInBrowser();
+        categoryEditor.cmdLogoImage->click();
+        QCOMPARE(categoryEditor.txtLogoImage->text(), picture);
+        // The shared category recordset may stand on another row: the hook
+        // puts it on the category being edited.
+        QVERIFY(state.rsCategory->requery());
+        state.rsCategory->moveFirst();
+        titleInSearchData(QStringLiteral("Category page"));
+        categoryEditor.cmdHTMLDesc->click();
+        QCOMPARE(storedTitle("CategoryMaster", code).toString(), QStringLiteral("Category page"));
+    }
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 namespace {

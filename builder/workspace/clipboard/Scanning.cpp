@@ -1,8 +1,8 @@
 #include "builder/workspace/clipboard/Scanning.h"
 
 #include "builder/state/BuilderState.h"
+#include "builder/state/ScanPicture.h"
 #include "platform/scanner/Scanner.h"
-#include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QClipboard>
@@ -15,36 +15,6 @@ namespace kv::scanning {
 namespace {
 
 const QString kNoSource = QStringLiteral("No scanner or camera was found.");
-
-// SANE serves one piece of work at a time; a command chosen while a scan is
-// still running (before its progress window shows) is ignored. The builder's
-// state says whether one is running (gScanning).
-struct ScanGuard {
-    explicit ScanGuard(BuilderState &s) : scanning(s.gScanning), acquired(!s.gScanning) { scanning = true; }
-    ~ScanGuard()
-    {
-        if (acquired)
-            scanning = false;
-    }
-    ScanGuard(const ScanGuard &) = delete;
-    ScanGuard &operator=(const ScanGuard &) = delete;
-    bool &scanning;
-    const bool acquired;
-};
-
-// A scan can take a while: it runs on a worker thread while a progress
-// window keeps the program responsive and lets the user cancel it.
-Result<scanner::Acquired> scanAway(const QVariantMap &options)
-{
-    auto progress = ui::current().startProgress(QStringLiteral("Scanning..."), 0, true);
-    return tasks::runAndWait<scanner::Acquired>(
-               [options](tasks::TaskContext &context) {
-                   // The scanner watches the flag itself and reports a cancelled scan.
-                   return scanner::acquire({}, options, &context.cancelFlag());
-               },
-               progress.get())
-        .outcome;
-}
 
 } // namespace
 
@@ -81,7 +51,7 @@ AcquireOutcome AcquireCommand(BuilderState &s, const QString &saveImageFilter, c
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
 
-    const auto scanned = scanAway(deviceOptions);
+    const auto scanned = ScanOnePicture(deviceOptions);
     if (scanned && scanned->cancelled)
         return AcquireOutcome::Cancelled;
     if (!scanned) {

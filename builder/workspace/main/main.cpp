@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "platform/widgets/SmokeRun.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
         // The builder's state lives as long as its window and is handed to it.
         kv::BuilderState state;
         kv::mainwindow::PrepareBuilderState(state);
+        kv::InstallItemWindows(state);
         frmMain window(state);
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())

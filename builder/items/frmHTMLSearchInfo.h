@@ -1,0 +1,49 @@
+#pragma once
+
+// The web page search data (page title, description and keywords) of one
+// catalogue, category or item: the current row of the recordset the opener
+// hands in (rsCatalog, rsCategory or rsItem), written by this dialog's own
+// OK, independently of the opener's.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+namespace db {
+class Recordset;
+}
+
+class BorderShape;
+
+class frmHTMLSearchInfo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent = nullptr);
+
+    QLabel *lblHTMLPageTitle;
+    QLineEdit *txtHTMLPageTitle;
+    QLabel *lblHTMLPageDesc;
+    QLineEdit *txtHTMLPageDesc;
+    QLabel *lblHTMLKeyword;
+    QLineEdit *txtHTMLKeyword;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    BorderShape *Shape1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cmdOK_Click();
+
+    db::Recordset &m_parentRS;
+};
+
+} // namespace kv

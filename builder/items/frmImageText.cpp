@@ -1,0 +1,138 @@
+#include "builder/items/frmImageText.h"
+
+#include "builder/items/DialogLook.h"
+#include "builder/items/RtfText.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QShowEvent>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using items::commandButton;
+using items::pixelsOfTwips;
+
+namespace {
+
+constexpr int kHelpTopic = 481;
+
+// A text file's characters: UTF-8 when it reads as UTF-8, otherwise the
+// Windows code page older text files were written in.
+// Line ends of either kind become the box's own.
+QString decodeTextFile(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder ansi("windows-1252");
+        text = ansi.isValid() ? QString(ansi(bytes)) : QString::fromLatin1(bytes);
+    }
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+bool PlainPasteTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void PlainPasteTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        insertPlainText(source->text());
+}
+
+frmImageText::frmImageText(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImageText"));
+    setWindowTitle(QStringLiteral("Item Text"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    txtImageText = new PlainPasteTextEdit;
+    txtImageText->setObjectName(QStringLiteral("txtImageText"));
+    txtImageText->setAcceptRichText(false);
+    txtImageText->setTabChangesFocus(true);
+    txtImageText->setMinimumSize(pixelsOfTwips(6600), pixelsOfTwips(3600));
+    txtTextFileName = new QLineEdit;
+    txtTextFileName->setObjectName(QStringLiteral("txtTextFileName"));
+    txtTextFileName->setEnabled(false);
+    cmdImportFile = commandButton(QStringLiteral("&Import File"), "cmdImportFile");
+    cmdOK = commandButton(QStringLiteral("&OK"), "cmdOK");
+    cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
+
+    auto *file = new QHBoxLayout;
+    file->addWidget(txtTextFileName, 1);
+    file->addWidget(cmdImportFile);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    const int margin = pixelsOfTwips(180);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(txtImageText, 1);
+    layout->addLayout(file);
+    layout->addLayout(buttons);
+    Shape1 = new BorderShape(this, pixelsOfTwips(25));
+
+    connect(cmdImportFile, &QPushButton::clicked, this, &frmImageText::cmdImportFile_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmImageText::cmdHelp_Click);
+}
+
+void frmImageText::setText(const QString &text)
+{
+    txtImageText->setPlainText(text);
+}
+
+QString frmImageText::text() const
+{
+    return txtImageText->toPlainText();
+}
+
+void frmImageText::cmdImportFile_Click()
+{
+    const QString path = ui::current().openFile(QStringLiteral("Select Text File to Import"), QString(), QString(),
+                                                QStringLiteral("Text Files|*.txt"));
+    if (path.isEmpty())
+        return;
+    // A file that cannot be read ends the import silently; the boxes keep
+    // what they held.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    txtTextFileName->setText(path);
+    txtImageText->setPlainText(items::IsRtf(bytes) ? items::RtfToPlainText(bytes) : decodeTextFile(bytes));
+}
+
+void frmImageText::cmdHelp_Click()
+{
+    if (!bWelcomeText)
+        ShowHelpTopic(kHelpTopic);
+}
+
+void frmImageText::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The opener has chosen the mode by now; the welcome text has no topic.
+    if (!bWelcomeText)
+        SetHelpContext(this, kHelpTopic);
+    CentreOnScreen(this);
+}
+
+} // namespace kv
