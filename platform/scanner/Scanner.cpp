@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +15,9 @@
 // asynchronously, the reader can stop anywhere, also inside malloc() or free()
 // while it holds its malloc arena's lock; on its way out glibc frees the
 // thread's cache under that same lock, so the reader never ends and the caller
-// waits for it forever in sanei_thread_waitpid(). A scan cancelled just after
-// it started hangs that way now and then, more often on a busy machine.
+// waits for it forever in sanei_thread_waitpid(). A scan cancelled as its
+// reader starts, or read to its end as the reader frees its picture, hangs
+// that way now and then, more often on a busy machine.
 //
 // The program defines pthread_setcanceltype() itself and exports it (see
 // CMakeLists.txt), so the backends, which libsane loads later, call this one.
@@ -35,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int 
                 type = PTHREAD_CANCEL_DEFERRED;
         }
     }
-    return libc(type, oldtype);
+    return libc ? libc(type, oldtype) : ENOSYS;
 }
 
 namespace kv::scanner {
