@@ -2,9 +2,43 @@
 
 #include <sane/sane.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+// SANE backends built with threads (Debian's are) start their reader with
+// sanei_thread, which lets it be cancelled asynchronously and cancels it from
+// sane_cancel() and from the sane_read() that ends a frame. Cancelled
+// asynchronously, the reader can stop anywhere, also inside malloc() or free()
+// while it holds its malloc arena's lock; on its way out glibc frees the
+// thread's cache under that same lock, so the reader never ends and the caller
+// waits for it forever in sanei_thread_waitpid(). A scan cancelled as its
+// reader starts, or read to its end as the reader frees its picture, hangs
+// that way now and then, more often on a busy machine.
+//
+// The program defines pthread_setcanceltype() itself and exports it (see
+// CMakeLists.txt), so the backends, which libsane loads later, call this one.
+// A backend asking for asynchronous cancellation gets deferred cancellation:
+// its reader then stops at its next write() or sleep, where it holds no lock.
+// Every other caller gets libc's behaviour unchanged.
+extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int type, int *oldtype) noexcept
+{
+    using SetCancelType = int (*)(int, int *);
+    static const auto libc = reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS) {
+        Dl_info caller{};
+        if (dladdr(__builtin_return_address(0), &caller) && caller.dli_fname) {
+            const char *slash = std::strrchr(caller.dli_fname, '/');
+            const char *file = slash ? slash + 1 : caller.dli_fname;
+            if (std::strncmp(file, "libsane-", 8) == 0) // a backend, not libsane itself
+                type = PTHREAD_CANCEL_DEFERRED;
+        }
+    }
+    return libc ? libc(type, oldtype) : ENOSYS;
+}
 
 namespace kv::scanner {
 

@@ -1,9 +1,13 @@
 #include "platform/scanner/Scanner.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <dlfcn.h>
 
 using namespace kv::scanner;
 
@@ -24,6 +28,7 @@ private slots:
     void unknownDevice();
     void cancelledByCaller();
     void currentSourceIsUsed();
+    void backendsSeeTheProgramsCancelType();
 
 private:
     QTemporaryDir m_config;
@@ -153,6 +158,22 @@ void TestScanner::currentSourceIsUsed()
     QVERIFY2(got, qPrintable(got.error().description));
     QVERIFY(!got->image.isNull());
     setCurrentSource({});
+}
+
+void TestScanner::backendsSeeTheProgramsCancelType()
+{
+    // The backends libsane loads bind to the scanner layer's
+    // pthread_setcanceltype only when the program exports it; bound to libc's,
+    // a scan cancelled as its reader starts or ends can hang (see Scanner.cpp).
+    void *seen = dlsym(RTLD_DEFAULT, "pthread_setcanceltype");
+    void *libc = dlsym(RTLD_NEXT, "pthread_setcanceltype");
+    QVERIFY(seen);
+    QVERIFY(libc);
+    QVERIFY(seen != libc);
+    Dl_info where{};
+    QVERIFY(dladdr(seen, &where));
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(where.dli_fname)).canonicalFilePath(),
+             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
 }
 
 QTEST_GUILESS_MAIN(TestScanner)
