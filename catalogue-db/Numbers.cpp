@@ -1,5 +1,6 @@
 #include "catalogue-db/Numbers.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -60,6 +61,60 @@ QString FormatMoney(double value)
 QString FormatNumber(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+double ReadLeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    QString number;
+    if (i < text.size() && text.at(i) == QLatin1Char('-')) {
+        number += QLatin1Char('-');
+        ++i;
+    }
+    bool point = false;
+    bool digits = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number += c;
+    }
+    if (!digits)
+        return 0.0;
+    bool ok = false;
+    const double value = number.toDouble(&ok); // QString::toDouble ignores the locale
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString FormatPlainDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // Fifteen significant digits undo the binary noise of a sum (1.2 + 1 is
+    // 2.2 and not 2.2000000000000002); 'f' never writes an exponent.
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        const double magnitude = std::fabs(value);
+        const int wholeDigits = magnitude < 1.0 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+        const int leadingZeros = magnitude < 1.0 ? -int(std::floor(std::log10(magnitude))) - 1 : 0;
+        text = QString::number(value, 'f', std::max(0, 15 - wholeDigits + leadingZeros));
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+    }
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    return text;
 }
 
 } // namespace kv

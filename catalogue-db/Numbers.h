@@ -15,4 +15,15 @@ QString FormatMoney(double value);
 // A number written with "." as the decimal point, shortest exact form.
 QString FormatNumber(double value);
 
+// The number at the start of a text, the way the dialogs read a number box:
+// leading blanks are skipped, then an optional minus sign and digits with at
+// most one decimal point are read up to the first character that cannot
+// continue the number. Nothing read gives 0 ("" and "." read 0, "1.2.3"
+// reads 1.2, "12abc" reads 12). Independent of the locale.
+double ReadLeadingNumber(const QString &text);
+
+// A number in plain decimal notation, as a dialog writes it back into a box:
+// never an exponent, no trailing zeros and no trailing point (11, 2.2, 0.0001).
+QString FormatPlainDecimal(double value);
+
 } // namespace kv
