@@ -90,6 +90,23 @@ QString priceText(const QVariant &value)
     return value.toString().trimmed();
 }
 
+// The copy is a private temporary file that lives while the editor is
+// open: written straight, without the atomic replace and the flush to disk
+// that keep a file the user owns safe, which would cost more than decoding
+// the picture.
+Result<void> writePictureCopy(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        const int cause = errno;
+        file.close();
+        QFile::remove(path);
+        return fileError(path, file, cause, FileAccess::Write);
+    }
+    return {};
+}
+
 } // namespace
 
 Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCode, const QString &pictureCopyPath)
@@ -115,7 +132,7 @@ Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCod
             return removed.error();
         const QByteArray bytes = rs->value(QStringLiteral("Image")).toByteArray();
         if (!bytes.isEmpty()) {
-            if (auto written = WriteBinaryFile(pictureCopyPath, bytes); !written)
+            if (auto written = writePictureCopy(pictureCopyPath, bytes); !written)
                 return written.error();
         }
         edit.imageFile = pictureCopyPath;

@@ -8,6 +8,7 @@
 
 #include "builder/state/CommandStates.h"
 #include "builder/state/LaterWindows.h"
+#include "catalogue-db/ItemSearch.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -19,14 +20,6 @@
 namespace kv {
 
 class ExplorerView;
-
-// The item search keeps its condition as text with placeholders plus the
-// values, never as a criteria string with the user's words in it.
-struct FindCriteria {
-    QString condition;
-    QVariantList params;
-    bool isEmpty() const { return condition.isEmpty(); }
-};
 
 struct BuilderState {
     BuilderState() = default;
@@ -56,9 +49,13 @@ struct BuilderState {
     QString gSaveImageFilter;
     bool gBrowseCancelled = false;
 
-    FindCriteria gFindCriteria;
-    int gFindHitCount = 0;
-    int gFindHitIndex = 0;
+    // The last item search: its condition with placeholders and values (never
+    // a criteria string with the user's words in it), the number of matches
+    // and the 1-based position of the match shown. 64-bit: a search may
+    // match more items than a 16-bit counter holds.
+    catalogue::ItemQuery gFindCriteria;
+    qint64 gFindHitCount = 0;
+    qint64 gFindHitIndex = 0;
 
     QString gDBPath;
     bool gDBUsePassword = false;

@@ -2,6 +2,8 @@
 
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueCommands.h"
+#include "builder/items/frmEditItem.h"
+#include "builder/items/frmFindItem.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -114,6 +116,14 @@ bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
     return true;
 }
 
+// The item editor on a new item of the current category.
+void insertItem(frmMain *window)
+{
+    frmEditItem &editor = ItemEditorOf(window->state(), window);
+    editor.isNew = true;
+    editor.exec();
+}
+
 struct Command {
     const char *name;
     std::function<void(frmMain *)> run;
@@ -158,6 +168,27 @@ const std::vector<Command> &commandTable()
              auto &s = w->state();
              if (storeTarget(s, CategoryWizardCommand(s, CurrentSelection(s))))
                  mnuCategoryWizard(w, s, s.gCatalogCode);
+         }},
+        // Items.
+        {"mnuEdit_Insert",
+         [](frmMain *w) {
+             if (InsertItemCommand())
+                 insertItem(w);
+         }},
+        {"mnuEdit_Item",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (!storeTarget(s, EditItemCommand(s, CurrentSelection(s))))
+                 return;
+             frmEditItem &editor = ItemEditorOf(s, w);
+             editor.isNew = false;
+             editor.isSearch = false;
+             editor.exec();
+         }},
+        {"mnuEdit_Find",
+         [](frmMain *w) {
+             if (FindCommand())
+                 FindItemOf(w->state(), w).exec();
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},
@@ -238,10 +269,13 @@ void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window)
         const auto run = command.run;
         registry.set(QString::fromLatin1(command.name), [window, run] { run(window); });
     }
+    // The new category dialog's "Continue to Add Items".
+    window->state().laterWindows.insertItem = [window](QWidget *) { insertItem(window); };
 }
 
-void UnregisterBuilderCommands(CommandRegistry &registry)
+void UnregisterBuilderCommands(CommandRegistry &registry, BuilderState &s)
 {
+    s.laterWindows.insertItem = {};
     for (const QString &name : builderCommandNames())
         registry.set(name, {});
 }

@@ -5,6 +5,8 @@
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/catalogue/CategoryDialogs.h"
+#include "builder/items/frmEditItem.h"
+#include "builder/items/frmFindItem.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -32,6 +34,20 @@
 
 using namespace kv;
 
+namespace {
+
+// The new category dialog's "Continue to Add Items" opens the item editor;
+// this closes it without adding an item.
+void cancelItemEditor()
+{
+    test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editor) {
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
+        static_cast<frmEditItem *>(editor)->cmdCancel->click();
+    });
+}
+
+} // namespace
+
 class TestBuilderWiring : public QObject
 {
     Q_OBJECT
@@ -52,6 +68,12 @@ private slots:
     void dropTreeCategoryOnCatalogueWithCtrl();
     void exportThenImportIntoProtectedCategory();
     void slideShowOfTheSelectedCategorysCatalogue();
+    void itemCommandsAreOnWithTheirWindows();
+    void editItemWritesAndRenewsTheList_data();
+    void editItemWritesAndRenewsTheList();
+    void insertItemFromTheToolbar();
+    void newCategoryContinuesToAddItems();
+    void findOpensTheMatchInTheEditor();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -174,13 +196,13 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     for (const char *name :
-         {"mnuEdit_Insert", "mnuEdit_Find", "mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings", "mnuEdit_Item",
+         {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
           "mnuEdit_Image", "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
           "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_CategoryPref",
-          "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_ItemSets", "mnuView_PrivateLabel", "mnuPopEditItem",
+          "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_ItemSets", "mnuView_PrivateLabel",
           "mnuPopEditImage"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"NItm", "ECatForm", "ECtgSet", "EItm", "EImg", "CatDis", "HTML", "Find"})
+    for (const char *key : {"ECatForm", "ECtgSet", "EImg", "CatDis", "HTML"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
     // Those with windows are on; Paste waits for something on the clipboard.
     for (const QString &name : mainwindow::builderCommandNames())
@@ -197,6 +219,7 @@ void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()
     // Its continue box opens the new category dialog for the new catalogue.
     test::whenModal(QStringLiteral("frmNewCategory"), [](QWidget *dialog) {
         test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Boots"));
+        cancelItemEditor(); // its own continue box is ticked
         test::child<QPushButton>(dialog, "cmdCreate")->click();
     });
     run("mnuFile_NewCatalog");
@@ -211,6 +234,7 @@ void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     test::whenModal(QStringLiteral("frmNewCategory"), [](QWidget *dialog) {
         test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Seeds"));
+        cancelItemEditor();
         test::child<QPushButton>(dialog, "cmdCreate")->click();
     });
     run("mnuFile_NewCategory");
@@ -508,6 +532,129 @@ void TestBuilderWiring::slideShowOfTheSelectedCategorysCatalogue()
     QCOMPARE(size, QSize(320, 200));
     QCOMPARE(m_state->gCategoryCode, tools);
     QCOMPARE(m_ui->messages.size(), before + 1);
+}
+
+
+void TestBuilderWiring::itemCommandsAreOnWithTheirWindows()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    selectListEntry(MakeKey(NodeKind::Item, spade));
+    for (const char *name : {"mnuEdit_Insert", "mnuEdit_Item", "mnuEdit_Find", "mnuPopEditItem"})
+        QVERIFY2(command(name)->isEnabled(), name);
+    for (const char *key : {"NItm", "EItm", "Find"})
+        QVERIFY2(m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
+    // Find needs no selection at all.
+    selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
+    QVERIFY(!command("mnuEdit_Item")->isEnabled());
+    QVERIFY(!command("mnuEdit_Insert")->isEnabled());
+    QVERIFY(command("mnuEdit_Find")->isEnabled());
+    QVERIFY(m_state->laterWindows.insertItem);
+}
+
+void TestBuilderWiring::editItemWritesAndRenewsTheList_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu") << QStringLiteral("mnuEdit_Item");
+    QTest::newRow("pop-up") << QStringLiteral("mnuPopEditItem");
+    QTest::newRow("toolbar") << QStringLiteral("EItm");
+    QTest::newRow("double-click") << QString();
+}
+
+void TestBuilderWiring::editItemWritesAndRenewsTheList()
+{
+    QFETCH(QString, how);
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    selectListEntry(MakeKey(NodeKind::Item, spade));
+    m_state->gItemCode = 0;
+    test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
+        auto *editor = static_cast<frmEditItem *>(dialog);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Item"));
+        QCOMPARE(editor->txtName->text(), QStringLiteral("Spade"));
+        QCOMPARE(editor->txtPrice->text(), QStringLiteral("12.5"));
+        QVERIFY(!editor->lblSearch->isVisible());
+        editor->txtName->setText(QStringLiteral("Border Spade"));
+        editor->cmdOK->click();
+    });
+    if (how.isEmpty()) {
+        QListView *list = m_explorer->list();
+        const QModelIndex entry = list->currentIndex();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+    } else if (how == QLatin1String("EItm")) {
+        m_window->toolButton(how)->trigger();
+    } else {
+        run(how.toLatin1().constData());
+    }
+    QCOMPARE(m_state->gItemCode, spade);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND ItemName = 'Border Spade' "
+                                  "AND Thumb IS NOT NULL"),
+                   {spade}),
+             1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND ItemName = 'Rake'"), {rake}), 1);
+    QVERIFY(listTexts().contains(QStringLiteral("Border Spade")));
+}
+
+void TestBuilderWiring::insertItemFromTheToolbar()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
+        auto *editor = static_cast<frmEditItem *>(dialog);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
+        editor->txtName->setText(QStringLiteral("Hoe"));
+        editor->cmdOK->click();
+        QCOMPARE(editor->cmdOK->text(), QStringLiteral("&Finish"));
+        editor->cmdOK->click();
+    });
+    m_window->toolButton(QStringLiteral("NItm"))->trigger();
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Hoe'"),
+                   {tools}),
+             1);
+    QVERIFY(listTexts().contains(QStringLiteral("Hoe")));
+}
+
+void TestBuilderWiring::newCategoryContinuesToAddItems()
+{
+    selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
+    test::whenModal(QStringLiteral("frmNewCategory"), [](QWidget *dialog) {
+        test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Knives"));
+        auto *more = test::child<QCheckBox>(dialog, "chkContinue");
+        QVERIFY(more->isEnabled());
+        QVERIFY(more->isChecked());
+        test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
+            auto *editor = static_cast<frmEditItem *>(editorDialog);
+            QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
+            editor->txtName->setText(QStringLiteral("Bread Knife"));
+            editor->cmdOK->click();
+            editor->cmdOK->click();
+        });
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
+    });
+    run("mnuFile_NewCategory");
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster i JOIN CategoryMaster c ON c.Code = i.CategoryCode "
+                                  "WHERE c.CategoryName = 'Knives' AND c.CatalogCode = ? AND i.ItemName = 'Bread Knife'"),
+                   {kitchen}),
+             1);
+}
+
+void TestBuilderWiring::findOpensTheMatchInTheEditor()
+{
+    test::whenModal(QStringLiteral("frmFindItem"), [](QWidget *dialog) {
+        auto *find = static_cast<frmFindItem *>(dialog);
+        find->txtFind->setText(QStringLiteral("RAKE"));
+        test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
+            auto *editor = static_cast<frmEditItem *>(editorDialog);
+            QCOMPARE(editor->txtName->text(), QStringLiteral("Rake"));
+            QCOMPARE(editor->lblSearch->text(), QStringLiteral("Item  1   of   1"));
+            editor->cmdCancel->click();
+        });
+        find->cmdSearch->click();
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_F3);
+    QCOMPARE(m_state->gItemCode, rake);
+    // Kept hidden for the next Find, with its text.
+    auto *find = m_window->findChild<frmFindItem *>(QStringLiteral("frmFindItem"));
+    QVERIFY(find);
+    QVERIFY(!find->isVisible());
+    QCOMPARE(find->txtFind->text(), QStringLiteral("RAKE"));
 }
 
 QTEST_MAIN(TestBuilderWiring)

@@ -141,7 +141,9 @@ private slots:
         frmMain window(*m_state);
         QVERIFY(window.MDIForm_Load());
         auto &registry = window.commands();
-        // Commands whose windows are still to come: no handler, so off.
+        // Commands whose windows are still to come: no handler, so off. Find
+        // has its window; without its handler it stands for one that has none.
+        registry.set(QStringLiteral("mnuEdit_Find"), {});
         QAction *orderForm = window.menuItem(QStringLiteral("mnuEdit_CatalogOrderForm"));
         QAction *categorySettings = window.menuItem(QStringLiteral("mnuEdit_CategorySettings"));
         QAction *find = window.menuItem(QStringLiteral("mnuEdit_Find"));
@@ -185,6 +187,8 @@ private slots:
         QAction *toolFind = window.toolButton(QStringLiteral("Find"));
         QWidget *findButton = bar->widgetForAction(toolFind);
         QVERIFY(findButton);
+        // Find has its window; without its handler it stands for a command without one.
+        window.commands().set(QStringLiteral("mnuEdit_Find"), {});
 
         // No find window yet: off in the menu and on the toolbar, and it looks off.
         QVERIFY(!menuFind->isEnabled());
@@ -220,14 +224,14 @@ private slots:
         {
             frmMain first(*m_state);
             QVERIFY(first.MDIForm_Load());
-            first.commands().set(QStringLiteral("mnuEdit_Find"), [&runs] { ++runs; });
-            QVERIFY(first.menuItem(QStringLiteral("mnuEdit_Find"))->isEnabled());
+            first.commands().set(QStringLiteral("mnuView_ItemSets"), [&runs] { ++runs; });
+            QVERIFY(first.menuItem(QStringLiteral("mnuView_ItemSets"))->isEnabled());
         }
         frmMain second(*m_state);
         QVERIFY(second.MDIForm_Load());
-        QVERIFY(!second.commands().has(QStringLiteral("mnuEdit_Find")));
-        QVERIFY(!second.menuItem(QStringLiteral("mnuEdit_Find"))->isEnabled());
-        second.menuItem(QStringLiteral("mnuEdit_Find"))->trigger();
+        QVERIFY(!second.commands().has(QStringLiteral("mnuView_ItemSets")));
+        QVERIFY(!second.menuItem(QStringLiteral("mnuView_ItemSets"))->isEnabled());
+        second.menuItem(QStringLiteral("mnuView_ItemSets"))->trigger();
         QCOMPARE(runs, 0);
         // The builder's own commands are the second window's as well.
         QVERIFY(second.commands().has(QStringLiteral("mnuFile_Exit")));

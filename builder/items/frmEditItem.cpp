@@ -1,0 +1,529 @@
+#include "builder/items/frmEditItem.h"
+
+#include "builder/items/ItemRecords.h"
+#include "builder/items/frmHTMLSearchInfo.h"
+#include "builder/items/frmImageDetails.h"
+#include "builder/items/frmImageText.h"
+#include "builder/items/frmMultimediaData.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/Numbers.h"
+#include "platform/AppPaths.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/PictureBox.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kHelpTopic = 48;
+constexpr int kNameLength = 40;
+constexpr int kPartNoLength = 40;
+constexpr int kPriceLength = 15;
+// The design's client area; without the search row the window ends above it.
+constexpr int kDesignWidth = 4980;
+constexpr int kDesignHeight = 7515;
+constexpr int kHeightWithoutSearch = 6185;
+constexpr int kPictureSide = 2055;
+
+const QString kCounterText = QStringLiteral("Item  %d   of   %f");
+
+int pixels(int twips)
+{
+    return int(RoundHalfEven(twips / 15.0));
+}
+
+QFont dialogFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setFont(dialogFont());
+    return b;
+}
+
+QLineEdit *makeTextBox(const char *name, int maxLength, QWidget *parent)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setMaxLength(maxLength);
+    return t;
+}
+
+QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(dialogFont());
+    l->setBuddy(buddy);
+    return l;
+}
+
+// The price box lets through digits, the decimal point and the keys that
+// type no character (Enter, Esc, Backspace, the arrows).
+bool priceKeyAllowed(const QKeyEvent *key)
+{
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return true;
+    return typed.size() == 1 && (typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.'));
+}
+
+void showFailure(const Error &error)
+{
+    ui::current().message(error.description, ui::Icon::Information);
+}
+
+} // namespace
+
+frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("frmEditItem"));
+    setWindowTitle(QStringLiteral("Edit Item"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette sand = palette();
+    sand.setColor(QPalette::Window, QColor(226, 208, 164));
+    sand.setColor(QPalette::Button, QColor(255, 206, 132));
+    setPalette(sand);
+    setAutoFillBackground(true);
+
+    // The rectangle first, so every control lies above it.
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+
+    txtName = makeTextBox("txtName", kNameLength, this);
+    lblName = makeLabel(QStringLiteral("&Name:"), "lblName", txtName, this);
+    txtDetails = new QPlainTextEdit(this);
+    txtDetails->setObjectName(QStringLiteral("txtDetails"));
+    txtDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtDetails->setTabChangesFocus(true);
+    lblDetails = makeLabel(QStringLiteral("&Details:"), "lblDetails", txtDetails, this);
+    txtPartNo = makeTextBox("txtPartNo", kPartNoLength, this);
+    lblPartNo = makeLabel(QStringLiteral("It&em No:"), "lblPartNo", txtPartNo, this);
+    txtPrice = makeTextBox("txtPrice", kPriceLength, this);
+    lblPrice = makeLabel(QStringLiteral("&Price:"), "lblPrice", txtPrice, this);
+
+    imgItemImage = new PictureBox(this);
+    imgItemImage->setObjectName(QStringLiteral("imgItemImage"));
+    imgItemImage->setFixedSize(pixels(kPictureSide), pixels(kPictureSide));
+    imgItemImage->setFrameShape(QFrame::Box);
+    // The picture that OK re-encodes is loaded by the record rules; the
+    // control stays as the window's invisible part.
+    imgDatabaseImage = new PictureBox(this);
+    imgDatabaseImage->setObjectName(QStringLiteral("imgDatabaseImage"));
+    imgDatabaseImage->hide();
+
+    cmdImage = makeButton(QStringLiteral("&Image Details"), "cmdImage", this);
+    cmdText = makeButton(QStringLiteral("Item &Text"), "cmdText", this);
+    cmdHTMLSearchInfo = makeButton(QStringLiteral("HTML &Search Info..."), "cmdHTMLSearchInfo", this);
+    cmdOrderInformation = makeButton(QStringLiteral("Order In&formation..."), "cmdOrderInformation", this);
+    cmdMultimediaData = makeButton(QStringLiteral("&Multimedia Data..."), "cmdMultimediaData", this);
+    cmdEditImage = makeButton(QStringLiteral("Edit Ima&ge"), "cmdEditImage", this);
+    cmdOK = makeButton(QStringLiteral("&OK"), "cmdOK", this);
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = makeButton(QStringLiteral("&Help"), "cmdHelp", this);
+
+    m_searchRow = new QWidget(this);
+    m_searchRow->setObjectName(QStringLiteral("searchRow"));
+    lblSearch = new QLabel(kCounterText, m_searchRow);
+    lblSearch->setObjectName(QStringLiteral("lblSearch"));
+    lblSearch->setFont(dialogFont());
+    lblSearch->setAlignment(Qt::AlignCenter);
+    cmdSearchPrev = makeButton(QStringLiteral("Pre&vious Item"), "cmdSearchPrev", m_searchRow);
+    cmdSearchNext = makeButton(QStringLiteral("Ne&xt Item"), "cmdSearchNext", m_searchRow);
+
+    // The boxes above; below them the picture beside the satellite buttons;
+    // then OK, Cancel and Help; the search row last.
+    auto *fields = new QGridLayout;
+    fields->addWidget(lblName, 0, 0, 1, 2);
+    fields->addWidget(txtName, 1, 0, 1, 2);
+    fields->addWidget(lblDetails, 2, 0, 1, 2);
+    fields->addWidget(txtDetails, 3, 0, 1, 2);
+    fields->addWidget(lblPartNo, 4, 0);
+    fields->addWidget(lblPrice, 4, 1);
+    fields->addWidget(txtPartNo, 5, 0);
+    fields->addWidget(txtPrice, 5, 1);
+    auto *satellites = new QVBoxLayout;
+    satellites->setSpacing(pixels(45));
+    for (QPushButton *b : {cmdImage, cmdText, cmdHTMLSearchInfo, cmdOrderInformation, cmdMultimediaData, cmdEditImage})
+        satellites->addWidget(b);
+    satellites->addStretch();
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(imgItemImage, 0, Qt::AlignTop);
+    middle->addLayout(satellites, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *search = new QGridLayout(m_searchRow);
+    search->setContentsMargins(0, pixels(60), 0, 0);
+    search->addWidget(lblSearch, 0, 0, 1, 2);
+    search->addWidget(cmdSearchPrev, 1, 0);
+    search->addWidget(cmdSearchNext, 1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(pixels(150), pixels(120), pixels(150), pixels(120));
+    layout->addLayout(fields);
+    layout->addLayout(middle);
+    layout->addLayout(buttons);
+    layout->addWidget(m_searchRow);
+    layout->addStretch();
+
+    setTabOrder(txtName, txtDetails);
+    setTabOrder(txtDetails, txtPartNo);
+    setTabOrder(txtPartNo, txtPrice);
+    setTabOrder(txtPrice, cmdImage);
+    setTabOrder(cmdImage, cmdText);
+    setTabOrder(cmdText, cmdHTMLSearchInfo);
+    setTabOrder(cmdHTMLSearchInfo, cmdOrderInformation);
+    setTabOrder(cmdOrderInformation, cmdMultimediaData);
+    setTabOrder(cmdMultimediaData, cmdEditImage);
+    setTabOrder(cmdEditImage, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdHelp);
+    setTabOrder(cmdHelp, cmdSearchPrev);
+    setTabOrder(cmdSearchPrev, cmdSearchNext);
+
+    txtDetails->installEventFilter(this);
+    txtPrice->installEventFilter(this);
+
+    connect(txtName, &QLineEdit::textChanged, this,
+            [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmEditItem::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    connect(cmdImage, &QPushButton::clicked, this, &frmEditItem::cmdImage_Click);
+    connect(cmdText, &QPushButton::clicked, this, &frmEditItem::cmdText_Click);
+    connect(cmdHTMLSearchInfo, &QPushButton::clicked, this, &frmEditItem::cmdHTMLSearchInfo_Click);
+    connect(cmdOrderInformation, &QPushButton::clicked, this, &frmEditItem::cmdOrderInformation_Click);
+    connect(cmdMultimediaData, &QPushButton::clicked, this, &frmEditItem::cmdMultimediaData_Click);
+    connect(cmdEditImage, &QPushButton::clicked, this, &frmEditItem::cmdEditImage_Click);
+    connect(cmdSearchPrev, &QPushButton::clicked, this, [this] { stepSearch(SearchStep::Previous); });
+    connect(cmdSearchNext, &QPushButton::clicked, this, [this] { stepSearch(SearchStep::Next); });
+}
+
+frmEditItem::~frmEditItem()
+{
+    removeTemporaryPicture();
+}
+
+QString frmEditItem::temporaryPicturePath()
+{
+    return QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+}
+
+// A copy that cannot be removed stays in the private folder, which goes
+// when the program ends.
+void frmEditItem::removeTemporaryPicture()
+{
+    static_cast<void>(DeleteFileIfExists(temporaryPicturePath()));
+}
+
+int frmEditItem::exec()
+{
+    Form_Load();
+    return QDialog::exec();
+}
+
+void frmEditItem::Form_Load()
+{
+    SetHelpContext(this, kHelpTopic);
+    m_step = SearchStep::None;
+    m_itemCode = 0;
+    txtName->clear();
+    txtDetails->clear();
+    txtPartNo->clear();
+    txtPrice->clear();
+    cmdOK->setEnabled(false);
+    cmdOK->setDefault(true);
+    txtName->setFocus();
+
+    if (isNew) {
+        cmdOK->setText(QStringLiteral("C&ontinue"));
+        fitWindow(false);
+        setWindowTitle(QStringLiteral("Insert Item"));
+        strImgFile.clear();
+        strImageText.clear();
+        intImgOption = int(items::ImageOption::None);
+        setRowDialogsEnabled(false);
+        Form_Activate();
+        return;
+    }
+
+    cmdOK->setText(QStringLiteral("&OK"));
+    if (isSearch) {
+        fitWindow(true);
+        cmdSearchPrev->setEnabled(m_state.gFindHitIndex != 1);
+        cmdSearchNext->setEnabled(m_state.gFindHitIndex < m_state.gFindHitCount);
+        QString counter = kCounterText;
+        counter.replace(QStringLiteral("%d"), QString::number(m_state.gFindHitIndex));
+        counter.replace(QStringLiteral("%f"), QString::number(m_state.gFindHitCount));
+        lblSearch->setText(counter);
+    } else {
+        fitWindow(false);
+    }
+    setWindowTitle(QStringLiteral("Edit Item"));
+    setRowDialogsEnabled(true);
+
+    // The variables of an item that is not there: no picture, no text.
+    intImgOption = int(items::ImageOption::File);
+    strImgFile.clear();
+    strImageText.clear();
+    const int code = m_state.gItemCode;
+    if (m_state.gDB && positionOnItem(code)) {
+        const auto read = items::ReadItemForEditing(*m_state.gDB, code, temporaryPicturePath());
+        if (!read) {
+            showFailure(read.error());
+        } else if (read.value()) {
+            const items::ItemEdit &edit = *read.value();
+            m_itemCode = code;
+            txtName->setText(edit.name);
+            txtDetails->setPlainText(edit.details);
+            txtPartNo->setText(edit.partNo);
+            txtPrice->setText(edit.price);
+            intImgOption = int(edit.imageOption);
+            strImgFile = edit.imageFile;
+            strImageText = edit.itemText;
+        }
+    }
+    // Without a row the satellite dialogs would write into whatever row
+    // rsItem stands on; OK refuses to write, as the row is gone.
+    if (m_itemCode == 0)
+        setRowDialogsEnabled(false);
+    Form_Activate();
+}
+
+bool frmEditItem::positionOnItem(int code)
+{
+    if (!m_state.rsItem)
+        return false;
+    m_state.rsItem->requery();
+    return m_state.rsItem->findFirst(QStringLiteral("Code = ?"), {code});
+}
+
+void frmEditItem::Form_Activate()
+{
+    const bool hasPicture = intImgOption != int(items::ImageOption::None);
+    if (hasPicture)
+        imgItemImage->loadFile(strImgFile);
+    else
+        imgItemImage->clearPicture();
+    cmdEditImage->setEnabled(hasPicture && bool(imageEditor));
+}
+
+void frmEditItem::setRowDialogsEnabled(bool enabled)
+{
+    cmdHTMLSearchInfo->setEnabled(enabled);
+    cmdMultimediaData->setEnabled(enabled);
+    cmdOrderInformation->setEnabled(enabled && bool(orderInformation));
+}
+
+void frmEditItem::fitWindow(bool withSearchRow)
+{
+    m_searchRow->setVisible(withSearchRow);
+    layout()->activate();
+    const QSize design(pixels(kDesignWidth), pixels(withSearchRow ? kDesignHeight : kHeightWithoutSearch));
+    const QSize size = design.expandedTo(layout()->totalMinimumSize()).expandedTo(layout()->totalSizeHint());
+    setFixedSize(size);
+    placeShape(size.height());
+}
+
+// 25 twips inside each edge of the client area.
+void frmEditItem::placeShape(int height)
+{
+    const int inset = pixels(25);
+    Shape1->setGeometry(inset, inset, width() - 2 * inset, height - 2 * inset);
+    Shape1->lower();
+}
+
+void frmEditItem::cmdOK_Click()
+{
+    if (!m_state.gDB)
+        return;
+    items::ItemEdit edit;
+    edit.name = txtName->text();
+    edit.details = txtDetails->toPlainText();
+    edit.partNo = txtPartNo->text();
+    if (txtPrice->text().trimmed().isEmpty())
+        txtPrice->setText(QStringLiteral("0"));
+    edit.price = txtPrice->text();
+    edit.imageOption = items::ImageOption(intImgOption);
+    edit.imageFile = strImgFile;
+    edit.itemText = strImageText;
+
+    const Result<items::ItemSaved> saved = [&] {
+        ui::BusyCursor busy;
+        return isNew ? items::InsertItem(*m_state.gDB, m_state.gCategoryCode, edit, temporaryPicturePath())
+                     : items::SaveItem(*m_state.gDB, m_itemCode, edit, temporaryPicturePath());
+    }();
+    if (!saved) {
+        // Nothing of the row was written; the boxes keep what was typed.
+        showFailure(saved.error());
+        return;
+    }
+    m_itemCode = saved->code;
+    m_state.gItemCode = saved->code;
+    m_state.gImageFile = saved->picturePath;
+    txtPrice->setText(saved->priceText);
+
+    if (!isNew) {
+        // The save made or emptied the thumbnail; the explorer's list shows it.
+        if (saved->thumbnailError)
+            ui::current().message(QStringLiteral("Error:") + saved->thumbnailError->description, ui::Icon::Critical);
+        if (saved->listChanged)
+            Tree1_Click(m_state);
+        accept();
+        return;
+    }
+
+    // The new row exists: the dialog edits it from now on, and the dialogs
+    // that write straight into the row can be used on it.
+    isNew = false;
+    cmdOK->setText(QStringLiteral("&Finish"));
+    positionOnItem(saved->code);
+    setRowDialogsEnabled(true);
+    Form_Activate();
+}
+
+void frmEditItem::cmdImage_Click()
+{
+    m_state.gImageFile = strImgFile;
+    frmImageDetails dialog(m_state, this);
+    dialog.setPicture(intImgOption, strImgFile);
+    if (dialog.exec() == QDialog::Accepted) {
+        intImgOption = dialog.intImgOption();
+        strImgFile = dialog.strImgFile();
+    }
+    Form_Activate();
+}
+
+void frmEditItem::cmdText_Click()
+{
+    frmImageText dialog(this);
+    dialog.bWelcomeText = false;
+    dialog.setText(strImageText);
+    if (dialog.exec() == QDialog::Accepted)
+        strImageText = dialog.text();
+    Form_Activate();
+}
+
+void frmEditItem::cmdHTMLSearchInfo_Click()
+{
+    if (!m_state.rsItem)
+        return;
+    frmHTMLSearchInfo dialog(*m_state.rsItem, this);
+    dialog.exec();
+    Form_Activate();
+}
+
+void frmEditItem::cmdOrderInformation_Click()
+{
+    if (orderInformation)
+        orderInformation(this);
+    Form_Activate();
+}
+
+void frmEditItem::cmdMultimediaData_Click()
+{
+    frmMultimediaData dialog(m_state, this);
+    dialog.exec();
+    Form_Activate();
+}
+
+void frmEditItem::cmdEditImage_Click()
+{
+    switch (items::ImageOption(intImgOption)) {
+    case items::ImageOption::None:
+        ui::current().message(QStringLiteral("There is no associated Image with this Item.\n"
+                                             "If you want to associate an image with this Item,\n"
+                                             "Please goto Edit Item and click on Image File button"),
+                              ui::Icon::Information);
+        return;
+    case items::ImageOption::Database:
+        if (!imageEditor || (m_state.rsItem && m_state.rsItem->noMatch()))
+            return;
+        imageEditor(strImgFile, items::databaseImageMarker());
+        break;
+    case items::ImageOption::File:
+        if (!imageEditor)
+            return;
+        imageEditor(strImgFile, strImgFile);
+        break;
+    }
+    Form_Activate();
+}
+
+void frmEditItem::stepSearch(SearchStep step)
+{
+    // Closes without saving; the search moves on and opens the editor again.
+    m_step = step;
+    reject();
+}
+
+void frmEditItem::done(int result)
+{
+    isNew = false;
+    isSearch = false;
+    removeTemporaryPicture();
+    QDialog::done(result);
+}
+
+bool frmEditItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtDetails) {
+        // Enter makes a new line in the details box, so OK is not the
+        // default button while the box has the focus.
+        if (event->type() == QEvent::FocusIn)
+            cmdOK->setDefault(false);
+        else if (event->type() == QEvent::FocusOut)
+            cmdOK->setDefault(true);
+    } else if (watched == txtPrice && event->type() == QEvent::KeyPress) {
+        if (!priceKeyAllowed(static_cast<QKeyEvent *>(event)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmEditItem::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    CentreOnScreen(this);
+}
+
+frmEditItem &ItemEditorOf(BuilderState &state, QWidget *owner)
+{
+    auto *editor = owner->findChild<frmEditItem *>(QStringLiteral("frmEditItem"), Qt::FindDirectChildrenOnly);
+    if (!editor)
+        editor = new frmEditItem(state, owner);
+    return *editor;
+}
+
+} // namespace kv

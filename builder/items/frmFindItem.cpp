@@ -1,0 +1,233 @@
+#include "builder/items/frmFindItem.h"
+
+#include "builder/items/frmEditItem.h"
+#include "builder/state/BuilderState.h"
+#include "catalogue-db/Numbers.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kHelpTopic = 485;
+
+int pixels(int twips)
+{
+    return int(RoundHalfEven(twips / 15.0));
+}
+
+QFont dialogFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setFont(dialogFont());
+    return b;
+}
+
+QCheckBox *makeCheckBox(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setFont(dialogFont());
+    return c;
+}
+
+} // namespace
+
+frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *parent)
+    : QDialog(parent), m_state(state), m_editor(editor)
+{
+    setObjectName(QStringLiteral("frmFindItem"));
+    setWindowTitle(QStringLiteral("Find Item(s)"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette sand = palette();
+    sand.setColor(QPalette::Window, QColor(226, 208, 164));
+    sand.setColor(QPalette::Button, QColor(255, 206, 132));
+    setPalette(sand);
+    setAutoFillBackground(true);
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    lblFind = new QLabel(QStringLiteral("&Find:"), this);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    lblFind->setFont(dialogFont());
+    lblFind->setBuddy(txtFind);
+    Frame1 = new QGroupBox(QStringLiteral("Search"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFont(dialogFont());
+    chkName = makeCheckBox(QStringLiteral("Na&me"), "chkName", Frame1);
+    chkPartNo = makeCheckBox(QStringLiteral("It&em No."), "chkPartNo", Frame1);
+    chkPrice = makeCheckBox(QStringLiteral("P&rice"), "chkPrice", Frame1);
+    chkDetails = makeCheckBox(QStringLiteral("&Details"), "chkDetails", Frame1);
+    chkText = makeCheckBox(QStringLiteral("&Text"), "chkText", Frame1);
+    cmdSearch = makeButton(QStringLiteral("&Search"), "cmdSearch", this);
+    cmdSearch->setDefault(true);
+    cmdCancel = makeButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = makeButton(QStringLiteral("&Help"), "cmdHelp", this);
+
+    auto *find = new QHBoxLayout;
+    find->addWidget(lblFind);
+    find->addWidget(txtFind, 1);
+    auto *boxes = new QGridLayout(Frame1);
+    boxes->addWidget(chkName, 0, 0);
+    boxes->addWidget(chkPartNo, 0, 1);
+    boxes->addWidget(chkPrice, 0, 2);
+    boxes->addWidget(chkDetails, 1, 0);
+    boxes->addWidget(chkText, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {cmdSearch, cmdCancel, cmdHelp})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(pixels(150), pixels(120), pixels(150), pixels(120));
+    layout->addLayout(find);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+
+    const QSize design(pixels(4605), pixels(2580));
+    setFixedSize(design.expandedTo(layout->totalSizeHint()));
+    installEventFilter(this);
+    placeShape();
+
+    connect(txtFind, &QLineEdit::textChanged, this,
+            [this](const QString &text) { cmdSearch->setEnabled(!text.isEmpty()); });
+    connect(cmdSearch, &QPushButton::clicked, this, &frmFindItem::cmdSearch_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmFindItem::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+
+    Form_Load();
+}
+
+// What the window shows when it is loaded: the first Find, or the first
+// after Cancel closed it.
+void frmFindItem::Form_Load()
+{
+    SetHelpContext(this, kHelpTopic);
+    txtFind->clear();
+    for (QCheckBox *box : {chkName, chkPartNo, chkPrice, chkDetails, chkText})
+        box->setChecked(true);
+    cmdSearch->setEnabled(false);
+    move(0, 0);
+}
+
+catalogue::ItemQuery frmFindItem::BuildQuery() const
+{
+    catalogue::ItemSearchFields fields;
+    fields.name = chkName->isChecked();
+    fields.details = chkDetails->isChecked();
+    fields.text = chkText->isChecked();
+    fields.partNo = chkPartNo->isChecked();
+    fields.price = chkPrice->isChecked();
+    return catalogue::buildItemQuery(txtFind->text(), fields);
+}
+
+void frmFindItem::cmdSearch_Click()
+{
+    m_state.gFindCriteria = BuildQuery();
+    m_state.gFindHitIndex = 0;
+    m_state.gFindHitCount = 0;
+    if (m_state.gFindCriteria.isEmpty()) {
+        ui::current().message(QStringLiteral("Please Select At least one Search Option"), ui::Icon::Critical);
+        return;
+    }
+    // Hidden, not closed: the text and boxes stay for the next Find.
+    hide();
+    if (!m_state.gDB || !m_state.rsItem)
+        return;
+    catalogue::ItemSearchState search{m_state.gFindCriteria, 0, 0};
+    const Result<bool> started = catalogue::startItemSearch(*m_state.gDB, *m_state.rsItem, search.query, search);
+    m_state.gFindHitCount = search.hitCount;
+    m_state.gFindHitIndex = search.hitIndex;
+    if (!started) {
+        ui::current().message(QStringLiteral("Error:") + started.error().description, ui::Icon::Critical);
+        return;
+    }
+    ShowResults();
+}
+
+void frmFindItem::ShowResults()
+{
+    // The editor's Previous Item and Next Item close it; the search moves to
+    // that match and opens the editor again, until it is closed otherwise.
+    for (;;) {
+        if (!m_state.rsItem || m_state.rsItem->noMatch() || !m_state.rsItem->hasCurrent()) {
+            ui::current().message(QStringLiteral("No Items Found"), ui::Icon::Critical);
+            return;
+        }
+        m_state.gItemCode = m_state.rsItem->value(QStringLiteral("Code")).toInt();
+        m_editor.isNew = false;
+        m_editor.isSearch = true;
+        m_editor.exec();
+
+        const frmEditItem::SearchStep step = m_editor.searchStep();
+        if (step == frmEditItem::SearchStep::None)
+            return;
+        catalogue::ItemSearchState search{m_state.gFindCriteria, m_state.gFindHitCount, m_state.gFindHitIndex};
+        const Result<bool> moved = step == frmEditItem::SearchStep::Next
+                                       ? catalogue::nextItemMatch(*m_state.rsItem, search)
+                                       : catalogue::previousItemMatch(*m_state.rsItem, search);
+        if (!moved) {
+            ui::current().message(QStringLiteral("Error:") + moved.error().description, ui::Icon::Critical);
+            return;
+        }
+        m_state.gFindHitCount = search.hitCount;
+        m_state.gFindHitIndex = search.hitIndex;
+    }
+}
+
+void frmFindItem::reject()
+{
+    QDialog::reject();
+    Form_Load();
+}
+
+bool frmFindItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Resize)
+        placeShape();
+    return QDialog::eventFilter(watched, event);
+}
+
+// 25 twips inside each edge of the client area.
+void frmFindItem::placeShape()
+{
+    const int inset = pixels(25);
+    Shape1->setGeometry(inset, inset, width() - 2 * inset, height() - 2 * inset);
+    Shape1->lower();
+}
+
+frmFindItem &FindItemOf(BuilderState &state, QWidget *owner)
+{
+    auto *dialog = owner->findChild<frmFindItem *>(QStringLiteral("frmFindItem"), Qt::FindDirectChildrenOnly);
+    if (!dialog)
+        dialog = new frmFindItem(state, ItemEditorOf(state, owner), owner);
+    return *dialog;
+}
+
+} // namespace kv

@@ -1,0 +1,73 @@
+#pragma once
+
+// The item search: items of every catalogue whose name, details, text or
+// item number contain the search text, or whose price is its number, shown
+// one by one in the item editor's search mode. After a search the dialog is
+// hidden, not closed, so the next Find shows it with the same text and
+// boxes; Cancel closes it, and the next Find starts afresh.
+
+#include "catalogue-db/ItemSearch.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv {
+
+struct BuilderState;
+class frmEditItem;
+
+class frmFindItem : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `editor` is the item editor the matches are shown in.
+    frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *parent = nullptr);
+
+    // The query of the search text and the ticked boxes (empty when no
+    // clause applies).
+    catalogue::ItemQuery BuildQuery() const;
+    // Shows the match rsItem stands on in the item editor, and the previous
+    // or next match for as long as the editor steps; "No Items Found" when
+    // the last find on rsItem found nothing.
+    void ShowResults();
+
+    // Closing (Cancel, Esc, the close box) resets the text and the boxes.
+    void reject() override;
+
+    QLabel *lblFind;
+    QLineEdit *txtFind;
+    QGroupBox *Frame1;
+    QCheckBox *chkName;
+    QCheckBox *chkPartNo;
+    QCheckBox *chkPrice;
+    QCheckBox *chkDetails;
+    QCheckBox *chkText;
+    QPushButton *cmdSearch;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    QFrame *Shape1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void cmdSearch_Click();
+    void placeShape();
+
+    BuilderState &m_state;
+    frmEditItem &m_editor;
+};
+
+// The item search dialog that the main window `owner` keeps (made on first
+// use, with the owner's item editor).
+frmFindItem &FindItemOf(BuilderState &state, QWidget *owner);
+
+} // namespace kv

@@ -1,0 +1,632 @@
+// The item editor and the item search on a template copy, driven through
+// their controls, with the messages answered by the scripted interface.
+
+#include "builder/items/ItemRecords.h"
+#include "builder/items/frmEditItem.h"
+#include "builder/items/frmFindItem.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/testsupport/RecordingExplorer.h"
+#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/testsupport/Pictures.h"
+#include "platform/AppPaths.h"
+#include "platform/db/Database.h"
+#include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/PictureBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kv;
+
+namespace {
+
+using Act = std::function<void(frmEditItem *)>;
+
+// Opens the editor modally and runs `act` on it once it shows; returns what
+// exec() returned. `act` must close it.
+int runEditor(frmEditItem &editor, Act act)
+{
+    test::whenModal(QStringLiteral("frmEditItem"), [act](QWidget *w) { act(static_cast<frmEditItem *>(w)); });
+    return editor.exec();
+}
+
+} // namespace
+
+class TestItemEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void insertTakesTwoSteps_data();
+    void insertTakesTwoSteps();
+    void editWritesTheItemByCode_data();
+    void editWritesTheItemByCode();
+    void priceThatIsNoNumberIsRefused_data();
+    void priceThatIsNoNumberIsRefused();
+    void rowGoneIsRefused();
+    void noRowAtLoadLeavesBoxesEmptyAndWritesNothing();
+    void storedPictureCopyLivesInThePrivateFolder();
+    void enterInDetailsMakesANewLine();
+    void priceBoxTakesDigitsAndPoint();
+    void editImageByOption_data();
+    void editImageByOption();
+    void searchRowOnlyInSearchMode();
+
+    void searchStepsThroughMatches();
+    void noSearchOptionIsRefused_data();
+    void noSearchOptionIsRefused();
+    void noItemsFoundKeepsTheText();
+    void cancelResetsTheSearch();
+
+private:
+    db::Database &db() { return *m_state->gDB; }
+    QVariant field(int code, const QString &name)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {code})
+            .value_or(QVariant());
+    }
+    QList<QVariantList> allRows();
+    frmEditItem &editor() { return ItemEditorOf(*m_state, m_owner.get()); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BuilderState> m_state;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    std::unique_ptr<test::RecordingExplorer> m_explorer;
+    std::unique_ptr<QWidget> m_owner;
+    QString m_picture;
+    int m_category = 0;
+    int m_lamp = 0;
+    int m_shade = 0;
+};
+
+void TestItemEditor::init()
+{
+    m_ui = std::make_unique<test::ScriptedUi>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_state = std::make_unique<BuilderState>();
+    QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
+    m_category = test::addCategory(db(), test::addCatalog(db(), QStringLiteral("Home")), QStringLiteral("Lights"));
+    m_lamp = test::addItem(db(), m_category, QStringLiteral("Lamp"), 12.5, QStringLiteral("L-1"));
+    m_shade = test::addItem(db(), m_category, QStringLiteral("Shade"), 4, QStringLiteral("S-1"));
+    QVERIFY(m_lamp > 0 && m_shade > 0);
+    m_picture = test::writePicture(m_dir->path(), {400, 200});
+    m_explorer = std::make_unique<test::RecordingExplorer>(*m_state);
+    m_owner = std::make_unique<QWidget>();
+    m_state->gCategoryCode = m_category;
+}
+
+void TestItemEditor::cleanup()
+{
+    QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
+    QCOMPARE(m_ui->busyDepth, 0);
+    m_owner.reset();
+    m_explorer.reset();
+    CloseMainDatabase(*m_state);
+    m_state.reset();
+    m_dir.reset();
+    m_ui.reset();
+}
+
+QList<QVariantList> TestItemEditor::allRows()
+{
+    QList<QVariantList> rows;
+    auto rs = db().openRecordset(QStringLiteral("SELECT * FROM ItemMaster ORDER BY Code"), {},
+                                 db::RecordsetType::Snapshot);
+    if (!rs)
+        return rows;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        QVariantList row;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            row << rs->value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+void TestItemEditor::insertTakesTwoSteps_data()
+{
+    QTest::addColumn<bool>("finish");
+    QTest::newRow("Finish saves again and closes") << true;
+    QTest::newRow("Cancel after Continue") << false;
+}
+
+void TestItemEditor::insertTakesTwoSteps()
+{
+    QFETCH(bool, finish);
+    frmEditItem &e = editor();
+    e.isNew = true;
+    // Left from an earlier showing; insert mode starts without them.
+    e.strImageText = QStringLiteral("old text");
+    int code = 0;
+    const int result = runEditor(e, [&](frmEditItem *w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Insert Item"));
+        QCOMPARE(w->cmdOK->text(), QStringLiteral("C&ontinue"));
+        QVERIFY(!w->cmdOK->isEnabled());
+        QCOMPARE(w->intImgOption, 2);
+        QVERIFY(w->strImageText.isEmpty());
+        for (QPushButton *b : {w->cmdHTMLSearchInfo, w->cmdMultimediaData, w->cmdOrderInformation})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        w->txtName->setText(QStringLiteral("  Lantern "));
+        QVERIFY(w->cmdOK->isEnabled());
+        // What the picture dialog writes back.
+        w->intImgOption = 0;
+        w->strImgFile = m_picture;
+        w->cmdOK->click();
+
+        // Continue: the row is there in its category, without a thumbnail;
+        // the dialog edits it now.
+        QVERIFY(w->isVisible());
+        code = m_state->gItemCode;
+        QVERIFY(code > m_shade);
+        QCOMPARE(field(code, QStringLiteral("CategoryCode")).toInt(), m_category);
+        QCOMPARE(field(code, QStringLiteral("ItemName")).toString(), QStringLiteral("Lantern"));
+        QCOMPARE(field(code, QStringLiteral("Price")).toDouble(), 0.0);
+        QVERIFY(field(code, QStringLiteral("Thumb")).isNull());
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("0"));
+        QCOMPARE(w->cmdOK->text(), QStringLiteral("&Finish"));
+        QVERIFY(!w->isNew);
+        QVERIFY(w->cmdHTMLSearchInfo->isEnabled());
+        QVERIFY(w->cmdMultimediaData->isEnabled());
+        QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(m_explorer->clicks, 0);
+        if (finish)
+            w->cmdOK->click();
+        else
+            w->cmdCancel->click();
+    });
+    QCOMPARE(result, finish ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QVERIFY(!e.isNew);
+    QCOMPARE(allRows().size(), 3);
+    QCOMPARE(field(code, QStringLiteral("imagefile")).toString(), m_picture);
+    QCOMPARE(field(code, QStringLiteral("Thumb")).isNull(), !finish);
+    QCOMPARE(m_explorer->clicks, finish ? 1 : 0);
+    QCOMPARE(m_state->gImageFile, m_picture);
+}
+
+void TestItemEditor::editWritesTheItemByCode_data()
+{
+    QTest::addColumn<QVariant>("partNo");
+    QTest::addColumn<QString>("shownPartNo");
+    QTest::newRow("item number") << QVariant(QStringLiteral(" L-1 ")) << QStringLiteral("L-1");
+    QTest::newRow("Null item number still shows the price") << QVariant() << QString();
+}
+
+void TestItemEditor::editWritesTheItemByCode()
+{
+    QFETCH(QVariant, partNo);
+    QFETCH(QString, shownPartNo);
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET PartNo = ?, ItemDetails = ?, itemtext = ?, "
+                                        "imgoption = 0, imagefile = ? WHERE Code = ?"),
+                         {partNo, QStringLiteral("  Brass  "), QStringLiteral("A text "), m_picture, m_lamp}));
+    const auto shadeBefore = field(m_shade, QStringLiteral("ItemName"));
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    e.isSearch = false;
+    const int result = runEditor(e, [&](frmEditItem *w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Edit Item"));
+        QCOMPARE(w->cmdOK->text(), QStringLiteral("&OK"));
+        QCOMPARE(w->txtName->text(), QStringLiteral("Lamp"));
+        QCOMPARE(w->txtDetails->toPlainText(), QStringLiteral("Brass"));
+        QCOMPARE(w->txtPartNo->text(), shownPartNo);
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("12.5"));
+        QCOMPARE(w->intImgOption, 0);
+        QCOMPARE(w->strImgFile, m_picture);
+        QCOMPARE(w->strImageText, QStringLiteral("A text "));
+        QVERIFY(w->imgItemImage->hasPicture());
+        QVERIFY(w->cmdOK->isEnabled());
+        w->txtName->setText(QStringLiteral("Desk Lamp"));
+        w->txtPrice->setText(QStringLiteral("20.25"));
+        w->cmdOK->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(field(m_lamp, QStringLiteral("ItemName")).toString(), QStringLiteral("Desk Lamp"));
+    QCOMPARE(field(m_lamp, QStringLiteral("Price")).toDouble(), 20.25);
+    QCOMPARE(field(m_lamp, QStringLiteral("PartNo")).toString(), shownPartNo);
+    QCOMPARE(field(m_lamp, QStringLiteral("itemtext")).toString(), QStringLiteral("A text "));
+    QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
+    QCOMPARE(field(m_shade, QStringLiteral("ItemName")), shadeBefore);
+    QCOMPARE(m_state->gItemCode, m_lamp);
+    QCOMPARE(m_explorer->clicks, 1);
+}
+
+void TestItemEditor::priceThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::newRow("insert") << true;
+    QTest::newRow("edit") << false;
+}
+
+void TestItemEditor::priceThatIsNoNumberIsRefused()
+{
+    QFETCH(bool, insert);
+    const auto before = allRows();
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = insert;
+    runEditor(e, [&](frmEditItem *w) {
+        w->txtName->setText(QStringLiteral("Changed"));
+        // Pasted text passes the key filter.
+        w->txtPrice->setText(QStringLiteral("1.2.3"));
+        w->cmdOK->click();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, items::priceNotNumberError(QStringLiteral("1.2.3")).description);
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
+        // Still open, with what was typed.
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->txtName->text(), QStringLiteral("Changed"));
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("1.2.3"));
+        QCOMPARE(w->isNew, insert);
+        w->cmdCancel->click();
+    });
+    QCOMPARE(allRows(), before);
+    QCOMPARE(m_explorer->clicks, 0);
+}
+
+void TestItemEditor::rowGoneIsRefused()
+{
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    QList<QVariantList> afterDelete;
+    runEditor(e, [&](frmEditItem *w) {
+        QCOMPARE(w->txtName->text(), QStringLiteral("Lamp"));
+        // Another program deletes the row while the editor is open.
+        QVERIFY(db().execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {m_lamp}));
+        afterDelete = allRows();
+        w->txtName->setText(QStringLiteral("Changed"));
+        w->cmdOK->click();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
+        QVERIFY(w->isVisible());
+        w->cmdCancel->click();
+    });
+    QCOMPARE(allRows(), afterDelete);
+    QCOMPARE(field(m_shade, QStringLiteral("ItemName")).toString(), QStringLiteral("Shade"));
+}
+
+void TestItemEditor::noRowAtLoadLeavesBoxesEmptyAndWritesNothing()
+{
+    const auto before = allRows();
+    m_state->gItemCode = m_shade + 100;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    runEditor(e, [&](frmEditItem *w) {
+        for (QLineEdit *box : {w->txtName, w->txtPartNo, w->txtPrice})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        QVERIFY(w->txtDetails->toPlainText().isEmpty());
+        QVERIFY(!w->cmdOK->isEnabled());
+        // The dialogs that write into rsItem's current row would hit another item.
+        QVERIFY(!w->cmdHTMLSearchInfo->isEnabled());
+        QVERIFY(!w->cmdMultimediaData->isEnabled());
+        w->txtName->setText(QStringLiteral("Typed anyway"));
+        w->cmdOK->click();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
+        w->cmdCancel->click();
+    });
+    QCOMPARE(allRows(), before);
+}
+
+void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
+{
+    const QByteArray stored = test::jpegOf({60, 30}, Qt::red);
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
+                         {items::databaseImageMarker(), stored, m_lamp}));
+    const QString copy = frmEditItem::temporaryPicturePath();
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("itmtempimage.jpg"));
+    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(AppPaths::tempFolder()).absoluteFilePath());
+    QVERIFY(!copy.startsWith(AppPaths::programFolder()));
+
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    for (bool save : {false, true}) {
+        e.isNew = false;
+        runEditor(e, [&](frmEditItem *w) {
+            QCOMPARE(w->intImgOption, 1);
+            QCOMPARE(w->strImgFile, copy);
+            QVERIFY(QFile::exists(copy));
+            QVERIFY(w->imgItemImage->hasPicture());
+            QVERIFY(!QFile::exists(QDir(AppPaths::programFolder()).filePath(QStringLiteral("itmtempimage.jpg"))));
+            if (save)
+                w->cmdOK->click();
+            else
+                w->cmdCancel->click();
+        });
+        QVERIFY2(!QFile::exists(copy), save ? "after OK" : "after Cancel");
+    }
+    // OK stored the picture again, re-encoded, and made the thumbnail from the copy.
+    QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), items::databaseImageMarker());
+    const QByteArray saved = field(m_lamp, QStringLiteral("Image")).toByteArray();
+    QVERIFY(!saved.isEmpty());
+    QVERIFY(saved != stored);
+    QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
+    QCOMPARE(m_state->gImageFile, copy);
+}
+
+void TestItemEditor::enterInDetailsMakesANewLine()
+{
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    const int result = runEditor(e, [&](frmEditItem *w) {
+        w->activateWindow();
+        w->txtDetails->setFocus();
+        QVERIFY(QTest::qWaitFor([w] { return w->txtDetails->hasFocus(); }));
+        QVERIFY(!w->cmdOK->isDefault());
+        QTest::keyClicks(w->txtDetails, QStringLiteral("one"));
+        QTest::keyClick(w->txtDetails, Qt::Key_Return);
+        QTest::keyClicks(w->txtDetails, QStringLiteral("two"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->txtDetails->toPlainText(), QStringLiteral("one\ntwo"));
+        // Elsewhere Enter is OK.
+        w->txtPartNo->setFocus();
+        QVERIFY(QTest::qWaitFor([w] { return w->txtPartNo->hasFocus(); }));
+        QVERIFY(w->cmdOK->isDefault());
+        QTest::keyClick(w->txtPartNo, Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(field(m_lamp, QStringLiteral("ItemDetails")).toString(), QStringLiteral("one\ntwo"));
+}
+
+void TestItemEditor::priceBoxTakesDigitsAndPoint()
+{
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    runEditor(e, [&](frmEditItem *w) {
+        w->txtPrice->clear();
+        QTest::keyClicks(w->txtPrice, QStringLiteral("1a2,-3.5 x"));
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("123.5"));
+        QTest::keyClick(w->txtPrice, Qt::Key_Backspace);
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("123."));
+        // At most 15 characters.
+        w->txtPrice->clear();
+        QTest::keyClicks(w->txtPrice, QStringLiteral("12345678901234567890"));
+        QCOMPARE(w->txtPrice->text().size(), 15);
+        w->cmdCancel->click();
+    });
+}
+
+void TestItemEditor::editImageByOption_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("picture file") << 0 << true << QStringLiteral("file");
+    QTest::newRow("stored picture") << 1 << true << QStringLiteral("[Database Image]");
+    QTest::newRow("no picture") << 2 << false << QString();
+}
+
+void TestItemEditor::editImageByOption()
+{
+    QFETCH(int, option);
+    QFETCH(bool, enabled);
+    QFETCH(QString, caption);
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
+                         {option,
+                          option == 0   ? m_picture
+                          : option == 1 ? items::databaseImageMarker()
+                                        : items::noImageMarker(),
+                          option == 1 ? QVariant(test::jpegOf({60, 30}, Qt::red)) : QVariant(), m_lamp}));
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    QStringList opened;
+    e.imageEditor = [&opened](const QString &name, const QString &title) { opened << name << title; };
+    e.isNew = false;
+    runEditor(e, [&](frmEditItem *w) {
+        QCOMPARE(w->cmdEditImage->isEnabled(), enabled);
+        if (!enabled) {
+            // Reached only when the button lags behind the option.
+            w->cmdEditImage->setEnabled(true);
+        }
+        w->cmdEditImage->click();
+        w->cmdCancel->click();
+    });
+    e.imageEditor = {};
+    if (option == 2) {
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text,
+                 QStringLiteral("There is no associated Image with this Item.\nIf you want to associate an image "
+                                "with this Item,\nPlease goto Edit Item and click on Image File button"));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
+        return;
+    }
+    const QString path = option == 0 ? m_picture : frmEditItem::temporaryPicturePath();
+    QCOMPARE(opened, (QStringList{path, caption == QLatin1String("file") ? m_picture : caption}));
+}
+
+void TestItemEditor::searchRowOnlyInSearchMode()
+{
+    m_state->gItemCode = m_lamp;
+    m_state->gFindHitIndex = 40000;
+    m_state->gFindHitCount = 70000;
+    frmEditItem &e = editor();
+    QSize editSize;
+    e.isNew = false;
+    runEditor(e, [&](frmEditItem *w) {
+        QVERIFY(!w->lblSearch->isVisible());
+        QVERIFY(!w->cmdSearchPrev->isVisible());
+        editSize = w->size();
+        w->cmdCancel->click();
+    });
+    e.isSearch = true;
+    runEditor(e, [&](frmEditItem *w) {
+        QVERIFY(w->lblSearch->isVisible());
+        QVERIFY(w->cmdSearchNext->isVisible());
+        // Counters past a 16-bit Integer read as plain decimals.
+        QCOMPARE(w->lblSearch->text(), QStringLiteral("Item  40000   of   70000"));
+        QVERIFY(w->cmdSearchPrev->isEnabled());
+        QVERIFY(w->cmdSearchNext->isEnabled());
+        QVERIFY(w->height() > editSize.height());
+        // The frame keeps 25 twips (2 pixels) inside every edge.
+        const QRect shape = w->Shape1->geometry();
+        QCOMPARE(shape.topLeft(), QPoint(2, 2));
+        QCOMPARE(shape.bottomRight(), QPoint(w->width() - 3, w->height() - 3));
+        w->cmdCancel->click();
+    });
+    QVERIFY(!e.isSearch);
+}
+
+void TestItemEditor::searchStepsThroughMatches()
+{
+    const int other = test::addCategory(db(), test::addCatalog(db(), QStringLiteral("Office")), QStringLiteral("Seats"));
+    const int armchair = test::addItem(db(), m_category, QStringLiteral("Armchair"));
+    QVERIFY(test::addItem(db(), other, QStringLiteral("Table")) > 0);
+    const int chair = test::addItem(db(), other, QStringLiteral("CHAIR"));
+    const int pushchair = test::addItem(db(), m_category, QStringLiteral("Pushchair"));
+    frmFindItem &find = FindItemOf(*m_state, m_owner.get());
+
+    QStringList seen;
+    // Each showing checks its counter and buttons, then steps on.
+    std::function<void(int)> expectMatch = [&](int index) {
+        test::whenModal(QStringLiteral("frmEditItem"), [&, index](QWidget *widget) {
+            auto *w = static_cast<frmEditItem *>(widget);
+            seen << w->txtName->text();
+            QCOMPARE(w->lblSearch->text(), QStringLiteral("Item  %1   of   3").arg(index));
+            QCOMPARE(w->cmdSearchPrev->isEnabled(), index != 1);
+            QCOMPARE(w->cmdSearchNext->isEnabled(), index != 3);
+            if (index == 1) {
+                // Stepping discards what was typed.
+                w->txtName->setText(QStringLiteral("Renamed"));
+                expectMatch(2);
+                w->cmdSearchNext->click();
+            } else if (index == 2 && seen.size() == 2) {
+                expectMatch(3);
+                w->cmdSearchNext->click();
+            } else if (index == 3) {
+                expectMatch(2);
+                w->cmdSearchPrev->click();
+            } else {
+                w->cmdCancel->click();
+            }
+        });
+    };
+    expectMatch(1);
+    test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
+        QCOMPARE(find.pos(), QPoint(0, 0));
+        QVERIFY(!find.cmdSearch->isEnabled());
+        find.txtFind->setText(QStringLiteral("chair"));
+        QVERIFY(find.cmdSearch->isEnabled());
+        for (QCheckBox *box : {find.chkDetails, find.chkText, find.chkPartNo, find.chkPrice})
+            box->setChecked(false);
+        find.cmdSearch->click();
+    });
+    find.exec();
+
+    QCOMPARE(seen, (QStringList{QStringLiteral("Armchair"), QStringLiteral("CHAIR"), QStringLiteral("Pushchair"),
+                                QStringLiteral("CHAIR")}));
+    QCOMPARE(field(armchair, QStringLiteral("ItemName")).toString(), QStringLiteral("Armchair"));
+    QCOMPARE(m_state->gItemCode, chair);
+    QVERIFY(pushchair > chair);
+    QCOMPARE(m_state->gFindHitCount, qint64(3));
+    QCOMPARE(m_state->gFindHitIndex, qint64(2));
+    QCOMPARE(m_state->gFindCriteria.display, QStringLiteral("ITEMNAME LIKE '*chair*'"));
+    // Hidden, with its text and boxes for the next Find.
+    QVERIFY(!find.isVisible());
+    QCOMPARE(find.txtFind->text(), QStringLiteral("chair"));
+    QVERIFY(!find.chkPrice->isChecked());
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestItemEditor::noSearchOptionIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("priceTicked");
+    QTest::newRow("no box ticked") << QStringLiteral("lamp") << false;
+    QTest::newRow("only Price, with letters") << QStringLiteral("lamp") << true;
+}
+
+void TestItemEditor::noSearchOptionIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, priceTicked);
+    frmFindItem &find = FindItemOf(*m_state, m_owner.get());
+    test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
+        find.txtFind->setText(text);
+        for (QCheckBox *box : {find.chkName, find.chkDetails, find.chkText, find.chkPartNo})
+            box->setChecked(false);
+        find.chkPrice->setChecked(priceTicked);
+        find.cmdSearch->click();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select At least one Search Option"));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+        QVERIFY(find.isVisible());
+        find.cmdCancel->click();
+    });
+    QCOMPARE(find.exec(), int(QDialog::Rejected));
+    QVERIFY(m_state->gFindCriteria.isEmpty());
+}
+
+void TestItemEditor::noItemsFoundKeepsTheText()
+{
+    frmFindItem &find = FindItemOf(*m_state, m_owner.get());
+    test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
+        find.txtFind->setText(QStringLiteral("sofa"));
+        find.cmdSearch->click();
+    });
+    find.exec();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items Found"));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+    QVERIFY(!find.isVisible());
+    QCOMPARE(m_state->gFindHitCount, qint64(0));
+
+    // The next Find shows the same text; 12.50 finds the lamp by its price.
+    test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
+        QCOMPARE(find.txtFind->text(), QStringLiteral("sofa"));
+        QVERIFY(find.cmdSearch->isEnabled());
+        find.txtFind->setText(QStringLiteral("12.50"));
+        test::whenModal(QStringLiteral("frmEditItem"), [&](QWidget *widget) {
+            auto *w = static_cast<frmEditItem *>(widget);
+            QCOMPARE(w->txtName->text(), QStringLiteral("Lamp"));
+            QCOMPARE(w->lblSearch->text(), QStringLiteral("Item  1   of   1"));
+            QVERIFY(!w->cmdSearchPrev->isEnabled());
+            QVERIFY(!w->cmdSearchNext->isEnabled());
+            w->cmdCancel->click();
+        });
+        find.cmdSearch->click();
+    });
+    find.exec();
+    QCOMPARE(m_state->gItemCode, m_lamp);
+}
+
+void TestItemEditor::cancelResetsTheSearch()
+{
+    frmFindItem &find = FindItemOf(*m_state, m_owner.get());
+    test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
+        find.txtFind->setText(QStringLiteral("lamp"));
+        find.chkText->setChecked(false);
+        find.cmdCancel->click();
+    });
+    find.exec();
+    test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
+        QVERIFY(find.txtFind->text().isEmpty());
+        QVERIFY(!find.cmdSearch->isEnabled());
+        for (QCheckBox *box : {find.chkName, find.chkDetails, find.chkText, find.chkPartNo, find.chkPrice})
+            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        find.cmdCancel->click();
+    });
+    find.exec();
+}
+
+QTEST_MAIN(TestItemEditor)
+#include "tst_itemeditor.moc"
