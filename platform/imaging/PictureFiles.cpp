@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -188,21 +189,28 @@ QSize sizeFittedInside(QSize picture, QSize box)
 
 Result<QImage> loadPictureFitted(const QString &path, QSize box)
 {
-    auto bytes = platform::readWholeFile(path, kMaxPictureFileBytes);
-    if (!bytes)
-        return bytes.error();
-    const auto type = pictureTypeOfName(path);
     QImage image;
-    if (type == PictureType::Pcx || type == PictureType::Tga || (!bytes->isEmpty() && bytes->at(0) == 0x0A)) {
+    // Qt's readers take the file as a stream: a large photograph is not
+    // first copied into memory whole. Our own codecs, and every file that
+    // cannot be opened as it is, take the path that reads it whole (which
+    // also words the error).
+    QFile file(path);
+    const auto type = pictureTypeOfName(path);
+    char first = 0;
+    const bool streamed = type != PictureType::Pcx && type != PictureType::Tga && platform::isRegularFile(path)
+                          && file.open(QIODevice::ReadOnly)
+                          && file.size() <= kMaxPictureFileBytes && file.peek(&first, 1) == 1 && first != 0x0A;
+    if (!streamed) {
+        file.close();
+        auto bytes = platform::readWholeFile(path, kMaxPictureFileBytes);
+        if (!bytes)
+            return bytes.error();
         auto decoded = decodePicture(bytes.value(), path);
         if (!decoded)
             return decoded.error();
         image = std::move(decoded.value());
     } else {
-        QBuffer buffer;
-        buffer.setData(bytes.value());
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
+        QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
         const QSize declared = reader.size();
         std::string why;
