@@ -79,17 +79,44 @@ Rows rowsOf(QImage &image)
     return {image.bits(), image.bytesPerLine()};
 }
 
+// An empty picture of the size, format and metadata of `source`, for a
+// result written pixel by pixel. Filled in bands, its fresh memory is
+// first touched by the threads that fill it, not copied into beforehand.
+QImage blankLike(const QImage &source)
+{
+    QImage image(source.size(), source.format());
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(source.dotsPerMeterX());
+    image.setDotsPerMeterY(source.dotsPerMeterY());
+    image.setOffset(source.offset());
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    image.setColorSpace(source.colorSpace());
+    for (const QString &key : source.textKeys())
+        image.setText(key, source.text(key));
+    return image;
+}
+
 template <typename PerPixel>
 QImage eachPixel(const QImage &picture, PerPixel perPixel)
 {
-    QImage image = workingCopy(picture);
+    QImage source = workingCopy(picture);
+    // A converted copy is ours to change in place; the caller's own pixels
+    // (shared when no conversion was needed) go into a new picture.
+    const bool converted = source.format() != picture.format();
+    QImage image = converted ? std::move(source) : blankLike(source);
+    if (image.isNull())
+        return workingCopy(picture);
     const Rows rows = rowsOf(image);
+    const uchar *sourceBits = converted ? rows.bits : source.constBits();
+    const qsizetype sourceStride = converted ? rows.stride : source.bytesPerLine();
     const int width = image.width();
     inBands(image.height(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
             QRgb *line = rows[y];
             for (int x = 0; x < width; ++x)
-                line[x] = perPixel(line[x]);
+                line[x] = perPixel(from[x]);
         }
     });
     return image;
@@ -202,16 +229,9 @@ template <typename Finish>
 QImage boxFiltered(const QImage &picture, Finish finish)
 {
     const QImage source = workingCopy(picture);
-    QImage image(source.size(), source.format());
+    QImage image = blankLike(source);
     if (image.isNull())
         return source;
-    image.setDotsPerMeterX(source.dotsPerMeterX());
-    image.setDotsPerMeterY(source.dotsPerMeterY());
-    image.setOffset(source.offset());
-    image.setDevicePixelRatio(source.devicePixelRatio());
-    image.setColorSpace(source.colorSpace());
-    for (const QString &key : source.textKeys())
-        image.setText(key, source.text(key));
     const int w = source.width(), h = source.height();
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
