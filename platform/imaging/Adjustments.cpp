@@ -340,6 +340,21 @@ QImage adjustedHsl(const QImage &picture, int hue, int saturation, int lightness
     const int turn = ((hue % 360) + 360) % 360;
     if (turn == 0 && s == 0 && l == 0)
         return workingCopy(picture);
+    if (s == -1 && qint64(picture.width()) * picture.height() > 256 * 256) {
+        // With all colour taken away the grey left depends only on the
+        // largest and smallest of the three colours, so a large picture goes
+        // through a table of every such pair (worked out the same way).
+        std::vector<uchar> grey(256 * 256);
+        for (int max = 0; max < 256; ++max) {
+            for (int min = 0; min <= max; ++min)
+                grey[std::size_t(max * 256 + min)] = uchar(qRed(hslAdjusted(qRgb(max, min, min), turn, s, l)));
+        }
+        const uchar *greyOf = grey.data();
+        return eachPixel(picture, [greyOf](QRgb p) {
+            const int v = greyOf[std::max({qRed(p), qGreen(p), qBlue(p)}) * 256 + std::min({qRed(p), qGreen(p), qBlue(p)})];
+            return qRgba(v, v, v, qAlpha(p));
+        });
+    }
     return eachPixel(picture, [&](QRgb p) { return hslAdjusted(p, turn, s, l); });
 }
 
