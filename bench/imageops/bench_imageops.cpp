@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int threads = argc > 2 ? std::max(1, atoi(argv[2])) : 2;
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     qputenv("MAGICK_THREAD_LIMIT", QByteArray::number(threads));
