@@ -1,11 +1,17 @@
 #include "platform/imaging/Adjustments.h"
 
+#include <QColorSpace>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace kv::imaging {
 
@@ -24,15 +30,95 @@ QImage workingCopy(const QImage &picture)
     return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
+// Runs `band`(first, end) over row bands of a picture `rows` high, spread
+// over the free threads of the global pool, and returns when all are done.
+// The calling thread takes bands as well, so the work ends even when no
+// thread is free (or when called from a pooled thread). Each row is worked
+// out the same way whichever band holds it, so the picture comes out the
+// same for any number of threads; one thread (maxThreadCount 1) runs it all
+// in order.
+template <typename Band>
+void inBands(int rows, Band band)
+{
+    constexpr int leastRows = 32; // below this a band costs more to hand out than to do
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int bands = std::min(threads * 4, rows / leastRows);
+    if (threads == 1 || bands < 2) {
+        band(0, rows);
+        return;
+    }
+    std::atomic<int> next{0};
+    QSemaphore finished;
+    auto work = [&] {
+        for (int i = next++; i < bands; i = next++)
+            band(int(qint64(rows) * i / bands), int(qint64(rows) * (i + 1) / bands));
+    };
+    int helpers = 0;
+    for (; helpers < std::min(threads, bands) - 1; ++helpers) {
+        if (!QThreadPool::globalInstance()->tryStart([&] {
+                work();
+                finished.release();
+            }))
+            break;
+    }
+    work();
+    finished.acquire(helpers);
+}
+
+// The pixels of a working copy, one row after another; taken once, before
+// the bands start, so that no thread detaches the picture.
+struct Rows
+{
+    uchar *bits;
+    qsizetype stride;
+    QRgb *operator[](int y) const { return reinterpret_cast<QRgb *>(bits + y * stride); }
+};
+
+Rows rowsOf(QImage &image)
+{
+    return {image.bits(), image.bytesPerLine()};
+}
+
+// An empty picture of the size, format and metadata of `source`, for a
+// result written pixel by pixel. Filled in bands, its fresh memory is
+// first touched by the threads that fill it, not copied into beforehand.
+QImage blankLike(const QImage &source)
+{
+    QImage image(source.size(), source.format());
+    if (image.isNull())
+        return image;
+    image.setDotsPerMeterX(source.dotsPerMeterX());
+    image.setDotsPerMeterY(source.dotsPerMeterY());
+    image.setOffset(source.offset());
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    image.setColorSpace(source.colorSpace());
+    for (const QString &key : source.textKeys())
+        image.setText(key, source.text(key));
+    return image;
+}
+
 template <typename PerPixel>
 QImage eachPixel(const QImage &picture, PerPixel perPixel)
 {
-    QImage image = workingCopy(picture);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = perPixel(line[x]);
-    }
+    QImage source = workingCopy(picture);
+    // A converted copy is ours to change in place; the caller's own pixels
+    // (shared when no conversion was needed) go into a new picture.
+    const bool converted = source.format() != picture.format();
+    QImage image = converted ? std::move(source) : blankLike(source);
+    if (image.isNull())
+        return workingCopy(picture);
+    const Rows rows = rowsOf(image);
+    const uchar *sourceBits = converted ? rows.bits : source.constBits();
+    const qsizetype sourceStride = converted ? rows.stride : source.bytesPerLine();
+    const int width = image.width();
+    inBands(image.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
+            QRgb *line = rows[y];
+            for (int x = 0; x < width; ++x)
+                line[x] = perPixel(from[x]);
+        }
+    });
     return image;
 }
 
@@ -52,23 +138,160 @@ Table tableOf(Curve curve)
     return table;
 }
 
-// Each pixel moved from `from` toward `to` by `amount` (1: all the way; above
-// 1 past it, away from `to`).
-QImage blend(const QImage &from, const QImage &to, double amount)
+// The hue, saturation and lightness change of one pixel, done the way QColor
+// does it (toHsl, then fromHslF and back to red, green and blue, every value
+// held in 16 bits between the steps, wrapping where QColor's do), written out
+// here because a QColor per pixel is many times slower.
+QRgb hslAdjusted(QRgb p, int turn, double s, double l)
 {
-    QImage image = workingCopy(from);
-    const QImage other = workingCopy(to);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const auto *target = reinterpret_cast<const QRgb *>(other.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb a = line[x], b = target[x];
-            line[x] = qRgba(clampByte(qRed(a) + (qRed(b) - qRed(a)) * amount),
-                            clampByte(qGreen(a) + (qGreen(b) - qGreen(a)) * amount),
-                            clampByte(qBlue(a) + (qBlue(b) - qBlue(a)) * amount), qAlpha(a));
+    constexpr float full = float(USHRT_MAX);
+    const float r = float(qRed(p) * 0x101) / full;
+    const float g = float(qGreen(p) * 0x101) / full;
+    const float b = float(qBlue(p) * 0x101) / full;
+    const float max = std::max({r, g, b});
+    const float min = std::min({r, g, b});
+    const float delta = max - min;
+    const float sum = max + min;
+    const float lightness = 0.5f * sum;
+    const quint16 light16 = quint16(qRound(lightness * full));
+    quint16 hue16 = USHRT_MAX, saturation16 = 0;
+    if (delta != 0.0f) {
+        saturation16 = quint16(qRound((lightness < 0.5f ? delta / sum : delta / (2.0f - sum)) * full));
+        float hue = r == max ? (g - b) / delta : g == max ? 2.0f + (b - r) / delta : 4.0f + (r - g) / delta;
+        hue *= 60.0f;
+        if (hue < 0.0f)
+            hue += 360.0f;
+        hue16 = quint16(qRound(hue * 100));
+    }
+
+    double hh = hue16 == USHRT_MAX ? -1.0f : hue16 / 36000.0f;
+    double ss = saturation16 / full;
+    double ll = light16 / full;
+    // Grey has no hue to turn and gains no colour.
+    if (hh >= 0) {
+        hh = std::fmod(hh + turn / 360.0, 1.0);
+        ss = s < 0 ? ss * (1 + s) : ss + (1 - ss) * s;
+    } else {
+        hh = 0;
+    }
+    ll = l < 0 ? ll * (1 + l) : ll + (1 - ll) * l;
+
+    quint16 outHue = quint16(qRound(float(hh) * 36000.0f));
+    if (outHue == 36000)
+        outHue = 0;
+    const quint16 outSaturation = quint16(qRound(float(std::clamp(ss, 0.0, 1.0)) * full));
+    const quint16 outLight = quint16(qRound(float(std::clamp(ll, 0.0, 1.0)) * full));
+    int channel[3];
+    if (outSaturation == 0) {
+        channel[0] = channel[1] = channel[2] = outLight;
+    } else if (outLight == 0) {
+        channel[0] = channel[1] = channel[2] = 0;
+    } else {
+        const float h = outHue / 36000.0f;
+        const float sf = outSaturation / full;
+        const float lf = outLight / full;
+        const float high = lf < 0.5f ? lf * (1.0f + sf) : lf + sf - (lf * sf);
+        const float low = (2.0f * lf) - high;
+        const float at[3] = {h + (1.0f / 3.0f), h, h - (1.0f / 3.0f)};
+        for (int i = 0; i < 3; ++i) {
+            float t = at[i];
+            if (t < 0.0f)
+                t += 1.0f;
+            else if (t > 1.0f)
+                t -= 1.0f;
+            int v;
+            if (t * 6.0f < 1.0f)
+                v = qRound((low + (high - low) * (t * 6.0f)) * full);
+            else if (t * 2.0f < 1.0f)
+                v = qRound(high * full);
+            else if (t * 3.0f < 2.0f)
+                v = qRound((low + (high - low) * (2.0f / 3.0f - t) * 6.0f) * full);
+            else
+                v = qRound(low * full);
+            v = quint16(v);
+            channel[i] = v == 1 ? 0 : v;
         }
     }
+    // From 16 bits to 8, to the nearest.
+    return qRgba((channel[0] + 128) / 257, (channel[1] + 128) / 257, (channel[2] + 128) / 257, qAlpha(p));
+}
+
+// Each colour's sum over the 3 x 3 square around each pixel (the edges
+// repeating their outermost pixels) handed to `finish`(pixel, red sum, green
+// sum, blue sum), whose colour the result takes. The three sums travel in one
+// 64-bit word, 16 bits each (nine bytes add up to at most 2295).
+quint64 spreadOut(QRgb p)
+{
+    return (quint64(qRed(p)) << 32) | (quint64(qGreen(p)) << 16) | quint64(qBlue(p));
+}
+
+template <typename Finish>
+QImage boxFiltered(const QImage &picture, Finish finish)
+{
+    const QImage source = workingCopy(picture);
+    QImage image = blankLike(source);
+    if (image.isNull())
+        return source;
+    const int w = source.width(), h = source.height();
+    const uchar *sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    const Rows out = rowsOf(image);
+    inBands(h, [&](int first, int end) {
+        // The sums across each of three rows (above, this, below), reused as the band moves down.
+        std::vector<quint64> across[3] = {std::vector<quint64>(std::size_t(w)), std::vector<quint64>(std::size_t(w)),
+                                          std::vector<quint64>(std::size_t(w))};
+        auto sourceRow = [&](int y) {
+            return reinterpret_cast<const QRgb *>(sourceBits + std::clamp(y, 0, h - 1) * sourceStride);
+        };
+        auto sumAcross = [&](int y, std::vector<quint64> &sums) {
+            const QRgb *row = sourceRow(y);
+            quint64 left = spreadOut(row[0]), here = left;
+            for (int x = 0; x < w; ++x) {
+                const quint64 right = x + 1 < w ? spreadOut(row[x + 1]) : here;
+                sums[std::size_t(x)] = left + here + right;
+                left = here;
+                here = right;
+            }
+        };
+        sumAcross(first - 1, across[0]);
+        sumAcross(first, across[1]);
+        for (int y = first; y < end; ++y) {
+            sumAcross(y + 1, across[(y - first + 2) % 3]);
+            const quint64 *above = across[(y - first) % 3].data();
+            const quint64 *middle = across[(y - first + 1) % 3].data();
+            const quint64 *below = across[(y - first + 2) % 3].data();
+            const QRgb *row = sourceRow(y);
+            QRgb *line = out[y];
+            for (int x = 0; x < w; ++x) {
+                const quint64 total = above[x] + middle[x] + below[x];
+                line[x] = finish(row[x], int(total >> 32), int((total >> 16) & 0xFFFF), int(total & 0xFFFF));
+            }
+        }
+    });
     return image;
+}
+
+// A sum of nine bytes divided by nine, to the nearest (a sum never falls
+// half-way, so no tie is rounded).
+int ninth(int sum)
+{
+    return (sum + 4) / 9;
+}
+
+// Each pixel moved from itself toward its 3 x 3 blur by `amount` (1: all the
+// way; below 0 away from it), through a table of every pair of values.
+QImage blendedWithBlur(const QImage &picture, double amount)
+{
+    std::vector<uchar> table(256 * 256);
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b)
+            table[std::size_t(a * 256 + b)] = uchar(clampByte(a + (b - a) * amount));
+    }
+    const uchar *moved = table.data();
+    return boxFiltered(picture, [moved](QRgb p, int r, int g, int b) {
+        return qRgba(moved[qRed(p) * 256 + ninth(r)], moved[qGreen(p) * 256 + ninth(g)],
+                     moved[qBlue(p) * 256 + ninth(b)], qAlpha(p));
+    });
 }
 
 } // namespace
@@ -117,20 +340,22 @@ QImage adjustedHsl(const QImage &picture, int hue, int saturation, int lightness
     const int turn = ((hue % 360) + 360) % 360;
     if (turn == 0 && s == 0 && l == 0)
         return workingCopy(picture);
-    return eachPixel(picture, [&](QRgb p) {
-        QColor c = QColor::fromRgb(p).toHsl();
-        double hh = c.hslHueF(), ss = c.hslSaturationF(), ll = c.lightnessF();
-        // Grey has no hue to turn and gains no colour.
-        if (hh >= 0) {
-            hh = std::fmod(hh + turn / 360.0, 1.0);
-            ss = s < 0 ? ss * (1 + s) : ss + (1 - ss) * s;
-        } else {
-            hh = 0;
+    if (s == -1 && qint64(picture.width()) * picture.height() > 256 * 256) {
+        // With all colour taken away the grey left depends only on the
+        // largest and smallest of the three colours, so a large picture goes
+        // through a table of every such pair (worked out the same way).
+        std::vector<uchar> grey(256 * 256);
+        for (int max = 0; max < 256; ++max) {
+            for (int min = 0; min <= max; ++min)
+                grey[std::size_t(max * 256 + min)] = uchar(qRed(hslAdjusted(qRgb(max, min, min), turn, s, l)));
         }
-        ll = l < 0 ? ll * (1 + l) : ll + (1 - ll) * l;
-        const QColor out = QColor::fromHslF(float(hh), float(std::clamp(ss, 0.0, 1.0)), float(std::clamp(ll, 0.0, 1.0)));
-        return qRgba(out.red(), out.green(), out.blue(), qAlpha(p));
-    });
+        const uchar *greyOf = grey.data();
+        return eachPixel(picture, [greyOf](QRgb p) {
+            const int v = greyOf[std::max({qRed(p), qGreen(p), qBlue(p)}) * 256 + std::min({qRed(p), qGreen(p), qBlue(p)})];
+            return qRgba(v, v, v, qAlpha(p));
+        });
+    }
+    return eachPixel(picture, [&](QRgb p) { return hslAdjusted(p, turn, s, l); });
 }
 
 QImage adjustedBrightnessContrast(const QImage &picture, int brightness, int contrast)
@@ -162,26 +387,7 @@ QImage gammaCorrected(const QImage &picture, double gamma)
 QImage blurred(const QImage &picture)
 {
     // A 3 x 3 box; the edges repeat their outermost pixels.
-    const QImage source = workingCopy(picture);
-    QImage image = source;
-    const int w = source.width(), h = source.height();
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            int r = 0, g = 0, b = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(std::clamp(y + dy, 0, h - 1)));
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const QRgb p = row[std::clamp(x + dx, 0, w - 1)];
-                    r += qRed(p);
-                    g += qGreen(p);
-                    b += qBlue(p);
-                }
-            }
-            line[x] = qRgba(clampByte(r / 9.0), clampByte(g / 9.0), clampByte(b / 9.0), qAlpha(line[x]));
-        }
-    }
-    return image;
+    return boxFiltered(picture, [](QRgb p, int r, int g, int b) { return qRgba(ninth(r), ninth(g), ninth(b), qAlpha(p)); });
 }
 
 QImage sharpened(const QImage &picture, int strength)
@@ -190,7 +396,7 @@ QImage sharpened(const QImage &picture, int strength)
     if (k == 0)
         return workingCopy(picture);
     // Away from the blurred picture: up to twice the detail added at 100.
-    return blend(picture, blurred(picture), -2.0 * k / 100.0);
+    return blendedWithBlur(picture, -2.0 * k / 100.0);
 }
 
 QImage softened(const QImage &picture, int strength)
@@ -198,7 +404,7 @@ QImage softened(const QImage &picture, int strength)
     const int k = std::clamp(strength, 0, 100);
     if (k == 0)
         return workingCopy(picture);
-    return blend(picture, blurred(picture), k / 100.0);
+    return blendedWithBlur(picture, k / 100.0);
 }
 
 QRect fittedInto(QSize picture, const QRect &area)
