@@ -1,11 +1,14 @@
 #pragma once
 
-// What the item dialogs share of their look: sizes given in twips, and
-// buttons that are never an automatic default (each dialog chooses its one
-// default button itself, or none).
+// What the item dialogs share of their look: sizes given in twips, the
+// designed font of the dialogs that set one, and buttons that are never an
+// automatic default (each dialog chooses its one default button itself, or
+// none).
 
 #include "catalogue-db/Numbers.h"
 
+#include <QCheckBox>
+#include <QFont>
 #include <QPushButton>
 #include <QString>
 
@@ -22,6 +25,31 @@ inline QPushButton *commandButton(const QString &caption, const char *name, QWid
     b->setObjectName(QLatin1StringView(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// Verdana 8.25 bold, as the item editor, the search and the multimedia
+// dialogs are designed.
+inline QFont dialogFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
+inline QPushButton *dialogButton(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = commandButton(caption, name, parent);
+    b->setFont(dialogFont());
+    return b;
+}
+
+inline QCheckBox *dialogCheckBox(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1StringView(name));
+    c->setFont(dialogFont());
+    return c;
 }
 
 } // namespace kv::items

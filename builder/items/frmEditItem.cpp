@@ -1,5 +1,6 @@
 #include "builder/items/frmEditItem.h"
 
+#include "builder/items/DialogLook.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageDetails.h"
@@ -43,28 +44,6 @@ constexpr int kPictureSide = 2055;
 
 const QString kCounterText = QStringLiteral("Item  %d   of   %f");
 
-int pixels(int twips)
-{
-    return int(RoundHalfEven(twips / 15.0));
-}
-
-QFont dialogFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
-}
-
-QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFont(dialogFont());
-    return b;
-}
-
 QLineEdit *makeTextBox(const char *name, int maxLength, QWidget *parent)
 {
     auto *t = new QLineEdit(parent);
@@ -77,7 +56,7 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(dialogFont());
+    l->setFont(items::dialogFont());
     l->setBuddy(buddy);
     return l;
 }
@@ -132,7 +111,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
 
     imgItemImage = new PictureBox(this);
     imgItemImage->setObjectName(QStringLiteral("imgItemImage"));
-    imgItemImage->setFixedSize(pixels(kPictureSide), pixels(kPictureSide));
+    imgItemImage->setFixedSize(items::pixelsOfTwips(kPictureSide), items::pixelsOfTwips(kPictureSide));
     imgItemImage->setFrameShape(QFrame::Box);
     // The picture that OK re-encodes is loaded by the record rules; the
     // control stays as the window's invisible part.
@@ -140,25 +119,25 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     imgDatabaseImage->setObjectName(QStringLiteral("imgDatabaseImage"));
     imgDatabaseImage->hide();
 
-    cmdImage = makeButton(QStringLiteral("&Image Details"), "cmdImage", this);
-    cmdText = makeButton(QStringLiteral("Item &Text"), "cmdText", this);
-    cmdHTMLSearchInfo = makeButton(QStringLiteral("HTML &Search Info..."), "cmdHTMLSearchInfo", this);
-    cmdOrderInformation = makeButton(QStringLiteral("Order In&formation..."), "cmdOrderInformation", this);
-    cmdMultimediaData = makeButton(QStringLiteral("&Multimedia Data..."), "cmdMultimediaData", this);
-    cmdEditImage = makeButton(QStringLiteral("Edit Ima&ge"), "cmdEditImage", this);
-    cmdOK = makeButton(QStringLiteral("&OK"), "cmdOK", this);
+    cmdImage = items::dialogButton(QStringLiteral("&Image Details"), "cmdImage", this);
+    cmdText = items::dialogButton(QStringLiteral("Item &Text"), "cmdText", this);
+    cmdHTMLSearchInfo = items::dialogButton(QStringLiteral("HTML &Search Info..."), "cmdHTMLSearchInfo", this);
+    cmdOrderInformation = items::dialogButton(QStringLiteral("Order In&formation..."), "cmdOrderInformation", this);
+    cmdMultimediaData = items::dialogButton(QStringLiteral("&Multimedia Data..."), "cmdMultimediaData", this);
+    cmdEditImage = items::dialogButton(QStringLiteral("Edit Ima&ge"), "cmdEditImage", this);
+    cmdOK = items::dialogButton(QStringLiteral("&OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = makeButton(QStringLiteral("&Cancel"), "cmdCancel", this);
-    cmdHelp = makeButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdCancel = items::dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
 
     m_searchRow = new QWidget(this);
     m_searchRow->setObjectName(QStringLiteral("searchRow"));
     lblSearch = new QLabel(kCounterText, m_searchRow);
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    lblSearch->setFont(dialogFont());
+    lblSearch->setFont(items::dialogFont());
     lblSearch->setAlignment(Qt::AlignCenter);
-    cmdSearchPrev = makeButton(QStringLiteral("Pre&vious Item"), "cmdSearchPrev", m_searchRow);
-    cmdSearchNext = makeButton(QStringLiteral("Ne&xt Item"), "cmdSearchNext", m_searchRow);
+    cmdSearchPrev = items::dialogButton(QStringLiteral("Pre&vious Item"), "cmdSearchPrev", m_searchRow);
+    cmdSearchNext = items::dialogButton(QStringLiteral("Ne&xt Item"), "cmdSearchNext", m_searchRow);
 
     // The boxes above; below them the picture beside the satellite buttons;
     // then OK, Cancel and Help; the search row last.
@@ -172,7 +151,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     fields->addWidget(txtPartNo, 5, 0);
     fields->addWidget(txtPrice, 5, 1);
     auto *satellites = new QVBoxLayout;
-    satellites->setSpacing(pixels(45));
+    satellites->setSpacing(items::pixelsOfTwips(45));
     for (QPushButton *b : {cmdImage, cmdText, cmdHTMLSearchInfo, cmdOrderInformation, cmdMultimediaData, cmdEditImage})
         satellites->addWidget(b);
     satellites->addStretch();
@@ -183,12 +162,12 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     auto *search = new QGridLayout(m_searchRow);
-    search->setContentsMargins(0, pixels(60), 0, 0);
+    search->setContentsMargins(0, items::pixelsOfTwips(60), 0, 0);
     search->addWidget(lblSearch, 0, 0, 1, 2);
     search->addWidget(cmdSearchPrev, 1, 0);
     search->addWidget(cmdSearchNext, 1, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(pixels(150), pixels(120), pixels(150), pixels(120));
+    layout->setContentsMargins(items::pixelsOfTwips(150), items::pixelsOfTwips(120), items::pixelsOfTwips(150), items::pixelsOfTwips(120));
     layout->addLayout(fields);
     layout->addLayout(middle);
     layout->addLayout(buttons);
@@ -348,7 +327,7 @@ void frmEditItem::fitWindow(bool withSearchRow)
 {
     m_searchRow->setVisible(withSearchRow);
     layout()->activate();
-    const QSize design(pixels(kDesignWidth), pixels(withSearchRow ? kDesignHeight : kHeightWithoutSearch));
+    const QSize design(items::pixelsOfTwips(kDesignWidth), items::pixelsOfTwips(withSearchRow ? kDesignHeight : kHeightWithoutSearch));
     const QSize size = design.expandedTo(layout()->totalMinimumSize()).expandedTo(layout()->totalSizeHint());
     setFixedSize(size);
     placeShape(size.height());
@@ -357,7 +336,7 @@ void frmEditItem::fitWindow(bool withSearchRow)
 // 25 twips inside each edge of the client area.
 void frmEditItem::placeShape(int height)
 {
-    const int inset = pixels(25);
+    const int inset = items::pixelsOfTwips(25);
     Shape1->setGeometry(inset, inset, width() - 2 * inset, height - 2 * inset);
     Shape1->lower();
 }

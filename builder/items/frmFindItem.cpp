@@ -1,5 +1,6 @@
 #include "builder/items/frmFindItem.h"
 
+#include "builder/items/DialogLook.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
@@ -22,36 +23,6 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 485;
-
-int pixels(int twips)
-{
-    return int(RoundHalfEven(twips / 15.0));
-}
-
-QFont dialogFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
-}
-
-QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFont(dialogFont());
-    return b;
-}
-
-QCheckBox *makeCheckBox(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    c->setFont(dialogFont());
-    return c;
-}
 
 } // namespace
 
@@ -76,20 +47,20 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     txtFind->setObjectName(QStringLiteral("txtFind"));
     lblFind = new QLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
-    lblFind->setFont(dialogFont());
+    lblFind->setFont(items::dialogFont());
     lblFind->setBuddy(txtFind);
     Frame1 = new QGroupBox(QStringLiteral("Search"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFont(dialogFont());
-    chkName = makeCheckBox(QStringLiteral("Na&me"), "chkName", Frame1);
-    chkPartNo = makeCheckBox(QStringLiteral("It&em No."), "chkPartNo", Frame1);
-    chkPrice = makeCheckBox(QStringLiteral("P&rice"), "chkPrice", Frame1);
-    chkDetails = makeCheckBox(QStringLiteral("&Details"), "chkDetails", Frame1);
-    chkText = makeCheckBox(QStringLiteral("&Text"), "chkText", Frame1);
-    cmdSearch = makeButton(QStringLiteral("&Search"), "cmdSearch", this);
+    Frame1->setFont(items::dialogFont());
+    chkName = items::dialogCheckBox(QStringLiteral("Na&me"), "chkName", Frame1);
+    chkPartNo = items::dialogCheckBox(QStringLiteral("It&em No."), "chkPartNo", Frame1);
+    chkPrice = items::dialogCheckBox(QStringLiteral("P&rice"), "chkPrice", Frame1);
+    chkDetails = items::dialogCheckBox(QStringLiteral("&Details"), "chkDetails", Frame1);
+    chkText = items::dialogCheckBox(QStringLiteral("&Text"), "chkText", Frame1);
+    cmdSearch = items::dialogButton(QStringLiteral("&Search"), "cmdSearch", this);
     cmdSearch->setDefault(true);
-    cmdCancel = makeButton(QStringLiteral("&Cancel"), "cmdCancel", this);
-    cmdHelp = makeButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdCancel = items::dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
 
     auto *find = new QHBoxLayout;
     find->addWidget(lblFind);
@@ -105,12 +76,12 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     for (QPushButton *b : {cmdSearch, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(pixels(150), pixels(120), pixels(150), pixels(120));
+    layout->setContentsMargins(items::pixelsOfTwips(150), items::pixelsOfTwips(120), items::pixelsOfTwips(150), items::pixelsOfTwips(120));
     layout->addLayout(find);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
 
-    const QSize design(pixels(4605), pixels(2580));
+    const QSize design(items::pixelsOfTwips(4605), items::pixelsOfTwips(2580));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
     installEventFilter(this);
     placeShape();
@@ -217,7 +188,7 @@ bool frmFindItem::eventFilter(QObject *watched, QEvent *event)
 // 25 twips inside each edge of the client area.
 void frmFindItem::placeShape()
 {
-    const int inset = pixels(25);
+    const int inset = items::pixelsOfTwips(25);
     Shape1->setGeometry(inset, inset, width() - 2 * inset, height() - 2 * inset);
     Shape1->lower();
 }

@@ -1,5 +1,6 @@
 #include "builder/items/frmMultimediaData.h"
 
+#include "builder/items/DialogLook.h"
 #include "builder/items/MultimediaRecords.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
@@ -25,36 +26,6 @@ namespace {
 constexpr int kHelpTopic = 483;
 constexpr int kButtonLabelLength = 40;
 
-int pixels(int twips)
-{
-    return int(RoundHalfEven(twips / 15.0));
-}
-
-QFont dialogFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    return font;
-}
-
-QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFont(dialogFont());
-    return b;
-}
-
-QCheckBox *makeCheckBox(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    c->setFont(dialogFont());
-    return c;
-}
-
 QLineEdit *makeTextBox(const char *name, QWidget *parent)
 {
     auto *t = new QLineEdit(parent);
@@ -66,7 +37,7 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(dialogFont());
+    l->setFont(items::dialogFont());
     l->setBuddy(buddy);
     return l;
 }
@@ -99,37 +70,37 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
 
     frameAudio = new QGroupBox(QStringLiteral("Audio"), this);
     frameAudio->setObjectName(QStringLiteral("frameAudio"));
-    frameAudio->setFont(dialogFont());
+    frameAudio->setFont(items::dialogFont());
     txtAudioFileName = makeTextBox("txtAudioFileName", frameAudio);
     lblAudioFileName = makeLabel(QStringLiteral("&Audio File Name:"), "lblAudioFileName", txtAudioFileName, frameAudio);
     txtAudioButtonLabel = makeTextBox("txtAudioButtonLabel", frameAudio);
     txtAudioButtonLabel->setMaxLength(kButtonLabelLength);
     lblButtonLabelAudio =
         makeLabel(QStringLiteral("&Button Label:"), "lblButtonLabelAudio", txtAudioButtonLabel, frameAudio);
-    cmdBrowseForAudio = makeButton(QStringLiteral("Browse for &Audio"), "cmdBrowseForAudio", frameAudio);
-    chkAudioShowPlayer = makeCheckBox(QStringLiteral("&Show Player"), "chkAudioShowPlayer", frameAudio);
-    cmdTestAudio = makeButton(media::kTestCaption, "cmdTestAudio", frameAudio);
+    cmdBrowseForAudio = items::dialogButton(QStringLiteral("Browse for &Audio"), "cmdBrowseForAudio", frameAudio);
+    chkAudioShowPlayer = items::dialogCheckBox(QStringLiteral("&Show Player"), "chkAudioShowPlayer", frameAudio);
+    cmdTestAudio = items::dialogButton(media::kTestCaption, "cmdTestAudio", frameAudio);
 
     frameVideo = new QGroupBox(QStringLiteral("Video"), this);
     frameVideo->setObjectName(QStringLiteral("frameVideo"));
-    frameVideo->setFont(dialogFont());
+    frameVideo->setFont(items::dialogFont());
     txtVideoFileName = makeTextBox("txtVideoFileName", frameVideo);
     lblVideoFileName = makeLabel(QStringLiteral("&Video File Name:"), "lblVideoFileName", txtVideoFileName, frameVideo);
     txtVideoButtonLabel = makeTextBox("txtVideoButtonLabel", frameVideo);
     txtVideoButtonLabel->setMaxLength(kButtonLabelLength);
     lblButtonLabelVideo =
         makeLabel(QStringLiteral("Button &Label:"), "lblButtonLabelVideo", txtVideoButtonLabel, frameVideo);
-    cmdBrowseForVideo = makeButton(QStringLiteral("Browse for &Video"), "cmdBrowseForVideo", frameVideo);
-    chkVideoShowPlayer = makeCheckBox(QStringLiteral("Show &Player"), "chkVideoShowPlayer", frameVideo);
-    chkVideoFullScreen = makeCheckBox(QStringLiteral("&Full Screen"), "chkVideoFullScreen", frameVideo);
-    cmdTestVideo = makeButton(media::kTestCaption, "cmdTestVideo", frameVideo);
+    cmdBrowseForVideo = items::dialogButton(QStringLiteral("Browse for &Video"), "cmdBrowseForVideo", frameVideo);
+    chkVideoShowPlayer = items::dialogCheckBox(QStringLiteral("Show &Player"), "chkVideoShowPlayer", frameVideo);
+    chkVideoFullScreen = items::dialogCheckBox(QStringLiteral("&Full Screen"), "chkVideoFullScreen", frameVideo);
+    cmdTestVideo = items::dialogButton(media::kTestCaption, "cmdTestVideo", frameVideo);
 
-    cmdOK = makeButton(QStringLiteral("OK"), "cmdOK", this);
+    cmdOK = items::dialogButton(QStringLiteral("OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = makeButton(QStringLiteral("Cancel"), "cmdCancel", this);
-    cmdHelp = makeButton(QStringLiteral("Help"), "cmdHelp", this);
-    chkIncCDROM = makeCheckBox(QStringLiteral("Include in &CD-ROM build?"), "chkIncCDROM", this);
-    chkIncHTML = makeCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
+    cmdCancel = items::dialogButton(QStringLiteral("Cancel"), "cmdCancel", this);
+    cmdHelp = items::dialogButton(QStringLiteral("Help"), "cmdHelp", this);
+    chkIncCDROM = items::dialogCheckBox(QStringLiteral("Include in &CD-ROM build?"), "chkIncCDROM", this);
+    chkIncHTML = items::dialogCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
     chkIncCDROM->hide();
     chkIncHTML->hide();
 
@@ -159,7 +130,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(pixels(173), pixels(120), pixels(173), pixels(120));
+    layout->setContentsMargins(items::pixelsOfTwips(173), items::pixelsOfTwips(120), items::pixelsOfTwips(173), items::pixelsOfTwips(120));
     layout->addWidget(frameAudio);
     layout->addWidget(frameVideo);
     layout->addLayout(buttons);
@@ -177,7 +148,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     setTabOrder(cmdCancel, cmdHelp);
 
     // The design's client area, or more where the fonts need it.
-    const QSize design(pixels(6600), pixels(5115));
+    const QSize design(items::pixelsOfTwips(6600), items::pixelsOfTwips(5115));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
     installEventFilter(this);
     placeShape();
@@ -303,8 +274,8 @@ bool frmMultimediaData::eventFilter(QObject *watched, QEvent *event)
 // 25 twips inside each edge of the client area.
 void frmMultimediaData::placeShape()
 {
-    const int inset = pixels(25);
-    Shape1->setGeometry(inset, inset, width() - pixels(50), height() - pixels(50));
+    const int inset = items::pixelsOfTwips(25);
+    Shape1->setGeometry(inset, inset, width() - items::pixelsOfTwips(50), height() - items::pixelsOfTwips(50));
     Shape1->lower();
 }
 
