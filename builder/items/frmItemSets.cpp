@@ -356,4 +356,10 @@ void frmItemSets::showEvent(QShowEvent *event)
     Activate();
 }
 
+void ShowItemSetsForItem(db::Database &db, QWidget *parent, int itemCode)
+{
+    frmItemSets sets(db, itemCode, parent);
+    sets.exec();
+}
+
 } // namespace kv

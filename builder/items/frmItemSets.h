@@ -111,4 +111,9 @@ private:
     int m_lastStoredSet = 0;
 };
 
+// The manager as an item's order information opens it: "&Add Set To Item"
+// shown, links to `itemCode`. Returns when the window has closed. The order
+// information dialog's hook for its "&Add Set" button takes this shape.
+void ShowItemSetsForItem(db::Database &db, QWidget *parent, int itemCode);
+
 } // namespace kv

@@ -52,10 +52,11 @@ private slots:
     void choosingASetShowsItsElements();
     void deleteSet_data();
     void deleteSet();
-    void deletedSetTakesItsElementsAndItsCodeIsNotReused();
+    void deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused();
     void deleteElement_data();
     void deleteElement();
     void addSetToItemLinksEachTime();
+    void openedForAnItemLinksTheSetShown();
     void refusedStoreIsShownAndTheDialogStaysOpen();
 
 private:
@@ -524,16 +525,24 @@ void TestItemSets::deleteSet()
     QCOMPARE(manager->cmdNewElement->isEnabled(), !left.isEmpty());
 }
 
-void TestItemSets::deletedSetTakesItsElementsAndItsCodeIsNotReused()
+void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
 {
     addSet(QStringLiteral("Size"), QStringLiteral("Size:"));
     const int colour = addSet(QStringLiteral("Colour"), QStringLiteral("Colour:"));
     addElement(colour, QStringLiteral("Red"));
     addElement(colour, QStringLiteral("Blue"));
+    // A link left behind by an item that is gone (from a file written
+    // without the database's own checks) does not keep the set.
+    QVERIFY(m_state->gDB->execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
+    QVERIFY(m_state->gDB->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"),
+                                  {m_item + 1000, colour}));
+    QVERIFY(m_state->gDB->execute(QStringLiteral("PRAGMA foreign_keys = ON")));
     auto manager = openManager();
     choose(*manager, 1);
     m_ui->answer(Answer::Yes);
     manager->cmdDeleteSet->click();
+    QCOMPARE(m_ui->messages.size(), 1); // the question only
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE SetCode = ?"), {colour}), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetDetail WHERE SetCode = ?"), {colour}), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetMaster WHERE SetCode = ?"), {colour}), 0);
 
@@ -599,6 +608,23 @@ void TestItemSets::addSetToItemLinksEachTime()
                  round);
     }
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 2);
+}
+
+void TestItemSets::openedForAnItemLinksTheSetShown()
+{
+    addSet(QStringLiteral("Size"), QStringLiteral("Size:"));
+    const int colour = addSet(QStringLiteral("Colour"), QStringLiteral("Colour:"));
+    QString seen;
+    test::whenModal(QStringLiteral("frmItemSets"), [&seen, this](QWidget *d) {
+        auto *manager = static_cast<frmItemSets *>(d);
+        seen = QStringLiteral("add set %1, %2").arg(manager->cmdAddSet->isVisible()).arg(manager->cmdCancel->text());
+        choose(*manager, 1);
+        manager->cmdAddSet->click();
+    });
+    ShowItemSetsForItem(*m_state->gDB, nullptr, m_item);
+    QCOMPARE(seen, QStringLiteral("add set 1, Cancel"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ? AND SetCode = ?"), {m_item, colour}),
+             1);
 }
 
 void TestItemSets::refusedStoreIsShownAndTheDialogStaysOpen()

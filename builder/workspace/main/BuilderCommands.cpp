@@ -18,6 +18,7 @@
 #include "builder/workspace/main/frmSlideShow.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace kv::mainwindow {
