@@ -4,6 +4,7 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
+#include "builder/items/frmItemSets.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -17,6 +18,7 @@
 #include "builder/workspace/main/frmSlideShow.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace kv::mainwindow {
@@ -189,6 +191,17 @@ const std::vector<Command> &commandTable()
          [](frmMain *w) {
              if (FindCommand())
                  FindItemOf(w->state(), w).exec();
+         }},
+        {"mnuView_ItemSets",
+         [](frmMain *w) {
+             const OpenWindow open = ItemSetsCommand();
+             if (!open)
+                 return;
+             frmItemSets sets(*w->state().gDB, w->state().gItemCode, w);
+             sets.cmdAddSet->setVisible(!open->options.hideAddSet);
+             if (!open->options.cancelCaption.isEmpty())
+                 sets.cmdCancel->setText(open->options.cancelCaption);
+             sets.exec();
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},

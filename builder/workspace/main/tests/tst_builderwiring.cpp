@@ -199,7 +199,7 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
          {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
           "mnuEdit_Image", "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
           "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_CategoryPref",
-          "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_ItemSets", "mnuView_PrivateLabel",
+          "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_PrivateLabel",
           "mnuPopEditImage"})
         QVERIFY2(!command(name)->isEnabled(), name);
     for (const char *key : {"ECatForm", "ECtgSet", "EImg", "CatDis", "HTML"})
@@ -277,6 +277,13 @@ void TestBuilderWiring::dialogsOpenInTheCommandsMode()
         {"mnuView_CompanyDefault", MakeKey(NodeKind::Catalog, kitchen), QStringLiteral("frmCompanyDetails"),
          [](QWidget *d) { return QStringLiteral("default %1").arg(static_cast<frmCompanyDetails *>(d)->isDefault); },
          QStringLiteral("default 1")},
+        {"mnuView_ItemSets", MakeKey(NodeKind::Catalog, kitchen), QStringLiteral("frmItemSets"),
+         [](QWidget *d) {
+             return QStringLiteral("add set %1, %2")
+                 .arg(test::child<QPushButton>(d, "cmdAddSet")->isVisible())
+                 .arg(test::child<QPushButton>(d, "cmdCancel")->text());
+         },
+         QStringLiteral("add set 0, &Close")},
     };
     for (const Case &c : cases) {
         selectTreeNode(c.treeKey);

@@ -1,0 +1,119 @@
+#pragma once
+
+// The option set manager: the option sets of the catalogue database with
+// their elements (builder/items/OptionSets.h). Every change is written at
+// once, by this window or by its two dialogs (frmNewItemSet.h); Cancel and
+// Close only close. Opened from the Settings menu it maintains the sets only
+// (cmdAddSet hidden, cmdCancel captioned "&Close"); opened from an item's
+// order information, "&Add Set To Item" links the current set to that item
+// and closes.
+
+#include "builder/items/OptionSets.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kv {
+
+namespace db {
+class Database;
+}
+
+class BorderShape;
+
+class frmItemSets : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `itemCode` is the item "&Add Set To Item" links to (gItemCode).
+    frmItemSets(db::Database &db, int itemCode, QWidget *parent = nullptr);
+
+    // Set by the set dialog once it stored a set: the next activation shows
+    // that set. Cleared by the activation that reads it.
+    bool isChange = false;
+    // Set by the element dialog once it stored an element: activations keep
+    // the set list and the current set until a set is stored or deleted.
+    bool isElement = false;
+
+    // Unless isElement holds: lists every set again and makes the first one
+    // current.
+    void refreshSets();
+    // Lists the current set's elements; nothing is selected afterwards.
+    void refreshElements();
+    // What happens each time the window becomes active: when it is shown and
+    // after a dialog it opened has closed.
+    void Activate();
+
+    // The current set; nothing while no set exists.
+    const items::OptionSet *currentSet() const;
+    // The element the element dialog modifies (chosen by cmdModifyElement).
+    std::optional<items::SetElement> currentElement() const { return m_element; }
+    // What a dialog that stored a set tells the window: the set the next
+    // activation makes current while isChange holds.
+    void noteStoredSet(int code) { m_lastStoredSet = code; }
+    db::Database &database() { return m_db; }
+
+    void comboSets_Click();
+    void cmdNewSet_Click();
+    void cmdModifySet_Click();
+    void cmdDeleteSet_Click();
+    void cmdNewElement_Click();
+    void cmdModifyElement_Click();
+    void cmdDeleteElement_Click();
+    void cmdAddSet_Click();
+
+    QGroupBox *fraSets;
+    QComboBox *comboSets;
+    QLabel *lblLabel;
+    QLineEdit *txtSetLebel;
+    QPushButton *cmdNewSet;
+    QPushButton *cmdModifySet;
+    QPushButton *cmdDeleteSet;
+    QGroupBox *fraElements;
+    QListWidget *listElements;
+    QPushButton *cmdNewElement;
+    QPushButton *cmdModifyElement;
+    QPushButton *cmdDeleteElement;
+    QPushButton *cmdAddSet;
+    QPushButton *cmdHelp;
+    QPushButton *cmdCancel;
+    BorderShape *Shape1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showCurrentSet();
+    void updateElementButtons();
+    // The element of the current set whose text is the selected entry's.
+    std::optional<items::SetElement> selectedElement() const;
+    // Shows a dialog it opened, then activates again, as the window does
+    // when the dialog closes.
+    void openChild(QDialog &dialog);
+
+    db::Database &m_db;
+    int m_itemCode;
+    std::vector<items::OptionSet> m_sets;
+    int m_current = -1;
+    std::vector<items::SetElement> m_elements;
+    std::optional<items::SetElement> m_element;
+    int m_lastStoredSet = 0;
+};
+
+// The manager as an item's order information opens it: "&Add Set To Item"
+// shown, links to `itemCode`. Returns when the window has closed. The order
+// information dialog's hook for its "&Add Set" button takes this shape.
+void ShowItemSetsForItem(db::Database &db, QWidget *parent, int itemCode);
+
+} // namespace kv
