@@ -42,6 +42,7 @@ private slots:
     void storedDiscountShown_data();
     void storedDiscountShown();
     void cancelStoresNothing();
+    void numberBoxesTakeDigitsAndPointOnly();
     void setLinksRemovedAtOnce();
     void removeSetEnabling();
     void addSetThroughTheManager();
@@ -225,6 +226,21 @@ void TestOrderDialogs::cancelStoresNothing()
     dialog.cmdCancel->click();
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 0.0);
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), 0);
+}
+
+void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
+{
+    makeScheme(QStringLiteral("Bulk"));
+    frmOrderInformation order(*m_state, m_item);
+    frmItemDiscounts schemes(*m_state->gDB);
+    for (QLineEdit *box : {order.txtShippingPriceBaseCost, schemes.txtTo[0], schemes.txtDiscount[0]}) {
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("1a,2.5-+ 3"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("12.5"));
+    }
+    QCOMPARE(order.txtShippingPriceBaseCost->maxLength(), 15);
+    QCOMPARE(schemes.txtTo[0]->maxLength(), 15);
 }
 
 void TestOrderDialogs::setLinksRemovedAtOnce()
