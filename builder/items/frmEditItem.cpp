@@ -5,6 +5,7 @@
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageDetails.h"
 #include "builder/items/frmImageText.h"
+#include "builder/items/frmOrderInformation.h"
 #include "builder/items/frmMultimediaData.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
@@ -500,8 +501,12 @@ void frmEditItem::showEvent(QShowEvent *event)
 frmEditItem &ItemEditorOf(BuilderState &state, QWidget *owner)
 {
     auto *editor = owner->findChild<frmEditItem *>(QStringLiteral("frmEditItem"), Qt::FindDirectChildrenOnly);
-    if (!editor)
+    if (!editor) {
         editor = new frmEditItem(state, owner);
+        editor->orderInformation = [&state, editor](QWidget *parent) {
+            ShowOrderInformation(state, editor->itemCode(), parent);
+        };
+    }
     return *editor;
 }
 

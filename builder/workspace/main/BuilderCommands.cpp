@@ -5,6 +5,7 @@
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
 #include "builder/items/frmItemSets.h"
+#include "builder/items/frmItemDiscounts.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -227,6 +228,14 @@ const std::vector<Command> &commandTable()
         {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state()); }},
         {"mnuFileExport", [](frmMain *w) { exportItems(w); }},
         {"mnuFile_Import", [](frmMain *w) { importItems(w); }},
+        // Settings.
+        {"mnuView_ItemDisc",
+         [](frmMain *w) {
+             if (!w->state().gDB)
+                 return;
+             frmItemDiscounts schemes(*w->state().gDB, w);
+             schemes.exec();
+         }},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "builder/catalogue/CategoryDialogs.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
+#include "builder/items/frmItemDiscounts.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -74,6 +75,7 @@ private slots:
     void insertItemFromTheToolbar();
     void newCategoryContinuesToAddItems();
     void findOpensTheMatchInTheEditor();
+    void itemDiscountsFromTheSettingsMenu();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -199,7 +201,7 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
          {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
           "mnuEdit_Image", "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
           "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_CategoryPref",
-          "mnuView_ColorSettings", "mnuView_ItemDisc", "mnuView_PrivateLabel",
+          "mnuView_ColorSettings", "mnuView_PrivateLabel",
           "mnuPopEditImage"})
         QVERIFY2(!command(name)->isEnabled(), name);
     for (const char *key : {"ECatForm", "ECtgSet", "EImg", "CatDis", "HTML"})
@@ -662,6 +664,25 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
     QVERIFY(find);
     QVERIFY(!find->isVisible());
     QCOMPARE(find->txtFind->text(), QStringLiteral("RAKE"));
+}
+
+void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
+{
+    test::whenModal(QStringLiteral("frmItemDiscounts"), [](QWidget *dialog) {
+        auto *schemes = static_cast<frmItemDiscounts *>(dialog);
+        test::whenModal(QStringLiteral("frmNewDiscount"), [](QWidget *name) {
+            test::child<QLineEdit>(name, "txtName")->setText(QStringLiteral("Bulk"));
+            test::child<QLineEdit>(name, "txtLabel")->setText(QStringLiteral("Buy more"));
+            test::child<QPushButton>(name, "cmdCreate")->click();
+        });
+        schemes->cmdNew->click();
+        schemes->txtDiscount[0]->setText(QStringLiteral("5"));
+        schemes->cmdOK->click();
+    });
+    run("mnuView_ItemDisc");
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DiscountMaster WHERE DiscountName = 'Bulk' AND To0 = '+' "
+                                  "AND Disc0 = 5")),
+             1);
 }
 
 QTEST_MAIN(TestBuilderWiring)

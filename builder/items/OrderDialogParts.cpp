@@ -1,0 +1,48 @@
+#include "builder/items/OrderDialogParts.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace kv::items {
+
+namespace {
+
+class NumericKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        // Keys that type nothing (arrows, Enter, Esc, Backspace) pass.
+        if (typed.isEmpty() || !typed.at(0).isPrint())
+            return false;
+        return !(typed.size() == 1 && ((typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9')) || typed.at(0) == QLatin1Char('.')));
+    }
+};
+
+} // namespace
+
+void AcceptNumericKeysOnly(QLineEdit *box)
+{
+    box->installEventFilter(new NumericKeyFilter(box));
+}
+
+void ApplyDialogLook(QWidget *dialog)
+{
+    QPalette sand = dialog->palette();
+    sand.setColor(QPalette::Window, QColor(226, 208, 164));
+    sand.setColor(QPalette::Button, QColor(255, 206, 132));
+    dialog->setPalette(sand);
+    dialog->setAutoFillBackground(true);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    dialog->setFont(font);
+}
+
+} // namespace kv::items

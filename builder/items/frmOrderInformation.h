@@ -1,0 +1,78 @@
+#pragma once
+
+// The order information of the item open in the item editor: its shipping
+// base cost and quantity discount scheme, which OK stores, and its links to
+// option sets, which Add Set and Remove Set change at once (Cancel keeps
+// them). Opens the quantity discount schemes window from its "...." button.
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kv {
+
+struct BuilderState;
+class BorderShape;
+
+class frmOrderInformation : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `itemCode`: the item's row, which the editor keeps current in rsItem.
+    frmOrderInformation(BuilderState &state, int itemCode, QWidget *parent = nullptr);
+    ~frmOrderInformation() override;
+
+    // The option set manager with its "Add Set To Item" button, for the
+    // item: it adds the link itself. Add Set stays disabled while empty.
+    std::function<void(QWidget *parent, int itemCode)> optionSetManager;
+
+    // Refill the set list and the discount list from the tables; the
+    // discount list returns to the scheme stored in the item.
+    void displayItemSets();
+    void displayDiscounts();
+
+    int exec() override;
+
+    QLabel *lblShipping;
+    QLineEdit *txtShippingPriceBaseCost;
+    QLabel *lblDiscount;
+    QComboBox *comboDiscount;
+    QPushButton *cmdDiscount;
+    QLabel *lblItemSets;
+    QListWidget *listItemSetUsed;
+    QPushButton *cmdAddSet;
+    QPushButton *cmdRemoveSet;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    BorderShape *Shape1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void cmdOK_Click();
+    void cmdAddSet_Click();
+    void cmdRemoveSet_Click();
+    void cmdDiscount_Click();
+    void enableRemoveSet();
+
+    BuilderState &m_state;
+    int m_itemCode;
+};
+
+// Shows the order information of the item `itemCode` modally, then puts
+// rsItem on that item's row again, read afresh.
+void ShowOrderInformation(BuilderState &state, int itemCode, QWidget *parent);
+
+} // namespace kv
