@@ -1,6 +1,7 @@
 #include "builder/items/frmEditItem.h"
 
 #include "builder/items/ItemRecords.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageDetails.h"
 #include "builder/items/frmImageText.h"
@@ -523,6 +524,12 @@ frmEditItem &ItemEditorOf(BuilderState &state, QWidget *owner)
     auto *editor = owner->findChild<frmEditItem *>(QStringLiteral("frmEditItem"), Qt::FindDirectChildrenOnly);
     if (!editor)
         editor = new frmEditItem(state, owner);
+    // The image editor, on the item's row once it exists; while a new item
+    // has no row yet, the item editor's own OK stores the picture.
+    if (!editor->imageEditor)
+        editor->imageEditor = [&state, editor](const QString &imageName, const QString &caption) {
+            EditItemPicture(state, editor, editor->isNew ? 0 : editor->itemCode(), imageName, caption);
+        };
     return *editor;
 }
 

@@ -4,6 +4,8 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
+#include "builder/items/ItemRecords.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -16,6 +18,7 @@
 #include "builder/workspace/main/frmMain.h"
 #include "builder/workspace/main/frmSlideShow.h"
 
+#include <QFile>
 #include <QListView>
 #include <QTreeWidget>
 
@@ -189,6 +192,17 @@ const std::vector<Command> &commandTable()
          [](frmMain *w) {
              if (FindCommand())
                  FindItemOf(w->state(), w).exec();
+         }},
+        {"mnuEdit_Image",
+         [](frmMain *w) {
+             auto &s = w->state();
+             const OpenWindow open = EditImageCommand(s, CurrentSelection(s));
+             if (!open)
+                 return;
+             EditItemPicture(s, w, s.gItemCode, open->options.imageName, open->options.caption);
+             // The stored picture's copy is not needed once the editor closed.
+             if (open->options.caption == items::databaseImageMarker())
+                 QFile::remove(open->options.imageName);
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},
