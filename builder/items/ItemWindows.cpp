@@ -1,9 +1,15 @@
 #include "builder/items/ItemWindows.h"
 
+#include "builder/items/EditedPicture.h"
 #include "builder/items/frmHTMLSearchInfo.h"
+#include "builder/items/frmImageEditor.h"
 #include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
+
+#include <QDir>
 
 namespace kv {
 
@@ -36,6 +42,25 @@ void editSearchData(db::Recordset *rs, int code, QWidget *parent)
 }
 
 } // namespace
+
+void EditItemPicture(BuilderState &s, QWidget *parent, int itemCode, const QString &imageName, const QString &caption)
+{
+    ShowImageEditor(parent, imageName, caption, s.gSaveImageFilter, [&s, itemCode](const QString &savedFile) {
+        s.gImageFile = savedFile;
+        if (itemCode <= 0 || !s.gDB)
+            return;
+        const QString scratch = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmstoreimage.jpg"));
+        const auto stored = items::StoreEditedPicture(*s.gDB, itemCode, savedFile, scratch);
+        if (!stored) {
+            ui::current().message(QStringLiteral("Error:") + stored.error().description, ui::Icon::Critical);
+            return;
+        }
+        if (stored->thumbnailError)
+            ui::current().message(QStringLiteral("Error:") + stored->thumbnailError->description, ui::Icon::Critical);
+        if (stored->listChanged)
+            Tree1_Click(s);
+    });
+}
 
 void InstallItemWindows(BuilderState &s)
 {

@@ -2,6 +2,7 @@
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/ItemRecords.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageDetails.h"
 #include "builder/items/frmImageText.h"
@@ -507,6 +508,12 @@ frmEditItem &ItemEditorOf(BuilderState &state, QWidget *owner)
             ShowOrderInformation(state, editor->itemCode(), parent);
         };
     }
+    // The image editor, on the item's row once it exists; while a new item
+    // has no row yet, the item editor's own OK stores the picture.
+    if (!editor->imageEditor)
+        editor->imageEditor = [&state, editor](const QString &imageName, const QString &caption) {
+            EditItemPicture(state, editor, editor->isNew ? 0 : editor->itemCode(), imageName, caption);
+        };
     return *editor;
 }
 

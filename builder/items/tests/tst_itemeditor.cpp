@@ -4,6 +4,7 @@
 #include "builder/items/ItemRecords.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
+#include "builder/items/frmImageEditor.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/RecordingExplorer.h"
 #include "builder/state/testsupport/StateFixtures.h"
@@ -66,6 +67,7 @@ private slots:
     void priceBoxTakesDigitsAndPoint();
     void editImageByOption_data();
     void editImageByOption();
+    void editImageStoresTheSavedEdit();
     void searchRowOnlyInSearchMode();
 
     void searchStepsThroughMatches();
@@ -452,6 +454,37 @@ void TestItemEditor::editImageByOption()
     }
     const QString path = option == 0 ? m_picture : frmEditItem::temporaryPicturePath();
     QCOMPARE(opened, (QStringList{path, caption == QLatin1String("file") ? m_picture : caption}));
+}
+
+void TestItemEditor::editImageStoresTheSavedEdit()
+{
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
+                         {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red), m_lamp}));
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    QVERIFY(e.imageEditor);
+    runEditor(e, [&](frmEditItem *w) {
+        test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *shown) {
+            auto *viewer = static_cast<frmImageEditor *>(shown);
+            QCOMPARE(viewer->ImageName, frmEditItem::temporaryPicturePath());
+            QCOMPARE(viewer->windowTitle(), items::databaseImageMarker());
+            viewer->ButtonClick(QStringLiteral("Rotate90"));
+            m_ui->answer(ui::Answer::Yes, QStringLiteral("save the changes"));
+            viewer->ButtonClick(QStringLiteral("Save"));
+            viewer->reject();
+        });
+        w->cmdEditImage->click();
+        w->cmdCancel->click();
+    });
+    // The item holds the turned picture and a thumbnail made from it, though
+    // the item editor was cancelled.
+    QImage stored;
+    QVERIFY(stored.loadFromData(field(m_lamp, QStringLiteral("Image")).toByteArray()));
+    QCOMPARE(stored.size(), QSize(30, 60));
+    QImage thumbnail;
+    QVERIFY(thumbnail.loadFromData(field(m_lamp, QStringLiteral("Thumb")).toByteArray()));
+    QVERIFY(thumbnail.height() > thumbnail.width());
 }
 
 void TestItemEditor::searchRowOnlyInSearchMode()

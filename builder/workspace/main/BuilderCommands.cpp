@@ -6,6 +6,8 @@
 #include "builder/items/frmFindItem.h"
 #include "builder/items/frmItemSets.h"
 #include "builder/items/frmItemDiscounts.h"
+#include "builder/items/ItemRecords.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -18,6 +20,7 @@
 #include "builder/workspace/main/frmMain.h"
 #include "builder/workspace/main/frmSlideShow.h"
 
+#include <QFile>
 #include <QListView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -203,6 +206,17 @@ const std::vector<Command> &commandTable()
              if (!open->options.cancelCaption.isEmpty())
                  sets.cmdCancel->setText(open->options.cancelCaption);
              sets.exec();
+         }},
+        {"mnuEdit_Image",
+         [](frmMain *w) {
+             auto &s = w->state();
+             const OpenWindow open = EditImageCommand(s, CurrentSelection(s));
+             if (!open)
+                 return;
+             EditItemPicture(s, w, s.gItemCode, open->options.imageName, open->options.caption);
+             // The stored picture's copy is not needed once the editor closed.
+             if (open->options.caption == items::databaseImageMarker())
+                 QFile::remove(open->options.imageName);
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},

@@ -215,10 +215,11 @@ OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
     QString imageName;
     QString caption;
     if (!option.isNull() && option.toInt() == 1) {
-        const QString file = QStringLiteral("itmtempimage.jpg");
+        // The copy lives in the private temporary folder, as the item
+        // editor's does.
+        imageName = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
         // A failure leaves no file behind and is not reported here.
-        static_cast<void>(LoadFieldPicture(rs, QStringLiteral("Image"), file, 0));
-        imageName = AppPaths::dataPath(file);
+        static_cast<void>(LoadFieldPicture(rs, QStringLiteral("Image"), imageName, 0));
         caption = QStringLiteral("[Database Image]");
     } else if (!option.isNull() && option.toInt() == 0) {
         imageName = rs.text(QStringLiteral("imagefile"));

@@ -8,6 +8,9 @@
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
 #include "builder/items/frmItemDiscounts.h"
+#include "builder/items/frmImageEditor.h"
+#include "builder/items/ItemRecords.h"
+#include "platform/AppPaths.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -22,7 +25,9 @@
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +78,8 @@ private slots:
     void editItemWritesAndRenewsTheList_data();
     void editItemWritesAndRenewsTheList();
     void insertItemFromTheToolbar();
+    void editImageStoresTheEditInTheItem_data();
+    void editImageStoresTheEditInTheItem();
     void newCategoryContinuesToAddItems();
     void findOpensTheMatchInTheEditor();
     void itemDiscountsFromTheSettingsMenu();
@@ -199,13 +206,16 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     selectListEntry(MakeKey(NodeKind::Item, spade));
     for (const char *name :
          {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
-          "mnuEdit_Image", "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
+          "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
           "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_CategoryPref",
-          "mnuView_ColorSettings", "mnuView_PrivateLabel",
-          "mnuPopEditImage"})
+          "mnuView_ColorSettings", "mnuView_PrivateLabel"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"ECatForm", "ECtgSet", "EImg", "CatDis", "HTML"})
+    for (const char *key : {"ECatForm", "ECtgSet", "CatDis", "HTML"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
+    // The image editor is on from the menu, the pop-up and the toolbar.
+    for (const char *name : {"mnuEdit_Image", "mnuPopEditImage"})
+        QVERIFY2(command(name)->isEnabled(), name);
+    QVERIFY(m_window->toolButton(QStringLiteral("EImg"))->isEnabled());
     // Those with windows are on; Paste waits for something on the clipboard.
     for (const QString &name : mainwindow::builderCommandNames())
         QVERIFY2(command(name.toLatin1().constData())->isEnabled() == (name != QLatin1String("mnuEdit_Paste")),
@@ -600,6 +610,66 @@ void TestBuilderWiring::editItemWritesAndRenewsTheList()
              1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND ItemName = 'Rake'"), {rake}), 1);
     QVERIFY(listTexts().contains(QStringLiteral("Border Spade")));
+}
+
+void TestBuilderWiring::editImageStoresTheEditInTheItem_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("menu, picture file") << QStringLiteral("mnuEdit_Image") << false;
+    QTest::newRow("pop-up, stored picture") << QStringLiteral("mnuPopEditImage") << true;
+    QTest::newRow("toolbar, stored picture") << QStringLiteral("EImg") << true;
+}
+
+void TestBuilderWiring::editImageStoresTheEditInTheItem()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stored);
+    if (stored) {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG"));
+        QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
+                             {items::databaseImageMarker(), jpeg, spade}));
+    }
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    selectListEntry(MakeKey(NodeKind::Item, spade));
+    const QString copy = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+    test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *dialog) {
+        auto *editor = static_cast<frmImageEditor *>(dialog);
+        QCOMPARE(editor->windowTitle(), stored ? items::databaseImageMarker() : m_picture);
+        QCOMPARE(editor->ImageName, stored ? copy : m_picture);
+        editor->ButtonClick(QStringLiteral("Rotate90"));
+        m_ui->answer(ui::Answer::Yes, QStringLiteral("save the changes"));
+        editor->ButtonClick(QStringLiteral("Save"));
+        editor->reject();
+    });
+    if (how == QLatin1String("EImg"))
+        m_window->toolButton(how)->trigger();
+    else
+        run(how.toLatin1().constData());
+
+    // The item's picture and its thumbnail both show the turned picture.
+    const auto pictureOf = [this](const char *field) {
+        QImage picture;
+        picture.loadFromData(db().scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?")
+                                             .arg(QLatin1StringView(field)),
+                                         {spade})
+                                 .value_or(QVariant())
+                                 .toByteArray());
+        return picture;
+    };
+    const QImage thumbnail = pictureOf("Thumb");
+    QVERIFY(!thumbnail.isNull());
+    QVERIFY(thumbnail.height() > thumbnail.width());
+    if (stored) {
+        QCOMPARE(pictureOf("Image").size(), QSize(200, 320));
+        QVERIFY2(!QFile::exists(copy), "the stored picture's copy is removed");
+    } else {
+        QCOMPARE(QImage(m_picture).size(), QSize(200, 320));
+    }
 }
 
 void TestBuilderWiring::insertItemFromTheToolbar()

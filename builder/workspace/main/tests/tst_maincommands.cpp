@@ -4,8 +4,10 @@
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/main/MainCommands.h"
+#include "platform/AppPaths.h"
 #include "platform/testsupport/ScriptedUi.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -325,7 +327,7 @@ void TestMainCommands::editImage()
     QVERIFY(m_state->gDB->execute(
         QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
         {option, file, bytes, boot}));
-    QFile::remove(m_dir.filePath(QStringLiteral("itmtempimage.jpg")));
+    QFile::remove(QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
     shown(EditImageCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
@@ -342,7 +344,9 @@ void TestMainCommands::editImage()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, Window::frmViewer);
     if (option.toInt() == 1) {
-        const QString temp = m_dir.filePath(QStringLiteral("itmtempimage.jpg"));
+        // In the private temporary folder, not beside the database.
+        const QString temp = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("itmtempimage.jpg"))));
         QCOMPARE(m_shown[0].options, (WindowOptions{.imageName = temp, .caption = QStringLiteral("[Database Image]")}));
         QFile written(temp);
         QVERIFY(written.open(QIODevice::ReadOnly));

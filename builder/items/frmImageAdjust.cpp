@@ -1,0 +1,204 @@
+#include "builder/items/frmImageAdjust.h"
+
+#include "builder/items/DialogLook.h"
+#include "builder/items/frmImageEditor.h"
+#include "platform/imaging/Adjustments.h"
+#include "platform/widgets/BorderShape.h"
+#include "platform/widgets/PictureBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using items::commandButton;
+using items::pixelsOfTwips;
+
+namespace {
+
+// The preview's size: the copy it starts from is reduced to this once, so a
+// slider move costs a screen-size operation, not one on the whole picture.
+const QSize kPreviewSize(pixelsOfTwips(4800), pixelsOfTwips(3600));
+
+QSlider *makeSlider(const char *name, int minimum, int maximum, int value, int smallStep, int pageStep)
+{
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QLatin1StringView(name));
+    slider->setRange(minimum, maximum);
+    slider->setValue(value);
+    slider->setSingleStep(smallStep);
+    slider->setPageStep(pageStep);
+    return slider;
+}
+
+QLabel *caption(const QString &text)
+{
+    return new QLabel(text);
+}
+
+QString gammaText(int sliderValue)
+{
+    return QLocale().toString(sliderValue / 100.0, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+frmImageAdjust::frmImageAdjust(Adjustment kind, frmImageEditor &editor)
+    : QDialog(&editor), m_kind(kind), m_editor(editor)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette sand = palette();
+    sand.setColor(QPalette::Window, QColor(226, 208, 164));
+    sand.setColor(QPalette::Button, QColor(255, 206, 132));
+    setPalette(sand);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+    new BorderShape(this, pixelsOfTwips(25));
+
+    auto *frame = new QGroupBox(QStringLiteral("Preview"));
+    frame->setObjectName(QStringLiteral("Frame1"));
+    Imagx = new PictureBox;
+    Imagx->setObjectName(QStringLiteral("Imagx"));
+    Imagx->setFixedSize(kPreviewSize);
+    (new QVBoxLayout(frame))->addWidget(Imagx);
+
+    auto *controls = new QGridLayout;
+    switch (kind) {
+    case Adjustment::Brightness:
+        setObjectName(QStringLiteral("frmBrightness"));
+        setWindowTitle(QStringLiteral("Brightness"));
+        sliders.push_back(makeSlider("sldBrightness", -100, 100, 0, 1, 5));
+        controls->addWidget(caption(QStringLiteral("Brightness")), 0, 0);
+        controls->addWidget(sliders[0], 0, 1);
+        break;
+    case Adjustment::Contrast:
+        setObjectName(QStringLiteral("frmContrast"));
+        setWindowTitle(QStringLiteral("Contrast"));
+        sliders.push_back(makeSlider("sldContrast", -100, 100, 0, 1, 5));
+        controls->addWidget(caption(QStringLiteral("Contrast")), 0, 0);
+        controls->addWidget(sliders[0], 0, 1);
+        break;
+    case Adjustment::ColorLevels: {
+        setObjectName(QStringLiteral("frmColorLevels"));
+        setWindowTitle(QStringLiteral("Color Levels"));
+        sliders.push_back(makeSlider("SldCyanRed", -100, 100, 0, 1, 5));
+        sliders.push_back(makeSlider("sldMagentaGreen", -100, 100, 0, 1, 5));
+        sliders.push_back(makeSlider("SldYellowBlue", -100, 100, 0, 1, 5));
+        const char *ends[3][2] = {{"Cyan", "Red"}, {"Magenta", "Green"}, {"Yellow", "Blue"}};
+        for (int row = 0; row < 3; ++row) {
+            controls->addWidget(caption(QLatin1StringView(ends[row][0])), row, 0);
+            controls->addWidget(sliders[row], row, 1);
+            controls->addWidget(caption(QLatin1StringView(ends[row][1])), row, 2);
+        }
+        break;
+    }
+    case Adjustment::Gamma:
+        setObjectName(QStringLiteral("frmGamma"));
+        setWindowTitle(QStringLiteral("Adjust Gamma"));
+        sliders.push_back(makeSlider("sldGamma", 1, 1000, 100, 50, 100));
+        lblGamma = new QLabel(gammaText(100));
+        lblGamma->setObjectName(QStringLiteral("lblGamma"));
+        controls->addWidget(caption(QStringLiteral("Gamma")), 0, 0);
+        controls->addWidget(sliders[0], 0, 1);
+        controls->addWidget(lblGamma, 0, 2);
+        break;
+    }
+
+    cmdApply = commandButton(QStringLiteral("&Apply"), "cmdApply");
+    cmdCancel = commandButton(QStringLiteral("&Close"), "cmdCancel");
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdApply);
+    buttons->addWidget(cmdCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(pixelsOfTwips(150), pixelsOfTwips(150), pixelsOfTwips(150), pixelsOfTwips(150));
+    layout->addWidget(frame);
+    layout->addLayout(controls);
+    layout->addLayout(buttons);
+
+    // Brightness and contrast sit at the screen's top left, out of the
+    // picture's way; the other two keep their place over the editor.
+    if (kind == Adjustment::Brightness || kind == Adjustment::Contrast)
+        move(0, 0);
+
+    const QImage &whole = editor.picture().image();
+    m_source = whole.width() > kPreviewSize.width() || whole.height() > kPreviewSize.height()
+                   ? whole.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                   : whole;
+    m_preview = m_source;
+    Imagx->showImage(m_preview);
+
+    for (QSlider *slider : sliders)
+        connect(slider, &QSlider::valueChanged, this, &frmImageAdjust::updatePreview);
+    connect(cmdApply, &QPushButton::clicked, this, &frmImageAdjust::cmdApply_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+float frmImageAdjust::gamma() const
+{
+    return float(sliders[0]->value() / 100.0);
+}
+
+namespace {
+
+QImage adjustedBy(Adjustment kind, const std::vector<int> &values, const QImage &picture)
+{
+    switch (kind) {
+    case Adjustment::Brightness:
+        return imaging::adjustedBrightnessContrast(picture, values[0], 0);
+    case Adjustment::Contrast:
+        return imaging::adjustedBrightnessContrast(picture, 0, values[0]);
+    case Adjustment::ColorLevels:
+        return imaging::balancedColours(picture, values[0], values[1], values[2]);
+    case Adjustment::Gamma:
+        // The gamma is a single-precision number.
+        return imaging::gammaCorrected(picture, float(values[0] / 100.0));
+    }
+    return picture;
+}
+
+} // namespace
+
+std::vector<int> frmImageAdjust::values() const
+{
+    std::vector<int> read;
+    for (const QSlider *slider : sliders)
+        read.push_back(slider->value());
+    return read;
+}
+
+QImage frmImageAdjust::adjusted(const QImage &picture) const
+{
+    return adjustedBy(m_kind, values(), picture);
+}
+
+void frmImageAdjust::updatePreview()
+{
+    // Always from the untouched copy, so effects never pile up.
+    m_preview = adjusted(m_source);
+    Imagx->showImage(m_preview);
+    if (lblGamma)
+        lblGamma->setText(gammaText(sliders[0]->value()));
+}
+
+void frmImageAdjust::cmdApply_Click()
+{
+    // Undo in the editor takes the adjustment back.
+    m_editor.picture().keepUndo();
+    // The values are read here: the operation runs on a worker thread.
+    m_editor.applyToPicture([kind = m_kind, values = values()](const QImage &picture) {
+        return adjustedBy(kind, values, picture);
+    });
+    accept();
+}
+
+} // namespace kv

@@ -1,0 +1,327 @@
+#include "builder/items/frmImageEditor.h"
+
+#include "builder/items/frmImageAdjust.h"
+#include "platform/imaging/Adjustments.h"
+#include "platform/tasks/TaskRunner.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/PictureBox.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QToolBar>
+
+#include <variant>
+
+namespace kv {
+
+namespace {
+
+constexpr int kHelpTopic = 5;
+
+// Twips to pixels, 15 to a pixel.
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
+
+const QString kSaveQuestion = QStringLiteral("Do You want to save the changes ?");
+
+void showError(const Error &error)
+{
+    ui::current().message(QStringLiteral("Error:") + error.description, ui::Icon::Critical);
+}
+
+// Work on the picture object while the window waits (user input held back).
+Result<void> runOnWorker(std::function<Result<void>()> work)
+{
+    tasks::Task<std::monostate> task;
+    if (!task.start([&work](tasks::TaskContext &) -> Result<std::monostate> {
+            if (auto done = work(); !done)
+                return done.error();
+            return std::monostate{};
+        }))
+        return Error{Error::kUnnumbered, QStringLiteral("The work was not started.")};
+    task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
+    const auto result = task.result();
+    if (!result.outcome)
+        return result.outcome.error();
+    return {};
+}
+
+} // namespace
+
+QImage RunPictureWork(std::function<QImage()> work)
+{
+    ui::BusyCursor busy;
+    tasks::Task<QImage> task;
+    if (!task.start([&work](tasks::TaskContext &) -> Result<QImage> { return work(); }))
+        return {};
+    task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
+    return task.value() ? *task.value() : QImage();
+}
+
+frmImageEditor::frmImageEditor(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmViewer"));
+    setWindowTitle(QStringLiteral("Image Viewer"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinMaxButtonsHint);
+
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    addCommand(file, QStringLiteral("&Save"), "mnuSave", "Save", QStringLiteral("Save Image"));
+    addCommand(file, QStringLiteral("Save &As"), "mnuSaveAs", nullptr, {});
+    addCommand(file, QStringLiteral("E&xit"), "mnuExit", nullptr, {});
+
+    QMenu *image = menuBar->addMenu(QStringLiteral("&Image"));
+    image->setObjectName(QStringLiteral("mnuImage"));
+    addCommand(image, QStringLiteral("&Undo"), "mnuUndo", "Undo", QStringLiteral("Undo"));
+    image->addSeparator();
+    addCommand(image, QStringLiteral("Flip &Horizontal"), "mnuHFlip", "HFlip", QStringLiteral("Flip Horizontal"));
+    addCommand(image, QStringLiteral("Flip &Vertical"), "mnuVFlip", "VFlip", QStringLiteral("Flip Vertical"));
+    image->addSeparator();
+    addCommand(image, QStringLiteral("Rotate 90 Degree"), "mnuRotate90", "Rotate90", QStringLiteral("Rotate 90 Degree"));
+    addCommand(image, QStringLiteral("Rotate 180 Degree"), "mnuRotate180", "Rotate180",
+               QStringLiteral("Rotate 180 Degree"));
+    addCommand(image, QStringLiteral("Rotate 270 Degree"), "mnuRotate270", "Rotate270",
+               QStringLiteral("Rotate 270 Degree"));
+    image->addSeparator();
+    addCommand(image, QStringLiteral("&Brigthness"), "mnuBrightness", "Brightness", QStringLiteral("Brightness"));
+    addCommand(image, QStringLiteral("&Contrast"), "mnuContrast", "Contrast", QStringLiteral("Contrast"));
+    addCommand(image, QStringLiteral("&Adjust RGB"), "mnuRGB", "RGB", QStringLiteral("Adjust RGB "));
+    addCommand(image, QStringLiteral("Adjust &Gamma"), "mnuGamma", "Gamma", QStringLiteral("Adjust Gamma"));
+    addCommand(image, QStringLiteral("Black && &White"), "mnuBNW", "BNW", QStringLiteral("Black & White"));
+    image->addSeparator();
+    addCommand(image, QStringLiteral("&Sharpen"), "mnuSharpen", "Sharpen", QStringLiteral("Sharpen"));
+    addCommand(image, QStringLiteral("So&ften"), "mnuSoften", "Soften", QStringLiteral("Soften"));
+    addCommand(image, QStringLiteral("B&lur"), "mnuBlur", "Blur", QStringLiteral("Blur"));
+
+    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addCommand(help, QStringLiteral("&Image Additing Help"), "mnuHelpTopic", "Help", QStringLiteral("Help"));
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::Box);
+    ImagX = new PictureBox(Frame1);
+    ImagX->setObjectName(QStringLiteral("ImagX"));
+
+    resize(640, 520);
+    SetHelpContext(this, kHelpTopic);
+}
+
+frmImageEditor::~frmImageEditor() = default;
+
+void frmImageEditor::addCommand(QMenu *menu, const QString &caption, const char *name, const char *key,
+                                const QString &toolTip)
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(QLatin1StringView(name));
+    const QString command = QLatin1StringView(name);
+    connect(item, &QAction::triggered, this, [this, command] {
+        if (command == QLatin1StringView("mnuSaveAs"))
+            mnuSaveAs_Click();
+        else if (command == QLatin1StringView("mnuExit"))
+            reject();
+        else if (command == QLatin1StringView("mnuHelpTopic"))
+            ShowHelpTopic(kHelpTopic);
+        else
+            ButtonClick(command.mid(3));
+    });
+    if (!key)
+        return;
+    QAction *button = Toolbar1->addAction(QLatin1StringView(key));
+    button->setObjectName(QLatin1StringView(key));
+    button->setToolTip(toolTip);
+    const QString buttonKey = QLatin1StringView(key);
+    connect(button, &QAction::triggered, this, [this, buttonKey] { ButtonClick(buttonKey); });
+}
+
+void frmImageEditor::ButtonClick(const QString &key)
+{
+    using namespace imaging;
+    const QColor background = m_picture.background();
+    if (key == QLatin1StringView("Save"))
+        mnuSave_Click();
+    else if (key == QLatin1StringView("Undo"))
+        mnuUndo_Click();
+    else if (key == QLatin1StringView("HFlip"))
+        edit([](const QImage &p) { return mirroredLeftRight(p); }, false);
+    else if (key == QLatin1StringView("VFlip"))
+        edit([](const QImage &p) { return upsideDown(p); }, false);
+    else if (key == QLatin1StringView("Rotate90"))
+        edit([background](const QImage &p) { return rotated(p, 90.0, background); }, true);
+    else if (key == QLatin1StringView("Rotate180"))
+        edit([background](const QImage &p) { return rotated(p, 180.0, background); }, true);
+    else if (key == QLatin1StringView("Rotate270"))
+        edit([background](const QImage &p) { return rotated(p, 270.0, background); }, true);
+    else if (key == QLatin1StringView("Brightness"))
+        showAdjustment(int(Adjustment::Brightness));
+    else if (key == QLatin1StringView("Contrast"))
+        showAdjustment(int(Adjustment::Contrast));
+    else if (key == QLatin1StringView("RGB"))
+        showAdjustment(int(Adjustment::ColorLevels));
+    else if (key == QLatin1StringView("Gamma"))
+        showAdjustment(int(Adjustment::Gamma));
+    else if (key == QLatin1StringView("BNW"))
+        edit([](const QImage &p) { return adjustedHsl(p, 0, -100, 0); }, false);
+    else if (key == QLatin1StringView("Sharpen"))
+        edit([](const QImage &p) { return sharpened(p, 1); }, false);
+    else if (key == QLatin1StringView("Soften"))
+        edit([](const QImage &p) { return softened(p, 2); }, false);
+    else if (key == QLatin1StringView("Blur"))
+        edit([](const QImage &p) { return blurred(p); }, false);
+    else if (key == QLatin1StringView("Help"))
+        ShowHelpTopic(kHelpTopic);
+}
+
+int frmImageEditor::exec()
+{
+    m_modified = false;
+    const QString path = ImageName;
+    const Result<void> loaded = runOnWorker([this, path] { return m_picture.load(path); });
+    if (!loaded) {
+        showError(loaded.error());
+        return QDialog::Rejected;
+    }
+    showPicture();
+    return QDialog::exec();
+}
+
+void frmImageEditor::edit(const std::function<QImage(const QImage &)> &operation, bool relayout)
+{
+    if (m_picture.isEmpty())
+        return;
+    m_picture.keepUndo();
+    applyToPicture(operation);
+    if (relayout)
+        Form_Resize();
+}
+
+void frmImageEditor::applyToPicture(const std::function<QImage(const QImage &)> &operation)
+{
+    const QImage source = m_picture.image();
+    QImage changed = RunPictureWork([&operation, source] { return operation(source); });
+    if (changed.isNull())
+        return;
+    m_picture.setImage(changed);
+    m_modified = true;
+    showPicture();
+}
+
+void frmImageEditor::showAdjustment(int kind)
+{
+    if (m_picture.isEmpty())
+        return;
+    frmImageAdjust dialog(Adjustment(kind), *this);
+    dialog.exec();
+}
+
+void frmImageEditor::mnuUndo_Click()
+{
+    if (!m_picture.undo())
+        return;
+    m_modified = true;
+    showPicture();
+}
+
+void frmImageEditor::showPicture()
+{
+    ImagX->showImage(m_picture.image());
+}
+
+bool frmImageEditor::saveUnder(const QString &path)
+{
+    m_picture.setSaveFileName(path);
+    ui::BusyCursor busy;
+    const Result<void> saved = runOnWorker([this] { return m_picture.save(); });
+    if (!saved) {
+        showError(saved.error());
+        return false;
+    }
+    return true;
+}
+
+void frmImageEditor::mnuSave_Click()
+{
+    if (ui::current().ask(kSaveQuestion, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Save"))
+        != ui::Answer::Yes)
+        return;
+    if (!saveUnder(ImageName))
+        return;
+    m_modified = false;
+    if (afterSave)
+        afterSave(ImageName);
+}
+
+void frmImageEditor::mnuSaveAs_Click()
+{
+    const QString chosen = ui::current().saveFile(QStringLiteral("Save As"), {}, {}, saveImageFilter);
+    if (chosen.isEmpty())
+        return;
+    // The editor keeps working on ImageName: the edits still count as unsaved.
+    saveUnder(chosen);
+}
+
+void frmImageEditor::reject()
+{
+    if (m_modified) {
+        const ui::Answer answer =
+            ui::current().ask(kSaveQuestion, ui::Buttons::YesNoCancel, ui::Icon::Question, QStringLiteral("Save"));
+        if (answer == ui::Answer::Cancel)
+            return;
+        if (answer == ui::Answer::Yes) {
+            if (!saveUnder(ImageName))
+                return;
+            m_modified = false;
+            if (afterSave)
+                afterSave(ImageName);
+        }
+    }
+    QDialog::reject();
+}
+
+void frmImageEditor::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmImageEditor::Form_Resize()
+{
+    const int menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, width(), menuHeight);
+    const int toolHeight = Toolbar1->sizeHint().height();
+    Toolbar1->setGeometry(0, menuHeight, width(), toolHeight);
+    if (width() <= px(10) || height() <= px(10))
+        return;
+    // The outer size, with the title bar and the borders, as the sizes below
+    // were laid out against it.
+    const QSize outer = frameGeometry().size();
+    Frame1->setGeometry(px(60), menuHeight + toolHeight + px(60), qMax(0, outer.width() - px(250)),
+                        qMax(0, outer.height() - px(1100)));
+    if (Frame1->height() > px(350) && Frame1->width() > px(250))
+        ImagX->setGeometry(px(125), px(200), Frame1->width() - px(250), Frame1->height() - px(350));
+}
+
+void ShowImageEditor(QWidget *parent, const QString &imageName, const QString &caption, const QString &saveFilter,
+                     std::function<void(const QString &)> afterSave)
+{
+    frmImageEditor editor(parent);
+    editor.ImageName = imageName;
+    editor.setWindowTitle(caption);
+    editor.saveImageFilter = saveFilter;
+    editor.afterSave = std::move(afterSave);
+    editor.exec();
+}
+
+} // namespace kv
