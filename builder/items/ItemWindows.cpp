@@ -2,6 +2,7 @@
 
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageBrowser.h"
+#include "builder/items/frmItemWizard.h"
 #include "builder/state/BuilderState.h"
 #include "platform/ui/UserInterface.h"
 
@@ -46,6 +47,7 @@ void InstallItemWindows(BuilderState &s)
     s.laterWindows.categoryHtmlDescription = [&s](QWidget *parent) {
         editSearchData(s.rsCategory.get(), s.gCategoryCode, parent);
     };
+    s.laterWindows.itemWizard = [&s](QWidget *parent) { ShowItemWizard(s, parent); };
 }
 
 } // namespace kv

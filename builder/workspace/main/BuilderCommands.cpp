@@ -4,6 +4,7 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
+#include "builder/items/frmItemWizard.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -168,6 +169,12 @@ const std::vector<Command> &commandTable()
              auto &s = w->state();
              if (storeTarget(s, CategoryWizardCommand(s, CurrentSelection(s))))
                  mnuCategoryWizard(w, s, s.gCatalogCode);
+         }},
+        {"mnuItemWizard",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, ItemWizardCommand(s, CurrentSelection(s))))
+                 ShowItemWizard(s, w);
          }},
         // Items.
         {"mnuEdit_Insert",
