@@ -4,7 +4,7 @@
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/state/ExplorerLink.h"
-#include "builder/catalogue/WizardEngine.h"
+#include "platform/widgets/WizardEngine.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>

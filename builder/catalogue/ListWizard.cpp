@@ -3,7 +3,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/state/ExplorerLink.h"
-#include "builder/catalogue/WizardEngine.h"
+#include "platform/widgets/WizardEngine.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/WidgetHelpers.h"
 

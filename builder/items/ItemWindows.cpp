@@ -4,6 +4,7 @@
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageEditor.h"
 #include "builder/items/frmImageBrowser.h"
+#include "builder/items/frmItemWizard.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/AppPaths.h"
@@ -21,10 +22,12 @@ bool positionOn(db::Recordset &rs, int code)
 {
     if (rs.hasCurrent() && rs.value(QStringLiteral("Code")).toInt() == code)
         return true;
-    if (rs.findFirst(QStringLiteral("Code = ?"), {code}))
+    // A find that matches nothing leaves the recordset on its old row: only
+    // a match may count as found, or the dialog would edit that row.
+    if (rs.findFirst(QStringLiteral("Code = ?"), {code}) && !rs.noMatch())
         return true;
     rs.requery();
-    return rs.findFirst(QStringLiteral("Code = ?"), {code});
+    return rs.findFirst(QStringLiteral("Code = ?"), {code}) && !rs.noMatch();
 }
 
 void editSearchData(db::Recordset *rs, int code, QWidget *parent)
@@ -71,6 +74,7 @@ void InstallItemWindows(BuilderState &s)
     s.laterWindows.categoryHtmlDescription = [&s](QWidget *parent) {
         editSearchData(s.rsCategory.get(), s.gCategoryCode, parent);
     };
+    s.laterWindows.itemWizard = [&s](QWidget *parent) { ShowItemWizard(s, parent); };
 }
 
 } // namespace kv

@@ -185,4 +185,20 @@ QString RtfToPlainText(const QByteArray &rtf)
     return out;
 }
 
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder ansi("windows-1252");
+        text = ansi.isValid() ? QString(ansi(bytes)) : QString::fromLatin1(bytes);
+    }
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString ImportedText(const QByteArray &bytes)
+{
+    return IsRtf(bytes) ? RtfToPlainText(bytes) : DecodeTextFile(bytes);
+}
+
 } // namespace kv::items

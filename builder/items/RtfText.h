@@ -20,4 +20,13 @@ bool IsRtf(const QByteArray &bytes);
 // words are tolerated: what cannot be read is skipped.
 QString RtfToPlainText(const QByteArray &rtf);
 
+// A text file's characters: UTF-8 when it reads as UTF-8, otherwise the
+// Windows code page older text files were written in. Line ends of either
+// kind become "\n".
+QString DecodeTextFile(const QByteArray &bytes);
+
+// The plain text of an imported file: an RTF document's characters, or the
+// file read as text.
+QString ImportedText(const QByteArray &bytes);
+
 } // namespace kv::items

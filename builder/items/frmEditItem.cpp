@@ -305,7 +305,7 @@ bool frmEditItem::positionOnItem(int code)
     if (!m_state.rsItem)
         return false;
     m_state.rsItem->requery();
-    return m_state.rsItem->findFirst(QStringLiteral("Code = ?"), {code});
+    return m_state.rsItem->findFirst(QStringLiteral("Code = ?"), {code}) && !m_state.rsItem->noMatch();
 }
 
 void frmEditItem::Form_Activate()

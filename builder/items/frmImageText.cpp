@@ -23,20 +23,6 @@ namespace {
 
 constexpr int kHelpTopic = 481;
 
-// A text file's characters: UTF-8 when it reads as UTF-8, otherwise the
-// Windows code page older text files were written in.
-// Line ends of either kind become the box's own.
-QString decodeTextFile(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1252");
-        text = ansi.isValid() ? QString(ansi(bytes)) : QString::fromLatin1(bytes);
-    }
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 } // namespace
 
 bool PlainPasteTextEdit::canInsertFromMimeData(const QMimeData *source) const
@@ -115,7 +101,7 @@ void frmImageText::cmdImportFile_Click()
     if (file.error() != QFileDevice::NoError)
         return;
     txtTextFileName->setText(path);
-    txtImageText->setPlainText(items::IsRtf(bytes) ? items::RtfToPlainText(bytes) : decodeTextFile(bytes));
+    txtImageText->setPlainText(items::ImportedText(bytes));
 }
 
 void frmImageText::cmdHelp_Click()

@@ -41,6 +41,7 @@ private slots:
     void askCategoryPassword();
     void laterWindowsStayDisabled();
     void itemWindowsInstalledOpenFromTheButtons();
+    void searchDataOfAGoneRecordEditsNoOtherRow();
     void focusStartsWhereTheUserCanType_data();
     void focusStartsWhereTheUserCanType();
     void editOfRecordDeletedElsewhere_data();
@@ -495,6 +496,27 @@ void TestCatalogueDialogs::laterWindowsStayDisabled()
     dialog.txtCategoryName->setText(QStringLiteral("New"));
     dialog.cmdCreate->click();
     QCOMPARE(inserted, dialog.createdCode());
+}
+
+void TestCatalogueDialogs::searchDataOfAGoneRecordEditsNoOtherRow()
+{
+    // The shared recordset stands on another catalogue; the one asked for is
+    // gone. The find that matches nothing must not count as found.
+    auto &state = m_db->state;
+    const int other = test::addCatalog(m_db->db(), QStringLiteral("Other"));
+    QVERIFY(state.rsCatalog->requery());
+    QVERIFY(state.rsCatalog->findFirst(QStringLiteral("Code = ?"), {other}) && !state.rsCatalog->noMatch());
+    state.gCatalogCode = other + 100;
+    InstallItemWindows(state);
+    bool dialogShown = false;
+    test::whenModal(QStringLiteral("frmHTMLSearchInfo"), [&](QWidget *w) {
+        dialogShown = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    state.laterWindows.catalogHtmlDescription(nullptr);
+    QVERIFY(!dialogShown);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Error:No current record."));
 }
 
 void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()

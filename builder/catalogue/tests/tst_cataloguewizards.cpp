@@ -3,8 +3,8 @@
 #include "builder/catalogue/CatalogueWizard.h"
 #include "builder/catalogue/CategoryWizard.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
-#include "builder/catalogue/WizardEngine.h"
-#include "builder/catalogue/WizardRules.h"
+#include "platform/widgets/WizardEngine.h"
+#include "platform/ui/WizardRules.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QCheckBox>

@@ -8,6 +8,7 @@
 #include "builder/items/frmItemDiscounts.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/ItemWindows.h"
+#include "builder/items/frmItemWizard.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -174,6 +175,12 @@ const std::vector<Command> &commandTable()
              auto &s = w->state();
              if (storeTarget(s, CategoryWizardCommand(s, CurrentSelection(s))))
                  mnuCategoryWizard(w, s, s.gCatalogCode);
+         }},
+        {"mnuItemWizard",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, ItemWizardCommand(s, CurrentSelection(s))))
+                 ShowItemWizard(s, w);
          }},
         // Items.
         {"mnuEdit_Insert",

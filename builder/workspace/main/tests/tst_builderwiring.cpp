@@ -11,6 +11,8 @@
 #include "builder/items/frmImageEditor.h"
 #include "builder/items/ItemRecords.h"
 #include "platform/AppPaths.h"
+#include "builder/items/ItemWindows.h"
+#include "builder/items/frmItemWizard.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -27,6 +29,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -81,6 +84,8 @@ private slots:
     void editImageStoresTheEditInTheItem_data();
     void editImageStoresTheEditInTheItem();
     void newCategoryContinuesToAddItems();
+    void itemWizardFromTheMenu();
+    void categoryWizardContinuesWithItemWizard();
     void findOpensTheMatchInTheEditor();
     void itemDiscountsFromTheSettingsMenu();
 
@@ -207,7 +212,7 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     for (const char *name :
          {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
           "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
-          "mnuInternetHTMLWizard", "mnuItemWizard", "mnuView_CategoryPref",
+          "mnuInternetHTMLWizard", "mnuView_CategoryPref",
           "mnuView_ColorSettings", "mnuView_PrivateLabel"})
         QVERIFY2(!command(name)->isEnabled(), name);
     for (const char *key : {"ECatForm", "ECtgSet", "CatDis", "HTML"})
@@ -558,7 +563,7 @@ void TestBuilderWiring::itemCommandsAreOnWithTheirWindows()
 {
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
-    for (const char *name : {"mnuEdit_Insert", "mnuEdit_Item", "mnuEdit_Find", "mnuPopEditItem"})
+    for (const char *name : {"mnuEdit_Insert", "mnuEdit_Item", "mnuEdit_Find", "mnuPopEditItem", "mnuItemWizard"})
         QVERIFY2(command(name)->isEnabled(), name);
     for (const char *key : {"NItm", "EItm", "Find"})
         QVERIFY2(m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
@@ -712,6 +717,58 @@ void TestBuilderWiring::newCategoryContinuesToAddItems()
                                   "WHERE c.CategoryName = 'Knives' AND c.CatalogCode = ? AND i.ItemName = 'Bread Knife'"),
                    {kitchen}),
              1);
+}
+
+void TestBuilderWiring::itemWizardFromTheMenu()
+{
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    test::whenModal(QStringLiteral("frmItemWizard"), [](QWidget *dialog) {
+        auto *wizard = static_cast<frmItemWizard *>(dialog);
+        QCOMPARE(wizard->cmbSelectItem->count(), 2);
+        wizard->cmbSelectItem->setCurrentIndex(wizard->cmbSelectItem->findText(QStringLiteral("Rake")));
+        wizard->cmdNext->click();
+        wizard->txtPrice->setText(QStringLiteral("9.5"));
+        while (wizard->cmdNext->isEnabled())
+            wizard->cmdNext->click();
+        wizard->cmdFinish->click();
+    });
+    run("mnuItemWizard");
+    QCOMPARE(m_state->gCategoryCode, tools);
+    QCOMPARE(m_state->gItemCode, rake);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND Price = 9.5"), {rake}), 1);
+}
+
+void TestBuilderWiring::categoryWizardContinuesWithItemWizard()
+{
+    InstallItemWindows(*m_state);
+    selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
+    int wizardCategory = 0;
+    test::whenModal(QStringLiteral("frmCategoryWizard"), [&](QWidget *wizard) {
+        // With the item wizard installed the box is ticked from the start.
+        auto *more = test::child<QCheckBox>(wizard, "chkCont");
+        QVERIFY(more->isEnabled());
+        QVERIFY(more->isChecked());
+        test::whenModal(QStringLiteral("frmWNewCategory"), [](QWidget *dialog) {
+            test::child<QLineEdit>(dialog, "txtCategoryName")->setText(QStringLiteral("Bowls"));
+            test::child<QPushButton>(dialog, "cmdCreate")->click();
+        });
+        test::child<QPushButton>(wizard, "cmdNewCategory")->click();
+        auto *next = test::child<QPushButton>(wizard, "cmdNext");
+        next->click();
+        next->click();
+        test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *dialog) {
+            auto *itemWizard = static_cast<frmItemWizard *>(dialog);
+            wizardCategory = m_state->gCategoryCode;
+            QCOMPARE(itemWizard->cmbSelectItem->count(), 0);
+            itemWizard->cmdCancel->click();
+        });
+        test::child<QPushButton>(wizard, "cmdFinish")->click();
+    });
+    run("mnuCategoryWizard");
+    QCOMPARE(wizardCategory,
+             count(QStringLiteral("SELECT Code FROM CategoryMaster WHERE CatalogCode = ? AND CategoryName = 'Bowls'"),
+                   {kitchen}));
+    QVERIFY(wizardCategory > 0);
 }
 
 void TestBuilderWiring::findOpensTheMatchInTheEditor()

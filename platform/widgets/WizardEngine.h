@@ -2,8 +2,9 @@
 
 // The page engine of the builder's wizards: a set of pages shown one at a
 // time in the place of the first, the step index, and the Back, Next and
-// Finish rules. A wizard gives it its pages and buttons, a set-up for the
-// pages that need one and a test for leaving the first page.
+// Finish rules. A wizard gives it its pages and buttons (a continue box, shown
+// on the last page, only when it has one), a set-up for the pages that need
+// one and a test for leaving the first page.
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "builder/catalogue/WizardEngine.h"
+#include "platform/widgets/WizardEngine.h"
 
-#include "builder/catalogue/WizardRules.h"
+#include "platform/ui/WizardRules.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -24,7 +24,8 @@ void WizardEngine::start()
     m_back->setEnabled(false);
     m_finish->setEnabled(false);
     m_next->setEnabled(pageCount() > 1);
-    m_cont->hide();
+    if (m_cont)
+        m_cont->hide();
     intStep = 0;
     initializeFrames(0, true);
 }
@@ -50,11 +51,12 @@ void WizardEngine::initializeFrames(int Index, bool isIncrement)
 
 void WizardEngine::applyButtons()
 {
-    const catalogue::WizardButtons b = catalogue::WizardButtonsFor(intStep, pageCount());
+    const ui::WizardButtons b = ui::WizardButtonsFor(intStep, pageCount());
     m_next->setEnabled(b.next);
     m_back->setEnabled(b.back);
     m_finish->setEnabled(b.finish);
-    m_cont->setVisible(b.continueShown);
+    if (m_cont)
+        m_cont->setVisible(b.continueShown);
 }
 
 void WizardEngine::cmdNext_Click()

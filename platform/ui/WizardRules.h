@@ -3,7 +3,7 @@
 // The button rules of the builder's wizards: Back from the second page on,
 // Next up to the last but one, Finish and the continue box on the last page.
 
-namespace kv::catalogue {
+namespace kv::ui {
 
 struct WizardButtons {
     bool back = false;
@@ -19,4 +19,4 @@ constexpr WizardButtons WizardButtonsFor(int step, int pageCount)
     return {step > 0, step < pageCount - 1, last, last};
 }
 
-} // namespace kv::catalogue
+} // namespace kv::ui

@@ -1,4 +1,4 @@
-#include "builder/catalogue/WizardRules.h"
+#include "platform/ui/WizardRules.h"
 
 #include <QTest>
 
@@ -36,7 +36,7 @@ void TestWizardRules::buttonRules()
     QFETCH(bool, back);
     QFETCH(bool, next);
     QFETCH(bool, finish);
-    QVERIFY(catalogue::WizardButtonsFor(step, pages) == (catalogue::WizardButtons{back, next, finish, finish}));
+    QVERIFY(ui::WizardButtonsFor(step, pages) == (ui::WizardButtons{back, next, finish, finish}));
 }
 
 QTEST_APPLESS_MAIN(TestWizardRules)
