@@ -29,19 +29,6 @@
 
 namespace {
 
-QByteArray photograph()
-{
-    const QImage image = kv::bench::photographLike(11);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image))
-        qFatal("cannot encode the photograph");
-    return jpeg;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -104,7 +91,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     std::printf("writing a picture of 4000 x 3000...\n");
-    const QByteArray jpeg = photograph();
+    const QByteArray jpeg = kv::bench::photographJpeg(11);
     const QString file = dir.filePath(QStringLiteral("photo.jpg"));
     {
         QFile out(file);

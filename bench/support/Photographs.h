@@ -4,8 +4,11 @@
 // and sensor-like grain), for the benchmarks that decode camera pictures.
 // The same seed gives the same picture.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -39,6 +42,19 @@ inline QImage photographLike(int seed)
         }
     }
     return image;
+}
+
+// photographLike(seed) as a camera would store it: JPEG at quality 90.
+inline QByteArray photographJpeg(int seed)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(photographLike(seed)))
+        qFatal("cannot encode the photograph");
+    return jpeg;
 }
 
 } // namespace kv::bench

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QPalette>
 #include <QPushButton>
 #include <QString>
 
@@ -25,6 +26,16 @@ inline QPushButton *commandButton(const QString &caption, const char *name, QWid
     b->setObjectName(QLatin1StringView(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// The builder dialogs' sand background and peach buttons.
+inline void ApplySandColours(QWidget *dialog)
+{
+    QPalette sand = dialog->palette();
+    sand.setColor(QPalette::Window, QColor(226, 208, 164));
+    sand.setColor(QPalette::Button, QColor(255, 206, 132));
+    dialog->setPalette(sand);
+    dialog->setAutoFillBackground(true);
 }
 
 // Verdana 8.25 bold, as the item editor, the search and the multimedia

@@ -1,5 +1,6 @@
 #include "builder/items/OrderDialogParts.h"
 
+#include "builder/items/DialogLook.h"
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,15 +35,8 @@ void AcceptNumericKeysOnly(QLineEdit *box)
 
 void ApplyDialogLook(QWidget *dialog)
 {
-    QPalette sand = dialog->palette();
-    sand.setColor(QPalette::Window, QColor(226, 208, 164));
-    sand.setColor(QPalette::Button, QColor(255, 206, 132));
-    dialog->setPalette(sand);
-    dialog->setAutoFillBackground(true);
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    dialog->setFont(font);
+    ApplySandColours(dialog);
+    dialog->setFont(dialogFont());
 }
 
 } // namespace kv::items

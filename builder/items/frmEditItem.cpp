@@ -85,11 +85,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmEditItem"));
     setWindowTitle(QStringLiteral("Edit Item"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette sand = palette();
-    sand.setColor(QPalette::Window, QColor(226, 208, 164));
-    sand.setColor(QPalette::Button, QColor(255, 206, 132));
-    setPalette(sand);
-    setAutoFillBackground(true);
+    items::ApplySandColours(this);
 
     // The rectangle first, so every control lies above it.
     Shape1 = new QFrame(this);

@@ -32,11 +32,7 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     setObjectName(QStringLiteral("frmFindItem"));
     setWindowTitle(QStringLiteral("Find Item(s)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette sand = palette();
-    sand.setColor(QPalette::Window, QColor(226, 208, 164));
-    sand.setColor(QPalette::Button, QColor(255, 206, 132));
-    setPalette(sand);
-    setAutoFillBackground(true);
+    items::ApplySandColours(this);
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));

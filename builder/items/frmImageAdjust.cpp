@@ -52,15 +52,8 @@ frmImageAdjust::frmImageAdjust(Adjustment kind, frmImageEditor &editor)
     : QDialog(&editor), m_kind(kind), m_editor(editor)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette sand = palette();
-    sand.setColor(QPalette::Window, QColor(226, 208, 164));
-    sand.setColor(QPalette::Button, QColor(255, 206, 132));
-    setPalette(sand);
-    setAutoFillBackground(true);
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
+    items::ApplySandColours(this);
+    setFont(items::dialogFont());
     new BorderShape(this, pixelsOfTwips(25));
 
     auto *frame = new QGroupBox(QStringLiteral("Preview"));

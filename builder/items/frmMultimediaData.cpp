@@ -56,11 +56,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     setWindowTitle(QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
     // A fixed dialog: no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette sand = palette();
-    sand.setColor(QPalette::Window, QColor(226, 208, 164));
-    sand.setColor(QPalette::Button, QColor(255, 206, 132));
-    setPalette(sand);
-    setAutoFillBackground(true);
+    items::ApplySandColours(this);
 
     // The rectangle first, so every control lies above it.
     Shape1 = new QFrame(this);
