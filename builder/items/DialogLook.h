@@ -7,11 +7,14 @@
 
 #include "catalogue-db/Numbers.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QFont>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
+
+#include <initializer_list>
 
 namespace kv::items {
 
@@ -26,6 +29,25 @@ inline QPushButton *commandButton(const QString &caption, const char *name, QWid
     b->setObjectName(QLatin1StringView(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// The dialogs' bottom row: the buttons at its right, in the order given.
+inline QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
+// A dialog's outer column, 180 twips inside its edge.
+inline QVBoxLayout *dialogColumn(QWidget *dialog)
+{
+    auto *column = new QVBoxLayout(dialog);
+    const int margin = pixelsOfTwips(180);
+    column->setContentsMargins(margin, margin, margin, margin);
+    return column;
 }
 
 // The builder dialogs' sand background and peach buttons.

@@ -59,13 +59,8 @@ frmHTMLSearchInfo::frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent)
     cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    const int margin = pixelsOfTwips(180);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = items::dialogColumn(this);
     for (QWidget *w : {static_cast<QWidget *>(lblHTMLPageTitle), static_cast<QWidget *>(txtHTMLPageTitle),
                        static_cast<QWidget *>(lblHTMLPageDesc), static_cast<QWidget *>(txtHTMLPageDesc),
                        static_cast<QWidget *>(lblHTMLKeyword), static_cast<QWidget *>(txtHTMLKeyword)})

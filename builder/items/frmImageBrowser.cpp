@@ -57,13 +57,8 @@ frmImageBrowser::frmImageBrowser(BuilderState &state, QWidget *parent) : QDialog
     sources->addWidget(cmdOpen);
     sources->addWidget(cmdAcquire);
     sources->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    const int margin = pixelsOfTwips(180);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = items::dialogColumn(this);
     layout->addLayout(sources);
     layout->addWidget(Text1);
     layout->addWidget(ImagX, 1);

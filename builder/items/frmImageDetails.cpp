@@ -77,13 +77,8 @@ frmImageDetails::frmImageDetails(BuilderState &state, QWidget *parent) : QDialog
     auto *top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(imgItemImage);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    const int margin = pixelsOfTwips(180);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = items::dialogColumn(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
     Shape1 = new BorderShape(this, pixelsOfTwips(25));

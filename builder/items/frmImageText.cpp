@@ -58,13 +58,8 @@ frmImageText::frmImageText(QWidget *parent) : QDialog(parent)
     auto *file = new QHBoxLayout;
     file->addWidget(txtTextFileName, 1);
     file->addWidget(cmdImportFile);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    const int margin = pixelsOfTwips(180);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = items::dialogColumn(this);
     layout->addWidget(txtImageText, 1);
     layout->addLayout(file);
     layout->addLayout(buttons);

@@ -106,13 +106,8 @@ frmItemDiscounts::frmItemDiscounts(db::Database &db, QWidget *parent) : QDialog(
     auto *schemeButtons = new QHBoxLayout;
     for (QPushButton *b : {cmdNew, cmdModify, cmdDelete})
         schemeButtons->addWidget(b);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    const int margin = pixelsOfTwips(180);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = items::dialogColumn(this);
     layout->addLayout(scheme);
     layout->addLayout(schemeButtons);
     layout->addLayout(rows);

@@ -84,13 +84,8 @@ frmOrderInformation::frmOrderInformation(BuilderState &state, int itemCode, QWid
     auto *sets = new QHBoxLayout;
     sets->addWidget(listItemSetUsed, 1);
     sets->addLayout(setButtons);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    const int margin = pixelsOfTwips(180);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = items::dialogColumn(this);
     layout->addLayout(fields);
     layout->addWidget(lblItemSets);
     layout->addLayout(sets);
