@@ -185,13 +185,12 @@ void frmImageAdjust::updatePreview()
 
 void frmImageAdjust::cmdApply_Click()
 {
-    // Undo in the editor takes the adjustment back.
-    m_editor.picture().keepUndo();
-    // The values are read here: the operation runs on a worker thread.
-    m_editor.applyToPicture([kind = m_kind, values = values()](const QImage &picture) {
-        return adjustedBy(kind, values, picture);
-    });
-    accept();
+    // The values are read here: the operation runs on a worker thread. Undo
+    // in the editor takes the adjustment back. Cancelled, the dialog stays.
+    if (m_editor.applyToPicture([kind = m_kind, values = values()](
+                                    const QImage &picture) { return adjustedBy(kind, values, picture); },
+                                windowTitle()))
+        accept();
 }
 
 } // namespace kv

@@ -1,7 +1,9 @@
 #include "builder/items/frmImageEditor.h"
 
+#include "builder/items/EditorToolIcons.h"
 #include "builder/items/frmImageAdjust.h"
 #include "platform/imaging/Adjustments.h"
+#include "platform/imaging/WorkWatch.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/PictureBox.h"
@@ -54,11 +56,27 @@ Result<void> runOnWorker(std::function<Result<void>()> work)
 
 } // namespace
 
-QImage RunPictureWork(std::function<QImage()> work)
+QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel)
 {
     ui::BusyCursor busy;
+    // Shown only when the work lasts long enough to notice (a large picture);
+    // its Cancel stops the work between bands of rows.
+    std::unique_ptr<ui::Progress> progress;
+    if (!progressLabel.isEmpty())
+        progress = ui::current().startProgress(progressLabel, 100, true);
     tasks::Task<QImage> task;
-    if (!task.start([&work](tasks::TaskContext &) -> Result<QImage> { return work(); }))
+    task.showProgress(progress.get());
+    if (!task.start([&work](tasks::TaskContext &context) -> Result<QImage> {
+            context.setMaximum(100);
+            imaging::WorkWatch watch;
+            watch.progress = [&context](int done, int total) { context.setValue(done * 100 / total); };
+            watch.cancel = &context.cancelFlag();
+            const imaging::WatchScope scope(watch);
+            QImage result = work();
+            if (context.isCancelled())
+                return Error{Error::kUnnumbered, QStringLiteral("Cancelled.")};
+            return result;
+        }))
         return {};
     task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
     return task.value() ? *task.value() : QImage();
@@ -75,6 +93,10 @@ frmImageEditor::frmImageEditor(QWidget *parent) : QDialog(parent)
     menuBar->setObjectName(QStringLiteral("menuBar"));
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    // Pictures with tool tips, as a toolbar of sixteen buttons must be to
+    // fit the window's width; a button without a picture shows its key.
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar1->setIconSize(QSize(22, 22));
 
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
@@ -142,6 +164,7 @@ void frmImageEditor::addCommand(QMenu *menu, const QString &caption, const char 
     QAction *button = Toolbar1->addAction(QLatin1StringView(key));
     button->setObjectName(QLatin1StringView(key));
     button->setToolTip(toolTip);
+    button->setIcon(EditorToolIcon(QString::fromLatin1(key)));
     const QString buttonKey = QLatin1StringView(key);
     connect(button, &QAction::triggered, this, [this, buttonKey] { ButtonClick(buttonKey); });
 }
@@ -149,21 +172,25 @@ void frmImageEditor::addCommand(QMenu *menu, const QString &caption, const char 
 void frmImageEditor::ButtonClick(const QString &key)
 {
     using namespace imaging;
+    // A command while an edit runs (the progress lets events through) waits
+    // for nothing: it is dropped, so edits never overlap.
+    if (m_working)
+        return;
     const QColor background = m_picture.background();
     if (key == QLatin1StringView("Save"))
         mnuSave_Click();
     else if (key == QLatin1StringView("Undo"))
         mnuUndo_Click();
     else if (key == QLatin1StringView("HFlip"))
-        edit([](const QImage &p) { return mirroredLeftRight(p); }, false);
+        edit(key, [](const QImage &p) { return mirroredLeftRight(p); }, false);
     else if (key == QLatin1StringView("VFlip"))
-        edit([](const QImage &p) { return upsideDown(p); }, false);
+        edit(key, [](const QImage &p) { return upsideDown(p); }, false);
     else if (key == QLatin1StringView("Rotate90"))
-        edit([background](const QImage &p) { return rotated(p, 90.0, background); }, true);
+        edit(key, [background](const QImage &p) { return rotated(p, 90.0, background); }, true);
     else if (key == QLatin1StringView("Rotate180"))
-        edit([background](const QImage &p) { return rotated(p, 180.0, background); }, true);
+        edit(key, [background](const QImage &p) { return rotated(p, 180.0, background); }, true);
     else if (key == QLatin1StringView("Rotate270"))
-        edit([background](const QImage &p) { return rotated(p, 270.0, background); }, true);
+        edit(key, [background](const QImage &p) { return rotated(p, 270.0, background); }, true);
     else if (key == QLatin1StringView("Brightness"))
         showAdjustment(int(Adjustment::Brightness));
     else if (key == QLatin1StringView("Contrast"))
@@ -173,13 +200,13 @@ void frmImageEditor::ButtonClick(const QString &key)
     else if (key == QLatin1StringView("Gamma"))
         showAdjustment(int(Adjustment::Gamma));
     else if (key == QLatin1StringView("BNW"))
-        edit([](const QImage &p) { return adjustedHsl(p, 0, -100, 0); }, false);
+        edit(key, [](const QImage &p) { return adjustedHsl(p, 0, -100, 0); }, false);
     else if (key == QLatin1StringView("Sharpen"))
-        edit([](const QImage &p) { return sharpened(p, 1); }, false);
+        edit(key, [](const QImage &p) { return sharpened(p, 1); }, false);
     else if (key == QLatin1StringView("Soften"))
-        edit([](const QImage &p) { return softened(p, 2); }, false);
+        edit(key, [](const QImage &p) { return softened(p, 2); }, false);
     else if (key == QLatin1StringView("Blur"))
-        edit([](const QImage &p) { return blurred(p); }, false);
+        edit(key, [](const QImage &p) { return blurred(p); }, false);
     else if (key == QLatin1StringView("Help"))
         ShowHelpTopic(kHelpTopic);
 }
@@ -197,25 +224,32 @@ int frmImageEditor::exec()
     return QDialog::exec();
 }
 
-void frmImageEditor::edit(const std::function<QImage(const QImage &)> &operation, bool relayout)
+void frmImageEditor::edit(const QString &key, const std::function<QImage(const QImage &)> &operation, bool relayout)
 {
     if (m_picture.isEmpty())
         return;
-    m_picture.keepUndo();
-    applyToPicture(operation);
+    const QAction *button = Toolbar1->findChild<QAction *>(key);
+    if (!applyToPicture(operation, button ? button->toolTip().trimmed() : key))
+        return;
     if (relayout)
         Form_Resize();
 }
 
-void frmImageEditor::applyToPicture(const std::function<QImage(const QImage &)> &operation)
+bool frmImageEditor::applyToPicture(const std::function<QImage(const QImage &)> &operation, const QString &label)
 {
+    m_working = true;
     const QImage source = m_picture.image();
-    QImage changed = RunPictureWork([&operation, source] { return operation(source); });
+    QImage changed = RunPictureWork([&operation, source] { return operation(source); }, label);
+    m_working = false;
+    // Cancelled (or failed): the picture, its undo copy and the modified
+    // state stay as they were.
     if (changed.isNull())
-        return;
+        return false;
+    m_picture.keepUndo();
     m_picture.setImage(changed);
     m_modified = true;
     showPicture();
+    return true;
 }
 
 void frmImageEditor::showAdjustment(int kind)

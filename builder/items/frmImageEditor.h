@@ -29,8 +29,10 @@ namespace kv {
 class PictureBox;
 
 // Runs `work` on a worker thread and returns its picture; the window's
-// events are handled meanwhile, except the user's input.
-QImage RunPictureWork(std::function<QImage()> work);
+// events are handled meanwhile, except the user's input. With a label, a
+// progress window titled by it shows when the work lasts, and its Cancel
+// stops the work: the result is then a null picture.
+QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel = {});
 
 class frmImageEditor : public QDialog
 {
@@ -62,9 +64,10 @@ public:
     // does nothing.
     void ButtonClick(const QString &key);
 
-    // The adjustment dialogs' Apply: keeps the undo copy, then changes the
-    // whole picture with `operation`.
-    void applyToPicture(const std::function<QImage(const QImage &)> &operation);
+    // Changes the whole picture with `operation` on a worker thread, with
+    // progress titled `label` and Cancel; on success the picture before it
+    // becomes the undo copy. False when cancelled: nothing changed.
+    bool applyToPicture(const std::function<QImage(const QImage &)> &operation, const QString &label);
 
     QMenuBar *menuBar;
     QToolBar *Toolbar1;
@@ -76,7 +79,7 @@ protected:
 
 private:
     void addCommand(QMenu *menu, const QString &caption, const char *name, const char *key, const QString &toolTip);
-    void edit(const std::function<QImage(const QImage &)> &operation, bool relayout);
+    void edit(const QString &key, const std::function<QImage(const QImage &)> &operation, bool relayout);
     void showPicture();
     void Form_Resize();
     void mnuSave_Click();
@@ -87,6 +90,7 @@ private:
 
     imaging::Picture m_picture;
     bool m_modified = false;
+    bool m_working = false; // an edit runs
 };
 
 // Opens the editor on `imageName` with this caption and the save filter, and

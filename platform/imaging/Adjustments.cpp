@@ -1,5 +1,7 @@
 #include "platform/imaging/Adjustments.h"
 
+#include "platform/imaging/WorkWatch.h"
+
 #include <QColorSpace>
 #include <QPainter>
 #include <QSemaphore>
@@ -37,22 +39,40 @@ QImage workingCopy(const QImage &picture)
 // out the same way whichever band holds it, so the picture comes out the
 // same for any number of threads; one thread (maxThreadCount 1) runs it all
 // in order.
+//
+// A WorkWatch in place on the calling thread hears of each band done, and
+// its cancel flag stops the handing out of bands.
 template <typename Band>
 void inBands(int rows, Band band)
 {
     constexpr int leastRows = 32; // below this a band costs more to hand out than to do
+    const WorkWatch *watch = currentWatch();
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const int bands = std::min(threads * 4, rows / leastRows);
-    if (threads == 1 || bands < 2) {
+    // A watched picture is cut into bands even on one thread, so that Cancel
+    // is heard and progress moves.
+    const int bands = std::min(std::max(threads * 4, watch ? 16 : 0), rows / leastRows);
+    if (bands < 2 || (threads == 1 && !watch)) {
         band(0, rows);
+        if (watch && watch->progress)
+            watch->progress(1, 1);
         return;
     }
     std::atomic<int> next{0};
+    std::atomic<int> done{0};
     QSemaphore finished;
     auto work = [&] {
-        for (int i = next++; i < bands; i = next++)
+        for (int i = next++; i < bands; i = next++) {
+            if (watch && watch->cancel && watch->cancel->load(std::memory_order_relaxed))
+                return;
             band(int(qint64(rows) * i / bands), int(qint64(rows) * (i + 1) / bands));
+            if (watch && watch->progress)
+                watch->progress(++done, bands);
+        }
     };
+    if (threads == 1) {
+        work();
+        return;
+    }
     int helpers = 0;
     for (; helpers < std::min(threads, bands) - 1; ++helpers) {
         if (!QThreadPool::globalInstance()->tryStart([&] {

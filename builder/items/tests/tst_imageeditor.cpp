@@ -13,12 +13,14 @@
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
 #include "platform/imaging/Adjustments.h"
+#include "platform/imaging/WorkWatch.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QBuffer>
 #include <QLabel>
 #include <QLocale>
@@ -26,6 +28,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <functional>
@@ -72,6 +76,7 @@ private slots:
     void commandsEditAndUndoTakesBack_data();
     void commandsEditAndUndoTakesBack();
     void unknownKeyDoesNothing();
+    void cancelledEditChangesNothing();
     void saveAsksAndWritesImageName_data();
     void saveAsksAndWritesImageName();
     void saveAsLeavesImageNameAlone();
@@ -185,6 +190,53 @@ void TestImageEditor::unknownKeyDoesNothing()
         w->reject();
     });
     QVERIFY(m_ui->questions.isEmpty());
+}
+
+// Cancel in the progress of a long edit: the picture, its undo copy and the
+// modified state stay as they were, and commands pressed meanwhile are dropped.
+void TestImageEditor::cancelledEditChangesNothing()
+{
+    frmImageEditor editor;
+    runEditor(editor, [&](frmImageEditor *w) {
+        const QImage loaded = w->picture().image();
+        w->Toolbar1->findChild<QAction *>(QStringLiteral("HFlip"))->trigger();
+        const QImage flipped = w->picture().image();
+        QCOMPARE(flipped, imaging::mirroredLeftRight(loaded));
+
+        // While the edit runs: a command is dropped, not queued behind it;
+        // then the progress's Cancel is pressed.
+        bool pressedDuringEdit = false;
+        QTimer::singleShot(30, w, [this, w, &pressedDuringEdit] {
+            pressedDuringEdit = true;
+            w->Toolbar1->findChild<QAction *>(QStringLiteral("VFlip"))->trigger();
+            m_ui->cancelProgressAt = true;
+        });
+        bool sawCancel = false;
+        const bool applied = w->applyToPicture(
+            [&](const QImage &picture) {
+                // Works until the progress's Cancel reaches it, as a long
+                // operation on a large picture would.
+                QElapsedTimer waited;
+                waited.start();
+                while (!imaging::workCancelled() && waited.elapsed() < 20000)
+                    QThread::msleep(5);
+                sawCancel = imaging::workCancelled();
+                return imaging::blurred(picture);
+            },
+            QStringLiteral("Blur"));
+        m_ui->cancelProgressAt = false;
+        QVERIFY(sawCancel);
+        QVERIFY(pressedDuringEdit);
+        QVERIFY(!applied);
+        QCOMPARE(w->picture().image(), flipped);
+        QCOMPARE(w->ImagX->decodedPicture().size(), flipped.size());
+        // Undo still takes back the flip, the edit before the cancelled one.
+        w->findChild<QAction *>(QStringLiteral("mnuUndo"))->trigger();
+        QCOMPARE(w->picture().image(), loaded);
+        m_ui->answer(ui::Answer::No, QStringLiteral("save the changes"));
+        w->reject();
+    });
+    QCOMPARE(fileImage(m_file), m_original);
 }
 
 void TestImageEditor::saveAsksAndWritesImageName_data()

@@ -3,6 +3,7 @@
 // is spread over threads or done on one; the caller's picture left alone.
 
 #include "platform/imaging/Adjustments.h"
+#include "platform/imaging/WorkWatch.h"
 
 #include <QColor>
 #include <QRandomGenerator>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -290,6 +292,54 @@ private slots:
         QCOMPARE(spread.size(), serial.size());
         QVERIFY(spread == serial);
         QVERIFY(picture == untouched);
+    }
+
+    // A watched operation reports its bands up to the whole, on one thread or
+    // many, and gives the same picture as an unwatched one; a raised cancel
+    // flag stops it before any band is worked.
+    void watchedOperationReportsAndStops_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("six threads") << 6;
+    }
+
+    void watchedOperationReportsAndStops()
+    {
+        QFETCH(int, threads);
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        const QImage picture = noise(64, 1024, false);
+        const QImage expected = sharpened(picture, 30);
+
+        std::atomic<bool> cancel{false};
+        std::atomic<int> reports{0}, lastTotal{0}, largestDone{0};
+        WorkWatch watch;
+        watch.cancel = &cancel;
+        watch.progress = [&](int done, int total) {
+            ++reports;
+            lastTotal = total;
+            int seen = largestDone;
+            while (done > seen && !largestDone.compare_exchange_weak(seen, done)) {
+            }
+        };
+        {
+            const WatchScope scope(watch);
+            QVERIFY(sharpened(picture, 30) == expected);
+            QVERIFY(!workCancelled());
+        }
+        QVERIFY(lastTotal >= 2); // cut into bands even on one thread
+        QCOMPARE(largestDone.load(), lastTotal.load());
+        QCOMPARE(reports.load(), lastTotal.load());
+
+        reports = 0;
+        cancel = true;
+        {
+            const WatchScope scope(watch);
+            QVERIFY(workCancelled());
+            sharpened(picture, 30);
+        }
+        QCOMPARE(reports.load(), 0);
+        QVERIFY(!workCancelled()); // the scope is gone with its watch
     }
 
     // Called from the pool's own threads, all of them busy, the operations

@@ -1,0 +1,39 @@
+#pragma once
+
+// Progress and Cancel for the picture operations. A caller that shows
+// progress (the image editor on a 12-megapixel picture) puts a WorkWatch in
+// place on the thread that runs the operation; the operations that work in
+// row bands report the share of bands done and stop handing out bands once
+// the cancel flag is up. A cancelled operation returns a partly worked
+// picture, which the caller drops.
+
+#include <atomic>
+#include <functional>
+
+namespace kv::imaging {
+
+struct WorkWatch {
+    // Bands done of all; may be called from the pool's threads.
+    std::function<void(int done, int total)> progress;
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+// Puts `watch` in place for the operations this thread runs while it lives.
+class WatchScope
+{
+public:
+    explicit WatchScope(const WorkWatch &watch);
+    ~WatchScope();
+    WatchScope(const WatchScope &) = delete;
+    WatchScope &operator=(const WatchScope &) = delete;
+
+private:
+    const WorkWatch *m_previous;
+};
+
+// The watch in place on this thread, or null.
+const WorkWatch *currentWatch();
+// Whether the watch in place on this thread has been cancelled.
+bool workCancelled();
+
+} // namespace kv::imaging
