@@ -1,4 +1,5 @@
 #include "builder/items/frmHTMLSearchInfo.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/HtmlSearchRecords.h"
@@ -43,6 +44,7 @@ QLabel *label(const QString &caption, const char *name, QWidget *buddy)
 frmHTMLSearchInfo::frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent)
     : QDialog(parent), m_parentRS(parentRS)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmHTMLSearchInfo"));
     setWindowTitle(QStringLiteral("HTML Search Engine Information"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

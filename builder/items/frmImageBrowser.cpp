@@ -1,4 +1,5 @@
 #include "builder/items/frmImageBrowser.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/state/BuilderState.h"
@@ -37,6 +38,7 @@ void showError(const QString &description)
 
 frmImageBrowser::frmImageBrowser(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageBrowser"));
     setWindowTitle(QStringLiteral("Image Browser"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -1,4 +1,5 @@
 #include "builder/items/frmImageDetails.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/frmImageBrowser.h"
@@ -38,6 +39,7 @@ QString markerOf(int option)
 
 frmImageDetails::frmImageDetails(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageDetails"));
     setWindowTitle(QStringLiteral("Image Details"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

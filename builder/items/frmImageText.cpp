@@ -1,4 +1,5 @@
 #include "builder/items/frmImageText.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/RtfText.h"
@@ -38,6 +39,7 @@ void PlainPasteTextEdit::insertFromMimeData(const QMimeData *source)
 
 frmImageText::frmImageText(QWidget *parent) : QDialog(parent)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageText"));
     setWindowTitle(QStringLiteral("Item Text"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

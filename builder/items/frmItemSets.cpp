@@ -1,4 +1,5 @@
 #include "builder/items/frmItemSets.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/OrderInformation.h"
@@ -38,6 +39,7 @@ void showError(const Error &error, ui::Icon icon = ui::Icon::None, const QString
 frmItemSets::frmItemSets(db::Database &db, int itemCode, QWidget *parent)
     : QDialog(parent), m_db(db), m_itemCode(itemCode)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmItemSets"));
     setWindowTitle(QStringLiteral("Item Sets"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

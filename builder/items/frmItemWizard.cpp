@@ -1,4 +1,5 @@
 #include "builder/items/frmItemWizard.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/HtmlSearchRecords.h"
@@ -114,6 +115,7 @@ void showError(const Error &error)
 
 frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmItemWizard"));
     setWindowTitle(QStringLiteral("Item Wizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -524,6 +526,7 @@ void frmItemWizard::showEvent(QShowEvent *event)
 frmWNewItem::frmWNewItem(BuilderState &state, frmItemWizard *wizard, QWidget *parent)
     : QDialog(parent), m_state(state), m_wizard(wizard)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmWNewItem"));
     setWindowTitle(QStringLiteral("New Item"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

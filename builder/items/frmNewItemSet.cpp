@@ -1,4 +1,5 @@
 #include "builder/items/frmNewItemSet.h"
+#include "builder/items/OrderDialogParts.h"
 
 #include "builder/items/DialogLook.h"
 #include "builder/items/OptionSets.h"
@@ -79,6 +80,7 @@ void showError(const Error &error)
 frmNewItemSet::frmNewItemSet(frmItemSets &manager, bool isNew_, QWidget *parent)
     : QDialog(parent), isNew(isNew_), m_manager(manager)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmNewItemSet"));
     setWindowTitle(QStringLiteral("New Item Set"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -173,6 +175,7 @@ void frmNewItemSet::showEvent(QShowEvent *event)
 frmNewItemSetElement::frmNewItemSetElement(frmItemSets &manager, bool isNew_, QWidget *parent)
     : QDialog(parent), isNew(isNew_), m_manager(manager)
 {
+    items::ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmNewItemSetElement"));
     setWindowTitle(QStringLiteral("New Item Set Element"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
