@@ -45,8 +45,10 @@ endfunction()
 # (kv_resources, see resources/), the template database when it opens one,
 # and any further targets that put files beside it. Each program gets its
 # start-and-quit test. Programs are windows: the logic-only build has none.
+# CONSOLE marks a program without windows (the cabinet maker): its smoke test
+# runs it with --help, which must print its usage and exit with 0.
 function(kv_add_program name)
-    cmake_parse_arguments(P "TEMPLATE_DATABASE" "" "SOURCES;LIBS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(P "TEMPLATE_DATABASE;CONSOLE" "" "SOURCES;LIBS;RESOURCES" ${ARGN})
     if(P_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kv_add_program(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
     endif()
@@ -58,6 +60,11 @@ function(kv_add_program name)
     add_dependencies(${name} kv_resources ${P_RESOURCES})
     if(P_TEMPLATE_DATABASE)
         add_dependencies(${name} template_database)
+    endif()
+    if(P_CONSOLE)
+        add_test(NAME smoke_${name} COMMAND ${name} --help)
+        set_tests_properties(smoke_${name} PROPERTIES PASS_REGULAR_EXPRESSION "^Usage: ${name} ")
+        return()
     endif()
     kv_add_smoke_test(${name})
 endfunction()

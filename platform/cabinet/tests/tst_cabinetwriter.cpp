@@ -1,0 +1,242 @@
+#include "platform/cabinet/CabinetWriter.h"
+#include "platform/cabinet/tests/CabinetChecks.h"
+#include "platform/testsupport/Results.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::cabinet;
+using namespace kv::test;
+
+namespace {
+
+struct NamedBytes {
+    QString name;
+    QByteArray bytes;
+};
+using Files = QList<NamedBytes>;
+
+// Writes `files` into `folder` and lists them for the writer, each stored
+// under its own name.
+std::vector<CabinetEntry> prepare(const QString &folder, const Files &files)
+{
+    std::vector<CabinetEntry> entries;
+    for (const NamedBytes &f : files) {
+        const QString path = folder + QLatin1Char('/') + f.name;
+        if (!writeFile(path, f.bytes))
+            qFatal("cannot write the fixture");
+        entries.push_back({path, f.name});
+    }
+    return entries;
+}
+
+CabinetSetLayout layoutIn(const QString &folder, bool numbered)
+{
+    CabinetSetLayout layout;
+    layout.cabinetPath = [folder, numbered](int n) {
+        if (!numbered && n > 1)
+            return QString();
+        return QStringLiteral("%1/Set%2.CAB").arg(folder).arg(n);
+    };
+    layout.diskName = [](int n) { return QStringLiteral("Disk%1").arg(n); };
+    return layout;
+}
+
+void checkExtracts(const QString &firstCabinet, const QString &into, const Files &files)
+{
+    const ToolRun test = cabextractTest(firstCabinet);
+    QVERIFY2(test.exitCode == 0, qPrintable(test.output));
+    ToolRun run;
+    const QMap<QString, QByteArray> out = cabextractAll(firstCabinet, into, &run);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(out.size(), files.size());
+    for (const NamedBytes &f : files) {
+        QVERIFY2(out.contains(f.name), qPrintable(f.name));
+        QVERIFY2(out.value(f.name) == f.bytes, qPrintable(f.name));
+    }
+}
+
+Files manySmallFiles(int count, quint32 seed)
+{
+    Files files;
+    for (int i = 0; i < count; ++i)
+        files.append({QStringLiteral("item%1.txt").arg(i, 4, 10, QLatin1Char('0')),
+                      textBytes((i * 977) % 3000, seed + quint32(i))});
+    return files;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Files)
+Q_DECLARE_METATYPE(Compression)
+
+class TestCabinetWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checksum_data();
+    void checksum();
+    void singleCabinet_data();
+    void singleCabinet();
+    void spannedSet_data();
+    void spannedSet();
+    void failures_data();
+    void failures();
+};
+
+void TestCabinetWriter::checksum_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<quint32>("sum");
+    QTest::newRow("nothing") << QByteArray() << 0u << 0u;
+    QTest::newRow("one word, low byte first") << QByteArray("ABCD") << 0u << 0x44434241u;
+    QTest::newRow("a byte left over") << QByteArray("ABCDE") << 0u << (0x44434241u ^ 0x45u);
+    QTest::newRow("three left over, first highest") << QByteArray("abc") << 0u << 0x00616263u;
+    QTest::newRow("seeded") << QByteArray("ABCD") << 0x01010101u << 0x45424340u;
+}
+
+void TestCabinetWriter::checksum()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(quint32, seed);
+    QFETCH(quint32, sum);
+    QCOMPARE(blockChecksum(data.constData(), int(data.size()), seed), sum);
+}
+
+void TestCabinetWriter::singleCabinet_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<Compression>("compression");
+    QTest::newRow("a file without bytes") << Files{{QStringLiteral("empty.txt"), {}}} << Compression::MsZip;
+    QTest::newRow("exactly one block")
+        << Files{{QStringLiteral("block.bin"), noiseBytes(kBlockBytes, 1)}} << Compression::MsZip;
+    QTest::newRow("one block and a byte")
+        << Files{{QStringLiteral("block.bin"), noiseBytes(kBlockBytes + 1, 2)}} << Compression::MsZip;
+    QTest::newRow("names with blanks and beyond ASCII")
+        << Files{{QStringLiteral("Price list 2026.txt"), textBytes(5000, 3)},
+                 {QStringLiteral("Ärger über Öl — 価格.txt"), textBytes(7000, 4)}}
+        << Compression::MsZip;
+    QTest::newRow("many files") << manySmallFiles(300, 5) << Compression::MsZip;
+    QTest::newRow("text, noise and empty files between")
+        << Files{{QStringLiteral("a.txt"), textBytes(300000, 6)},
+                 {QStringLiteral("b.bin"), {}},
+                 {QStringLiteral("c.bin"), noiseBytes(200000, 7)},
+                 {QStringLiteral("d.bin"), noiseBytes(1, 8)},
+                 {QStringLiteral("e.bin"), {}}}
+        << Compression::MsZip;
+    QTest::newRow("stored") << manySmallFiles(50, 9) << Compression::None;
+}
+
+void TestCabinetWriter::singleCabinet()
+{
+    QFETCH(Files, files);
+    QFETCH(Compression, compression);
+    QTemporaryDir dir;
+    const auto entries = prepare(dir.filePath(QStringLiteral("in")), files);
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    CabinetSetLayout layout = layoutIn(dir.filePath(QStringLiteral("out")), false);
+    layout.compression = compression;
+
+    Error error;
+    const auto written = take(writeCabinets(entries, layout), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(written.size(), size_t(1));
+    QCOMPARE(QFileInfo(written[0].path).size(), written[0].bytes);
+    // Nothing but the cabinet is left beside it.
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Set1.CAB")});
+    checkExtracts(written[0].path, dir.filePath(QStringLiteral("x")), files);
+}
+
+void TestCabinetWriter::spannedSet_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("reserve");
+    QTest::addColumn<QString>("spanning"); // a file that must lie in more than one cabinet
+    QTest::newRow("one file larger than a disk")
+        << Files{{QStringLiteral("setup.lst"), textBytes(1000, 10)},
+                 {QStringLiteral("big picture.jpg"), noiseBytes(150000, 11)},
+                 {QStringLiteral("main.mdb"), textBytes(20000, 12)}}
+        << qint64(40000) << 0 << QStringLiteral("big picture.jpg");
+    QTest::newRow("many small files and a large one")
+        << (manySmallFiles(200, 13) + Files{{QStringLiteral("zz.bin"), noiseBytes(100000, 14)}}) << qint64(30000)
+        << 0 << QStringLiteral("zz.bin");
+    QTest::newRow("reserved header room")
+        << Files{{QStringLiteral("Panoscreen"), noiseBytes(250000, 15)}} << qint64(60000) << 6144
+        << QStringLiteral("Panoscreen");
+}
+
+void TestCabinetWriter::spannedSet()
+{
+    QFETCH(Files, files);
+    QFETCH(qint64, limit);
+    QFETCH(int, reserve);
+    QFETCH(QString, spanning);
+    QTemporaryDir dir;
+    const auto entries = prepare(dir.filePath(QStringLiteral("in")), files);
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    CabinetSetLayout layout = layoutIn(dir.filePath(QStringLiteral("out")), true);
+    layout.maxCabinetBytes = limit;
+    layout.reservedHeaderBytes = reserve;
+
+    Error error;
+    const auto written = take(writeCabinets(entries, layout), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QVERIFY(written.size() > 1);
+    int holding = 0;
+    for (const WrittenCabinet &c : written) {
+        QVERIFY2(c.bytes <= limit, qPrintable(c.path));
+        QCOMPARE(QFileInfo(c.path).size(), c.bytes);
+        if (c.names.contains(spanning))
+            ++holding;
+    }
+    QVERIFY(holding > 1);
+    checkExtracts(written[0].path, dir.filePath(QStringLiteral("x")), files);
+}
+
+void TestCabinetWriter::failures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("named"); // what the message must name
+    QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("gone.bin");
+    QTest::newRow("no such destination") << QStringLiteral("destination") << QStringLiteral("nowhere");
+    QTest::newRow("one cabinet too small") << QStringLiteral("one cabinet") << QStringLiteral("1 cabinet");
+    QTest::newRow("limit below a header") << QStringLiteral("tiny limit") << QStringLiteral("no room");
+}
+
+void TestCabinetWriter::failures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    auto entries = prepare(dir.filePath(QStringLiteral("in")),
+                           Files{{QStringLiteral("a.bin"), noiseBytes(100000, 20)}});
+    QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    bool numbered = true;
+    qint64 limit = 0;
+    if (fault == QLatin1String("missing"))
+        entries.push_back({dir.filePath(QStringLiteral("in/gone.bin")), QStringLiteral("gone.bin")});
+    else if (fault == QLatin1String("destination"))
+        out = dir.filePath(QStringLiteral("in/a.bin/nowhere")); // below a file: cannot be made
+    else if (fault == QLatin1String("one cabinet"))
+        numbered = false, limit = 50000;
+    else
+        limit = 100;
+    CabinetSetLayout layout = layoutIn(out, numbered);
+    layout.maxCabinetBytes = limit;
+
+    Error error;
+    const auto written = take(writeCabinets(entries, layout), &error);
+    QVERIFY(error);
+    QVERIFY2(error.description.contains(named), qPrintable(error.description));
+    // A failed run leaves no cabinet behind.
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCabinetWriter)
+#include "tst_cabinetwriter.moc"

@@ -1,0 +1,22 @@
+// makecab /f <directive file>: see Makecab.h.
+
+#include "setupkit/makecab/Makecab.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const int code = kv::makecab::runCommandLine(arguments, QDir::currentPath(), out, err);
+    out.flush();
+    err.flush();
+    return code;
+}
