@@ -300,16 +300,9 @@ Result<void> CabinetReader::open(const QString &firstCabinet)
         last = next.value();
     }
 
-    // A file continued across cabinets is listed in both; joined, the set
-    // keeps one list, and an entry seen twice (same folder and place in it)
-    // is written once.
+    // Joined, the set has one file list: libmspack drops the second entry
+    // of a file continued across two cabinets.
     for (mscabd_file *file = d->first->files; file; file = file->next) {
-        const bool seen = std::any_of(d->entries.begin(), d->entries.end(), [file](const mscabd_file *other) {
-            return other->folder == file->folder && other->offset == file->offset && other->length == file->length
-                   && std::strcmp(other->filename, file->filename) == 0;
-        });
-        if (seen)
-            continue;
         d->entries.push_back(file);
         m_info.files.append({storedName(file), qint64(file->length)});
     }

@@ -1,4 +1,5 @@
 #include "platform/cabinet/CabinetReader.h"
+#include "platform/cabinet/tests/StoredCabinetSet.h"
 #include "platform/testsupport/Results.h"
 
 #include <QDir>
@@ -63,6 +64,8 @@ private slots:
     void refusesBrokenInput();
     void findsNextCabinet_data();
     void findsNextCabinet();
+    void followsSpannedSetAcrossDisks();
+    void refusesSetWithDiskMissing();
 };
 
 void TestCabinetReader::extractsGcabCabinetByteForByte()
@@ -211,6 +214,53 @@ void TestCabinetReader::findsNextCabinet()
         QVERIFY(writeFile(dir.filePath(file), "x"));
     const QString result = findNextCabinet(dir.filePath(cabinet), next);
     QCOMPARE(result, found.isEmpty() ? QString() : QDir(dir.path()).absoluteFilePath(found));
+}
+
+namespace {
+
+// Three cabinets on three disk folders, in mixed letter case; the first file
+// crosses all three, so the middle cabinet holds nothing but its continuation.
+const QList<test::StoredFile> kSpannedFiles{{"first.bin", noise(70000, 11)}, {"second.bin", noise(30000, 12)},
+                                            {"third.txt", QByteArray("the end\r\n")}};
+
+QStringList spannedPaths(const QString &root)
+{
+    return {QDir(root).filePath(u"Disk1/KestovarViewer1.CAB"_s), QDir(root).filePath(u"disk2/kestovarviewer2.cab"_s),
+            QDir(root).filePath(u"DISK3/KestovarViewer3.CAB"_s)};
+}
+
+} // namespace
+
+void TestCabinetReader::followsSpannedSetAcrossDisks()
+{
+    QTemporaryDir dir;
+    const QStringList paths = spannedPaths(dir.path());
+    QVERIFY(test::writeStoredCabinetSet(paths, kSpannedFiles, 1));
+    CabinetReader reader;
+    const Result<void> opened = reader.open(paths.first());
+    QVERIFY2(opened.ok(), qPrintable(opened.error().description));
+    QCOMPARE(reader.info().cabinets, paths);
+    QCOMPARE(reader.info().files.size(), kSpannedFiles.size());
+    const QString target = dir.filePath(u"out"_s);
+    const Result<QStringList> written = reader.extractAll(target);
+    QVERIFY2(written.ok(), qPrintable(written.error().description));
+    for (const test::StoredFile &file : kSpannedFiles)
+        QCOMPARE(contentOf(QDir(target).filePath(QString::fromLatin1(file.name))), file.content);
+}
+
+void TestCabinetReader::refusesSetWithDiskMissing()
+{
+    QTemporaryDir dir;
+    const QStringList paths = spannedPaths(dir.path());
+    QVERIFY(test::writeStoredCabinetSet(paths, kSpannedFiles, 1));
+    QVERIFY(QDir(dir.filePath(u"disk2"_s)).removeRecursively());
+    CabinetReader reader;
+    Error error;
+    QVERIFY(!test::succeeded(reader.open(paths.first()), &error));
+    QCOMPARE(error.number, int(ErrCabinetMissing));
+    QVERIFY2(error.description.contains(u"\"kestovarviewer2.cab\" that continues"_s, Qt::CaseInsensitive),
+             qPrintable(error.description));
+    QVERIFY2(error.description.contains(u"(disk \"Disk 2\")"_s), qPrintable(error.description));
 }
 
 QTEST_GUILESS_MAIN(TestCabinetReader)

@@ -1,4 +1,5 @@
 #include "setupkit/setup/Installer.h"
+#include "platform/cabinet/tests/StoredCabinetSet.h"
 #include "platform/testsupport/Results.h"
 #include "setupkit/setup/tests/SetFixture.h"
 
@@ -6,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -22,6 +25,7 @@ private slots:
     void refusesWithoutInstalling_data();
     void refusesWithoutInstalling();
     void findsListAndCabinetInAnyCase();
+    void installsDisketteSetWhole();
 };
 
 void TestInstaller::readsLddListing_data()
@@ -163,6 +167,45 @@ void TestInstaller::findsListAndCabinetInAnyCase()
     // No list at all names the folder it looked in.
     QVERIFY(!test::take(loadSetup(dir.filePath(QStringLiteral("t"))), &error).list.cabinets);
     QVERIFY2(error.description.contains(QStringLiteral("setup.lst")), qPrintable(error.description));
+}
+
+void TestInstaller::installsDisketteSetWhole()
+{
+    // Three disks as the diskette layout leaves them: the list and the first
+    // cabinet on Disk1, the database continued across all three.
+    QTemporaryDir dir;
+    auto files = test::setFiles();
+    files.insert(u"main.mdb"_s, QByteArray(100000, 'm'));
+    QList<test::StoredFile> stored;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        stored.append({it.key().toLatin1(), it.value()});
+    std::sort(stored.begin(), stored.end(), [](const auto &a, const auto &b) { return a.name.startsWith("main") < b.name.startsWith("main"); });
+    const QStringList cabinets{dir.filePath(u"DSK0007/Disk1/KestovarViewer1.CAB"_s), dir.filePath(u"DSK0007/Disk2/KestovarViewer2.CAB"_s),
+                               dir.filePath(u"DSK0007/Disk3/KestovarViewer3.CAB"_s)};
+    QVERIFY(test::writeStoredCabinetSet(cabinets, stored, 6));
+    QString list = install::setCabinetCount(QString::fromUtf8(test::setupTemplate()), 3);
+    list = install::customizeSetupList(list, std::nullopt, install::BuildTarget::Diskette,
+                                       {QDateTime(QDate(2026, 3, 9), QTime(14, 5)), 100000});
+    QVERIFY(test::writeFileBytes(dir.filePath(u"DSK0007/Disk1/setup.lst"_s), list.toUtf8()));
+
+    Error error;
+    const LoadedSetup setup = test::take(loadSetup(dir.filePath(u"DSK0007/Disk1"_s)), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QVERIFY(setup.list.file(u"main.mdb"_s));
+    const QString target = dir.filePath(u"installed"_s);
+    const InstallOutcome outcome = test::take(installSet(setup, {target, {}}), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(outcome.files.size(), files.size());
+    for (auto it = files.begin(); it != files.end(); ++it)
+        QCOMPARE(fileBytes(QDir(target).filePath(it.key())), it.value());
+
+    // Without the middle disk nothing is installed, and the message names it.
+    QVERIFY(QDir(dir.filePath(u"DSK0007/Disk2"_s)).removeRecursively());
+    const QString second = dir.filePath(u"second"_s);
+    QVERIFY(test::take(installSet(setup, {second, {}}), &error).files.isEmpty());
+    QCOMPARE(error.number, int(cabinet::ErrCabinetMissing));
+    QVERIFY2(error.description.contains(u"KestovarViewer2.CAB"_s), qPrintable(error.description));
+    QVERIFY(!QFileInfo::exists(second));
 }
 
 QTEST_GUILESS_MAIN(TestInstaller)
