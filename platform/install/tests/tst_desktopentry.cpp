@@ -1,0 +1,103 @@
+#include "platform/install/DesktopEntry.h"
+#include "platform/testsupport/Results.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace Qt::StringLiterals;
+using namespace kv::install;
+
+class TestDesktopEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quotesExecArgument_data();
+    void quotesExecArgument();
+    void namesTheFile_data();
+    void namesTheFile();
+    void writesTheEntry();
+    void reportsUnwritableFolder();
+};
+
+void TestDesktopEntry::quotesExecArgument_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("written"); // as it stands in the file
+    QTest::newRow("plain path") << u"/home/u/Acme/KestovarViewer"_s << u"/home/u/Acme/KestovarViewer"_s;
+    QTest::newRow("blank") << u"/home/u/Acme Toys/KestovarViewer"_s << u"\"/home/u/Acme Toys/KestovarViewer\""_s;
+    QTest::newRow("double quote") << u"/a\"b/v"_s << u"\"/a\\\\\"b/v\""_s;
+    QTest::newRow("dollar and backtick") << u"/a$b`c/v"_s << u"\"/a\\\\$b\\\\`c/v\""_s;
+    // \ is escaped by the quoting, then each backslash once more as a string.
+    QTest::newRow("backslash") << u"/a\\b/v"_s << u"\"/a\\\\\\\\b/v\""_s;
+    QTest::newRow("percent doubles, unquoted") << u"/a%b/v"_s << u"/a%%b/v"_s;
+    QTest::newRow("percent inside quotes") << u"/a %b/v"_s << u"\"/a %%b/v\""_s;
+    QTest::newRow("single quote, semicolon") << u"/it's;v"_s << u"\"/it's;v\""_s;
+    QTest::newRow("empty") << u""_s << u"\"\""_s;
+}
+
+void TestDesktopEntry::quotesExecArgument()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, written);
+    QCOMPARE(desktopExecArgument(argument), written);
+}
+
+void TestDesktopEntry::namesTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("words") << u"Acme Toys 2027"_s << u"kestovar-acme-toys-2027.desktop"_s;
+    QTest::newRow("separators") << u"../Acme/..\\x"_s << u"kestovar-acme-x.desktop"_s;
+    QTest::newRow("nothing usable") << u"***"_s << u"kestovar-viewer.desktop"_s;
+}
+
+void TestDesktopEntry::namesTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QCOMPARE(desktopEntryFileName(name), file);
+}
+
+void TestDesktopEntry::writesTheEntry()
+{
+    QTemporaryDir dir;
+    const QString applications = dir.filePath(QStringLiteral("share/applications"));
+    DesktopEntry entry{QStringLiteral("Acme Toys\nCatalogue"), QStringLiteral("Acme"),
+                       QStringLiteral("/home/u/Acme Toys/KestovarViewer"), QStringLiteral("/home/u/Acme Toys"), {}};
+    Error error;
+    const QString path = test::take(writeDesktopEntry(applications, entry), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("kestovar-acme-toys-catalogue.desktop"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("[Desktop Entry]\n"
+                                                            "Type=Application\n"
+                                                            "Version=1.5\n"
+                                                            "Name=Acme Toys\\nCatalogue\n"
+                                                            "Comment=Acme\n"
+                                                            "Exec=\"/home/u/Acme Toys/KestovarViewer\"\n"
+                                                            "Path=/home/u/Acme Toys\n"
+                                                            "Terminal=false\n"
+                                                            "Categories=Office;\n"));
+}
+
+void TestDesktopEntry::reportsUnwritableFolder()
+{
+    QTemporaryDir dir;
+    // A file where the folder should be.
+    const QString blocked = dir.filePath(QStringLiteral("applications"));
+    QFile f(blocked);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    Error error;
+    QVERIFY(test::take(writeDesktopEntry(blocked, {QStringLiteral("A"), {}, QStringLiteral("/v"), {}, {}}), &error)
+                .isEmpty());
+    QVERIFY(error);
+    QVERIFY2(error.description.contains(QStringLiteral("applications")), qPrintable(error.description));
+}
+
+QTEST_GUILESS_MAIN(TestDesktopEntry)
+#include "tst_desktopentry.moc"

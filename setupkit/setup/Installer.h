@@ -1,0 +1,70 @@
+#pragma once
+
+// What the setup program does, without its window: find and read the setup
+// list beside the first cabinet, take every file out of the cabinet set into
+// a staging folder inside the install folder, check that the viewer's
+// libraries resolve, then move the files into place and write the menu
+// entry. A failure before the move leaves nothing installed; the menu entry,
+// the sign of a finished install, is written last.
+
+#include "platform/Result.h"
+#include "platform/cabinet/CabinetReader.h"
+#include "platform/install/SetupList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace kv::setup {
+
+enum InstallErrorNumber : int {
+    ErrMissingLibraries = 1201,
+    ErrCabinetCountDiffers = 1202,
+    ErrFileNotInCabinets = 1203,
+    ErrNoInstallFolder = 1204
+};
+
+struct LoadedSetup {
+    install::SetupList list;
+    QString listPath;
+    QString firstCabinet; // full path; it may be missing
+};
+
+// Reads the setup list of `sourceFolder` ("setup.lst" in any letter case)
+// and names its first cabinet there (found in any letter case).
+Result<LoadedSetup> loadSetup(const QString &sourceFolder);
+
+// The folder "$(ProgramFiles)" stands for: the user's own data folder, since
+// setup installs for the user who runs it.
+QString programFilesFolder();
+// Where the user's menu entries go.
+QString applicationsFolder();
+
+// The libraries the dynamic loader reports as "not found" in an `ldd` listing.
+QStringList missingLibraries(const QString &lddOutput);
+// The Debian packages that provide `libraries`, in their order, each once;
+// a library we know no package of is left out.
+QStringList debianPackagesFor(const QStringList &libraries);
+// The libraries `program` needs that do not resolve on this computer; none
+// for a file that is not a dynamically linked program.
+Result<QStringList> unresolvedLibraries(const QString &program);
+// The message for libraries that do not resolve.
+QString missingLibrariesText(const QString &program, const QStringList &libraries);
+
+struct InstallRequest {
+    QString targetFolder;
+    QString applicationsFolder; // empty: no menu entry
+};
+
+struct InstallOutcome {
+    QStringList files;     // installed, relative to the target folder
+    QString program;       // the viewer, full path
+    QString desktopEntry;  // the menu entry's file, or empty
+};
+
+Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest &request,
+                                  const cabinet::ExtractProgress &progress = {},
+                                  const std::atomic<bool> *cancel = nullptr);
+
+} // namespace kv::setup
