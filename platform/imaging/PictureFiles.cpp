@@ -233,6 +233,11 @@ Result<QImage> loadPictureFitted(const QString &path, QSize box)
     return image;
 }
 
+Result<QByteArray> encodePicture(const QImage &picture, PictureType type, const SaveSettings &settings)
+{
+    return encode(picture, type, settings, QString());
+}
+
 Result<void> savePicture(const QImage &picture, const QString &path, const SaveSettings &settings)
 {
     const auto type = settings.type ? settings.type : pictureTypeOfName(path);

@@ -77,6 +77,10 @@ struct SaveSettings {
 // rest.
 Result<void> savePicture(const QImage &picture, const QString &path, const SaveSettings &settings = {});
 
+// The bytes savePicture would write for `type`, kept in memory (pictures
+// stored into a database field). Errors as savePicture's.
+Result<QByteArray> encodePicture(const QImage &picture, PictureType type, const SaveSettings &settings = {});
+
 // Between QImage and our codecs' pixels.
 QImage imageFromRaw(const RawPicture &raw);
 RawPicture rawFromImage(const QImage &image);

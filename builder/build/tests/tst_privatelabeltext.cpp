@@ -1,0 +1,285 @@
+#include "builder/build/frmPrivateLabelText.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/testsupport/Pictures.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/PictureBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kv;
+
+// The ownership text dialog on the builder's database: what it shows when
+// it opens, what OK writes into the first CompanyDefault row, and what it
+// refuses.
+class TestPrivateLabelText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAsDesigned();
+    void emptyTableShowsDefaultsAndOkCreatesRow();
+    void firstRowShownWithProgramLogo();
+    void okStoresTextsAsTypedAndLogoTrimmed();
+    void cancelAndEscapeWriteNothing_data();
+    void cancelAndEscapeWriteNothing();
+    void nameThatIsNoPlainNameRefused_data();
+    void nameThatIsNoPlainNameRefused();
+    void cancelledBrowserEmptiesLogoAndKeepsBytes();
+    void missingLogoFileReportedRowStored();
+
+private:
+    QVariant field(const QString &sql);
+    void addRow(const QString &logoImage, const QByteArray &logo = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BuilderState> m_state;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+};
+
+void TestPrivateLabelText::init()
+{
+    m_ui = std::make_unique<test::ScriptedUi>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_state = std::make_unique<BuilderState>();
+    QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
+}
+
+void TestPrivateLabelText::cleanup()
+{
+    QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
+    CloseMainDatabase(*m_state);
+    m_state.reset();
+    m_dir.reset();
+    m_ui.reset();
+}
+
+QVariant TestPrivateLabelText::field(const QString &sql)
+{
+    return m_state->gDB->scalar(sql).value_or(QVariant(QStringLiteral("failed")));
+}
+
+void TestPrivateLabelText::addRow(const QString &logoImage, const QByteArray &logo)
+{
+    QVERIFY(m_state->gDB->execute(
+        QStringLiteral("INSERT INTO CompanyDefault (Title1, Title2, SetupCompany, PGName, pgitemname, InstallFolder, "
+                       "LogoImage, Logo) VALUES ('Acme', 'Toys', 'Acme Setup', 'Acme Group', 'Acme Viewer', "
+                       "'Acme Folder', ?, ?)"),
+        {logoImage, logo.isNull() ? QVariant() : QVariant(logo)}));
+}
+
+void TestPrivateLabelText::controlsAsDesigned()
+{
+    frmPrivateLabelText w(*m_state);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Cobaltine Label Text"));
+    QCOMPARE(w.property("kvHelpTopic").toInt(), 14);
+    for (QLineEdit *box : {w.txtCatalogTitle1, w.txtCatalogTitle2, w.txtSetupCompany, w.txtPGName, w.txtPGItemName,
+                           w.txtInstallFolder})
+        QCOMPARE(box->maxLength(), 50);
+    QVERIFY(w.txtLogoImage->isReadOnly());
+    QStringList captions;
+    for (const QLabel *label : w.findChildren<QLabel *>()) {
+        if (label->buddy())
+            captions << label->text();
+    }
+    QCOMPARE(captions, (QStringList{QStringLiteral("Company Title &1 :"), QStringLiteral("Company Title &2 :"),
+                                    QStringLiteral("Viewer &Setup Name :"), QStringLiteral("Viewer Program &Group Name :"),
+                                    QStringLiteral("Viewer Program &Item Name :"),
+                                    QStringLiteral("Viewer Install &Folder :")}));
+    QCOMPARE(w.cmdLogoImage->text(), QStringLiteral("Company &Logo"));
+    QCOMPARE(w.cmdOK->text(), QStringLiteral("OK"));
+    QVERIFY(w.cmdOK->isDefault());
+    QCOMPARE(w.cmdCancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(w.cmdHelp->text(), QStringLiteral("&Help"));
+    // The logo is chosen in the image browser, which the item windows install.
+    QVERIFY(!w.cmdLogoImage->isEnabled());
+    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
+    frmPrivateLabelText withBrowser(*m_state);
+    QVERIFY(withBrowser.cmdLogoImage->isEnabled());
+}
+
+void TestPrivateLabelText::emptyTableShowsDefaultsAndOkCreatesRow()
+{
+    frmPrivateLabelText w(*m_state);
+    QCOMPARE(w.txtCatalogTitle1->text(), QStringLiteral("Your Company Title1"));
+    QCOMPARE(w.txtCatalogTitle2->text(), QStringLiteral("Your Company Title2"));
+    QCOMPARE(w.txtSetupCompany->text(), QStringLiteral("Setup Company"));
+    for (QLineEdit *box : {w.txtPGName, w.txtPGItemName, w.txtInstallFolder})
+        QCOMPARE(box->text(), QStringLiteral("Kestovar Viewer"));
+    QVERIFY(w.txtLogoImage->text().isEmpty());
+    w.show();
+    w.cmdOK->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")).toInt(), 1);
+    QCOMPARE(field(QStringLiteral("SELECT Title1 || '|' || SetupCompany || '|' || InstallFolder FROM CompanyDefault"))
+                 .toString(),
+             QStringLiteral("Your Company Title1|Setup Company|Kestovar Viewer"));
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestPrivateLabelText::firstRowShownWithProgramLogo()
+{
+    // The builder's folder is the test's folder; its logo file lies there.
+    const QString picture = test::writePicture(m_dir->path(), QSize(30, 20), "jpeg");
+    const QString logo = QDir(m_dir->path()).filePath(QStringLiteral("brinlogo.jpg"));
+    QVERIFY(QFile::rename(picture, logo));
+    addRow(QStringLiteral("$$KVOLOGO$$"));
+
+    frmPrivateLabelText w(*m_state);
+    QCOMPARE(w.txtCatalogTitle1->text(), QStringLiteral("Acme"));
+    QCOMPARE(w.txtInstallFolder->text(), QStringLiteral("Acme Folder"));
+    QCOMPARE(w.txtLogoImage->text(), logo);
+    QCOMPARE(w.imgLogoImage->loadedPath(), logo);
+    QVERIFY(w.imgLogoImage->hasPicture());
+
+    w.show();
+    w.cmdOK->click();
+    QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), logo);
+    QFile file(logo);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(field(QStringLiteral("SELECT Logo FROM CompanyDefault")).toByteArray(), file.readAll());
+}
+
+void TestPrivateLabelText::okStoresTextsAsTypedAndLogoTrimmed()
+{
+    addRow(QString());
+    const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
+    m_state->laterWindows.imageBrowser = [this, picture](QWidget *) {
+        m_state->gImageFile = QStringLiteral("  ") + picture + QStringLiteral(" ");
+        return true;
+    };
+    frmPrivateLabelText w(*m_state);
+    w.txtCatalogTitle2->setText(QStringLiteral("  Best Toys  "));
+    w.txtSetupCompany->setText(QStringLiteral(" Acme Toys "));
+    w.cmdLogoImage->click();
+    QCOMPARE(w.txtLogoImage->text(), picture);
+    QVERIFY(m_state->gImageFile.isEmpty());
+    QVERIFY(w.imgLogoImage->hasPicture());
+    w.show();
+    w.cmdOK->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(field(QStringLiteral("SELECT Title2 FROM CompanyDefault")).toString(), QStringLiteral("  Best Toys  "));
+    QCOMPARE(field(QStringLiteral("SELECT SetupCompany FROM CompanyDefault")).toString(), QStringLiteral(" Acme Toys "));
+    QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), picture);
+    QVERIFY(field(QStringLiteral("SELECT length(Logo) FROM CompanyDefault")).toInt() > 0);
+}
+
+void TestPrivateLabelText::cancelAndEscapeWriteNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Esc") << "escape";
+}
+
+void TestPrivateLabelText::cancelAndEscapeWriteNothing()
+{
+    QFETCH(QString, how);
+    addRow(QStringLiteral("/old/logo.jpg"), "old");
+    frmPrivateLabelText w(*m_state);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.txtSetupCompany->setText(QStringLiteral("Changed"));
+    if (how == QLatin1String("cancel"))
+        w.cmdCancel->click();
+    else
+        QTest::keyClick(w.txtPGName, Qt::Key_Escape);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(field(QStringLiteral("SELECT SetupCompany FROM CompanyDefault")).toString(), QStringLiteral("Acme Setup"));
+    QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")).toInt(), 1);
+}
+
+void TestPrivateLabelText::nameThatIsNoPlainNameRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("setup name with a bracket") << "txtSetupCompany" << "Acme [UK]" << "Viewer Setup Name";
+    QTest::newRow("group with =") << "txtPGName" << "Group=Acme" << "Viewer Program Group Name";
+    QTest::newRow("item with a line break") << "txtPGItemName" << "Acme\nViewer" << "Viewer Program Item Name";
+    QTest::newRow("install folder with a path") << "txtInstallFolder" << "../../etc" << "Viewer Install Folder";
+}
+
+void TestPrivateLabelText::nameThatIsNoPlainNameRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    addRow(QString());
+    frmPrivateLabelText w(*m_state);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *edit = w.findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setText(text);
+    w.cmdOK->click();
+    // Told why, and the dialog stays open on the box.
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(m_ui->messages.front().text.startsWith(QStringLiteral("The ") + caption
+                                                    + QStringLiteral(" must be a plain name on one line: ")),
+             qPrintable(m_ui->messages.front().text));
+    QCOMPARE(m_ui->messages.front().icon, ui::Icon::Exclamation);
+    QVERIFY(w.isVisible());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(field(QStringLiteral("SELECT SetupCompany || '|' || PGName || '|' || pgitemname || '|' || InstallFolder "
+                                  "FROM CompanyDefault"))
+                 .toString(),
+             QStringLiteral("Acme Setup|Acme Group|Acme Viewer|Acme Folder"));
+    // Mended, OK goes through.
+    edit->setText(QStringLiteral("Acme"));
+    w.cmdOK->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault WHERE ? IN (SetupCompany, PGName, pgitemname, "
+                                  "InstallFolder)")
+                       .replace(QStringLiteral("?"), QStringLiteral("'Acme'")))
+                 .toInt(),
+             1);
+}
+
+void TestPrivateLabelText::cancelledBrowserEmptiesLogoAndKeepsBytes()
+{
+    const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
+    addRow(picture, "earlier logo");
+    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
+    frmPrivateLabelText w(*m_state);
+    QVERIFY(w.imgLogoImage->hasPicture());
+    w.cmdLogoImage->click();
+    QVERIFY(w.txtLogoImage->text().isEmpty());
+    QVERIFY(!w.imgLogoImage->hasPicture());
+    w.show();
+    w.cmdOK->click();
+    QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), QString());
+    QCOMPARE(field(QStringLiteral("SELECT Logo FROM CompanyDefault")).toByteArray(), QByteArray("earlier logo"));
+}
+
+void TestPrivateLabelText::missingLogoFileReportedRowStored()
+{
+    const QString missing = QDir(m_dir->path()).filePath(QStringLiteral("gone.jpg"));
+    addRow(missing, "earlier logo");
+    frmPrivateLabelText w(*m_state);
+    w.txtCatalogTitle1->setText(QStringLiteral("New Title"));
+    w.show();
+    w.cmdOK->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.front().text.startsWith(QStringLiteral("Error:")));
+    QVERIFY(m_ui->messages.front().text.contains(QStringLiteral("gone.jpg")));
+    QCOMPARE(field(QStringLiteral("SELECT Title1 FROM CompanyDefault")).toString(), QStringLiteral("New Title"));
+    QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), missing);
+    QCOMPARE(field(QStringLiteral("SELECT Logo FROM CompanyDefault")).toByteArray(), QByteArray("earlier logo"));
+}
+
+QTEST_MAIN(TestPrivateLabelText)
+#include "tst_privatelabeltext.moc"
