@@ -1,0 +1,184 @@
+#include "builder/build/BuildRun.h"
+
+#include "builder/build/CabinetDirectives.h"
+#include "builder/build/OwnershipTexts.h"
+#include "builder/build/SaverSettings.h"
+#include "platform/AppPaths.h"
+#include "platform/ProgramNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace kv::build {
+
+namespace {
+
+Error stopped()
+{
+    return Error{Error::kUnnumbered, QStringLiteral("The build was stopped.")};
+}
+
+Error stepFailed(const QString &what, const Error &cause)
+{
+    Error error = cause;
+    error.description = what + QLatin1Char('\n') + cause.description;
+    return error;
+}
+
+// The names the setup lists take from the ownership texts.
+std::optional<install::OwnershipTexts> setupNamesOf(const std::optional<OwnershipTexts> &owner)
+{
+    if (!owner)
+        return std::nullopt;
+    install::OwnershipTexts names;
+    names.setupCompany = owner->setupCompany;
+    names.programGroup = owner->pgName;
+    names.programItem = owner->pgItemName;
+    names.installFolder = owner->installFolder;
+    return names;
+}
+
+// The last lines the cabinet maker wrote, which name what it could not do.
+QString lastLines(const QByteArray &output, int count)
+{
+    QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
+}
+
+Result<void> runCabinetMaker(const QString &binFolder, const QString &workFolder, const QString &directiveFile,
+                             StepProgress &progress)
+{
+    QProcess maker;
+    maker.setWorkingDirectory(workFolder);
+    maker.setProcessChannelMode(QProcess::MergedChannels);
+    maker.start(cabinetMakerPath(binFolder), cabinetMakerArguments(directiveFile));
+    if (!maker.waitForStarted(-1))
+        return Error{kErrCabinetMaker,
+                     QStringLiteral("The cabinet maker \"%1\" could not be started: %2")
+                         .arg(QDir::toNativeSeparators(cabinetMakerPath(binFolder)), maker.errorString())};
+    QByteArray output;
+    while (!maker.waitForFinished(kCabinetPollMs)) {
+        output += maker.readAll();
+        if (maker.state() == QProcess::NotRunning)
+            break;
+        if (progress.isCancelled()) {
+            maker.kill();
+            maker.waitForFinished(-1);
+            return stopped();
+        }
+    }
+    output += maker.readAll();
+    if (maker.exitStatus() != QProcess::NormalExit)
+        return Error{kErrCabinetMaker, QStringLiteral("The cabinet maker stopped unexpectedly.")};
+    if (maker.exitCode() != 0) {
+        QString text = QStringLiteral("The cabinet maker ended with exit code %1.").arg(maker.exitCode());
+        if (const QString said = lastLines(output, 3); !said.isEmpty())
+            text += QLatin1Char('\n') + said;
+        return Error{kErrCabinetMaker, text};
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList missingPackedFiles(const QString &binFolder)
+{
+    // The saver's settings file is the template here: the build packs its
+    // customised copy of it.
+    QStringList needed = packListPaths(binFolder, QDir(binFolder).filePath(QLatin1StringView(kSaverSettingsFileName)));
+    needed << QDir(binFolder).filePath(QString(install::kSetupListTemplate))
+           << QDir(binFolder).filePath(QString(install::kAutorunListTemplate)) << cabinetMakerPath(binFolder);
+    QStringList missing;
+    for (const QString &path : needed) {
+        if (!QFileInfo(path).isFile() && !missing.contains(path))
+            missing << path;
+    }
+    return missing;
+}
+
+Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress)
+{
+    const bool packed = request.target != BuildTarget::MyComputer;
+    if (packed) {
+        if (const QStringList missing = missingPackedFiles(request.binFolder); !missing.isEmpty()) {
+            QStringList names;
+            for (const QString &path : missing)
+                names << QDir::toNativeSeparators(path);
+            return Error{Error::kUnnumbered,
+                         QStringLiteral("The setup cannot be made: these files are missing from the builder's "
+                                        "folder:\n")
+                             + names.join(QLatin1Char('\n'))};
+        }
+    }
+    if (request.target == BuildTarget::Diskette) {
+        if (auto prepared = PrepareDisketteFolder(request.buildFolder); !prepared)
+            return stepFailed(QStringLiteral("The build folder could not be emptied."), prepared.error());
+    }
+
+    QTemporaryDir work(QDir(AppPaths::tempFolder()).filePath(QStringLiteral("build-XXXXXX")));
+    if (!work.isValid())
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("The build's working folder could not be made: %1").arg(work.errorString())};
+
+    BuildOutcome outcome;
+    auto working = MakeWorkingDatabase({request.builderDatabase, work.path(), request.catalogCode}, progress);
+    if (!working)
+        return working.error();
+    outcome.skipped = working->skipped;
+    const LayoutInputs layout{request.buildFolder, request.binFolder, working->path, setupNamesOf(request.owner)};
+
+    if (!packed) {
+        if (auto laidOut = LayOutMyComputer(layout); !laidOut)
+            return stepFailed(QStringLiteral("The catalogue could not be copied into the build folder."),
+                              laidOut.error());
+        return outcome;
+    }
+    if (progress.isCancelled())
+        return stopped();
+
+    progress.setLabel(cabinetPhaseLabel());
+    auto settings = CustomizePanoscreen(request.binFolder, work.path(), request.owner);
+    if (!settings)
+        return stepFailed(QStringLiteral("The screen saver's settings could not be prepared."), settings.error());
+    DirectiveInputs directives;
+    directives.target = request.target == BuildTarget::Diskette ? CabinetTarget::Diskette : CabinetTarget::CdRom;
+    directives.binFolder = request.binFolder;
+    directives.buildFolder = request.buildFolder;
+    directives.packedFiles = packListPaths(request.binFolder, settings.value());
+    directives.workingDatabase = working->path;
+    const QString directiveFile = QDir(work.path()).filePath(QString(kDirectiveFileName));
+    if (auto written = writeDirectiveFile(directiveFile, directives); !written)
+        return stepFailed(QStringLiteral("The cabinet directive file could not be written."), written.error());
+    if (request.target == BuildTarget::CdRom) {
+        if (auto prepared = PrepareCdFolders(request.buildFolder); !prepared)
+            return stepFailed(QStringLiteral("The CD-ROM's setup folders could not be made."), prepared.error());
+    }
+    if (auto made = runCabinetMaker(request.binFolder, work.path(), directiveFile, progress); !made)
+        return made.error();
+    if (progress.isCancelled())
+        return stopped();
+
+    if (request.target == BuildTarget::Diskette) {
+        auto disks = LayOutDiskettes(layout);
+        if (!disks)
+            return stepFailed(QStringLiteral("The diskettes could not be laid out."), disks.error());
+        outcome.cabinets = disks.value();
+        return outcome;
+    }
+    if (auto laidOut = LayOutCdRom(layout, AutorunText()); !laidOut)
+        return stepFailed(QStringLiteral("The CD-ROM could not be laid out."), laidOut.error());
+    outcome.cabinets = 1;
+    return outcome;
+}
+
+QString cabinetPhaseLabel()
+{
+    return QStringLiteral("Please wait while Kestovar Builder creates setup files. This process may take some time");
+}
+
+} // namespace kv::build

@@ -1,0 +1,66 @@
+#pragma once
+
+// The distributable build from the build folder on: the working database,
+// then for a CD-ROM or diskettes the saver settings copy, the directive
+// file, the cabinet maker's run and the layout; for My Computer the layout
+// at once. Window-free, so it runs on a worker thread (the task runner) and
+// in tests; the questions about the folders come before it, on the window's
+// thread.
+//
+// Every step that fails stops the run with an error naming the step and
+// its cause, and no later step runs on its half result. The builder's
+// database is only read, so it stays open and unchanged whatever happens.
+// The working files (the working copy, the settings copy, the directive
+// file and the cabinet maker's reports) live in a private folder that is
+// removed when the run ends.
+
+#include "builder/build/BuildLayouts.h"
+#include "builder/build/OwnershipTexts.h"
+#include "builder/build/WorkingDatabase.h"
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kv::build {
+
+
+struct BuildRequest {
+    BuildTarget target = BuildTarget::MyComputer;
+    int catalogCode = 0;
+    QString buildFolder;     // made and confirmed by the caller
+    QString binFolder;       // the builder's folder: viewer, setup kit, templates, makecab
+    QString builderDatabase; // the builder's database file
+    // The first CompanyDefault row, already checked (ReadOwnershipTextsForBuild).
+    std::optional<OwnershipTexts> owner;
+};
+
+struct BuildOutcome {
+    std::vector<SkippedFile> skipped; // pictures and media left as paths
+    int cabinets = 0;                 // diskettes: the number of disks
+};
+
+// The error number of a cabinet maker that failed: the window says
+// "Error Creating Setup" for it, with the cabinet maker's own words.
+inline constexpr int kErrCabinetMaker = 9201;
+
+// How long the run waits for the cabinet maker between two looks at the
+// cancel flag.
+inline constexpr int kCabinetPollMs = 100;
+
+// The label the run reports when the cabinet phase begins: the window then
+// shows its wait notice in place of the picture progress.
+QString cabinetPhaseLabel();
+
+// Runs the build. A cancel (progress.isCancelled()) is heard between steps,
+// between two items of the picture pass, and while the cabinet maker runs
+// (which is then stopped); the run then fails as cancelled.
+Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress);
+
+// The files a CD-ROM or diskette set packs, from the builder's folder, that
+// are missing there: each is named before the cabinet maker would fail on it.
+QStringList missingPackedFiles(const QString &binFolder);
+
+} // namespace kv::build

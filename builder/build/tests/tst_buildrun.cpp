@@ -1,0 +1,294 @@
+// The whole build after its questions, on a builder database with two
+// catalogues and a picture, with our own cabinet maker and setup program:
+// one build per target, a diskette set that spans several cabinets and
+// installs whole, and the failures that stop a build.
+
+#include "builder/build/BuildRun.h"
+#include "builder/build/CabinetDirectives.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/AppPaths.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::build;
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray noise(int bytes, quint32 seed)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(data.data()), bytes / 4);
+    return data;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Runs a program of ours or a tool; its exit code, with its output in *output.
+int runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr,
+            const QString &folder = {})
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    if (!folder.isEmpty())
+        tool.setWorkingDirectory(folder);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(120000))
+        return -1;
+    if (output)
+        *output = tool.readAll();
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+class RecordingProgress final : public StepProgress
+{
+public:
+    void setLabel(const QString &label) override { labels << label; }
+    bool isCancelled() const override { return cancel; }
+    QStringList labels;
+    bool cancel = false;
+};
+
+} // namespace
+
+class TestBuildRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        AppPaths::setDataFolder(m_dir->filePath(QStringLiteral("data")));
+        QDir().mkpath(AppPaths::dataFolder());
+        m_builderDb = test::makeTemplate(m_dir->path());
+        auto db = test::openKeyed(m_builderDb);
+        QVERIFY(db);
+        m_catalog = test::addCatalog(*db, QStringLiteral("Toys"));
+        const int category = test::addCategory(*db, m_catalog, QStringLiteral("Trains"));
+        const int item = test::addItem(*db, category, QStringLiteral("Engine"), 12.5);
+        const int otherCatalog = test::addCatalog(*db, QStringLiteral("Tools"));
+        test::addItem(*db, test::addCategory(*db, otherCatalog, QStringLiteral("Saws")), QStringLiteral("Saw"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString picturePath = m_dir->filePath(QStringLiteral("engine.png"));
+        QVERIFY(picture.save(picturePath));
+        QVERIFY(db->execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ? WHERE Code = ?"),
+                            {picturePath, item}));
+        db.reset();
+        m_before = read(m_builderDb);
+
+        // The builder's folder: our own cabinet maker and setup program, the
+        // setup list templates as the build ships them, and stand-ins for
+        // the programs that are packed but not run here.
+        const QString built = qEnvironmentVariable("KV_BIN_DIR");
+        m_bin = m_dir->filePath(QStringLiteral("bin"));
+        QDir().mkpath(m_bin);
+        for (const char *name : {"makecab", "setup", "Setup.Lst", "autorun.lst"})
+            QVERIFY2(QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name),
+                                 m_bin + QLatin1Char('/') + QLatin1StringView(name)),
+                     name);
+        write(m_bin + QStringLiteral("/KestovarViewer"), noise(300000, 1));
+        write(m_bin + QStringLiteral("/libKVOPlay.so"), noise(40000, 2));
+        write(m_bin + QStringLiteral("/libKVOItem.so"), noise(40000, 3));
+        write(m_bin + QStringLiteral("/Panoscreen"), noise(40000, 4));
+        write(m_bin + QStringLiteral("/RevOriro.ini"),
+              "[Settings]\r\nDatabase=C:\\Program Files\\RovezorIdoraz\\main.mdb\r\n");
+        m_templateSettings = read(m_bin + QStringLiteral("/RevOriro.ini"));
+    }
+
+    void cleanup()
+    {
+        // Whatever happened, the builder's database is as it was, and the
+        // saver's settings template was never written.
+        QCOMPARE(read(m_builderDb), m_before);
+        QCOMPARE(read(m_bin + QStringLiteral("/RevOriro.ini")), m_templateSettings);
+        m_dir.reset();
+    }
+
+    void myComputer()
+    {
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::MyComputer, m_catalog);
+        QVERIFY(QDir().mkpath(folder));
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget::MyComputer, folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("main.mdb")}));
+        QVERIFY(progress.labels.contains(QStringLiteral("Compacting Item Images")));
+        QVERIFY(!progress.labels.contains(cabinetPhaseLabel()));
+        // The copy holds the one catalogue, with the key.
+        auto copy = test::openKeyed(folder + QStringLiteral("/main.mdb"));
+        QVERIFY(copy);
+        auto names = copy->openRecordset(QStringLiteral("SELECT catalogname FROM CatalogMaster"));
+        QVERIFY(names);
+        QCOMPARE(names->recordCount(), 1);
+        QCOMPARE(names->value(QStringLiteral("catalogname")).toString(), QStringLiteral("Toys"));
+        // Nothing of the build's working files is left behind.
+        QCOMPARE(QDir(AppPaths::tempFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void cdRom()
+    {
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        QVERIFY(QDir().mkpath(folder));
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget::CdRom, folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        QVERIFY(progress.labels.contains(cabinetPhaseLabel()));
+        QCOMPARE(filesIn(folder),
+                 QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("autorun.inf"), QStringLiteral("main.mdb")}));
+        for (const char *set : {"/setup", "/autorun"}) {
+            const QString setFolder = folder + QLatin1StringView(set);
+            QCOMPARE(filesIn(setFolder), QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("setup"),
+                                                      QStringLiteral("setup.lst")}));
+            QByteArray said;
+            QCOMPARE(runTool(QStringLiteral("cabextract"), {QStringLiteral("-t"), setFolder + QStringLiteral("/KestovarViewer1.CAB")},
+                             &said),
+                     0);
+            QVERIFY2(said.contains("All done, no errors."), said.constData());
+            // The packed settings name the install folder of the ownership texts.
+        }
+        QByteArray listing;
+        QCOMPARE(runTool(QStringLiteral("cabextract"), {QStringLiteral("-p"), QStringLiteral("-F"),
+                                                        QStringLiteral("RevOriro.ini"),
+                                                        folder + QStringLiteral("/setup/KestovarViewer1.CAB")},
+                         &listing),
+                 0);
+        QVERIFY2(listing.contains("C:\\Program Files\\Acme Catalogue\\main.mdb"), listing.constData());
+    }
+
+    // A viewer larger than a diskette spans cabinets, each within the disk
+    // size; cabextract takes the set out of the first disk byte for byte and
+    // our setup program installs it whole.
+    void disketteSetSpansAndInstalls()
+    {
+        write(m_bin + QStringLiteral("/KestovarViewer"), noise(3200000, 9));
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
+        QVERIFY(QDir().mkpath(folder));
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget::Diskette, folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        QVERIFY(built->cabinets >= 3);
+        QCOMPARE(filesIn(folder), QStringList());
+        QCOMPARE(filesIn(folder + QStringLiteral("/Disk1")), QStringList({QStringLiteral("KestovarViewer1.cab"), QStringLiteral("setup"),
+                                                          QStringLiteral("setup.lst")}));
+        for (int n = 1; n <= built->cabinets; ++n) {
+            const QString cabinet = QStringLiteral("%1/Disk%2/KestovarViewer%2.cab").arg(folder).arg(n);
+            QVERIFY2(QFileInfo(cabinet).size() <= kDisketteBytes, qPrintable(cabinet));
+        }
+        const QString list = QString::fromUtf8(read(folder + QStringLiteral("/Disk1/setup.lst")));
+        QVERIFY(list.contains(QStringLiteral("Cabs=%1\r\n").arg(built->cabinets)));
+        QVERIFY(list.contains(QStringLiteral("File31=@main.mdb,$(AppPath),,,")));
+
+        // The set, followed across the disk folders by setup.
+        const QString target = m_dir->filePath(QStringLiteral("installed"));
+        QProcess setup;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        setup.setProcessEnvironment(environment);
+        setup.setProcessChannelMode(QProcess::MergedChannels);
+        setup.start(folder + QStringLiteral("/Disk1/setup"), {QStringLiteral("--quiet"), QStringLiteral("--target"), target});
+        QVERIFY(setup.waitForFinished(120000));
+        QVERIFY2(setup.exitCode() == 0, setup.readAll().constData());
+        QCOMPARE(read(target + QStringLiteral("/KestovarViewer")), read(m_bin + QStringLiteral("/KestovarViewer")));
+        QCOMPARE(read(target + QStringLiteral("/libKVOItem.so")), read(m_bin + QStringLiteral("/libKVOItem.so")));
+        auto installedDb = test::openKeyed(target + QStringLiteral("/main.mdb"));
+        QVERIFY(installedDb);
+    }
+
+    // A cabinet maker that fails: its exit code and words come back, and no
+    // layout runs on what it left.
+    void failingCabinetMaker()
+    {
+        QFile::remove(m_bin + QStringLiteral("/makecab"));
+        write(m_bin + QStringLiteral("/makecab"), "#!/bin/sh\necho 'makecab: disk full' >&2\nexit 3\n");
+        QFile::setPermissions(m_bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        QVERIFY(QDir().mkpath(folder));
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget::CdRom, folder), progress);
+        QVERIFY(!built);
+        QCOMPARE(built.error().number, kErrCabinetMaker);
+        QVERIFY2(built.error().description.contains(QStringLiteral("exit code 3")), qPrintable(built.error().description));
+        QVERIFY(built.error().description.contains(QStringLiteral("disk full")));
+        QCOMPARE(filesIn(folder), QStringList());
+    }
+
+    void missingProgramIsReported()
+    {
+        QVERIFY(QFile::remove(m_bin + QStringLiteral("/Panoscreen")));
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
+        QVERIFY(QDir().mkpath(folder));
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget::Diskette, folder), progress);
+        QVERIFY(!built);
+        QVERIFY2(built.error().description.contains(QStringLiteral("Panoscreen")), qPrintable(built.error().description));
+        QVERIFY(progress.labels.isEmpty()); // stopped before the working database
+    }
+
+    void cancelledBeforeTheCabinets()
+    {
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        QVERIFY(QDir().mkpath(folder));
+        RecordingProgress progress;
+        progress.cancel = true;
+        const auto built = RunBuild(request(BuildTarget::CdRom, folder), progress);
+        QVERIFY(!built);
+        QCOMPARE(filesIn(folder), QStringList());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/setup")));
+    }
+
+private:
+    BuildRequest request(BuildTarget target, const QString &folder) const
+    {
+        BuildRequest r;
+        r.target = target;
+        r.catalogCode = m_catalog;
+        r.buildFolder = folder;
+        r.binFolder = m_bin;
+        r.builderDatabase = m_builderDb;
+        OwnershipTexts owner;
+        owner.setupCompany = QStringLiteral("Acme");
+        owner.installFolder = QStringLiteral("Acme Catalogue");
+        r.owner = owner;
+        return r;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_builderDb;
+    QByteArray m_before;
+    QString m_bin;
+    QByteArray m_templateSettings;
+    int m_catalog = 0;
+};
+
+QTEST_GUILESS_MAIN(TestBuildRun)
+#include "tst_buildrun.moc"
