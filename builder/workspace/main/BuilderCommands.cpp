@@ -2,6 +2,7 @@
 
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueCommands.h"
+#include "builder/build/frmBuild2MyComputer.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
 #include "builder/items/frmItemSets.h"
@@ -123,6 +124,14 @@ bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
     return true;
 }
 
+// The build window for the selected catalogue, `buildTo` its target.
+void build(frmMain *window, const QString &buildTo)
+{
+    auto &s = window->state();
+    if (const commands::OpenWindow open = commands::BuildCommand(s, CurrentSelection(s), buildTo); storeTarget(s, open))
+        ShowBuildWindow(s, window, open->options.buildTo);
+}
+
 // The item editor on a new item of the current category.
 void insertItem(frmMain *window)
 {
@@ -182,6 +191,10 @@ const std::vector<Command> &commandTable()
              if (storeTarget(s, ItemWizardCommand(s, CurrentSelection(s))))
                  ShowItemWizard(s, w);
          }},
+        // The distributable build.
+        {"mnuFile_Build_Computer", [](frmMain *w) { build(w, QStringLiteral("My Computer")); }},
+        {"mnuFile_Build_CDROM", [](frmMain *w) { build(w, QStringLiteral("CDROM")); }},
+        {"mnuFile_Build_Diskette", [](frmMain *w) { build(w, QStringLiteral("Diskette")); }},
         // Items.
         {"mnuEdit_Insert",
          [](frmMain *w) {

@@ -211,20 +211,30 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     selectListEntry(MakeKey(NodeKind::Item, spade));
     for (const char *name :
          {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
-          "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
+          "mnuFile_Build_HTML",
           "mnuInternetHTMLWizard", "mnuView_CategoryPref",
           "mnuView_ColorSettings", "mnuView_PrivateLabel"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"ECatForm", "ECtgSet", "CatDis", "HTML"})
+    for (const char *key : {"ECatForm", "ECtgSet", "HTML"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
+    // The build is on from the menu and the toolbar.
+    for (const char *name : {"mnuFile_Build_CDROM", "mnuFile_Build_Computer"})
+        QVERIFY2(command(name)->isEnabled(), name);
+    QVERIFY(m_window->toolButton(QStringLiteral("CatDis"))->isEnabled());
     // The image editor is on from the menu, the pop-up and the toolbar.
     for (const char *name : {"mnuEdit_Image", "mnuPopEditImage"})
         QVERIFY2(command(name)->isEnabled(), name);
     QVERIFY(m_window->toolButton(QStringLiteral("EImg"))->isEnabled());
     // Those with windows are on; Paste waits for something on the clipboard.
-    for (const QString &name : mainwindow::builderCommandNames())
+    // The diskette build stays hidden, and a hidden action reports itself disabled.
+    for (const QString &name : mainwindow::builderCommandNames()) {
+        if (name == QLatin1String("mnuFile_Build_Diskette")) {
+            QVERIFY(!command("mnuFile_Build_Diskette")->isVisible());
+            continue;
+        }
         QVERIFY2(command(name.toLatin1().constData())->isEnabled() == (name != QLatin1String("mnuEdit_Paste")),
                  qPrintable(name));
+    }
 }
 
 void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()

@@ -1,0 +1,288 @@
+#include "builder/build/frmBuild2MyComputer.h"
+
+#include "builder/build/BuildRun.h"
+#include "builder/build/OwnershipTexts.h"
+#include "builder/items/DialogLook.h"
+#include "builder/state/BuilderState.h"
+#include "catalogue-db/FileHelpers.h"
+#include "platform/AppPaths.h"
+#include "platform/db/Database.h"
+#include "platform/tasks/TaskRunner.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
+#include "platform/widgets/FolderPicker.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+constexpr int kHelpTopic = 8;
+
+std::optional<build::BuildTarget> targetOf(const QString &buildTo)
+{
+    if (buildTo == QLatin1StringView("My Computer"))
+        return build::BuildTarget::MyComputer;
+    if (buildTo == QLatin1StringView("CDROM"))
+        return build::BuildTarget::CdRom;
+    if (buildTo == QLatin1StringView("Diskette"))
+        return build::BuildTarget::Diskette;
+    return std::nullopt;
+}
+
+QString captionOf(const QString &buildTo)
+{
+    if (buildTo == QLatin1StringView("CDROM"))
+        return QStringLiteral("Build Catalogue To CDROM");
+    if (buildTo == QLatin1StringView("Diskette"))
+        return QStringLiteral("Build Catalogue To Diskette");
+    return QStringLiteral("Build Catalogue To My Computer");
+}
+
+} // namespace
+
+frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("frmBuild2MyComputer"));
+    setWindowTitle(QStringLiteral("Build Catalogue To My Computer"));
+    items::ApplySandColours(this);
+    setFont(items::dialogFont());
+    Shape1 = new BorderShape(this, items::pixelsOfTwips(25));
+
+    Label1 = new QLabel(QStringLiteral("Catalogue Name :"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    lblCatalogName = new QLabel;
+    lblCatalogName->setObjectName(QStringLiteral("lblCatalogName"));
+    Label2 = new QLabel(QStringLiteral("Base Folder :"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    arFolder1 = new FolderPicker;
+    arFolder1->setObjectName(QStringLiteral("arFolder1"));
+    arFolder1->setMinimumHeight(items::pixelsOfTwips(2800));
+    Label4 = new QLabel(QStringLiteral("Build Folder :"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    lblBuildPath = new QLineEdit;
+    lblBuildPath->setObjectName(QStringLiteral("lblBuildPath"));
+    lblBuildPath->setReadOnly(true);
+
+    lblPB = new QLabel(QStringLiteral("Compacting Images :"));
+    lblPB->setObjectName(QStringLiteral("lblPB"));
+    pb = new QProgressBar;
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setTextVisible(false);
+    lblWait = new QLabel(
+        QStringLiteral("Please wait while Kestovar Builder creates setup files. This process may take some time"));
+    lblWait->setObjectName(QStringLiteral("lblWait"));
+    lblWait->setWordWrap(true);
+    lblPB->hide();
+    pb->hide();
+    lblWait->hide();
+
+    cmdBuild = items::dialogButton(QStringLiteral("&Build"), "cmdBuild", this);
+    cmdCancel = items::dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdBuild->setDefault(true);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(lblCatalogName, 0, 1);
+    grid->addWidget(Label2, 1, 0, Qt::AlignTop);
+    grid->addWidget(arFolder1, 1, 1);
+    grid->addWidget(Label4, 2, 0);
+    grid->addWidget(lblBuildPath, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    // The wait notice lies over the picture progress, which it replaces.
+    auto *progressArea = new QWidget;
+    auto *progress = new QVBoxLayout(progressArea);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->addWidget(lblPB);
+    progress->addWidget(pb);
+    progress->addWidget(lblWait);
+    progressArea->setMinimumHeight(items::pixelsOfTwips(700));
+
+    auto *column = items::dialogColumn(this);
+    column->addLayout(grid);
+    column->addWidget(progressArea);
+    column->addLayout(items::buttonRow({cmdBuild, cmdCancel, cmdHelp}));
+    resize(items::pixelsOfTwips(7200), items::pixelsOfTwips(6600));
+
+    connect(arFolder1, &FolderPicker::folderChanged, this, [this] { arFolder1_FolderChanged(); });
+    connect(cmdBuild, &QPushButton::clicked, this, [this] { cmdBuild_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    SetHelpContext(this, kHelpTopic);
+}
+
+int frmBuild2MyComputer::exec()
+{
+    Form_Load();
+    return QDialog::exec();
+}
+
+void frmBuild2MyComputer::Form_Load()
+{
+    setWindowTitle(captionOf(BuildTo));
+    m_catalogFound = false;
+    m_catalogName.clear();
+    lblCatalogName->clear();
+    if (m_state.gDB) {
+        auto rs = m_state.gDB->openRecordset(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"),
+                                             {m_state.gCatalogCode});
+        if (rs && rs->recordCount() > 0) {
+            m_catalogFound = true;
+            m_catalogName = rs->value(QStringLiteral("catalogname")).toString();
+        }
+    }
+    if (!m_catalogFound) {
+        ui::current().message(QStringLiteral("Can't Build... Internal Error..."), ui::Icon::Critical);
+        return;
+    }
+    lblCatalogName->setText(m_catalogName);
+    arFolder1->setFolder(AppPaths::programFolder());
+}
+
+QString frmBuild2MyComputer::buildFolderFor(const QString &baseFolder) const
+{
+    const auto target = targetOf(BuildTo);
+    if (!target)
+        return {};
+    return build::buildFolderPath(baseFolder, *target, m_state.gCatalogCode);
+}
+
+void frmBuild2MyComputer::arFolder1_FolderChanged()
+{
+    lblBuildPath->setText(QDir::toNativeSeparators(buildFolderFor(arFolder1->folder())));
+}
+
+void frmBuild2MyComputer::cmdBuild_Click()
+{
+    const auto target = targetOf(BuildTo);
+    if (!target || !m_catalogFound)
+        return;
+    auto &ui = ui::current();
+    std::optional<ui::BusyCursor> busy(std::in_place);
+
+    arFolder1->setFolder(AddBackslash(arFolder1->folder()));
+    const QString base = arFolder1->folder();
+    if (!QFileInfo(base).isDir()) {
+        if (ui.ask(QStringLiteral("Folder Does not exist\r\n\r\nDo you want to create?"), ui::Buttons::YesNo,
+                   ui::Icon::Question)
+            != ui::Answer::Yes)
+            return;
+        // Created whole, with every missing folder above it.
+        if (auto made = build::CreateFolderWhole(base); !made) {
+            ui.message(made.error().description, ui::Icon::Critical);
+            return;
+        }
+    }
+    const QString buildFolder = buildFolderFor(base);
+    lblBuildPath->setText(QDir::toNativeSeparators(buildFolder));
+    if (QFileInfo(buildFolder).isDir()) {
+        if (ui.ask(QStringLiteral("Build Folder Already Exist\r\n\r\nAny Existing Files will be overwritten\r\n\r\n"
+                                  "Do You Want to Continue?"),
+                   ui::Buttons::YesNo, ui::Icon::Question)
+            != ui::Answer::Yes)
+            return;
+    } else if (auto made = build::CreateFolderWhole(buildFolder); !made) {
+        ui.message(made.error().description, ui::Icon::Critical);
+        return;
+    }
+
+    // The names that reach the setup lists are checked before anything is written.
+    auto owner = build::ReadOwnershipTextsForBuild(*m_state.gDB);
+    if (!owner) {
+        ui.message(owner.error().description, ui::Icon::Critical);
+        return;
+    }
+
+    build::BuildRequest request;
+    request.target = *target;
+    request.catalogCode = m_state.gCatalogCode;
+    request.buildFolder = buildFolder;
+    request.binFolder = AppPaths::programFolder();
+    request.builderDatabase = m_state.gDBPath;
+    request.owner = owner.value();
+
+    m_building = true;
+    cmdBuild->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    lblPB->show();
+    pb->show();
+    tasks::Task<build::BuildOutcome> task;
+    connect(&task, &tasks::TaskRunner::progressChanged, this, [this](int value, int maximum, const QString &label) {
+        if (label == build::cabinetPhaseLabel()) {
+            lblPB->hide();
+            pb->hide();
+            lblWait->show();
+            return;
+        }
+        if (!label.isEmpty() && label != lblPB->text()) {
+            lblPB->setText(label);
+            lblPB->repaint();
+        }
+        pb->setMaximum(std::max(0, maximum));
+        pb->setValue(std::clamp(value, 0, std::max(0, maximum)));
+    });
+    task.start([request](tasks::TaskContext &context) -> Result<build::BuildOutcome> {
+        build::TaskStepProgress progress(context);
+        return build::RunBuild(request, progress);
+    });
+    task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
+    const auto result = task.result();
+    busy.reset();
+    m_building = false;
+    if (*target == build::BuildTarget::CdRom)
+        lblWait->hide();
+
+    if (!result.outcome) {
+        const Error &error = result.outcome.error();
+        if (error.number == build::kErrCabinetMaker)
+            ui.message(QStringLiteral("Error Creating Setup") + QStringLiteral("\r\n\r\n") + error.description,
+                       ui::Icon::None);
+        else
+            ui.message(error.description, ui::Icon::Critical);
+    } else {
+        if (const QString skipped = build::skippedFilesText(result.outcome.value().skipped); !skipped.isEmpty())
+            ui.message(skipped, ui::Icon::Exclamation);
+        ui.message(QStringLiteral("Build Catalogue Complete"), ui::Icon::Information);
+    }
+    accept();
+}
+
+void frmBuild2MyComputer::closeEvent(QCloseEvent *event)
+{
+    // A build cannot be left half done: the window stays until it ends.
+    if (m_building) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmBuild2MyComputer::reject()
+{
+    if (m_building)
+        return;
+    QDialog::reject();
+}
+
+void ShowBuildWindow(BuilderState &s, QWidget *parent, const QString &buildTo)
+{
+    frmBuild2MyComputer window(s, parent);
+    window.BuildTo = buildTo;
+    window.exec();
+}
+
+} // namespace kv
