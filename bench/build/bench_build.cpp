@@ -1,0 +1,211 @@
+// A CD-ROM build of one catalogue whose items each carry their own 1 MB
+// JPEG picture, against copying the same picture bytes twice (once for the
+// working database, once for the CD-ROM's copy of it), alternated in one
+// run; then the build's peak memory for a quarter of the items and for all
+// of them, which should not differ by the pictures' size.
+//
+// Usage: kv-bench-build [items]   (default 1000)
+// The builder's folder is taken from ../bin beside this program (our own
+// cabinet maker, setup program and setup lists), with stand-ins for the
+// programs a build packs that are not built yet.
+
+#include "../support/ProcessMemory.h"
+#include "builder/build/BuildRun.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/AppPaths.h"
+#include "platform/db/Database.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+// A JPEG of about 1 MB that compresses like a photograph: colour, shapes and grain.
+QByteArray pictureOfAboutOneMegabyte()
+{
+    QImage image(1800, 1350, QImage::Format_RGB32);
+    QPainter p(&image);
+    QRandomGenerator rng(7);
+    p.fillRect(image.rect(), QColor(120, 160, 200));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 800; ++i) {
+        p.setBrush(QColor::fromRgb(rng.generate()));
+        p.drawEllipse(QPointF(rng.bounded(1800), rng.bounded(1350)), 5 + rng.bounded(60), 5 + rng.bounded(60));
+    }
+    p.end();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng.generate() & 31) - 16;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                           std::clamp(qBlue(c) + n, 0, 255));
+        }
+    }
+    QByteArray jpeg;
+    for (int quality = 95; quality > 40; quality -= 5) {
+        jpeg.clear();
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        writer.write(image);
+        if (jpeg.size() <= 1100000)
+            break;
+    }
+    return jpeg;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct Catalogue {
+    QString database;
+    QStringList pictures;
+    int code = 0;
+};
+
+Catalogue makeCatalogue(const QString &folder, int items, const QByteArray &jpeg)
+{
+    Catalogue c;
+    QDir().mkpath(folder + QStringLiteral("/pictures"));
+    c.database = test::makeTemplate(folder);
+    auto db = test::openKeyed(c.database);
+    c.code = test::addCatalog(*db, QStringLiteral("Pictures"));
+    const int category = test::addCategory(*db, c.code, QStringLiteral("All"));
+    (void)db->beginTransaction();
+    for (int i = 0; i < items; ++i) {
+        // Each picture its own file, as a real catalogue has them.
+        QByteArray bytes = jpeg;
+        bytes.append(QByteArray::number(i));
+        const QString path = folder + QStringLiteral("/pictures/item%1.jpg").arg(i);
+        writeFile(path, bytes);
+        c.pictures << path;
+        const int item = test::addItem(*db, category, QStringLiteral("Item %1").arg(i));
+        (void)db->execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ?, imgoption = 1 WHERE Code = ?"),
+                          {path, item});
+    }
+    (void)db->commit();
+    return c;
+}
+
+QString makeBinFolder(const QString &folder)
+{
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    QDir().mkpath(folder);
+    for (const char *name : {"makecab", "setup", "Setup.Lst", "autorun.lst"}) {
+        const QString to = folder + QLatin1Char('/') + QLatin1StringView(name);
+        QFile::remove(to);
+        if (!QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name), to))
+            qFatal("%s is not in %s: build it first", name, qPrintable(built));
+    }
+    QFile::setPermissions(folder + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char *name : {"KestovarViewer", "libKVOPlay.so", "libKVOItem.so", "Panoscreen"})
+        writeFile(folder + QLatin1Char('/') + QLatin1StringView(name), QByteArray(200000, 'p'));
+    writeFile(folder + QStringLiteral("/RevOriro.ini"), "[Settings]\r\n");
+    return folder;
+}
+
+class Quiet final : public build::StepProgress
+{
+};
+
+double buildOnce(const Catalogue &c, const QString &bin, const QString &out)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    build::BuildRequest request;
+    request.target = build::BuildTarget::CdRom;
+    request.catalogCode = c.code;
+    request.buildFolder = out;
+    request.binFolder = bin;
+    request.builderDatabase = c.database;
+    Quiet progress;
+    QElapsedTimer timer;
+    timer.start();
+    const auto built = build::RunBuild(request, progress);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!built)
+        qFatal("the build failed: %s", qPrintable(built.error().description));
+    return ms;
+}
+
+double copyTwice(const Catalogue &c, const QString &out)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out + QStringLiteral("/first"));
+    QDir().mkpath(out + QStringLiteral("/second"));
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &picture : c.pictures) {
+        const QString name = QFileInfo(picture).fileName();
+        QFile::copy(picture, out + QStringLiteral("/first/") + name);
+        QFile::copy(out + QStringLiteral("/first/") + name, out + QStringLiteral("/second/") + name);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int items = argc > 1 ? std::max(4, atoi(argv[1])) : 1000;
+    QTemporaryDir dir;
+    AppPaths::setDataFolder(dir.filePath(QStringLiteral("data")));
+    QDir().mkpath(AppPaths::dataFolder());
+    const QString bin = makeBinFolder(dir.filePath(QStringLiteral("bin")));
+
+    const QByteArray jpeg = pictureOfAboutOneMegabyte();
+    std::printf("Making a catalogue of %d items with a %.2f MB picture each...\n", items, jpeg.size() / 1048576.0);
+    const Catalogue all = makeCatalogue(dir.filePath(QStringLiteral("all")), items, jpeg);
+    const QString out = dir.filePath(QStringLiteral("out"));
+
+    std::vector<double> builds, copies;
+    for (int round = 0; round < 3; ++round) {
+        copies.push_back(copyTwice(all, out));
+        builds.push_back(buildOnce(all, bin, out));
+        std::printf("  round %d: copy twice %.0f ms, CD-ROM build %.0f ms\n", round + 1, copies.back(), builds.back());
+    }
+    const double build = median(builds), copy = median(copies);
+    std::printf("\nCD-ROM build of %d items with 1 MB pictures (median of 3 alternated rounds)\n", items);
+    std::printf("%-34s %10.0f ms\n", "copying the picture bytes twice", copy);
+    std::printf("%-34s %10.0f ms\n", "our CD-ROM build", build);
+    std::printf("%-34s %10.2f  (target at most 1.5)\n\n", "ratio", build / copy);
+
+    const int quarter = items / 4;
+    const Catalogue some = makeCatalogue(dir.filePath(QStringLiteral("some")), quarter, jpeg);
+    bench::resetPeak();
+    buildOnce(some, bin, out);
+    const long peakSome = bench::statusKb("VmHWM:");
+    bench::resetPeak();
+    buildOnce(all, bin, out);
+    const long peakAll = bench::statusKb("VmHWM:");
+    std::printf("Peak memory of the build: %d items %.1f MB, %d items %.1f MB (ratio %.2f; pictures %.0f MB in all)\n",
+                quarter, peakSome / 1024.0, items, peakAll / 1024.0, double(peakAll) / double(peakSome),
+                items * jpeg.size() / 1048576.0);
+    return 0;
+}
