@@ -187,13 +187,26 @@ private slots:
     // A viewer larger than a diskette spans cabinets, each within the disk
     // size; cabextract takes the set out of the first disk byte for byte and
     // our setup program installs it whole.
+    // Without a company row the list keeps its own names, but still carries
+    // the database line, so the set installs its database.
+    void disketteSetSpansAndInstalls_data()
+    {
+        QTest::addColumn<bool>("withOwner");
+        QTest::newRow("ownership texts") << true;
+        QTest::newRow("no company row") << false;
+    }
+
     void disketteSetSpansAndInstalls()
     {
+        QFETCH(bool, withOwner);
         write(m_bin + QStringLiteral("/KestovarViewer"), noise(3200000, 9));
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
-        const auto built = RunBuild(request(BuildTarget::Diskette, folder), progress);
+        BuildRequest diskettes = request(BuildTarget::Diskette, folder);
+        if (!withOwner)
+            diskettes.owner.reset();
+        const auto built = RunBuild(diskettes, progress);
         QVERIFY2(built, qPrintable(built.error().description));
         QVERIFY(built->cabinets >= 3);
         QCOMPARE(filesIn(folder), QStringList());
@@ -206,6 +219,7 @@ private slots:
         const QString list = QString::fromUtf8(read(folder + QStringLiteral("/Disk1/setup.lst")));
         QVERIFY(list.contains(QStringLiteral("Cabs=%1\r\n").arg(built->cabinets)));
         QVERIFY(list.contains(QStringLiteral("File31=@main.mdb,$(AppPath),,,")));
+        QCOMPARE(list.contains(QStringLiteral("SetupTitle=Acme\r\n")), withOwner);
 
         // The set, followed across the disk folders by setup.
         const QString target = m_dir->filePath(QStringLiteral("installed"));
