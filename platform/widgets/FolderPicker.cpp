@@ -22,6 +22,12 @@ FolderPicker::FolderPicker(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
+    // The model reads folders in the background: once a folder on the way
+    // to the chosen one has been read, the chosen one can be shown.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (QDir::cleanPath(m_folder).startsWith(QDir::cleanPath(loaded)))
+            showChosenFolder();
+    });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
         if (!index.isValid())
             return;
@@ -36,13 +42,18 @@ FolderPicker::FolderPicker(QWidget *parent) : QWidget(parent)
 void FolderPicker::setFolder(const QString &folder)
 {
     m_folder = folder;
-    const QModelIndex index = m_model->index(QDir::cleanPath(folder));
-    if (index.isValid()) {
-        const QSignalBlocker quiet(m_tree->selectionModel());
-        m_tree->setCurrentIndex(index);
-        m_tree->scrollTo(index);
-    }
+    showChosenFolder();
     emit folderChanged(m_folder);
+}
+
+void FolderPicker::showChosenFolder()
+{
+    const QModelIndex index = m_model->index(QDir::cleanPath(m_folder));
+    if (!index.isValid())
+        return;
+    const QSignalBlocker quiet(m_tree->selectionModel());
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 } // namespace kv

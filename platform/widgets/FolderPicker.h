@@ -28,6 +28,8 @@ signals:
     void folderChanged(const QString &folder);
 
 private:
+    void showChosenFolder();
+
     QFileSystemModel *m_model;
     QTreeView *m_tree;
     QString m_folder;

@@ -256,16 +256,30 @@ private slots:
         QCOMPARE(filesIn(folder), QStringList());
     }
 
+    // A program the target needs and the builder's folder lacks is named
+    // before the working database is made, not packed as nothing.
+    void missingProgramIsReported_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("diskettes without the screen saver") << int(BuildTarget::Diskette) << "Panoscreen";
+        QTest::newRow("CD-ROM without the viewer") << int(BuildTarget::CdRom) << "KestovarViewer";
+        QTest::newRow("My Computer without the viewer") << int(BuildTarget::MyComputer) << "KestovarViewer";
+    }
+
     void missingProgramIsReported()
     {
-        QVERIFY(QFile::remove(m_bin + QStringLiteral("/Panoscreen")));
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
+        QFETCH(int, target);
+        QFETCH(QString, program);
+        QVERIFY(QFile::remove(m_bin + QLatin1Char('/') + program));
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget(target), m_catalog);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
-        const auto built = RunBuild(request(BuildTarget::Diskette, folder), progress);
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
         QVERIFY(!built);
-        QVERIFY2(built.error().description.contains(QStringLiteral("Panoscreen")), qPrintable(built.error().description));
+        QVERIFY2(built.error().description.contains(program), qPrintable(built.error().description));
         QVERIFY(progress.labels.isEmpty()); // stopped before the working database
+        QCOMPARE(filesIn(folder), QStringList());
     }
 
     void cancelledBeforeTheCabinets()
