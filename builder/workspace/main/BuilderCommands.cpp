@@ -1,6 +1,7 @@
 #include "builder/workspace/main/BuilderCommands.h"
 
 #include "builder/state/BuilderState.h"
+#include "builder/build/frmPrivateLabelText.h"
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/build/frmBuild2MyComputer.h"
 #include "builder/items/frmEditItem.h"
@@ -269,6 +270,11 @@ const std::vector<Command> &commandTable()
                  return;
              frmItemDiscounts schemes(*w->state().gDB, w);
              schemes.exec();
+         }},
+        {"mnuView_PrivateLabel",
+         [](frmMain *w) {
+             if (PrivateLabelCommand() && w->state().gDB)
+                 ShowPrivateLabelText(w->state(), w);
          }},
     };
     return table;

@@ -213,7 +213,7 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
          {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
           "mnuFile_Build_HTML",
           "mnuInternetHTMLWizard", "mnuView_CategoryPref",
-          "mnuView_ColorSettings", "mnuView_PrivateLabel"})
+          "mnuView_ColorSettings"})
         QVERIFY2(!command(name)->isEnabled(), name);
     for (const char *key : {"ECatForm", "ECtgSet", "HTML"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
@@ -311,6 +311,8 @@ void TestBuilderWiring::dialogsOpenInTheCommandsMode()
                  .arg(test::child<QPushButton>(d, "cmdCancel")->text());
          },
          QStringLiteral("add set 0, &Close")},
+        {"mnuView_PrivateLabel", MakeKey(NodeKind::Catalog, kitchen), QStringLiteral("frmPrivateLabelText"),
+         [name](QWidget *d) { return name(d, "txtSetupCompany"); }, QStringLiteral("Setup Company")},
     };
     for (const Case &c : cases) {
         selectTreeNode(c.treeKey);

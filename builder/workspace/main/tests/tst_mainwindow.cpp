@@ -224,14 +224,14 @@ private slots:
         {
             frmMain first(*m_state);
             QVERIFY(first.MDIForm_Load());
-            first.commands().set(QStringLiteral("mnuView_PrivateLabel"), [&runs] { ++runs; });
-            QVERIFY(first.menuItem(QStringLiteral("mnuView_PrivateLabel"))->isEnabled());
+            first.commands().set(QStringLiteral("mnuView_CategoryPref"), [&runs] { ++runs; });
+            QVERIFY(first.menuItem(QStringLiteral("mnuView_CategoryPref"))->isEnabled());
         }
         frmMain second(*m_state);
         QVERIFY(second.MDIForm_Load());
-        QVERIFY(!second.commands().has(QStringLiteral("mnuView_PrivateLabel")));
-        QVERIFY(!second.menuItem(QStringLiteral("mnuView_PrivateLabel"))->isEnabled());
-        second.menuItem(QStringLiteral("mnuView_PrivateLabel"))->trigger();
+        QVERIFY(!second.commands().has(QStringLiteral("mnuView_CategoryPref")));
+        QVERIFY(!second.menuItem(QStringLiteral("mnuView_CategoryPref"))->isEnabled());
+        second.menuItem(QStringLiteral("mnuView_CategoryPref"))->trigger();
         QCOMPARE(runs, 0);
         // The builder's own commands are the second window's as well.
         QVERIFY(second.commands().has(QStringLiteral("mnuFile_Exit")));
