@@ -9,6 +9,7 @@
 #include "builder/items/ItemRecords.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmItemWizard.h"
+#include "builder/settings/SettingsWindows.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -256,6 +257,23 @@ const std::vector<Command> &commandTable()
                  return;
              frmItemDiscounts schemes(*w->state().gDB, w);
              schemes.exec();
+         }},
+        // Presentation settings.
+        {"mnuEdit_CategorySettings",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (const OpenWindow open = CategorySettingsCommand(s, CurrentSelection(s)); storeTarget(s, open))
+                 ShowCategorySettings(s, w, open->options.isDefault);
+         }},
+        {"mnuView_CategoryPref",
+         [](frmMain *w) {
+             if (const OpenWindow open = CategoryPrefCommand())
+                 ShowCategorySettings(w->state(), w, open->options.isDefault);
+         }},
+        {"mnuView_ColorSettings",
+         [](frmMain *w) {
+             if (ColorSettingsCommand())
+                 ShowColorSettings(w->state(), w);
          }},
     };
     return table;
