@@ -101,6 +101,46 @@ std::optional<CompanyTexts> ReadCatalogueCompany(db::Database &db, int catalogCo
     return trimmed ? t.trimmed() : t;
 }
 
+const QStringList &CategorySettingNames()
+{
+    static const QStringList names{
+        QStringLiteral("thumbsize"),          QStringLiteral("sortby"),           QStringLiteral("display"),
+        QStringLiteral("Order"),              QStringLiteral("printborder"),      QStringLiteral("printcitemdetails"),
+        QStringLiteral("printcitemtext"),     QStringLiteral("printcallowwhole"), QStringLiteral("printctitle"),
+        QStringLiteral("printcitemsperpage"), QStringLiteral("printpallowwhole"), QStringLiteral("printptitle")};
+    return names;
+}
+
+QVariantList CategorySettingValues(const CategorySettings &s)
+{
+    const auto yesNo = [](bool value) { return QVariant(value ? -1 : 0); };
+    return {s.thumbsize,           s.sortby,                    s.display,
+            yesNo(s.order),        yesNo(s.printborder),        yesNo(s.printcitemdetails),
+            yesNo(s.printcitemtext), yesNo(s.printcallowwhole), yesNo(s.printctitle),
+            s.printcitemsperpage,  yesNo(s.printpallowwhole),   yesNo(s.printptitle)};
+}
+
+CategorySettings FactoryCategorySettings()
+{
+    CategorySettings s;
+    s.thumbsize = 1;
+    s.order = true;
+    s.printcitemdetails = true;
+    s.printcallowwhole = true;
+    s.printcitemsperpage = 5;
+    s.printpallowwhole = true;
+    return s;
+}
+
+std::optional<CategorySettings> ReadDefaultCategorySettings(db::Database &db)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CompanyDefault ORDER BY Code"), {},
+                               db::RecordsetType::Snapshot);
+    if (!rs || rs->eof())
+        return std::nullopt;
+    return CategorySettingsOfRow(*rs);
+}
+
 CategorySettings CategorySettingsOfRow(db::Recordset &rs)
 {
     CategorySettings s;

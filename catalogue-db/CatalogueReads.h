@@ -10,6 +10,8 @@
 #include "platform/db/Database.h"
 
 #include <QList>
+#include <QStringList>
+#include <QVariantList>
 #include <QString>
 
 #include <optional>
@@ -63,6 +65,19 @@ struct CategorySettings {
     bool printptitle = false;
     bool operator==(const CategorySettings &) const = default;
 };
+// The twelve columns, in the order the category settings dialog loads and
+// stores them ("thumbsize" ... "printptitle"), and a set of settings as the
+// columns store them (Yes/No as -1 or 0), in that order.
+const QStringList &CategorySettingNames();
+QVariantList CategorySettingValues(const CategorySettings &settings);
+// The settings the company defaults row holds when the builder adds it to an
+// empty CompanyDefault table: medium thumbnails, insertion order, item names,
+// ordering allowed, item details and whole-catalogue printing, five items per
+// page, a whole price list; every other setting off.
+CategorySettings FactoryCategorySettings();
+// The twelve settings of the first CompanyDefault row by Code, which every new
+// category copies; nullopt when the table is empty or cannot be read.
+std::optional<CategorySettings> ReadDefaultCategorySettings(db::Database &db);
 // The twelve settings of a category; nullopt when it does not exist.
 std::optional<CategorySettings> ReadCategorySettings(db::Database &db, int categoryCode);
 // The twelve settings of the row `rs` stands on: a category row or a company

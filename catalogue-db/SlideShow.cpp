@@ -1,5 +1,7 @@
 #include "catalogue-db/SlideShow.h"
 
+#include "catalogue-db/ColourScheme.h"
+
 #include "catalogue-db/Numbers.h"
 
 #include <QBuffer>
@@ -204,7 +206,7 @@ std::optional<qint64> SlideCursor::last()
 
 QColor ColourFromValue(qint64 value)
 {
-    return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
+    return colours::ColourOfValue(value);
 }
 
 Colours ReadColours(db::Database &db)

@@ -131,37 +131,7 @@ Result<int> CreateCatalogue(db::Database &db, const NewCatalogue &c)
     return int(code);
 }
 
-CategorySettings FactoryCategorySettings()
-{
-    CategorySettings s;
-    s.thumbsize = 1;
-    s.order = true;
-    s.printcitemdetails = true;
-    s.printcallowwhole = true;
-    s.printcitemsperpage = 5;
-    s.printpallowwhole = true;
-    return s;
-}
-
 namespace {
-
-const QStringList &settingNames()
-{
-    static const QStringList names{
-        QStringLiteral("thumbsize"),         QStringLiteral("sortby"),           QStringLiteral("display"),
-        QStringLiteral("Order"),             QStringLiteral("printborder"),      QStringLiteral("printcitemdetails"),
-        QStringLiteral("printcitemtext"),    QStringLiteral("printcallowwhole"), QStringLiteral("printctitle"),
-        QStringLiteral("printcitemsperpage"), QStringLiteral("printpallowwhole"), QStringLiteral("printptitle")};
-    return names;
-}
-
-QVariantList settingValues(const CategorySettings &s)
-{
-    return {s.thumbsize,          s.sortby,           s.display,
-            yesNo(s.order),       yesNo(s.printborder), yesNo(s.printcitemdetails),
-            yesNo(s.printcitemtext), yesNo(s.printcallowwhole), yesNo(s.printctitle),
-            s.printcitemsperpage, yesNo(s.printpallowwhole), yesNo(s.printptitle)};
-}
 
 QString quotedList(const QStringList &names)
 {
@@ -173,6 +143,31 @@ QString quotedList(const QStringList &names)
 
 } // namespace
 
+Result<CategorySettings> CompanyDefaultSettings(db::Database &db)
+{
+    if (const auto stored = ReadDefaultCategorySettings(db))
+        return *stored;
+    const auto first = db.scalar(QStringLiteral("SELECT MIN(Code) FROM CompanyDefault"));
+    if (!first)
+        return db.lastError();
+    if (!first->isNull())
+        return Error{Error::kUnnumbered, QStringLiteral("The company defaults could not be read.")};
+    const CategorySettings settings = FactoryCategorySettings();
+    QStringList names = CategorySettingNames();
+    QVariantList values = CategorySettingValues(settings);
+    names << QStringLiteral("Name") << QStringLiteral("Title1") << QStringLiteral("Title2");
+    values << QStringLiteral("Your Company Name") << QStringLiteral("Your Company Title1")
+           << QStringLiteral("Your Company Title2");
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    if (!db.execute(QStringLiteral("INSERT INTO CompanyDefault (%1) VALUES (%2)")
+                        .arg(quotedList(names), marks.join(QStringLiteral(", "))),
+                    values))
+        return db.lastError();
+    return settings;
+}
+
 Result<int> CreateCategory(db::Database &db, const NewCategory &c)
 {
     if (c.isProtected && c.password.trimmed().isEmpty())
@@ -180,36 +175,17 @@ Result<int> CreateCategory(db::Database &db, const NewCategory &c)
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();
-    auto company = db.openRecordset(QStringLiteral("SELECT * FROM CompanyDefault ORDER BY Code"), {},
-                                    db::RecordsetType::Snapshot);
-    if (!company)
-        return db.lastError();
-    CategorySettings settings;
-    if (company->eof()) {
-        settings = FactoryCategorySettings();
-        QStringList names = settingNames();
-        QVariantList values = settingValues(settings);
-        names << QStringLiteral("Name") << QStringLiteral("Title1") << QStringLiteral("Title2");
-        values << QStringLiteral("Your Company Name") << QStringLiteral("Your Company Title1")
-               << QStringLiteral("Your Company Title2");
-        QStringList marks;
-        for (qsizetype i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
-        if (!db.execute(QStringLiteral("INSERT INTO CompanyDefault (%1) VALUES (%2)")
-                            .arg(quotedList(names), marks.join(QStringLiteral(", "))),
-                        values))
-            return db.lastError();
-    } else {
-        settings = CategorySettingsOfRow(*company);
-    }
-    company.reset();
+    const auto settingsOrError = CompanyDefaultSettings(db);
+    if (!settingsOrError)
+        return settingsOrError.error();
+    const CategorySettings settings = settingsOrError.value();
 
     QStringList names{QStringLiteral("CatalogCode"), QStringLiteral("CategoryName"), QStringLiteral("CategoryDetails"),
                       QStringLiteral("LogoImage"),   QStringLiteral("Protected"),    QStringLiteral("Password")};
     QVariantList values{c.catalogCode, c.name, c.details, c.logoImage, yesNo(c.isProtected),
                         c.isProtected ? HashPassword(c.password.trimmed()) : QString()};
-    names += settingNames();
-    values += settingValues(settings);
+    names += CategorySettingNames();
+    values += CategorySettingValues(settings);
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");

@@ -48,7 +48,11 @@ struct NewCatalogue {
 // nothing is left behind. Does not test the name.
 Result<int> CreateCatalogue(db::Database &db, const NewCatalogue &catalogue);
 
-CategorySettings FactoryCategorySettings();
+// The settings of the first company defaults row by Code. When the table is
+// empty the factory row is added first ("Your Company Name", "Your Company
+// Title1", "Your Company Title2" and FactoryCategorySettings()) and its
+// settings are given. Runs inside the caller's transaction when there is one.
+Result<CategorySettings> CompanyDefaultSettings(db::Database &db);
 
 struct NewCategory {
     int catalogCode = 0;

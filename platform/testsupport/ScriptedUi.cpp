@@ -92,6 +92,22 @@ QString ScriptedUi::chooseFolder(const QString &caption, const QString &)
     return nextPath("folder dialog", caption);
 }
 
+void ScriptedUi::pickColour(std::optional<quint32> rgb)
+{
+    m_colours.push_back(rgb);
+}
+
+std::optional<quint32> ScriptedUi::chooseColour(const QString &caption)
+{
+    if (m_colours.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected colour picker: ") + caption), __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    const std::optional<quint32> rgb = m_colours.front();
+    m_colours.pop_front();
+    return rgb;
+}
+
 std::unique_ptr<ui::Progress> ScriptedUi::startProgress(const QString &, int, bool)
 {
     return std::make_unique<CountingProgress>(*this);

@@ -30,6 +30,8 @@ public:
     void answer(ui::Answer answer, const QString &containing = {});
     // Queue the path the next file or folder choice returns (empty: cancel).
     void choose(const QString &path);
+    // Queue the colour (0xRRGGBB) the next colour picker returns; nullopt: cancel.
+    void pickColour(std::optional<quint32> rgb);
 
     void message(const QString &text, ui::Icon icon, const QString &title) override;
     ui::Answer ask(const QString &text, ui::Buttons buttons, ui::Icon icon, const QString &title,
@@ -39,6 +41,7 @@ public:
     QString saveFile(const QString &caption, const QString &folder, const QString &fileName,
                      const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &folder) override;
+    std::optional<quint32> chooseColour(const QString &caption) override;
     std::unique_ptr<ui::Progress> startProgress(const QString &label, int maximum, bool cancellable) override;
     void setBusy(bool busy) override;
     void endProgram(int exitCode) override;
@@ -50,7 +53,7 @@ public:
     int exitCode = 0;
     int progressSteps = 0;
     bool cancelProgressAt = false; // progress reports cancel once set
-    bool unanswered() const { return !m_answers.empty() || !m_paths.empty(); }
+    bool unanswered() const { return !m_answers.empty() || !m_paths.empty() || !m_colours.empty(); }
 
 private:
     QString nextPath(const char *what, const QString &caption);
@@ -60,6 +63,7 @@ private:
     };
     std::deque<Scripted> m_answers;
     std::deque<QString> m_paths;
+    std::deque<std::optional<quint32>> m_colours;
     ui::UserInterface *m_previous = nullptr;
 };
 

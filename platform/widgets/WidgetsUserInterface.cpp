@@ -1,6 +1,7 @@
 #include "platform/widgets/WidgetsUserInterface.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -152,6 +153,14 @@ QString WidgetsUserInterface::saveFile(const QString &caption, const QString &fo
 QString WidgetsUserInterface::chooseFolder(const QString &caption, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(m_parent, caption, folder);
+}
+
+std::optional<quint32> WidgetsUserInterface::chooseColour(const QString &caption)
+{
+    const QColor chosen = QColorDialog::getColor(QColor(Qt::white), m_parent, caption);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return quint32(chosen.rgb() & 0xFFFFFF);
 }
 
 std::unique_ptr<Progress> WidgetsUserInterface::startProgress(const QString &label, int maximum, bool cancellable)

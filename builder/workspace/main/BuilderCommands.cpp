@@ -11,6 +11,7 @@
 #include "builder/items/ItemRecords.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmItemWizard.h"
+#include "builder/settings/SettingsWindows.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -275,6 +276,23 @@ const std::vector<Command> &commandTable()
          [](frmMain *w) {
              if (PrivateLabelCommand() && w->state().gDB)
                  ShowPrivateLabelText(w->state(), w);
+         }},
+        // Presentation settings.
+        {"mnuEdit_CategorySettings",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (const OpenWindow open = CategorySettingsCommand(s, CurrentSelection(s)); storeTarget(s, open))
+                 ShowCategorySettings(s, w, open->options.isDefault);
+         }},
+        {"mnuView_CategoryPref",
+         [](frmMain *w) {
+             if (const OpenWindow open = CategoryPrefCommand())
+                 ShowCategorySettings(w->state(), w, open->options.isDefault);
+         }},
+        {"mnuView_ColorSettings",
+         [](frmMain *w) {
+             if (ColorSettingsCommand())
+                 ShowColorSettings(w->state(), w);
          }},
     };
     return table;

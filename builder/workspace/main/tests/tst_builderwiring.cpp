@@ -13,6 +13,8 @@
 #include "platform/AppPaths.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmItemWizard.h"
+#include "builder/settings/frmCategorySettings.h"
+#include "builder/settings/frmColorSettings.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -37,6 +39,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -88,6 +91,7 @@ private slots:
     void categoryWizardContinuesWithItemWizard();
     void findOpensTheMatchInTheEditor();
     void itemDiscountsFromTheSettingsMenu();
+    void presentationSettingsFromTheMenus();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -210,17 +214,20 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     for (const char *name :
-         {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
+         {"mnuEdit_CatalogOrderForm",
           "mnuFile_Build_HTML",
-          "mnuInternetHTMLWizard", "mnuView_CategoryPref",
-          "mnuView_ColorSettings"})
+          "mnuInternetHTMLWizard"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"ECatForm", "ECtgSet", "HTML"})
+    for (const char *key : {"ECatForm", "HTML"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
     // The build is on from the menu and the toolbar.
     for (const char *name : {"mnuFile_Build_CDROM", "mnuFile_Build_Computer"})
         QVERIFY2(command(name)->isEnabled(), name);
     QVERIFY(m_window->toolButton(QStringLiteral("CatDis"))->isEnabled());
+    // The presentation settings are on from the menus and the toolbar.
+    for (const char *name : {"mnuEdit_CategorySettings", "mnuView_CategoryPref", "mnuView_ColorSettings"})
+        QVERIFY2(command(name)->isEnabled(), name);
+    QVERIFY(m_window->toolButton(QStringLiteral("ECtgSet"))->isEnabled());
     // The image editor is on from the menu, the pop-up and the toolbar.
     for (const char *name : {"mnuEdit_Image", "mnuPopEditImage"})
         QVERIFY2(command(name)->isEnabled(), name);
@@ -822,6 +829,48 @@ void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DiscountMaster WHERE DiscountName = 'Bulk' AND To0 = '+' "
                                   "AND Disc0 = 5")),
              1);
+}
+
+void TestBuilderWiring::presentationSettingsFromTheMenus()
+{
+    // Active Category Settings on the category selected in the tree: stored by
+    // OK, and the explorer's list shows the new order at once.
+    selectTreeNode(MakeKey(NodeKind::Category, tools));
+    QCOMPARE(listTexts(), (QStringList{QStringLiteral("Spade"), QStringLiteral("Rake")}));
+    test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
+        auto *settings = static_cast<frmCategorySettings *>(w);
+        const auto close = qScopeGuard([settings] { settings->cmdOK->click(); });
+        QVERIFY(!settings->isDefault);
+        QCOMPARE(settings->windowTitle(), QStringLiteral("Category Settings"));
+        settings->cmbSortby->setCurrentIndex(1); // Item Name
+    });
+    run("mnuEdit_CategorySettings");
+    QCOMPARE(count(QStringLiteral("SELECT sortby FROM CategoryMaster WHERE Code = ?"), {tools}), 1);
+    QCOMPARE(listTexts(), (QStringList{QStringLiteral("Rake"), QStringLiteral("Spade")}));
+
+    // The toolbar button runs the same command.
+    test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
+        const auto close = qScopeGuard([w] { static_cast<frmCategorySettings *>(w)->cmdCancel->click(); });
+        QVERIFY(!static_cast<frmCategorySettings *>(w)->isDefault);
+    });
+    m_window->toolButton(QStringLiteral("ECtgSet"))->trigger();
+
+    // Default Category Settings: the company defaults.
+    test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
+        auto *settings = static_cast<frmCategorySettings *>(w);
+        const auto close = qScopeGuard([settings] { settings->cmdCancel->click(); });
+        QVERIFY(settings->isDefault);
+        QCOMPARE(settings->windowTitle(), QStringLiteral("Default Category Settings"));
+    });
+    run("mnuView_CategoryPref");
+
+    // Kestovar Viewer Colors.
+    test::whenModal(QStringLiteral("frmColorSettings"), [](QWidget *w) {
+        const auto close = qScopeGuard([w] { static_cast<frmColorSettings *>(w)->cmdCancel->click(); });
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kestovar Viewer's Color Settings"));
+    });
+    run("mnuView_ColorSettings");
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 QTEST_MAIN(TestBuilderWiring)

@@ -1,4 +1,5 @@
 #include "builder/state/BuilderState.h"
+#include "builder/state/CommandStates.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -220,18 +221,21 @@ private slots:
     // gone neither enables nor runs anything in the next.
     void handlersBelongToTheirWindow()
     {
+        // A command still without a handler of the builder's, its group on.
+        const QString unwired = QStringLiteral("mnuInternetHTMLWizard");
+        SetCatCommands(*m_state, true);
         int runs = 0;
         {
             frmMain first(*m_state);
             QVERIFY(first.MDIForm_Load());
-            first.commands().set(QStringLiteral("mnuView_CategoryPref"), [&runs] { ++runs; });
-            QVERIFY(first.menuItem(QStringLiteral("mnuView_CategoryPref"))->isEnabled());
+            first.commands().set(unwired, [&runs] { ++runs; });
+            QVERIFY(first.menuItem(unwired)->isEnabled());
         }
         frmMain second(*m_state);
         QVERIFY(second.MDIForm_Load());
-        QVERIFY(!second.commands().has(QStringLiteral("mnuView_CategoryPref")));
-        QVERIFY(!second.menuItem(QStringLiteral("mnuView_CategoryPref"))->isEnabled());
-        second.menuItem(QStringLiteral("mnuView_CategoryPref"))->trigger();
+        QVERIFY(!second.commands().has(unwired));
+        QVERIFY(!second.menuItem(unwired)->isEnabled());
+        second.menuItem(unwired)->trigger();
         QCOMPARE(runs, 0);
         // The builder's own commands are the second window's as well.
         QVERIFY(second.commands().has(QStringLiteral("mnuFile_Exit")));

@@ -1,0 +1,76 @@
+#pragma once
+
+// The twelve category settings of the current category (gCategoryCode) or,
+// with isDefault, of the company defaults that every new category copies.
+// The eight print settings are held in public members, which the print
+// options dialog edits; everything reaches the database only through OK.
+// In category mode OK refreshes the explorer's list, which shows the
+// category's thumbnails at the stored size, in the stored order and with the
+// stored text.
+
+#include "builder/settings/CategorySettingsRecords.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+namespace kv {
+
+struct BuilderState;
+class BorderShape;
+
+class frmCategorySettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmCategorySettings(BuilderState &state, QWidget *parent = nullptr);
+
+    // Set by the caller before the dialog is shown.
+    bool isDefault = false;
+    // The working copy of the print settings, set afresh by every load.
+    bool bPrintBorder = false;
+    bool bPrintCItemDetails = false;
+    bool bPrintCItemText = false;
+    bool bPrintCAllowWhole = false;
+    bool bPrintCTitle = false;
+    int intPrintCItemsPerPage = 0;
+    bool bPrintPAllowWhole = false;
+    bool bPrintPTitle = false;
+
+    QGroupBox *fraThumbnail;
+    QComboBox *cmbThumbSize;
+    QComboBox *cmbSortby;
+    QComboBox *cmbDisplay;
+    QCheckBox *chkOrdering;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    QPushButton *cmdRestore;
+    QPushButton *cmdPrinting;
+    BorderShape *Shape1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    settings::SettingsTarget target() const;
+    void showSettings(const settings::CategorySettings &s);
+    settings::CategorySettings shownSettings() const;
+    void cmdOK_Click();
+    void cmdRestore_Click();
+    void cmdPrinting_Click();
+    int helpTopic() const;
+
+    BuilderState &m_state;
+    bool m_loaded = false;
+    // What the last load or restore put in; a list that could not show its
+    // stored code stores that code again.
+    settings::CategorySettings m_shown;
+};
+
+} // namespace kv
