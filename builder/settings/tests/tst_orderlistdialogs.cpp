@@ -59,6 +59,8 @@ private slots:
     void renamingAGoneChoiceIsAnInternalError();
     void previewShowsTheCataloguesCaptionsAndChoices();
     void previewOpensFromTheStateWithItsViews();
+    void listsOpenFromTheState_data();
+    void listsOpenFromTheState();
 
 private:
     QStringList choiceNames(ChoiceTable table, int catalog);
@@ -449,6 +451,54 @@ void TestOrderListDialogs::previewOpensFromTheStateWithItsViews()
     QCOMPARE(title, QStringLiteral("Kitchen order"));
     QCOMPARE(payments, 0); // the kitchen's list, not the garden's
     QCOMPARE(opened, (texts({"company frmTestOrderForm", "terms", "email"})));
+}
+
+void TestOrderListDialogs::listsOpenFromTheState_data()
+{
+    QTest::addColumn<bool>("labels");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("order-form labels") << true << false << "frmCustomLabel" << "Edit Order Form Labeling" << 24;
+    QTest::newRow("web labels") << true << true << "frmCustomLabel" << "Edit Web Order Form Extra Labeling" << 27;
+    QTest::newRow("payment") << false << false << "frmShipPayment" << "Payment Method Choices" << 1;
+    QTest::newRow("shipping") << false << true << "frmShipPayment" << "Ship via Choices" << 2;
+}
+
+void TestOrderListDialogs::listsOpenFromTheState()
+{
+    QFETCH(bool, labels);
+    QFETCH(bool, flag);
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    QFETCH(int, entries);
+    // The kitchen's lists; the garden's choices stay out.
+    m_state->gCatalogCode = m_kitchen;
+    addChoices(ChoiceTable::Ship, {QStringLiteral("Garden van")});
+    for (const char *name : {"Cash", "Post", "Van"}) {
+        const ChoiceTable table = qstrcmp(name, "Cash") == 0 ? ChoiceTable::Payment : ChoiceTable::Ship;
+        QVERIFY(settings::AddOrderChoice(*m_state->gDB, table, m_kitchen, QString::fromLatin1(name)));
+    }
+    // The program-wide position, past the end of the shorter lists.
+    RememberedOrderListPositions() = {30, 30};
+    QString shown;
+    int count = -1;
+    int selected = -1;
+    test::whenModal(window, [&](QWidget *d) {
+        shown = d->windowTitle();
+        auto *combo = d->findChild<QComboBox *>(labels ? QStringLiteral("cmbLabel") : QStringLiteral("cmbMethod"));
+        count = combo->count();
+        selected = combo->currentIndex();
+        static_cast<QDialog *>(d)->reject();
+    });
+    if (labels)
+        ShowCustomLabels(*m_state, nullptr, flag);
+    else
+        ShowShipPayment(*m_state, nullptr, flag);
+    QCOMPARE(shown, title);
+    QCOMPARE(count, entries);
+    QCOMPARE(selected, entries - 1);
 }
 
 QTEST_MAIN(TestOrderListDialogs)
