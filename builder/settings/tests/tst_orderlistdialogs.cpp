@@ -51,6 +51,7 @@ private slots:
     void typedCaptionIsStoredByOkOnly_data();
     void typedCaptionIsStoredByOkOnly();
     void shorterOrEmptyLabelListsOpenSafely();
+    void captionOfAGoneRowIsReportedAndTheEditorStaysOpen();
     void emptyChoiceListGetsItsFirstChoice_data();
     void emptyChoiceListGetsItsFirstChoice();
     void blankNameCannotBeStored();
@@ -238,6 +239,22 @@ void TestOrderListDialogs::shorterOrEmptyLabelListsOpenSafely()
     editor.cmdOK->click();
     QVERIFY(!editor.isVisible());
     QCOMPARE(m_ui->messages.size(), 0);
+}
+
+void TestOrderListDialogs::captionOfAGoneRowIsReportedAndTheEditorStaysOpen()
+{
+    frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
+    editor.show();
+    QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM OrderLabel WHERE ID = ?"),
+                                  {editor.cmbLabel->currentData()}));
+    editor.txtLabel->setText(QStringLiteral("Bill To"));
+    editor.cmdOK->click();
+    QVERIFY(editor.isVisible());
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages.at(0).text, QStringLiteral("Error:Record is deleted."));
+    QCOMPARE(m_positions.labelPosition, 0);
+    editor.cmdCancel->click();
+    QVERIFY(!editor.isVisible());
 }
 
 void TestOrderListDialogs::emptyChoiceListGetsItsFirstChoice_data()
