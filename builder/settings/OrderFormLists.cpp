@@ -1,0 +1,43 @@
+#include "builder/settings/OrderFormLists.h"
+
+#include "builder/settings/frmCustomLabel.h"
+#include "builder/settings/frmShipPayment.h"
+#include "builder/settings/frmTestOrderForm.h"
+#include "builder/state/BuilderState.h"
+
+namespace kv {
+
+settings::OrderListPositions &RememberedOrderListPositions()
+{
+    static settings::OrderListPositions positions;
+    return positions;
+}
+
+void ShowCustomLabels(BuilderState &s, QWidget *owner, bool isWeb)
+{
+    if (!s.gDB)
+        return;
+    frmCustomLabel dialog(*s.gDB, s.gCatalogCode, isWeb, RememberedOrderListPositions(), owner);
+    dialog.setWindowTitle(isWeb ? QStringLiteral("Edit Web Order Form Extra Labeling")
+                                : QStringLiteral("Edit Order Form Labeling"));
+    dialog.exec();
+}
+
+void ShowShipPayment(BuilderState &s, QWidget *owner, bool isShip)
+{
+    if (!s.gDB)
+        return;
+    frmShipPayment dialog(*s.gDB, s.gCatalogCode, isShip, RememberedOrderListPositions(), owner);
+    dialog.setWindowTitle(isShip ? QStringLiteral("Ship via Choices") : QStringLiteral("Payment Method Choices"));
+    dialog.exec();
+}
+
+void ShowTestOrderForm(BuilderState &s, QWidget *owner, const OrderFormPreview &preview)
+{
+    if (!s.gDB)
+        return;
+    frmTestOrderForm window(*s.gDB, s.gCatalogCode, preview, owner);
+    window.exec();
+}
+
+} // namespace kv

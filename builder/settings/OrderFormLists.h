@@ -1,0 +1,45 @@
+#pragma once
+
+// How the catalogue order-form dialog (frmCatalogOrderForm) opens the
+// windows of this folder that keep a catalogue's order-form lists: the
+// label editor, the payment and shipping choices and the order-form
+// preview. Each works on the catalogue gCatalogCode and returns when its
+// window has closed; each does nothing while no database is open.
+
+#include "builder/settings/OrderLists.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kv {
+
+struct BuilderState;
+
+// The list positions the label editor and the choice lists select, kept for
+// the whole run of the program.
+settings::OrderListPositions &RememberedOrderListPositions();
+
+// The label editor; isWeb: the web order page's captions ("Edit Web Order
+// Form Extra Labeling"), else the order form's ("Edit Order Form Labeling").
+void ShowCustomLabels(BuilderState &s, QWidget *owner, bool isWeb);
+
+// The choice list; isShip: the shipping methods ("Ship via Choices"), else
+// the payment methods ("Payment Method Choices").
+void ShowShipPayment(BuilderState &s, QWidget *owner, bool isShip);
+
+// What the preview takes from the order-form dialog beneath it: the title
+// as it is being typed (unsaved edits included), and the read-only views of
+// the catalogue's company details, order e-mail and terms, each shown
+// modally over the preview (a view left empty disables its button).
+struct OrderFormPreview {
+    QString title;
+    std::function<void(QWidget *parent)> companyInfo;
+    std::function<void(QWidget *parent)> email;
+    std::function<void(QWidget *parent)> terms;
+};
+void ShowTestOrderForm(BuilderState &s, QWidget *owner, const OrderFormPreview &preview);
+
+} // namespace kv

@@ -1,0 +1,68 @@
+#include "builder/settings/frmTestOrderForm.h"
+
+#include "builder/items/DialogLook.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/WidgetHelpers.h"
+#include "windows/orderform/OrderFormView.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+frmTestOrderForm::frmTestOrderForm(db::Database &db, int catalogCode, const OrderFormPreview &preview,
+                                   QWidget *parent)
+    : QDialog(parent), m_db(db), m_catalogCode(catalogCode), m_preview(preview)
+{
+    setObjectName(QStringLiteral("frmTestOrderForm"));
+    setWindowTitle(QStringLiteral("Order Form"));
+    items::ApplySandColours(this);
+    setFont(items::dialogFont());
+    form = new orderform::OrderFormView(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    form->usePreviewKeys();
+
+    connect(form->cmdBack, &QPushButton::clicked, this, &QDialog::reject);
+    connect(form->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(form->cmdClear, &QPushButton::clicked, form, &orderform::OrderFormView::clearEntries);
+    // The read-only views are the order-form dialog's and the company
+    // dialog's; a button whose view is not given stays disabled.
+    const std::pair<QPushButton *, std::function<void(QWidget *)> OrderFormPreview::*> views[] = {
+        {form->cmdCompanyInfo, &OrderFormPreview::companyInfo},
+        {form->cmdEmail, &OrderFormPreview::email},
+        {form->cmdTerms, &OrderFormPreview::terms},
+    };
+    for (const auto &[button, view] : views) {
+        const std::function<void(QWidget *)> show = m_preview.*view;
+        button->setEnabled(bool(show));
+        connect(button, &QPushButton::clicked, this, [this, show] {
+            if (show)
+                show(this);
+        });
+    }
+    Form_Load();
+}
+
+void frmTestOrderForm::Form_Load()
+{
+    // Missing rows are no error: the design captions stay, the choice boxes stay empty.
+    const auto labels = catalogue::ReadOrderLabels(m_db, catalogue::LabelTable::Order, m_catalogCode);
+    const auto ships = catalogue::ReadOrderChoices(m_db, catalogue::ChoiceTable::Ship, m_catalogCode);
+    const auto payments = catalogue::ReadOrderChoices(m_db, catalogue::ChoiceTable::Payment, m_catalogCode);
+    for (const Error *error : {labels ? nullptr : &labels.error(), ships ? nullptr : &ships.error(),
+                               payments ? nullptr : &payments.error()}) {
+        if (error) {
+            ui::current().message(QStringLiteral("Error:") + error->description);
+            break;
+        }
+    }
+    form->applyCaptions(labels ? labels.value() : std::vector<catalogue::OrderLabel>());
+    form->fillChoices(ships ? ships.value() : std::vector<catalogue::OrderChoice>(),
+                      payments ? payments.value() : std::vector<catalogue::OrderChoice>());
+    form->zeroAmounts();
+    setWindowTitle(m_preview.title);
+}
+
+} // namespace kv

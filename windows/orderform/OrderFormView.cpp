@@ -1,0 +1,286 @@
+#include "windows/orderform/OrderFormView.h"
+
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kv::orderform {
+
+namespace {
+
+// Index order of the captions; both "Other Discount" captions (the amount's
+// and the percentage's) take the same row.
+const std::array<const char *, kCaptionCount> kDesignCaptions = {
+    "Ship To:",        "Sold To",          "Notes:",        "Date",        "Telephone:",      "Fax:",
+    "PO Number:",      "Ship Via:",        "Item No",       "Description", "Unit Price",      "Quantity",
+    "Amount",          "Payment Method:",  "Card Number",   "Expiration Date:", "Cardholder Name:", "Subtotal:",
+    "Other",           "Taxes:",           "Shipping:",     "Total:",      "Other Discount",  "Other Discount",
+};
+
+constexpr int kPercentageLength = 6;
+
+bool isMultiLine(int index)
+{
+    return index <= 2;
+}
+
+QPushButton *button(const QString &caption, const char *name)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(QLatin1StringView(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+QString designCaption(int index)
+{
+    return QString::fromLatin1(kDesignCaptions.at(index));
+}
+
+QString termsDesignCaption()
+{
+    return QStringLiteral("Terms");
+}
+
+bool PreviewKeyPasses(int key, const QString &text)
+{
+    if (key == Qt::Key_Backspace)
+        return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return false;
+    if (key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+        return true;
+    if (text.isEmpty())
+        return true;
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.at(0);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+}
+
+OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OrderFormView"));
+    for (int i = 0; i < kCaptionCount; ++i) {
+        lblForm[i] = new QLabel(designCaption(i));
+        lblForm[i]->setObjectName(QStringLiteral("lblForm_%1").arg(i));
+    }
+    for (int i = 0; i < kBoxCount; ++i) {
+        QWidget *box = nullptr;
+        if (isMultiLine(i)) {
+            auto *edit = new QPlainTextEdit;
+            edit->setTabChangesFocus(true);
+            edit->setVerticalScrollBarPolicy(i == 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            box = edit;
+        } else {
+            auto *edit = new QLineEdit;
+            if (i >= kFirstAmountBox && i <= kLastAmountBox) {
+                edit->setAlignment(Qt::AlignRight);
+                LockTextBox(edit);
+            }
+            if (i == kPercentageBox)
+                edit->setMaxLength(kPercentageLength);
+            box = edit;
+        }
+        box->setObjectName(QStringLiteral("txtForm_%1").arg(i));
+        box->installEventFilter(this);
+        txtForm[i] = box;
+    }
+    ShipVia = new QComboBox;
+    ShipVia->setObjectName(QStringLiteral("ShipVia"));
+    ShipVia->setEditable(true);
+    PaymentMethod = new QComboBox;
+    PaymentMethod->setObjectName(QStringLiteral("PaymentMethod"));
+    PaymentMethod->setEditable(true);
+    Items = new QTreeWidget;
+    Items->setObjectName(QStringLiteral("Items"));
+    Items->setRootIsDecorated(false);
+    Items->setColumnCount(kColumnCount);
+    Label1 = new QLabel(QStringLiteral("%"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cmdBack = button(QStringLiteral("&Back"), "cmdBack");
+    cmdClear = button(QStringLiteral("Clear &All"), "cmdClear");
+    cmdCompanyInfo = button(QStringLiteral("Company &Info"), "cmdCompanyInfo");
+    cmdTerms = button(termsDesignCaption(), "cmdTerms");
+    cmdEmail = button(QStringLiteral("&Email"), "cmdEmail");
+    cmdPrint = button(QStringLiteral("&Print"), "cmdPrint");
+    cmdPrint->setEnabled(false);
+    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
+
+    // Screen order from the top left: the two addresses with the top
+    // buttons, the order's details, the notes, the order lines, then the
+    // payment at the left and the amounts at the right, the buttons below.
+    auto *column = new QVBoxLayout(this);
+
+    auto *top = new QGridLayout;
+    top->addWidget(lblForm[1], 0, 0);
+    top->addWidget(txtForm[0], 1, 0);
+    top->addWidget(lblForm[0], 0, 1);
+    top->addWidget(txtForm[1], 1, 1);
+    auto *topButtons = new QVBoxLayout;
+    topButtons->addWidget(cmdBack);
+    topButtons->addWidget(cmdClear);
+    topButtons->addStretch();
+    top->addLayout(topButtons, 0, 2, 2, 1);
+    column->addLayout(top);
+
+    auto *details = new QGridLayout;
+    const std::array<std::pair<int, QWidget *>, 5> detailBoxes = {{
+        {3, txtForm[3]}, {4, txtForm[4]}, {5, txtForm[5]}, {6, txtForm[6]}, {7, ShipVia},
+    }};
+    int col = 0;
+    for (const auto &[caption, box] : detailBoxes) {
+        details->addWidget(lblForm[caption], 0, col);
+        details->addWidget(box, 1, col);
+        ++col;
+    }
+    column->addLayout(details);
+
+    column->addWidget(lblForm[2]);
+    column->addWidget(txtForm[2]);
+    column->addWidget(Items, 1);
+
+    auto *bottom = new QHBoxLayout;
+    auto *payment = new QGridLayout;
+    const std::array<std::pair<int, QWidget *>, 4> paymentBoxes = {{
+        {13, PaymentMethod}, {14, txtForm[7]}, {15, txtForm[8]}, {16, txtForm[9]},
+    }};
+    int row = 0;
+    for (const auto &[caption, box] : paymentBoxes) {
+        payment->addWidget(lblForm[caption], row, 0);
+        payment->addWidget(box, row, 1);
+        ++row;
+    }
+    bottom->addLayout(payment, 1);
+
+    auto *amounts = new QGridLayout;
+    amounts->addWidget(lblForm[23], 0, 0);
+    auto *percentage = new QHBoxLayout;
+    percentage->addWidget(txtForm[kPercentageBox]);
+    percentage->addWidget(Label1);
+    amounts->addLayout(percentage, 0, 1);
+    const std::array<std::pair<int, int>, 6> amountBoxes = {{{17, 10}, {18, 11}, {22, 15}, {19, 12}, {20, 13}, {21, 14}}};
+    row = 1;
+    for (const auto &[caption, box] : amountBoxes) {
+        amounts->addWidget(lblForm[caption], row, 0);
+        amounts->addWidget(txtForm[box], row, 1);
+        ++row;
+    }
+    bottom->addLayout(amounts);
+    column->addLayout(bottom);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {cmdCompanyInfo, cmdTerms, cmdEmail, cmdPrint})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    column->addLayout(buttons);
+
+    applyCaptions({});
+}
+
+QLineEdit *OrderFormView::lineBox(int index) const
+{
+    return qobject_cast<QLineEdit *>(txtForm.at(index));
+}
+
+QString OrderFormView::boxText(int index) const
+{
+    if (auto *line = lineBox(index))
+        return line->text();
+    return static_cast<QPlainTextEdit *>(txtForm.at(index))->toPlainText();
+}
+
+void OrderFormView::setBoxText(int index, const QString &text)
+{
+    if (auto *line = lineBox(index))
+        line->setText(text);
+    else
+        static_cast<QPlainTextEdit *>(txtForm.at(index))->setPlainText(text);
+}
+
+void OrderFormView::applyCaptions(const std::vector<catalogue::OrderLabel> &labels)
+{
+    QStringList heads;
+    for (int i = 0; i < kCaptionCount; ++i) {
+        lblForm[i]->setText(catalogue::CaptionFor(labels, designCaption(i)));
+        if (i >= kFirstColumnCaption && i < kFirstColumnCaption + kColumnCount)
+            heads << lblForm[i]->text();
+    }
+    Items->setHeaderLabels(heads);
+    cmdTerms->setText(catalogue::CaptionFor(labels, termsDesignCaption()));
+}
+
+void OrderFormView::fillChoices(const std::vector<catalogue::OrderChoice> &ships,
+                                const std::vector<catalogue::OrderChoice> &payments)
+{
+    for (const auto &[combo, choices] : {std::pair{ShipVia, &ships}, std::pair{PaymentMethod, &payments}}) {
+        combo->clear();
+        for (const catalogue::OrderChoice &choice : *choices)
+            combo->addItem(choice.name, choice.id);
+        if (combo->count() > 0)
+            combo->setCurrentIndex(0);
+    }
+}
+
+void OrderFormView::zeroAmounts()
+{
+    for (int i = kFirstAmountBox; i <= kLastAmountBox; ++i)
+        setBoxText(i, QStringLiteral("0.00"));
+}
+
+void OrderFormView::clearEntries()
+{
+    for (int i = 0; i <= kLastEntryBox; ++i)
+        setBoxText(i, QString());
+    for (QComboBox *combo : {ShipVia, PaymentMethod}) {
+        if (combo->count() > 0) {
+            combo->setCurrentIndex(0);
+            // A typed text over the selected entry goes too.
+            combo->setEditText(combo->itemText(0));
+        } else {
+            combo->setEditText(QString());
+        }
+    }
+}
+
+void OrderFormView::usePreviewKeys()
+{
+    m_previewKeys = true;
+}
+
+void OrderFormView::validatePercentage()
+{
+    setBoxText(kPercentageBox, catalogue::PercentageBoxText(boxText(kPercentageBox)));
+}
+
+bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_previewKeys) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        // A shortcut types no character of its own; the preview takes none (no paste either).
+        if (shortcut && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return true;
+        if (!PreviewKeyPasses(key->key(), key->text()))
+            return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == txtForm[kPercentageBox])
+        validatePercentage();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kv::orderform

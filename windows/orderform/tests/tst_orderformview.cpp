@@ -1,0 +1,145 @@
+#include "windows/orderform/OrderFormView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace kv;
+using namespace kv::orderform;
+
+// The order form's controls: captions, choices, the preview's key filter,
+// the percentage box and "Clear All".
+class TestOrderFormView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void designCaptionsWithoutRows();
+    void previewKeys_data();
+    void previewKeys();
+    void typingIntoEveryBox_data();
+    void typingIntoEveryBox();
+    void percentageWhenTheFocusLeaves_data();
+    void percentageWhenTheFocusLeaves();
+    void clearAllKeepsThePercentageAndReselectsTheFirstChoices();
+};
+
+void TestOrderFormView::designCaptionsWithoutRows()
+{
+    OrderFormView form;
+    form.applyCaptions({});
+    QCOMPARE(form.lblForm[0]->text(), QStringLiteral("Ship To:"));
+    QCOMPARE(form.lblForm[1]->text(), QStringLiteral("Sold To"));
+    QCOMPARE(form.lblForm[22]->text(), QStringLiteral("Other Discount"));
+    QCOMPARE(form.lblForm[23]->text(), QStringLiteral("Other Discount"));
+    QCOMPARE(form.cmdTerms->text(), QStringLiteral("Terms"));
+    QCOMPARE(form.Items->headerItem()->text(0), QStringLiteral("Item No"));
+    QCOMPARE(form.Items->headerItem()->text(4), QStringLiteral("Amount"));
+    QCOMPARE(form.Label1->text(), QStringLiteral("%"));
+    for (int i = kFirstAmountBox; i <= kLastAmountBox; ++i) {
+        QVERIFY(form.lineBox(i)->isReadOnly());
+        QVERIFY(form.lineBox(i)->alignment() & Qt::AlignRight);
+    }
+    QCOMPARE(form.lineBox(kPercentageBox)->maxLength(), 6);
+}
+
+void TestOrderFormView::previewKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("digit") << int(Qt::Key_7) << "7" << true;
+    QTest::newRow("point") << int(Qt::Key_Period) << "." << true;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << true;
+    QTest::newRow("letter") << int(Qt::Key_A) << "a" << false;
+    QTest::newRow("blank") << int(Qt::Key_Space) << " " << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << false;
+    QTest::newRow("comma") << int(Qt::Key_Comma) << "," << false;
+    QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << false;
+    QTest::newRow("esc still closes") << int(Qt::Key_Escape) << "\x1b" << true;
+    QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << "" << true;
+}
+
+void TestOrderFormView::previewKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, passes);
+    QCOMPARE(PreviewKeyPasses(key, text), passes);
+}
+
+void TestOrderFormView::typingIntoEveryBox_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::newRow("sold to, several lines") << 0;
+    QTest::newRow("notes") << 2;
+    QTest::newRow("telephone") << 4;
+    QTest::newRow("card number") << 7;
+    QTest::newRow("percentage") << kPercentageBox;
+}
+
+void TestOrderFormView::typingIntoEveryBox()
+{
+    QFETCH(int, box);
+    OrderFormView form;
+    form.usePreviewKeys();
+    form.show();
+    QTest::keyClicks(form.txtForm[box], QStringLiteral("Ab 1.5-x"));
+    QTest::keyClick(form.txtForm[box], Qt::Key_Return);
+    QTest::keyClicks(form.txtForm[box], QStringLiteral("9"));
+    QTest::keyClick(form.txtForm[box], Qt::Key_Backspace);
+    QCOMPARE(form.boxText(box), QStringLiteral("1.5"));
+}
+
+void TestOrderFormView::percentageWhenTheFocusLeaves_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("above 100") << "150" << "100.00";
+    QTest::newRow("whole") << "5" << "5.00";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestOrderFormView::percentageWhenTheFocusLeaves()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    OrderFormView form;
+    form.usePreviewKeys();
+    form.setBoxText(kPercentageBox, typed);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.txtForm[kPercentageBox], &leave);
+    QCOMPARE(form.boxText(kPercentageBox), shown);
+    // Leaving another box does not touch the percentage's text.
+    form.setBoxText(kPercentageBox, typed);
+    QCoreApplication::sendEvent(form.txtForm[6], &leave);
+    QCOMPARE(form.boxText(kPercentageBox), typed);
+}
+
+void TestOrderFormView::clearAllKeepsThePercentageAndReselectsTheFirstChoices()
+{
+    OrderFormView form;
+    form.fillChoices({{1, QStringLiteral("Post")}, {2, QStringLiteral("Van")}}, {});
+    form.zeroAmounts();
+    for (int i = 0; i <= kLastEntryBox; ++i)
+        form.setBoxText(i, QString::number(i + 1));
+    form.setBoxText(kPercentageBox, QStringLiteral("5.00"));
+    form.ShipVia->setCurrentIndex(1);
+    form.PaymentMethod->setEditText(QStringLiteral("12"));
+    form.clearEntries();
+    for (int i = 0; i <= kLastEntryBox; ++i)
+        QVERIFY2(form.boxText(i).isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(form.ShipVia->currentIndex(), 0);
+    QCOMPARE(form.ShipVia->currentText(), QStringLiteral("Post"));
+    QVERIFY(form.PaymentMethod->currentText().isEmpty());
+    QCOMPARE(form.boxText(kPercentageBox), QStringLiteral("5.00"));
+    QCOMPARE(form.boxText(kFirstAmountBox), QStringLiteral("0.00"));
+}
+
+QTEST_MAIN(TestOrderFormView)
+#include "tst_orderformview.moc"
