@@ -1,7 +1,7 @@
 // Packing photographs into one MS-ZIP cabinet: our makecab (started as the
 // build starts it, with a directive file) against `gcab -cz` on the same
 // files, side by side in one run, each as its own process; the time, the
-// ratio and the peak memory of each. Then our writer in this process with
+// ratio and the peak memory of each (sampled while it runs). Then our writer in this process with
 // the kernel's high-water mark, which must not grow with the number of files.
 // Usage: kv-bench-makecab [files] (1000 files of 1 MB unless told)
 
@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -64,12 +64,23 @@ ProcessRun run(const QString &program, const QStringList &arguments, const QStri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
+        // The child's own high-water mark, read while it runs: the kernel's
+        // account at its end also counts this process, whose memory the
+        // child shared until it started the program.
+        const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
+        int code = 0;
+        while (waitpid(pid, &code, WNOHANG) == 0) {
+            QFile f(QString::fromLatin1(status));
+            if (f.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : f.readAll().split('\n')) {
+                    if (line.startsWith("VmHWM:"))
+                        result.peakKb = std::max(result.peakKb, line.mid(6).trimmed().split(' ').first().toLong());
+                }
+            }
+            usleep(5000);
+        }
         result.ms = double(timer.nsecsElapsed()) / 1e6;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.peakKb = usage.ru_maxrss;
+        result.exitCode = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     QDir::setCurrent(here);
