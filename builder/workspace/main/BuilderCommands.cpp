@@ -9,6 +9,7 @@
 #include "builder/items/ItemRecords.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmItemWizard.h"
+#include "builder/settings/SettingsWindows.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -157,6 +158,12 @@ const std::vector<Command> &commandTable()
              auto &s = w->state();
              if (const OpenWindow open = EditCatalogCommand(s, CurrentSelection(s)); storeTarget(s, open))
                  mnuEditCatalog(w, s, s.gCatalogCode, open->options.isNew);
+         }},
+        {"mnuEdit_CatalogOrderForm",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, CatalogOrderFormCommand(s, CurrentSelection(s))))
+                 ShowCatalogOrderForm(s, w);
          }},
         {"mnuEdit_Category",
          [](frmMain *w) {

@@ -13,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmItemWizard.h"
+#include "builder/settings/frmCatalogOrderForm.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -88,6 +89,7 @@ private slots:
     void categoryWizardContinuesWithItemWizard();
     void findOpensTheMatchInTheEditor();
     void itemDiscountsFromTheSettingsMenu();
+    void catalogueOrderFormOfTheSelectedNode();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -210,13 +212,16 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     for (const char *name :
-         {"mnuEdit_CatalogOrderForm", "mnuEdit_CategorySettings",
+         {"mnuEdit_CategorySettings",
           "mnuFile_Build_CDROM", "mnuFile_Build_HTML", "mnuFile_Build_Computer",
           "mnuInternetHTMLWizard", "mnuView_CategoryPref",
           "mnuView_ColorSettings", "mnuView_PrivateLabel"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"ECatForm", "ECtgSet", "CatDis", "HTML"})
+    for (const char *key : {"ECtgSet", "CatDis", "HTML"})
         QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
+    // The order-form settings are on from the menu and the toolbar.
+    QVERIFY(command("mnuEdit_CatalogOrderForm")->isEnabled());
+    QVERIFY(m_window->toolButton(QStringLiteral("ECatForm"))->isEnabled());
     // The image editor is on from the menu, the pop-up and the toolbar.
     for (const char *name : {"mnuEdit_Image", "mnuPopEditImage"})
         QVERIFY2(command(name)->isEnabled(), name);
@@ -810,6 +815,38 @@ void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DiscountMaster WHERE DiscountName = 'Bulk' AND To0 = '+' "
                                   "AND Disc0 = 5")),
              1);
+}
+
+void TestBuilderWiring::catalogueOrderFormOfTheSelectedNode()
+{
+    // From a category node the command takes its catalogue, from the menu
+    // and from the toolbar's ECatForm alike.
+    QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET OFTitle = 'Garden form' WHERE Code = ?"), {garden}));
+    m_state->gCatalogCode = kitchen;
+    for (const bool fromToolbar : {false, true}) {
+        selectTreeNode(MakeKey(NodeKind::Category, tools));
+        QString shown;
+        int code = 0;
+        test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown, &code, fromToolbar](QWidget *w) {
+            auto *dialog = static_cast<frmCatalogOrderForm *>(w);
+            shown = dialog->txtTitle->text();
+            code = dialog->catalogCode();
+            dialog->txtOtherRate->setText(fromToolbar ? QStringLiteral("2") : QStringLiteral("1"));
+            dialog->cmdOK->click();
+        });
+        if (fromToolbar)
+            m_window->toolButton(QStringLiteral("ECatForm"))->trigger();
+        else
+            run("mnuEdit_CatalogOrderForm");
+        QCOMPARE(shown, QStringLiteral("Garden form"));
+        QCOMPARE(code, garden);
+        QCOMPARE(m_state->gCatalogCode, garden);
+        QCOMPARE(m_state->rsCatalog->value(QStringLiteral("Code")).toInt(), garden);
+        QCOMPARE(count(QStringLiteral("SELECT OFotherrate FROM CatalogMaster WHERE Code = ?"), {garden}),
+                 fromToolbar ? 2 : 1);
+        m_state->gCatalogCode = kitchen;
+    }
+    QCOMPARE(count(QStringLiteral("SELECT OFotherrate FROM CatalogMaster WHERE Code = ?"), {kitchen}), 0);
 }
 
 QTEST_MAIN(TestBuilderWiring)
