@@ -62,6 +62,7 @@ private slots:
 
     void emailLoadsTrimmedAndStoresOnOk();
     void emailAddressRefusedWithMessage();
+    void emailCancelAndEscStoreNothing();
     void enterPressesOkExceptInTheMessage();
 
     void termsOkStoresPlainTextTrimmed();
@@ -410,6 +411,27 @@ void TestCatalogOrderForm::emailAddressRefusedWithMessage()
     dialog.cmdOK->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("sales@example.com"));
+}
+
+void TestCatalogOrderForm::emailCancelAndEscStoreNothing()
+{
+    QVERIFY(setField(t("EmailAddress"), t("kept@example.com"), m_garden));
+    for (const bool esc : {false, true}) {
+        frmEmailOrderForm dialog(db(), m_garden);
+        show(dialog);
+        dialog.txtEmailAddress->setText(QStringLiteral("changed@example.com"));
+        dialog.txtEmailSubject->setText(QStringLiteral("Changed"));
+        dialog.txtEmailText->setPlainText(QStringLiteral("Changed"));
+        if (esc)
+            QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Escape);
+        else
+            dialog.cmdCancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("kept@example.com"));
+    QVERIFY(field(t("EmailSubject"), m_garden).isNull());
+    QVERIFY(field(t("Emailtext"), m_garden).isNull());
 }
 
 void TestCatalogOrderForm::enterPressesOkExceptInTheMessage()
