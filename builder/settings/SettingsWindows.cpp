@@ -1,10 +1,107 @@
 #include "builder/settings/SettingsWindows.h"
 
+#include "builder/catalogue/CatalogueDialogs.h"
+#include "builder/settings/CatalogOrderFormRecords.h"
+#include "builder/settings/OrderFormLists.h"
+#include "builder/settings/frmCatalogOrderForm.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
+#include "builder/settings/frmEmailOrderForm.h"
+#include "builder/settings/frmTermsOrderForm.h"
 #include "builder/state/BuilderState.h"
+#include "platform/ui/UserInterface.h"
 
 namespace kv {
+
+namespace {
+
+// Puts `rs` on the row `code`, reading the table again when the row came
+// after the set was read (the dialogs wrote it through the database). A find
+// that matches nothing leaves the set on its old row, so only a match counts.
+bool positionOn(db::Recordset &rs, int code)
+{
+    rs.requery();
+    return rs.findFirst(QStringLiteral("Code = ?"), {code}) && !rs.noMatch();
+}
+
+int currentRowCode(db::Recordset *rs)
+{
+    if (!rs || !rs->hasCurrent())
+        return 0;
+    return rs->value(QStringLiteral("Code")).toInt();
+}
+
+// What the order-form preview's buttons show: the catalogue's company
+// details, order e-mail and terms, read-only.
+OrderFormPreview previewOf(BuilderState &s, int code, const QString &title)
+{
+    OrderFormPreview preview;
+    preview.title = title;
+    preview.companyInfo = [&s](QWidget *parent) {
+        frmCompanyDetails details(s, parent, /*isDefault*/ false);
+        details.makeReadOnlyDisplay();
+        details.exec();
+    };
+    preview.email = [&s, code](QWidget *parent) {
+        frmEmailOrderForm email(*s.gDB, code, parent);
+        email.MakeReadOnlyView();
+        email.exec();
+    };
+    preview.terms = [&s, code](QWidget *parent) {
+        frmTermsOrderForm terms(*s.gDB, code, parent);
+        terms.MakeReadOnlyView();
+        terms.exec();
+    };
+    return preview;
+}
+
+} // namespace
+
+void ShowCatalogOrderForm(BuilderState &s, QWidget *parent)
+{
+    if (!s.gDB)
+        return;
+    const int code = s.gCatalogCode;
+    if (s.rsCatalog && !positionOn(*s.rsCatalog, code)) {
+        ui::current().message(settings::missingCatalogueText(), ui::Icon::Critical);
+        return;
+    }
+    {
+        frmCatalogOrderForm dialog(*s.gDB, code, parent);
+        // The label editors and choice lists work on gCatalogCode, which is
+        // this catalogue.
+        dialog.editLabels = [&s](QWidget *owner, int, bool isWeb, const QString &) {
+            ShowCustomLabels(s, owner, isWeb);
+        };
+        dialog.editChoices = [&s](QWidget *owner, int, bool isShip, const QString &) {
+            ShowShipPayment(s, owner, isShip);
+        };
+        dialog.testOrderForm = [&s](QWidget *owner, int catalogCode, const QString &title) {
+            ShowTestOrderForm(s, owner, previewOf(s, catalogCode, title));
+        };
+        dialog.exec();
+    }
+    // The dialogs wrote the row through the database: the shared recordset
+    // reads it afresh and stays on it.
+    if (s.rsCatalog)
+        positionOn(*s.rsCatalog, code);
+}
+
+void ShowEmailOrderForm(BuilderState &s, QWidget *parent)
+{
+    if (!s.gDB)
+        return;
+    const int code = currentRowCode(s.rsCatalog.get());
+    if (code <= 0) {
+        ui::current().message(settings::missingCatalogueText(), ui::Icon::Critical);
+        return;
+    }
+    {
+        frmEmailOrderForm dialog(*s.gDB, code, parent);
+        dialog.exec();
+    }
+    positionOn(*s.rsCatalog, code);
+}
 
 void ShowColorSettings(BuilderState &s, QWidget *parent)
 {
@@ -19,6 +116,11 @@ void ShowCategorySettings(BuilderState &s, QWidget *parent, bool isDefault)
     frmCategorySettings settings(s, parent);
     settings.isDefault = isDefault;
     settings.exec();
+}
+
+void InstallSettingsWindows(BuilderState &s)
+{
+    s.laterWindows.catalogOrderForm = [&s](QWidget *parent) { ShowCatalogOrderForm(s, parent); };
 }
 
 } // namespace kv

@@ -1,14 +1,32 @@
 #pragma once
 
-// How the main window opens the presentation settings, each modally and
-// loaded afresh: the viewer's colours, and the category settings of the
-// current category (gCategoryCode) or of the company defaults.
+// How the builder opens the presentation settings, each modally and loaded
+// afresh: the order-form settings of a catalogue (from the main window's
+// commands, the catalogue editor through the builder state's hooks in
+// builder/state/LaterWindows.h, and the web catalogue wizard's e-mail
+// button), the viewer's colours, and the category settings of the current
+// category (gCategoryCode) or of the company defaults. The program calls
+// InstallSettingsWindows once its state exists.
 
 class QWidget;
 
 namespace kv {
 
 struct BuilderState;
+
+void InstallSettingsWindows(BuilderState &s);
+
+// "Catalogue Order Form Details" of the catalogue gCatalogCode, with
+// rsCatalog put on its row (Edit > Catalogue Order Form, the toolbar's
+// ECatForm and the catalogue editor's "Order Form Details"), its buttons
+// opening the label editors, the choice lists and the preview. A catalogue
+// that is gone is reported and nothing opens.
+void ShowCatalogOrderForm(BuilderState &s, QWidget *parent);
+
+// The order e-mail of the catalogue rsCatalog stands on (the web catalogue
+// wizard's e-mail button moves rsCatalog there first; gCatalogCode is not
+// changed). Without a current row the user is told and nothing opens.
+void ShowEmailOrderForm(BuilderState &s, QWidget *parent);
 
 void ShowColorSettings(BuilderState &s, QWidget *parent);
 void ShowCategorySettings(BuilderState &s, QWidget *parent, bool isDefault);

@@ -169,6 +169,12 @@ const std::vector<Command> &commandTable()
              if (const OpenWindow open = EditCatalogCommand(s, CurrentSelection(s)); storeTarget(s, open))
                  mnuEditCatalog(w, s, s.gCatalogCode, open->options.isNew);
          }},
+        {"mnuEdit_CatalogOrderForm",
+         [](frmMain *w) {
+             auto &s = w->state();
+             if (storeTarget(s, CatalogOrderFormCommand(s, CurrentSelection(s))))
+                 ShowCatalogOrderForm(s, w);
+         }},
         {"mnuEdit_Category",
          [](frmMain *w) {
              auto &s = w->state();

@@ -1,5 +1,6 @@
 #include "platform/AppPaths.h"
 #include "builder/items/ItemWindows.h"
+#include "builder/settings/SettingsWindows.h"
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "platform/widgets/SmokeRun.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
         kv::BuilderState state;
         kv::mainwindow::PrepareBuilderState(state);
         kv::InstallItemWindows(state);
+        kv::InstallSettingsWindows(state);
         frmMain window(state);
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())

@@ -15,6 +15,7 @@
 #include "builder/items/frmItemWizard.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
+#include "builder/settings/frmCatalogOrderForm.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/CommandStates.h"
@@ -92,6 +93,7 @@ private slots:
     void findOpensTheMatchInTheEditor();
     void itemDiscountsFromTheSettingsMenu();
     void presentationSettingsFromTheMenus();
+    void catalogueOrderFormOfTheSelectedNode();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -214,12 +216,10 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     for (const char *name :
-         {"mnuEdit_CatalogOrderForm",
-          "mnuFile_Build_HTML",
+         {"mnuFile_Build_HTML",
           "mnuInternetHTMLWizard"})
         QVERIFY2(!command(name)->isEnabled(), name);
-    for (const char *key : {"ECatForm", "HTML"})
-        QVERIFY2(!m_window->toolButton(QString::fromLatin1(key))->isEnabled(), key);
+    QVERIFY(!m_window->toolButton(QStringLiteral("HTML"))->isEnabled());
     // The build is on from the menu and the toolbar.
     for (const char *name : {"mnuFile_Build_CDROM", "mnuFile_Build_Computer"})
         QVERIFY2(command(name)->isEnabled(), name);
@@ -228,6 +228,9 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
     for (const char *name : {"mnuEdit_CategorySettings", "mnuView_CategoryPref", "mnuView_ColorSettings"})
         QVERIFY2(command(name)->isEnabled(), name);
     QVERIFY(m_window->toolButton(QStringLiteral("ECtgSet"))->isEnabled());
+    // The order-form settings are on from the menu and the toolbar.
+    QVERIFY(command("mnuEdit_CatalogOrderForm")->isEnabled());
+    QVERIFY(m_window->toolButton(QStringLiteral("ECatForm"))->isEnabled());
     // The image editor is on from the menu, the pop-up and the toolbar.
     for (const char *name : {"mnuEdit_Image", "mnuPopEditImage"})
         QVERIFY2(command(name)->isEnabled(), name);
@@ -871,6 +874,38 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
     });
     run("mnuView_ColorSettings");
     QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestBuilderWiring::catalogueOrderFormOfTheSelectedNode()
+{
+    // From a category node the command takes its catalogue, from the menu
+    // and from the toolbar's ECatForm alike.
+    QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET OFTitle = 'Garden form' WHERE Code = ?"), {garden}));
+    m_state->gCatalogCode = kitchen;
+    for (const bool fromToolbar : {false, true}) {
+        selectTreeNode(MakeKey(NodeKind::Category, tools));
+        QString shown;
+        int code = 0;
+        test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown, &code, fromToolbar](QWidget *w) {
+            auto *dialog = static_cast<frmCatalogOrderForm *>(w);
+            shown = dialog->txtTitle->text();
+            code = dialog->catalogCode();
+            dialog->txtOtherRate->setText(fromToolbar ? QStringLiteral("2") : QStringLiteral("1"));
+            dialog->cmdOK->click();
+        });
+        if (fromToolbar)
+            m_window->toolButton(QStringLiteral("ECatForm"))->trigger();
+        else
+            run("mnuEdit_CatalogOrderForm");
+        QCOMPARE(shown, QStringLiteral("Garden form"));
+        QCOMPARE(code, garden);
+        QCOMPARE(m_state->gCatalogCode, garden);
+        QCOMPARE(m_state->rsCatalog->value(QStringLiteral("Code")).toInt(), garden);
+        QCOMPARE(count(QStringLiteral("SELECT OFotherrate FROM CatalogMaster WHERE Code = ?"), {garden}),
+                 fromToolbar ? 2 : 1);
+        m_state->gCatalogCode = kitchen;
+    }
+    QCOMPARE(count(QStringLiteral("SELECT OFotherrate FROM CatalogMaster WHERE Code = ?"), {kitchen}), 0);
 }
 
 QTEST_MAIN(TestBuilderWiring)

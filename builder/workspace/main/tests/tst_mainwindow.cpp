@@ -145,6 +145,8 @@ private slots:
         // Commands whose windows are still to come: no handler, so off. Find
         // has its window; without its handler it stands for one that has none.
         registry.set(QStringLiteral("mnuEdit_Find"), {});
+        // The order form has its window too: its handler is taken away alike.
+        registry.set(QStringLiteral("mnuEdit_CatalogOrderForm"), {});
         QAction *orderForm = window.menuItem(QStringLiteral("mnuEdit_CatalogOrderForm"));
         QAction *categorySettings = window.menuItem(QStringLiteral("mnuEdit_CategorySettings"));
         QAction *find = window.menuItem(QStringLiteral("mnuEdit_Find"));

@@ -1,0 +1,232 @@
+#include "builder/settings/frmCatalogOrderForm.h"
+
+#include "builder/items/DialogLook.h"
+#include "builder/items/OrderDialogParts.h"
+#include "builder/settings/CatalogOrderFormRecords.h"
+#include "builder/settings/frmEmailOrderForm.h"
+#include "builder/settings/frmTermsOrderForm.h"
+#include "platform/db/Database.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
+#include "platform/widgets/WidgetHelpers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kv {
+
+using items::commandButton;
+
+namespace {
+
+constexpr int kHelpTopic = 7;
+
+// Drops the keys a number box does not take (settings::FigureKeyPasses).
+class FigureKeyFilter : public QObject
+{
+public:
+    FigureKeyFilter(settings::FigureBox box, QObject *parent) : QObject(parent), m_box(box) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return !settings::FigureKeyPasses(m_box, key->key(), key->modifiers(), key->text());
+    }
+
+private:
+    settings::FigureBox m_box;
+};
+
+QLineEdit *figureBox(const char *name, settings::FigureBox kind)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(QLatin1StringView(name));
+    box->setMaxLength(settings::kFigureLength);
+    box->installEventFilter(new FigureKeyFilter(kind, box));
+    return box;
+}
+
+QLabel *label(const QString &caption, const char *name, QWidget *buddy = nullptr)
+{
+    auto *l = new QLabel(caption);
+    l->setObjectName(QLatin1StringView(name));
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+void ReportOrderFormFailure(const Error &error)
+{
+    // A catalogue gone meanwhile has its own sentence; anything else is an
+    // unexpected failure.
+    if (error.number == db::ErrRecordDeleted)
+        ui::current().message(error.description, ui::Icon::Critical);
+    else
+        ui::current().message(QStringLiteral("Error:") + error.description, ui::Icon::Critical);
+}
+
+frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWidget *parent)
+    : QDialog(parent), m_db(db), m_catalogCode(catalogCode)
+{
+    setObjectName(QStringLiteral("frmCatalogOrderForm"));
+    setWindowTitle(QStringLiteral("Catalogue Order Form Details"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    items::ApplyDialogLook(this);
+
+    txtTitle = new QLineEdit;
+    txtTitle->setObjectName(QStringLiteral("txtTitle"));
+    txtTitle->setMaxLength(settings::kOrderFormTitleLength);
+    lblTitle = label(QStringLiteral("Catalogue Order Form Title"), "lblTitle", txtTitle);
+    txtOtherRate = figureBox("txtOtherRate", settings::FigureBox::Rate);
+    lblOtherRate = label(QStringLiteral("\"Other\"  Rate:"), "lblOtherRate", txtOtherRate);
+    lblOtherPercent = label(QStringLiteral("%"), "lblOtherPercent");
+    txtTaxesRate = figureBox("txtTaxesRate", settings::FigureBox::Rate);
+    lblTaxesRate = label(QStringLiteral("\"Taxes\"  Rate:"), "lblTaxesRate", txtTaxesRate);
+    lblTaxesPercent = label(QStringLiteral("%"), "lblTaxesPercent");
+    txtShipCostBaseAmount = figureBox("txtShipCostBaseAmount", settings::FigureBox::Amount);
+    lblShipCostBaseAmount =
+        label(QStringLiteral("Shipping Cost Base &Amount:"), "lblShipCostBaseAmount", txtShipCostBaseAmount);
+
+    cmdEditOrderFormLabelling = commandButton(QStringLiteral("Edit Order Form &Labelling"), "cmdEditOrderFormLabelling");
+    cmdWebOrderExtraLabelling = commandButton(QStringLiteral("&Web Order Extra Labelling"), "cmdWebOrderExtraLabelling");
+    cmdEmailOption = commandButton(QStringLiteral("&E-Mail Option"), "cmdEmailOption");
+    cmdPaymentMethodChoices = commandButton(QStringLiteral("&Payment Method Choices"), "cmdPaymentMethodChoices");
+    cmdShipViaChoices = commandButton(QStringLiteral("&Ship Via Choices"), "cmdShipViaChoices");
+    cmdTermsText = commandButton(QStringLiteral("Terms Text"), "cmdTermsText");
+    cmdTestOrderForm = commandButton(QStringLiteral("&Test Order Form"), "cmdTestOrderForm");
+    // No default button: Enter in a box does not close the dialog.
+    cmdOK = commandButton(QStringLiteral("&OK"), "cmdOK");
+    cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
+
+    fraCalculable = new QGroupBox(QStringLiteral("Calculable Fields"));
+    fraCalculable->setObjectName(QStringLiteral("fraCalculable"));
+    auto *fields = new QGridLayout(fraCalculable);
+    fields->addWidget(lblTitle, 0, 0);
+    fields->addWidget(txtTitle, 0, 1, 1, 2);
+    fields->addWidget(lblOtherRate, 1, 0);
+    fields->addWidget(txtOtherRate, 1, 1);
+    fields->addWidget(lblOtherPercent, 1, 2);
+    fields->addWidget(lblTaxesRate, 2, 0);
+    fields->addWidget(txtTaxesRate, 2, 1);
+    fields->addWidget(lblTaxesPercent, 2, 2);
+    fields->addWidget(lblShipCostBaseAmount, 3, 0);
+    fields->addWidget(txtShipCostBaseAmount, 3, 1);
+
+    fraOtherOptions = new QGroupBox(QStringLiteral("Other Options"));
+    fraOtherOptions->setObjectName(QStringLiteral("fraOtherOptions"));
+    auto *options = new QGridLayout(fraOtherOptions);
+    int place = 0;
+    for (QPushButton *b : {cmdEditOrderFormLabelling, cmdWebOrderExtraLabelling, cmdEmailOption,
+                           cmdPaymentMethodChoices, cmdShipViaChoices, cmdTermsText, cmdTestOrderForm}) {
+        options->addWidget(b, place / 2, place % 2);
+        ++place;
+    }
+
+    auto *layout = items::dialogColumn(this);
+    layout->addWidget(fraCalculable);
+    layout->addWidget(fraOtherOptions);
+    layout->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    Shape1 = new BorderShape(this, 2);
+
+    connect(cmdEditOrderFormLabelling, &QPushButton::clicked, this, [this] {
+        if (editLabels)
+            editLabels(this, m_catalogCode, false, QStringLiteral("Edit Order Form Labeling"));
+    });
+    connect(cmdWebOrderExtraLabelling, &QPushButton::clicked, this, [this] {
+        if (editLabels)
+            editLabels(this, m_catalogCode, true, QStringLiteral("Edit Web Order Form Extra Labeling"));
+    });
+    connect(cmdPaymentMethodChoices, &QPushButton::clicked, this, [this] {
+        if (editChoices)
+            editChoices(this, m_catalogCode, false, QStringLiteral("Payment Method Choices"));
+    });
+    connect(cmdShipViaChoices, &QPushButton::clicked, this, [this] {
+        if (editChoices)
+            editChoices(this, m_catalogCode, true, QStringLiteral("Ship via Choices"));
+    });
+    connect(cmdTestOrderForm, &QPushButton::clicked, this, [this] {
+        if (testOrderForm)
+            testOrderForm(this, m_catalogCode, txtTitle->text());
+    });
+    connect(cmdEmailOption, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdEmailOption_Click);
+    connect(cmdTermsText, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdTermsText_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+
+    Form_Load();
+}
+
+void frmCatalogOrderForm::Form_Load()
+{
+    SetHelpContext(this, kHelpTopic);
+    const auto read = settings::ReadOrderFormFigures(m_db, m_catalogCode);
+    if (!read) {
+        m_loadError = read.error();
+        return;
+    }
+    txtTitle->setText(read->title);
+    txtOtherRate->setText(read->otherRate);
+    txtTaxesRate->setText(read->taxesRate);
+    txtShipCostBaseAmount->setText(read->shipBaseAmount);
+}
+
+int frmCatalogOrderForm::exec()
+{
+    // A catalogue that could not be read is not shown: nothing could be stored.
+    if (m_loadError) {
+        ReportOrderFormFailure(m_loadError);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+void frmCatalogOrderForm::cmdOK_Click()
+{
+    const settings::OrderFormFigures figures = settings::FiguresFromBoxes(
+        {txtTitle->text(), txtOtherRate->text(), txtTaxesRate->text(), txtShipCostBaseAmount->text()});
+    if (const auto stored = settings::StoreOrderFormFigures(m_db, m_catalogCode, figures); !stored) {
+        // Nothing was written; the dialog stays open so the user can cancel.
+        ReportOrderFormFailure(stored.error());
+        return;
+    }
+    accept();
+}
+
+void frmCatalogOrderForm::cmdEmailOption_Click()
+{
+    frmEmailOrderForm email(m_db, m_catalogCode, this);
+    email.exec();
+}
+
+void frmCatalogOrderForm::cmdTermsText_Click()
+{
+    frmTermsOrderForm terms(m_db, m_catalogCode, this);
+    terms.exec();
+}
+
+void frmCatalogOrderForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The opener sets the hooks after making the dialog.
+    cmdEditOrderFormLabelling->setEnabled(bool(editLabels));
+    cmdWebOrderExtraLabelling->setEnabled(bool(editLabels));
+    cmdPaymentMethodChoices->setEnabled(bool(editChoices));
+    cmdShipViaChoices->setEnabled(bool(editChoices));
+    cmdTestOrderForm->setEnabled(bool(testOrderForm));
+    CentreOnScreen(this);
+}
+
+} // namespace kv

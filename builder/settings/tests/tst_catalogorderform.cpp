@@ -1,0 +1,675 @@
+// The order-form settings dialogs of a catalogue on a template copy: the
+// figures with their hub of buttons, the order e-mail and the terms, their
+// read-only views, and how the catalogue editor and the builder's state open
+// them.
+
+#include "builder/catalogue/CatalogueDialogs.h"
+#include "builder/items/frmImageText.h"
+#include "builder/settings/CatalogOrderFormRecords.h"
+#include "builder/settings/SettingsWindows.h"
+#include "builder/settings/frmCatalogOrderForm.h"
+#include "builder/settings/frmEmailOrderForm.h"
+#include "builder/settings/frmTermsOrderForm.h"
+#include "builder/state/BuilderState.h"
+#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/ScriptedUi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace kv;
+
+namespace {
+
+QString t(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class TestCatalogOrderForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void figuresLoadAndStoreOnOk_data();
+    void figuresLoadAndStoreOnOk();
+    void cancelAndEscStoreNothing();
+    void numberBoxesFilterTypedKeys();
+    void enterInABoxDoesNotClose();
+    void titleTakesFortyCharacters();
+    void hookButtonsDisabledUntilSet();
+    void hookButtonsOpenTheirWindows();
+    void emailAndTermsStayAfterCancel();
+    void failedStoreIsReportedAndTheDialogStays();
+    void goneCatalogueOpensNothing();
+
+    void emailLoadsTrimmedAndStoresOnOk();
+    void emailAddressRefusedWithMessage();
+    void emailCancelAndEscStoreNothing();
+    void enterPressesOkExceptInTheMessage();
+
+    void termsOkStoresPlainTextTrimmed();
+    void termsImportReplacesTheText();
+    void termsPasteIsPlainAndKeepsTheClipboard();
+    void termsEnterMakesANewLine();
+
+    void readOnlyViews();
+
+    void installedHookOpensTheCurrentCatalogue();
+    void catalogueEditorOpensTheOrderForm();
+    void emailOpenerEditsTheRowOfTheSharedRecordset();
+
+private:
+    db::Database &db() { return *m_state->gDB; }
+    QVariant field(const QString &name, int code)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM CatalogMaster WHERE Code = ?").arg(name), {code})
+            .value_or(QVariant(QStringLiteral("?")));
+    }
+    bool setField(const QString &name, const QVariant &value, int code)
+    {
+        return db().execute(QStringLiteral("UPDATE CatalogMaster SET %1 = ? WHERE Code = ?").arg(name), {value, code});
+    }
+    static void show(QDialog &dialog);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BuilderState> m_state;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    int m_garden = 0;
+    int m_kitchen = 0;
+};
+
+void TestCatalogOrderForm::init()
+{
+    m_ui = std::make_unique<test::ScriptedUi>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_state = std::make_unique<BuilderState>();
+    QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
+    m_garden = test::addCatalog(db(), QStringLiteral("Garden"));
+    m_kitchen = test::addCatalog(db(), QStringLiteral("Kitchen"));
+    QVERIFY(m_garden > 0 && m_kitchen > 0);
+    QVERIFY(m_state->rsCatalog && m_state->rsCatalog->requery());
+}
+
+void TestCatalogOrderForm::cleanup()
+{
+    QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
+    CloseMainDatabase(*m_state);
+    m_state.reset();
+    m_dir.reset();
+    m_ui.reset();
+}
+
+void TestCatalogOrderForm::show(QDialog &dialog)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+void TestCatalogOrderForm::figuresLoadAndStoreOnOk_data()
+{
+    QTest::addColumn<QVariantList>("stored");   // OFTitle, OFotherrate, OFTaxesRate, OFShippingBaseAmt
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QVariantList>("written");
+
+    QTest::newRow("all Null: empty boxes, then an empty title and zeros")
+        << QVariantList{QVariant(), QVariant(), QVariant(), QVariant()} << QStringList{{}, {}, {}, {}}
+        << QStringList{{}, {}, {}, {}} << QVariantList{QString(), 0.0, 0.0, 0.0};
+    QTest::newRow("numbers shown plain, negative rates kept")
+        << QVariantList{t(" Spring "), 12.5, 0.0, 3.0} << QStringList{t("Spring"), t("12.5"), t("0"), t("3")}
+        << QStringList{t("  Autumn order  "), t("-5"), t("7.25"), t("10")}
+        << QVariantList{t("Autumn order"), -5.0, 7.25, 10.0};
+    QTest::newRow("lone minus and point store 0; 1.2.3 and 12abc are read to the first stop")
+        << QVariantList{t("T"), 1.0, 2.0, 3.0} << QStringList{t("T"), t("1"), t("2"), t("3")}
+        << QStringList{t("T"), t("-"), t("1.2.3"), t("12abc")} << QVariantList{t("T"), 0.0, 1.2, 12.0};
+    QTest::newRow("lone point") << QVariantList{t("T"), 1.0, 2.0, 3.0} << QStringList{t("T"), t("1"), t("2"), t("3")}
+                                << QStringList{t("T"), t("."), t("."), t(".")}
+                                << QVariantList{t("T"), 0.0, 0.0, 0.0};
+}
+
+void TestCatalogOrderForm::figuresLoadAndStoreOnOk()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, typed);
+    QFETCH(QVariantList, written);
+    const QStringList fields{t("OFTitle"), t("OFotherrate"), t("OFTaxesRate"), t("OFShippingBaseAmt")};
+    for (int i = 0; i < fields.size(); ++i)
+        QVERIFY(setField(fields[i], stored[i], m_garden));
+
+    frmCatalogOrderForm dialog(db(), m_garden);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Catalogue Order Form Details"));
+    QLineEdit *boxes[] = {dialog.txtTitle, dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(boxes[i]->text(), shown[i]);
+        // Pasted text is not filtered: it is set here as a paste would.
+        boxes[i]->setText(typed[i]);
+    }
+    dialog.cmdOK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant v = field(fields[i], m_garden);
+        QVERIFY2(!v.isNull(), qPrintable(fields[i]));
+        if (i == 0)
+            QCOMPARE(v.toString(), written[i].toString());
+        else
+            QCOMPARE(v.toDouble(), written[i].toDouble());
+    }
+    QCOMPARE(m_ui->messages.size(), 0);
+}
+
+void TestCatalogOrderForm::cancelAndEscStoreNothing()
+{
+    QVERIFY(setField(t("OFTitle"), t("Kept"), m_garden));
+    for (const bool esc : {false, true}) {
+        frmCatalogOrderForm dialog(db(), m_garden);
+        show(dialog);
+        dialog.txtTitle->setText(QStringLiteral("Changed"));
+        dialog.txtOtherRate->setText(QStringLiteral("9"));
+        if (esc)
+            QTest::keyClick(dialog.txtOtherRate, Qt::Key_Escape);
+        else
+            dialog.cmdCancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(field(t("OFTitle"), m_garden).toString(), QStringLiteral("Kept"));
+    QCOMPARE(field(t("OFotherrate"), m_garden).toDouble(), 0.0);
+}
+
+void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
+{
+    frmCatalogOrderForm dialog(db(), m_garden);
+    show(dialog);
+    for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
+        box->clear();
+    QTest::keyClicks(dialog.txtOtherRate, QStringLiteral("-1a2,5.5 %"));
+    QCOMPARE(dialog.txtOtherRate->text(), QStringLiteral("-125.5"));
+    QTest::keyClicks(dialog.txtTaxesRate, QStringLiteral("-8"));
+    QCOMPARE(dialog.txtTaxesRate->text(), QStringLiteral("-8"));
+    QTest::keyClicks(dialog.txtShipCostBaseAmount, QStringLiteral("-4.x5"));
+    QCOMPARE(dialog.txtShipCostBaseAmount->text(), QStringLiteral("4.5"));
+    QTest::keyClick(dialog.txtShipCostBaseAmount, Qt::Key_Backspace);
+    QCOMPARE(dialog.txtShipCostBaseAmount->text(), QStringLiteral("4."));
+    // The paste shortcut is a control key: dropped.
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    QTest::keyClick(dialog.txtShipCostBaseAmount, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(dialog.txtShipCostBaseAmount->text(), QStringLiteral("4."));
+    // The title takes any character.
+    dialog.txtTitle->clear();
+    QTest::keyClicks(dialog.txtTitle, QStringLiteral("Order-Form 2!"));
+    QCOMPARE(dialog.txtTitle->text(), QStringLiteral("Order-Form 2!"));
+    for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
+        QCOMPARE(box->maxLength(), 15);
+}
+
+void TestCatalogOrderForm::enterInABoxDoesNotClose()
+{
+    frmCatalogOrderForm dialog(db(), m_garden);
+    show(dialog);
+    for (QLineEdit *box : {dialog.txtTitle, dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount}) {
+        box->setFocus();
+        box->setText(QStringLiteral("1"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY2(dialog.isVisible(), qPrintable(box->objectName()));
+    }
+    QVERIFY(field(t("OFTitle"), m_garden).isNull());
+}
+
+void TestCatalogOrderForm::titleTakesFortyCharacters()
+{
+    QVERIFY(setField(t("OFTitle"), QString(t("   ") + QString(40, QLatin1Char('x')) + t("   ")), m_garden));
+    frmCatalogOrderForm dialog(db(), m_garden);
+    QCOMPARE(dialog.txtTitle->text(), QString(40, QLatin1Char('x')));
+    show(dialog);
+    dialog.txtTitle->end(false);
+    QTest::keyClick(dialog.txtTitle, Qt::Key_Y);
+    QCOMPARE(dialog.txtTitle->text(), QString(40, QLatin1Char('x')));
+}
+
+void TestCatalogOrderForm::hookButtonsDisabledUntilSet()
+{
+    frmCatalogOrderForm dialog(db(), m_garden);
+    show(dialog);
+    for (QPushButton *b : {dialog.cmdEditOrderFormLabelling, dialog.cmdWebOrderExtraLabelling,
+                           dialog.cmdPaymentMethodChoices, dialog.cmdShipViaChoices, dialog.cmdTestOrderForm})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    // E-mail and terms are this folder's own.
+    QVERIFY(dialog.cmdEmailOption->isEnabled());
+    QVERIFY(dialog.cmdTermsText->isEnabled());
+}
+
+void TestCatalogOrderForm::hookButtonsOpenTheirWindows()
+{
+    QStringList calls;
+    frmCatalogOrderForm dialog(db(), m_garden);
+    dialog.editLabels = [&](QWidget *parent, int code, bool isWeb, const QString &caption) {
+        QCOMPARE(parent, &dialog);
+        calls << QStringLiteral("labels %1 web %2: %3").arg(code).arg(isWeb).arg(caption);
+    };
+    dialog.editChoices = [&](QWidget *parent, int code, bool isShip, const QString &caption) {
+        QCOMPARE(parent, &dialog);
+        calls << QStringLiteral("choices %1 ship %2: %3").arg(code).arg(isShip).arg(caption);
+    };
+    dialog.testOrderForm = [&](QWidget *parent, int code, const QString &title) {
+        QCOMPARE(parent, &dialog);
+        calls << QStringLiteral("preview %1: %2").arg(code).arg(title);
+    };
+    show(dialog);
+    dialog.txtTitle->setText(QStringLiteral("Typed, not saved"));
+    for (QPushButton *b : {dialog.cmdEditOrderFormLabelling, dialog.cmdWebOrderExtraLabelling,
+                           dialog.cmdPaymentMethodChoices, dialog.cmdShipViaChoices, dialog.cmdTestOrderForm}) {
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        b->click();
+    }
+    const QString g = QString::number(m_garden);
+    QCOMPARE(calls, (QStringList{t("labels %1 web 0: Edit Order Form Labeling").arg(g),
+                                 t("labels %1 web 1: Edit Web Order Form Extra Labeling").arg(g),
+                                 t("choices %1 ship 0: Payment Method Choices").arg(g),
+                                 t("choices %1 ship 1: Ship via Choices").arg(g),
+                                 t("preview %1: Typed, not saved").arg(g)}));
+    QVERIFY(dialog.isVisible());
+}
+
+void TestCatalogOrderForm::emailAndTermsStayAfterCancel()
+{
+    frmCatalogOrderForm dialog(db(), m_garden);
+    show(dialog);
+    dialog.txtTitle->setText(QStringLiteral("Discarded"));
+    test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
+        auto *email = static_cast<frmEmailOrderForm *>(w);
+        email->txtEmailAddress->setText(QStringLiteral("orders@garden.example"));
+        email->cmdOK->click();
+    });
+    dialog.cmdEmailOption->click();
+    test::whenModal(QStringLiteral("frmTermsOrderForm"), [](QWidget *w) {
+        auto *terms = static_cast<frmTermsOrderForm *>(w);
+        terms->txtTerms->setPlainText(QStringLiteral("Cash only."));
+        terms->cmdOK->click();
+    });
+    dialog.cmdTermsText->click();
+    dialog.cmdCancel->click();
+
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("orders@garden.example"));
+    QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Cash only."));
+    QVERIFY(field(t("OFTitle"), m_garden).isNull());
+    QVERIFY(field(t("EmailAddress"), m_kitchen).isNull());
+}
+
+void TestCatalogOrderForm::failedStoreIsReportedAndTheDialogStays()
+{
+    QVERIFY(db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CatalogMaster "
+                                        "BEGIN SELECT RAISE(ABORT, 'the row is locked'); END")));
+    frmCatalogOrderForm figures(db(), m_garden);
+    frmEmailOrderForm email(db(), m_garden);
+    frmTermsOrderForm terms(db(), m_garden);
+    const QList<std::pair<QDialog *, QPushButton *>> dialogs{
+        {&figures, figures.cmdOK}, {&email, email.cmdOK}, {&terms, terms.cmdOK}};
+    for (const auto &[dialog, ok] : dialogs) {
+        m_ui->messages.clear();
+        show(*dialog);
+        ok->click();
+        QVERIFY2(dialog->isVisible(), qPrintable(dialog->objectName()));
+        QCOMPARE(m_ui->messages.size(), 1);
+        // An unexpected failure: "Error:" and the engine's description.
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:"))
+                     && m_ui->messages[0].text.contains(QStringLiteral("the row is locked")),
+                 qPrintable(m_ui->messages[0].text));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+        dialog->reject();
+    }
+}
+
+void TestCatalogOrderForm::goneCatalogueOpensNothing()
+{
+    const int gone = m_kitchen + 100;
+    frmCatalogOrderForm figures(db(), gone);
+    frmEmailOrderForm email(db(), gone);
+    frmTermsOrderForm terms(db(), gone);
+    for (QDialog *dialog : {static_cast<QDialog *>(&figures), static_cast<QDialog *>(&email),
+                            static_cast<QDialog *>(&terms)}) {
+        m_ui->messages.clear();
+        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, settings::missingCatalogueText());
+    }
+    // Deleted while open: OK says so, writes nothing and stays open.
+    frmTermsOrderForm open(db(), m_kitchen);
+    show(open);
+    QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {m_kitchen}));
+    m_ui->messages.clear();
+    open.txtTerms->setPlainText(QStringLiteral("Late"));
+    open.cmdOK->click();
+    QVERIFY(open.isVisible());
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, settings::missingCatalogueText());
+    QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster WHERE Terms = 'Late'")).value_or(-1).toInt(),
+             0);
+    open.reject();
+}
+
+void TestCatalogOrderForm::emailLoadsTrimmedAndStoresOnOk()
+{
+    QVERIFY(setField(t("EmailAddress"), t("  shop@example.com "), m_garden));
+    QVERIFY(setField(t("EmailSubject"), QVariant(), m_garden));
+    QVERIFY(setField(t("Emailtext"), t("\n Dear shop,\nan order. \n"), m_garden));
+    frmEmailOrderForm dialog(db(), m_garden);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Email Order Details"));
+    QCOMPARE(dialog.txtEmailAddress->text(), QStringLiteral("shop@example.com"));
+    QCOMPARE(dialog.txtEmailSubject->text(), QString());
+    QCOMPARE(dialog.txtEmailText->toPlainText(), QStringLiteral("Dear shop,\nan order."));
+    QCOMPARE(dialog.txtEmailAddress->maxLength(), 40);
+    QCOMPARE(dialog.txtEmailSubject->maxLength(), 40);
+
+    dialog.txtEmailSubject->setText(QStringLiteral(" Web order "));
+    dialog.txtEmailText->setPlainText(QStringLiteral("  Line one\nLine two  "));
+    dialog.cmdOK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(field(t("EmailSubject"), m_garden).toString(), QStringLiteral("Web order"));
+    QCOMPARE(field(t("Emailtext"), m_garden).toString(), QStringLiteral("Line one\nLine two"));
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("shop@example.com"));
+}
+
+void TestCatalogOrderForm::emailAddressRefusedWithMessage()
+{
+    QVERIFY(setField(t("EmailAddress"), t("old@example.com"), m_garden));
+    frmEmailOrderForm dialog(db(), m_garden);
+    show(dialog);
+    dialog.txtEmailAddress->setText(QStringLiteral("-oQ@example.com"));
+    dialog.txtEmailSubject->setText(QStringLiteral("New"));
+    dialog.cmdOK->click();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, settings::addressCheckText(settings::AddressCheck::LeadingDash));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Exclamation);
+    QVERIFY(dialog.txtEmailAddress->hasFocus());
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("old@example.com"));
+    QVERIFY(field(t("EmailSubject"), m_garden).isNull());
+
+    // Mended, it is stored.
+    dialog.txtEmailAddress->setText(QStringLiteral("sales@example.com"));
+    dialog.cmdOK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("sales@example.com"));
+}
+
+void TestCatalogOrderForm::emailCancelAndEscStoreNothing()
+{
+    QVERIFY(setField(t("EmailAddress"), t("kept@example.com"), m_garden));
+    for (const bool esc : {false, true}) {
+        frmEmailOrderForm dialog(db(), m_garden);
+        show(dialog);
+        dialog.txtEmailAddress->setText(QStringLiteral("changed@example.com"));
+        dialog.txtEmailSubject->setText(QStringLiteral("Changed"));
+        dialog.txtEmailText->setPlainText(QStringLiteral("Changed"));
+        if (esc)
+            QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Escape);
+        else
+            dialog.cmdCancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("kept@example.com"));
+    QVERIFY(field(t("EmailSubject"), m_garden).isNull());
+    QVERIFY(field(t("Emailtext"), m_garden).isNull());
+}
+
+void TestCatalogOrderForm::enterPressesOkExceptInTheMessage()
+{
+    {
+        frmEmailOrderForm dialog(db(), m_garden);
+        show(dialog);
+        dialog.txtEmailText->setFocus();
+        QVERIFY(!dialog.cmdOK->isDefault());
+        QTest::keyClicks(dialog.txtEmailText, QStringLiteral("one"));
+        QTest::keyClick(dialog.txtEmailText, Qt::Key_Return);
+        QTest::keyClicks(dialog.txtEmailText, QStringLiteral("two"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.txtEmailText->toPlainText(), QStringLiteral("one\ntwo"));
+        // Leaving the message makes OK the default again: Enter stores.
+        dialog.txtEmailSubject->setFocus();
+        QVERIFY(dialog.cmdOK->isDefault());
+        QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(field(t("Emailtext"), m_garden).toString(), QStringLiteral("one\ntwo"));
+    {
+        frmEmailOrderForm dialog(db(), m_garden);
+        show(dialog);
+        dialog.txtEmailAddress->setFocus();
+        dialog.txtEmailAddress->setText(QStringLiteral("a@example.com"));
+        QTest::keyClick(dialog.txtEmailAddress, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("a@example.com"));
+}
+
+void TestCatalogOrderForm::termsOkStoresPlainTextTrimmed()
+{
+    QVERIFY(setField(t("Terms"), t("  Old terms\n"), m_garden));
+    frmTermsOrderForm dialog(db(), m_garden);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Terms & Conditions"));
+    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Old terms"));
+    QVERIFY(!dialog.cmdOK->isDefault());
+    dialog.txtTerms->setHtml(QStringLiteral("<p>  <b>Net</b> 30 days</p><p>No returns  </p>"));
+    dialog.cmdOK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Net 30 days\nNo returns"));
+}
+
+void TestCatalogOrderForm::termsImportReplacesTheText()
+{
+    QVERIFY(setField(t("Terms"), t("Stored"), m_garden));
+    const QString path = m_dir->filePath(QStringLiteral("terms.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Imported line 1\nImported line 2\n");
+    }
+    frmTermsOrderForm dialog(db(), m_garden);
+    // Cancelled: nothing changes.
+    m_ui->choose(QString());
+    dialog.cmdImportFile->click();
+    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Stored"));
+    // A file that cannot be read: nothing changes, no message.
+    m_ui->choose(m_dir->filePath(QStringLiteral("missing.txt")));
+    dialog.cmdImportFile->click();
+    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Stored"));
+    m_ui->choose(path);
+    dialog.cmdImportFile->click();
+    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Imported line 1\nImported line 2\n"));
+    QCOMPARE(m_ui->messages.size(), 0);
+    // Only in the box until OK: Cancel keeps the stored terms.
+    dialog.cmdCancel->click();
+    QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Stored"));
+}
+
+void TestCatalogOrderForm::termsPasteIsPlainAndKeepsTheClipboard()
+{
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>Bold</b> terms"));
+    mime->setText(QStringLiteral("Bold terms"));
+    QApplication::clipboard()->setMimeData(mime);
+
+    frmTermsOrderForm dialog(db(), m_garden);
+    show(dialog);
+    dialog.txtTerms->setFocus();
+    QTest::keyClick(dialog.txtTerms, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Bold terms"));
+    QTextCursor cursor(dialog.txtTerms->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    QVERIFY(cursor.charFormat().fontWeight() < QFont::Bold);
+    const QMimeData *after = QApplication::clipboard()->mimeData();
+    QVERIFY(after && after->hasHtml());
+    QCOMPARE(after->html(), QStringLiteral("<b>Bold</b> terms"));
+    dialog.cmdOK->click();
+    QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Bold terms"));
+}
+
+void TestCatalogOrderForm::termsEnterMakesANewLine()
+{
+    frmTermsOrderForm dialog(db(), m_garden);
+    show(dialog);
+    dialog.txtTerms->setFocus();
+    QTest::keyClicks(dialog.txtTerms, QStringLiteral("a"));
+    QTest::keyClick(dialog.txtTerms, Qt::Key_Return);
+    QTest::keyClicks(dialog.txtTerms, QStringLiteral("b"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("a\nb"));
+    QTest::keyClick(dialog.txtTerms, Qt::Key_Escape);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(field(t("Terms"), m_garden).isNull());
+}
+
+void TestCatalogOrderForm::readOnlyViews()
+{
+    QVERIFY(setField(t("EmailAddress"), t("shop@example.com"), m_garden));
+    QVERIFY(setField(t("Terms"), t("Stored terms"), m_garden));
+    {
+        frmEmailOrderForm email(db(), m_garden);
+        email.MakeReadOnlyView();
+        show(email);
+        QVERIFY(email.isReadOnlyView());
+        QVERIFY(email.txtEmailAddress->isReadOnly() && email.txtEmailSubject->isReadOnly()
+                && email.txtEmailText->isReadOnly());
+        QCOMPARE(email.txtEmailAddress->palette().color(QPalette::Base), QColor(226, 208, 164));
+        QVERIFY(!email.cmdOK->isVisible() && !email.cmdHelp->isVisible());
+        QCOMPARE(email.cmdCancel->text(), QStringLiteral("OK"));
+        email.txtEmailAddress->setFocus();
+        QTest::keyClicks(email.txtEmailAddress, QStringLiteral("x"));
+        QCOMPARE(email.txtEmailAddress->text(), QStringLiteral("shop@example.com"));
+        // Enter does not press the hidden OK.
+        QTest::keyClick(email.txtEmailAddress, Qt::Key_Return);
+        email.cmdCancel->click();
+        QCOMPARE(email.result(), int(QDialog::Rejected));
+    }
+    {
+        frmTermsOrderForm terms(db(), m_garden);
+        terms.MakeReadOnlyView();
+        show(terms);
+        QVERIFY(terms.txtTerms->isReadOnly());
+        QVERIFY(!terms.cmdOK->isVisible() && !terms.cmdHelp->isVisible() && !terms.cmdImportFile->isVisible());
+        QCOMPARE(terms.cmdCancel->text(), QStringLiteral("OK"));
+        terms.txtTerms->setFocus();
+        QTest::keyClicks(terms.txtTerms, QStringLiteral("x"));
+        QCOMPARE(terms.txtTerms->toPlainText(), QStringLiteral("Stored terms"));
+        terms.cmdCancel->click();
+        QCOMPARE(terms.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("shop@example.com"));
+    QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Stored terms"));
+    // The next opening is the ordinary dialog.
+    frmEmailOrderForm again(db(), m_garden);
+    show(again);
+    QVERIFY(!again.txtEmailAddress->isReadOnly());
+    QVERIFY(again.cmdOK->isVisible());
+    QCOMPARE(again.cmdCancel->text(), QStringLiteral("&Cancel"));
+}
+
+void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
+{
+    BuilderState &s = *m_state;
+    QVERIFY(!s.laterWindows.catalogOrderForm);
+    InstallSettingsWindows(s);
+    QVERIFY(s.laterWindows.catalogOrderForm);
+    QVERIFY(setField(t("OFTitle"), t("Kitchen form"), m_kitchen));
+    // The shared recordset stands on another catalogue and has read the row
+    // before the dialog writes it.
+    QVERIFY(s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_garden}) && !s.rsCatalog->noMatch());
+    s.gCatalogCode = m_kitchen;
+    QString shown;
+    test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown](QWidget *w) {
+        auto *dialog = static_cast<frmCatalogOrderForm *>(w);
+        shown = dialog->txtTitle->text();
+        dialog->txtTitle->setText(QStringLiteral("Kitchen orders"));
+        dialog->cmdOK->click();
+    });
+    s.laterWindows.catalogOrderForm(nullptr);
+    QCOMPARE(shown, QStringLiteral("Kitchen form"));
+    QCOMPARE(field(t("OFTitle"), m_kitchen).toString(), QStringLiteral("Kitchen orders"));
+    // rsCatalog stands on the catalogue with what was stored.
+    QCOMPARE(s.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
+    QCOMPARE(s.rsCatalog->text(QStringLiteral("OFTitle")), QStringLiteral("Kitchen orders"));
+
+    // A catalogue that is gone: told, and nothing opens.
+    s.gCatalogCode = m_kitchen + 100;
+    // Should it open, it is closed at once; the watch ends with this scope.
+    bool opened = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &watch, [&opened] {
+        if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = true;
+            w->reject();
+        }
+    });
+    watch.start(5);
+    s.laterWindows.catalogOrderForm(nullptr);
+    QVERIFY(!opened);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, settings::missingCatalogueText());
+}
+
+void TestCatalogOrderForm::catalogueEditorOpensTheOrderForm()
+{
+    BuilderState &s = *m_state;
+    QVERIFY(setField(t("OFTitle"), t("Garden form"), m_garden));
+    s.gCatalogCode = m_garden;
+    {
+        frmEditCatalog editor(s, nullptr, false);
+        QVERIFY(!editor.cmdOrderForm->isEnabled());
+    }
+    InstallSettingsWindows(s);
+    frmEditCatalog editor(s, nullptr, false);
+    QVERIFY(editor.cmdOrderForm->isEnabled());
+    QString shown;
+    test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown](QWidget *w) {
+        auto *dialog = static_cast<frmCatalogOrderForm *>(w);
+        shown = dialog->txtTitle->text();
+        dialog->txtTaxesRate->setText(QStringLiteral("8.5"));
+        dialog->cmdOK->click();
+    });
+    editor.cmdOrderForm->click();
+    QCOMPARE(shown, QStringLiteral("Garden form"));
+    QCOMPARE(field(t("OFTaxesRate"), m_garden).toDouble(), 8.5);
+}
+
+void TestCatalogOrderForm::emailOpenerEditsTheRowOfTheSharedRecordset()
+{
+    // The web wizard puts rsCatalog on catalogue B while A stays current.
+    BuilderState &s = *m_state;
+    s.gCatalogCode = m_garden;
+    QVERIFY(s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_kitchen}) && !s.rsCatalog->noMatch());
+    test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
+        auto *email = static_cast<frmEmailOrderForm *>(w);
+        email->txtEmailAddress->setText(QStringLiteral("kitchen@example.com"));
+        email->cmdOK->click();
+    });
+    ShowEmailOrderForm(s, nullptr);
+    QCOMPARE(field(t("EmailAddress"), m_kitchen).toString(), QStringLiteral("kitchen@example.com"));
+    QVERIFY(field(t("EmailAddress"), m_garden).isNull());
+    QCOMPARE(s.gCatalogCode, m_garden);
+    QCOMPARE(s.rsCatalog->text(QStringLiteral("EmailAddress")), QStringLiteral("kitchen@example.com"));
+}
+
+QTEST_MAIN(TestCatalogOrderForm)
+#include "tst_catalogorderform.moc"
