@@ -99,7 +99,7 @@ Catalogue makeCatalogue(const QString &folder, int items, const QByteArray &jpeg
         writeFile(path, bytes);
         c.pictures << path;
         const int item = test::addItem(*db, category, QStringLiteral("Item %1").arg(i));
-        (void)db->execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ?, imgoption = 1 WHERE Code = ?"),
+        (void)db->execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ?, imgoption = 0 WHERE Code = ?"),
                           {path, item});
     }
     (void)db->commit();
