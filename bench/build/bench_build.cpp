@@ -9,6 +9,7 @@
 // cabinet maker, setup program and setup lists), with stand-ins for the
 // programs a build packs that are not built yet.
 
+#include "../support/Photographs.h"
 #include "../support/ProcessMemory.h"
 #include "builder/build/BuildRun.h"
 #include "catalogue-db/testsupport/Fixtures.h"
@@ -37,25 +38,7 @@ namespace {
 // A JPEG of about 1 MB that compresses like a photograph: colour, shapes and grain.
 QByteArray pictureOfAboutOneMegabyte()
 {
-    QImage image(1800, 1350, QImage::Format_RGB32);
-    QPainter p(&image);
-    QRandomGenerator rng(7);
-    p.fillRect(image.rect(), QColor(120, 160, 200));
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 800; ++i) {
-        p.setBrush(QColor::fromRgb(rng.generate()));
-        p.drawEllipse(QPointF(rng.bounded(1800), rng.bounded(1350)), 5 + rng.bounded(60), 5 + rng.bounded(60));
-    }
-    p.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(rng.generate() & 31) - 16;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
+    const QImage image = bench::photographLike(7, 1800, 1350);
     QByteArray jpeg;
     for (int quality = 95; quality > 40; quality -= 5) {
         jpeg.clear();

@@ -17,11 +17,12 @@
 
 namespace kv::bench {
 
-inline QImage photographLike(int seed)
+// `width` x `height`, 12 megapixels unless told; the shapes scale with it.
+inline QImage photographLike(int seed, int width = 4000, int height = 3000)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
-    QLinearGradient g(0, 0, 4000, 3000);
+    QLinearGradient g(0, 0, width, height);
     g.setColorAt(0, QColor::fromHsv(seed * 47 % 360, 120, 240));
     g.setColorAt(1, QColor::fromHsv(seed * 83 % 360, 200, 60));
     p.fillRect(image.rect(), g);
@@ -29,7 +30,8 @@ inline QImage photographLike(int seed)
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 2500; ++i) {
         p.setBrush(QColor::fromRgb(rng.generate()));
-        p.drawEllipse(QPointF(rng.bounded(4000), rng.bounded(3000)), 10 + rng.bounded(120), 10 + rng.bounded(120));
+        const int r = std::max(2, width * 3 / 100); // 120 at 4000 pixels wide
+        p.drawEllipse(QPointF(rng.bounded(width), rng.bounded(height)), 10 + rng.bounded(r), 10 + rng.bounded(r));
     }
     p.end();
     for (int y = 0; y < image.height(); ++y) {

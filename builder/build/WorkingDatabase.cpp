@@ -334,10 +334,17 @@ Result<PassRows> openPass(db::Database &database, const QString &sql, const QStr
 
 } // namespace
 
-Result<void> WorkingDatabase::storeCatalogPictures(StepProgress &progress)
+// The catalogue and category passes: every picture field of every row of
+// `table` that names an existing file, in one transaction.
+Result<void> WorkingDatabase::storeTablePictures(const QString &table, const std::vector<PictureField> &fields,
+                                                 const QString &label, StepProgress &progress)
 {
-    auto pass = openPass(*m_db, QStringLiteral("SELECT Code, bannerimage, LogoImage FROM CatalogMaster ORDER BY Code"),
-                         QStringLiteral("Compacting Catalogue Logo & Banner Images"), progress);
+    QStringList columns{QStringLiteral("Code")};
+    for (const PictureField &field : fields)
+        columns << field.path;
+    auto pass = openPass(*m_db,
+                         QStringLiteral("SELECT %1 FROM %2 ORDER BY Code").arg(columns.join(QStringLiteral(", ")), table),
+                         label, progress);
     if (!pass)
         return pass.error();
     db::Transaction transaction(*m_db);
@@ -346,18 +353,11 @@ Result<void> WorkingDatabase::storeCatalogPictures(StepProgress &progress)
     db::Recordset &rows = *pass->rows;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
         const qint64 code = rows.value(QStringLiteral("Code")).toLongLong();
-        const QString banner = rows.text(QStringLiteral("bannerimage"));
-        const QString logo = rows.text(QStringLiteral("LogoImage"));
-        if (namesExistingFile(banner)) {
-            if (auto stored = storePicture(QStringLiteral("CatalogMaster"), code, QStringLiteral("bannerimage"), banner,
-                                           QStringLiteral("Banner"), {});
-                !stored)
-                return stored.error();
-        }
-        if (namesExistingFile(logo)) {
-            if (auto stored = storePicture(QStringLiteral("CatalogMaster"), code, QStringLiteral("LogoImage"), logo,
-                                           QStringLiteral("Logo"), {});
-                !stored)
+        for (const PictureField &field : fields) {
+            const QString picture = rows.text(field.path);
+            if (!namesExistingFile(picture))
+                continue;
+            if (auto stored = storePicture(table, code, field.path, picture, field.data, {}); !stored)
                 return stored.error();
         }
     }
@@ -366,28 +366,18 @@ Result<void> WorkingDatabase::storeCatalogPictures(StepProgress &progress)
     return {};
 }
 
+Result<void> WorkingDatabase::storeCatalogPictures(StepProgress &progress)
+{
+    return storeTablePictures(QStringLiteral("CatalogMaster"),
+                              {{QStringLiteral("bannerimage"), QStringLiteral("Banner")},
+                               {QStringLiteral("LogoImage"), QStringLiteral("Logo")}},
+                              QStringLiteral("Compacting Catalogue Logo & Banner Images"), progress);
+}
+
 Result<void> WorkingDatabase::storeCategoryPictures(StepProgress &progress)
 {
-    auto pass = openPass(*m_db, QStringLiteral("SELECT Code, LogoImage FROM CategoryMaster ORDER BY Code"),
-                         QStringLiteral("Compacting Category Logo Images"), progress);
-    if (!pass)
-        return pass.error();
-    db::Transaction transaction(*m_db);
-    if (!transaction.isActive())
-        return engineError();
-    db::Recordset &rows = *pass->rows;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        const QString logo = rows.text(QStringLiteral("LogoImage"));
-        if (!namesExistingFile(logo))
-            continue;
-        if (auto stored = storePicture(QStringLiteral("CategoryMaster"), rows.value(QStringLiteral("Code")).toLongLong(),
-                                       QStringLiteral("LogoImage"), logo, QStringLiteral("Logo"), {});
-            !stored)
-            return stored.error();
-    }
-    if (!transaction.commit())
-        return engineError();
-    return {};
+    return storeTablePictures(QStringLiteral("CategoryMaster"), {{QStringLiteral("LogoImage"), QStringLiteral("Logo")}},
+                              QStringLiteral("Compacting Category Logo Images"), progress);
 }
 
 Result<void> WorkingDatabase::storeItemFiles(StepProgress &progress)

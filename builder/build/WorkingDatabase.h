@@ -124,6 +124,13 @@ private:
     Result<void> open();
     Result<void> reduce();
     Result<void> blankPasswords();
+    // A path field and the long-binary field its picture goes into.
+    struct PictureField {
+        QString path;
+        QString data;
+    };
+    Result<void> storeTablePictures(const QString &table, const std::vector<PictureField> &fields,
+                                    const QString &label, StepProgress &progress);
     Result<void> storeCatalogPictures(StepProgress &progress);
     Result<void> storeCategoryPictures(StepProgress &progress);
     Result<void> storeItemFiles(StepProgress &progress);
