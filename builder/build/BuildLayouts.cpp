@@ -177,8 +177,14 @@ Result<void> PrepareCdFolders(const QString &buildFolder)
 
 Result<void> LayOutMyComputer(const LayoutInputs &in)
 {
-    if (auto copied = copyOver(in.workingDatabase, inFolder(in.buildFolder, kDatabaseName)); !copied)
-        return copied.error();
+    // The working copy is the build's own and goes with its working folder:
+    // moved into place when the build folder is on the same disk (no second
+    // write of a catalogue's pictures), copied otherwise.
+    const QString database = inFolder(in.buildFolder, kDatabaseName);
+    if (!platform::replaceFile(in.workingDatabase, database, platform::Permissions::KeepSource)) {
+        if (auto copied = copyOver(in.workingDatabase, database); !copied)
+            return copied.error();
+    }
     return copyOver(inFolder(in.binFolder, viewerName()), inFolder(in.buildFolder, viewerName()));
 }
 
@@ -231,6 +237,7 @@ Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText)
 {
     const QString setup = inFolder(in.buildFolder, QStringLiteral("setup"));
     const QString autorun = inFolder(in.buildFolder, QStringLiteral("autorun"));
+    const install::WorkingCopyStamp stamp = stampOf(in.workingDatabase);
     if (auto copied = copyFolderFiles(setup, autorun); !copied)
         return copied.error();
     if (auto copied = LayOutMyComputer(in); !copied)
@@ -238,7 +245,6 @@ Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText)
     if (auto written = WriteTextFile(inFolder(in.buildFolder, kAutorunFile), autorunText); !written)
         return written.error();
 
-    const install::WorkingCopyStamp stamp = stampOf(in.workingDatabase);
     QString list;
     if (auto found = requireSetupList(setup, &list); !found)
         return found.error();

@@ -53,12 +53,13 @@ struct LayoutInputs {
     std::optional<install::OwnershipTexts> owner; // the first CompanyDefault row, if any
 };
 
-// My Computer: main.mdb and the viewer copied into the build folder.
+// My Computer: the working copy moved into the build folder as main.mdb
+// (copied when the folder is on another disk) and the viewer copied.
 Result<void> LayOutMyComputer(const LayoutInputs &in);
 // Diskettes: the cabinet maker's files moved into their disk folders and
 // Disk1's setup list customised; the value is the number of cabinets.
 Result<int> LayOutDiskettes(const LayoutInputs &in);
-// CD-ROM: "setup" copied into "autorun", main.mdb, the viewer and
+// CD-ROM: "setup" copied into "autorun", main.mdb (as for My Computer), the viewer and
 // `autorunText` (autorun.inf) at the top, the two setup lists customised.
 Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText);
 

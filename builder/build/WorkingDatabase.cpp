@@ -107,9 +107,12 @@ bool TaskStepProgress::isCancelled() const
 const std::vector<WorkingStep> &workingSteps()
 {
     static const std::vector<WorkingStep> steps = {
-        WorkingStep::Copy,          WorkingStep::Open,           WorkingStep::Reduce,
-        WorkingStep::BlankPasswords, WorkingStep::CatalogPictures, WorkingStep::CategoryPictures,
-        WorkingStep::ItemFiles,     WorkingStep::Compact};
+        // Compacted before the pictures go in: what the other catalogues
+        // leave free is reclaimed while the copy is small, and the pictures
+        // are written once, into a file that then has nothing to reclaim.
+        WorkingStep::Copy,          WorkingStep::Open,            WorkingStep::Reduce,
+        WorkingStep::BlankPasswords, WorkingStep::Compact,        WorkingStep::CatalogPictures,
+        WorkingStep::CategoryPictures, WorkingStep::ItemFiles,    WorkingStep::Close};
     return steps;
 }
 
@@ -132,6 +135,8 @@ QString workingStepFailureText(WorkingStep step)
         return QStringLiteral("The item pictures and media could not be stored in the build's working database.");
     case WorkingStep::Compact:
         return QStringLiteral("The build's working database could not be compacted.");
+    case WorkingStep::Close:
+        return QStringLiteral("The build's working database could not be closed.");
     }
     return {};
 }
@@ -181,6 +186,9 @@ Result<void> WorkingDatabase::run(WorkingStep step, StepProgress &progress)
         break;
     case WorkingStep::Compact:
         done = compact();
+        break;
+    case WorkingStep::Close:
+        done = close();
         break;
     }
     if (!done)
@@ -444,6 +452,15 @@ Result<void> WorkingDatabase::compact()
         static_cast<void>(DeleteFileIfExists(work));
         return replaced;
     }
+    // The picture passes go on in the compacted copy.
+    return open();
+}
+
+Result<void> WorkingDatabase::close()
+{
+    // Closing the connection ends its last transaction on the disk; the file
+    // is then whole for the layouts and the cabinet maker to take.
+    m_db.reset();
     return {};
 }
 

@@ -72,7 +72,8 @@ enum class WorkingStep {
     CatalogPictures,  // the catalogue's banner and logo stored
     CategoryPictures, // the categories' logos stored
     ItemFiles,        // the items' pictures, audio and video stored
-    Compact           // compacted with the key into a copy that replaces the working copy
+    Compact,          // compacted with the key into a copy that replaces the working copy
+    Close             // the working copy closed, whole on the disk
 };
 
 // The steps in the order they run.
@@ -98,7 +99,7 @@ struct WorkingDatabaseRequest {
 };
 
 // One working database made step by step. The working copy is open from the
-// Open step until Compact or the object's end.
+// Open step until Close or the object's end.
 class WorkingDatabase
 {
 public:
@@ -135,6 +136,7 @@ private:
     Result<void> storeCategoryPictures(StepProgress &progress);
     Result<void> storeItemFiles(StepProgress &progress);
     Result<void> compact();
+    Result<void> close();
     Result<bool> storePicture(const QString &table, qint64 code, const QString &pathField, const QString &path,
                               const QString &dataField, const QString &alsoSet);
     Result<bool> storeMedia(qint64 code, const QString &pathField, const QString &path, const QString &dataField,

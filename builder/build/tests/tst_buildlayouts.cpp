@@ -108,12 +108,15 @@ private slots:
         QVERIFY(refused.error().description.contains(QStringLiteral("could not be created")));
     }
 
-    void myComputerCopiesDatabaseAndViewer()
+    // The working copy goes into the build folder (moved: it is the build's
+    // own), the viewer is copied; a second build replaces both.
+    void myComputerPlacesDatabaseAndViewer()
     {
+        const QByteArray working = read(m_database);
         KV_VERIFY_OK(LayOutMyComputer(inputs()));
         QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("main.mdb")}));
-        QCOMPARE(read(m_build + QStringLiteral("/main.mdb")), read(m_database));
-        // A second build overwrites.
+        QCOMPARE(read(m_build + QStringLiteral("/main.mdb")), working);
+        QVERIFY(QFileInfo::exists(m_bin + QStringLiteral("/KestovarViewer")));
         write(m_database, "newer");
         KV_VERIFY_OK(LayOutMyComputer(inputs()));
         QCOMPARE(read(m_build + QStringLiteral("/main.mdb")), QByteArray("newer"));
