@@ -38,7 +38,7 @@ namespace {
 // A JPEG of about 1 MB that compresses like a photograph: colour, shapes and grain.
 QByteArray pictureOfAboutOneMegabyte()
 {
-    const QImage image = bench::photographLike(7, 1800, 1350);
+    const QImage image = bench::photographLike(7, 1950, 1462);
     QByteArray jpeg;
     for (int quality = 95; quality > 40; quality -= 5) {
         jpeg.clear();
