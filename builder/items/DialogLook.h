@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QPalette>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -29,6 +31,24 @@ inline QPushButton *commandButton(const QString &caption, const char *name, QWid
     b->setObjectName(QLatin1StringView(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// A named one-line box that takes at most `limit` characters.
+inline QLineEdit *textBox(const char *name, int limit)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(QLatin1StringView(name));
+    box->setMaxLength(limit);
+    return box;
+}
+
+// A named caption whose access key moves the focus to `buddy`.
+inline QLabel *label(const QString &caption, const char *name, QWidget *buddy)
+{
+    auto *l = new QLabel(caption);
+    l->setObjectName(QLatin1StringView(name));
+    l->setBuddy(buddy);
+    return l;
 }
 
 // The dialogs' bottom row: the buttons at its right, in the order given.

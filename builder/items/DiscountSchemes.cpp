@@ -127,22 +127,9 @@ Result<NameStore> CreateDiscountScheme(db::Database &db, const QString &name, co
 
 Result<NameCheck> RenameDiscountScheme(db::Database &db, int code, const QString &name, const QString &label)
 {
-    const QString trimmedName = name.trimmed();
-    db::Transaction tx(db);
-    if (!tx.isActive())
-        return db.lastError();
-    const auto check = CheckName(db, trimmedName, otherNamesSql, {code});
-    if (!check || check.value() != NameCheck::Ok)
-        return check;
-    if (!db.execute(QStringLiteral("UPDATE DiscountMaster SET DiscountName = ?, DiscountLabel = ? "
-                                   "WHERE DiscountCode = ?"),
-                    {trimmedName, label.trimmed(), code}))
-        return db.lastError();
-    if (db.changes() == 0)
-        return recordDeletedError();
-    if (!tx.commit())
-        return db.lastError();
-    return NameCheck::Ok;
+    return RenameChecked(db, code, name, label, otherNamesSql,
+                         QStringLiteral("UPDATE DiscountMaster SET DiscountName = ?, DiscountLabel = ? "
+                                        "WHERE DiscountCode = ?"));
 }
 
 Result<DeleteCheck> DeleteDiscountScheme(db::Database &db, int code)

@@ -30,4 +30,23 @@ Error recordDeletedError()
     return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
 }
 
+Result<NameCheck> RenameChecked(db::Database &db, int code, const QString &name, const QString &label,
+                                const QString &otherNamesSql, const QString &updateSql)
+{
+    const QString trimmedName = name.trimmed();
+    db::Transaction tx(db);
+    if (!tx.isActive())
+        return db.lastError();
+    const auto check = CheckName(db, trimmedName, otherNamesSql, {code});
+    if (!check || check.value() != NameCheck::Ok)
+        return check;
+    if (!db.execute(updateSql, {trimmedName, label.trimmed(), code}))
+        return db.lastError();
+    if (db.changes() == 0)
+        return recordDeletedError();
+    if (!tx.commit())
+        return db.lastError();
+    return NameCheck::Ok;
+}
+
 } // namespace kv::items

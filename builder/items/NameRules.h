@@ -44,4 +44,11 @@ Result<NameCheck> CheckName(db::Database &db, const QString &trimmedName, const 
 // "Record is deleted.", as the other record rules give it.
 Error recordDeletedError();
 
+// A rename of the row `code` in one transaction: CheckName of the trimmed
+// name against `otherNamesSql` (bound with the code), then `updateSql` bound
+// with the trimmed name, the trimmed label and the code. A row that is gone
+// fails with recordDeletedError(); a refused name writes nothing.
+Result<NameCheck> RenameChecked(db::Database &db, int code, const QString &name, const QString &label,
+                                const QString &otherNamesSql, const QString &updateSql);
+
 } // namespace kv::items

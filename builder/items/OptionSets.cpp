@@ -84,21 +84,8 @@ Result<NameStore> CreateOptionSet(db::Database &db, const QString &name, const Q
 
 Result<NameCheck> ModifyOptionSet(db::Database &db, int code, const QString &name, const QString &label)
 {
-    const QString trimmedName = name.trimmed();
-    db::Transaction tx(db);
-    if (!tx.isActive())
-        return db.lastError();
-    const auto check = CheckName(db, trimmedName, otherSetNamesSql, {code});
-    if (!check || check.value() != NameCheck::Ok)
-        return check;
-    if (!db.execute(QStringLiteral("UPDATE SetMaster SET SetName = ?, SetLabel = ? WHERE SetCode = ?"),
-                    {trimmedName, label.trimmed(), code}))
-        return db.lastError();
-    if (db.changes() == 0)
-        return recordDeletedError();
-    if (!tx.commit())
-        return db.lastError();
-    return NameCheck::Ok;
+    return RenameChecked(db, code, name, label, otherSetNamesSql,
+                         QStringLiteral("UPDATE SetMaster SET SetName = ?, SetLabel = ? WHERE SetCode = ?"));
 }
 
 Result<DeleteCheck> DeleteOptionSet(db::Database &db, int code)

@@ -17,27 +17,13 @@
 namespace kv {
 
 using items::commandButton;
+using items::label;
+using items::textBox;
 using items::pixelsOfTwips;
 
 namespace {
 
 constexpr int kHelpTopic = 62;
-
-QLineEdit *textBox(const char *name, int limit)
-{
-    auto *box = new QLineEdit;
-    box->setObjectName(QLatin1StringView(name));
-    box->setMaxLength(limit);
-    return box;
-}
-
-QLabel *label(const QString &caption, const char *name, QWidget *buddy)
-{
-    auto *l = new QLabel(caption);
-    l->setObjectName(QLatin1StringView(name));
-    l->setBuddy(buddy);
-    return l;
-}
 
 } // namespace
 

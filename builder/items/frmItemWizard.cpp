@@ -37,6 +37,8 @@
 
 namespace kv {
 
+using items::textBox;
+
 using items::commandButton;
 using items::pixelsOfTwips;
 
@@ -45,14 +47,6 @@ namespace {
 constexpr int kHelpTopic = 4443;
 constexpr int kNameLength = 40;
 constexpr int kNumberLength = 15;
-
-QLineEdit *textBox(const char *name, int limit)
-{
-    auto *box = new QLineEdit;
-    box->setObjectName(QLatin1StringView(name));
-    box->setMaxLength(limit);
-    return box;
-}
 
 QPlainTextEdit *multiLineBox(const char *name)
 {

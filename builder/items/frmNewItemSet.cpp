@@ -18,6 +18,8 @@
 
 namespace kv {
 
+using items::label;
+
 using items::commandButton;
 using items::pixelsOfTwips;
 
@@ -32,14 +34,6 @@ QLineEdit *textBox(const char *name)
     box->setObjectName(QLatin1StringView(name));
     box->setMaxLength(kSetTextLength);
     return box;
-}
-
-QLabel *label(const QString &caption, const char *name, QWidget *buddy)
-{
-    auto *l = new QLabel(caption);
-    l->setObjectName(QLatin1StringView(name));
-    l->setBuddy(buddy);
-    return l;
 }
 
 // The rows of boxes over the two buttons, and the decorative rectangle.

@@ -19,27 +19,13 @@
 namespace kv {
 
 using items::commandButton;
+using items::label;
+using items::textBox;
 using items::pixelsOfTwips;
 
 namespace {
 
 constexpr int kHelpTopic = 723;
-
-QLineEdit *lineBox(const char *name, int limit)
-{
-    auto *box = new QLineEdit;
-    box->setObjectName(QLatin1StringView(name));
-    box->setMaxLength(limit);
-    return box;
-}
-
-QLabel *label(const QString &caption, const char *name, QWidget *buddy)
-{
-    auto *l = new QLabel(caption);
-    l->setObjectName(QLatin1StringView(name));
-    l->setBuddy(buddy);
-    return l;
-}
 
 } // namespace
 
@@ -51,9 +37,9 @@ frmEmailOrderForm::frmEmailOrderForm(db::Database &db, int catalogCode, QWidget 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     items::ApplyDialogLook(this);
 
-    txtEmailAddress = lineBox("txtEmailAddress", settings::kEmailAddressLength);
+    txtEmailAddress = textBox("txtEmailAddress", settings::kEmailAddressLength);
     lblEmailAddress = label(QStringLiteral("Email &Address"), "lblEmailAddress", txtEmailAddress);
-    txtEmailSubject = lineBox("txtEmailSubject", settings::kEmailSubjectLength);
+    txtEmailSubject = textBox("txtEmailSubject", settings::kEmailSubjectLength);
     lblEmailSubject = label(QStringLiteral("Email &Subject"), "lblEmailSubject", txtEmailSubject);
     txtEmailText = new QPlainTextEdit;
     txtEmailText->setObjectName(QStringLiteral("txtEmailText"));
