@@ -29,6 +29,7 @@ using namespace kv;
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
+QSize g_screenPainted; // what the whole-screen box last painted
 constexpr int kWarmUp = 20;
 constexpr int kSteps = 200;
 
@@ -53,8 +54,8 @@ int valueAt(const QSlider &slider, int i)
 Figures dialogPreview(frmImageEditor &editor, Adjustment kind)
 {
     frmImageAdjust dialog(kind, editor);
+    // Shown, so that repaint() paints at once; each step then paints in full.
     dialog.show();
-    QApplication::processEvents();
     QSlider *slider = dialog.sliders.front();
     std::vector<double> times;
     for (int i = 0; i < kWarmUp + kSteps; ++i) {
@@ -92,7 +93,6 @@ Figures screenPreview(const QImage &photograph, Adjustment kind)
     PictureBox box;
     box.resize(1920, 1080);
     box.show();
-    QApplication::processEvents();
     std::vector<double> times;
     for (int i = 0; i < kWarmUp + kSteps; ++i) {
         QElapsedTimer timer;
@@ -103,6 +103,7 @@ Figures screenPreview(const QImage &photograph, Adjustment kind)
         if (i >= kWarmUp)
             times.push_back(ms);
     }
+    g_screenPainted = box.pixmap().size();
     return figuresOf(times);
 }
 
@@ -139,5 +140,7 @@ int main(int argc, char *argv[])
         std::printf("%-14s | %6.2fms %6.2fms %7.3f | %6.2fms %6.2fms %7.3f\n", k.name, dialog.median, dialog.slowest,
                     dialog.median / kFrameMs, screen.median, screen.slowest, screen.median / kFrameMs);
     }
+    std::printf("\n(the whole-screen box paints the picture fitted at %d x %d, scaled smoothly at every step)\n",
+                g_screenPainted.width(), g_screenPainted.height());
     return 0;
 }

@@ -166,6 +166,32 @@ void frmBuild2MyComputer::arFolder1_FolderChanged()
     lblBuildPath->setText(QDir::toNativeSeparators(buildFolderFor(arFolder1->folder())));
 }
 
+// The build's progress in the window itself: the picture passes in lblPB
+// and pb, then the wait notice in their place for the cabinet phase. The
+// build cannot be cancelled from the window.
+class frmBuild2MyComputer::BuildProgress final : public ui::Progress
+{
+public:
+    explicit BuildProgress(frmBuild2MyComputer &window) : m_window(window) {}
+    void setMaximum(int maximum) override { m_window.pb->setMaximum(std::max(0, maximum)); }
+    void setValue(int value) override { m_window.pb->setValue(std::clamp(value, 0, m_window.pb->maximum())); }
+    void setLabel(const QString &label) override
+    {
+        if (label == build::cabinetPhaseLabel()) {
+            m_window.lblPB->hide();
+            m_window.pb->hide();
+            m_window.lblWait->show();
+        } else if (label != m_window.lblPB->text()) {
+            m_window.lblPB->setText(label);
+            m_window.lblPB->repaint();
+        }
+    }
+    bool wasCanceled() const override { return false; }
+
+private:
+    frmBuild2MyComputer &m_window;
+};
+
 void frmBuild2MyComputer::cmdBuild_Click()
 {
     const auto target = targetOf(BuildTo);
@@ -218,29 +244,16 @@ void frmBuild2MyComputer::cmdBuild_Click()
     m_building = true;
     cmdBuild->setEnabled(false);
     cmdCancel->setEnabled(false);
+    arFolder1->setEnabled(false);
     lblPB->show();
     pb->show();
-    tasks::Task<build::BuildOutcome> task;
-    connect(&task, &tasks::TaskRunner::progressChanged, this, [this](int value, int maximum, const QString &label) {
-        if (label == build::cabinetPhaseLabel()) {
-            lblPB->hide();
-            pb->hide();
-            lblWait->show();
-            return;
-        }
-        if (!label.isEmpty() && label != lblPB->text()) {
-            lblPB->setText(label);
-            lblPB->repaint();
-        }
-        pb->setMaximum(std::max(0, maximum));
-        pb->setValue(std::clamp(value, 0, std::max(0, maximum)));
-    });
-    task.start([request](tasks::TaskContext &context) -> Result<build::BuildOutcome> {
-        build::TaskStepProgress progress(context);
-        return build::RunBuild(request, progress);
-    });
-    task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
-    const auto result = task.result();
+    BuildProgress progress(*this);
+    const auto result = tasks::runAndWait<build::BuildOutcome>(
+        [request](tasks::TaskContext &context) -> Result<build::BuildOutcome> {
+            build::TaskStepProgress steps(context);
+            return build::RunBuild(request, steps);
+        },
+        &progress);
     busy.reset();
     m_building = false;
     if (*target == build::BuildTarget::CdRom)

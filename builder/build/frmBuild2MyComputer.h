@@ -5,7 +5,8 @@
 // derives the build folder from the base folder chosen in its picker and, on
 // Build, asks about missing and existing folders, then runs the build on a
 // worker thread with the picture progress and the wait notice shown, the
-// window painting, and a close of the window ignored until the build ends.
+// window handling its events, and its buttons, folder picker and close box
+// held until the build ends.
 // Each failure is shown; "Build Catalogue Complete" only after success. The
 // window closes itself when the build ends.
 
@@ -56,6 +57,8 @@ protected:
     void reject() override;
 
 private:
+    class BuildProgress;
+
     void Form_Load();
     void arFolder1_FolderChanged();
     void cmdBuild_Click();

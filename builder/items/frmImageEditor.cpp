@@ -37,18 +37,15 @@ void showError(const Error &error)
     ui::current().message(QStringLiteral("Error:") + error.description, ui::Icon::Critical);
 }
 
-// Work on the picture object while the window waits (user input held back).
+// Work on the picture object while the window keeps handling its events
+// (the editor drops its commands meanwhile).
 Result<void> runOnWorker(std::function<Result<void>()> work)
 {
-    tasks::Task<std::monostate> task;
-    if (!task.start([&work](tasks::TaskContext &) -> Result<std::monostate> {
-            if (auto done = work(); !done)
-                return done.error();
-            return std::monostate{};
-        }))
-        return Error{Error::kUnnumbered, QStringLiteral("The work was not started.")};
-    task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
-    const auto result = task.result();
+    const auto result = tasks::runAndWait<std::monostate>([&work](tasks::TaskContext &) -> Result<std::monostate> {
+        if (auto done = work(); !done)
+            return done.error();
+        return std::monostate{};
+    });
     if (!result.outcome)
         return result.outcome.error();
     return {};
@@ -64,22 +61,20 @@ QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel
     std::unique_ptr<ui::Progress> progress;
     if (!progressLabel.isEmpty())
         progress = ui::current().startProgress(progressLabel, 100, true);
-    tasks::Task<QImage> task;
-    task.showProgress(progress.get());
-    if (!task.start([&work](tasks::TaskContext &context) -> Result<QImage> {
+    const auto result = tasks::runAndWait<QImage>(
+        [&work](tasks::TaskContext &context) -> Result<QImage> {
             context.setMaximum(100);
             imaging::WorkWatch watch;
             watch.progress = [&context](int done, int total) { context.setValue(done * 100 / total); };
             watch.cancel = &context.cancelFlag();
             const imaging::WatchScope scope(watch);
-            QImage result = work();
+            QImage picture = work();
             if (context.isCancelled())
                 return Error{Error::kUnnumbered, QStringLiteral("Cancelled.")};
-            return result;
-        }))
-        return {};
-    task.waitForFinished(QEventLoop::ExcludeUserInputEvents);
-    return task.value() ? *task.value() : QImage();
+            return picture;
+        },
+        progress.get());
+    return result.outcome ? result.outcome.value() : QImage();
 }
 
 frmImageEditor::frmImageEditor(QWidget *parent) : QDialog(parent)
@@ -150,6 +145,10 @@ void frmImageEditor::addCommand(QMenu *menu, const QString &caption, const char 
     item->setObjectName(QLatin1StringView(name));
     const QString command = QLatin1StringView(name);
     connect(item, &QAction::triggered, this, [this, command] {
+        // A command while the picture is being worked on (the window handles
+        // its events meanwhile) is dropped, so work never overlaps.
+        if (m_working)
+            return;
         if (command == QLatin1StringView("mnuSaveAs"))
             mnuSaveAs_Click();
         else if (command == QLatin1StringView("mnuExit"))
@@ -172,8 +171,6 @@ void frmImageEditor::addCommand(QMenu *menu, const QString &caption, const char 
 void frmImageEditor::ButtonClick(const QString &key)
 {
     using namespace imaging;
-    // A command while an edit runs (the progress lets events through) waits
-    // for nothing: it is dropped, so edits never overlap.
     if (m_working)
         return;
     const QColor background = m_picture.background();
@@ -237,6 +234,8 @@ void frmImageEditor::edit(const QString &key, const std::function<QImage(const Q
 
 bool frmImageEditor::applyToPicture(const std::function<QImage(const QImage &)> &operation, const QString &label)
 {
+    if (m_working)
+        return false;
     m_working = true;
     const QImage source = m_picture.image();
     QImage changed = RunPictureWork([&operation, source] { return operation(source); }, label);
@@ -277,7 +276,9 @@ bool frmImageEditor::saveUnder(const QString &path)
 {
     m_picture.setSaveFileName(path);
     ui::BusyCursor busy;
+    m_working = true;
     const Result<void> saved = runOnWorker([this] { return m_picture.save(); });
+    m_working = false;
     if (!saved) {
         showError(saved.error());
         return false;
@@ -308,6 +309,10 @@ void frmImageEditor::mnuSaveAs_Click()
 
 void frmImageEditor::reject()
 {
+    // Esc or the close box while the picture is being worked on: the work
+    // ends first.
+    if (m_working)
+        return;
     if (m_modified) {
         const ui::Answer answer =
             ui::current().ask(kSaveQuestion, ui::Buttons::YesNoCancel, ui::Icon::Question, QStringLiteral("Save"));

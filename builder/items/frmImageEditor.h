@@ -6,9 +6,10 @@
 // the caption and, for an item's picture, what a save does to the item
 // (afterSave), then shows it modally.
 //
-// Every edit of the whole picture runs on a worker thread (a 12-megapixel
-// picture takes a few hundred milliseconds per edit) while the window keeps
-// painting; the user's input waits until the edit is done.
+// Every edit of the whole picture, the load and the saves run on a worker
+// thread (a 12-megapixel picture takes a few hundred milliseconds per edit)
+// while the window keeps handling its events; commands, Esc and the close
+// box are dropped until the work is done.
 
 #include "platform/imaging/Picture.h"
 
@@ -29,9 +30,9 @@ namespace kv {
 class PictureBox;
 
 // Runs `work` on a worker thread and returns its picture; the window's
-// events are handled meanwhile, except the user's input. With a label, a
-// progress window titled by it shows when the work lasts, and its Cancel
-// stops the work: the result is then a null picture.
+// events are handled meanwhile. With a label, a progress window titled by it
+// shows when the work lasts, and its Cancel stops the work: the result is
+// then a null picture.
 QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel = {});
 
 class frmImageEditor : public QDialog
@@ -90,7 +91,7 @@ private:
 
     imaging::Picture m_picture;
     bool m_modified = false;
-    bool m_working = false; // an edit runs
+    bool m_working = false; // the picture is being edited, loaded or saved
 };
 
 // Opens the editor on `imageName` with this caption and the save filter, and

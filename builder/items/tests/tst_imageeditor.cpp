@@ -206,9 +206,15 @@ void TestImageEditor::cancelledEditChangesNothing()
         // While the edit runs: a command is dropped, not queued behind it;
         // then the progress's Cancel is pressed.
         bool pressedDuringEdit = false;
-        QTimer::singleShot(30, w, [this, w, &pressedDuringEdit] {
+        bool secondEditRefused = false;
+        QTimer::singleShot(30, w, [this, w, &pressedDuringEdit, &secondEditRefused] {
             pressedDuringEdit = true;
             w->Toolbar1->findChild<QAction *>(QStringLiteral("VFlip"))->trigger();
+            w->findChild<QAction *>(QStringLiteral("mnuRotate90"))->trigger();
+            // An adjustment dialog's Apply meanwhile is refused as well.
+            secondEditRefused = !w->applyToPicture([](const QImage &p) { return imaging::upsideDown(p); },
+                                                   QStringLiteral("Flip"));
+            w->reject(); // Esc meanwhile: the work ends first
             m_ui->cancelProgressAt = true;
         });
         bool sawCancel = false;
@@ -227,7 +233,9 @@ void TestImageEditor::cancelledEditChangesNothing()
         m_ui->cancelProgressAt = false;
         QVERIFY(sawCancel);
         QVERIFY(pressedDuringEdit);
+        QVERIFY(secondEditRefused);
         QVERIFY(!applied);
+        QVERIFY(w->isVisible());
         QCOMPARE(w->picture().image(), flipped);
         QCOMPARE(w->ImagX->decodedPicture().size(), flipped.size());
         // Undo still takes back the flip, the edit before the cancelled one.
