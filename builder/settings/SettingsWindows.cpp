@@ -2,7 +2,7 @@
 
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
-#include "builder/settings/OrderFormLists.h"
+#include "builder/settings/OrderListWindows.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"

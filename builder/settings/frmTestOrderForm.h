@@ -7,7 +7,7 @@
 // holds no order and writes nothing. The form itself is the viewer's
 // (windows/orderform).
 
-#include "builder/settings/OrderFormLists.h"
+#include "builder/settings/OrderListWindows.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/explorer/ItemListModel.h"
-#include "builder/workspace/explorer/Thumbnails.h"
+#include "builder/workspace/explorer/ThumbnailStorage.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/RecordingExplorer.h"
 #include "builder/state/testsupport/StateFixtures.h"
-#include "builder/workspace/explorer/Thumbnails.h"
+#include "builder/workspace/explorer/ThumbnailStorage.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "builder/build/BuildRun.h"
+#include "builder/distribution/BuildRun.h"
 
-#include "builder/build/CabinetDirectives.h"
-#include "builder/build/OwnershipTexts.h"
-#include "builder/build/SaverSettings.h"
+#include "builder/distribution/CabinetDirectives.h"
+#include "builder/distribution/OwnershipTexts.h"
+#include "builder/distribution/SaverSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/ProgramNames.h"
 

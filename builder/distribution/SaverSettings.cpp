@@ -1,6 +1,6 @@
-#include "builder/build/SaverSettings.h"
+#include "builder/distribution/SaverSettings.h"
 
-#include "builder/build/OwnershipTexts.h"
+#include "builder/distribution/OwnershipTexts.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"
 #include "platform/ProgramNames.h"

@@ -2,7 +2,7 @@
 // the build starts it (an argument list, a private working folder), and the
 // cabinets it writes opened with cabextract.
 
-#include "builder/build/CabinetDirectives.h"
+#include "builder/distribution/CabinetDirectives.h"
 
 #include <QDir>
 #include <QDirIterator>

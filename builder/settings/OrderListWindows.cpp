@@ -1,4 +1,4 @@
-#include "builder/settings/OrderFormLists.h"
+#include "builder/settings/OrderListWindows.h"
 
 #include "builder/settings/frmCustomLabel.h"
 #include "builder/settings/frmShipPayment.h"

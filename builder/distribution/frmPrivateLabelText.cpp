@@ -1,6 +1,6 @@
-#include "builder/build/frmPrivateLabelText.h"
+#include "builder/distribution/frmPrivateLabelText.h"
 
-#include "builder/build/OwnershipTexts.h"
+#include "builder/distribution/OwnershipTexts.h"
 #include "builder/items/DialogLook.h"
 #include "builder/state/BuilderState.h"
 #include "platform/AppPaths.h"

@@ -1,4 +1,4 @@
-#include "builder/build/CabinetDirectives.h"
+#include "builder/distribution/CabinetDirectives.h"
 
 #include <QFile>
 #include <QTemporaryDir>

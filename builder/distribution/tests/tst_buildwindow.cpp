@@ -3,7 +3,7 @@
 // computer, and a failing cabinet maker, after which the builder's database
 // is still open.
 
-#include "builder/build/frmBuild2MyComputer.h"
+#include "builder/distribution/frmBuild2MyComputer.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "catalogue-db/testsupport/Fixtures.h"

@@ -1,5 +1,5 @@
-#include "builder/build/OwnershipTexts.h"
-#include "builder/build/SaverSettings.h"
+#include "builder/distribution/OwnershipTexts.h"
+#include "builder/distribution/SaverSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"
 

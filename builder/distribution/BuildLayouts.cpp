@@ -1,4 +1,4 @@
-#include "builder/build/BuildLayouts.h"
+#include "builder/distribution/BuildLayouts.h"
 
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"

@@ -1,4 +1,4 @@
-#include "builder/build/WorkingDatabase.h"
+#include "builder/distribution/WorkingDatabase.h"
 
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/OpenDatabase.h"

@@ -1,4 +1,4 @@
-#include "builder/build/OwnershipTexts.h"
+#include "builder/distribution/OwnershipTexts.h"
 
 #include "catalogue-db/FileHelpers.h"
 #include "platform/db/Database.h"

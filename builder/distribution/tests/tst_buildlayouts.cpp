@@ -3,7 +3,7 @@
 // them: folder names, the diskette and CD-ROM layouts with their setup
 // lists, and the failures that stop a layout.
 
-#include "builder/build/BuildLayouts.h"
+#include "builder/distribution/BuildLayouts.h"
 #include "platform/testsupport/Results.h"
 
 #include <QDir>

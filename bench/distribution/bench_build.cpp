@@ -11,7 +11,7 @@
 
 #include "../support/Photographs.h"
 #include "../support/ProcessMemory.h"
-#include "builder/build/BuildRun.h"
+#include "builder/distribution/BuildRun.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"

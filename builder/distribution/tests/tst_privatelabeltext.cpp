@@ -1,4 +1,4 @@
-#include "builder/build/frmPrivateLabelText.h"
+#include "builder/distribution/frmPrivateLabelText.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"

@@ -3,8 +3,8 @@
 // one build per target, a diskette set that spans several cabinets and
 // installs whole, and the failures that stop a build.
 
-#include "builder/build/BuildRun.h"
-#include "builder/build/CabinetDirectives.h"
+#include "builder/distribution/BuildRun.h"
+#include "builder/distribution/CabinetDirectives.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"

@@ -1,7 +1,7 @@
-#include "builder/build/frmBuild2MyComputer.h"
+#include "builder/distribution/frmBuild2MyComputer.h"
 
-#include "builder/build/BuildRun.h"
-#include "builder/build/OwnershipTexts.h"
+#include "builder/distribution/BuildRun.h"
+#include "builder/distribution/OwnershipTexts.h"
 #include "builder/items/DialogLook.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"

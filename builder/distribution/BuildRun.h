@@ -14,9 +14,9 @@
 // file and the cabinet maker's reports) live in a private folder that is
 // removed when the run ends.
 
-#include "builder/build/BuildLayouts.h"
-#include "builder/build/OwnershipTexts.h"
-#include "builder/build/WorkingDatabase.h"
+#include "builder/distribution/BuildLayouts.h"
+#include "builder/distribution/OwnershipTexts.h"
+#include "builder/distribution/WorkingDatabase.h"
 #include "platform/Result.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "builder/workspace/explorer/Thumbnails.h"
+#include "builder/workspace/explorer/ThumbnailStorage.h"
 
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"

@@ -1,4 +1,4 @@
-#include "builder/build/WorkingDatabase.h"
+#include "builder/distribution/WorkingDatabase.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
