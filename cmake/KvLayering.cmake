@@ -4,14 +4,25 @@
 # exists, fails the configuration when one of them links Qt6::Widgets, or a
 # library that does, directly or through any chain of links.
 #
-# The shared layer (catalogue-db) must never reach the builder: the viewer,
-# the screen saver and the web generator link it without the builder. Each
-# shared library says so with kv_shared_library(); kv_check_layering() fails
-# the configuration when one of them links a target defined under
-# ${PROJECT_SOURCE_DIR}/builder, directly or through any chain of links.
+# Nothing outside builder/ may reach the builder: the viewer, the screen
+# saver, the web generator, the control libraries and the setup kit ship
+# without it. kv_check_layering() finds every target of the project by
+# walking the directory tree from the top (BUILDSYSTEM_TARGETS and
+# SUBDIRECTORIES), so a new folder is covered without declaring anything, and
+# fails the configuration when a library, program, plugin or test defined
+# outside builder/ links a target defined under ${PROJECT_SOURCE_DIR}/builder,
+# directly or through any chain of links. bench/ is exempt like builder/
+# itself: its programs measure the builder's own libraries. A chain that only
+# passes through bench/ still counts.
+#
+# It also writes kv-builder-targets.cmake into the build folder: each target
+# defined under builder/, its folder, its sources and the folders of every
+# target it reaches. cmake/check-builder-includes.cmake reads it to check that
+# a builder folder including another one's header links that folder.
 #
 # Kept free of the project's other settings so a scratch project can include
-# it on its own (see cmake/tests/layering and cmake/tests/shared-layering).
+# it on its own (see cmake/tests/layering, cmake/tests/builder-links and
+# cmake/tests/builder-includes).
 
 include_guard(GLOBAL)
 
@@ -33,10 +44,6 @@ function(_kv_link_names item out)
     endif()
     string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" words "${item}")
     set(${out} ${words} PARENT_SCOPE)
-endfunction()
-
-function(kv_shared_library target)
-    set_property(GLOBAL APPEND PROPERTY KV_SHARED_LIBRARIES ${target})
 endfunction()
 
 # Whether `target` is where a walk of `kind` stops: for "widgets" one of the
@@ -62,7 +69,8 @@ endfunction()
 # `out` to the chain "a -> b -> c" of the first path that reaches a target
 # where _kv_reaches stops, or to the empty string. Visited targets are kept
 # in the global KV_LAYERING_VISITED so shared dependencies are walked once
-# per checked library.
+# per checked library; a walk to the builder also skips the targets in
+# KV_LAYERING_CLEAN, whose links an earlier walk found free of it.
 function(_kv_link_path kind root target chain out)
     set(${out} "" PARENT_SCOPE)
     get_target_property(aliased ${target} ALIASED_TARGET)
@@ -78,6 +86,12 @@ function(_kv_link_path kind root target chain out)
     get_property(visited GLOBAL PROPERTY KV_LAYERING_VISITED)
     if(target IN_LIST visited)
         return()
+    endif()
+    if(kind STREQUAL "folder")
+        get_property(clean GLOBAL PROPERTY KV_LAYERING_CLEAN)
+        if(target IN_LIST clean)
+            return()
+        endif()
     endif()
     set_property(GLOBAL APPEND PROPERTY KV_LAYERING_VISITED ${target})
 
@@ -105,38 +119,163 @@ function(_kv_link_path kind root target chain out)
     endforeach()
 endfunction()
 
-function(_kv_check_shared_layer)
-    get_property(libraries GLOBAL PROPERTY KV_SHARED_LIBRARIES)
+# Folders, relative to the project's top, whose targets may link the builder.
+set(KV_BUILDER_FOLDERS builder bench)
+
+# Every target defined in `dir` and the folders below it, as the build system
+# has them (imported and alias targets are not in BUILDSYSTEM_TARGETS).
+function(_kv_all_targets dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        _kv_all_targets(${sub} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# `dir` relative to the project's top, "." for the top itself.
+function(_kv_relative dir out)
+    cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    string(REGEX REPLACE "/$" "" relative "${relative}")
+    if(relative STREQUAL "")
+        set(relative ".")
+    endif()
+    set(${out} ${relative} PARENT_SCOPE)
+endfunction()
+
+function(_kv_check_builder_links targets)
     set(builder ${PROJECT_SOURCE_DIR}/builder)
+    set(free "")
+    foreach(folder IN LISTS KV_BUILDER_FOLDERS)
+        list(APPEND free ${PROJECT_SOURCE_DIR}/${folder})
+    endforeach()
+    # Targets whose whole closure is known to reach nothing of the builder:
+    # later walks stop there instead of walking the same libraries again.
+    set_property(GLOBAL PROPERTY KV_LAYERING_CLEAN "")
     set(problems "")
-    foreach(library IN LISTS libraries)
-        if(NOT TARGET ${library})
-            list(APPEND problems "${library} is declared a shared library but is no target")
+    set(count 0)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "UTILITY")
+            continue()   # a custom target links nothing
+        endif()
+        get_target_property(dir ${target} SOURCE_DIR)
+        set(exempt FALSE)
+        foreach(folder IN LISTS free)
+            cmake_path(IS_PREFIX folder "${dir}" NORMALIZE inside)
+            if(inside)
+                set(exempt TRUE)
+            endif()
+        endforeach()
+        if(exempt)
             continue()
         endif()
-        get_target_property(dir ${library} SOURCE_DIR)
-        cmake_path(IS_PREFIX builder "${dir}" NORMALIZE inside)
-        if(inside)
-            list(APPEND problems "shared library ${library} is defined under ${builder}")
-            continue()
-        endif()
+        math(EXPR count "${count} + 1")
         set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
-        _kv_link_path(folder "${builder}" ${library} "${library}" path)
+        _kv_link_path(folder "${builder}" ${target} "${target}" path)
         if(path)
-            list(APPEND problems "shared library ${library} links the builder: ${path}")
+            if(type STREQUAL "EXECUTABLE")
+                set(kind program)
+            elseif(type STREQUAL "MODULE_LIBRARY")
+                set(kind plugin)
+            else()
+                set(kind library)
+            endif()
+            _kv_relative(${dir} where)
+            list(APPEND problems "${kind} ${target} in ${where}/ links the builder: ${path}")
+        else()
+            get_property(visited GLOBAL PROPERTY KV_LAYERING_VISITED)
+            set_property(GLOBAL APPEND PROPERTY KV_LAYERING_CLEAN ${visited})
         endif()
     endforeach()
     if(problems)
         list(JOIN problems "\n  " text)
-        message(FATAL_ERROR "Layering check failed (shared libraries must not link anything under builder/):\n  ${text}\n"
-                            "Move what the shared layer needs out of builder/, or leave the builder's part in builder/.")
+        list(JOIN KV_BUILDER_FOLDERS "/, " folders)
+        message(FATAL_ERROR "Layering check failed (nothing outside ${folders}/ may link a target defined under builder/):\n  ${text}\n"
+                            "Move what they need out of builder/, or leave the part that needs the builder in builder/.")
     endif()
-    list(LENGTH libraries count)
-    message(STATUS "Layering check: ${count} shared libraries link nothing of the builder")
+    message(STATUS "Layering check: ${count} targets outside builder/ link nothing of the builder")
+endfunction()
+
+# Every target `target` links, directly or through others, itself included,
+# appended to the global KV_LAYERING_VISITED.
+function(_kv_link_closure target)
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+        set(target ${aliased})
+    endif()
+    get_property(visited GLOBAL PROPERTY KV_LAYERING_VISITED)
+    if(target IN_LIST visited)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KV_LAYERING_VISITED ${target})
+    get_target_property(private ${target} LINK_LIBRARIES)
+    get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS private public)
+        if(NOT item)
+            continue()
+        endif()
+        _kv_link_names("${item}" names)
+        foreach(name IN LISTS names)
+            if(TARGET ${name})
+                _kv_link_closure(${name})
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# Writes kv-builder-targets.cmake (see the top of this file). Custom targets
+# are left out: they compile nothing the build knows of, so the sources a
+# custom command builds (the fuzzer without clang) count as their folder's.
+function(_kv_write_builder_targets targets)
+    set(builder ${PROJECT_SOURCE_DIR}/builder)
+    set(text "# Written by kv_check_layering() (cmake/KvLayering.cmake); read by cmake/check-builder-includes.cmake.\n")
+    string(APPEND text "set(KV_SOURCE_ROOT [==[${PROJECT_SOURCE_DIR}]==])\n")
+    set(written "")
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(dir ${target} SOURCE_DIR)
+        cmake_path(IS_PREFIX builder "${dir}" NORMALIZE inside)
+        if(type STREQUAL "UTILITY" OR NOT inside)
+            continue()
+        endif()
+        list(APPEND written ${target})
+        _kv_relative(${dir} where)
+        get_target_property(sources ${target} SOURCES)
+        set(files "")
+        foreach(source IN LISTS sources)
+            if(source AND NOT source MATCHES "\\$<")
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE file)
+                list(APPEND files ${file})
+            endif()
+        endforeach()
+        set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
+        _kv_link_closure(${target})
+        get_property(reached GLOBAL PROPERTY KV_LAYERING_VISITED)
+        set(folders "")
+        foreach(other IN LISTS reached)
+            get_target_property(imported ${other} IMPORTED)
+            if(NOT imported)
+                get_target_property(other_dir ${other} SOURCE_DIR)
+                _kv_relative(${other_dir} other_where)
+                list(APPEND folders ${other_where})
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES folders)
+        string(APPEND text "set(KV_TARGET_${target}_DIR [==[${where}]==])\n"
+                           "set(KV_TARGET_${target}_TYPE ${type})\n"
+                           "set(KV_TARGET_${target}_SOURCES [==[${files}]==])\n"
+                           "set(KV_TARGET_${target}_REACHES [==[${folders}]==])\n")
+    endforeach()
+    string(APPEND text "set(KV_TARGETS [==[${written}]==])\n")
+    file(WRITE ${CMAKE_BINARY_DIR}/kv-builder-targets.cmake "${text}")
 endfunction()
 
 function(kv_check_layering)
-    _kv_check_shared_layer()
+    _kv_all_targets(${PROJECT_SOURCE_DIR} targets)
+    _kv_check_builder_links("${targets}")
+    _kv_write_builder_targets("${targets}")
     get_property(libraries GLOBAL PROPERTY KV_LOGIC_LIBRARIES)
     set(problems "")
     foreach(library IN LISTS libraries)
