@@ -191,7 +191,7 @@ function(_kv_check_builder_links targets)
     endforeach()
     if(problems)
         list(JOIN problems "\n  " text)
-        list(JOIN KV_BUILDER_FOLDERS "/, " folders)
+        list(JOIN KV_BUILDER_FOLDERS "/ and " folders)
         message(FATAL_ERROR "Layering check failed (nothing outside ${folders}/ may link a target defined under builder/):\n  ${text}\n"
                             "Move what they need out of builder/, or leave the part that needs the builder in builder/.")
     endif()
