@@ -12,8 +12,8 @@
 # fails the configuration when a library, program, plugin or test defined
 # outside builder/ links a target defined under ${PROJECT_SOURCE_DIR}/builder,
 # directly or through any chain of links. bench/ is exempt like builder/
-# itself: its programs measure the builder's own libraries. A chain that only
-# passes through bench/ still counts.
+# itself: its programs measure the builder's own libraries. A target outside
+# both that reaches the builder through a library of bench/ is still refused.
 #
 # It also writes kv-builder-targets.cmake into the build folder: each target
 # defined under builder/, its folder, its sources and the folders of every
