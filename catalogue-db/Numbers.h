@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/Rounding.h"
+
 #include <QString>
 
 namespace kv {
 
-// Conversions to whole numbers round halves to the even neighbour.
-qint64 RoundHalfEven(double value);
+// RoundHalfEven, the conversion to whole numbers, is in platform/Rounding.h.
 
 // Money text "0.00": halves round away from zero on the decimal value as
 // typed (1.005 gives "1.01"), with "." as the decimal point whatever the

@@ -2,7 +2,6 @@
 
 #include "builder/distribution/BuildRun.h"
 #include "builder/distribution/OwnershipTexts.h"
-#include "builder/items/DialogLook.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/AppPaths.h"
@@ -10,6 +9,7 @@
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/FolderPicker.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -57,9 +57,9 @@ frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) :
 {
     setObjectName(QStringLiteral("frmBuild2MyComputer"));
     setWindowTitle(QStringLiteral("Build Catalogue To My Computer"));
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
-    Shape1 = new BorderShape(this, items::pixelsOfTwips(25));
+    ApplySandColours(this);
+    setFont(dialogFont());
+    Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
     Label1 = new QLabel(QStringLiteral("Catalogue Name :"));
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -69,7 +69,7 @@ frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) :
     Label2->setObjectName(QStringLiteral("Label2"));
     arFolder1 = new FolderPicker;
     arFolder1->setObjectName(QStringLiteral("arFolder1"));
-    arFolder1->setMinimumHeight(items::pixelsOfTwips(2800));
+    arFolder1->setMinimumHeight(pixelsOfTwips(2800));
     Label4 = new QLabel(QStringLiteral("Build Folder :"));
     Label4->setObjectName(QStringLiteral("Label4"));
     lblBuildPath = new QLineEdit;
@@ -89,9 +89,9 @@ frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) :
     pb->hide();
     lblWait->hide();
 
-    cmdBuild = items::dialogButton(QStringLiteral("&Build"), "cmdBuild", this);
-    cmdCancel = items::dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
-    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdBuild = dialogButton(QStringLiteral("&Build"), "cmdBuild", this);
+    cmdCancel = dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
     cmdBuild->setDefault(true);
 
     auto *grid = new QGridLayout;
@@ -110,13 +110,13 @@ frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) :
     progress->addWidget(lblPB);
     progress->addWidget(pb);
     progress->addWidget(lblWait);
-    progressArea->setMinimumHeight(items::pixelsOfTwips(700));
+    progressArea->setMinimumHeight(pixelsOfTwips(700));
 
-    auto *column = items::dialogColumn(this);
+    auto *column = dialogColumn(this);
     column->addLayout(grid);
     column->addWidget(progressArea);
-    column->addLayout(items::buttonRow({cmdBuild, cmdCancel, cmdHelp}));
-    resize(items::pixelsOfTwips(7200), items::pixelsOfTwips(6600));
+    column->addLayout(buttonRow({cmdBuild, cmdCancel, cmdHelp}));
+    resize(pixelsOfTwips(7200), pixelsOfTwips(6600));
 
     connect(arFolder1, &FolderPicker::folderChanged, this, [this] { arFolder1_FolderChanged(); });
     connect(cmdBuild, &QPushButton::clicked, this, [this] { cmdBuild_Click(); });

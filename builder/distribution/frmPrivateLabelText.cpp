@@ -1,11 +1,11 @@
 #include "builder/distribution/frmPrivateLabelText.h"
 
 #include "builder/distribution/OwnershipTexts.h"
-#include "builder/items/DialogLook.h"
 #include "builder/state/BuilderState.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -15,8 +15,6 @@
 #include <QShowEvent>
 
 namespace kv {
-
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -34,7 +32,7 @@ QLineEdit *textBox(const char *name)
 QLabel *caption(const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text);
-    label->setFont(items::dialogFont());
+    label->setFont(dialogFont());
     label->setBuddy(buddy);
     return label;
 }
@@ -51,7 +49,7 @@ frmPrivateLabelText::frmPrivateLabelText(BuilderState &state, QWidget *parent) :
     setObjectName(QStringLiteral("frmPrivateLabelText"));
     setWindowTitle(QStringLiteral("Cobaltine Label Text"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
+    ApplySandColours(this);
 
     txtCatalogTitle1 = textBox("txtCatalogTitle1");
     txtCatalogTitle2 = textBox("txtCatalogTitle2");
@@ -62,15 +60,15 @@ frmPrivateLabelText::frmPrivateLabelText(BuilderState &state, QWidget *parent) :
     txtLogoImage = new QLineEdit;
     txtLogoImage->setObjectName(QStringLiteral("txtLogoImage"));
     LockTextBox(txtLogoImage); // only the logo button writes it
-    cmdLogoImage = items::dialogButton(QStringLiteral("Company &Logo"), "cmdLogoImage", this);
+    cmdLogoImage = dialogButton(QStringLiteral("Company &Logo"), "cmdLogoImage", this);
     imgLogoImage = new PictureBox;
     imgLogoImage->setObjectName(QStringLiteral("imgLogoImage"));
     imgLogoImage->setFrameShape(QFrame::Box);
     imgLogoImage->setMinimumSize(pixelsOfTwips(2400), pixelsOfTwips(1500));
-    cmdOK = items::dialogButton(QStringLiteral("OK"), "cmdOK", this);
+    cmdOK = dialogButton(QStringLiteral("OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = items::dialogButton(QStringLiteral("Cancel"), "cmdCancel", this);
-    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdCancel = dialogButton(QStringLiteral("Cancel"), "cmdCancel", this);
+    cmdHelp = dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
 
     auto *grid = new QGridLayout;
     const std::pair<const char *, QLineEdit *> rows[] = {
@@ -90,9 +88,9 @@ frmPrivateLabelText::frmPrivateLabelText(BuilderState &state, QWidget *parent) :
     grid->addWidget(imgLogoImage, row, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     layout->addLayout(grid);
-    layout->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    layout->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
     connect(txtLogoImage, &QLineEdit::textChanged, imgLogoImage, &PictureBox::loadFile);

@@ -1,10 +1,8 @@
 #include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPalette>
 
 namespace kv::items {
 
@@ -31,12 +29,6 @@ public:
 void AcceptNumericKeysOnly(QLineEdit *box)
 {
     box->installEventFilter(new NumericKeyFilter(box));
-}
-
-void ApplyDialogLook(QWidget *dialog)
-{
-    ApplySandColours(dialog);
-    dialog->setFont(dialogFont());
 }
 
 } // namespace kv::items

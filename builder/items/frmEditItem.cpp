@@ -1,19 +1,19 @@
 #include "builder/items/frmEditItem.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageDetails.h"
 #include "builder/items/frmImageText.h"
-#include "builder/items/frmOrderInformation.h"
 #include "builder/items/frmMultimediaData.h"
+#include "builder/items/frmOrderInformation.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -58,7 +58,7 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(items::dialogFont());
+    l->setFont(dialogFont());
     l->setBuddy(buddy);
     return l;
 }
@@ -85,7 +85,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmEditItem"));
     setWindowTitle(QStringLiteral("Edit Item"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
+    ApplySandColours(this);
 
     // The rectangle first, so every control lies above it.
     Shape1 = new QFrame(this);
@@ -109,7 +109,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
 
     imgItemImage = new PictureBox(this);
     imgItemImage->setObjectName(QStringLiteral("imgItemImage"));
-    imgItemImage->setFixedSize(items::pixelsOfTwips(kPictureSide), items::pixelsOfTwips(kPictureSide));
+    imgItemImage->setFixedSize(pixelsOfTwips(kPictureSide), pixelsOfTwips(kPictureSide));
     imgItemImage->setFrameShape(QFrame::Box);
     // The picture that OK re-encodes is loaded by the record rules; the
     // control stays as the window's invisible part.
@@ -117,25 +117,25 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     imgDatabaseImage->setObjectName(QStringLiteral("imgDatabaseImage"));
     imgDatabaseImage->hide();
 
-    cmdImage = items::dialogButton(QStringLiteral("&Image Details"), "cmdImage", this);
-    cmdText = items::dialogButton(QStringLiteral("Item &Text"), "cmdText", this);
-    cmdHTMLSearchInfo = items::dialogButton(QStringLiteral("HTML &Search Info..."), "cmdHTMLSearchInfo", this);
-    cmdOrderInformation = items::dialogButton(QStringLiteral("Order In&formation..."), "cmdOrderInformation", this);
-    cmdMultimediaData = items::dialogButton(QStringLiteral("&Multimedia Data..."), "cmdMultimediaData", this);
-    cmdEditImage = items::dialogButton(QStringLiteral("Edit Ima&ge"), "cmdEditImage", this);
-    cmdOK = items::dialogButton(QStringLiteral("&OK"), "cmdOK", this);
+    cmdImage = dialogButton(QStringLiteral("&Image Details"), "cmdImage", this);
+    cmdText = dialogButton(QStringLiteral("Item &Text"), "cmdText", this);
+    cmdHTMLSearchInfo = dialogButton(QStringLiteral("HTML &Search Info..."), "cmdHTMLSearchInfo", this);
+    cmdOrderInformation = dialogButton(QStringLiteral("Order In&formation..."), "cmdOrderInformation", this);
+    cmdMultimediaData = dialogButton(QStringLiteral("&Multimedia Data..."), "cmdMultimediaData", this);
+    cmdEditImage = dialogButton(QStringLiteral("Edit Ima&ge"), "cmdEditImage", this);
+    cmdOK = dialogButton(QStringLiteral("&OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = items::dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
-    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdCancel = dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
 
     m_searchRow = new QWidget(this);
     m_searchRow->setObjectName(QStringLiteral("searchRow"));
     lblSearch = new QLabel(kCounterText, m_searchRow);
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    lblSearch->setFont(items::dialogFont());
+    lblSearch->setFont(dialogFont());
     lblSearch->setAlignment(Qt::AlignCenter);
-    cmdSearchPrev = items::dialogButton(QStringLiteral("Pre&vious Item"), "cmdSearchPrev", m_searchRow);
-    cmdSearchNext = items::dialogButton(QStringLiteral("Ne&xt Item"), "cmdSearchNext", m_searchRow);
+    cmdSearchPrev = dialogButton(QStringLiteral("Pre&vious Item"), "cmdSearchPrev", m_searchRow);
+    cmdSearchNext = dialogButton(QStringLiteral("Ne&xt Item"), "cmdSearchNext", m_searchRow);
 
     // The boxes above; below them the picture beside the satellite buttons;
     // then OK, Cancel and Help; the search row last.
@@ -149,7 +149,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     fields->addWidget(txtPartNo, 5, 0);
     fields->addWidget(txtPrice, 5, 1);
     auto *satellites = new QVBoxLayout;
-    satellites->setSpacing(items::pixelsOfTwips(45));
+    satellites->setSpacing(pixelsOfTwips(45));
     for (QPushButton *b : {cmdImage, cmdText, cmdHTMLSearchInfo, cmdOrderInformation, cmdMultimediaData, cmdEditImage})
         satellites->addWidget(b);
     satellites->addStretch();
@@ -160,12 +160,12 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     auto *search = new QGridLayout(m_searchRow);
-    search->setContentsMargins(0, items::pixelsOfTwips(60), 0, 0);
+    search->setContentsMargins(0, pixelsOfTwips(60), 0, 0);
     search->addWidget(lblSearch, 0, 0, 1, 2);
     search->addWidget(cmdSearchPrev, 1, 0);
     search->addWidget(cmdSearchNext, 1, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(items::pixelsOfTwips(150), items::pixelsOfTwips(120), items::pixelsOfTwips(150), items::pixelsOfTwips(120));
+    layout->setContentsMargins(pixelsOfTwips(150), pixelsOfTwips(120), pixelsOfTwips(150), pixelsOfTwips(120));
     layout->addLayout(fields);
     layout->addLayout(middle);
     layout->addLayout(buttons);
@@ -325,7 +325,7 @@ void frmEditItem::fitWindow(bool withSearchRow)
 {
     m_searchRow->setVisible(withSearchRow);
     layout()->activate();
-    const QSize design(items::pixelsOfTwips(kDesignWidth), items::pixelsOfTwips(withSearchRow ? kDesignHeight : kHeightWithoutSearch));
+    const QSize design(pixelsOfTwips(kDesignWidth), pixelsOfTwips(withSearchRow ? kDesignHeight : kHeightWithoutSearch));
     const QSize size = design.expandedTo(layout()->totalMinimumSize()).expandedTo(layout()->totalSizeHint());
     setFixedSize(size);
     placeShape(size.height());
@@ -334,7 +334,7 @@ void frmEditItem::fitWindow(bool withSearchRow)
 // 25 twips inside each edge of the client area.
 void frmEditItem::placeShape(int height)
 {
-    const int inset = items::pixelsOfTwips(25);
+    const int inset = pixelsOfTwips(25);
     Shape1->setGeometry(inset, inset, width() - 2 * inset, height - 2 * inset);
     Shape1->lower();
 }

@@ -1,10 +1,10 @@
 #include "builder/items/frmFindItem.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -32,7 +32,7 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     setObjectName(QStringLiteral("frmFindItem"));
     setWindowTitle(QStringLiteral("Find Item(s)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
+    ApplySandColours(this);
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -43,20 +43,20 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     txtFind->setObjectName(QStringLiteral("txtFind"));
     lblFind = new QLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
-    lblFind->setFont(items::dialogFont());
+    lblFind->setFont(dialogFont());
     lblFind->setBuddy(txtFind);
     Frame1 = new QGroupBox(QStringLiteral("Search"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFont(items::dialogFont());
-    chkName = items::dialogCheckBox(QStringLiteral("Na&me"), "chkName", Frame1);
-    chkPartNo = items::dialogCheckBox(QStringLiteral("It&em No."), "chkPartNo", Frame1);
-    chkPrice = items::dialogCheckBox(QStringLiteral("P&rice"), "chkPrice", Frame1);
-    chkDetails = items::dialogCheckBox(QStringLiteral("&Details"), "chkDetails", Frame1);
-    chkText = items::dialogCheckBox(QStringLiteral("&Text"), "chkText", Frame1);
-    cmdSearch = items::dialogButton(QStringLiteral("&Search"), "cmdSearch", this);
+    Frame1->setFont(dialogFont());
+    chkName = dialogCheckBox(QStringLiteral("Na&me"), "chkName", Frame1);
+    chkPartNo = dialogCheckBox(QStringLiteral("It&em No."), "chkPartNo", Frame1);
+    chkPrice = dialogCheckBox(QStringLiteral("P&rice"), "chkPrice", Frame1);
+    chkDetails = dialogCheckBox(QStringLiteral("&Details"), "chkDetails", Frame1);
+    chkText = dialogCheckBox(QStringLiteral("&Text"), "chkText", Frame1);
+    cmdSearch = dialogButton(QStringLiteral("&Search"), "cmdSearch", this);
     cmdSearch->setDefault(true);
-    cmdCancel = items::dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
-    cmdHelp = items::dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
+    cmdCancel = dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
+    cmdHelp = dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
 
     auto *find = new QHBoxLayout;
     find->addWidget(lblFind);
@@ -72,12 +72,12 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     for (QPushButton *b : {cmdSearch, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(items::pixelsOfTwips(150), items::pixelsOfTwips(120), items::pixelsOfTwips(150), items::pixelsOfTwips(120));
+    layout->setContentsMargins(pixelsOfTwips(150), pixelsOfTwips(120), pixelsOfTwips(150), pixelsOfTwips(120));
     layout->addLayout(find);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
 
-    const QSize design(items::pixelsOfTwips(4605), items::pixelsOfTwips(2580));
+    const QSize design(pixelsOfTwips(4605), pixelsOfTwips(2580));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
     installEventFilter(this);
     placeShape();
@@ -184,7 +184,7 @@ bool frmFindItem::eventFilter(QObject *watched, QEvent *event)
 // 25 twips inside each edge of the client area.
 void frmFindItem::placeShape()
 {
-    const int inset = items::pixelsOfTwips(25);
+    const int inset = pixelsOfTwips(25);
     Shape1->setGeometry(inset, inset, width() - 2 * inset, height() - 2 * inset);
     Shape1->lower();
 }

@@ -1,10 +1,9 @@
 #include "builder/items/frmHTMLSearchInfo.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/HtmlSearchRecords.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
@@ -16,11 +15,6 @@
 
 namespace kv {
 
-using items::commandButton;
-using items::label;
-using items::textBox;
-using items::pixelsOfTwips;
-
 namespace {
 
 constexpr int kHelpTopic = 62;
@@ -30,7 +24,7 @@ constexpr int kHelpTopic = 62;
 frmHTMLSearchInfo::frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent)
     : QDialog(parent), m_parentRS(parentRS)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmHTMLSearchInfo"));
     setWindowTitle(QStringLiteral("HTML Search Engine Information"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -47,8 +41,8 @@ frmHTMLSearchInfo::frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent)
     cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
 
-    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
-    auto *layout = items::dialogColumn(this);
+    auto *buttons = buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = dialogColumn(this);
     for (QWidget *w : {static_cast<QWidget *>(lblHTMLPageTitle), static_cast<QWidget *>(txtHTMLPageTitle),
                        static_cast<QWidget *>(lblHTMLPageDesc), static_cast<QWidget *>(txtHTMLPageDesc),
                        static_cast<QWidget *>(lblHTMLKeyword), static_cast<QWidget *>(txtHTMLKeyword)})

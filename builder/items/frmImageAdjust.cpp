@@ -1,9 +1,9 @@
 #include "builder/items/frmImageAdjust.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/frmImageEditor.h"
 #include "platform/imaging/Adjustments.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QGridLayout>
@@ -15,9 +15,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -52,8 +49,8 @@ frmImageAdjust::frmImageAdjust(Adjustment kind, frmImageEditor &editor)
     : QDialog(&editor), m_kind(kind), m_editor(editor)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
     new BorderShape(this, pixelsOfTwips(25));
 
     auto *frame = new QGroupBox(QStringLiteral("Preview"));

@@ -1,12 +1,11 @@
 #include "builder/items/frmImageBrowser.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ScanPicture.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -22,9 +21,6 @@
 
 namespace kv {
 
-using items::commandButton;
-using items::pixelsOfTwips;
-
 namespace {
 
 constexpr int kHelpTopic = 999;
@@ -38,7 +34,7 @@ void showError(const QString &description)
 
 frmImageBrowser::frmImageBrowser(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageBrowser"));
     setWindowTitle(QStringLiteral("Image Browser"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -59,8 +55,8 @@ frmImageBrowser::frmImageBrowser(BuilderState &state, QWidget *parent) : QDialog
     sources->addWidget(cmdOpen);
     sources->addWidget(cmdAcquire);
     sources->addStretch();
-    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
-    auto *layout = items::dialogColumn(this);
+    auto *buttons = buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = dialogColumn(this);
     layout->addLayout(sources);
     layout->addWidget(Text1);
     layout->addWidget(ImagX, 1);

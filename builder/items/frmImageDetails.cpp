@@ -1,12 +1,11 @@
 #include "builder/items/frmImageDetails.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -20,9 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -39,7 +35,7 @@ QString markerOf(int option)
 
 frmImageDetails::frmImageDetails(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageDetails"));
     setWindowTitle(QStringLiteral("Image Details"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -79,8 +75,8 @@ frmImageDetails::frmImageDetails(BuilderState &state, QWidget *parent) : QDialog
     auto *top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(imgItemImage);
-    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
-    auto *layout = items::dialogColumn(this);
+    auto *buttons = buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = dialogColumn(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
     Shape1 = new BorderShape(this, pixelsOfTwips(25));

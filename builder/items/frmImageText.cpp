@@ -1,24 +1,20 @@
 #include "builder/items/frmImageText.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/RtfText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QShowEvent>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -26,20 +22,9 @@ constexpr int kHelpTopic = 481;
 
 } // namespace
 
-bool PlainPasteTextEdit::canInsertFromMimeData(const QMimeData *source) const
-{
-    return source->hasText();
-}
-
-void PlainPasteTextEdit::insertFromMimeData(const QMimeData *source)
-{
-    if (source->hasText())
-        insertPlainText(source->text());
-}
-
 frmImageText::frmImageText(QWidget *parent) : QDialog(parent)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageText"));
     setWindowTitle(QStringLiteral("Item Text"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -60,8 +45,8 @@ frmImageText::frmImageText(QWidget *parent) : QDialog(parent)
     auto *file = new QHBoxLayout;
     file->addWidget(txtTextFileName, 1);
     file->addWidget(cmdImportFile);
-    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
-    auto *layout = items::dialogColumn(this);
+    auto *buttons = buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = dialogColumn(this);
     layout->addWidget(txtImageText, 1);
     layout->addLayout(file);
     layout->addLayout(buttons);

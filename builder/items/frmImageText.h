@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <QTextEdit>
 
 class QLineEdit;
 class QPushButton;
@@ -14,18 +13,7 @@ class QPushButton;
 namespace kv {
 
 class BorderShape;
-
-// A rich text box that pastes and takes drops as plain text, and leaves the
-// clipboard as it was.
-class PlainPasteTextEdit : public QTextEdit
-{
-public:
-    using QTextEdit::QTextEdit;
-
-protected:
-    bool canInsertFromMimeData(const QMimeData *source) const override;
-    void insertFromMimeData(const QMimeData *source) override;
-};
+class PlainPasteTextEdit;
 
 class frmImageText : public QDialog
 {

@@ -1,11 +1,11 @@
 #include "builder/items/frmItemDiscounts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/DiscountSchemes.h"
 #include "builder/items/OrderDialogParts.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -21,9 +21,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -55,7 +52,7 @@ frmItemDiscounts::frmItemDiscounts(db::Database &db, QWidget *parent) : QDialog(
     setObjectName(QStringLiteral("frmItemDiscounts"));
     setWindowTitle(QStringLiteral("Item Discounts"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
 
     comboDiscount = new QComboBox;
     comboDiscount->setObjectName(QStringLiteral("comboDiscount"));
@@ -106,8 +103,8 @@ frmItemDiscounts::frmItemDiscounts(db::Database &db, QWidget *parent) : QDialog(
     auto *schemeButtons = new QHBoxLayout;
     for (QPushButton *b : {cmdNew, cmdModify, cmdDelete})
         schemeButtons->addWidget(b);
-    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
-    auto *layout = items::dialogColumn(this);
+    auto *buttons = buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = dialogColumn(this);
     layout->addLayout(scheme);
     layout->addLayout(schemeButtons);
     layout->addLayout(rows);
@@ -323,7 +320,7 @@ frmNewDiscount::frmNewDiscount(db::Database &db, bool isNew, int code, QWidget *
     setObjectName(QStringLiteral("frmNewDiscount"));
     setWindowTitle(isNew ? items::newDiscountTitle() : items::editDiscountTitle());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
 
     txtName = new QLineEdit;
     txtName->setObjectName(QStringLiteral("txtName"));

@@ -1,12 +1,11 @@
 #include "builder/items/frmItemSets.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/OrderInformation.h"
 #include "builder/items/frmNewItemSet.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -22,9 +21,6 @@
 
 namespace kv {
 
-using items::commandButton;
-using items::pixelsOfTwips;
-
 namespace {
 
 constexpr int kHelpTopic = 410;
@@ -39,7 +35,7 @@ void showError(const Error &error, ui::Icon icon = ui::Icon::None, const QString
 frmItemSets::frmItemSets(db::Database &db, int itemCode, QWidget *parent)
     : QDialog(parent), m_db(db), m_itemCode(itemCode)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmItemSets"));
     setWindowTitle(QStringLiteral("Item Sets"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

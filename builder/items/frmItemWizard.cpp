@@ -1,12 +1,9 @@
 #include "builder/items/frmItemWizard.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/HtmlSearchRecords.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/OrderInformation.h"
 #include "builder/items/RtfText.h"
-#include "builder/items/frmImageText.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
@@ -14,7 +11,9 @@
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "platform/widgets/WizardEngine.h"
 
@@ -36,11 +35,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::textBox;
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -109,7 +103,7 @@ void showError(const Error &error)
 
 frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmItemWizard"));
     setWindowTitle(QStringLiteral("Item Wizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -520,7 +514,7 @@ void frmItemWizard::showEvent(QShowEvent *event)
 frmWNewItem::frmWNewItem(BuilderState &state, frmItemWizard *wizard, QWidget *parent)
     : QDialog(parent), m_state(state), m_wizard(wizard)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmWNewItem"));
     setWindowTitle(QStringLiteral("New Item"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

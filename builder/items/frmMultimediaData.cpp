@@ -1,10 +1,10 @@
 #include "builder/items/frmMultimediaData.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/MultimediaRecords.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -37,7 +37,7 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(items::dialogFont());
+    l->setFont(dialogFont());
     l->setBuddy(buddy);
     return l;
 }
@@ -56,7 +56,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     setWindowTitle(QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
     // A fixed dialog: no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
+    ApplySandColours(this);
 
     // The rectangle first, so every control lies above it.
     Shape1 = new QFrame(this);
@@ -66,37 +66,37 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
 
     frameAudio = new QGroupBox(QStringLiteral("Audio"), this);
     frameAudio->setObjectName(QStringLiteral("frameAudio"));
-    frameAudio->setFont(items::dialogFont());
+    frameAudio->setFont(dialogFont());
     txtAudioFileName = makeTextBox("txtAudioFileName", frameAudio);
     lblAudioFileName = makeLabel(QStringLiteral("&Audio File Name:"), "lblAudioFileName", txtAudioFileName, frameAudio);
     txtAudioButtonLabel = makeTextBox("txtAudioButtonLabel", frameAudio);
     txtAudioButtonLabel->setMaxLength(kButtonLabelLength);
     lblButtonLabelAudio =
         makeLabel(QStringLiteral("&Button Label:"), "lblButtonLabelAudio", txtAudioButtonLabel, frameAudio);
-    cmdBrowseForAudio = items::dialogButton(QStringLiteral("Browse for &Audio"), "cmdBrowseForAudio", frameAudio);
-    chkAudioShowPlayer = items::dialogCheckBox(QStringLiteral("&Show Player"), "chkAudioShowPlayer", frameAudio);
-    cmdTestAudio = items::dialogButton(media::kTestCaption, "cmdTestAudio", frameAudio);
+    cmdBrowseForAudio = dialogButton(QStringLiteral("Browse for &Audio"), "cmdBrowseForAudio", frameAudio);
+    chkAudioShowPlayer = dialogCheckBox(QStringLiteral("&Show Player"), "chkAudioShowPlayer", frameAudio);
+    cmdTestAudio = dialogButton(media::kTestCaption, "cmdTestAudio", frameAudio);
 
     frameVideo = new QGroupBox(QStringLiteral("Video"), this);
     frameVideo->setObjectName(QStringLiteral("frameVideo"));
-    frameVideo->setFont(items::dialogFont());
+    frameVideo->setFont(dialogFont());
     txtVideoFileName = makeTextBox("txtVideoFileName", frameVideo);
     lblVideoFileName = makeLabel(QStringLiteral("&Video File Name:"), "lblVideoFileName", txtVideoFileName, frameVideo);
     txtVideoButtonLabel = makeTextBox("txtVideoButtonLabel", frameVideo);
     txtVideoButtonLabel->setMaxLength(kButtonLabelLength);
     lblButtonLabelVideo =
         makeLabel(QStringLiteral("Button &Label:"), "lblButtonLabelVideo", txtVideoButtonLabel, frameVideo);
-    cmdBrowseForVideo = items::dialogButton(QStringLiteral("Browse for &Video"), "cmdBrowseForVideo", frameVideo);
-    chkVideoShowPlayer = items::dialogCheckBox(QStringLiteral("Show &Player"), "chkVideoShowPlayer", frameVideo);
-    chkVideoFullScreen = items::dialogCheckBox(QStringLiteral("&Full Screen"), "chkVideoFullScreen", frameVideo);
-    cmdTestVideo = items::dialogButton(media::kTestCaption, "cmdTestVideo", frameVideo);
+    cmdBrowseForVideo = dialogButton(QStringLiteral("Browse for &Video"), "cmdBrowseForVideo", frameVideo);
+    chkVideoShowPlayer = dialogCheckBox(QStringLiteral("Show &Player"), "chkVideoShowPlayer", frameVideo);
+    chkVideoFullScreen = dialogCheckBox(QStringLiteral("&Full Screen"), "chkVideoFullScreen", frameVideo);
+    cmdTestVideo = dialogButton(media::kTestCaption, "cmdTestVideo", frameVideo);
 
-    cmdOK = items::dialogButton(QStringLiteral("OK"), "cmdOK", this);
+    cmdOK = dialogButton(QStringLiteral("OK"), "cmdOK", this);
     cmdOK->setDefault(true);
-    cmdCancel = items::dialogButton(QStringLiteral("Cancel"), "cmdCancel", this);
-    cmdHelp = items::dialogButton(QStringLiteral("Help"), "cmdHelp", this);
-    chkIncCDROM = items::dialogCheckBox(QStringLiteral("Include in &CD-ROM build?"), "chkIncCDROM", this);
-    chkIncHTML = items::dialogCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
+    cmdCancel = dialogButton(QStringLiteral("Cancel"), "cmdCancel", this);
+    cmdHelp = dialogButton(QStringLiteral("Help"), "cmdHelp", this);
+    chkIncCDROM = dialogCheckBox(QStringLiteral("Include in &CD-ROM build?"), "chkIncCDROM", this);
+    chkIncHTML = dialogCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
     chkIncCDROM->hide();
     chkIncHTML->hide();
 
@@ -126,7 +126,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(items::pixelsOfTwips(173), items::pixelsOfTwips(120), items::pixelsOfTwips(173), items::pixelsOfTwips(120));
+    layout->setContentsMargins(pixelsOfTwips(173), pixelsOfTwips(120), pixelsOfTwips(173), pixelsOfTwips(120));
     layout->addWidget(frameAudio);
     layout->addWidget(frameVideo);
     layout->addLayout(buttons);
@@ -144,7 +144,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     setTabOrder(cmdCancel, cmdHelp);
 
     // The design's client area, or more where the fonts need it.
-    const QSize design(items::pixelsOfTwips(6600), items::pixelsOfTwips(5115));
+    const QSize design(pixelsOfTwips(6600), pixelsOfTwips(5115));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
     installEventFilter(this);
     placeShape();
@@ -270,8 +270,8 @@ bool frmMultimediaData::eventFilter(QObject *watched, QEvent *event)
 // 25 twips inside each edge of the client area.
 void frmMultimediaData::placeShape()
 {
-    const int inset = items::pixelsOfTwips(25);
-    Shape1->setGeometry(inset, inset, width() - items::pixelsOfTwips(50), height() - items::pixelsOfTwips(50));
+    const int inset = pixelsOfTwips(25);
+    Shape1->setGeometry(inset, inset, width() - pixelsOfTwips(50), height() - pixelsOfTwips(50));
     Shape1->lower();
 }
 

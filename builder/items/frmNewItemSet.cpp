@@ -1,11 +1,10 @@
 #include "builder/items/frmNewItemSet.h"
-#include "builder/items/OrderDialogParts.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/OptionSets.h"
 #include "builder/items/frmItemSets.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
@@ -17,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::label;
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -74,7 +68,7 @@ void showError(const Error &error)
 frmNewItemSet::frmNewItemSet(frmItemSets &manager, bool isNew_, QWidget *parent)
     : QDialog(parent), isNew(isNew_), m_manager(manager)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmNewItemSet"));
     setWindowTitle(QStringLiteral("New Item Set"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -169,7 +163,7 @@ void frmNewItemSet::showEvent(QShowEvent *event)
 frmNewItemSetElement::frmNewItemSetElement(frmItemSets &manager, bool isNew_, QWidget *parent)
     : QDialog(parent), isNew(isNew_), m_manager(manager)
 {
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmNewItemSetElement"));
     setWindowTitle(QStringLiteral("New Item Set Element"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

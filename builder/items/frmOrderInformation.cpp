@@ -1,6 +1,5 @@
 #include "builder/items/frmOrderInformation.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/items/OrderDialogParts.h"
 #include "builder/items/OrderInformation.h"
 #include "builder/items/frmItemDiscounts.h"
@@ -8,6 +7,7 @@
 #include "builder/state/BuilderState.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -22,9 +22,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -44,7 +41,7 @@ frmOrderInformation::frmOrderInformation(BuilderState &state, int itemCode, QWid
     setObjectName(QStringLiteral("frmOrderInformation"));
     setWindowTitle(QStringLiteral("Order Information"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
 
     txtShippingPriceBaseCost = new QLineEdit;
     txtShippingPriceBaseCost->setObjectName(QStringLiteral("txtShippingPriceBaseCost"));
@@ -84,8 +81,8 @@ frmOrderInformation::frmOrderInformation(BuilderState &state, int itemCode, QWid
     auto *sets = new QHBoxLayout;
     sets->addWidget(listItemSetUsed, 1);
     sets->addLayout(setButtons);
-    auto *buttons = items::buttonRow({cmdOK, cmdCancel, cmdHelp});
-    auto *layout = items::dialogColumn(this);
+    auto *buttons = buttonRow({cmdOK, cmdCancel, cmdHelp});
+    auto *layout = dialogColumn(this);
     layout->addLayout(fields);
     layout->addWidget(lblItemSets);
     layout->addLayout(sets);

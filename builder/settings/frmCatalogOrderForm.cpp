@@ -1,13 +1,12 @@
 #include "builder/settings/frmCatalogOrderForm.h"
 
-#include "builder/items/DialogLook.h"
-#include "builder/items/OrderDialogParts.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/settings/frmTermsOrderForm.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
@@ -20,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
 
 namespace {
 
@@ -53,15 +50,6 @@ QLineEdit *figureBox(const char *name, settings::FigureBox kind)
     return box;
 }
 
-QLabel *label(const QString &caption, const char *name, QWidget *buddy = nullptr)
-{
-    auto *l = new QLabel(caption);
-    l->setObjectName(QLatin1StringView(name));
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
-
 } // namespace
 
 void ReportOrderFormFailure(const Error &error)
@@ -80,7 +68,7 @@ frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWid
     setObjectName(QStringLiteral("frmCatalogOrderForm"));
     setWindowTitle(QStringLiteral("Catalogue Order Form Details"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
 
     txtTitle = new QLineEdit;
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
@@ -132,10 +120,10 @@ frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWid
         ++place;
     }
 
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     layout->addWidget(fraCalculable);
     layout->addWidget(fraOtherOptions);
-    layout->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    layout->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     Shape1 = new BorderShape(this, 2);
 
     connect(cmdEditOrderFormLabelling, &QPushButton::clicked, this, [this] {

@@ -1,11 +1,11 @@
 #include "builder/settings/frmCategorySettings.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/settings/frmPrintOptions.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -18,9 +18,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -57,8 +54,8 @@ frmCategorySettings::frmCategorySettings(BuilderState &state, QWidget *parent) :
     setObjectName(QStringLiteral("frmCategorySettings"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
 
     fraThumbnail = new QGroupBox(QStringLiteral("Thumbnail Settings"));
     fraThumbnail->setObjectName(QStringLiteral("fraThumbnail"));
@@ -85,11 +82,11 @@ frmCategorySettings::frmCategorySettings(BuilderState &state, QWidget *parent) :
     side->addWidget(cmdPrinting);
     side->addStretch();
 
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     layout->addWidget(fraThumbnail);
     layout->addWidget(chkOrdering);
     layout->addLayout(side);
-    layout->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    layout->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
     connect(cmdOK, &QPushButton::clicked, this, &frmCategorySettings::cmdOK_Click);

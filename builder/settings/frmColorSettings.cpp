@@ -1,10 +1,10 @@
 #include "builder/settings/frmColorSettings.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/settings/ColourSettings.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QFrame>
@@ -19,8 +19,6 @@
 #include <functional>
 
 namespace kv {
-
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -63,8 +61,8 @@ frmColorSettings::frmColorSettings(db::Database &db, QWidget *parent) : QDialog(
     setObjectName(QStringLiteral("frmColorSettings"));
     setWindowTitle(QStringLiteral("Kestovar Viewer's Color Settings"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
 
     // The groups in the table's order of their swatches, each in its column.
     const Group groups[] = {
@@ -100,17 +98,17 @@ frmColorSettings::frmColorSettings(db::Database &db, QWidget *parent) : QDialog(
         body->addLayout(column);
     }
 
-    cmdDefaults = items::commandButton(QStringLiteral("&Set Defaults"), "cmdDefaults");
-    cmdOK = items::commandButton(QStringLiteral("&OK"), "cmdOK");
-    cmdCancel = items::commandButton(QStringLiteral("&Cancel"), "cmdCancel");
-    cmdHelp = items::commandButton(QStringLiteral("&Help"), "cmdHelp");
+    cmdDefaults = commandButton(QStringLiteral("&Set Defaults"), "cmdDefaults");
+    cmdOK = commandButton(QStringLiteral("&OK"), "cmdOK");
+    cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
+    cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdDefaults);
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdHelp);
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     layout->addLayout(body);
     layout->addLayout(buttons);
     // Only the buttons take the focus, so Tab from Help comes back to "Set Defaults".

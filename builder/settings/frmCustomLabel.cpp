@@ -1,8 +1,8 @@
 #include "builder/settings/frmCustomLabel.h"
 
-#include "builder/items/DialogLook.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -14,9 +14,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::dialogButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -42,8 +39,8 @@ frmCustomLabel::frmCustomLabel(db::Database &db, int catalogCode, bool isWeb_,
 {
     setObjectName(QStringLiteral("frmCustomLabel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
 
     fraLabels = new QGroupBox(QStringLiteral("Custom Labelling"));
     fraLabels->setObjectName(QStringLiteral("fraLabels"));
@@ -72,9 +69,9 @@ frmCustomLabel::frmCustomLabel(db::Database &db, int catalogCode, bool isWeb_,
     grid->addWidget(lblNewLabel, 2, 0);
     grid->addWidget(txtLabel, 2, 1);
     grid->addWidget(Command1, 3, 1, Qt::AlignRight);
-    auto *column = items::dialogColumn(this);
+    auto *column = dialogColumn(this);
     column->addWidget(fraLabels);
-    column->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    column->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     setMinimumWidth(pixelsOfTwips(5400));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 

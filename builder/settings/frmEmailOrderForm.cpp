@@ -1,11 +1,10 @@
 #include "builder/settings/frmEmailOrderForm.h"
 
-#include "builder/items/DialogLook.h"
-#include "builder/items/OrderDialogParts.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QEvent>
@@ -17,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::label;
-using items::textBox;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -35,7 +29,7 @@ frmEmailOrderForm::frmEmailOrderForm(db::Database &db, int catalogCode, QWidget 
     setObjectName(QStringLiteral("frmEmailOrderForm"));
     setWindowTitle(QStringLiteral("Email Order Details"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
 
     txtEmailAddress = textBox("txtEmailAddress", settings::kEmailAddressLength);
     lblEmailAddress = label(QStringLiteral("Email &Address"), "lblEmailAddress", txtEmailAddress);
@@ -51,13 +45,13 @@ frmEmailOrderForm::frmEmailOrderForm(db::Database &db, int catalogCode, QWidget 
     cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
 
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     for (QWidget *w : {static_cast<QWidget *>(lblEmailAddress), static_cast<QWidget *>(txtEmailAddress),
                        static_cast<QWidget *>(lblEmailSubject), static_cast<QWidget *>(txtEmailSubject),
                        static_cast<QWidget *>(lblEmailText)})
         layout->addWidget(w);
     layout->addWidget(txtEmailText, 1);
-    layout->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    layout->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     setMinimumSize(pixelsOfTwips(6000), pixelsOfTwips(4800));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 

@@ -1,10 +1,10 @@
 #include "builder/settings/frmPrintOptions.h"
 
-#include "builder/items/DialogLook.h"
 #include "builder/settings/PrintOptions.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -18,9 +18,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -57,8 +54,8 @@ frmPrintOptions::frmPrintOptions(frmCategorySettings &settings, QWidget *parent)
     setObjectName(QStringLiteral("frmPrintOptions"));
     setWindowTitle(QStringLiteral("Printing Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
 
     fraItemPage = group("fraItemPage", QStringLiteral("Item Page"));
     chkPrintBorder = tickBox("chkPrintBorder", QStringLiteral("Print Surrounding Border"));
@@ -95,11 +92,11 @@ frmPrintOptions::frmPrintOptions(frmCategorySettings &settings, QWidget *parent)
     cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
     cmdOK->setDefault(true); // Enter presses OK; Esc presses Cancel
 
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     layout->addWidget(fraItemPage);
     layout->addWidget(fraCatalogue);
     layout->addWidget(fraPriceList);
-    layout->addLayout(items::buttonRow({cmdOK, cmdCancel, cmdHelp}));
+    layout->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
     connect(cmdOK, &QPushButton::clicked, this, &frmPrintOptions::cmdOK_Click);

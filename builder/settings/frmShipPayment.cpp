@@ -1,8 +1,8 @@
 #include "builder/settings/frmShipPayment.h"
 
-#include "builder/items/DialogLook.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -14,9 +14,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::dialogButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -53,8 +50,8 @@ frmShipPayment::frmShipPayment(db::Database &db, int catalogCode, bool isShip_,
 {
     setObjectName(QStringLiteral("frmShipPayment"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
 
     cmbMethod = new QComboBox;
     cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
@@ -67,13 +64,13 @@ frmShipPayment::frmShipPayment(db::Database &db, int catalogCode, bool isShip_,
     cmdClose = dialogButton(QStringLiteral("&Close"), "cmdClose", this);
     cmdHelp = dialogButton(QStringLiteral("&Help"), "cmdHelp", this);
 
-    auto *column = items::dialogColumn(this);
+    auto *column = dialogColumn(this);
     auto *list = new QHBoxLayout;
     list->addWidget(lblMethod);
     list->addWidget(cmbMethod, 1);
     column->addLayout(list);
-    column->addLayout(items::buttonRow({cmdNew, cmdModify, cmdDelete}));
-    column->addLayout(items::buttonRow({cmdClose, cmdHelp}));
+    column->addLayout(buttonRow({cmdNew, cmdModify, cmdDelete}));
+    column->addLayout(buttonRow({cmdClose, cmdHelp}));
     setMinimumWidth(pixelsOfTwips(4800));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
@@ -158,8 +155,8 @@ frmAddPaymentShip::frmAddPaymentShip(frmShipPayment &list, bool isNew_, QWidget 
 {
     setObjectName(QStringLiteral("frmAddPaymentShip"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
 
     txtMethod = new QLineEdit;
     txtMethod->setObjectName(QStringLiteral("txtMethod"));
@@ -172,12 +169,12 @@ frmAddPaymentShip::frmAddPaymentShip(frmShipPayment &list, bool isNew_, QWidget 
     cmdCreate->setEnabled(false);
     cmdCancel = dialogButton(QStringLiteral("Cancel"), "cmdCancel", this);
 
-    auto *column = items::dialogColumn(this);
+    auto *column = dialogColumn(this);
     auto *row = new QHBoxLayout;
     row->addWidget(lblName);
     row->addWidget(txtMethod, 1);
     column->addLayout(row);
-    column->addLayout(items::buttonRow({cmdCreate, cmdCancel}));
+    column->addLayout(buttonRow({cmdCreate, cmdCancel}));
     setMinimumWidth(pixelsOfTwips(4200));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 

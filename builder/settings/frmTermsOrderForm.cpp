@@ -1,13 +1,12 @@
 #include "builder/settings/frmTermsOrderForm.h"
 
-#include "builder/items/DialogLook.h"
-#include "builder/items/OrderDialogParts.h"
 #include "builder/items/RtfText.h"
-#include "builder/items/frmImageText.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QFile>
@@ -16,9 +15,6 @@
 #include <QVBoxLayout>
 
 namespace kv {
-
-using items::commandButton;
-using items::pixelsOfTwips;
 
 namespace {
 
@@ -32,7 +28,7 @@ frmTermsOrderForm::frmTermsOrderForm(db::Database &db, int catalogCode, QWidget 
     setObjectName(QStringLiteral("frmTermsOrderForm"));
     setWindowTitle(QStringLiteral("Terms & Conditions"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    items::ApplyDialogLook(this);
+    ApplyDialogLook(this);
 
     // Pastes and drops arrive as plain text; the clipboard keeps what it held.
     txtTerms = new PlainPasteTextEdit;
@@ -46,9 +42,9 @@ frmTermsOrderForm::frmTermsOrderForm(db::Database &db, int catalogCode, QWidget 
     cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
 
-    auto *layout = items::dialogColumn(this);
+    auto *layout = dialogColumn(this);
     layout->addWidget(txtTerms, 1);
-    layout->addLayout(items::buttonRow({cmdImportFile, cmdOK, cmdCancel, cmdHelp}));
+    layout->addLayout(buttonRow({cmdImportFile, cmdOK, cmdCancel, cmdHelp}));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
     connect(cmdImportFile, &QPushButton::clicked, this, &frmTermsOrderForm::cmdImportFile_Click);

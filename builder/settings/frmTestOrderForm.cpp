@@ -1,7 +1,7 @@
 #include "builder/settings/frmTestOrderForm.h"
 
-#include "builder/items/DialogLook.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "windows/orderform/OrderFormView.h"
 
@@ -16,8 +16,8 @@ frmTestOrderForm::frmTestOrderForm(db::Database &db, int catalogCode, const Orde
 {
     setObjectName(QStringLiteral("frmTestOrderForm"));
     setWindowTitle(QStringLiteral("Order Form"));
-    items::ApplySandColours(this);
-    setFont(items::dialogFont());
+    ApplySandColours(this);
+    setFont(dialogFont());
     form = new orderform::OrderFormView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

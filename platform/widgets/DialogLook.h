@@ -1,11 +1,11 @@
 #pragma once
 
-// What the item dialogs share of their look: sizes given in twips, the
-// designed font of the dialogs that set one, and buttons that are never an
-// automatic default (each dialog chooses its one default button itself, or
-// none).
+// What the builder's dialogs share of their look: sizes given in twips, the
+// sand colours, the designed font of the dialogs that set one, and buttons
+// that are never an automatic default (each dialog chooses its one default
+// button itself, or none).
 
-#include "catalogue-db/Numbers.h"
+#include "platform/Rounding.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 
 #include <initializer_list>
 
-namespace kv::items {
+namespace kv {
 
 inline int pixelsOfTwips(int twips)
 {
@@ -42,12 +42,13 @@ inline QLineEdit *textBox(const char *name, int limit)
     return box;
 }
 
-// A named caption whose access key moves the focus to `buddy`.
-inline QLabel *label(const QString &caption, const char *name, QWidget *buddy)
+// A named caption whose access key moves the focus to `buddy`, when given.
+inline QLabel *label(const QString &caption, const char *name, QWidget *buddy = nullptr)
 {
     auto *l = new QLabel(caption);
     l->setObjectName(QLatin1StringView(name));
-    l->setBuddy(buddy);
+    if (buddy)
+        l->setBuddy(buddy);
     return l;
 }
 
@@ -90,6 +91,13 @@ inline QFont dialogFont()
     return font;
 }
 
+// The sand colours with the designed font, for the dialogs that set it.
+inline void ApplyDialogLook(QWidget *dialog)
+{
+    ApplySandColours(dialog);
+    dialog->setFont(dialogFont());
+}
+
 inline QPushButton *dialogButton(const QString &caption, const char *name, QWidget *parent)
 {
     auto *b = commandButton(caption, name, parent);
@@ -105,4 +113,4 @@ inline QCheckBox *dialogCheckBox(const QString &caption, const char *name, QWidg
     return c;
 }
 
-} // namespace kv::items
+} // namespace kv
