@@ -2,17 +2,6 @@
 
 namespace kv::colours {
 
-qint64 ValueOfColour(const QColor &colour)
-{
-    const QColor rgb = colour.toRgb();
-    return qint64(rgb.red()) | (qint64(rgb.green()) << 8) | (qint64(rgb.blue()) << 16);
-}
-
-QColor ColourOfValue(qint64 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 const QStringList &ColourFieldNames()
 {
     static const QStringList names{

@@ -4,11 +4,13 @@
 // row is the scheme in use, its last row the factory scheme (with one row,
 // the same row). Every field holds a colour value in the Windows layout: red
 // in the lowest byte, green in the second, blue in the third; a colour chosen
-// in a colour picker has 0 in the highest byte, so pure red is 0x000000FF.
+// in a colour picker has 0 in the highest byte, so pure red is 0x000000FF
+// (the conversions are platform/widgets/ColourValue.h).
 // The builder writes the first row; the viewer and the web generator read it.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
+#include "platform/widgets/ColourValue.h"
 
 #include <QColor>
 #include <QStringList>
@@ -18,11 +20,8 @@
 
 namespace kv::colours {
 
-// The colour value of a colour: red + green * 256 + blue * 65536. The alpha
-// channel is not kept.
-qint64 ValueOfColour(const QColor &colour);
-// The colour of a colour value; the highest byte is ignored.
-QColor ColourOfValue(qint64 value);
+using kv::ColourOfValue;
+using kv::ValueOfColour;
 
 constexpr int kSchemeSize = 24;
 // The fields of Colors in the order the colour dialog loads and stores them

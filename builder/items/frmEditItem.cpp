@@ -13,6 +13,7 @@
 #include "catalogue-db/Numbers.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WidgetHelpers.h"
@@ -88,10 +89,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     ApplySandColours(this);
 
     // The rectangle first, so every control lies above it.
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+    Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
     txtName = makeTextBox("txtName", kNameLength, this);
     lblName = makeLabel(QStringLiteral("&Name:"), "lblName", txtName, this);
@@ -328,15 +326,6 @@ void frmEditItem::fitWindow(bool withSearchRow)
     const QSize design(pixelsOfTwips(kDesignWidth), pixelsOfTwips(withSearchRow ? kDesignHeight : kHeightWithoutSearch));
     const QSize size = design.expandedTo(layout()->totalMinimumSize()).expandedTo(layout()->totalSizeHint());
     setFixedSize(size);
-    placeShape(size.height());
-}
-
-// 25 twips inside each edge of the client area.
-void frmEditItem::placeShape(int height)
-{
-    const int inset = pixelsOfTwips(25);
-    Shape1->setGeometry(inset, inset, width() - 2 * inset, height - 2 * inset);
-    Shape1->lower();
 }
 
 void frmEditItem::cmdOK_Click()

@@ -19,7 +19,6 @@
 
 #include <functional>
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,6 +27,7 @@ class QPushButton;
 namespace kv {
 
 struct BuilderState;
+class BorderShape;
 class PictureBox;
 
 class frmEditItem : public QDialog
@@ -93,7 +93,7 @@ public:
     QPushButton *cmdSearchPrev;
     QPushButton *cmdSearchNext;
     QLabel *lblSearch;
-    QFrame *Shape1;
+    BorderShape *Shape1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -112,7 +112,6 @@ private:
     void stepSearch(SearchStep step);
     void setRowDialogsEnabled(bool enabled);
     void fitWindow(bool withSearchRow);
-    void placeShape(int height);
     bool positionOnItem(int code);
     static void removeTemporaryPicture();
 

@@ -4,12 +4,11 @@
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,10 +33,7 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplySandColours(this);
 
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+    Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
@@ -79,8 +75,6 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
 
     const QSize design(pixelsOfTwips(4605), pixelsOfTwips(2580));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
-    installEventFilter(this);
-    placeShape();
 
     connect(txtFind, &QLineEdit::textChanged, this,
             [this](const QString &text) { cmdSearch->setEnabled(!text.isEmpty()); });
@@ -172,21 +166,6 @@ void frmFindItem::reject()
 {
     QDialog::reject();
     Form_Load();
-}
-
-bool frmFindItem::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == this && event->type() == QEvent::Resize)
-        placeShape();
-    return QDialog::eventFilter(watched, event);
-}
-
-// 25 twips inside each edge of the client area.
-void frmFindItem::placeShape()
-{
-    const int inset = pixelsOfTwips(25);
-    Shape1->setGeometry(inset, inset, width() - 2 * inset, height() - 2 * inset);
-    Shape1->lower();
 }
 
 frmFindItem &FindItemOf(BuilderState &state, QWidget *owner)

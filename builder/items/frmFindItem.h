@@ -11,7 +11,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +19,7 @@ class QPushButton;
 namespace kv {
 
 struct BuilderState;
+class BorderShape;
 class frmEditItem;
 
 class frmFindItem : public QDialog
@@ -52,15 +52,11 @@ public:
     QPushButton *cmdSearch;
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;
-    QFrame *Shape1;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    BorderShape *Shape1;
 
 private:
     void Form_Load();
     void cmdSearch_Click();
-    void placeShape();
 
     BuilderState &m_state;
     frmEditItem &m_editor;

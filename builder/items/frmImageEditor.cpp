@@ -7,6 +7,7 @@
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/Twips.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QAction>
@@ -23,12 +24,6 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 5;
-
-// Twips to pixels, 15 to a pixel.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
 
 const QString kSaveQuestion = QStringLiteral("Do You want to save the changes ?");
 
@@ -341,15 +336,16 @@ void frmImageEditor::Form_Resize()
     menuBar->setGeometry(0, 0, width(), menuHeight);
     const int toolHeight = Toolbar1->sizeHint().height();
     Toolbar1->setGeometry(0, menuHeight, width(), toolHeight);
-    if (width() <= px(10) || height() <= px(10))
+    if (width() <= pixelsOfTwips(10) || height() <= pixelsOfTwips(10))
         return;
     // The outer size, with the title bar and the borders, as the sizes below
     // were laid out against it.
     const QSize outer = frameGeometry().size();
-    Frame1->setGeometry(px(60), menuHeight + toolHeight + px(60), qMax(0, outer.width() - px(250)),
-                        qMax(0, outer.height() - px(1100)));
-    if (Frame1->height() > px(350) && Frame1->width() > px(250))
-        ImagX->setGeometry(px(125), px(200), Frame1->width() - px(250), Frame1->height() - px(350));
+    Frame1->setGeometry(pixelsOfTwips(60), menuHeight + toolHeight + pixelsOfTwips(60),
+                        qMax(0, outer.width() - pixelsOfTwips(250)), qMax(0, outer.height() - pixelsOfTwips(1100)));
+    if (Frame1->height() > pixelsOfTwips(350) && Frame1->width() > pixelsOfTwips(250))
+        ImagX->setGeometry(pixelsOfTwips(125), pixelsOfTwips(200), Frame1->width() - pixelsOfTwips(250),
+                           Frame1->height() - pixelsOfTwips(350));
 }
 
 void ShowImageEditor(QWidget *parent, const QString &imageName, const QString &caption, const QString &saveFilter,

@@ -1,17 +1,14 @@
 #include "builder/items/frmImageText.h"
 
-#include "builder/items/RtfText.h"
-#include "platform/ui/UserInterface.h"
+#include "catalogue-db/RtfText.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/WidgetHelpers.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -70,20 +67,13 @@ QString frmImageText::text() const
 
 void frmImageText::cmdImportFile_Click()
 {
-    const QString path = ui::current().openFile(QStringLiteral("Select Text File to Import"), QString(), QString(),
-                                                QStringLiteral("Text Files|*.txt"));
-    if (path.isEmpty())
-        return;
     // A file that cannot be read ends the import silently; the boxes keep
     // what they held.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<ImportedTextFile> imported = ImportTextFile();
+    if (!imported)
         return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    txtTextFileName->setText(path);
-    txtImageText->setPlainText(items::ImportedText(bytes));
+    txtTextFileName->setText(imported->path);
+    txtImageText->setPlainText(imported->text);
 }
 
 void frmImageText::cmdHelp_Click()

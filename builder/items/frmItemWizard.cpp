@@ -3,10 +3,10 @@
 #include "builder/items/HtmlSearchRecords.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/OrderInformation.h"
-#include "builder/items/RtfText.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/RtfText.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
@@ -404,18 +404,9 @@ void frmItemWizard::cmdItemImage_Click()
 
 void frmItemWizard::cmdImportText_Click()
 {
-    const QString path = ui::current().openFile(QStringLiteral("Select Text File to Import"), QString(), QString(),
-                                                QStringLiteral("Text Files|*.txt"));
-    if (path.isEmpty())
-        return;
     // A file that cannot be read ends the import silently.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    txtItemText->setPlainText(items::ImportedText(bytes));
+    if (const std::optional<ImportedTextFile> imported = ImportTextFile())
+        txtItemText->setPlainText(imported->text);
 }
 
 void frmItemWizard::cmdFinish_Click()

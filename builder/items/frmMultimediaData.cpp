@@ -4,12 +4,11 @@
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,10 +58,7 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     ApplySandColours(this);
 
     // The rectangle first, so every control lies above it.
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+    Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
     frameAudio = new QGroupBox(QStringLiteral("Audio"), this);
     frameAudio->setObjectName(QStringLiteral("frameAudio"));
@@ -146,8 +142,6 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     // The design's client area, or more where the fonts need it.
     const QSize design(pixelsOfTwips(6600), pixelsOfTwips(5115));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
-    installEventFilter(this);
-    placeShape();
 
     connect(cmdBrowseForAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForAudio_Click);
     connect(cmdBrowseForVideo, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForVideo_Click);
@@ -258,21 +252,6 @@ void frmMultimediaData::done(int result)
 {
     m_videoPlayer.reset();
     QDialog::done(result);
-}
-
-bool frmMultimediaData::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == this && event->type() == QEvent::Resize)
-        placeShape();
-    return QDialog::eventFilter(watched, event);
-}
-
-// 25 twips inside each edge of the client area.
-void frmMultimediaData::placeShape()
-{
-    const int inset = pixelsOfTwips(25);
-    Shape1->setGeometry(inset, inset, width() - pixelsOfTwips(50), height() - pixelsOfTwips(50));
-    Shape1->lower();
 }
 
 void frmMultimediaData::showEvent(QShowEvent *event)

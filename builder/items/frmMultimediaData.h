@@ -12,7 +12,6 @@
 #include <memory>
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +19,7 @@ class QPushButton;
 
 namespace kv {
 
+class BorderShape;
 struct BuilderState;
 
 class frmMultimediaData : public QDialog
@@ -59,13 +59,12 @@ public:
     QPushButton *cmdHelp;
     QCheckBox *chkIncCDROM;
     QCheckBox *chkIncHTML;
-    QFrame *Shape1;
+    BorderShape *Shape1;
 
     // Closing in any way unloads the player window, which closes every clip.
     void done(int result) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -77,7 +76,6 @@ private:
     void cmdOK_Click();
     void testClip(QPushButton *button, QLineEdit *path, QCheckBox *showPlayer, bool fullScreen);
     media::VideoPlayerHost *loadVideoPlayer();
-    void placeShape();
 
     BuilderState &m_state;
     PlayerFactory m_playerFactory;

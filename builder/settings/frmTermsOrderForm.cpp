@@ -1,15 +1,13 @@
 #include "builder/settings/frmTermsOrderForm.h"
 
-#include "builder/items/RtfText.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/frmCatalogOrderForm.h"
-#include "platform/ui/UserInterface.h"
+#include "catalogue-db/RtfText.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/WidgetHelpers.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -89,19 +87,10 @@ void frmTermsOrderForm::cmdImportFile_Click()
 {
     if (m_readOnly)
         return;
-    const QString path = ui::current().openFile(QStringLiteral("Select Text File to Import"), QString(), QString(),
-                                                QStringLiteral("Text Files|*.txt"));
-    if (path.isEmpty())
-        return;
     // A file that cannot be read ends the import silently; the terms stay.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
     // A rich-text file gives its plain text, like the item text's import.
-    txtTerms->setPlainText(items::ImportedText(bytes));
+    if (const std::optional<ImportedTextFile> imported = ImportTextFile())
+        txtTerms->setPlainText(imported->text);
 }
 
 void frmTermsOrderForm::cmdOK_Click()

@@ -15,9 +15,6 @@ private slots:
     void init();
     void cleanup();
 
-    void conversion_data();
-    void conversion();
-    void highByteIsIgnored();
     void fieldNamesAreTheTableColumns();
     void firstAndLastRows();
     void emptyTableAndNullField();
@@ -38,36 +35,6 @@ void TestColourScheme::cleanup()
 {
     m_db.reset();
     m_dir.reset();
-}
-
-void TestColourScheme::conversion_data()
-{
-    QTest::addColumn<QColor>("colour");
-    QTest::addColumn<qint64>("value");
-    QTest::newRow("pure red") << QColor(255, 0, 0) << qint64(0x000000FF);
-    QTest::newRow("pure green") << QColor(0, 255, 0) << qint64(0x0000FF00);
-    QTest::newRow("pure blue") << QColor(0, 0, 255) << qint64(0x00FF0000);
-    QTest::newRow("black") << QColor(0, 0, 0) << qint64(0);
-    QTest::newRow("white") << QColor(255, 255, 255) << qint64(0x00FFFFFF);
-    QTest::newRow("each byte its own") << QColor(0x12, 0x34, 0x56) << qint64(0x00563412);
-    QTest::newRow("sand") << QColor(226, 208, 164) << qint64(226 + 208 * 256 + 164 * 65536);
-}
-
-void TestColourScheme::conversion()
-{
-    QFETCH(QColor, colour);
-    QFETCH(qint64, value);
-    QCOMPARE(ValueOfColour(colour), value);
-    QCOMPARE(ColourOfValue(value), colour);
-    // A translucent colour stores the same value: the layout has no alpha.
-    QColor translucent = colour;
-    translucent.setAlpha(40);
-    QCOMPARE(ValueOfColour(translucent), value);
-}
-
-void TestColourScheme::highByteIsIgnored()
-{
-    QCOMPARE(ColourOfValue(0x7F563412), QColor(0x12, 0x34, 0x56));
 }
 
 void TestColourScheme::fieldNamesAreTheTableColumns()

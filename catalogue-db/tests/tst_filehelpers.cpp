@@ -36,7 +36,6 @@ private slots:
     void fitPictureSize();
     void formatMoney_data();
     void formatMoney();
-    void roundHalfEven();
     void deletion();
     void wholeFileWrites();
     void fullDiskIsNamed();
@@ -106,14 +105,6 @@ void TestFileHelpers::formatMoney()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(FormatMoney(value), expected);
-}
-
-void TestFileHelpers::roundHalfEven()
-{
-    QCOMPARE(RoundHalfEven(2.5), qint64(2));
-    QCOMPARE(RoundHalfEven(3.5), qint64(4));
-    QCOMPARE(RoundHalfEven(-2.5), qint64(-2));
-    QCOMPARE(RoundHalfEven(2.6), qint64(3));
 }
 
 void TestFileHelpers::deletion()

@@ -1,7 +1,5 @@
 #include "controls/itemcard/CardLayout.h"
 
-#include "catalogue-db/Numbers.h"
-
 #include <limits>
 
 namespace kv::itemcard {
@@ -41,15 +39,10 @@ Error invalidPropertyValueError()
     return Error{ErrInvalidPropertyValue, QStringLiteral("Invalid property value")};
 }
 
-int twipsToPixels(int twips)
-{
-    return int(RoundHalfEven(double(twips) / kTwipsPerPixel));
-}
-
 QRect twipsToPixels(const TwipRect &rect)
 {
-    return QRect(twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
-                 twipsToPixels(rect.height));
+    return QRect(pixelsOfTwips(rect.left), pixelsOfTwips(rect.top), pixelsOfTwips(rect.width),
+                 pixelsOfTwips(rect.height));
 }
 
 Result<void> CardLayout::setImageSize(int size)
@@ -105,15 +98,15 @@ Result<void> CardLayout::setHeight(int twips)
 
 void CardLayout::adoptPixelSize(int widthPixels, int heightPixels)
 {
-    if (widthPixels != twipsToPixels(m_geometry.cardWidth))
-        m_geometry.cardWidth = widthPixels * kTwipsPerPixel;
-    if (heightPixels != twipsToPixels(m_geometry.cardHeight))
-        m_geometry.cardHeight = heightPixels * kTwipsPerPixel;
+    if (widthPixels != pixelsOfTwips(m_geometry.cardWidth))
+        m_geometry.cardWidth = twipsOfPixels(widthPixels);
+    if (heightPixels != pixelsOfTwips(m_geometry.cardHeight))
+        m_geometry.cardHeight = twipsOfPixels(heightPixels);
 }
 
 QSize CardLayout::pixelSize() const
 {
-    return QSize(twipsToPixels(m_geometry.cardWidth), twipsToPixels(m_geometry.cardHeight));
+    return QSize(pixelsOfTwips(m_geometry.cardWidth), pixelsOfTwips(m_geometry.cardHeight));
 }
 
 } // namespace kv::itemcard

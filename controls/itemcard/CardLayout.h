@@ -2,17 +2,16 @@
 
 // Where the item card puts its picture, its three lines and its Order button,
 // kept in twips as the card's design gives them and turned into pixels only
-// when the widget places its children (15 twips to the pixel). Setting the
+// when the widget places its children (platform/widgets/Twips.h). Setting the
 // picture's size is the only arithmetic the card does, done here in the
 // card's own 16-bit integers so its overflow can be tested without a window.
 
 #include "platform/Result.h"
+#include "platform/widgets/Twips.h"
 
 #include <QRect>
 
 namespace kv::itemcard {
-
-inline constexpr int kTwipsPerPixel = 15;
 
 // The error numbers the card reports to its host, as the control always has.
 inline constexpr int ErrOverflow = 6;
@@ -33,7 +32,6 @@ struct TwipRect {
     bool operator==(const TwipRect &) const = default;
 };
 
-int twipsToPixels(int twips);
 // Left and top, width and height each rounded on their own, as a window
 // system that keeps sizes in pixels places a control given in twips.
 QRect twipsToPixels(const TwipRect &rect);
@@ -60,7 +58,7 @@ public:
 
     const CardGeometry &geometry() const { return m_geometry; }
     // The side of the square picture area in pixels.
-    int pictureSide() const { return twipsToPixels(m_geometry.picture.height); }
+    int pictureSide() const { return pixelsOfTwips(m_geometry.picture.height); }
 
     int imageSize() const { return m_imageSize; }
     // Lays the card out for a picture `size` pixels square: the picture area

@@ -180,11 +180,6 @@ Result<int> VariantColour(const QVariant &value)
     return int(number.value());
 }
 
-QColor ColourOf(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 bool SameValue(const QVariant &a, const QVariant &b)
 {
     const Kind ka = kindOf(a);

@@ -9,6 +9,7 @@
 #include "controls/itemcard/CardLayout.h"
 #include "controls/itemcard/ShownPicture.h"
 #include "platform/Result.h"
+#include "platform/widgets/ColourValue.h"
 
 #include <QColor>
 #include <QString>
@@ -32,8 +33,6 @@ Result<QString> VariantText(const QVariant &value);
 Result<qint64> VariantWholeNumber(const QVariant &value, qint64 minimum, qint64 maximum);
 // A colour value (Windows layout: red in the lowest byte) as a 32-bit value.
 Result<int> VariantColour(const QVariant &value);
-// The colour a colour value stands for.
-QColor ColourOf(int value);
 // Whether two values are the same for the saved state's defaults: numbers by
 // value, text by text, an empty value only with an empty one.
 bool SameValue(const QVariant &a, const QVariant &b);

@@ -187,7 +187,7 @@ bool ItemView::setCardHeight(int twips)
 bool ItemView::setFileName(const QVariant &value)
 {
     const auto loaded = m_state.setFileName(value);
-    m_picture->showPicture(m_state.picture().image(), ColourOf(m_state.pictureColour()));
+    m_picture->showPicture(m_state.picture().image(), ColourOfValue(m_state.pictureColour()));
     return changed(loaded, QStringLiteral("FileName"));
 }
 
@@ -244,7 +244,7 @@ bool ItemView::setImageSize(kvoImageSize size)
         return false;
     placeChildren();
     resize(m_state.layout().pixelSize());
-    m_picture->showPicture(m_state.picture().image(), ColourOf(m_state.pictureColour()));
+    m_picture->showPicture(m_state.picture().image(), ColourOfValue(m_state.pictureColour()));
     return true;
 }
 
@@ -279,7 +279,7 @@ void ItemView::placeChildren()
     m_picture->setGeometry(twipsToPixels(g.picture));
     const std::pair<QLabel *, const TwipRect *> labels[] = {{m_name, &g.name}, {m_partNo, &g.partNo}, {m_price, &g.price}};
     for (const auto &[label, at] : labels)
-        label->move(twipsToPixels(at->left), twipsToPixels(at->top));
+        label->move(pixelsOfTwips(at->left), pixelsOfTwips(at->top));
     m_order->setGeometry(twipsToPixels(g.order));
 }
 
@@ -297,14 +297,14 @@ void ItemView::showCaptions()
 
 void ItemView::showColours()
 {
-    m_picture->showPicture(m_state.picture().image(), ColourOf(m_state.pictureColour()));
+    m_picture->showPicture(m_state.picture().image(), ColourOfValue(m_state.pictureColour()));
     update();
 }
 
 void ItemView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ColourOf(m_state.surfaceColour()));
+    painter.fillRect(rect(), ColourOfValue(m_state.surfaceColour()));
 }
 
 void ItemView::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "platform/media/QtMediaLayer.h"
 #include "platform/media/widgets/VideoArea.h"
+#include "platform/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QPalette>
@@ -11,8 +12,6 @@
 namespace kv::player {
 
 namespace {
-
-constexpr double TwipsPerPixel = 15.0;
 
 std::unique_ptr<media::MediaLayer> makeLayer()
 {
@@ -140,7 +139,7 @@ void KVOPlayer::showView()
 void KVOPlayer::applySize()
 {
     const PlayerView &view = m_logic->view();
-    const QSize size(qRound(view.widthTwips / TwipsPerPixel), qRound(view.heightTwips / TwipsPerPixel));
+    const QSize size(pixelsOfTwips(view.widthTwips), pixelsOfTwips(view.heightTwips));
     if (size == this->size())
         return;
     resize(size);

@@ -436,9 +436,4 @@ QRect fittedInto(QSize picture, const QRect &area)
                  shown.width(), shown.height());
 }
 
-QColor colourFromValue(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 } // namespace kv::imaging

@@ -39,7 +39,4 @@ QImage blurred(const QImage &picture);
 // its proportions kept, centred; nothing for a picture or area without pixels.
 QRect fittedInto(QSize picture, const QRect &area);
 
-// A Colour value (red in the lowest byte, then green, then blue) as a colour.
-QColor colourFromValue(quint32 value);
-
 } // namespace kv::imaging

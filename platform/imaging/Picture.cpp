@@ -1,6 +1,7 @@
 #include "platform/imaging/Picture.h"
 
 #include "platform/imaging/Adjustments.h"
+#include "platform/widgets/ColourValue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ bool Picture::undo()
 
 void Picture::setBackground(quint32 colourValue)
 {
-    m_background = colourFromValue(colourValue);
+    m_background = ColourOfValue(colourValue);
 }
 
 void Picture::mirror()

@@ -4,10 +4,13 @@
 
 namespace kv {
 
-BorderShape::BorderShape(QWidget *window, int margin) : QFrame(window), m_margin(margin)
+BorderShape::BorderShape(QWidget *window, int margin, Corners corners) : QFrame(window), m_margin(margin)
 {
     setObjectName(QStringLiteral("Shape1"));
-    setFrameShape(QFrame::Box);
+    if (corners == Corners::Rounded)
+        setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid black; border-radius: 8px; }"));
+    else
+        setFrameShape(QFrame::Box);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     window->installEventFilter(this);
     lower();

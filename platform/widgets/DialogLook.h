@@ -5,7 +5,7 @@
 // that are never an automatic default (each dialog chooses its one default
 // button itself, or none).
 
-#include "platform/Rounding.h"
+#include "platform/widgets/Twips.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -19,11 +19,6 @@
 #include <initializer_list>
 
 namespace kv {
-
-inline int pixelsOfTwips(int twips)
-{
-    return int(RoundHalfEven(twips / 15.0));
-}
 
 inline QPushButton *commandButton(const QString &caption, const char *name, QWidget *parent = nullptr)
 {

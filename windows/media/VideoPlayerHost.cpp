@@ -1,7 +1,7 @@
 #include "windows/media/VideoPlayerHost.h"
 
-#include "catalogue-db/Numbers.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/Twips.h"
 
 #include <QFileInfo>
 #include <QMetaMethod>
@@ -10,13 +10,6 @@
 namespace kv::media {
 
 namespace {
-
-constexpr double kTwipsPerPixel = 15.0;
-
-int pixels(int twips)
-{
-    return int(RoundHalfEven(twips / kTwipsPerPixel));
-}
 
 // Connects the player's event `signature` to this host's slot of the same
 // meaning. The control is made by another library, so by name.
@@ -41,7 +34,7 @@ PlayerWindowLook LookOf(PlayerProgram program)
 
 QSize WindowSizeFor(QSize playerPixels)
 {
-    return {playerPixels.width() + pixels(50), playerPixels.height() + pixels(220)};
+    return {playerPixels.width() + pixelsOfTwips(50), playerPixels.height() + pixelsOfTwips(220)};
 }
 
 VideoPlayerHost::VideoPlayerHost(PlayerProgram program, QObject *player, QObject *parent)

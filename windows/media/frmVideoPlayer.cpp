@@ -1,9 +1,9 @@
 #include "windows/media/frmVideoPlayer.h"
 
-#include "catalogue-db/Numbers.h"
 #include "controls/api/ControlLoader.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/Twips.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QPalette>
@@ -12,11 +12,6 @@
 namespace kv {
 
 namespace {
-
-int pixels(int twips)
-{
-    return int(RoundHalfEven(twips / 15.0));
-}
 
 void tellNoPlayer(const QString &why)
 {
@@ -47,7 +42,7 @@ frmVideoPlayer::frmVideoPlayer(media::PlayerProgram program, const PlayerFactory
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
-    resize(pixels(look.clientTwips.width()), pixels(look.clientTwips.height()));
+    resize(pixelsOfTwips(look.clientTwips.width()), pixelsOfTwips(look.clientTwips.height()));
 
     auto made = factory ? factory() : Result<std::unique_ptr<QObject>>(Error{controls::ErrCannotCreateControl,
                                                                              QStringLiteral("No player was given.")});

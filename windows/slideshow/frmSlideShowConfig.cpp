@@ -1,12 +1,12 @@
 #include "windows/slideshow/frmSlideShowConfig.h"
 
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,40 +16,6 @@
 namespace kv {
 
 namespace {
-
-// 25 twips at 15 twips a pixel.
-constexpr int kBorderInset = 2;
-
-// Shape1: a rectangle kept at the inset inside the client area on every resize.
-class BorderShape : public QFrame
-{
-public:
-    explicit BorderShape(QWidget *window) : QFrame(window)
-    {
-        setObjectName(QStringLiteral("Shape1"));
-        setFrameShape(QFrame::Box);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        window->installEventFilter(this);
-        place();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-            place();
-        return QFrame::eventFilter(watched, event);
-    }
-
-private:
-    void place()
-    {
-        const QWidget *window = parentWidget();
-        setGeometry(kBorderInset, kBorderInset, window->width() - 2 * kBorderInset,
-                    window->height() - 2 * kBorderInset);
-        lower();
-    }
-};
 
 // Entering the box selects its whole text; after the focus-in, so that the
 // click which gave the focus does not undo the selection.
@@ -67,14 +33,6 @@ public:
 private:
     QLineEdit *m_box;
 };
-
-QPushButton *makeButton(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QCheckBox *makeCheckBox(const QString &text, const char *name)
 {
@@ -108,9 +66,9 @@ frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SlideShowControls 
     new SelectAllOnEntry(txtInterval);
     chkFileTitle = makeCheckBox(look.fileTitleCaption, "chkFileTitle");
     chkSelCategory = makeCheckBox(QStringLiteral("&Selected Category Only"), "chkSelCategory");
-    cmdOK = makeButton(QStringLiteral("OK"), "cmdOK");
+    cmdOK = commandButton(QStringLiteral("OK"), "cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = makeButton(look.cancelCaption, "cmdCancel");
+    cmdCancel = commandButton(look.cancelCaption, "cmdCancel");
 
     auto *intervalLabel = new QLabel(QStringLiteral("Time &Interval"));
     intervalLabel->setBuddy(txtInterval);
@@ -118,15 +76,12 @@ frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SlideShowControls 
     form->addRow(intervalLabel, txtInterval);
     form->addRow(chkFileTitle);
     form->addRow(chkSelCategory);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto *buttons = buttonRow({cmdOK, cmdCancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     if (look.border)
-        new BorderShape(this);
+        new BorderShape(this, pixelsOfTwips(25));
     else
         setSizeGripEnabled(false);
 

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/BorderShape.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QApplication>

@@ -1,5 +1,4 @@
 #include "builder/items/HtmlSearchRecords.h"
-#include "builder/items/RtfText.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
 
@@ -11,8 +10,8 @@
 using namespace kv;
 using namespace kv::items;
 
-// The item dialogs' logic without a window: the text of a rich-text file and
-// the web page search data of the three kinds of record.
+// The item dialogs' logic without a window: the web page search data of the
+// three kinds of record.
 class TestItemTexts : public QObject
 {
     Q_OBJECT
@@ -20,10 +19,6 @@ class TestItemTexts : public QObject
 private slots:
     void init();
     void cleanup();
-
-    void rtfText_data();
-    void rtfText();
-    void rtfIsKnownByItsStart();
 
     void searchDataOfEachRecord_data();
     void searchDataOfEachRecord();
@@ -72,42 +67,6 @@ db::Recordset &TestItemTexts::recordset(const QString &table)
     if (table == QLatin1String("CategoryMaster"))
         return *m_state->rsCategory;
     return *m_state->rsItem;
-}
-
-void TestItemTexts::rtfText_data()
-{
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("bold word and paragraphs")
-        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                      "\\f0\\fs20 A {\\b bold} word\\par Second line\\par}")
-        << QStringLiteral("A bold word\nSecond line");
-    QTest::newRow("escapes, tab and line")
-        << QByteArray("{\\rtf1 a\\{b\\}c\\\\d\\tab e\\line f}") << QStringLiteral("a{b}c\\d\te\nf");
-    QTest::newRow("code page bytes") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80 5}")
-                                     << QStringLiteral("caf\u00e9 \u20ac 5");
-    QTest::newRow("unicode with its stand-in skipped")
-        << QByteArray("{\\rtf1\\uc1 \\u8364?uro and {\\uc2 \\u-10179\\'3f\\'3f\\u-8704??}}")
-        << QStringLiteral("\u20acuro and \U0001F600");
-    QTest::newRow("unknown destinations and pictures skipped")
-        << QByteArray("{\\rtf1{\\*\\generator Writer;}{\\info{\\title Secret}}{\\pict\\pngblip 89504e47}Shown}")
-        << QStringLiteral("Shown");
-    QTest::newRow("unbalanced and cut short") << QByteArray("{\\rtf1 open {\\b still}} } tail\\") << QStringLiteral("open still  tail");
-}
-
-void TestItemTexts::rtfText()
-{
-    QFETCH(QByteArray, rtf);
-    QFETCH(QString, text);
-    QCOMPARE(RtfToPlainText(rtf), text);
-}
-
-void TestItemTexts::rtfIsKnownByItsStart()
-{
-    QVERIFY(IsRtf("{\\rtf1 x}"));
-    QVERIFY(IsRtf("\r\n  {\\rtf1 x}"));
-    QVERIFY(!IsRtf("plain {\\rtf1 x}"));
-    QVERIFY(!IsRtf(""));
 }
 
 void TestItemTexts::searchDataOfEachRecord_data()

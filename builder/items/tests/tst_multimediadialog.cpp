@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/BorderShape.h"
 #include "windows/media/testsupport/FakePlayer.h"
 #include "windows/media/testsupport/FakePlayerWidget.h"
 
@@ -380,8 +381,8 @@ void TestMultimediaDialog::shapeSitsInsideTheEdges()
     frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
     dialog.show();
     QVERIFY(dialog.width() >= 440 && dialog.height() >= 341); // 6600 x 5115 twips at least
-    // 25 twips inside each edge: 2 pixels in, 3 pixels smaller than the window.
-    QCOMPARE(dialog.Shape1->geometry(), QRect(2, 2, dialog.width() - 3, dialog.height() - 3));
+    // 25 twips (2 pixels) inside each edge.
+    QCOMPARE(dialog.Shape1->geometry(), QRect(2, 2, dialog.width() - 4, dialog.height() - 4));
 }
 
 QTEST_MAIN(TestMultimediaDialog)

@@ -4,7 +4,6 @@
 // them.
 
 #include "builder/catalogue/CatalogueDialogs.h"
-#include "builder/items/frmImageText.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/SettingsWindows.h"
 #include "builder/settings/frmCatalogOrderForm.h"
@@ -15,6 +14,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/PlainPasteTextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

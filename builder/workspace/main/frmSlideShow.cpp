@@ -1,6 +1,7 @@
 #include "builder/workspace/main/frmSlideShow.h"
 
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/Twips.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "windows/slideshow/SlidePicture.h"
 #include "windows/slideshow/frmSlideShowConfig.h"
@@ -17,8 +18,8 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 415;
-// The button panel's left edge: 500 twips at 15 twips a pixel.
-constexpr int kPanelLeft = 33;
+// The button panel's left edge, in twips.
+constexpr int kPanelLeftTwips = 500;
 
 QPushButton *panelButton(QWidget *panel, const QString &text, const char *name)
 {
@@ -130,7 +131,7 @@ void frmSlideShow::resizeEvent(QResizeEvent *event)
 
 void frmSlideShow::layOut()
 {
-    Frame1->move(kPanelLeft, (height() - Frame1->height()) / 2);
+    Frame1->move(pixelsOfTwips(kPanelLeftTwips), (height() - Frame1->height()) / 2);
     const int titleHeight = lblFileTitle->sizeHint().height();
     lblFileTitle->setGeometry(0, height() - 2 * titleHeight, width(), titleHeight);
     Picture2->move((width() - Picture2->width()) / 2, (height() - Picture2->height()) / 2);

@@ -1,5 +1,7 @@
 #include "builder/workspace/transfer/TransferDialogParts.h"
 
+#include "platform/widgets/Twips.h"
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -73,8 +75,8 @@ QWidget *makeBorder(QWidget *dialog)
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setFrameShape(QFrame::Box);
     auto *outer = new QVBoxLayout(dialog);
-    // 25 twips at 15 twips a pixel.
-    outer->setContentsMargins(2, 2, 2, 2);
+    const int margin = pixelsOfTwips(25);
+    outer->setContentsMargins(margin, margin, margin, margin);
     outer->addWidget(shape);
     return shape;
 }

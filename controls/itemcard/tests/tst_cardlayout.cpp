@@ -113,7 +113,7 @@ void TestCardLayout::designLayoutAndPixels()
     QCOMPARE(twipsToPixels(layout.geometry().picture), picture);
     QCOMPARE(layout.pictureSide(), picture.width());
     QCOMPARE(twipsToPixels(layout.geometry().order), order);
-    QCOMPARE(QPoint(twipsToPixels(layout.geometry().price.left), twipsToPixels(layout.geometry().price.top)), price);
+    QCOMPARE(QPoint(pixelsOfTwips(layout.geometry().price.left), pixelsOfTwips(layout.geometry().price.top)), price);
     QCOMPARE(layout.pixelSize(), card);
 }
 

@@ -147,7 +147,7 @@ void TestCardState::heldButtonShowsSelColorOnTheSurfaceOnly()
 {
     const int back = 0x00C0E0F0; // Windows layout: red in the lowest byte
     const int sel = 0x00204080;
-    QCOMPARE(ColourOf(back), QColor(0xF0, 0xE0, 0xC0));
+    QCOMPARE(ColourOfValue(back), QColor(0xF0, 0xE0, 0xC0));
 
     CardState card;
     card.setBackColor(back);

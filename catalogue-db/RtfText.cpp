@@ -1,10 +1,14 @@
-#include "builder/items/RtfText.h"
+#include "catalogue-db/RtfText.h"
+
+#include "platform/ui/UserInterface.h"
+
+#include <QFile>
 
 #include <QStringDecoder>
 
 #include <vector>
 
-namespace kv::items {
+namespace kv {
 
 namespace {
 
@@ -201,4 +205,19 @@ QString ImportedText(const QByteArray &bytes)
     return IsRtf(bytes) ? RtfToPlainText(bytes) : DecodeTextFile(bytes);
 }
 
-} // namespace kv::items
+std::optional<ImportedTextFile> ImportTextFile()
+{
+    const QString path = ui::current().openFile(QStringLiteral("Select Text File to Import"), QString(), QString(),
+                                                QStringLiteral("Text Files|*.txt"));
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return ImportedTextFile{path, ImportedText(bytes)};
+}
+
+} // namespace kv

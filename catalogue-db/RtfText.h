@@ -1,7 +1,7 @@
 #pragma once
 
-// The text of a rich-text (RTF) file, which the item text editor loads into
-// its box. Only the characters are kept (the editor hands back plain text
+// The text of a rich-text (RTF) or plain text file, which the item text, the
+// item wizard's text and the order form's terms import into their boxes. Only the characters are kept (the editor hands back plain text
 // only): paragraphs and line breaks become line ends, tabs stay tabs, and
 // the document's tables of fonts, colours and styles, its information
 // block, pictures and other destinations are skipped. Characters come from
@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace kv::items {
+#include <optional>
+
+namespace kv {
 
 // Whether `bytes` look like an RTF document ("{\rtf" after any blanks).
 bool IsRtf(const QByteArray &bytes);
@@ -29,4 +31,15 @@ QString DecodeTextFile(const QByteArray &bytes);
 // file read as text.
 QString ImportedText(const QByteArray &bytes);
 
-} // namespace kv::items
+struct ImportedTextFile {
+    QString path;
+    QString text; // ImportedText of the file's bytes
+};
+
+// The text boxes' Import File: asks for a text file through the user
+// interface ("Select Text File to Import", *.txt) and reads it. Nothing when
+// the user cancels or the file cannot be read: the import ends silently and
+// the box keeps what it held.
+std::optional<ImportedTextFile> ImportTextFile();
+
+} // namespace kv
