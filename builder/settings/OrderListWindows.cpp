@@ -7,17 +7,11 @@
 
 namespace kv {
 
-settings::OrderListPositions &RememberedOrderListPositions()
-{
-    static settings::OrderListPositions positions;
-    return positions;
-}
-
 void ShowCustomLabels(BuilderState &s, QWidget *owner, bool isWeb)
 {
     if (!s.gDB)
         return;
-    frmCustomLabel dialog(*s.gDB, s.gCatalogCode, isWeb, RememberedOrderListPositions(), owner);
+    frmCustomLabel dialog(*s.gDB, s.gCatalogCode, isWeb, s.orderListPositions, owner);
     dialog.setWindowTitle(isWeb ? QStringLiteral("Edit Web Order Form Extra Labeling")
                                 : QStringLiteral("Edit Order Form Labeling"));
     dialog.exec();
@@ -27,7 +21,7 @@ void ShowShipPayment(BuilderState &s, QWidget *owner, bool isShip)
 {
     if (!s.gDB)
         return;
-    frmShipPayment dialog(*s.gDB, s.gCatalogCode, isShip, RememberedOrderListPositions(), owner);
+    frmShipPayment dialog(*s.gDB, s.gCatalogCode, isShip, s.orderListPositions, owner);
     dialog.setWindowTitle(isShip ? QStringLiteral("Ship via Choices") : QStringLiteral("Payment Method Choices"));
     dialog.exec();
 }

@@ -4,7 +4,9 @@
 // windows of this folder that keep a catalogue's order-form lists: the
 // label editor, the payment and shipping choices and the order-form
 // preview. Each works on the catalogue gCatalogCode and returns when its
-// window has closed; each does nothing while no database is open.
+// window has closed; each does nothing while no database is open. The label
+// editor and the choice lists select the positions kept in the state
+// (BuilderState::orderListPositions).
 
 #include "builder/settings/OrderLists.h"
 
@@ -17,10 +19,6 @@ class QWidget;
 namespace kv {
 
 struct BuilderState;
-
-// The list positions the label editor and the choice lists select, kept for
-// the whole run of the program.
-settings::OrderListPositions &RememberedOrderListPositions();
 
 // The label editor; isWeb: the web order page's captions ("Edit Web Order
 // Form Extra Labeling"), else the order form's ("Edit Order Form Labeling").

@@ -5,8 +5,9 @@
 // (frmCustomLabel, frmShipPayment, frmAddPaymentShip): each change is written
 // at once with its values bound, so a caption or a name may hold quotes.
 // Reading the lists is shared with the viewer and the web generator
-// (catalogue-db/OrderFormLists.h). Also the list positions those dialogs
-// remember from one opening to the next.
+// (catalogue-db/OrderFormLists.h). The list positions those dialogs
+// remember from one opening to the next are the builder's state's
+// (builder/state/OrderListPositions.h).
 
 #include "catalogue-db/OrderFormLists.h"
 #include "platform/Result.h"
@@ -33,16 +34,6 @@ Result<int> AddOrderChoice(db::Database &db, ChoiceTable table, int catalogCode,
 Result<bool> RenameOrderChoice(db::Database &db, ChoiceTable table, int id, const QString &name);
 // False when row `id` was gone already.
 Result<bool> DeleteOrderChoice(db::Database &db, ChoiceTable table, int id);
-
-// The positions the list dialogs select when they fill their lists. Both
-// start at 0 when the program starts and outlive the dialogs: one for the
-// captions (either table, any catalogue), one for the choices (either list,
-// any catalogue). A position past the end of a shorter list selects its
-// last entry (catalogue::PositionInList).
-struct OrderListPositions {
-    int labelPosition = 0;
-    int choiceIndex = 0;
-};
 
 enum class ChoiceChange { Added, Renamed, Deleted };
 // The choice list's position after a change made while the entry at

@@ -7,6 +7,7 @@
 // position of the caption changed last, in either mode and any catalogue.
 
 #include "builder/settings/OrderLists.h"
+#include "builder/state/OrderListPositions.h"
 
 #include <QDialog>
 

@@ -7,6 +7,7 @@
 // (the last entry when the list has grown shorter).
 
 #include "builder/settings/OrderLists.h"
+#include "builder/state/OrderListPositions.h"
 
 #include <QDialog>
 

@@ -8,6 +8,7 @@
 
 #include "builder/state/CommandStates.h"
 #include "builder/state/LaterWindows.h"
+#include "builder/state/OrderListPositions.h"
 #include "catalogue-db/ItemSearch.h"
 #include "platform/db/Database.h"
 
@@ -70,6 +71,9 @@ struct BuilderState {
     // The slide show's bSelCategory: kept from one show to the next for as
     // long as the program runs, so its settings dialog opens as last left.
     bool slideShowSelCategory = false;
+    // The positions the order-form label editor and choice lists select,
+    // kept from one opening to the next for as long as the program runs.
+    settings::OrderListPositions orderListPositions;
 
     // The windows of later subsystems the catalogue dialogs open.
     LaterWindows laterWindows;

@@ -91,7 +91,6 @@ void TestOrderListDialogs::init()
     m_state->gCatalogCode = m_garden;
     // As when the program starts.
     m_positions = {};
-    RememberedOrderListPositions() = {};
 }
 
 void TestOrderListDialogs::cleanup()
@@ -498,7 +497,7 @@ void TestOrderListDialogs::listsOpenFromTheState()
         QVERIFY(settings::AddOrderChoice(*m_state->gDB, table, m_kitchen, QString::fromLatin1(name)));
     }
     // The program-wide position, past the end of the shorter lists.
-    RememberedOrderListPositions() = {30, 30};
+    m_state->orderListPositions = {30, 30};
     QString shown;
     int count = -1;
     int selected = -1;

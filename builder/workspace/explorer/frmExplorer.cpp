@@ -3,8 +3,8 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
-#include "builder/workspace/explorer/ItemListModel.h"
 #include "builder/workspace/explorer/ThumbnailStorage.h"
+#include "catalogue-db/ItemListModel.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ bool isItemKey(const QString &key)
 
 } // namespace
 
-using ListModel = kv::explorerfill::ItemListModel;
+using ListModel = kv::itemlist::ItemListModel;
 
 frmExplorer::frmExplorer(kv::BuilderState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {

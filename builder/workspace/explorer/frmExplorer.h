@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-namespace kv::explorerfill {
+namespace kv::itemlist {
 class ItemListModel;
 }
 
@@ -142,7 +142,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QTreeWidget *Tree1 = nullptr;
     QListView *ListView1 = nullptr;
-    kv::explorerfill::ItemListModel *m_listModel = nullptr;
+    kv::itemlist::ItemListModel *m_listModel = nullptr;
     QProgressBar *pg = nullptr;
     std::vector<QIcon> ImageList1;
     std::vector<QTreeWidgetItem *> m_nodes; // in the order they were added

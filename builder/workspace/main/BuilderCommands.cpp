@@ -22,7 +22,7 @@
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/clipboard/frmImageInfo.h"
 #include "builder/workspace/main/frmMain.h"
-#include "builder/workspace/main/frmSlideShow.h"
+#include "windows/slideshow/frmSlideShow.h"
 
 #include <QFile>
 #include <QListView>
@@ -261,7 +261,7 @@ const std::vector<Command> &commandTable()
              auto &s = w->state();
              if (!storeTarget(s, SlideShowCommand(s, CurrentSelection(s))))
                  return;
-             frmSlideShow show(s, w);
+             frmSlideShow show({s.gDB.get(), s.gCatalogCode, s.gCategoryCode}, s.slideShowSelCategory, w);
              show.exec();
          }},
         // Database maintenance and item transfer.

@@ -3,7 +3,7 @@
 #include "builder/state/CommandStates.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
-#include "builder/workspace/explorer/ItemListModel.h"
+#include "catalogue-db/ItemListModel.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(explorer.SelectTreeNode(ctg(bulbs)));
         explorer.Tree1_Click();
         QListView *list = explorer.list();
-        QCOMPARE(list->model()->rowCount(), kv::explorerfill::ItemListModel::pageSize());
+        QCOMPARE(list->model()->rowCount(), kv::itemlist::ItemListModel::pageSize());
 
         const QModelIndex chosen = list->model()->index(301, 0);
         list->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);

@@ -25,7 +25,7 @@
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/frmMain.h"
-#include "builder/workspace/main/frmSlideShow.h"
+#include "windows/slideshow/frmSlideShow.h"
 #include "windows/slideshow/SlidePicture.h"
 #include "platform/testsupport/ScriptedUi.h"
 

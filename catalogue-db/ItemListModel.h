@@ -1,7 +1,7 @@
 #pragma once
 
-// The explorer's list as a model that holds, per entry, only its key and
-// text. A category's thumbnails are composed when the view first asks for a
+// An item list as a model that holds, per entry, only its key and text: the
+// builder's explorer and the viewer's lists show it. A category's thumbnails are composed when the view first asks for a
 // row's picture, a neighbourhood of rows at a time, and kept in a cache of
 // bounded size: a list of 100,000 items costs what its screen costs.
 // A long list starts with its first page of entries; the rest are appended a
@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-namespace kv::explorerfill {
+namespace kv::itemlist {
 
 class ItemListModel final : public QAbstractListModel
 {
@@ -113,4 +113,4 @@ private:
     QHash<int, QIcon> m_ghosts; // the cut look, by row, until the list is refilled
 };
 
-} // namespace kv::explorerfill
+} // namespace kv::itemlist

@@ -1,14 +1,14 @@
 #pragma once
 
-// The builder's slide show: the item pictures of the current catalogue, full
-// screen, one after another, each revealed in strips, in the Colour scheme's
-// slide-show colours. Opened modally by View > Slide Show; its Configure
-// button opens the shared settings dialog, which may narrow it to the current
-// category. Nothing of it is stored. Which item comes next, the sizes and the
-// strips are the shared logic's (catalogue-db/SlideShow.h).
+// The slide show: the item pictures of the current catalogue, full screen,
+// one after another, each revealed in strips, in the Colour scheme's
+// slide-show colours. The builder opens it modally from View > Slide Show;
+// its Configure button opens the shared settings dialog, which may narrow it
+// to the current category. Nothing of it is stored. Which item comes next,
+// the sizes and the strips are the shared logic's (catalogue-db/SlideShow.h).
 
-#include "builder/state/BuilderState.h"
 #include "catalogue-db/SlideShow.h"
+#include "windows/slideshow/frmSlideShowConfig.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -23,9 +23,11 @@ class SlidePicture;
 class frmSlideShow : public QDialog
 {
 public:
-    // Shows the items of gCatalogCode; bSelCategory is s.slideShowSelCategory,
-    // which outlives the window.
-    explicit frmSlideShow(BuilderState &s, QWidget *parent = nullptr);
+    // Shows the items of the source's catalogue from its database, which
+    // outlives the window; the settings dialog may narrow the show to the
+    // source's category. selCategory is the program's bSelCategory, kept from
+    // one show to the next.
+    frmSlideShow(const SlideShowSource &source, bool &selCategory, QWidget *parent = nullptr);
     ~frmSlideShow() override;
 
     // The items shown and where the show stands.
@@ -64,7 +66,7 @@ private:
     void Form_Load();
     void layOut();
 
-    BuilderState &m_state;
+    SlideShowSource m_source;
     slideshow::Colours m_colours;
     bool m_activated = false;
     // A tick that came while a picture was still being revealed runs once the

@@ -1,14 +1,14 @@
-#include "builder/workspace/main/frmSlideShow.h"
+#include "windows/slideshow/frmSlideShow.h"
 
-#include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "windows/slideshow/SlidePicture.h"
-#include "windows/slideshow/frmSlideShowConfig.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,13 +24,19 @@ class TestSlideShowWindow : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<BuilderState> m_state;
+    std::unique_ptr<db::Database> m_db;
     std::unique_ptr<test::ScriptedUi> m_ui;
     int m_spring = 0, m_shoes = 0, m_hats = 0, m_empty = 0;
+    // What the program hands the show: its current catalogue and category,
+    // and its bSelCategory, which outlives each show.
+    int m_catalogCode = 0, m_categoryCode = 0;
+    bool m_selCategory = false;
+
+    SlideShowSource source() { return {m_db.get(), m_catalogCode, m_categoryCode}; }
 
     void setPicture(int item, int option, const QString &file, const QByteArray &stored = {})
     {
-        QVERIFY(m_state->gDB->execute(
+        QVERIFY(m_db->execute(
             QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
             {option, file, stored.isNull() ? QVariant() : QVariant(stored), item}));
     }
@@ -47,9 +53,12 @@ private slots:
     void init()
     {
         m_ui = std::make_unique<test::ScriptedUi>();
-        m_state = std::make_unique<BuilderState>();
-        QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
-        auto &db = *m_state->gDB;
+        QFile::remove(m_dir.filePath(QStringLiteral("main.mdb")));
+        test::useFolder(m_dir.path());
+        m_db = test::openKeyed(test::makeTemplate(m_dir.path()));
+        QVERIFY(m_db);
+        m_selCategory = false;
+        auto &db = *m_db;
         m_spring = test::addCatalog(db, QStringLiteral("Spring"));
         m_shoes = test::addCategory(db, m_spring, QStringLiteral("Shoes"));
         m_hats = test::addCategory(db, m_spring, QStringLiteral("Hats"));
@@ -67,19 +76,19 @@ private slots:
         setPicture(sandal, 1, QString(), test::jpegOf(QSize(300, 200), Qt::red));
         setPicture(cap, 0, test::writePicture(m_dir.path(), QSize(800, 300), "png"));
         setPicture(coat, 0, test::writePicture(m_dir.path(), QSize(700, 700)));
-        m_state->gCatalogCode = m_spring;
-        m_state->gCategoryCode = m_hats;
+        m_catalogCode = m_spring;
+        m_categoryCode = m_hats;
     }
     void cleanup()
     {
         QVERIFY(!m_ui->unanswered());
         m_ui.reset();
-        m_state.reset();
+        m_db.reset();
     }
 
     void showsTheFirstPictureRevealed()
     {
-        frmSlideShow show(*m_state);
+        frmSlideShow show(source(), m_selCategory);
         show.show();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
         QVERIFY(show.Timer1->isActive());
@@ -138,7 +147,7 @@ private slots:
     void stepping()
     {
         QFETCH(QString, actions);
-        frmSlideShow show(*m_state);
+        frmSlideShow show(source(), m_selCategory);
         show.show();
         QStringList screens{screen(show)};
         for (const QChar action : actions) {
@@ -161,7 +170,7 @@ private slots:
 
     void aTickWaitsForTheReveal()
     {
-        frmSlideShow show(*m_state);
+        frmSlideShow show(source(), m_selCategory);
         show.show();
         QVERIFY(show.Picture2->isRevealing());
         show.Timer1_Timer();
@@ -177,7 +186,7 @@ private slots:
     void configureNarrowsTheShowForThisOpeningOnly()
     {
         {
-            frmSlideShow show(*m_state);
+            frmSlideShow show(source(), m_selCategory);
             show.show();
             test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
                 QCOMPARE(test::child<QLineEdit>(dialog, "txtInterval")->text(), QStringLiteral("2"));
@@ -195,10 +204,10 @@ private slots:
             QCOMPARE(show.Timer1->interval(), 500);
             QVERIFY(show.lblFileTitle->isHidden());
             QVERIFY(show.Timer1->isActive());
-            QVERIFY(m_state->slideShowSelCategory);
+            QVERIFY(m_selCategory);
         }
         // The next opening starts afresh; only the category box is kept.
-        frmSlideShow show(*m_state);
+        frmSlideShow show(source(), m_selCategory);
         show.show();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
         QCOMPARE(show.Timer1->interval(), 2000);
@@ -218,9 +227,9 @@ private slots:
     {
         QFETCH(bool, throughSettings);
         if (!throughSettings)
-            m_state->gCatalogCode = test::addCatalog(*m_state->gDB, QStringLiteral("Bare"));
-        m_state->gCategoryCode = m_empty;
-        frmSlideShow show(*m_state);
+            m_catalogCode = test::addCatalog(*m_db, QStringLiteral("Bare"));
+        m_categoryCode = m_empty;
+        frmSlideShow show(source(), m_selCategory);
         if (throughSettings) {
             test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
                 test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
@@ -239,7 +248,7 @@ private slots:
 
     void hideAndBackground()
     {
-        frmSlideShow show(*m_state);
+        frmSlideShow show(source(), m_selCategory);
         show.show();
         QVERIFY(QTest::qWaitForWindowExposed(&show));
         show.Picture2->finishReveal();
@@ -253,7 +262,7 @@ private slots:
 
     void escapeClosesWhateverHasTheFocus()
     {
-        frmSlideShow show(*m_state);
+        frmSlideShow show(source(), m_selCategory);
         test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
             auto *slides = static_cast<frmSlideShow *>(w);
             slides->cmdNext->setFocus();
@@ -266,10 +275,10 @@ private slots:
 
     void colours()
     {
-        QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE Colors SET SlideShow_Back = ?, SlideShow_Font = ? "
-                                                     "WHERE rowid = (SELECT min(rowid) FROM Colors)"),
-                                      {0x203040, 0x00ffff}));
-        frmSlideShow show(*m_state);
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE Colors SET SlideShow_Back = ?, SlideShow_Font = ? "
+                                             "WHERE rowid = (SELECT min(rowid) FROM Colors)"),
+                              {0x203040, 0x00ffff}));
+        frmSlideShow show(source(), m_selCategory);
         show.show();
         QCOMPARE(show.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
         QCOMPARE(show.Picture2->palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));

@@ -1,10 +1,10 @@
-#include "builder/workspace/explorer/ItemListModel.h"
+#include "catalogue-db/ItemListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QPixmap>
 #include <QTest>
 
-using kv::explorerfill::ItemListModel;
+using kv::itemlist::ItemListModel;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "builder/workspace/explorer/ItemListModel.h"
+#include "catalogue-db/ItemListModel.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace kv::explorerfill {
+namespace kv::itemlist {
 
 namespace {
 // Pages double up to this size: a few appends fill a long list, and none
@@ -225,4 +225,4 @@ void ItemListModel::setGhosted(int row, QSize iconSize)
     emit dataChanged(changed, changed);
 }
 
-} // namespace kv::explorerfill
+} // namespace kv::itemlist

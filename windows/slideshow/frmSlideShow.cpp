@@ -1,10 +1,9 @@
-#include "builder/workspace/main/frmSlideShow.h"
+#include "windows/slideshow/frmSlideShow.h"
 
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "windows/slideshow/SlidePicture.h"
-#include "windows/slideshow/frmSlideShowConfig.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,8 +31,8 @@ QPushButton *panelButton(QWidget *panel, const QString &text, const char *name)
 
 } // namespace
 
-frmSlideShow::frmSlideShow(BuilderState &s, QWidget *parent)
-    : QDialog(parent), bSelCategory(s.slideShowSelCategory), m_state(s)
+frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, QWidget *parent)
+    : QDialog(parent), bSelCategory(selCategory), m_source(source)
 {
     setObjectName(QStringLiteral("frmSlideShow"));
     setModal(true);
@@ -95,7 +94,7 @@ frmSlideShow::~frmSlideShow() = default;
 void frmSlideShow::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    m_colours = slideshow::ReadColours(*m_state.gDB);
+    m_colours = slideshow::ReadColours(*m_source.db);
     QPalette p = palette();
     p.setColor(QPalette::Window, m_colours.back);
     setPalette(p);
@@ -107,7 +106,7 @@ void frmSlideShow::Form_Load()
     title.setColor(QPalette::WindowText, m_colours.title);
     lblFileTitle->setPalette(title);
 
-    const auto codes = slideshow::ReadSlideCodes(*m_state.gDB, slideshow::Scope::Catalogue, m_state.gCatalogCode);
+    const auto codes = slideshow::ReadSlideCodes(*m_source.db, slideshow::Scope::Catalogue, m_source.catalogCode);
     if (codes)
         rs.reset(codes.value());
     else
@@ -164,7 +163,7 @@ void frmSlideShow::ShowPicture(std::optional<qint64> itemCode)
 {
     if (!itemCode)
         return;
-    std::optional<slideshow::Slide> slide = slideshow::LoadSlide(*m_state.gDB, *itemCode);
+    std::optional<slideshow::Slide> slide = slideshow::LoadSlide(*m_source.db, *itemCode);
     if (!slide)
         return;
     Picture2->clearPicture();
@@ -178,8 +177,7 @@ void frmSlideShow::ShowPicture(std::optional<qint64> itemCode)
 void frmSlideShow::cmdConfig_Click()
 {
     const SlideShowControls controls{Timer1, lblFileTitle, &bSelCategory, &rs};
-    const SlideShowSource source{m_state.gDB.get(), m_state.gCatalogCode, m_state.gCategoryCode};
-    frmSlideShowConfig dialog(this, controls, source, ConfigLook::builder());
+    frmSlideShowConfig dialog(this, controls, m_source, ConfigLook::builder());
     dialog.exec();
     Form_Activate();
 }
