@@ -10,6 +10,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
@@ -322,7 +323,7 @@ bool frmItemWizard::loadSelectedItem()
     if (!m_state.gDB)
         return false;
     const auto edit = items::ReadItemForEditing(*m_state.gDB, code, temporaryPicturePath());
-    const auto order = items::ReadOrderInformation(*m_state.gDB, code);
+    const auto order = catalogue::ReadOrderInformation(*m_state.gDB, code);
     if (!edit || !order) {
         showError(!edit ? edit.error() : order.error());
         return false;
@@ -338,7 +339,7 @@ bool frmItemWizard::loadSelectedItem()
         return false;
     }
     const items::ItemEdit &item = *edit.value();
-    const items::HtmlSearchData web = items::ReadHtmlSearchData(*m_state.rsItem);
+    const catalogue::WebSearchFields web = items::ReadHtmlSearchData(*m_state.rsItem);
     m_itemCode = code;
     m_discountCode = order.value()->discountCode;
     txtItemName->setText(item.name);
@@ -472,7 +473,7 @@ void frmItemWizard::cmdFinish_Click()
         // web fields are written, so the save above is not undone.
         rs->requery();
         if (positionOn(rs, m_itemCode)) {
-            const items::HtmlSearchData web{txtHTMLPageTitle->text(), txtHTMLPageDesc->toPlainText(),
+            const catalogue::WebSearchFields web{txtHTMLPageTitle->text(), txtHTMLPageDesc->toPlainText(),
                                             txtHTMLPageKeywords->text()};
             if (const auto stored = items::StoreHtmlSearchData(*rs, web); !stored) {
                 showError(stored.error());
