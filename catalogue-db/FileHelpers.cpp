@@ -7,11 +7,9 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QProcess>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -157,26 +155,6 @@ QString AddBackslash(const QString &path)
     if (path.endsWith(QLatin1Char('/')))
         return path;
     return path + QLatin1Char('/');
-}
-
-int WaitForProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
-        && process.error() == QProcess::FailedToStart)
-        return -1;
-    if (process.state() != QProcess::NotRunning) {
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop, &process](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart || process.state() == QProcess::NotRunning)
-                loop.quit();
-        });
-        if (process.state() != QProcess::NotRunning)
-            loop.exec();
-    }
-    if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
 }
 
 Result<bool> DeleteFileIfExists(const QString &path)

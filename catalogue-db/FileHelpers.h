@@ -12,8 +12,6 @@
 #include <QSize>
 #include <QString>
 
-class QProcess;
-
 namespace kv {
 
 // Stores the whole file in a long-binary field of the row being edited or
@@ -47,10 +45,6 @@ bool FolderExists(const QString &path);
 QString FileNameFromPath(const QString &path);
 // The path with one closing separator ("/" for an empty path).
 QString AddBackslash(const QString &path);
-
-// Waits for the process to finish while the event loop keeps running (no
-// busy polling); returns its exit code, or -1 when it crashed or never started.
-int WaitForProcess(QProcess &process);
 
 // Deletes one exact file. The value says whether the file existed; an error
 // means it existed but could not be deleted. (The texts for failed reads and

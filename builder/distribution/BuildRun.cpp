@@ -90,7 +90,7 @@ QStringList missingPackedFiles(const QString &binFolder)
 {
     // The saver's settings file is the template here: the build packs its
     // customised copy of it.
-    QStringList needed = packListPaths(binFolder, QDir(binFolder).filePath(QLatin1StringView(kSaverSettingsFileName)));
+    QStringList needed = packListPaths(binFolder, QDir(binFolder).filePath(QLatin1StringView(saver::kSaverSettingsFileName)));
     needed << QDir(binFolder).filePath(QString(install::kSetupListTemplate))
            << QDir(binFolder).filePath(QString(install::kAutorunListTemplate)) << cabinetMakerPath(binFolder);
     QStringList missing;

@@ -1,22 +1,21 @@
 #pragma once
 
-// The records of the quantity discount schemes (DiscountMaster), without the
-// scheme window: the list of schemes, a scheme's ladder read and saved, the
-// name dialog's creation and rename, and the deletion that items in use
-// refuse. The ladder itself (its rule, its stored form, its refusal of an
-// empty step) is catalogue-db/DiscountLadder.h. Schemes belong to no
-// catalogue. Every query binds its values; a test and the write it guards run
-// in one transaction.
+// Writing the quantity discount schemes (DiscountMaster) for the scheme
+// window: a scheme's ladder saved, the name dialog's creation and rename, and
+// the deletion that items in use refuse; and finding the scheme the window
+// saves by its name. Reading the schemes is shared by every program
+// (catalogue-db/OrderData.h); the ladder itself (its rule, its stored form,
+// its refusal of an empty step) is catalogue-db/DiscountLadder.h. Schemes
+// belong to no catalogue. Every query binds its values; a test and the write
+// it guards run in one transaction.
 
 #include "builder/items/NameRules.h"
 #include "catalogue-db/DiscountLadder.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QString>
-
-#include <optional>
-#include <vector>
 
 namespace kv::items {
 
@@ -29,25 +28,6 @@ QString deleteDiscountQuestion(); // " Are you sure want to delete Discount ?"
 QString deleteConfirmTitle();     // "Delete Confirm"
 QString discountInUseText();      // " Discount can't be deleted because Discount used by Items"
 QString deleteDiscountTitle();    // "Delete Discount"
-
-struct DiscountSchemeName {
-    int code = 0;
-    QString name; // trimmed; a missing name reads ""
-};
-
-// Every scheme in the order of the table (creation order).
-Result<std::vector<DiscountSchemeName>> ListDiscountSchemes(db::Database &db);
-
-struct DiscountScheme {
-    int code = 0;
-    QString name;  // trimmed
-    QString label; // trimmed
-    bool displayAsPrice = false;
-    discount::StoredLadder ladder; // a scheme never saved has Null bounds and values
-};
-
-// Nothing when no scheme has this code.
-Result<std::optional<DiscountScheme>> ReadDiscountScheme(db::Database &db, int code);
 
 // The code of the first scheme with this name (trimmed, letter case ignored),
 // 0 when there is none: the window saves the scheme it shows by its name, so

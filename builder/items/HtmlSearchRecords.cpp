@@ -15,18 +15,14 @@ const QString kKeywords = QStringLiteral("HTMLPageKeywords");
 
 } // namespace
 
-HtmlSearchData ReadHtmlSearchData(db::Recordset &rs)
+catalogue::WebSearchFields ReadHtmlSearchData(db::Recordset &rs)
 {
-    HtmlSearchData d;
     if (!rs.hasCurrent())
-        return d;
-    d.title = rs.text(kTitle).trimmed();
-    d.description = rs.text(kDescription).trimmed();
-    d.keywords = rs.text(kKeywords).trimmed();
-    return d;
+        return {};
+    return catalogue::WebSearchFieldsOfRow(rs);
 }
 
-Result<void> StoreHtmlSearchData(db::Recordset &rs, const HtmlSearchData &data)
+Result<void> StoreHtmlSearchData(db::Recordset &rs, const catalogue::WebSearchFields &data)
 {
     const auto failed = [&rs](const QString &fallback) -> Result<void> {
         Error error = rs.lastError();

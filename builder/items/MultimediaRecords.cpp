@@ -5,34 +5,14 @@
 
 namespace kv::items {
 
-namespace {
-
-bool ticked(db::Recordset &rs, const QString &field)
+catalogue::ClipFields ReadMultimediaData(db::Recordset &rsItem)
 {
-    const QVariant v = rs.value(field);
-    return !v.isNull() && v.toBool();
-}
-
-} // namespace
-
-MultimediaData ReadMultimediaData(db::Recordset &rsItem)
-{
-    MultimediaData d;
     if (!rsItem.hasCurrent())
-        return d;
-    d.audioFileName = rsItem.text(QStringLiteral("mmaudiofilename"));
-    d.audioButtonLabel = rsItem.text(QStringLiteral("mmaudiobuttonlabel"));
-    d.audioShowPlayer = ticked(rsItem, QStringLiteral("mmaudioshowplayer"));
-    d.videoFileName = rsItem.text(QStringLiteral("mmvideofilename"));
-    d.videoButtonLabel = rsItem.text(QStringLiteral("mmvideobuttonlabel"));
-    d.videoShowPlayer = ticked(rsItem, QStringLiteral("mmvideoshowplayer"));
-    d.videoFullScreen = ticked(rsItem, QStringLiteral("mmvideofullscreen"));
-    d.incCDROM = ticked(rsItem, QStringLiteral("mminccdrom"));
-    d.incHTML = ticked(rsItem, QStringLiteral("mminchtml"));
-    return d;
+        return {};
+    return catalogue::ClipFieldsOfRow(rsItem);
 }
 
-std::vector<std::pair<QString, QVariant>> MultimediaFieldValues(const MultimediaData &data)
+std::vector<std::pair<QString, QVariant>> MultimediaFieldValues(const catalogue::ClipFields &data)
 {
     return {
         {QStringLiteral("mmaudiofilename"), data.audioFileName},
@@ -49,7 +29,7 @@ std::vector<std::pair<QString, QVariant>> MultimediaFieldValues(const Multimedia
     };
 }
 
-Result<void> StoreMultimediaData(db::Recordset &rsItem, const MultimediaData &data)
+Result<void> StoreMultimediaData(db::Recordset &rsItem, const catalogue::ClipFields &data)
 {
     const auto failed = [&rsItem](const QString &fallback) -> Result<void> {
         Error error = rsItem.lastError();

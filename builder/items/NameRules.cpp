@@ -30,23 +30,88 @@ Error recordDeletedError()
     return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
 }
 
-Result<NameCheck> RenameChecked(db::Database &db, int code, const QString &name, const QString &label,
-                                const QString &otherNamesSql, const QString &updateSql)
+namespace {
+
+// The names of every row but the one bound (0 leaves none out).
+QString otherNamesSql(const NamedList &list)
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 <> ?").arg(list.nameColumn, list.table, list.codeColumn);
+}
+
+} // namespace
+
+Result<NameStore> CreateNamed(db::Database &db, const NamedList &list, const QString &name, const QString &label)
 {
     const QString trimmedName = name.trimmed();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();
-    const auto check = CheckName(db, trimmedName, otherNamesSql, {code});
+    const auto check = CheckName(db, trimmedName, otherNamesSql(list), {0});
+    if (!check)
+        return check.error();
+    if (check.value() != NameCheck::Ok)
+        return NameStore{check.value(), 0};
+    QStringList columns{list.nameColumn, list.labelColumn};
+    QStringList values{QStringLiteral("?"), QStringLiteral("?")};
+    for (const QString &column : list.nullOnCreate) {
+        columns << column;
+        values << QStringLiteral("NULL");
+    }
+    if (!db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(list.table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                    {trimmedName, label.trimmed()}))
+        return db.lastError();
+    const int code = int(db.lastInsertRowId());
+    if (!tx.commit())
+        return db.lastError();
+    return NameStore{NameCheck::Ok, code};
+}
+
+Result<NameCheck> RenameNamed(db::Database &db, const NamedList &list, int code, const QString &name,
+                              const QString &label)
+{
+    const QString trimmedName = name.trimmed();
+    db::Transaction tx(db);
+    if (!tx.isActive())
+        return db.lastError();
+    const auto check = CheckName(db, trimmedName, otherNamesSql(list), {code});
     if (!check || check.value() != NameCheck::Ok)
         return check;
-    if (!db.execute(updateSql, {trimmedName, label.trimmed(), code}))
+    if (!db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                        .arg(list.table, list.nameColumn, list.labelColumn, list.codeColumn),
+                    {trimmedName, label.trimmed(), code}))
         return db.lastError();
     if (db.changes() == 0)
         return recordDeletedError();
     if (!tx.commit())
         return db.lastError();
     return NameCheck::Ok;
+}
+
+Result<DeleteCheck> DeleteNamed(db::Database &db, const NamedList &list, int code)
+{
+    db::Transaction tx(db);
+    if (!tx.isActive())
+        return db.lastError();
+    const auto found =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(list.table, list.codeColumn), {code});
+    if (!found)
+        return db.lastError();
+    if (found->toInt() == 0)
+        return DeleteCheck::Missing;
+    const auto users = db.scalar(list.inUseSql, {code});
+    if (!users)
+        return db.lastError();
+    if (users->toInt() > 0)
+        return DeleteCheck::InUse;
+    for (const QString &sql : list.deleteWith) {
+        if (!db.execute(sql, {code}))
+            return db.lastError();
+    }
+    if (!db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(list.table, list.codeColumn), {code})
+        || !tx.commit())
+        return db.lastError();
+    return DeleteCheck::Deleted;
 }
 
 } // namespace kv::items

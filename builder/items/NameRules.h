@@ -1,16 +1,19 @@
 #pragma once
 
 // What the records of option sets, set elements and discount schemes share:
-// how a name is tested before it is stored, and what a deletion that may be
-// refused reports. Names are stored trimmed, quotes and all, through bound
-// parameters; letter case is ignored in every alphabet when names are
-// compared (the engine's NOCASE folds only ASCII letters).
+// how a name is tested before it is stored, what a deletion that may be
+// refused reports, and the writes of a named list (a table of records with a
+// name and a label: the option sets and the discount schemes), which are
+// created, renamed and deleted the same way. Names are stored trimmed, quotes
+// and all, through bound parameters; letter case is ignored in every alphabet
+// when names are compared (the engine's NOCASE folds only ASCII letters).
 
 #include "catalogue-db/CatalogueReads.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace kv::items {
@@ -44,11 +47,35 @@ Result<NameCheck> CheckName(db::Database &db, const QString &trimmedName, const 
 // "Record is deleted.", as the other record rules give it.
 Error recordDeletedError();
 
-// A rename of the row `code` in one transaction: CheckName of the trimmed
-// name against `otherNamesSql` (bound with the code), then `updateSql` bound
-// with the trimmed name, the trimmed label and the code. A row that is gone
-// fails with recordDeletedError(); a refused name writes nothing.
-Result<NameCheck> RenameChecked(db::Database &db, int code, const QString &name, const QString &label,
-                                const QString &otherNamesSql, const QString &updateSql);
+// A named list: its table and columns, and what its deletion must respect.
+// Every text is one of the program's own constants, never the user's.
+struct NamedList {
+    QString table;
+    QString codeColumn; // the AutoNumber code, never reused
+    QString nameColumn;
+    QString labelColumn;
+    // Columns a new row holds as Null instead of their defaults.
+    QStringList nullOnCreate;
+    // Counts the items that use a row, bound with its code.
+    QString inUseSql;
+    // DELETE statements, bound with the code, of the rows that go with a row
+    // of the list; run before the row itself is deleted.
+    QStringList deleteWith;
+};
+
+// Adds a row with its name and label trimmed. Refuses a name of blanks only
+// (Empty) and one another row holds (Duplicate, letter case ignored). Gives
+// the new code. The test and the insert run in one transaction.
+Result<NameStore> CreateNamed(db::Database &db, const NamedList &list, const QString &name, const QString &label);
+
+// Gives the row `code` a new name and label, trimmed, in one transaction; its
+// own name again, in any case, is accepted. Refuses as CreateNamed does and
+// writes nothing then; a row that is gone fails with recordDeletedError().
+Result<NameCheck> RenameNamed(db::Database &db, const NamedList &list, int code, const QString &name,
+                              const QString &label);
+
+// Deletes the row with the rows that go with it in one transaction, unless an
+// item uses it (InUse) or it is gone (Missing): nothing is deleted then.
+Result<DeleteCheck> DeleteNamed(db::Database &db, const NamedList &list, int code);
 
 } // namespace kv::items

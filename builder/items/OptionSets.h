@@ -1,20 +1,19 @@
 #pragma once
 
-// The records of the option sets (SetMaster) and their elements (SetDetail),
-// without the option set manager and its two dialogs: listing, creating,
-// changing and deleting sets and elements. Sets belong to no catalogue; an
-// item offers a set through a link row (SetUsed, builder/items/
-// OrderInformation.h). Every query binds its values; a test and the write it
-// guards run in one transaction.
+// Writing the option sets (SetMaster) and their elements (SetDetail) for the
+// option set manager and its two dialogs: creating, changing and deleting
+// sets and elements. Listing them is shared by every program
+// (catalogue-db/OrderData.h). Sets belong to no catalogue; an item offers a
+// set through a link row (SetUsed, builder/items/OrderInformation.h). Every
+// query binds its values; a test and the write it guards run in one
+// transaction.
 
 #include "builder/items/NameRules.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QString>
-
-#include <optional>
-#include <vector>
 
 namespace kv::items {
 
@@ -30,17 +29,6 @@ QString setInUseText();          // " Set can't be deleted because set used by I
 QString deleteSetTitle();        // "Delete Set"
 QString addSetTitle();           // "Add Set": the title of a failed link to the item
 
-struct OptionSet {
-    int code = 0;
-    QString name;  // trimmed
-    QString label; // trimmed; what the viewer shows beside the set's choices
-};
-
-// Every set in creation order.
-Result<std::vector<OptionSet>> ListOptionSets(db::Database &db);
-// Nothing when no set has this code.
-Result<std::optional<OptionSet>> ReadOptionSet(db::Database &db, int code);
-
 // Adds a set with its name and label trimmed. Refuses a name of blanks only
 // (Empty) and one another set holds (Duplicate, letter case ignored). Gives
 // the new code, never one a deleted set had.
@@ -54,17 +42,6 @@ Result<NameCheck> ModifyOptionSet(db::Database &db, int code, const QString &nam
 // it (InUse: nothing deleted; the manager shows setInUseText()). Links whose
 // item no longer exists do not keep a set: they go with it.
 Result<DeleteCheck> DeleteOptionSet(db::Database &db, int code);
-
-// One choice of a set. The id names the row while the database stays open
-// (the element rows have no code of their own); the manager's list carries
-// it beside the text.
-struct SetElement {
-    int id = 0;
-    QString text; // trimmed
-};
-
-// The set's elements in the order they were added.
-Result<std::vector<SetElement>> ListSetElements(db::Database &db, int setCode);
 
 // Adds an element, trimmed, to the set. Refuses a text of blanks only (Empty)
 // and one the set holds already (Duplicate, letter case ignored; another set

@@ -2,27 +2,10 @@
 
 #include "builder/items/ItemRecords.h"
 #include "builder/items/NameRules.h"
-#include "catalogue-db/Numbers.h"
 
 namespace kv::items {
 
 QString noDiscountText() { return QStringLiteral("[None]"); }
-
-Result<std::optional<OrderInformation>> ReadOrderInformation(db::Database &db, int itemCode)
-{
-    auto rs = db.openRecordset(QStringLiteral("SELECT Shipping, Discount FROM ItemMaster WHERE Code = ?"), {itemCode},
-                               db::RecordsetType::Snapshot);
-    if (!rs)
-        return db.lastError();
-    if (rs->eof())
-        return std::optional<OrderInformation>();
-    OrderInformation info;
-    const QVariant shipping = rs->value(0);
-    if (!shipping.isNull())
-        info.shippingText = FormatPlainDecimal(shipping.toDouble());
-    info.discountCode = rs->value(1).toInt();
-    return std::optional<OrderInformation>(info);
-}
 
 std::optional<double> ShippingFromText(const QString &text)
 {
@@ -53,14 +36,12 @@ Result<void> StoreOrderInformation(db::Database &db, int itemCode, const QString
 
 Result<std::vector<DiscountChoice>> DiscountChoices(db::Database &db)
 {
-    auto rs = db.openRecordset(
-        QStringLiteral("SELECT DiscountCode, DiscountName FROM DiscountMaster ORDER BY DiscountCode"), {},
-        db::RecordsetType::Snapshot);
-    if (!rs)
-        return db.lastError();
+    const auto schemes = catalogue::ListDiscountSchemes(db);
+    if (!schemes)
+        return schemes.error();
     std::vector<DiscountChoice> choices{{0, noDiscountText()}};
-    for (; !rs->eof(); rs->moveNext())
-        choices.push_back({rs->value(0).toInt(), rs->value(1).toString()});
+    for (const catalogue::DiscountSchemeName &scheme : schemes.value())
+        choices.push_back({scheme.code, scheme.name});
     return choices;
 }
 
@@ -71,20 +52,6 @@ int DiscountChoiceIndex(const std::vector<DiscountChoice> &choices, int discount
             return int(i);
     }
     return 0;
-}
-
-Result<std::vector<ItemSetLink>> ItemSetLinks(db::Database &db, int itemCode)
-{
-    auto rs = db.openRecordset(QStringLiteral("SELECT m.SetCode, m.SetName FROM SetUsed u "
-                                              "JOIN SetMaster m ON m.SetCode = u.SetCode "
-                                              "WHERE u.ItemCode = ? ORDER BY u.rowid"),
-                               {itemCode}, db::RecordsetType::Snapshot);
-    if (!rs)
-        return db.lastError();
-    std::vector<ItemSetLink> links;
-    for (; !rs->eof(); rs->moveNext())
-        links.push_back({rs->value(0).toInt(), rs->value(1).toString().trimmed()});
-    return links;
 }
 
 Result<void> AddItemSetLink(db::Database &db, int itemCode, int setCode)

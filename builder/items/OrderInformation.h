@@ -1,11 +1,14 @@
 #pragma once
 
-// An item's order information without its dialog: the shipping base cost
-// and the quantity discount scheme (ItemMaster.Shipping and .Discount),
+// Writing an item's order information for its dialog: the shipping base
+// cost and the quantity discount scheme (ItemMaster.Shipping and .Discount),
 // which the dialog's OK stores, and the item's links to option sets
-// (SetUsed), which are added and removed at once. All by the item's Code;
-// the caller re-reads any recordset it keeps on the item row.
+// (SetUsed), which are added and removed at once; with the dialog's list of
+// schemes. All by the item's Code; the caller re-reads any recordset it keeps
+// on the item row. Reading them is shared by every program
+// (catalogue-db/OrderData.h).
 
+#include "catalogue-db/OrderData.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
@@ -17,14 +20,6 @@
 namespace kv::items {
 
 QString noDiscountText(); // "[None]"
-
-struct OrderInformation {
-    QString shippingText; // the stored number as text; "" for Null
-    int discountCode = 0; // 0: none
-};
-
-// Nothing when no item has this Code.
-Result<std::optional<OrderInformation>> ReadOrderInformation(db::Database &db, int itemCode);
 
 // The shipping cost a text stands for: the trimmed text, empty counting as 0.
 // Nothing when the text is no number (two decimal points, a lone point).
@@ -43,21 +38,14 @@ struct DiscountChoice {
     int code = 0;
     QString name;
 };
-// "[None]" carrying 0, then every scheme's name (a missing name as "") in the
-// order of the table.
+// "[None]" carrying 0, then every scheme's name (trimmed; a missing name as
+// "") in the order of the table.
 Result<std::vector<DiscountChoice>> DiscountChoices(db::Database &db);
 // The entry to select for an item's Discount: the one carrying that code, or
 // "[None]" (index 0) when none does.
 int DiscountChoiceIndex(const std::vector<DiscountChoice> &choices, int discountCode);
 
-// One link of the item to a set, as the dialog lists it.
-struct ItemSetLink {
-    int setCode = 0;
-    QString setName; // trimmed
-};
-// The item's links in the order they were added; a link whose set is gone is
-// left out, a set linked twice is listed twice.
-Result<std::vector<ItemSetLink>> ItemSetLinks(db::Database &db, int itemCode);
+// The dialog lists the item's links with catalogue::ItemSetLinks.
 // Adds a link, also when the item has one to this set already. A set or item
 // that is gone fails with db::ErrRecordDeleted and nothing is added.
 Result<void> AddItemSetLink(db::Database &db, int itemCode, int setCode);

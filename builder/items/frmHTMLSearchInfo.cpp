@@ -57,7 +57,7 @@ frmHTMLSearchInfo::frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent)
 
     // Form_Load
     SetHelpContext(this, kHelpTopic);
-    const items::HtmlSearchData d = items::ReadHtmlSearchData(m_parentRS);
+    const catalogue::WebSearchFields d = items::ReadHtmlSearchData(m_parentRS);
     txtHTMLPageTitle->setText(d.title);
     txtHTMLPageDesc->setText(d.description);
     txtHTMLKeyword->setText(d.keywords);
@@ -65,7 +65,7 @@ frmHTMLSearchInfo::frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent)
 
 void frmHTMLSearchInfo::cmdOK_Click()
 {
-    const items::HtmlSearchData d{txtHTMLPageTitle->text(), txtHTMLPageDesc->text(), txtHTMLKeyword->text()};
+    const catalogue::WebSearchFields d{txtHTMLPageTitle->text(), txtHTMLPageDesc->text(), txtHTMLKeyword->text()};
     const Result<void> stored = items::StoreHtmlSearchData(m_parentRS, d);
     if (!stored) {
         // Nothing was written; the user can try again or cancel.

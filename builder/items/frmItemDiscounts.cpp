@@ -2,6 +2,7 @@
 
 #include "builder/items/DiscountSchemes.h"
 #include "builder/items/OrderDialogParts.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -150,11 +151,11 @@ void frmItemDiscounts::refreshDiscounts()
 {
     m_filling = true;
     comboDiscount->clear();
-    const auto schemes = items::ListDiscountSchemes(m_db);
+    const auto schemes = catalogue::ListDiscountSchemes(m_db);
     if (!schemes)
         ui::current().message(schemes.error().description, ui::Icon::Information);
     else
-        for (const items::DiscountSchemeName &s : schemes.value())
+        for (const catalogue::DiscountSchemeName &s : schemes.value())
             comboDiscount->addItem(s.name, s.code);
     m_filling = false;
 }
@@ -187,7 +188,7 @@ void frmItemDiscounts::selectScheme(int code)
     comboDiscount->setCurrentIndex(comboDiscount->findData(code));
     m_filling = false;
     m_shown = code;
-    const auto scheme = items::ReadDiscountScheme(m_db, code);
+    const auto scheme = catalogue::ReadDiscountScheme(m_db, code);
     if (!scheme) {
         ui::current().message(scheme.error().description, ui::Icon::Information);
         return;
@@ -355,7 +356,7 @@ frmNewDiscount::frmNewDiscount(db::Database &db, bool isNew, int code, QWidget *
     new BorderShape(this, pixelsOfTwips(25));
 
     if (!isNew) {
-        const auto scheme = items::ReadDiscountScheme(db, code);
+        const auto scheme = catalogue::ReadDiscountScheme(db, code);
         if (!scheme)
             ui::current().message(QString::number(scheme.error().number) + scheme.error().description);
         else if (scheme.value()) {

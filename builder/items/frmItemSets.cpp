@@ -121,7 +121,7 @@ frmItemSets::frmItemSets(db::Database &db, int itemCode, QWidget *parent)
     isElement = false;
 }
 
-const items::OptionSet *frmItemSets::currentSet() const
+const catalogue::OptionSet *frmItemSets::currentSet() const
 {
     if (m_current < 0 || m_current >= int(m_sets.size()))
         return nullptr;
@@ -133,7 +133,7 @@ void frmItemSets::refreshSets()
     if (isElement)
         return;
     comboSets->clear();
-    auto sets = items::ListOptionSets(m_db);
+    auto sets = catalogue::ListOptionSets(m_db);
     if (!sets) {
         m_sets.clear();
         m_current = -1;
@@ -141,7 +141,7 @@ void frmItemSets::refreshSets()
         return;
     }
     m_sets = std::move(sets.value());
-    for (const items::OptionSet &set : m_sets)
+    for (const catalogue::OptionSet &set : m_sets)
         comboSets->addItem(set.name);
     m_current = m_sets.empty() ? -1 : 0;
 }
@@ -151,23 +151,23 @@ void frmItemSets::refreshElements()
     listElements->clear();
     m_elements.clear();
     m_element.reset();
-    const items::OptionSet *set = currentSet();
+    const catalogue::OptionSet *set = currentSet();
     cmdNewElement->setEnabled(set != nullptr);
     if (!set)
         return;
-    auto elements = items::ListSetElements(m_db, set->code);
+    auto elements = catalogue::ListSetElements(m_db, set->code);
     if (!elements) {
         showError(elements.error());
         return;
     }
     m_elements = std::move(elements.value());
-    for (const items::SetElement &element : m_elements)
+    for (const catalogue::SetElement &element : m_elements)
         listElements->addItem(element.text);
 }
 
 void frmItemSets::showCurrentSet()
 {
-    const items::OptionSet *set = currentSet();
+    const catalogue::OptionSet *set = currentSet();
     comboSets->setEditText(set ? set->name : QString());
     txtSetLebel->setText(set ? set->label : QString());
 }
@@ -176,7 +176,7 @@ void frmItemSets::Activate()
 {
     // The list is read again here, so a failure of the database shows once
     // with its number, and the window shows what it has.
-    const auto sets = items::ListOptionSets(m_db);
+    const auto sets = catalogue::ListOptionSets(m_db);
     if (!sets) {
         ui::current().message(QString::number(sets.error().number) + sets.error().description);
         return;
@@ -236,7 +236,7 @@ void frmItemSets::cmdDeleteSet_Click()
                           QStringLiteral("Delete Confirm"))
         != ui::Answer::Yes)
         return;
-    const items::OptionSet *set = currentSet();
+    const catalogue::OptionSet *set = currentSet();
     if (!set)
         return;
     const auto deleted = items::DeleteOptionSet(m_db, set->code);
@@ -269,12 +269,12 @@ void frmItemSets::cmdNewElement_Click()
     openChild(dialog);
 }
 
-std::optional<items::SetElement> frmItemSets::selectedElement() const
+std::optional<catalogue::SetElement> frmItemSets::selectedElement() const
 {
     const QListWidgetItem *item = listElements->currentItem();
     if (!item || !item->isSelected())
         return std::nullopt;
-    for (const items::SetElement &element : m_elements)
+    for (const catalogue::SetElement &element : m_elements)
         if (element.text == item->text())
             return element;
     return std::nullopt;
@@ -296,7 +296,7 @@ void frmItemSets::cmdDeleteElement_Click()
                           QStringLiteral("Delete Confirm"))
         != ui::Answer::Yes)
         return;
-    const items::OptionSet *set = currentSet();
+    const catalogue::OptionSet *set = currentSet();
     const auto element = selectedElement();
     if (set && element) {
         const auto deleted = items::DeleteSetElement(m_db, set->code, element->id);
@@ -319,7 +319,7 @@ void frmItemSets::cmdDeleteElement_Click()
 
 void frmItemSets::cmdAddSet_Click()
 {
-    if (const items::OptionSet *set = currentSet()) {
+    if (const catalogue::OptionSet *set = currentSet()) {
         // No test for an existing link: a set may be linked twice.
         const Result<void> linked = items::AddItemSetLink(m_db, m_itemCode, set->code);
         if (!linked) {

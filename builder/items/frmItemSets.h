@@ -9,6 +9,7 @@
 // and closes.
 
 #include "builder/items/OptionSets.h"
+#include "catalogue-db/OrderData.h"
 
 #include <QDialog>
 
@@ -55,9 +56,9 @@ public:
     void Activate();
 
     // The current set; nothing while no set exists.
-    const items::OptionSet *currentSet() const;
+    const catalogue::OptionSet *currentSet() const;
     // The element the element dialog modifies (chosen by cmdModifyElement).
-    std::optional<items::SetElement> currentElement() const { return m_element; }
+    std::optional<catalogue::SetElement> currentElement() const { return m_element; }
     // What a dialog that stored a set tells the window: the set the next
     // activation makes current while isChange holds.
     void noteStoredSet(int code) { m_lastStoredSet = code; }
@@ -97,17 +98,17 @@ private:
     void showCurrentSet();
     void updateElementButtons();
     // The element of the current set whose text is the selected entry's.
-    std::optional<items::SetElement> selectedElement() const;
+    std::optional<catalogue::SetElement> selectedElement() const;
     // Shows a dialog it opened, then activates again, as the window does
     // when the dialog closes.
     void openChild(QDialog &dialog);
 
     db::Database &m_db;
     int m_itemCode;
-    std::vector<items::OptionSet> m_sets;
+    std::vector<catalogue::OptionSet> m_sets;
     int m_current = -1;
-    std::vector<items::SetElement> m_elements;
-    std::optional<items::SetElement> m_element;
+    std::vector<catalogue::SetElement> m_elements;
+    std::optional<catalogue::SetElement> m_element;
     int m_lastStoredSet = 0;
 };
 

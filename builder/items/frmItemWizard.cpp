@@ -6,6 +6,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/OrderData.h"
 #include "catalogue-db/RtfText.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
@@ -316,7 +317,7 @@ bool frmItemWizard::loadSelectedItem()
     if (!m_state.gDB)
         return false;
     const auto edit = items::ReadItemForEditing(*m_state.gDB, code, temporaryPicturePath());
-    const auto order = items::ReadOrderInformation(*m_state.gDB, code);
+    const auto order = catalogue::ReadOrderInformation(*m_state.gDB, code);
     if (!edit || !order) {
         showError(!edit ? edit.error() : order.error());
         return false;
@@ -332,7 +333,7 @@ bool frmItemWizard::loadSelectedItem()
         return false;
     }
     const items::ItemEdit &item = *edit.value();
-    const items::HtmlSearchData web = items::ReadHtmlSearchData(*m_state.rsItem);
+    const catalogue::WebSearchFields web = items::ReadHtmlSearchData(*m_state.rsItem);
     m_itemCode = code;
     m_discountCode = order.value()->discountCode;
     txtItemName->setText(item.name);
@@ -457,7 +458,7 @@ void frmItemWizard::cmdFinish_Click()
         // web fields are written, so the save above is not undone.
         rs->requery();
         if (positionOn(rs, m_itemCode)) {
-            const items::HtmlSearchData web{txtHTMLPageTitle->text(), txtHTMLPageDesc->toPlainText(),
+            const catalogue::WebSearchFields web{txtHTMLPageTitle->text(), txtHTMLPageDesc->toPlainText(),
                                             txtHTMLPageKeywords->text()};
             if (const auto stored = items::StoreHtmlSearchData(*rs, web); !stored) {
                 showError(stored.error());

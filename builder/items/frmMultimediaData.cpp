@@ -164,7 +164,7 @@ void frmMultimediaData::Form_Load()
     LockTextBox(txtAudioFileName);
     LockTextBox(txtVideoFileName);
 
-    items::MultimediaData d;
+    catalogue::ClipFields d;
     if (m_state.rsItem)
         d = items::ReadMultimediaData(*m_state.rsItem);
     txtAudioFileName->setText(d.audioFileName);
@@ -228,7 +228,7 @@ media::VideoPlayerHost *frmMultimediaData::loadVideoPlayer()
 
 void frmMultimediaData::cmdOK_Click()
 {
-    items::MultimediaData d;
+    catalogue::ClipFields d;
     d.audioFileName = txtAudioFileName->text();
     d.audioButtonLabel = txtAudioButtonLabel->text();
     d.audioShowPlayer = chkAudioShowPlayer->isChecked();

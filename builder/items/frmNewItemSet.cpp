@@ -93,7 +93,7 @@ frmNewItemSet::frmNewItemSet(frmItemSets &manager, bool isNew_, QWidget *parent)
     }
     setWindowTitle(QStringLiteral("Modify  Set"));
     cmdCreate->setText(QStringLiteral("&Modify"));
-    if (const items::OptionSet *set = m_manager.currentSet()) {
+    if (const catalogue::OptionSet *set = m_manager.currentSet()) {
         m_setCode = set->code;
         txtName->setText(set->name);
         txtLabel->setText(set->label);
@@ -179,7 +179,7 @@ frmNewItemSetElement::frmNewItemSetElement(frmItemSets &manager, bool isNew_, QW
     connect(cmdCreate, &QPushButton::clicked, this, &frmNewItemSetElement::cmdCreate_Click);
 
     // Form_Load
-    if (const items::OptionSet *set = m_manager.currentSet())
+    if (const catalogue::OptionSet *set = m_manager.currentSet())
         m_setCode = set->code;
     if (isNew) {
         setWindowTitle(QStringLiteral("New Element"));

@@ -5,6 +5,7 @@
 #include "builder/items/frmItemDiscounts.h"
 #include "builder/items/frmItemSets.h"
 #include "builder/state/BuilderState.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -113,7 +114,7 @@ void frmOrderInformation::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
     if (m_state.gDB) {
-        const auto read = items::ReadOrderInformation(*m_state.gDB, m_itemCode);
+        const auto read = catalogue::ReadOrderInformation(*m_state.gDB, m_itemCode);
         if (!read)
             showError(read.error());
         else if (read.value())
@@ -135,12 +136,12 @@ void frmOrderInformation::displayItemSets()
     listItemSetUsed->clear();
     if (!m_state.gDB)
         return;
-    const auto links = items::ItemSetLinks(*m_state.gDB, m_itemCode);
+    const auto links = catalogue::ItemSetLinks(*m_state.gDB, m_itemCode);
     if (!links) {
         showError(links.error());
         return;
     }
-    for (const items::ItemSetLink &link : links.value()) {
+    for (const catalogue::ItemSetLink &link : links.value()) {
         auto *entry = new QListWidgetItem(link.setName, listItemSetUsed);
         entry->setData(Qt::UserRole, link.setCode);
     }
@@ -159,7 +160,7 @@ void frmOrderInformation::displayDiscounts()
     }
     for (const items::DiscountChoice &choice : choices.value())
         comboDiscount->addItem(choice.name, choice.code);
-    const auto read = items::ReadOrderInformation(*m_state.gDB, m_itemCode);
+    const auto read = catalogue::ReadOrderInformation(*m_state.gDB, m_itemCode);
     const int stored = read && read.value() ? read.value()->discountCode : 0;
     comboDiscount->setCurrentIndex(items::DiscountChoiceIndex(choices.value(), stored));
 }

@@ -158,7 +158,7 @@ frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWid
 void frmCatalogOrderForm::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    const auto read = settings::ReadOrderFormFigures(m_db, m_catalogCode);
+    const auto read = settings::ExistingCatalogue(catalogue::ReadOrderFormFigures(m_db, m_catalogCode));
     if (!read) {
         m_loadError = read.error();
         return;
@@ -181,7 +181,7 @@ int frmCatalogOrderForm::exec()
 
 void frmCatalogOrderForm::cmdOK_Click()
 {
-    const settings::OrderFormFigures figures = settings::FiguresFromBoxes(
+    const catalogue::OrderFormFigures figures = catalogue::FiguresFromBoxes(
         {txtTitle->text(), txtOtherRate->text(), txtTaxesRate->text(), txtShipCostBaseAmount->text()});
     if (const auto stored = settings::StoreOrderFormFigures(m_db, m_catalogCode, figures); !stored) {
         // Nothing was written; the dialog stays open so the user can cancel.

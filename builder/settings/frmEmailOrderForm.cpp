@@ -67,7 +67,7 @@ frmEmailOrderForm::frmEmailOrderForm(db::Database &db, int catalogCode, QWidget 
 void frmEmailOrderForm::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    const auto read = settings::ReadOrderEmail(m_db, m_catalogCode);
+    const auto read = settings::ExistingCatalogue(catalogue::ReadOrderEmail(m_db, m_catalogCode));
     if (!read) {
         m_loadError = read.error();
         return;
@@ -102,15 +102,15 @@ void frmEmailOrderForm::cmdOK_Click()
 {
     if (m_readOnly)
         return;
-    const settings::OrderEmail typed{txtEmailAddress->text(), txtEmailSubject->text(), txtEmailText->toPlainText()};
+    const catalogue::OrderEmail typed{txtEmailAddress->text(), txtEmailSubject->text(), txtEmailText->toPlainText()};
     const auto stored = settings::StoreOrderEmail(m_db, m_catalogCode, typed);
     if (!stored) {
         // Nothing was written; the dialog stays open.
         ReportOrderFormFailure(stored.error());
         return;
     }
-    if (stored.value() != settings::AddressCheck::Ok) {
-        ui::current().message(settings::addressCheckText(stored.value()), ui::Icon::Exclamation);
+    if (stored.value() != catalogue::AddressCheck::Ok) {
+        ui::current().message(catalogue::addressCheckText(stored.value()), ui::Icon::Exclamation);
         txtEmailAddress->setFocus();
         txtEmailAddress->selectAll();
         return;

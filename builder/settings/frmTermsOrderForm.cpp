@@ -56,7 +56,7 @@ frmTermsOrderForm::frmTermsOrderForm(db::Database &db, int catalogCode, QWidget 
 void frmTermsOrderForm::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    const auto read = settings::ReadTerms(m_db, m_catalogCode);
+    const auto read = settings::ExistingCatalogue(catalogue::ReadTerms(m_db, m_catalogCode));
     if (!read) {
         m_loadError = read.error();
         return;

@@ -5,7 +5,6 @@
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QBuffer>
-#include <QProcess>
 #include <QTest>
 
 #include <optional>
@@ -41,7 +40,6 @@ private slots:
     void fullDiskIsNamed();
     void fieldPictures();
     void failedSaveTellsNobody();
-    void waitForProcess();
 
 private:
     QTemporaryDir m_dir;
@@ -246,17 +244,6 @@ void TestFileHelpers::failedSaveTellsNobody()
 
     // The library said nothing to the user; that is the caller's choice.
     QVERIFY(ui.messages.isEmpty());
-}
-
-void TestFileHelpers::waitForProcess()
-{
-    QProcess process;
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 3")});
-    QCOMPARE(WaitForProcess(process), 3);
-
-    QProcess missing;
-    missing.start(QStringLiteral("/no/such/program"), {});
-    QCOMPARE(WaitForProcess(missing), -1);
 }
 
 QTEST_GUILESS_MAIN(TestFileHelpers)

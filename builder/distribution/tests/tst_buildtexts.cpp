@@ -13,8 +13,6 @@
 using namespace kv;
 using build::OwnershipName;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -48,8 +46,6 @@ private slots:
     void buildReadsAndChecksTheFirstRow_data();
     void buildReadsAndChecksTheFirstRow();
 
-    void saverPathReplaced_data();
-    void saverPathReplaced();
     void saverCopyCustomisedTemplateUntouched();
     void saverCopyRefusals_data();
     void saverCopyRefusals();
@@ -201,40 +197,6 @@ void TestBuildTexts::buildReadsAndChecksTheFirstRow()
              expected);
 }
 
-void TestBuildTexts::saverPathReplaced_data()
-{
-    QTest::addColumn<QString>("templateText");
-    QTest::addColumn<std::optional<QString>>("installFolder");
-    QTest::addColumn<QString>("expected");
-    const QString line = QStringLiteral("[Saver]\r\nDatabase=%1\r\nDelay=5\r\n");
-    const QString original = QStringLiteral("C:\\Program Files\\RovezorIdoraz\\main.mdb");
-    QTest::newRow("install folder") << line.arg(original) << std::optional<QString>(QStringLiteral("Acme Toys"))
-                                    << line.arg(QStringLiteral("C:\\Program Files\\Acme Toys\\main.mdb"));
-    QTest::newRow("trimmed") << line.arg(original) << std::optional<QString>(QStringLiteral("  Acme Toys "))
-                             << line.arg(QStringLiteral("C:\\Program Files\\Acme Toys\\main.mdb"));
-    QTest::newRow("blanks only are not empty")
-        << line.arg(original) << std::optional<QString>(QStringLiteral("   "))
-        << line.arg(QStringLiteral("C:\\Program Files\\\\main.mdb"));
-    QTest::newRow("empty folder: unchanged") << line.arg(original) << std::optional<QString>(QString())
-                                             << line.arg(original);
-    QTest::newRow("no company row: unchanged") << line.arg(original) << std::optional<QString>() << line.arg(original);
-    QTest::newRow("other letter case, every occurrence")
-        << QStringLiteral("a=c:\\program files\\rovezoridoraz\\MAIN.MDB\r\nb=%1\r\n").arg(original)
-        << std::optional<QString>(QStringLiteral("Acme"))
-        << QStringLiteral("a=C:\\Program Files\\Acme\\main.mdb\r\nb=C:\\Program Files\\Acme\\main.mdb\r\n");
-    QTest::newRow("without the path: unchanged") << QStringLiteral("Delay=5\r\n")
-                                                 << std::optional<QString>(QStringLiteral("Acme"))
-                                                 << QStringLiteral("Delay=5\r\n");
-}
-
-void TestBuildTexts::saverPathReplaced()
-{
-    QFETCH(QString, templateText);
-    QFETCH(std::optional<QString>, installFolder);
-    QFETCH(QString, expected);
-    QCOMPARE(build::CustomizeSaverSettings(templateText, installFolder), expected);
-}
-
 void TestBuildTexts::saverCopyCustomisedTemplateUntouched()
 {
     const QDir root(m_dir->path());
@@ -299,11 +261,6 @@ void TestBuildTexts::autorunFile()
                                 "icon=KestovarViewer,0\r\n"
                                 "label=Kestovar Viewer\r\n";
     QCOMPARE(build::AutorunText().toUtf8(), expected);
-    const QString folder = m_dir->path();
-    QVERIFY(writeBytes(QDir(folder).filePath(QStringLiteral("autorun.inf")), "old text"));
-    QVERIFY(build::WriteAutorunFile(folder));
-    QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("autorun.inf"))), expected);
-    QVERIFY(!build::WriteAutorunFile(QDir(folder).filePath(QStringLiteral("missing"))));
 }
 
 void TestBuildTexts::emptyTableGivesDefaults()

@@ -4,6 +4,7 @@
 #include "builder/items/frmNewItemSet.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 
@@ -118,8 +119,8 @@ void TestItemSets::addElement(int set, const QString &text)
 QStringList TestItemSets::setNames()
 {
     QStringList names;
-    const auto sets = items::ListOptionSets(*m_state->gDB);
-    for (const items::OptionSet &set : sets.value())
+    const auto sets = catalogue::ListOptionSets(*m_state->gDB);
+    for (const catalogue::OptionSet &set : sets.value())
         names << set.name + QLatin1Char('|') + set.label;
     return names;
 }
@@ -127,8 +128,8 @@ QStringList TestItemSets::setNames()
 QStringList TestItemSets::elementsOf(int set)
 {
     QStringList texts;
-    const auto elements = items::ListSetElements(*m_state->gDB, set);
-    for (const items::SetElement &element : elements.value())
+    const auto elements = catalogue::ListSetElements(*m_state->gDB, set);
+    for (const catalogue::SetElement &element : elements.value())
         texts << element.text;
     return texts;
 }

@@ -90,7 +90,7 @@ void TestItemTexts::searchDataOfEachRecord()
     QVERIFY(rs.requery());
     QVERIFY(rs.findFirst(QStringLiteral("Code = ?"), {code}));
 
-    const HtmlSearchData read = ReadHtmlSearchData(rs);
+    const catalogue::WebSearchFields read = ReadHtmlSearchData(rs);
     QCOMPARE(read.title, QStringLiteral("Old title"));
     QCOMPARE(read.description, QStringLiteral("Old words"));
     QCOMPARE(read.keywords, QString());
@@ -113,7 +113,7 @@ void TestItemTexts::nullFieldsReadEmptyAndStoreEmpty()
 {
     db::Recordset &rs = *m_state->rsItem;
     QVERIFY(rs.findFirst(QStringLiteral("Code = ?"), {m_item}));
-    const HtmlSearchData read = ReadHtmlSearchData(rs);
+    const catalogue::WebSearchFields read = ReadHtmlSearchData(rs);
     QVERIFY(read.title.isEmpty() && read.description.isEmpty() && read.keywords.isEmpty());
     QVERIFY(StoreHtmlSearchData(rs, {QString(), QStringLiteral("   "), QString()}));
     const QVariant stored =

@@ -8,7 +8,7 @@
 #include <memory>
 
 using namespace kv;
-using items::MultimediaData;
+using MultimediaData = catalogue::ClipFields;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "builder/items/frmOrderInformation.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/OrderData.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -405,7 +406,7 @@ void TestOrderDialogs::newSchemeIsShownAndSavedOnOk()
     QVERIFY(field(QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?"), {trade}).isNull());
 
     w.cmdOK->click();
-    const auto scheme = items::ReadDiscountScheme(*m_state->gDB, trade);
+    const auto scheme = catalogue::ReadDiscountScheme(*m_state->gDB, trade);
     QVERIFY(scheme && scheme.value());
     const discount::StoredLadder &ladder = scheme.value()->ladder;
     QCOMPARE(ladder.to, (std::array<QString, 5>{QStringLiteral("+"), QStringLiteral("0"), QStringLiteral("0"),

@@ -2,6 +2,7 @@
 #include "builder/items/ItemRecords.h"
 #include "builder/items/OptionSets.h"
 #include "builder/items/OrderInformation.h"
+#include "catalogue-db/OrderData.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"
 
@@ -303,8 +304,8 @@ void TestOrderRecords::sameElementInTwoSets()
     QVERIFY(items::AddSetElement(*m_db, m_set, QStringLiteral("Large"))->stored());
     QVERIFY(items::AddSetElement(*m_db, colour->code, QStringLiteral("large"))->stored());
     QCOMPARE(items::AddSetElement(*m_db, colour->code, QStringLiteral("LARGE"))->check, NameCheck::Duplicate);
-    const auto sizes = items::ListSetElements(*m_db, m_set);
-    const auto colours = items::ListSetElements(*m_db, colour->code);
+    const auto sizes = catalogue::ListSetElements(*m_db, m_set);
+    const auto colours = catalogue::ListSetElements(*m_db, colour->code);
     QVERIFY(sizes && colours);
     QCOMPARE(sizes->size(), std::size_t(1));
     QCOMPARE(sizes->front().text, QStringLiteral("Large"));
@@ -400,7 +401,7 @@ void TestOrderRecords::ladderStoredAndRead()
 {
     const auto made = items::CreateDiscountScheme(*m_db, QStringLiteral(" Bulk "), QStringLiteral(" Buy more "));
     QVERIFY(made && made->stored());
-    auto scheme = items::ReadDiscountScheme(*m_db, made->code);
+    auto scheme = catalogue::ReadDiscountScheme(*m_db, made->code);
     QVERIFY(scheme && scheme->has_value());
     QCOMPARE(scheme.value()->name, QStringLiteral("Bulk"));
     QCOMPARE(scheme.value()->label, QStringLiteral("Buy more"));
@@ -415,7 +416,7 @@ void TestOrderRecords::ladderStoredAndRead()
     boxes[1].value = QStringLiteral("11");
     QVERIFY(items::StoreDiscountLadder(*m_db, made->code, boxes, true));
 
-    scheme = items::ReadDiscountScheme(*m_db, made->code);
+    scheme = catalogue::ReadDiscountScheme(*m_db, made->code);
     QVERIFY(scheme && scheme->has_value());
     QCOMPARE(scheme.value()->displayAsPrice, true);
     discount::StoredLadder expected;
@@ -432,7 +433,7 @@ void TestOrderRecords::ladderStoredAndRead()
     const auto gone = items::StoreDiscountLadder(*m_db, made->code + 100, boxes, true);
     QVERIFY(!gone);
     QCOMPARE(gone.error().number, int(db::ErrRecordDeleted));
-    QVERIFY(items::ReadDiscountScheme(*m_db, made->code + 100)->has_value() == false);
+    QVERIFY(catalogue::ReadDiscountScheme(*m_db, made->code + 100)->has_value() == false);
 }
 
 void TestOrderRecords::emptyStepStoresNothing()
@@ -447,7 +448,7 @@ void TestOrderRecords::emptyStepStoresNothing()
     QVERIFY(!result);
     QCOMPARE(result.error().number, discount::kErrEmptyLadderStep);
     QVERIFY(result.error().description.contains(QStringLiteral("at least 11")));
-    QCOMPARE(items::ReadDiscountScheme(*m_db, made->code).value()->ladder, discount::StoredLadder{});
+    QCOMPARE(catalogue::ReadDiscountScheme(*m_db, made->code).value()->ladder, discount::StoredLadder{});
 }
 
 void TestOrderRecords::findSchemeByName()
@@ -458,7 +459,7 @@ void TestOrderRecords::findSchemeByName()
     QCOMPARE(items::FindDiscountScheme(*m_db, QStringLiteral("trade's")).value(), trade->code);
     QCOMPARE(items::FindDiscountScheme(*m_db, QStringLiteral("Bulk")).value(), bulk->code);
     QCOMPARE(items::FindDiscountScheme(*m_db, QStringLiteral("Retail")).value(), 0);
-    const auto list = items::ListDiscountSchemes(*m_db);
+    const auto list = catalogue::ListDiscountSchemes(*m_db);
     QVERIFY(list);
     QCOMPARE(list->size(), std::size_t(2));
     QCOMPARE(list->at(1).name, QStringLiteral("Trade's"));
@@ -499,14 +500,14 @@ void TestOrderRecords::shipping()
                  qPrintable(result.error().description));
     }
     // A refusal writes neither field.
-    const auto info = items::ReadOrderInformation(*m_db, m_item);
+    const auto info = catalogue::ReadOrderInformation(*m_db, m_item);
     QVERIFY(info && info->has_value());
     QCOMPARE(info.value()->shippingText, readBack);
     QCOMPARE(info.value()->discountCode, stored ? scheme->code : 0);
     QCOMPARE(field(*m_db, QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(),
              shipping);
     // The other item is untouched.
-    QCOMPARE(items::ReadOrderInformation(*m_db, m_other).value()->discountCode, 0);
+    QCOMPARE(catalogue::ReadOrderInformation(*m_db, m_other).value()->discountCode, 0);
 }
 
 void TestOrderRecords::orderInformationOfItemGone()
@@ -514,10 +515,10 @@ void TestOrderRecords::orderInformationOfItemGone()
     const auto stored = items::StoreOrderInformation(*m_db, m_other + 100, QStringLiteral("5"), 0);
     QVERIFY(!stored);
     QCOMPARE(stored.error().number, int(db::ErrRecordDeleted));
-    QVERIFY(!items::ReadOrderInformation(*m_db, m_other + 100)->has_value());
+    QVERIFY(!catalogue::ReadOrderInformation(*m_db, m_other + 100)->has_value());
     // A Null shipping cost reads as an empty box.
     QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = NULL WHERE Code = ?"), {m_item}));
-    QCOMPARE(items::ReadOrderInformation(*m_db, m_item).value()->shippingText, QString());
+    QCOMPARE(catalogue::ReadOrderInformation(*m_db, m_item).value()->shippingText, QString());
 }
 
 void TestOrderRecords::discountChoices()
@@ -551,7 +552,7 @@ void TestOrderRecords::itemSetLinks()
 
     const auto names = [&] {
         QStringList out;
-        const auto links = items::ItemSetLinks(*m_db, m_item);
+        const auto links = catalogue::ItemSetLinks(*m_db, m_item);
         for (const auto &l : links.value())
             out << l.setName;
         return out;
@@ -563,7 +564,7 @@ void TestOrderRecords::itemSetLinks()
     QCOMPARE(items::RemoveItemSetLink(*m_db, m_item, m_set).value(), false);
     QCOMPARE(names(), QStringList{QStringLiteral("Colour")});
     // The other item's link stays.
-    QCOMPARE(items::ItemSetLinks(*m_db, m_other)->size(), std::size_t(1));
+    QCOMPARE(catalogue::ItemSetLinks(*m_db, m_other)->size(), std::size_t(1));
 }
 
 void TestOrderRecords::linkToSetGoneRefused()

@@ -400,7 +400,7 @@ void TestCatalogOrderForm::emailAddressRefusedWithMessage()
     dialog.cmdOK->click();
     QVERIFY(dialog.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
-    QCOMPARE(m_ui->messages[0].text, settings::addressCheckText(settings::AddressCheck::LeadingDash));
+    QCOMPARE(m_ui->messages[0].text, catalogue::addressCheckText(catalogue::AddressCheck::LeadingDash));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Exclamation);
     QVERIFY(dialog.txtEmailAddress->hasFocus());
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("old@example.com"));

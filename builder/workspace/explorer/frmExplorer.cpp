@@ -3,7 +3,6 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
-#include "builder/workspace/explorer/ThumbnailStorage.h"
 #include "catalogue-db/ItemListModel.h"
 #include "platform/ui/UserInterface.h"
 
@@ -361,11 +360,6 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
     s.rsSpare = pages->releaseQuery();
     if (m_listModel->rowCount() > 0)
         node->setIcon(0, ImageList1[CtgOpen]);
-}
-
-void frmExplorer::InsertImage(bool isInsert)
-{
-    kv::InsertImage(m_state, isInsert);
 }
 
 void frmExplorer::selectionToCodes(const QString &key)

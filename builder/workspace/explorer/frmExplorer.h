@@ -70,7 +70,6 @@ public:
     int listEntryCount() const override;
 
     void GetCategorySettings();
-    void InsertImage(bool isInsert);
     void ListView1_DblClick();
     // True when one of the pop-up menu's seven commands is enabled.
     bool checkPOP() const;

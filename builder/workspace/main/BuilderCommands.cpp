@@ -17,7 +17,7 @@
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
-#include "builder/workspace/explorer/ThumbnailStorage.h"
+#include "catalogue-db/Thumbnails.h"
 #include "builder/workspace/transfer/TransferCommands.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/clipboard/frmImageInfo.h"

@@ -1,0 +1,43 @@
+#include "catalogue-db/ClipFields.h"
+
+namespace kv::catalogue {
+
+namespace {
+
+bool ticked(db::Recordset &rs, const QString &field)
+{
+    const QVariant v = rs.value(field);
+    return !v.isNull() && v.toBool();
+}
+
+} // namespace
+
+ClipFields ClipFieldsOfRow(db::Recordset &rs)
+{
+    ClipFields d;
+    d.audioFileName = rs.text(QStringLiteral("mmaudiofilename"));
+    d.audioButtonLabel = rs.text(QStringLiteral("mmaudiobuttonlabel"));
+    d.audioShowPlayer = ticked(rs, QStringLiteral("mmaudioshowplayer"));
+    d.videoFileName = rs.text(QStringLiteral("mmvideofilename"));
+    d.videoButtonLabel = rs.text(QStringLiteral("mmvideobuttonlabel"));
+    d.videoShowPlayer = ticked(rs, QStringLiteral("mmvideoshowplayer"));
+    d.videoFullScreen = ticked(rs, QStringLiteral("mmvideofullscreen"));
+    d.incCDROM = ticked(rs, QStringLiteral("mminccdrom"));
+    d.incHTML = ticked(rs, QStringLiteral("mminchtml"));
+    return d;
+}
+
+Result<std::optional<ClipFields>> ReadClipFields(db::Database &db, int itemCode)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT mmaudiofilename, mmaudiobuttonlabel, mmaudioshowplayer, "
+                                              "mmvideofilename, mmvideobuttonlabel, mmvideoshowplayer, "
+                                              "mmvideofullscreen, mminccdrom, mminchtml FROM ItemMaster WHERE Code = ?"),
+                               {itemCode}, db::RecordsetType::Snapshot);
+    if (!rs)
+        return db.lastError();
+    if (!rs->hasCurrent())
+        return std::optional<ClipFields>();
+    return std::optional<ClipFields>(ClipFieldsOfRow(*rs));
+}
+
+} // namespace kv::catalogue

@@ -1,0 +1,68 @@
+#pragma once
+
+// The screen saver's settings file "RevOriro.ini": the build customises a
+// copy of the template for a catalogue's install folder, and the saver reads
+// the copy it is given.
+//
+// The file is eleven lines read by position, each ended by CR LF; the
+// bracketed headers and the empty lines between the entries are not checked:
+//
+//    1  [Database Path]       2  the database file's full path
+//    4  [Catalog Code]        5  a catalogue code (read back, not shown)
+//    7  [Time Interval]       8  the slide interval in seconds, as typed
+//   10  [Show Item Label]    11  True or False: whether the item's name shows
+//
+// The template names the database at "C:\Program Files\RovezorIdoraz\main.mdb";
+// a build's copy names it under the install folder instead. The template
+// itself is never written: the build customises a copy in its own staging
+// folder, so a build that fails or is stopped half way cannot leave the
+// template changed.
+
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kv::saver {
+
+inline constexpr char kSaverSettingsFileName[] = "RevOriro.ini";
+
+// The database path the template holds, and the folder its replacement
+// starts with: always "C:\Program Files\", whatever folder the setup program
+// installs into.
+QString saverTemplateDatabasePath(); // "C:\Program Files\RovezorIdoraz\main.mdb"
+
+// The customised text: when `installFolder` is given and not empty, every
+// occurrence of the template's path, letter case aside, becomes
+// "C:\Program Files\" + the folder trimmed + "\main.mdb"; the rest of the
+// text passes unchanged. A folder of blanks only is not empty and gives
+// "C:\Program Files\\main.mdb".
+QString CustomizeSaverSettings(const QString &templateText, const std::optional<QString> &installFolder);
+
+// Reads the template in `templateFolder` and writes the customised copy under
+// the same name into `copyFolder`, which must exist and differ from
+// `templateFolder`; returns the copy's path. A missing or unreadable template
+// is an error that names it.
+Result<QString> WriteCustomizedSaverSettings(const QString &templateFolder, const QString &copyFolder,
+                                             const std::optional<QString> &installFolder);
+
+struct SaverSettings {
+    QString databasePath;    // line 2, as it stands
+    qint32 catalogCode = 0;  // line 5
+    int intervalSeconds = 0; // line 8 as whole seconds, halves rounded to even (2.5 is 2)
+    bool showItemLabel = false;
+    bool operator==(const SaverSettings &) const = default;
+};
+
+// The settings in a file's text. Fewer than eleven lines, a line 5 or 8 that
+// is no number (or too large for its field) or a line 11 that is neither True
+// nor False (letter case aside) is an error naming the line. Lines may end in
+// CR LF or LF; lines after the eleventh are ignored.
+Result<SaverSettings> ParseSaverSettings(const QString &text);
+
+// The settings file at `path`: a missing or unreadable file is an error that
+// names it, a damaged one as ParseSaverSettings says, also naming the file.
+Result<SaverSettings> ReadSaverSettings(const QString &path);
+
+} // namespace kv::saver

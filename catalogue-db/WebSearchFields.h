@@ -1,0 +1,35 @@
+#pragma once
+
+// The web page search fields of a catalogue, category or item: the page
+// title, description and keywords that the web site generator writes into
+// the page's head. The three fields have the same names in CatalogMaster,
+// CategoryMaster and ItemMaster. The builder's dialogs write them
+// (builder/items/HtmlSearchRecords.h).
+
+#include "platform/Result.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kv::catalogue {
+
+enum class SearchFieldsOf { Catalogue, Category, Item };
+
+struct WebSearchFields {
+    QString title;
+    QString description;
+    QString keywords;
+    bool operator==(const WebSearchFields &) const = default;
+};
+
+// The three fields of the row `rs` stands on (it must have a current row),
+// each trimmed; Null reads as empty.
+WebSearchFields WebSearchFieldsOfRow(db::Recordset &rs);
+
+// The fields of the catalogue, category or item with this Code; nothing when
+// there is no such row.
+Result<std::optional<WebSearchFields>> ReadWebSearchFields(db::Database &db, SearchFieldsOf record, int code);
+
+} // namespace kv::catalogue
