@@ -1,16 +1,99 @@
 #include "catalogue-db/CatalogueReads.h"
 
+#include <utility>
+
 namespace kv::catalogue {
 
 namespace {
 
-std::unique_ptr<db::Recordset> rowOf(db::Database &db, const char *table, int code)
+// The fields of the row a recordset stands on, with the first failure kept:
+// each field read clears the recordset's error, so it is taken after every read.
+class RowFields
 {
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE Code = ?").arg(QLatin1StringView(table)),
-                               {code}, db::RecordsetType::Snapshot);
-    if (!rs || rs->eof())
-        return nullptr;
-    return rs;
+public:
+    explicit RowFields(db::Recordset &rs) : m_rs(rs) {}
+    QVariant value(const QString &name)
+    {
+        QVariant v = m_rs.value(name);
+        if (!m_error && m_rs.lastError())
+            m_error = m_rs.lastError();
+        return v;
+    }
+    QString text(const QString &name) { return value(name).toString(); }
+    const Error &error() const { return m_error; }
+
+private:
+    db::Recordset &m_rs;
+    Error m_error;
+};
+
+// The first row of `sql`, made into a T by `make`; nullopt when there is none.
+template <typename Make>
+auto firstRow(db::Database &db, const QString &sql, const QVariantList &params, Make make)
+    -> Result<std::optional<decltype(make(std::declval<RowFields &>()))>>
+{
+    using T = decltype(make(std::declval<RowFields &>()));
+    auto rs = db.openRecordset(sql, params, db::RecordsetType::Snapshot);
+    if (!rs)
+        return db.lastError();
+    if (rs->eof())
+        return std::optional<T>();
+    RowFields fields(*rs);
+    T value = make(fields);
+    if (fields.error())
+        return fields.error();
+    return std::optional<T>(std::move(value));
+}
+
+// The row of `table` whose Code is `code`.
+template <typename Make>
+auto rowOf(db::Database &db, const char *table, int code, Make make)
+{
+    return firstRow(db, QStringLiteral("SELECT * FROM %1 WHERE Code = ?").arg(QLatin1StringView(table)), {code},
+                    make);
+}
+
+// Every row of `sql` as a list entry: the text of `textField` and the Code.
+Result<QList<ListEntry>> listOf(db::Database &db, const QString &sql, const QVariantList &params,
+                                const QString &textField)
+{
+    QList<ListEntry> list;
+    auto rs = db.openRecordset(sql, params, db::RecordsetType::Snapshot);
+    if (!rs)
+        return db.lastError();
+    for (; !rs->eof(); rs->moveNext()) {
+        RowFields fields(*rs);
+        ListEntry entry{fields.text(textField), fields.value(QStringLiteral("Code")).toInt()};
+        if (fields.error())
+            return fields.error();
+        list.append(entry);
+    }
+    return list;
+}
+
+CompanyTexts companyOf(RowFields &row, const char *nameField, const char *internetField)
+{
+    return {row.text(QLatin1String(nameField)),         row.text(QStringLiteral("address")),
+            row.text(QStringLiteral("telephone")),      row.text(QStringLiteral("fax")),
+            row.text(QStringLiteral("email")),          row.text(QLatin1String(internetField))};
+}
+
+CategorySettings settingsOf(RowFields &row)
+{
+    CategorySettings s;
+    s.thumbsize = row.value(QStringLiteral("thumbsize")).toInt();
+    s.sortby = row.value(QStringLiteral("sortby")).toInt();
+    s.display = row.value(QStringLiteral("display")).toInt();
+    s.order = row.value(QStringLiteral("Order")).toBool();
+    s.printborder = row.value(QStringLiteral("printborder")).toBool();
+    s.printcitemdetails = row.value(QStringLiteral("printcitemdetails")).toBool();
+    s.printcitemtext = row.value(QStringLiteral("printcitemtext")).toBool();
+    s.printcallowwhole = row.value(QStringLiteral("printcallowwhole")).toBool();
+    s.printctitle = row.value(QStringLiteral("printctitle")).toBool();
+    s.printcitemsperpage = row.value(QStringLiteral("printcitemsperpage")).toInt();
+    s.printpallowwhole = row.value(QStringLiteral("printpallowwhole")).toBool();
+    s.printptitle = row.value(QStringLiteral("printptitle")).toBool();
+    return s;
 }
 
 } // namespace
@@ -79,26 +162,18 @@ CompanyTexts CompanyTexts::trimmed() const
             internet.trimmed()};
 }
 
-std::optional<CompanyTexts> ReadCompanyDefaults(db::Database &db)
+Result<std::optional<CompanyTexts>> ReadCompanyDefaults(db::Database &db)
 {
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CompanyDefault ORDER BY Code"), {},
-                               db::RecordsetType::Snapshot);
-    if (!rs || rs->eof())
-        return std::nullopt;
-    return CompanyTexts{rs->text(QStringLiteral("Name")),      rs->text(QStringLiteral("address")),
-                        rs->text(QStringLiteral("telephone")), rs->text(QStringLiteral("fax")),
-                        rs->text(QStringLiteral("email")),     rs->text(QStringLiteral("internet"))};
+    return firstRow(db, QStringLiteral("SELECT * FROM CompanyDefault ORDER BY Code"), {},
+                    [](RowFields &row) { return companyOf(row, "Name", "internet"); });
 }
 
-std::optional<CompanyTexts> ReadCatalogueCompany(db::Database &db, int catalogCode, bool trimmed)
+Result<std::optional<CompanyTexts>> ReadCatalogueCompany(db::Database &db, int catalogCode, bool trimmed)
 {
-    auto rs = rowOf(db, "CatalogMaster", catalogCode);
-    if (!rs)
-        return std::nullopt;
-    CompanyTexts t{rs->text(QStringLiteral("compname")),  rs->text(QStringLiteral("address")),
-                   rs->text(QStringLiteral("telephone")), rs->text(QStringLiteral("fax")),
-                   rs->text(QStringLiteral("email")),     rs->text(QStringLiteral("internetaddress"))};
-    return trimmed ? t.trimmed() : t;
+    return rowOf(db, "CatalogMaster", catalogCode, [trimmed](RowFields &row) {
+        const CompanyTexts t = companyOf(row, "compname", "internetaddress");
+        return trimmed ? t.trimmed() : t;
+    });
 }
 
 const QStringList &CategorySettingNames()
@@ -132,111 +207,80 @@ CategorySettings FactoryCategorySettings()
     return s;
 }
 
-std::optional<CategorySettings> ReadDefaultCategorySettings(db::Database &db)
+Result<std::optional<CategorySettings>> ReadDefaultCategorySettings(db::Database &db)
 {
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CompanyDefault ORDER BY Code"), {},
-                               db::RecordsetType::Snapshot);
-    if (!rs || rs->eof())
-        return std::nullopt;
-    return CategorySettingsOfRow(*rs);
+    return firstRow(db, QStringLiteral("SELECT * FROM CompanyDefault ORDER BY Code"), {}, settingsOf);
 }
 
-CategorySettings CategorySettingsOfRow(db::Recordset &rs)
+Result<CategorySettings> CategorySettingsOfRow(db::Recordset &rs)
 {
-    CategorySettings s;
-    s.thumbsize = rs.value(QStringLiteral("thumbsize")).toInt();
-    s.sortby = rs.value(QStringLiteral("sortby")).toInt();
-    s.display = rs.value(QStringLiteral("display")).toInt();
-    s.order = rs.value(QStringLiteral("Order")).toBool();
-    s.printborder = rs.value(QStringLiteral("printborder")).toBool();
-    s.printcitemdetails = rs.value(QStringLiteral("printcitemdetails")).toBool();
-    s.printcitemtext = rs.value(QStringLiteral("printcitemtext")).toBool();
-    s.printcallowwhole = rs.value(QStringLiteral("printcallowwhole")).toBool();
-    s.printctitle = rs.value(QStringLiteral("printctitle")).toBool();
-    s.printcitemsperpage = rs.value(QStringLiteral("printcitemsperpage")).toInt();
-    s.printpallowwhole = rs.value(QStringLiteral("printpallowwhole")).toBool();
-    s.printptitle = rs.value(QStringLiteral("printptitle")).toBool();
+    RowFields fields(rs);
+    const CategorySettings s = settingsOf(fields);
+    if (fields.error())
+        return fields.error();
     return s;
 }
 
-std::optional<CategorySettings> ReadCategorySettings(db::Database &db, int categoryCode)
+Result<std::optional<CategorySettings>> ReadCategorySettings(db::Database &db, int categoryCode)
 {
-    auto rs = rowOf(db, "CategoryMaster", categoryCode);
-    if (!rs)
-        return std::nullopt;
-    return CategorySettingsOfRow(*rs);
+    return rowOf(db, "CategoryMaster", categoryCode, settingsOf);
 }
 
-std::optional<CatalogueDetails> ReadCatalogueDetails(db::Database &db, int catalogCode)
+Result<std::optional<CatalogueDetails>> ReadCatalogueDetails(db::Database &db, int catalogCode)
 {
-    auto rs = rowOf(db, "CatalogMaster", catalogCode);
-    if (!rs)
-        return std::nullopt;
-    return CatalogueDetails{rs->text(QStringLiteral("catalogname")).trimmed(),
-                            rs->text(QStringLiteral("bannerimage")).trimmed(),
-                            rs->text(QStringLiteral("LogoImage")).trimmed(),
-                            rs->value(QStringLiteral("allowcopy")).toBool()};
+    return rowOf(db, "CatalogMaster", catalogCode, [](RowFields &row) {
+        return CatalogueDetails{row.text(QStringLiteral("catalogname")).trimmed(),
+                                row.text(QStringLiteral("bannerimage")).trimmed(),
+                                row.text(QStringLiteral("LogoImage")).trimmed(),
+                                row.value(QStringLiteral("allowcopy")).toBool()};
+    });
 }
 
-std::optional<CategoryDetails> ReadCategoryDetails(db::Database &db, int categoryCode)
+Result<std::optional<CategoryDetails>> ReadCategoryDetails(db::Database &db, int categoryCode)
 {
-    auto rs = rowOf(db, "CategoryMaster", categoryCode);
-    if (!rs)
-        return std::nullopt;
-    return CategoryDetails{rs->text(QStringLiteral("CategoryName")).trimmed(),
-                           rs->text(QStringLiteral("CategoryDetails")).trimmed(),
-                           rs->text(QStringLiteral("LogoImage")).trimmed(),
-                           rs->value(QStringLiteral("Protected")).toBool(),
-                           rs->text(QStringLiteral("Password")).trimmed()};
+    return rowOf(db, "CategoryMaster", categoryCode, [](RowFields &row) {
+        return CategoryDetails{row.text(QStringLiteral("CategoryName")).trimmed(),
+                               row.text(QStringLiteral("CategoryDetails")).trimmed(),
+                               row.text(QStringLiteral("LogoImage")).trimmed(),
+                               row.value(QStringLiteral("Protected")).toBool(),
+                               row.text(QStringLiteral("Password")).trimmed()};
+    });
 }
 
-std::optional<CatalogueWizardRecord> ReadCatalogueWizardRecord(db::Database &db, int catalogCode)
+Result<std::optional<CatalogueWizardRecord>> ReadCatalogueWizardRecord(db::Database &db, int catalogCode)
 {
-    auto rs = rowOf(db, "CatalogMaster", catalogCode);
-    if (!rs)
-        return std::nullopt;
-    CatalogueWizardRecord r;
-    r.name = rs->text(QStringLiteral("catalogname"));
-    r.bannerImage = rs->text(QStringLiteral("bannerimage"));
-    r.logoImage = rs->text(QStringLiteral("LogoImage"));
-    r.company = {rs->text(QStringLiteral("compname")),  rs->text(QStringLiteral("address")),
-                 rs->text(QStringLiteral("telephone")), rs->text(QStringLiteral("fax")),
-                 rs->text(QStringLiteral("email")),     rs->text(QStringLiteral("internetaddress"))};
-    r.htmlTitle = rs->text(QStringLiteral("HTMLPageTitle"));
-    r.htmlDesc = rs->text(QStringLiteral("HTMLPageDesc"));
-    r.htmlKeywords = rs->text(QStringLiteral("HTMLPageKeywords"));
-    return r;
+    return rowOf(db, "CatalogMaster", catalogCode, [](RowFields &row) {
+        CatalogueWizardRecord r;
+        r.name = row.text(QStringLiteral("catalogname"));
+        r.bannerImage = row.text(QStringLiteral("bannerimage"));
+        r.logoImage = row.text(QStringLiteral("LogoImage"));
+        r.company = companyOf(row, "compname", "internetaddress");
+        r.htmlTitle = row.text(QStringLiteral("HTMLPageTitle"));
+        r.htmlDesc = row.text(QStringLiteral("HTMLPageDesc"));
+        r.htmlKeywords = row.text(QStringLiteral("HTMLPageKeywords"));
+        return r;
+    });
 }
 
-std::optional<CategoryWizardRecord> ReadCategoryWizardRecord(db::Database &db, int categoryCode)
+Result<std::optional<CategoryWizardRecord>> ReadCategoryWizardRecord(db::Database &db, int categoryCode)
 {
-    auto rs = rowOf(db, "CategoryMaster", categoryCode);
-    if (!rs)
-        return std::nullopt;
-    return CategoryWizardRecord{rs->text(QStringLiteral("CategoryName")),  rs->text(QStringLiteral("CategoryDetails")),
-                                rs->text(QStringLiteral("LogoImage")),     rs->text(QStringLiteral("HTMLPageTitle")),
-                                rs->text(QStringLiteral("HTMLPageDesc")), rs->text(QStringLiteral("HTMLPageKeywords"))};
+    return rowOf(db, "CategoryMaster", categoryCode, [](RowFields &row) {
+        return CategoryWizardRecord{row.text(QStringLiteral("CategoryName")),  row.text(QStringLiteral("CategoryDetails")),
+                                    row.text(QStringLiteral("LogoImage")),     row.text(QStringLiteral("HTMLPageTitle")),
+                                    row.text(QStringLiteral("HTMLPageDesc")), row.text(QStringLiteral("HTMLPageKeywords"))};
+    });
 }
 
-QList<ListEntry> CatalogueList(db::Database &db)
+Result<QList<ListEntry>> CatalogueList(db::Database &db)
 {
-    QList<ListEntry> list;
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CatalogMaster ORDER BY Code"), {},
-                               db::RecordsetType::Snapshot);
-    for (; rs && !rs->eof(); rs->moveNext())
-        list.append({rs->text(QStringLiteral("catalogname")), rs->value(QStringLiteral("Code")).toInt()});
-    return list;
+    return listOf(db, QStringLiteral("SELECT * FROM CatalogMaster ORDER BY Code"), {}, QStringLiteral("catalogname"));
 }
 
-QList<ListEntry> CategoryList(db::Database &db, int catalogCode)
+Result<QList<ListEntry>> CategoryList(db::Database &db, int catalogCode)
 {
     // Ordered by Code, so the category just created is the last entry.
-    QList<ListEntry> list;
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CategoryMaster WHERE CatalogCode = ? ORDER BY Code"),
-                               {catalogCode}, db::RecordsetType::Snapshot);
-    for (; rs && !rs->eof(); rs->moveNext())
-        list.append({rs->text(QStringLiteral("CategoryName")), rs->value(QStringLiteral("Code")).toInt()});
-    return list;
+    return listOf(db, QStringLiteral("SELECT * FROM CategoryMaster WHERE CatalogCode = ? ORDER BY Code"),
+                  {catalogCode}, QStringLiteral("CategoryName"));
 }
 
 } // namespace kv::catalogue

@@ -5,6 +5,9 @@
 // fields the editors and the wizards show, and the lists of catalogues and
 // categories. Every program that shows a catalogue reads them this way; the
 // builder's rules for writing them sit on top (builder/catalogue).
+//
+// Every read returns a Result: a record that is not there is a value (nullopt,
+// an empty list), a read that failed is the error, never taken for either.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
@@ -45,10 +48,10 @@ struct CompanyTexts {
 
 // The first row of CompanyDefault by Code, as stored (not trimmed); nullopt
 // when the table is empty.
-std::optional<CompanyTexts> ReadCompanyDefaults(db::Database &db);
+Result<std::optional<CompanyTexts>> ReadCompanyDefaults(db::Database &db);
 // A catalogue's company fields, each Null read as empty; nullopt when the
 // catalogue does not exist. trimmed: as the company details dialog shows them.
-std::optional<CompanyTexts> ReadCatalogueCompany(db::Database &db, int catalogCode, bool trimmed);
+Result<std::optional<CompanyTexts>> ReadCatalogueCompany(db::Database &db, int catalogCode, bool trimmed);
 
 struct CategorySettings {
     int thumbsize = 0;
@@ -76,13 +79,14 @@ QVariantList CategorySettingValues(const CategorySettings &settings);
 // page, a whole price list; every other setting off.
 CategorySettings FactoryCategorySettings();
 // The twelve settings of the first CompanyDefault row by Code, which every new
-// category copies; nullopt when the table is empty or cannot be read.
-std::optional<CategorySettings> ReadDefaultCategorySettings(db::Database &db);
+// category copies; nullopt when the table is empty.
+Result<std::optional<CategorySettings>> ReadDefaultCategorySettings(db::Database &db);
 // The twelve settings of a category; nullopt when it does not exist.
-std::optional<CategorySettings> ReadCategorySettings(db::Database &db, int categoryCode);
+Result<std::optional<CategorySettings>> ReadCategorySettings(db::Database &db, int categoryCode);
 // The twelve settings of the row `rs` stands on: a category row or a company
-// default row, which carry the same columns.
-CategorySettings CategorySettingsOfRow(db::Recordset &rs);
+// default row, which carry the same columns. A field that cannot be read (a
+// row deleted meanwhile, a column missing, a failing read) is the error.
+Result<CategorySettings> CategorySettingsOfRow(db::Recordset &rs);
 
 // The catalogue editor's fields, each Null read as empty and trimmed.
 struct CatalogueDetails {
@@ -91,7 +95,7 @@ struct CatalogueDetails {
     QString logoImage;
     bool allowCopy = false;
 };
-std::optional<CatalogueDetails> ReadCatalogueDetails(db::Database &db, int catalogCode);
+Result<std::optional<CatalogueDetails>> ReadCatalogueDetails(db::Database &db, int catalogCode);
 
 // The category editor's fields, each Null read as empty and trimmed;
 // storedPassword is the stored value (a hash).
@@ -102,7 +106,7 @@ struct CategoryDetails {
     bool isProtected = false;
     QString storedPassword;
 };
-std::optional<CategoryDetails> ReadCategoryDetails(db::Database &db, int categoryCode);
+Result<std::optional<CategoryDetails>> ReadCategoryDetails(db::Database &db, int categoryCode);
 
 // The wizards' pages: every text as it stands (not trimmed).
 struct CatalogueWizardRecord {
@@ -114,7 +118,7 @@ struct CatalogueWizardRecord {
     QString htmlDesc;
     QString htmlKeywords;
 };
-std::optional<CatalogueWizardRecord> ReadCatalogueWizardRecord(db::Database &db, int catalogCode);
+Result<std::optional<CatalogueWizardRecord>> ReadCatalogueWizardRecord(db::Database &db, int catalogCode);
 
 struct CategoryWizardRecord {
     QString name;
@@ -124,14 +128,14 @@ struct CategoryWizardRecord {
     QString htmlDesc;
     QString htmlKeywords;
 };
-std::optional<CategoryWizardRecord> ReadCategoryWizardRecord(db::Database &db, int categoryCode);
+Result<std::optional<CategoryWizardRecord>> ReadCategoryWizardRecord(db::Database &db, int categoryCode);
 
 // Entries of the wizards' lists, ordered by Code.
 struct ListEntry {
     QString text;
     int code = 0;
 };
-QList<ListEntry> CatalogueList(db::Database &db);
-QList<ListEntry> CategoryList(db::Database &db, int catalogCode);
+Result<QList<ListEntry>> CatalogueList(db::Database &db);
+Result<QList<ListEntry>> CategoryList(db::Database &db, int catalogCode);
 
 } // namespace kv::catalogue

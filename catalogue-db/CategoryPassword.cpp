@@ -133,32 +133,40 @@ struct ProtectionRow {
     QString password;
 };
 
-ProtectionRow readProtection(db::Database &db, int categoryCode)
+// Both fields come with the query (it is read whole), so no later field read
+// can fail on its own.
+Result<ProtectionRow> readProtection(db::Database &db, int categoryCode)
 {
     ProtectionRow row;
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CategoryMaster WHERE Code = ?"), {categoryCode},
-                               db::RecordsetType::Snapshot);
-    if (!rs || rs->eof())
+    auto rs = db.openRecordset(QStringLiteral("SELECT Protected, Password FROM CategoryMaster WHERE Code = ?"),
+                               {categoryCode}, db::RecordsetType::Snapshot);
+    if (!rs)
+        return db.lastError();
+    if (rs->eof())
         return row;
     row.found = true;
-    row.isProtected = rs->value(QStringLiteral("Protected")).toBool();
-    row.password = rs->text(QStringLiteral("Password"));
+    row.isProtected = rs->value(0).toBool();
+    row.password = rs->value(1).toString();
     return row;
 }
 } // namespace
 
-bool CategoryIsProtected(db::Database &db, int categoryCode)
+Result<bool> CategoryIsProtected(db::Database &db, int categoryCode)
 {
-    const ProtectionRow row = readProtection(db, categoryCode);
-    return row.found && row.isProtected;
+    const auto row = readProtection(db, categoryCode);
+    if (!row)
+        return row.error();
+    return row->found && row->isProtected;
 }
 
-bool CheckCategoryPassword(db::Database &db, int categoryCode, const QString &typed)
+Result<bool> CheckCategoryPassword(db::Database &db, int categoryCode, const QString &typed)
 {
-    const ProtectionRow row = readProtection(db, categoryCode);
-    if (!row.found || !row.isProtected)
+    const auto row = readProtection(db, categoryCode);
+    if (!row)
+        return row.error();
+    if (!row->found || !row->isProtected)
         return true;
-    return VerifyPassword(row.password, typed.trimmed());
+    return VerifyPassword(row->password, typed.trimmed());
 }
 
 } // namespace kv::catalogue

@@ -4,6 +4,7 @@
 // constant time. A stored value that is not a hash (files written before
 // hashing) is compared as clear text, also in constant time.
 
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QByteArray>
@@ -24,10 +25,13 @@ bool PasswordsMatch(const QString &password, const QString &confirm);
 QString passwordMismatchText(); // "Password & Confirm Password Does Not Match"
 QString passwordMismatchTitle(); // "Password Does Not Match"
 
-// Whether the item import must ask for this category's password.
-bool CategoryIsProtected(db::Database &db, int categoryCode);
+// Whether the item import must ask for this category's password: false for
+// a category that is not there or not protected. A failed read is the error,
+// never "not protected".
+Result<bool> CategoryIsProtected(db::Database &db, int categoryCode);
 // True when the category needs no password (missing or unprotected) or when
 // the typed text, trimmed, is its password. A Null stored password is empty.
-bool CheckCategoryPassword(db::Database &db, int categoryCode, const QString &typed);
+// A failed read is the error: the caller refuses entry, whatever was typed.
+Result<bool> CheckCategoryPassword(db::Database &db, int categoryCode, const QString &typed);
 
 } // namespace kv::catalogue

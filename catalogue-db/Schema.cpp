@@ -313,27 +313,27 @@ const QStringList &webLabelNames()
     return names;
 }
 
-bool createSchema(db::Database &db)
+Result<void> createSchema(db::Database &db)
 {
     const QStringList statements = QString::fromUtf8(kSchema).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &statement : statements) {
         if (statement.trimmed().isEmpty())
             continue;
         if (!db.execute(statement))
-            return false;
+            return db.lastError();
     }
-    return true;
+    return {};
 }
 
-bool fillTemplateRows(db::Database &db)
+Result<void> fillTemplateRows(db::Database &db)
 {
     for (const QString &name : orderLabelNames()) {
         if (!db.execute(QStringLiteral("INSERT INTO LabelMaster (LabelName) VALUES (?)"), {name}))
-            return false;
+            return db.lastError();
     }
     for (const QString &name : webLabelNames()) {
         if (!db.execute(QStringLiteral("INSERT INTO WebLabelMaster (LabelName) VALUES (?)"), {name}))
-            return false;
+            return db.lastError();
     }
     // The first row is the scheme in use, the last the factory scheme; a fresh
     // template starts with the factory colours in both.
@@ -344,7 +344,9 @@ bool fillTemplateRows(db::Database &db)
         marks << QStringLiteral("?");
     }
     const QString insert = QStringLiteral("INSERT INTO Colors VALUES (%1)").arg(marks.join(QLatin1Char(',')));
-    return db.execute(insert, values) && db.execute(insert, values);
+    if (!db.execute(insert, values) || !db.execute(insert, values))
+        return db.lastError();
+    return {};
 }
 
 Result<void> createTemplateDatabase(const QString &path, const QByteArray &key)
@@ -353,12 +355,20 @@ Result<void> createTemplateDatabase(const QString &path, const QByteArray &key)
     if (!created)
         return created.error();
     std::unique_ptr<db::Database> db = std::move(created).value();
+    db::Error error;
     {
         db::Transaction tx(*db);
-        if (tx.isActive() && createSchema(*db) && fillTemplateRows(*db) && tx.commit())
+        if (!tx.isActive())
+            error = db->lastError();
+        else if (auto schema = createSchema(*db); !schema)
+            error = schema.error();
+        else if (auto rows = fillTemplateRows(*db); !rows)
+            error = rows.error();
+        else if (!tx.commit())
+            error = db->lastError();
+        else
             return {};
     }
-    const db::Error error = db->lastError();
     db.reset();
     QFile::remove(path);
     return error;

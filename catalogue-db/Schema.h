@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -18,9 +19,9 @@ const QStringList &orderLabelNames();
 const QStringList &webLabelNames();
 
 // Creates every table, index and relation of a catalogue database.
-[[nodiscard]] bool createSchema(db::Database &db);
+Result<void> createSchema(db::Database &db);
 // Fills the rows a fresh template holds: label lists and the two colour schemes.
-[[nodiscard]] bool fillTemplateRows(db::Database &db);
+Result<void> fillTemplateRows(db::Database &db);
 // Writes a new template file: keyed with `key` (plaintext when empty), schema
 // and rows. Refuses an existing file.
 Result<void> createTemplateDatabase(const QString &path, const QByteArray &key);

@@ -70,17 +70,20 @@ QImage PrepareSlidePictureBytes(const QByteArray &bytes)
     return PrepareSlidePicture(reader);
 }
 
-std::optional<Slide> LoadSlide(db::Database &db, qint64 itemCode)
+Result<std::optional<Slide>> LoadSlide(db::Database &db, qint64 itemCode)
 {
-    // The stored picture is read only for the rows that show it.
+    // The stored picture is read only for the rows that show it. The query is
+    // read whole, so the fields cannot fail on their own afterwards.
     auto rs = db.openRecordset(QStringLiteral("SELECT imgoption, imagefile, ItemName, "
                                               "CASE WHEN imgoption = 1 THEN Image END FROM ItemMaster WHERE Code = ?"),
                                {itemCode}, db::RecordsetType::Snapshot);
-    if (!rs || rs->eof())
-        return std::nullopt;
+    if (!rs)
+        return db.lastError();
+    if (rs->eof())
+        return std::optional<Slide>();
     const QVariant option = rs->value(0);
     if (option.isNull())
-        return std::nullopt;
+        return std::optional<Slide>();
     QImage picture;
     switch (option.toInt()) {
     case 0:
@@ -90,11 +93,11 @@ std::optional<Slide> LoadSlide(db::Database &db, qint64 itemCode)
         picture = PrepareSlidePictureBytes(rs->value(3).toByteArray());
         break;
     default:
-        return std::nullopt;
+        return std::optional<Slide>();
     }
     if (picture.isNull())
-        return std::nullopt;
-    return Slide{std::move(picture), rs->value(2).toString()};
+        return std::optional<Slide>();
+    return std::optional<Slide>(Slide{std::move(picture), rs->value(2).toString()});
 }
 
 std::vector<RevealStep> RevealSchedule(int pictureHeight)
@@ -209,17 +212,24 @@ QColor ColourFromValue(qint64 value)
     return colours::ColourOfValue(value);
 }
 
-Colours ReadColours(db::Database &db)
+Colours FactoryColours()
 {
-    const Colours factory{QColor(0, 0, 0), QColor(255, 255, 255)};
+    return {QColor(0, 0, 0), QColor(255, 255, 255)};
+}
+
+Result<Colours> ReadColours(db::Database &db)
+{
+    const Colours factory = FactoryColours();
     auto rs = db.openRecordset(QStringLiteral("SELECT SlideShow_Back, SlideShow_Font FROM Colors ORDER BY rowid LIMIT 1"),
                                {}, db::RecordsetType::Snapshot);
-    if (!rs || rs->eof())
+    if (!rs)
+        return db.lastError();
+    if (rs->eof())
         return factory;
     const QVariant back = rs->value(0);
     const QVariant title = rs->value(1);
-    return {back.isNull() ? factory.back : ColourFromValue(back.toLongLong()),
-            title.isNull() ? factory.title : ColourFromValue(title.toLongLong())};
+    return Colours{back.isNull() ? factory.back : ColourFromValue(back.toLongLong()),
+                   title.isNull() ? factory.title : ColourFromValue(title.toLongLong())};
 }
 
 } // namespace kv::slideshow

@@ -52,8 +52,9 @@ struct Slide {
 // The slide of one item, from its picture option: 0 the file named in
 // imagefile, 1 the picture stored in its Image field, any other value none.
 // Nothing when the item has no picture, its picture cannot be loaded or the
-// item is gone: the show passes over it and keeps what it shows.
-std::optional<Slide> LoadSlide(db::Database &db, qint64 itemCode);
+// item is gone: the show passes over it and keeps what it shows. A failed
+// read of the item's row is the error.
+Result<std::optional<Slide>> LoadSlide(db::Database &db, qint64 itemCode);
 
 // ---- The reveal ---------------------------------------------------------
 
@@ -153,9 +154,11 @@ struct Colours {
     QColor title; // SlideShow_Font: the item name's text
     bool operator==(const Colours &) const = default;
 };
+// White on black.
+Colours FactoryColours();
 // The slide-show colours of the scheme in use (the first row of Colors); a
-// table without rows, or one that cannot be read, gives the factory colours,
-// white on black.
-Colours ReadColours(db::Database &db);
+// table without rows, or a Null field, gives the factory colours. A failed
+// read is the error (the window then shows it and paints the factory colours).
+Result<Colours> ReadColours(db::Database &db);
 
 } // namespace kv::slideshow

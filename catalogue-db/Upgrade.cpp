@@ -6,43 +6,59 @@ namespace kv::catalogue {
 
 namespace {
 
-// A failing count (a file without LabelMaster, say) answers that the file needs the upgrade.
-std::optional<int> labelCount(db::Database &db, const char *label)
+// How many LabelMaster rows carry `label`; nothing when the file has no
+// LabelMaster at all (a file that old needs the upgrade). A read that fails
+// is the error.
+Result<std::optional<int>> labelCount(db::Database &db, const char *label)
 {
+    const auto tables = db.scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'LabelMaster' COLLATE NOCASE"));
+    if (!tables)
+        return db.lastError();
+    if (tables->toInt() == 0)
+        return std::optional<int>();
     const auto n = db.scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = ?"),
                              {QString::fromLatin1(label)});
     if (!n)
-        return std::nullopt;
-    return n->toInt();
+        return db.lastError();
+    return std::optional<int>(n->toInt());
 }
 
 } // namespace
 
-bool NeedsItemNoRename(db::Database &db)
+Result<bool> NeedsItemNoRename(db::Database &db)
 {
     const auto n = labelCount(db, "Part Number");
-    return !n || *n > 0;
+    if (!n)
+        return n.error();
+    return !n.value() || *n.value() > 0;
 }
 
-bool NeedsOtherDiscount(db::Database &db)
+Result<bool> NeedsOtherDiscount(db::Database &db)
 {
     const auto n = labelCount(db, "Other Discount");
-    return !n || *n <= 0;
+    if (!n)
+        return n.error();
+    return !n.value() || *n.value() <= 0;
 }
 
-bool NeedsItemListIndex(db::Database &db)
+Result<bool> NeedsItemListIndex(db::Database &db)
 {
     const auto n = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
                              {QStringLiteral("ItemMaster_CategoryList")});
-    return !n || n->toInt() == 0;
+    if (!n)
+        return db.lastError();
+    return n->toInt() == 0;
 }
 
-bool DatabaseNeedsUpgrade(db::Database &db)
+Result<bool> DatabaseNeedsUpgrade(db::Database &db)
 {
-    const bool otherDiscount = NeedsOtherDiscount(db);
-    const bool itemNo = NeedsItemNoRename(db);
-    const bool listIndex = NeedsItemListIndex(db);
-    return otherDiscount || itemNo || listIndex || !db.isKeyed();
+    for (auto needs : {NeedsOtherDiscount, NeedsItemNoRename, NeedsItemListIndex}) {
+        const auto answer = needs(db);
+        if (!answer || answer.value())
+            return answer;
+    }
+    return !db.isKeyed();
 }
 
 namespace {
@@ -60,7 +76,10 @@ Result<void> outcome(db::Database &db, bool ok)
 
 Result<void> RenamePartNumberLabel(db::Database &db)
 {
-    if (!NeedsItemNoRename(db))
+    const auto needed = NeedsItemNoRename(db);
+    if (!needed)
+        return needed.error();
+    if (!needed.value())
         return {};
     // Each catalogue's own caption (OrderLabel.LabelName) and the web labels
     // stay as they are: a catalogue that showed "Part Number" keeps showing it.
@@ -71,7 +90,10 @@ Result<void> RenamePartNumberLabel(db::Database &db)
 
 Result<void> AddOtherDiscountLabel(db::Database &db)
 {
-    if (!NeedsOtherDiscount(db))
+    const auto needed = NeedsOtherDiscount(db);
+    if (!needed)
+        return needed.error();
+    if (!needed.value())
         return {};
     const bool ok = db.execute(QStringLiteral("INSERT INTO LabelMaster (LabelName) VALUES ('Other Discount')"))
                     && db.execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
@@ -81,7 +103,10 @@ Result<void> AddOtherDiscountLabel(db::Database &db)
 
 Result<void> AddItemListIndex(db::Database &db)
 {
-    if (!NeedsItemListIndex(db))
+    const auto needed = NeedsItemListIndex(db);
+    if (!needed)
+        return needed.error();
+    if (!needed.value())
         return {};
     return outcome(db, db.execute(QStringLiteral(
                            "CREATE INDEX IF NOT EXISTS ItemMaster_CategoryList ON ItemMaster(CategoryCode, ItemName, imagefile)")));

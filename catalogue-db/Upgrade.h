@@ -11,13 +11,15 @@
 
 namespace kv::catalogue {
 
-bool NeedsItemNoRename(db::Database &db);
-bool NeedsOtherDiscount(db::Database &db);
+// Whether each step has its change still to make. A file without LabelMaster
+// needs both label steps; a read that fails is the error, never an answer.
+Result<bool> NeedsItemNoRename(db::Database &db);
+Result<bool> NeedsOtherDiscount(db::Database &db);
 // The item list's names and picture files are read from an index of their
 // own, so opening a large category never reads its rows' pictures.
-bool NeedsItemListIndex(db::Database &db);
+Result<bool> NeedsItemListIndex(db::Database &db);
 // Also true when the open file is not protected by the key.
-bool DatabaseNeedsUpgrade(db::Database &db);
+Result<bool> DatabaseNeedsUpgrade(db::Database &db);
 
 // Each step succeeds at once when its change is already there.
 Result<void> RenamePartNumberLabel(db::Database &db);

@@ -93,7 +93,9 @@ int main(int argc, char *argv[])
     };
     const auto oursRow = [&] {
         const auto slide = kv::slideshow::LoadSlide(*db, item);
-        return slide ? slide->picture : QImage();
+        if (!slide)
+            qFatal("cannot read the item row: %s", qPrintable(slide.error().description));
+        return slide.value() ? slide.value()->picture : QImage();
     };
     const auto bareRow = [&] {
         QBuffer buffer;

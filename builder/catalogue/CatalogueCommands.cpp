@@ -100,9 +100,14 @@ void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
     dialog.exec();
 }
 
-bool AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode)
+Result<bool> AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode)
 {
-    if (!s.gDB || !catalogue::CategoryIsProtected(*s.gDB, categoryCode))
+    if (!s.gDB)
+        return true;
+    const auto isProtected = catalogue::CategoryIsProtected(*s.gDB, categoryCode);
+    if (!isProtected)
+        return isProtected.error();
+    if (!isProtected.value())
         return true;
     frmPassword dialog(parent, true);
     dialog.exec();

@@ -39,7 +39,9 @@ void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s);
 
 // The item import's password question. True when the category needs no
 // password or the password typed into frmPassword (enter mode) is right; a
-// cancelled dialog counts as an empty entry. Shows no message of its own.
-bool AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode);
+// cancelled dialog counts as an empty entry. A failed read of the category,
+// before or after the question, is the error: the caller refuses entry and
+// shows it. Shows no message of its own.
+Result<bool> AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode);
 
 } // namespace kv

@@ -174,7 +174,10 @@ void frmEditCatalog::Form_Load()
         auto &s = m_state;
         m_code = s.gCatalogCode;
         if (s.gDB) {
-            if (const auto d = catalogue::ReadCatalogueDetails(*s.gDB, m_code)) {
+            const auto read = catalogue::ReadCatalogueDetails(*s.gDB, m_code);
+            if (!read)
+                ShowError(read.error().description);
+            else if (const auto &d = read.value()) {
                 txtCatalogName->setText(d->name);
                 txtBannerImage->setText(d->bannerImage);
                 txtLogoImage->setText(d->logoImage);
@@ -246,7 +249,7 @@ frmCompanyDetails::frmCompanyDetails(BuilderState &state, QWidget *parent, bool 
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto &s = m_state;
-    std::optional<catalogue::CompanyTexts> texts;
+    Result<std::optional<catalogue::CompanyTexts>> texts = std::optional<catalogue::CompanyTexts>();
     if (isDefault) {
         setWindowTitle(QStringLiteral("Edit Company Defaults"));
         // An empty table gets its row only when OK stores it.
@@ -260,8 +263,10 @@ frmCompanyDetails::frmCompanyDetails(BuilderState &state, QWidget *parent, bool 
             catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
         }
     }
-    if (texts)
-        showCompanyTexts(*texts);
+    if (!texts)
+        ShowError(texts.error().description);
+    else if (texts.value())
+        showCompanyTexts(*texts.value());
 }
 
 void frmCompanyDetails::makeReadOnlyDisplay()

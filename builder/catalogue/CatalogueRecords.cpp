@@ -107,7 +107,10 @@ Result<int> CreateCatalogue(db::Database &db, const NewCatalogue &c)
         names << QStringLiteral("bannerimage") << QStringLiteral("LogoImage") << QStringLiteral("allowcopy");
         values << c.bannerImage << c.logoImage << yesNo(c.allowCopy);
     }
-    if (const auto company = ReadCompanyDefaults(db)) {
+    const auto defaults = ReadCompanyDefaults(db);
+    if (!defaults)
+        return defaults.error();
+    if (const auto &company = defaults.value()) {
         names << QStringLiteral("compname") << QStringLiteral("address") << QStringLiteral("telephone")
               << QStringLiteral("fax") << QStringLiteral("email") << QStringLiteral("internetaddress");
         values << company->name << company->address << company->telephone << company->fax << company->email
@@ -145,13 +148,11 @@ QString quotedList(const QStringList &names)
 
 Result<CategorySettings> CompanyDefaultSettings(db::Database &db)
 {
-    if (const auto stored = ReadDefaultCategorySettings(db))
-        return *stored;
-    const auto first = db.scalar(QStringLiteral("SELECT MIN(Code) FROM CompanyDefault"));
-    if (!first)
-        return db.lastError();
-    if (!first->isNull())
-        return Error{Error::kUnnumbered, QStringLiteral("The company defaults could not be read.")};
+    const auto stored = ReadDefaultCategorySettings(db);
+    if (!stored)
+        return stored.error();
+    if (stored.value())
+        return *stored.value();
     const CategorySettings settings = FactoryCategorySettings();
     QStringList names = CategorySettingNames();
     QVariantList values = CategorySettingValues(settings);
@@ -284,14 +285,25 @@ Result<NameCheck> StoreCategoryWizardRecord(db::Database &db, int catalogCode, i
                                        categoryCode}));
 }
 
-bool DeleteCatalogue(db::Database &db, int catalogCode)
+namespace {
+
+Result<bool> deleteRow(db::Database &db, const QString &sql, int code)
 {
-    return db.execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {catalogCode}) && db.changes() > 0;
+    if (!db.execute(sql, {code}))
+        return db.lastError();
+    return db.changes() > 0;
 }
 
-bool DeleteCategory(db::Database &db, int categoryCode)
+} // namespace
+
+Result<bool> DeleteCatalogue(db::Database &db, int catalogCode)
 {
-    return db.execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {categoryCode}) && db.changes() > 0;
+    return deleteRow(db, QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), catalogCode);
+}
+
+Result<bool> DeleteCategory(db::Database &db, int categoryCode)
+{
+    return deleteRow(db, QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), categoryCode);
 }
 
 void RequeryAndPosition(db::Recordset *rs, int code)

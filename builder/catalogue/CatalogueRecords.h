@@ -108,9 +108,9 @@ Result<NameCheck> StoreCategoryWizardRecord(db::Database &db, int catalogCode, i
                                             const CategoryWizardRecord &record);
 
 // Deletes one row (the database cascades to its children). False when the row
-// does not exist or the delete failed.
-bool DeleteCatalogue(db::Database &db, int catalogCode);
-bool DeleteCategory(db::Database &db, int categoryCode);
+// does not exist; a delete that failed is the error.
+Result<bool> DeleteCatalogue(db::Database &db, int catalogCode);
+Result<bool> DeleteCategory(db::Database &db, int categoryCode);
 
 // Re-reads a shared recordset and puts it on the row with this Code (when
 // code is not 0 and the row exists).

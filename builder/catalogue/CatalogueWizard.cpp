@@ -87,13 +87,16 @@ void frmCatalogWizard::setUpPage(int p)
     case 0:
         setWindowTitle(QStringLiteral("Catalogue Wizard"));
         catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
-        fillList(catalogue::CatalogueList(*s.gDB), s.rsCatalog.get());
+        fillListFrom(catalogue::CatalogueList(*s.gDB), s.rsCatalog.get());
         break;
     case 1: {
         setWindowTitle(QStringLiteral("Catalogue Wizard - Catalogue Details"));
         if (txtCatalogName->text().isEmpty()) {
             txtCatalogName->setText(cmbSelectCatalog->currentText());
-            const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+            const auto read = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+            if (!read)
+                ShowError(read.error().description);
+            const auto record = read ? read.value() : std::optional<catalogue::CatalogueWizardRecord>();
             if (record && txtBannerImage->text().isEmpty())
                 txtBannerImage->setText(record->bannerImage);
             if (record && txtLogoImage->text().isEmpty())
@@ -104,11 +107,17 @@ void frmCatalogWizard::setUpPage(int p)
     case 2: {
         setWindowTitle(QStringLiteral("Catalogue Wizard - Company Details"));
         catalogue::CompanyTexts t;
-        if (const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code))
-            t = record->company;
-        if (t.allEmpty()) {
-            if (const auto defaults = catalogue::ReadCompanyDefaults(*s.gDB))
-                t = *defaults;
+        const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+        if (!record)
+            ShowError(record.error().description);
+        else if (record.value())
+            t = record.value()->company;
+        if (record && t.allEmpty()) {
+            const auto defaults = catalogue::ReadCompanyDefaults(*s.gDB);
+            if (!defaults)
+                ShowError(defaults.error().description);
+            else if (defaults.value())
+                t = *defaults.value();
         }
         showCompanyTexts(t);
         txtCompanyName->setFocus();
@@ -129,7 +138,12 @@ bool frmCatalogWizard::leaveFirstPage()
     auto &s = m_state;
     if (!takeSelection(QStringLiteral("Please Select Catalogue"), s.rsCatalog.get()))
         return false;
-    const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code).value_or(catalogue::CatalogueWizardRecord{});
+    const auto read = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+    if (!read) {
+        ShowError(read.error().description);
+        return false;
+    }
+    const auto record = read.value().value_or(catalogue::CatalogueWizardRecord{});
     txtBannerImage->setText(record.bannerImage);
     txtLogoImage->setText(record.logoImage);
     txtCatalogName->setText(record.name);

@@ -172,7 +172,10 @@ void frmEditCategory::Form_Load()
         m_code = s.gCategoryCode;
         m_catalogCode = s.gCatalogCode;
         if (s.gDB) {
-            if (const auto d = catalogue::ReadCategoryDetails(*s.gDB, m_code)) {
+            const auto read = catalogue::ReadCategoryDetails(*s.gDB, m_code);
+            if (!read)
+                ShowError(read.error().description);
+            else if (const auto &d = read.value()) {
                 txtCategoryName->setText(d->name);
                 txtCategoryDetails->setPlainText(d->details);
                 txtLogoImage->setText(d->logoImage);

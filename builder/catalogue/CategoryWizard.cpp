@@ -71,15 +71,18 @@ void frmCategoryWizard::setUpPage(int p)
     switch (p) {
     case 0:
         setWindowTitle(QStringLiteral("Category Wizard"));
-        fillList(catalogue::CategoryList(*s.gDB, m_catalogCode), s.rsCategory.get());
+        fillListFrom(catalogue::CategoryList(*s.gDB, m_catalogCode), s.rsCategory.get());
         break;
     case 1:
         setWindowTitle(QStringLiteral("Category Wizard - Category Details"));
         if (txtCategoryName->text().isEmpty()) {
             txtCategoryName->setText(cmbSelectCategory->currentText());
             if (txtLogoImage->text().isEmpty()) {
-                if (const auto record = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code))
-                    txtLogoImage->setText(record->logoImage);
+                const auto record = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code);
+                if (!record)
+                    ShowError(record.error().description);
+                else if (record.value())
+                    txtLogoImage->setText(record.value()->logoImage);
             }
         }
         txtCategoryName->setFocus();
@@ -98,7 +101,12 @@ bool frmCategoryWizard::leaveFirstPage()
     auto &s = m_state;
     if (!takeSelection(QStringLiteral("Please Select Category"), s.rsCategory.get()))
         return false;
-    const auto record = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code).value_or(catalogue::CategoryWizardRecord{});
+    const auto read = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code);
+    if (!read) {
+        ShowError(read.error().description);
+        return false;
+    }
+    const auto record = read.value().value_or(catalogue::CategoryWizardRecord{});
     txtCategoryName->setText(record.name);
     txtLogoImage->setText(record.logoImage);
     txtCategoryDetails->setPlainText(record.details);

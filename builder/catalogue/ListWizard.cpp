@@ -238,7 +238,17 @@ bool ListWizard::takeSelection(const QString &pleaseSelect, db::Recordset *rs)
     return true;
 }
 
-bool ListWizard::confirmDelete(const QString &question, const QString &title, bool (*remove)(db::Database &, int))
+void ListWizard::fillListFrom(const Result<QList<catalogue::ListEntry>> &entries, db::Recordset *rs)
+{
+    if (!entries) {
+        ShowError(entries.error().description);
+        return;
+    }
+    fillList(entries.value(), rs);
+}
+
+bool ListWizard::confirmDelete(const QString &question, const QString &title,
+                               Result<bool> (*remove)(db::Database &, int))
 {
     auto &s = m_state;
     if (m_list->currentText().isEmpty() || !s.gDB)
@@ -246,7 +256,12 @@ bool ListWizard::confirmDelete(const QString &question, const QString &title, bo
     auto &ui = ui::current();
     if (ui.ask(question, ui::Buttons::YesNo, ui::Icon::Question, title) != ui::Answer::Yes)
         return false;
-    if (!remove(*s.gDB, selectedCode())) {
+    const auto removed = remove(*s.gDB, selectedCode());
+    if (!removed) {
+        ShowError(removed.error().description);
+        return false;
+    }
+    if (!removed.value()) {
         ui.message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
         return false;
     }

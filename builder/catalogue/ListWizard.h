@@ -86,7 +86,10 @@ protected:
     // Asks `question` under `title` and deletes the record the list shows.
     // False when the list shows none, the user says No or the delete fails
     // (which is reported).
-    bool confirmDelete(const QString &question, const QString &title, bool (*remove)(db::Database &, int));
+    bool confirmDelete(const QString &question, const QString &title, Result<bool> (*remove)(db::Database &, int));
+    // Fills the list from `entries` as fillList does; a list that could not be
+    // read is reported and leaves the list as it was.
+    void fillListFrom(const Result<QList<catalogue::ListEntry>> &entries, db::Recordset *rs);
 
     int m_code = 0; // the record being edited once Next has left page 0
     bool m_continue = false;

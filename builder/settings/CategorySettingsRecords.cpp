@@ -15,8 +15,11 @@ Result<CategorySettings> LoadCategorySettings(db::Database &db, const SettingsTa
 {
     if (target.isDefault)
         return catalogue::CompanyDefaultSettings(db);
-    if (const auto stored = catalogue::ReadCategorySettings(db, target.categoryCode))
-        return *stored;
+    const auto stored = catalogue::ReadCategorySettings(db, target.categoryCode);
+    if (!stored)
+        return stored.error();
+    if (stored.value())
+        return *stored.value();
     return Error{db::ErrRecordDeleted, missingCategoryText()};
 }
 

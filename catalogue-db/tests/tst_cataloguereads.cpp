@@ -128,7 +128,7 @@ void TestCatalogueReads::settingsOfCategoryAndCompanyRows()
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = 2, sortby = 3, display = 1, \"Order\" = -1, "
                                          "printborder = 0, printcitemsperpage = 7, printptitle = -1 WHERE Code = ?"),
                           {category}));
-    const auto read = ReadCategorySettings(*m_db, category);
+    const auto read = ReadCategorySettings(*m_db, category).value();
     QVERIFY(read);
     QCOMPARE(read->thumbsize, 2);
     QCOMPARE(read->sortby, 3);
@@ -137,13 +137,13 @@ void TestCatalogueReads::settingsOfCategoryAndCompanyRows()
     QVERIFY(!read->printborder);
     QCOMPARE(read->printcitemsperpage, 7);
     QVERIFY(read->printptitle);
-    QVERIFY(!ReadCategorySettings(*m_db, category + 1));
+    QVERIFY(!ReadCategorySettings(*m_db, category + 1).value());
 
     // The same columns read from the row a recordset stands on.
     auto rs = m_db->openRecordset(QStringLiteral("SELECT * FROM CategoryMaster WHERE Code = ?"), {category},
                                   db::RecordsetType::Snapshot);
     QVERIFY(rs && !rs->eof());
-    QVERIFY(CategorySettingsOfRow(*rs) == *read);
+    QVERIFY(CategorySettingsOfRow(*rs).value() == *read);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueReads)

@@ -225,11 +225,11 @@ void TestCategoryPassword::checkCategoryPassword()
         value = HashPassword(stored.toString().mid(6));
     QVERIFY(db->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = ?, Password = ? WHERE Code = ?"),
                         {isProtected ? -1 : 0, value, category}));
-    QCOMPARE(CategoryIsProtected(*db, category), asks);
-    QCOMPARE(CheckCategoryPassword(*db, category, typed), accepted);
+    QCOMPARE(CategoryIsProtected(*db, category).value(), asks);
+    QCOMPARE(CheckCategoryPassword(*db, category, typed).value(), accepted);
     // A category that does not exist asks nothing.
-    QVERIFY(!CategoryIsProtected(*db, category + 100));
-    QVERIFY(CheckCategoryPassword(*db, category + 100, QStringLiteral("any")));
+    QVERIFY(!CategoryIsProtected(*db, category + 100).value());
+    QVERIFY(CheckCategoryPassword(*db, category + 100, QStringLiteral("any")).value());
 }
 
 QTEST_GUILESS_MAIN(TestCategoryPassword)

@@ -272,7 +272,9 @@ private slots:
         for (const auto &c : cases) {
             const int item = kv::test::addItem(db, category, QString::fromLatin1(c.name));
             setPicture(item, c.option, c.file, c.stored);
-            const std::optional<Slide> slide = LoadSlide(db, item);
+            const auto loaded = LoadSlide(db, item);
+            QVERIFY2(loaded, qPrintable(loaded.error().description));
+            const std::optional<Slide> &slide = loaded.value();
             QCOMPARE(slide.has_value(), c.shown.isValid());
             if (!slide)
                 continue;
@@ -280,7 +282,7 @@ private slots:
             QCOMPARE(slide->picture.format(), QImage::Format_RGB32);
             QCOMPARE(slide->name, QString::fromLatin1(c.name));
         }
-        QVERIFY(!LoadSlide(db, 99999));
+        QVERIFY(!LoadSlide(db, 99999).value());
     }
 
     void colours()
@@ -293,9 +295,9 @@ private slots:
         QVERIFY(db.execute(QStringLiteral("UPDATE Colors SET SlideShow_Back = ?, SlideShow_Font = ? "
                                           "WHERE rowid = (SELECT min(rowid) FROM Colors)"),
                            {0x332211, 0x0000ff}));
-        QCOMPARE(ReadColours(db), (Colours{QColor(0x11, 0x22, 0x33), QColor(255, 0, 0)}));
+        QCOMPARE(ReadColours(db).value(), (Colours{QColor(0x11, 0x22, 0x33), QColor(255, 0, 0)}));
         QVERIFY(db.execute(QStringLiteral("DELETE FROM Colors")));
-        QCOMPARE(ReadColours(db), (Colours{Qt::black, Qt::white}));
+        QCOMPARE(ReadColours(db).value(), (Colours{Qt::black, Qt::white}));
     }
 };
 

@@ -41,7 +41,7 @@ void TestUpgrade::init()
 void TestUpgrade::currentTemplateNeedsNothing()
 {
     auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db));
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db).value());
     // Running it anyway changes no row.
     const auto upgraded = catalogue::UpgradeOpenDatabase(*db);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
@@ -52,15 +52,15 @@ void TestUpgrade::currentTemplateNeedsNothing()
 void TestUpgrade::itemListIndexIsAdded()
 {
     auto db = test::openKeyed(test::makeTemplate(m_dir.path()));
-    QVERIFY(!catalogue::NeedsItemListIndex(*db));
+    QVERIFY(!catalogue::NeedsItemListIndex(*db).value());
     // A file of an earlier version has no such index.
     QVERIFY(db->execute(QStringLiteral("DROP INDEX ItemMaster_CategoryList")));
-    QVERIFY(catalogue::NeedsItemListIndex(*db));
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db));
+    QVERIFY(catalogue::NeedsItemListIndex(*db).value());
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db).value());
     const auto upgraded = catalogue::UpgradeOpenDatabase(*db);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
-    QVERIFY(!catalogue::NeedsItemListIndex(*db));
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db));
+    QVERIFY(!catalogue::NeedsItemListIndex(*db).value());
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*db).value());
     // The list's names and picture files come from the index alone.
     auto rs = db->openRecordset(QStringLiteral("EXPLAIN QUERY PLAN SELECT Code, ItemName, imagefile FROM ItemMaster "
                                                "WHERE CategoryCode = 1"),
@@ -82,7 +82,7 @@ void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
         QVERIFY(db->execute(QStringLiteral("DROP TABLE OrderLabel")));
     }
     auto db = test::openKeyed(path, true);
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db));
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*db).value());
     const auto failed = catalogue::UpgradeOpenDatabase(*db);
     QVERIFY(!failed);
     QVERIFY2(failed.error().description.contains(QLatin1String("OrderLabel")), qPrintable(failed.error().description));
@@ -91,8 +91,8 @@ void TestUpgrade::failedStepIsReportedAndLeavesNoHalfRows()
 
     // A file without LabelMaster needs the upgrade and reports its failure.
     QVERIFY(db->execute(QStringLiteral("DROP TABLE LabelMaster")));
-    QVERIFY(catalogue::NeedsItemNoRename(*db));
-    QVERIFY(catalogue::NeedsOtherDiscount(*db));
+    QVERIFY(catalogue::NeedsItemNoRename(*db).value());
+    QVERIFY(catalogue::NeedsOtherDiscount(*db).value());
     const auto withoutLabels = catalogue::UpgradeOpenDatabase(*db);
     QVERIFY(!withoutLabels);
     QVERIFY2(withoutLabels.error().description.contains(QLatin1String("LabelMaster")), qPrintable(withoutLabels.error().description));

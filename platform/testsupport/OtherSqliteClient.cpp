@@ -1,10 +1,17 @@
 #include "platform/testsupport/OtherSqliteClient.h"
 
+#include "platform/db/Database.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
 
 namespace kv::test {
+
+void SetLockWait(db::Database &db, int milliseconds)
+{
+    sqlite3_busy_timeout(db.handle(), milliseconds);
+}
 
 OtherSqliteClient::OtherSqliteClient(const QString &path, const QByteArray &key)
 {

@@ -10,7 +10,16 @@
 
 struct sqlite3;
 
+namespace kv::db {
+class Database;
+}
+
 namespace kv::test {
+
+// How long `db` waits for another client's lock before a statement fails as
+// busy (the layer's own connections wait a few seconds); 0 fails at once, so
+// a test of a locked file need not wait out every refusal.
+void SetLockWait(db::Database &db, int milliseconds);
 
 class OtherSqliteClient
 {

@@ -94,7 +94,10 @@ frmSlideShow::~frmSlideShow() = default;
 void frmSlideShow::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    m_colours = slideshow::ReadColours(*m_source.db);
+    const auto colours = slideshow::ReadColours(*m_source.db);
+    m_colours = colours ? colours.value() : slideshow::FactoryColours();
+    if (!colours)
+        ui::current().message(QStringLiteral("Error:") + colours.error().description, ui::Icon::Critical);
     QPalette p = palette();
     p.setColor(QPalette::Window, m_colours.back);
     setPalette(p);
@@ -163,7 +166,14 @@ void frmSlideShow::ShowPicture(std::optional<qint64> itemCode)
 {
     if (!itemCode)
         return;
-    std::optional<slideshow::Slide> slide = slideshow::LoadSlide(*m_source.db, *itemCode);
+    auto loaded = slideshow::LoadSlide(*m_source.db, *itemCode);
+    if (!loaded) {
+        // Said once: the show stops rather than failing again at every tick.
+        rs.stop();
+        ui::current().message(QStringLiteral("Error:") + loaded.error().description, ui::Icon::Critical);
+        return;
+    }
+    std::optional<slideshow::Slide> slide = std::move(loaded).value();
     if (!slide)
         return;
     Picture2->clearPicture();

@@ -39,6 +39,8 @@ private slots:
     void editCategoryPassword();
     void passwordMismatch();
     void askCategoryPassword();
+    void askCategoryPasswordFailsClosed_data();
+    void askCategoryPasswordFailsClosed();
     void laterWindowsStayDisabled();
     void itemWindowsInstalledOpenFromTheButtons();
     void searchDataOfAGoneRecordEditsNoOtherRow();
@@ -277,7 +279,7 @@ void TestCatalogueDialogs::companyDefaults()
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
     QCOMPARE(m_db->state.rsCompany->recordCount(), 1);
-    const auto stored = catalogue::ReadCompanyDefaults(m_db->db());
+    const auto stored = catalogue::ReadCompanyDefaults(m_db->db()).value();
     QCOMPARE(stored->name, QStringLiteral("Acme"));
     QCOMPARE(stored->address, QStringLiteral("Line 1\nLine 2"));
     QCOMPARE(stored->internet, QStringLiteral("www"));
@@ -368,8 +370,8 @@ void TestCatalogueDialogs::newCategoryDetailsHandedBack()
     const int code = dialog.createdCode();
     QVERIFY(code > 0);
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster"))->toString(), QStringLiteral("Men's"));
-    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("secret")));
-    QVERIFY(!catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("SECRET")));
+    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("secret")).value());
+    QVERIFY(!catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("SECRET")).value());
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, true}}));
 
     // The next new category starts without the details.
@@ -408,18 +410,18 @@ void TestCatalogueDialogs::editCategoryPassword()
     editor.passwordSet = true;
     editor.cmdOK->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
-    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")));
+    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")).value());
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{true, false}}));
 
     // Opened again: the stored password stays unless it is replaced; unticking clears it.
     frmEditCategory again(m_db->state, nullptr, false);
     QVERIFY(again.chkPassword->isChecked());
     again.cmdOK->click();
-    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")));
+    QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")).value());
     frmEditCategory untick(m_db->state, nullptr, false);
     untick.chkPassword->setChecked(false);
     untick.cmdOK->click();
-    QVERIFY(!catalogue::CategoryIsProtected(m_db->db(), code));
+    QVERIFY(!catalogue::CategoryIsProtected(m_db->db(), code).value());
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT Password FROM CategoryMaster WHERE Code = ?"), {code})->toString(),
              QString());
 }
@@ -453,7 +455,7 @@ void TestCatalogueDialogs::askCategoryPassword()
     const int locked = test::addCategory(m_db->db(), catalog, QStringLiteral("Locked"));
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
                                {catalogue::HashPassword(QStringLiteral("pw")), locked}));
-    QVERIFY(AskCategoryPassword(nullptr, m_db->state, open)); // asks nothing
+    QVERIFY(AskCategoryPassword(nullptr, m_db->state, open).value()); // asks nothing
 
     const auto enter = [](const QString &typed, bool ok) {
         test::whenModal(QStringLiteral("frmPassword"), [typed, ok](QWidget *w) {
@@ -466,11 +468,50 @@ void TestCatalogueDialogs::askCategoryPassword()
         });
     };
     enter(QStringLiteral("pw"), true);
-    QVERIFY(AskCategoryPassword(nullptr, m_db->state, locked));
+    QVERIFY(AskCategoryPassword(nullptr, m_db->state, locked).value());
     enter(QStringLiteral("PW"), true);
-    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked));
+    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked).value());
     enter(QStringLiteral("pw"), false); // cancelled: an empty entry
-    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked));
+    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked).value());
+}
+
+void TestCatalogueDialogs::askCategoryPasswordFailsClosed_data()
+{
+    QTest::addColumn<bool>("beforeQuestion");
+    QTest::newRow("the protection cannot be read") << true;
+    QTest::newRow("the password cannot be read once typed") << false;
+}
+
+void TestCatalogueDialogs::askCategoryPasswordFailsClosed()
+{
+    QFETCH(bool, beforeQuestion);
+    const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    const int locked = test::addCategory(m_db->db(), catalog, QStringLiteral("Locked"));
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
+                               {catalogue::HashPassword(QStringLiteral("pw")), locked}));
+    // Every read of the category table fails from here on.
+    auto &db = m_db->db();
+    const auto tableGone = [&db] {
+        return db.execute(QStringLiteral("ALTER TABLE CategoryMaster RENAME TO CategoryGone"));
+    };
+    bool asked = false;
+    if (beforeQuestion) {
+        QVERIFY(tableGone());
+    } else {
+        // The right password, typed while the table goes.
+        test::whenModal(QStringLiteral("frmPassword"), [&](QWidget *w) {
+            asked = true;
+            auto *dialog = static_cast<frmPassword *>(w);
+            QTest::keyClicks(dialog->txtPassword, QStringLiteral("pw"));
+            QVERIFY(tableGone());
+            dialog->cmdOK->click();
+        });
+    }
+    const Result<bool> entry = AskCategoryPassword(nullptr, m_db->state, locked);
+    QVERIFY2(!entry, "a read that failed let the user in");
+    QVERIFY2(entry.error().description.contains(QLatin1String("CategoryMaster")), qPrintable(entry.error().description));
+    QCOMPARE(asked, !beforeQuestion);
+    QVERIFY(m_ui->messages.isEmpty()); // the caller shows the error
 }
 
 void TestCatalogueDialogs::laterWindowsStayDisabled()

@@ -205,7 +205,7 @@ void TestCatalogueRecords::createCategoryOnEmptyCompanyTable()
     factory.printcitemsperpage = 5;
     factory.printpallowwhole = true;
     QVERIFY(FactoryCategorySettings() == factory);
-    QVERIFY(ReadCategorySettings(*m_db, code) == factory);
+    QVERIFY(ReadCategorySettings(*m_db, code).value() == factory);
     QCOMPARE(field("CategoryMaster", "CategoryName", code).toString(), QStringLiteral(" Tools "));
     QCOMPARE(field("CategoryMaster", "CatalogCode", code).toInt(), catalog);
     QCOMPARE(field("CategoryMaster", "CategoryDetails", code).toString(), QStringLiteral("d"));
@@ -239,7 +239,7 @@ void TestCatalogueRecords::createCategoryCopiesFirstCompanyRow()
     expected.printctitle = true;
     expected.printcitemsperpage = 9;
     expected.printptitle = true;
-    QVERIFY(ReadCategorySettings(*m_db, code) == expected);
+    QVERIFY(ReadCategorySettings(*m_db, code).value() == expected);
     const QString stored = field("CategoryMaster", "Password", code).toString();
     QVERIFY(IsPasswordHash(stored));
     QVERIFY(VerifyPassword(stored, QStringLiteral("pw")));
@@ -278,7 +278,7 @@ void TestCatalogueRecords::storeCatalogueDetails()
 {
     const int a = test::addCatalog(*m_db, QStringLiteral("Alpha"));
     test::addCatalog(*m_db, QStringLiteral("Beta"));
-    QCOMPARE(ReadCatalogueDetails(*m_db, a)->bannerImage, QString()); // a single blank reads as no path
+    QCOMPARE(ReadCatalogueDetails(*m_db, a).value()->bannerImage, QString()); // a single blank reads as no path
     QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" BETA "), QString(), QString(), false}).value(),
              NameCheck::Duplicate);
     QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral("  "), QString(), QString(), false}).value(),
@@ -287,30 +287,30 @@ void TestCatalogueRecords::storeCatalogueDetails()
     QCOMPARE(StoreCatalogueDetails(*m_db, a, {QStringLiteral(" ALPHA "), QStringLiteral(" /b.png "), QStringLiteral(""), true})
                  .value(),
              NameCheck::Ok);
-    const auto d = ReadCatalogueDetails(*m_db, a);
+    const auto d = ReadCatalogueDetails(*m_db, a).value();
     QVERIFY(d);
     QCOMPARE(d->name, QStringLiteral("ALPHA"));
     QCOMPARE(field("CatalogMaster", "bannerimage", a).toString(), QStringLiteral("/b.png"));
     QCOMPARE(field("CatalogMaster", "LogoImage", a).toString(), QString());
     QVERIFY(d->allowCopy);
-    QVERIFY(!ReadCatalogueDetails(*m_db, 999));
+    QVERIFY(!ReadCatalogueDetails(*m_db, 999).value());
 }
 
 void TestCatalogueRecords::companyDefaults()
 {
-    QVERIFY(!ReadCompanyDefaults(*m_db));
+    QVERIFY(!ReadCompanyDefaults(*m_db).value());
     const CompanyTexts texts{QStringLiteral(" Acme "), QStringLiteral("Line 1\nLine 2"), QStringLiteral("1"),
                              QStringLiteral("2"), QStringLiteral("e@x"), QStringLiteral(" www ")};
     QVERIFY(StoreCompanyDefaults(*m_db, texts));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
-    QVERIFY(*ReadCompanyDefaults(*m_db) == texts.trimmed());
+    QVERIFY(*ReadCompanyDefaults(*m_db).value() == texts.trimmed());
     QVERIFY(StoreCompanyDefaults(*m_db, CompanyTexts{QStringLiteral("New")}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
-    QCOMPARE(ReadCompanyDefaults(*m_db)->name, QStringLiteral("New"));
-    QCOMPARE(ReadCompanyDefaults(*m_db)->internet, QString());
+    QCOMPARE(ReadCompanyDefaults(*m_db).value()->name, QStringLiteral("New"));
+    QCOMPARE(ReadCompanyDefaults(*m_db).value()->internet, QString());
     // Stored blanks are shown as stored in the defaults.
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CompanyDefault SET fax = ' 9 '")));
-    QCOMPARE(ReadCompanyDefaults(*m_db)->fax, QStringLiteral(" 9 "));
+    QCOMPARE(ReadCompanyDefaults(*m_db).value()->fax, QStringLiteral(" 9 "));
 }
 
 void TestCatalogueRecords::catalogueCompany()
@@ -319,13 +319,13 @@ void TestCatalogueRecords::catalogueCompany()
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Acme ', EmailAddress = 'orders@x' "
                                          "WHERE Code = ?"),
                           {code}));
-    QCOMPARE(ReadCatalogueCompany(*m_db, code, true)->name, QStringLiteral("Acme"));
-    QCOMPARE(ReadCatalogueCompany(*m_db, code, false)->name, QStringLiteral(" Acme "));
-    QVERIFY(ReadCatalogueCompany(*m_db, code, true)->telephone.isEmpty());
+    QCOMPARE(ReadCatalogueCompany(*m_db, code, true).value()->name, QStringLiteral("Acme"));
+    QCOMPARE(ReadCatalogueCompany(*m_db, code, false).value()->name, QStringLiteral(" Acme "));
+    QVERIFY(ReadCatalogueCompany(*m_db, code, true).value()->telephone.isEmpty());
     QVERIFY(StoreCatalogueCompany(*m_db, code, {QStringLiteral("B"), {}, {}, {}, QStringLiteral(" new@x "), {}}));
     QCOMPARE(field("CatalogMaster", "email", code).toString(), QStringLiteral("new@x"));
     QCOMPARE(field("CatalogMaster", "EmailAddress", code).toString(), QStringLiteral("orders@x"));
-    QVERIFY(!ReadCatalogueCompany(*m_db, 999, true));
+    QVERIFY(!ReadCatalogueCompany(*m_db, 999, true).value());
 }
 
 void TestCatalogueRecords::categoryPasswordRules_data()
@@ -365,7 +365,7 @@ void TestCatalogueRecords::categoryPasswordRules()
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = ?, Password = ? WHERE Code = ?"),
                           {storedProtected ? -1 : 0, stored, code}));
 
-    const auto details = ReadCategoryDetails(*m_db, code);
+    const auto details = ReadCategoryDetails(*m_db, code).value();
     QVERIFY(details);
     CategoryEdit edit{details->name, details->details, details->logoImage,
                       {ticked, details->storedPassword,
@@ -415,7 +415,7 @@ void TestCatalogueRecords::wizardRecords()
 {
     const int a = test::addCatalog(*m_db, QStringLiteral("Alpha"));
     test::addCatalog(*m_db, QStringLiteral("Beta"));
-    auto record = ReadCatalogueWizardRecord(*m_db, a);
+    auto record = ReadCatalogueWizardRecord(*m_db, a).value();
     QVERIFY(record);
     QCOMPARE(record->bannerImage, QStringLiteral(" "));
     record->name = QStringLiteral("BETA");
@@ -436,7 +436,7 @@ void TestCatalogueRecords::wizardRecords()
     QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr).value(), NameCheck::Duplicate);
     cr.name = QStringLiteral("K2");
     QCOMPARE(StoreCategoryWizardRecord(*m_db, a, k, cr).value(), NameCheck::Ok);
-    QCOMPARE(ReadCategoryWizardRecord(*m_db, k)->htmlTitle, QStringLiteral("t"));
+    QCOMPARE(ReadCategoryWizardRecord(*m_db, k).value()->htmlTitle, QStringLiteral("t"));
 }
 
 namespace {
@@ -518,20 +518,20 @@ void TestCatalogueRecords::listsAndDeletes()
     const int k2 = test::addCategory(*m_db, a, QStringLiteral("Ant"));
     test::addCategory(*m_db, b, QStringLiteral("Other"));
     test::addItem(*m_db, k1, QStringLiteral("item"));
-    const auto catalogues = CatalogueList(*m_db);
+    const auto catalogues = CatalogueList(*m_db).value();
     QCOMPARE(catalogues.size(), 2);
     QCOMPARE(catalogues[0].code, a);
     QCOMPARE(catalogues[1].text, QStringLiteral("Alpha"));
-    const auto categories = CategoryList(*m_db, a);
+    const auto categories = CategoryList(*m_db, a).value();
     QCOMPARE(categories.size(), 2);
     QCOMPARE(categories[0].code, k1); // by Code: the newest is last
     QCOMPARE(categories[1].code, k2);
 
-    QVERIFY(DeleteCategory(*m_db, k1));
-    QVERIFY(!DeleteCategory(*m_db, k1));
+    QVERIFY(DeleteCategory(*m_db, k1).value());
+    QVERIFY(!DeleteCategory(*m_db, k1).value());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 0);
-    QVERIFY(DeleteCatalogue(*m_db, a));
-    QVERIFY(!DeleteCatalogue(*m_db, a));
+    QVERIFY(DeleteCatalogue(*m_db, a).value());
+    QVERIFY(!DeleteCatalogue(*m_db, a).value());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 1);
 }
 

@@ -198,7 +198,7 @@ void TestCatalogueWizards::catalogueWizardFromNewToFinish()
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QVERIFY(!static_cast<frmCatalogWizard *>(w)->continueWithCategoryWizard());
     QCOMPARE(m_db->state.gCatalogCode, code);
-    auto record = catalogue::ReadCatalogueWizardRecord(m_db->db(), code);
+    auto record = catalogue::ReadCatalogueWizardRecord(m_db->db(), code).value();
     QVERIFY(record);
     QCOMPARE(record->name, QStringLiteral("Spring"));
     QCOMPARE(record->company.name, QStringLiteral("Acme Ltd"));
@@ -333,7 +333,7 @@ void TestCatalogueWizards::categoryWizard()
     QVERIFY(created > old);
     // The empty company table got the factory row, the category its settings.
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
-    QVERIFY(catalogue::ReadCategorySettings(m_db->db(), created) == catalogue::FactoryCategorySettings());
+    QVERIFY(catalogue::ReadCategorySettings(m_db->db(), created).value() == catalogue::FactoryCategorySettings());
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, true}}));
     QCOMPARE(m_explorer->clicks, 1);
 
@@ -353,7 +353,7 @@ void TestCatalogueWizards::categoryWizard()
     test::child<QPushButton>(w, "cmdFinish")->click();
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QCOMPARE(m_db->state.gCategoryCode, created);
-    const auto record = catalogue::ReadCategoryWizardRecord(m_db->db(), created);
+    const auto record = catalogue::ReadCategoryWizardRecord(m_db->db(), created).value();
     QCOMPARE(record->details, QStringLiteral("Details"));
     QCOMPARE(record->htmlKeywords, QStringLiteral("k1, k2"));
     QVERIFY(!static_cast<frmCategoryWizard *>(w)->continueWithItemWizard());

@@ -116,7 +116,7 @@ void TestPresentationDialogs::setCategory(const CategorySettings &s)
 
 CategorySettings TestPresentationDialogs::categorySettings()
 {
-    return catalogue::ReadCategorySettings(*m_state->gDB, m_category).value_or(CategorySettings());
+    return catalogue::ReadCategorySettings(*m_state->gDB, m_category).value().value_or(CategorySettings());
 }
 
 // ---- Colours ------------------------------------------------------------
@@ -251,8 +251,8 @@ void TestPresentationDialogs::categoryModeLoadsStoresAndRefreshesList()
     stored.printctitle = true;
     stored.printcitemsperpage = 4;
     setCategory(stored);
-    const auto otherBefore = catalogue::ReadCategorySettings(*m_state->gDB, m_otherCategory);
-    const auto defaultsBefore = catalogue::ReadDefaultCategorySettings(*m_state->gDB);
+    const auto otherBefore = catalogue::ReadCategorySettings(*m_state->gDB, m_otherCategory).value();
+    const auto defaultsBefore = catalogue::ReadDefaultCategorySettings(*m_state->gDB).value();
 
     frmCategorySettings dialog(*m_state);
     dialog.isDefault = false;
@@ -278,8 +278,8 @@ void TestPresentationDialogs::categoryModeLoadsStoresAndRefreshesList()
     expected.printcitemtext = true;
     QCOMPARE(categorySettings(), expected);
     QCOMPARE(explorer.clicks, 1);
-    QCOMPARE(catalogue::ReadCategorySettings(*m_state->gDB, m_otherCategory), otherBefore);
-    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_state->gDB), defaultsBefore);
+    QCOMPARE(catalogue::ReadCategorySettings(*m_state->gDB, m_otherCategory).value(), otherBefore);
+    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_state->gDB).value(), defaultsBefore);
     // The explorer reads the shared recordset: it sees the stored order.
     QVERIFY(m_state->rsCategory->findFirst(QStringLiteral("Code = ?"), {m_category}));
     QCOMPARE(m_state->rsCategory->value(QStringLiteral("sortby")).toInt(), 1);
@@ -311,7 +311,7 @@ void TestPresentationDialogs::defaultsModeOnEmptyTable()
     }
     CategorySettings expected = catalogue::FactoryCategorySettings();
     expected.thumbsize = 2;
-    QCOMPARE(catalogue::ReadDefaultCategorySettings(db), std::optional(expected));
+    QCOMPARE(catalogue::ReadDefaultCategorySettings(db).value(), std::optional(expected));
     QCOMPARE(categorySettings(), categoryBefore);
     QCOMPARE(explorer.clicks, 0);
 }
@@ -343,7 +343,7 @@ void TestPresentationDialogs::restoreDefault()
         QCOMPARE(dialog.intPrintCItemsPerPage, 5);
         dialog.cmdCancel->click();
     }
-    QCOMPARE(catalogue::ReadDefaultCategorySettings(db), std::optional(defaults));
+    QCOMPARE(catalogue::ReadDefaultCategorySettings(db).value(), std::optional(defaults));
     // Category mode: the company defaults, stored only by OK.
     for (bool ok : {false, true}) {
         frmCategorySettings dialog(*m_state);

@@ -150,18 +150,18 @@ void TestPresentationSettings::defaultsStoreLeavesCategoriesAlone()
 {
     const int catalogue = test::addCatalog(*m_db, QStringLiteral("Spring"));
     const int category = test::addCategory(*m_db, catalogue, QStringLiteral("Shoes"));
-    const auto before = catalogue::ReadCategorySettings(*m_db, category);
+    const auto before = catalogue::ReadCategorySettings(*m_db, category).value();
     QVERIFY(before);
     const SettingsTarget defaults{true, 0};
     QVERIFY(LoadCategorySettings(*m_db, defaults));
     // A second company row is not the defaults row.
     QVERIFY(m_db->execute(QStringLiteral("INSERT INTO CompanyDefault (Name) VALUES ('later')")));
     QVERIFY(StoreCategorySettings(*m_db, defaults, unusualSettings()));
-    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_db), std::optional(unusualSettings()));
+    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_db).value(), std::optional(unusualSettings()));
     Error error;
     QCOMPARE(test::take(LoadCategorySettings(*m_db, defaults), &error),
              unusualSettings());
-    QCOMPARE(catalogue::ReadCategorySettings(*m_db, category), before);
+    QCOMPARE(catalogue::ReadCategorySettings(*m_db, category).value(), before);
     QVERIFY(*m_db->scalar(QStringLiteral("SELECT printptitle FROM CompanyDefault WHERE Name = 'later'"))
              == QVariant(0));
 }
@@ -171,11 +171,11 @@ void TestPresentationSettings::categoryModeLoadsAndStoresItsRow()
     const int catalogue = test::addCatalog(*m_db, QStringLiteral("Spring"));
     const int shoes = test::addCategory(*m_db, catalogue, QStringLiteral("Shoes"));
     const int hats = test::addCategory(*m_db, catalogue, QStringLiteral("Hats"));
-    const auto hatsBefore = catalogue::ReadCategorySettings(*m_db, hats);
-    const auto defaultsBefore = catalogue::ReadDefaultCategorySettings(*m_db);
+    const auto hatsBefore = catalogue::ReadCategorySettings(*m_db, hats).value();
+    const auto defaultsBefore = catalogue::ReadDefaultCategorySettings(*m_db).value();
     const SettingsTarget target{false, shoes};
     Error error;
-    QCOMPARE(test::take(LoadCategorySettings(*m_db, target), &error), *catalogue::ReadCategorySettings(*m_db, shoes));
+    QCOMPARE(test::take(LoadCategorySettings(*m_db, target), &error), *catalogue::ReadCategorySettings(*m_db, shoes).value());
     QVERIFY(test::succeeded(StoreCategorySettings(*m_db, target, unusualSettings()), &error));
     QCOMPARE(test::take(LoadCategorySettings(*m_db, target), &error), unusualSettings());
     // Yes/No fields are stored as -1 and 0.
@@ -183,8 +183,8 @@ void TestPresentationSettings::categoryModeLoadsAndStoresItsRow()
              -1);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT printcitemdetails FROM CategoryMaster WHERE Code = ?"), {shoes})->toInt(),
              0);
-    QCOMPARE(catalogue::ReadCategorySettings(*m_db, hats), hatsBefore);
-    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_db), defaultsBefore);
+    QCOMPARE(catalogue::ReadCategorySettings(*m_db, hats).value(), hatsBefore);
+    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_db).value(), defaultsBefore);
 }
 
 void TestPresentationSettings::restoredSettings_data()
@@ -212,23 +212,23 @@ void TestPresentationSettings::restoredSettings()
         QVERIFY(LoadCategorySettings(*m_db, {true, 0}));
         QVERIFY(StoreCategorySettings(*m_db, {true, 0}, unusualSettings()));
     }
-    const auto categoryBefore = catalogue::ReadCategorySettings(*m_db, category);
+    const auto categoryBefore = catalogue::ReadCategorySettings(*m_db, category).value();
     Error error;
     const CategorySettings restored = test::take(RestoredCategorySettings(*m_db, {isDefault, category}), &error);
     QVERIFY2(!error, qPrintable(error.description));
     QCOMPARE(restored, expectStored ? unusualSettings() : FactoryCategorySettings());
     QCOMPARE(rowCount(*m_db, "CompanyDefault"), rowsAfter);
     // Restoring writes no settings.
-    QCOMPARE(catalogue::ReadCategorySettings(*m_db, category), categoryBefore);
+    QCOMPARE(catalogue::ReadCategorySettings(*m_db, category).value(), categoryBefore);
     if (!emptyDefaults)
-        QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_db), std::optional(unusualSettings()));
+        QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_db).value(), std::optional(unusualSettings()));
 }
 
 void TestPresentationSettings::missingCategoryWritesNothing()
 {
     const int catalogue = test::addCatalog(*m_db, QStringLiteral("Spring"));
     const int category = test::addCategory(*m_db, catalogue, QStringLiteral("Shoes"));
-    const auto before = catalogue::ReadCategorySettings(*m_db, category);
+    const auto before = catalogue::ReadCategorySettings(*m_db, category).value();
     const SettingsTarget missing{false, category + 1};
     Error error;
     test::take(LoadCategorySettings(*m_db, missing), &error);
@@ -237,7 +237,7 @@ void TestPresentationSettings::missingCategoryWritesNothing()
     QVERIFY(!test::succeeded(StoreCategorySettings(*m_db, missing, unusualSettings()), &error));
     QCOMPARE(error.description, missingCategoryText());
     QCOMPARE(rowCount(*m_db, "CategoryMaster"), 1);
-    QCOMPARE(catalogue::ReadCategorySettings(*m_db, category), before);
+    QCOMPARE(catalogue::ReadCategorySettings(*m_db, category).value(), before);
 }
 
 void TestPresentationSettings::itemsPerPageOfText_data()

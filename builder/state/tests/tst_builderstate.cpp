@@ -52,7 +52,7 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
     QVERIFY(s.rsCatalog && s.rsCategory && s.rsItem && s.rsCompany);
     QVERIFY(!s.rsSpare);
     QVERIFY(s.rsCatalog->eof());
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB));
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB).value());
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(!ui.ended);
 
@@ -140,7 +140,7 @@ void TestBuilderState::plaintextFileNeedsUpgrade()
     QVERIFY(OpenMainDatabase(*m_state, false));
     QVERIFY(!m_state->gDBUsePassword);
     QVERIFY(!m_state->gDBHasPassword);
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*m_state->gDB)); // no LabelMaster, no key
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*m_state->gDB).value()); // no LabelMaster, no key
     CloseMainDatabase(*m_state);
 
     // A file lacking one of the four tables cannot be the builder's database.

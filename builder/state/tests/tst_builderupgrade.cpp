@@ -58,16 +58,16 @@ void TestBuilderUpgrade::oldFileIsUpgraded()
     QVERIFY(OpenMainDatabase(*m_state, false));
     auto &s = *m_state;
     QVERIFY(!s.gDBHasPassword);
-    QVERIFY(catalogue::NeedsItemNoRename(*s.gDB));
-    QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB));
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB));
+    QVERIFY(catalogue::NeedsItemNoRename(*s.gDB).value());
+    QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB).value());
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB).value());
 
     const auto upgraded = UpgradeDatabase(*m_state);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(s.gDB && s.rsCatalog && s.rsCompany && !s.rsSpare);
     QVERIFY(s.gDBUsePassword && s.gDBHasPassword);
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB));
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB).value());
 
     db::Database &db = *s.gDB;
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'")), 1);

@@ -323,7 +323,11 @@ bool frmMain::MDIForm_Load()
 
     if (!kv::OpenMainDatabase(s, false))
         return false;
-    if (kv::catalogue::DatabaseNeedsUpgrade(*s.gDB)) {
+    // A file whose state cannot be read is said so and used as it is.
+    const kv::Result<bool> needsUpgrade = kv::catalogue::DatabaseNeedsUpgrade(*s.gDB);
+    if (!needsUpgrade)
+        ui.message(QStringLiteral("Error:") + needsUpgrade.error().description, kv::ui::Icon::Critical);
+    else if (needsUpgrade.value()) {
         const kv::Result<void> result = kv::UpgradeDatabase(s);
         if (!s.gDB)
             return false; // reopening failed; the opening has told the user

@@ -891,10 +891,22 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         return report;
 
     // Asked here, on the window's thread, before any work starts.
-    if (s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode})
-        && s.rsCategory->value(QStringLiteral("Protected")).toBool()) {
-        const bool matches = hooks.askPassword && hooks.askPassword(categoryCode);
-        if (!matches) {
+    // A protection or password that cannot be read keeps the category closed
+    // (a set without a current row to read has none).
+    const auto refused = [&](const Error &error) {
+        ui.message(QStringLiteral("Error:") + error.description, ui::Icon::Critical);
+        return report;
+    };
+    if (!s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode}))
+        return refused(s.rsCategory->lastError());
+    const bool isProtected = s.rsCategory->value(QStringLiteral("Protected")).toBool();
+    if (s.rsCategory->lastError() && s.rsCategory->lastError().number != db::ErrNoCurrentRecord)
+        return refused(s.rsCategory->lastError());
+    if (isProtected) {
+        const Result<bool> matches = hooks.askPassword ? hooks.askPassword(categoryCode) : Result<bool>(false);
+        if (!matches)
+            return refused(matches.error());
+        if (!matches.value()) {
             ui.message(QStringLiteral("Password Does not Match"), ui::Icon::None);
             return report;
         }

@@ -87,8 +87,10 @@ using ThumbnailMaker = std::function<Result<std::optional<QByteArray>>(const QSt
 struct ImportHooks {
     ThumbnailMaker makeThumbnail;
     // Asks for a protected category's password and checks it; true when it
-    // matches. Called on the window's thread before the import starts.
-    std::function<bool(int categoryCode)> askPassword;
+    // matches, the error when the category could not be read (the import then
+    // shows it and stays closed). Called on the window's thread before the
+    // import starts.
+    std::function<Result<bool>(int categoryCode)> askPassword;
 };
 
 enum class ImportResult {

@@ -62,6 +62,8 @@ private slots:
     void uncheckedFieldsTakeEmptyValues();
     void yesNoCellsNeedExactTrue();
     void protectedCategoryAsksPassword();
+    void unreadableProtectionKeepsCategoryClosed_data();
+    void unreadableProtectionKeepsCategoryClosed();
     void thumbnailsOnlyForPictureFiles();
     void cancelStoresNothing();
     void refusedFiles_data();
@@ -458,6 +460,41 @@ void TestItemImport::protectedCategoryAsksPassword()
     QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
     QCOMPARE(asked, (QList<int>{m_f.empty, m_f.empty}));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 1);
+}
+
+void TestItemImport::unreadableProtectionKeepsCategoryClosed_data()
+{
+    QTest::addColumn<bool>("tableGone");
+    QTest::newRow("the password cannot be read") << false;
+    QTest::newRow("the category's protection cannot be read") << true;
+}
+
+void TestItemImport::unreadableProtectionKeepsCategoryClosed()
+{
+    QFETCH(bool, tableGone);
+    auto &s = *m_state;
+    QVERIFY(s.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
+                           {m_f.empty}));
+    s.rsCategory->requery();
+    const QString path = writeFile(kHead + itemLine("Secret"));
+    int asked = 0;
+    ImportHooks hooks;
+    hooks.askPassword = [&](int) -> Result<bool> {
+        ++asked;
+        return Error{db::ErrLocked, QStringLiteral("The category could not be read.")};
+    };
+    QString expected = QStringLiteral("Error:The category could not be read.");
+    if (tableGone) {
+        // Every read of the category table fails from here on.
+        QVERIFY(s.gDB->execute(QStringLiteral("ALTER TABLE CategoryMaster RENAME TO CategoryGone")));
+        expected = QStringLiteral("Error:no such table: CategoryMaster");
+    }
+
+    test::ScriptedUi ui;
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
+    QCOMPARE(texts(ui), QStringList{expected});
+    QCOMPARE(asked, tableGone ? 0 : 1);
+    QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ItemName = 'Secret'"))->toInt(), 0);
 }
 
 void TestItemImport::thumbnailsOnlyForPictureFiles()
