@@ -10,6 +10,11 @@
 # the configuration when one of them links a target defined under
 # ${PROJECT_SOURCE_DIR}/builder, directly or through any chain of links.
 #
+# The tests that are not tests of windows are held to the same rule
+# (kv_check_logic_tests), and the sources of logic libraries and of those
+# tests see the widget headers blocked (kv_block_widget_headers), so the full
+# build proves what the logic-only build (-DKV_LOGIC_ONLY=ON) proves.
+#
 # Kept free of the project's other settings so a scratch project can include
 # it on its own (see cmake/tests/layering and cmake/tests/shared-layering).
 
