@@ -1,14 +1,15 @@
 # Two entry points: `make run` and `make test`. Both install what is missing,
-# configure once and build incrementally. `make test` also builds and tests the
-# logic libraries alone in $(LOGIC_BUILD), without QtWidgets, which proves they
-# do not need it.
+# configure once and build incrementally. The one build proves that the logic
+# libraries and their tests do without QtWidgets (see KvLayering.cmake);
+# `make build-logic` builds them alone in $(LOGIC_BUILD), where QtWidgets is
+# not even looked for, and `make test-logic` runs their tests there.
 BUILD    ?= build
 LOGIC_BUILD ?= $(BUILD)-logic
 JOBS     ?= $(shell nproc)
 CONFIG   ?= RelWithDebInfo
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build build-logic run test bench clean
+.PHONY: all deps configure build build-logic run test test-logic bench clean
 
 all: build
 
@@ -32,8 +33,10 @@ build-logic: deps $(LOGIC_BUILD)/build.ninja
 run: build
 	cd $(BUILD)/bin && ./KestovarBuilder
 
-test: build build-logic
+test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-logic: build-logic
 	cd $(LOGIC_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

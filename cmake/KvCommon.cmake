@@ -13,7 +13,9 @@ target_compile_definitions(kv_options INTERFACE
 
 # Tests live beside their code; their binaries stay out of bin/, which is laid
 # out like the installed product. WIDGETS marks a test of windows: the
-# logic-only build leaves it out. Any other test must build without QtWidgets.
+# logic-only build leaves it out. Any other test must build without QtWidgets:
+# its sources see the widget headers blocked and kv_check_logic_tests()
+# refuses a link that reaches QtWidgets.
 function(kv_add_test name)
     cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS;ENV" ${ARGN})
     if(T_WIDGETS AND KV_LOGIC_ONLY)
@@ -21,6 +23,14 @@ function(kv_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE kv::options Qt6::Test ${T_LIBS})
+    # A test of windows may use them; any other test proves its libraries
+    # work without them, like the logic-only build does.
+    if(NOT T_WIDGETS)
+        set_property(GLOBAL APPEND PROPERTY KV_LOGIC_TESTS ${name})
+        if(NOT KV_LOGIC_ONLY)
+            kv_block_widget_headers(${name} PRIVATE)
+        endif()
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

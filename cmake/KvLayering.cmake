@@ -20,6 +20,11 @@
 # target it reaches. cmake/check-builder-includes.cmake reads it to check that
 # a builder folder including another one's header links that folder.
 #
+# The tests that are not tests of windows are held to the same rule
+# (kv_check_logic_tests), and the sources of logic libraries and of those
+# tests see the widget headers blocked (kv_block_widget_headers), so the full
+# build proves what the logic-only build (-DKV_LOGIC_ONLY=ON) proves.
+#
 # Kept free of the project's other settings so a scratch project can include
 # it on its own (see cmake/tests/layering, cmake/tests/builder-links and
 # cmake/tests/builder-includes).
@@ -298,30 +303,78 @@ function(kv_check_layering)
     message(STATUS "Layering check: ${count} logic libraries link no widgets")
 endfunction()
 
-# In the logic-only build Qt's header folder is still on the include path (it
-# comes with QtCore), so <QtWidgets/QWidget> would compile even though
-# QtWidgets is not linked. Stand-ins that stop with an error shadow every
-# header of the widget modules for the targets that link `target`.
-function(kv_block_widget_headers target)
-    get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
-    set(root "")
-    foreach(dir IN LISTS dirs)
-        if(dir MATCHES "^(.*)/QtCore$")
-            set(root ${CMAKE_MATCH_1})
+# Non-window tests must not reach QtWidgets either: they are what proves the
+# logic libraries work without it. kv_add_test records each such test in the
+# global KV_LOGIC_TESTS; this fails the configuration when one of them links
+# Qt6::Widgets, or a library that does, directly or through any chain of links.
+function(kv_check_logic_tests)
+    get_property(tests GLOBAL PROPERTY KV_LOGIC_TESTS)
+    set(problems "")
+    foreach(test IN LISTS tests)
+        set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
+        _kv_link_path(widgets "" ${test} "${test}" path)
+        if(path)
+            list(APPEND problems "test ${test} links QtWidgets: ${path}")
         endif()
     endforeach()
-    if(NOT root)
-        message(FATAL_ERROR "Qt's header folder not found among ${dirs}")
+    if(problems)
+        list(JOIN problems "\n  " text)
+        message(FATAL_ERROR "Layering check failed (a test not marked WIDGETS must not link QtWidgets):\n  ${text}\n"
+                            "Mark it WIDGETS in its kv_add_test if it tests windows.")
+    endif()
+    list(LENGTH tests count)
+    message(STATUS "Layering check: ${count} tests without windows link no widgets")
+endfunction()
+
+# Qt's header folder is on every Qt target's include path (it comes with
+# QtCore), so <QtWidgets/QWidget> would compile in a library that does not
+# link QtWidgets. Stand-ins that stop with an error shadow every header of the
+# widget modules, both as <QtWidgets/QWidget> and as <QWidget> (the bare names
+# only where no other Qt module has a header of that name, such as
+# qaction.h), for `target`'s own sources (`scope` PRIVATE: a logic library or
+# a test without windows in the full build) or for every target that links it
+# (the default, INTERFACE: kv::options in the logic-only build).
+function(kv_block_widget_headers target)
+    set(scope INTERFACE)
+    if(ARGC GREATER 1)
+        set(scope ${ARGV1})
     endif()
     set(blocked ${CMAKE_BINARY_DIR}/blocked-headers)
-    foreach(module QtWidgets QtPrintSupport QtMultimediaWidgets QtOpenGLWidgets)
-        file(GLOB headers LIST_DIRECTORIES false RELATIVE ${root}/${module} ${root}/${module}/*)
-        foreach(header IN LISTS headers)
-            if(NOT EXISTS ${blocked}/${module}/${header})
-                file(WRITE ${blocked}/${module}/${header}
-                     "#error \"${module} is not available to logic libraries; windows belong in a widgets library\"\n")
+    get_property(made GLOBAL PROPERTY KV_BLOCKED_HEADERS_MADE)
+    if(NOT made)
+        get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+        set(root "")
+        foreach(dir IN LISTS dirs)
+            if(dir MATCHES "^(.*)/QtCore$")
+                set(root ${CMAKE_MATCH_1})
             endif()
         endforeach()
-    endforeach()
-    target_include_directories(${target} BEFORE INTERFACE ${blocked})
+        if(NOT root)
+            message(FATAL_ERROR "Qt's header folder not found among ${dirs}")
+        endif()
+        set(modules QtWidgets QtPrintSupport QtMultimediaWidgets QtOpenGLWidgets)
+        file(GLOB others LIST_DIRECTORIES true ${root}/Qt*)
+        foreach(module IN LISTS modules)
+            list(REMOVE_ITEM others ${root}/${module})
+        endforeach()
+        foreach(module IN LISTS modules)
+            file(GLOB headers LIST_DIRECTORIES false RELATIVE ${root}/${module} ${root}/${module}/*)
+            foreach(header IN LISTS headers)
+                set(text "#error \"${module} is not available to logic libraries and their tests; windows belong in a widgets library\"\n")
+                file(CONFIGURE OUTPUT ${blocked}/${module}/${header} CONTENT "${text}" @ONLY)
+                set(elsewhere FALSE)
+                foreach(other IN LISTS others)
+                    if(EXISTS ${other}/${header})
+                        set(elsewhere TRUE)
+                        break()
+                    endif()
+                endforeach()
+                if(NOT elsewhere)
+                    file(CONFIGURE OUTPUT ${blocked}/bare/${header} CONTENT "${text}" @ONLY)
+                endif()
+            endforeach()
+        endforeach()
+        set_property(GLOBAL PROPERTY KV_BLOCKED_HEADERS_MADE TRUE)
+    endif()
+    target_include_directories(${target} BEFORE ${scope} ${blocked} ${blocked}/bare)
 endfunction()
