@@ -31,6 +31,12 @@ function(kv_add_test name)
             kv_block_widget_headers(${name} PRIVATE)
         endif()
     endif()
+    # A test's own code gains nothing from full optimisation and full debug
+    # information, and compiling it so took a third longer: it keeps line
+    # tables for backtraces. The libraries it tests are built as configured.
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        target_compile_options(${name} PRIVATE -O1 -g1)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
