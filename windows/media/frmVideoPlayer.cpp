@@ -64,7 +64,7 @@ frmVideoPlayer::frmVideoPlayer(media::PlayerProgram program, const PlayerFactory
     m_player->setObjectName(QStringLiteral("Player"));
     // Placed at its design extent before the window follows it, so the
     // window keeps its own height until the player sizes itself to a clip.
-    m_player->setGeometry(0, 0, pixels(3615), pixels(1095));
+    m_player->setGeometry(0, 0, pixelsOfTwips(3615), pixelsOfTwips(1095));
     m_player->show();
     m_host = std::make_unique<media::VideoPlayerHost>(program, m_player);
     connect(m_host.get(), &media::VideoPlayerHost::playerResized, this, &frmVideoPlayer::followPlayer);
