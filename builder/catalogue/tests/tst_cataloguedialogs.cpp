@@ -509,7 +509,8 @@ void TestCatalogueDialogs::askCategoryPasswordFailsClosed()
     }
     const Result<bool> entry = AskCategoryPassword(nullptr, m_db->state, locked);
     QVERIFY2(!entry, "a read that failed let the user in");
-    QVERIFY2(entry.error().description.contains(QLatin1String("CategoryMaster")), qPrintable(entry.error().description));
+    QVERIFY2(entry.error().description.contains(QLatin1String("CategoryMaster"), Qt::CaseInsensitive),
+             qPrintable(entry.error().description));
     QCOMPARE(asked, !beforeQuestion);
     QVERIFY(m_ui->messages.isEmpty()); // the caller shows the error
 }

@@ -891,33 +891,30 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         return report;
 
     // Asked here, on the window's thread, before any work starts.
-    // A protection or password that cannot be read keeps the category closed
-    // (a set without a current row to read has none).
-    const auto refused = [&](const Error &error) {
-        ui.message(QStringLiteral("Error:") + error.description, ui::Icon::Critical);
-        return report;
-    };
-    if (!s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode}))
-        return refused(s.rsCategory->lastError());
-    const bool isProtected = s.rsCategory->value(QStringLiteral("Protected")).toBool();
-    if (s.rsCategory->lastError() && s.rsCategory->lastError().number != db::ErrNoCurrentRecord)
-        return refused(s.rsCategory->lastError());
-    if (isProtected) {
-        const Result<bool> matches = hooks.askPassword ? hooks.askPassword(categoryCode) : Result<bool>(false);
-        if (!matches)
-            return refused(matches.error());
-        if (!matches.value()) {
-            ui.message(QStringLiteral("Password Does not Match"), ui::Icon::None);
-            return report;
-        }
-    }
-
     const auto fail = [&](int line, const QString &description) {
         reportImportFailure(line, description);
         report.result = ImportResult::Failed;
         report.count = 0;
         return report;
     };
+
+    // A protection or password that cannot be read keeps the category closed,
+    // told as a failure outside the file (a set without a current row to read
+    // has no protection).
+    if (!s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode}))
+        return fail(kOutsideTheFile, s.rsCategory->lastError().description);
+    const bool isProtected = s.rsCategory->value(QStringLiteral("Protected")).toBool();
+    if (s.rsCategory->lastError() && s.rsCategory->lastError().number != db::ErrNoCurrentRecord)
+        return fail(kOutsideTheFile, s.rsCategory->lastError().description);
+    if (isProtected) {
+        const Result<bool> matches = hooks.askPassword ? hooks.askPassword(categoryCode) : Result<bool>(false);
+        if (!matches)
+            return fail(kOutsideTheFile, matches.error().description);
+        if (!matches.value()) {
+            ui.message(QStringLiteral("Password Does not Match"), ui::Icon::None);
+            return report;
+        }
+    }
     // Devices and pipes never end or never start; the worker checks again on
     // what it actually opens.
     if (!QFileInfo(path).isFile())

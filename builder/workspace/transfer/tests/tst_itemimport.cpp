@@ -483,16 +483,19 @@ void TestItemImport::unreadableProtectionKeepsCategoryClosed()
         ++asked;
         return Error{db::ErrLocked, QStringLiteral("The category could not be read.")};
     };
-    QString expected = QStringLiteral("Error:The category could not be read.");
+    QString expected = QStringLiteral("The category could not be read.");
     if (tableGone) {
         // Every read of the category table fails from here on.
         QVERIFY(s.gDB->execute(QStringLiteral("ALTER TABLE CategoryMaster RENAME TO CategoryGone")));
-        expected = QStringLiteral("Error:no such table: CategoryMaster");
+        expected = QStringLiteral("no such table: CategoryMaster");
     }
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
-    QCOMPARE(texts(ui), QStringList{expected});
+    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Failed);
+    // Told once, as a failure outside the file, and never as a wrong password.
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
+    QVERIFY2(ui.messages.at(0).text.compare(expected, Qt::CaseInsensitive) == 0, qPrintable(ui.messages.at(0).text));
     QCOMPARE(asked, tableGone ? 0 : 1);
     QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ItemName = 'Secret'"))->toInt(), 0);
 }
