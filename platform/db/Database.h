@@ -124,6 +124,11 @@ public:
     const Error &lastError() const { return m_error; }
     sqlite3 *handle() const { return m_db; }
 
+    // How many times this process has found a file busy (its lock held by
+    // another open, or the engine's lock by another connection) and waited
+    // to try again. Tests watch it to tell a wait from a first-time success.
+    static int busyWaits();
+
     // Internal: used by Recordset and Statement.
     void setError(int number, const QString &description);
     void setEngineError(int rc);
