@@ -597,6 +597,73 @@ bool Database::execute(const QString &sql, const QVariantList &params)
     return ok;
 }
 
+std::unique_ptr<PreparedStatement> Database::prepare(const QString &sql)
+{
+    m_error = {};
+    auto st = std::make_unique<Statement>(m_db, sql);
+    if (!st->ok()) {
+        setEngineError(st->prepareCode());
+        return nullptr;
+    }
+    return std::unique_ptr<PreparedStatement>(new PreparedStatement(*this, std::move(st)));
+}
+
+PreparedStatement::PreparedStatement(Database &db, std::unique_ptr<Statement> statement)
+    : m_db(db), m_statement(std::move(statement))
+{
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+void PreparedStatement::bindNull(int position)
+{
+    const int rc = sqlite3_bind_null(m_statement->get(), position);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindInteger(int position, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(m_statement->get(), position, value);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindDouble(int position, double value)
+{
+    const int rc = sqlite3_bind_double(m_statement->get(), position, value);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindText(int position, QByteArrayView utf8)
+{
+    // Never a null pointer, which the engine would bind as Null.
+    const char *data = utf8.isEmpty() ? "" : utf8.data();
+    const int rc = sqlite3_bind_text64(m_statement->get(), position, data, sqlite3_uint64(utf8.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+bool PreparedStatement::run()
+{
+    m_db.m_error = {};
+    int rc = m_bindFailure;
+    if (rc == SQLITE_OK) {
+        do {
+            rc = m_statement->step();
+        } while (rc == SQLITE_ROW);
+    }
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
+    if (!ok)
+        m_db.setEngineError(rc);
+    // Nothing stays bound and no lock is held between runs.
+    m_statement->reset();
+    m_bindFailure = SQLITE_OK;
+    return ok;
+}
+
 int Database::changes() const
 {
     return sqlite3_changes(m_db);

@@ -488,6 +488,11 @@ void TestDatabase::keyDerivationMatchesPublishedVectors()
     QFETCH(int, rounds);
     QFETCH(QByteArray, hex);
     QCOMPARE(kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex(), hex);
+    // The portable code as well, where the processor's instructions ran above.
+    kv::db::useSha1Instructions(false);
+    const QByteArray portable = kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex();
+    kv::db::useSha1Instructions(true);
+    QCOMPARE(portable, hex);
 }
 
 void TestDatabase::laterConnectionsUseTheDerivedKey()
