@@ -1,22 +1,32 @@
 // Times each operation of the image editor on a 12-megapixel photograph
 // against ImageMagick's convert doing the same, alternated in one run, and
 // prints the medians and the ratio. Both sides get the same threads (our
-// bands through the global thread pool, convert through MAGICK_THREAD_LIMIT).
+// bands through the global thread pool, convert through MAGICK_THREAD_LIMIT
+// and OMP_NUM_THREADS), 2 unless told.
 //
 // Two figures per operation:
-// - the operation alone: ours on the decoded picture in memory; convert's as
-//   a run on its own uncompressed cache file (.mpc, mapped rather than
-//   decoded) less a run that only opens that file, so its start-up and
-//   reading are taken off;
-// - the whole run, like with like: read a PPM, do the operation, write a PPM;
-//   ours through QImageReader and QImageWriter, convert as `convert in.ppm
-//   <operation> out.ppm`.
+// - the time per operation, both sides treated alike: the operation done K
+//   times over in one run (K = 7), less the run that does it once, divided
+//   by K - 1. Convert works on its own uncompressed cache file (.mpc, mapped
+//   rather than decoded), `convert x.mpc OP OP ... null:`, whose first
+//   operation copies the pixels into memory and the others change them in
+//   place. Ours works on the decoded picture, each edit applied as the image
+//   editor applies it: the picture before it kept as the undo copy, the
+//   result written into the memory of the undo copy dropped, which the
+//   editor holds from its third edit on (the first two make its undo copy
+//   and that spare). So each side's setup is left out alike: ours is the
+//   session of K + 1 edits less the session of its first 2, divided by K - 1;
+// - the whole run, like with like: read a PPM, do the operation once, write
+//   a PPM; ours through QImageReader and QImageWriter, convert as
+//   `convert in.ppm <operation> out.ppm`.
 // The photograph is made as a JPEG, decoded once by Qt, and that decoded
 // picture is what both sides read, so they work on the same pixels.
 // Usage: kv-bench-imageops [rounds] [threads]
 
 #include "bench/support/Photographs.h"
 #include "platform/imaging/Adjustments.h"
+#include "platform/imaging/Picture.h"
+#include "platform/imaging/WorkWatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,15 +58,33 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double timedOurs(const Operation &op, const QImage &picture)
+// The operation applied `times` times over to a picture being edited, each
+// time as the image editor applies an edit (frmImageEditor::applyToPicture):
+// the result may take the memory of the undo copy dropped last, then the
+// picture before it becomes the undo copy.
+double timedOurs(const Operation &op, const QImage &picture, int times)
 {
+    // The editor's picture is its own, as one it loaded.
+    kv::imaging::Picture editing;
+    editing.setImage(picture.copy());
     QElapsedTimer t;
     t.start();
-    const QImage result = op.ours(picture);
-    const double ms = t.nsecsElapsed() / 1e6;
-    if (result.isNull())
-        qFatal("%s gave no picture", op.name);
-    return ms;
+    for (int i = 0; i < times; ++i) {
+        QImage spare = editing.takeSpare();
+        kv::imaging::WorkWatch watch;
+        watch.spare = &spare;
+        QImage result;
+        {
+            const kv::imaging::WatchScope scope(watch);
+            result = op.ours(editing.image());
+        }
+        if (result.isNull())
+            qFatal("%s gave no picture", op.name);
+        editing.keepSpare(std::move(spare));
+        editing.keepUndo();
+        editing.setImage(result);
+    }
+    return t.nsecsElapsed() / 1e6;
 }
 
 double timedOursWhole(const Operation &op, const QString &in, const QString &out)
@@ -129,6 +157,7 @@ int main(int argc, char *argv[])
     std::printf("JPEG %.1f MB, decoded as %d x %d, format %d; %d thread(s) each side\n", QFile(jpeg).size() / 1e6,
                 picture.width(), picture.height(), int(picture.format()), threads);
 
+    constexpr int K = 7; // the operation's repeats in a run, for the time per operation
     using namespace kv::imaging;
     const auto args = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
     // The editor's own values where it has them (black and white, sharpen
@@ -157,31 +186,39 @@ int main(int argc, char *argv[])
 
     // Warm up: the files in the page cache, the plugins loaded.
     for (const Operation &op : operations)
-        timedOurs(op, picture);
+        timedOurs(op, picture, 1);
     timedOursWhole(operations.front(), ppm, oursOut);
     if (!convert.isEmpty()) {
         timedConvert(convert, limits + QStringList{mpc, QStringLiteral("null:")});
         timedConvert(convert, limits + QStringList{ppm} + operations.front().convertArgs + QStringList{theirsOut});
     }
 
+    const auto repeated = [](const QStringList &operation, int times) {
+        QStringList all;
+        for (int i = 0; i < times; ++i)
+            all += operation;
+        return all;
+    };
     const std::size_t n = operations.size();
     std::vector<std::vector<double>> ours(n), oursWhole(n), theirs(n), theirsWhole(n);
-    std::vector<double> theirsOpening;
     for (int round = 0; round < rounds; ++round) {
-        if (!convert.isEmpty())
-            theirsOpening.push_back(timedConvert(convert, limits + QStringList{mpc, QStringLiteral("null:")}));
         for (std::size_t i = 0; i < n; ++i) {
             const Operation &op = operations[i];
             const auto runOurs = [&] {
-                ours[i].push_back(timedOurs(op, picture));
+                const double setup = timedOurs(op, picture, 2);
+                const double many = timedOurs(op, picture, K + 1);
+                ours[i].push_back((many - setup) / (K - 1));
                 oursWhole[i].push_back(timedOursWhole(op, ppm, oursOut));
             };
             const auto runTheirs = [&] {
                 if (convert.isEmpty())
                     return;
-                theirs[i].push_back(
-                    timedConvert(convert, limits + QStringList{mpc} + op.convertArgs + QStringList{QStringLiteral("null:")}));
-                theirsWhole[i].push_back(timedConvert(convert, limits + QStringList{ppm} + op.convertArgs + QStringList{theirsOut}));
+                const QStringList into{QStringLiteral("null:")};
+                const double once = timedConvert(convert, limits + QStringList{mpc} + op.convertArgs + into);
+                const double many = timedConvert(convert, limits + QStringList{mpc} + repeated(op.convertArgs, K) + into);
+                theirs[i].push_back((many - once) / (K - 1));
+                theirsWhole[i].push_back(
+                    timedConvert(convert, limits + QStringList{ppm} + op.convertArgs + QStringList{theirsOut}));
             };
             // Alternated, each order in turn.
             if (round % 2 == 0) {
@@ -205,13 +242,13 @@ int main(int argc, char *argv[])
             std::printf("%-34s %10.1f %10.1f\n", operations[i].name, median(ours[i]), median(oursWhole[i]));
         return 0;
     }
-    const double opening = median(theirsOpening);
-    std::printf("convert opening its cache file alone: %.1f ms (taken off its operation figures)\n", opening);
+    std::printf("per operation: convert, K = %d in one run less one; ours, the editor's edits 3 to %d; divided by %d\n",
+                K, K + 1, K - 1);
     std::printf("%-34s %8s %8s %6s   %8s %8s %6s\n", "operation", "ours", "convert", "ratio", "ours", "convert", "ratio");
-    std::printf("%-34s %24s   %24s\n", "", "(the operation alone)", "(PPM in, PPM out)");
+    std::printf("%-34s %24s   %24s\n", "", "(per operation)", "(PPM in, PPM out)");
     for (std::size_t i = 0; i < n; ++i) {
-        const double o = median(ours[i]);
-        const double t = std::max(0.1, median(theirs[i]) - opening);
+        const double o = std::max(0.1, median(ours[i]));
+        const double t = std::max(0.1, median(theirs[i]));
         const double ow = median(oursWhole[i]);
         const double tw = median(theirsWhole[i]);
         std::printf("%-34s %8.1f %8.1f %6.2f   %8.1f %8.1f %6.2f\n", operations[i].name, o, t, o / t, ow, tw, ow / tw);

@@ -1,10 +1,17 @@
 // Imports 10,000 items (no pictures) from an item text file into a keyed
 // catalogue database and times it against the sqlcipher shell importing the
-// same rows, as tab-separated text, into a keyed table with the same columns.
-// Like is compared with like: both whole runs (each opening its file with the
-// key, then importing), and both imports alone. Also times the import into a
-// category that already holds 50,000 items. Ratios are taken pair by pair and
-// their median printed, over 9 repeats unless told otherwise.
+// same rows, as tab-separated text, into a keyed table with the same columns,
+// collations and indexes. Like is compared with like:
+// - whole runs: each side a fresh process that opens its file with the key
+//   (deriving it, as a user's run does) and imports, timed from its start to
+//   its end; ours is this program started again to open the database as the
+//   builder does and run the import;
+// - the imports alone: ours timed around the import in that process; the
+//   shell's from runs that import the file K times into K like tables, the
+//   difference from a run that imports it once divided by K - 1.
+// Also times the import into a category that already holds 50,000 items.
+// Runs alternate their order; ratios are taken pair by pair and their median
+// printed, over 9 repeats unless told otherwise.
 //
 //   kv-bench-import [items] [existing] [repeats]
 
@@ -71,13 +78,23 @@ QByteArray itemFile(int count)
 }
 
 // The same stored values: CategoryCode and the 22 fields of the range that
-// are not long binary.
+// are not long binary, with the item table's types and collations.
 constexpr auto kShellColumns =
-    "CategoryCode INTEGER, ItemName TEXT, ItemDetails CLOB, itemtext CLOB, PartNo TEXT, Price DOUBLE, "
-    "imgoption SMALLINT, imagefile TEXT, DisplayOption SMALLINT, Shipping DOUBLE, Discount INTEGER, "
-    "HTMLPageTitle TEXT, HTMLPageDesc TEXT, HTMLPageKeywords TEXT, mmaudiofilename TEXT, mmaudioType TEXT, "
-    "mmaudiobuttonlabel TEXT, mmaudioshowplayer BOOLEAN, mmvideofilename TEXT, mmvideoType TEXT, "
-    "mmvideobuttonlabel TEXT, mmvideoshowplayer BOOLEAN, mmvideofullscreen BOOLEAN";
+    "CategoryCode INTEGER, ItemName TEXT COLLATE NOCASE, ItemDetails CLOB COLLATE NOCASE, "
+    "itemtext CLOB COLLATE NOCASE, PartNo TEXT COLLATE NOCASE, Price DOUBLE, imgoption SMALLINT, "
+    "imagefile TEXT COLLATE NOCASE, DisplayOption SMALLINT, Shipping DOUBLE, Discount INTEGER, "
+    "HTMLPageTitle TEXT COLLATE NOCASE, HTMLPageDesc TEXT COLLATE NOCASE, HTMLPageKeywords TEXT COLLATE NOCASE, "
+    "mmaudiofilename TEXT COLLATE NOCASE, mmaudioType TEXT COLLATE NOCASE, mmaudiobuttonlabel TEXT COLLATE NOCASE, "
+    "mmaudioshowplayer BOOLEAN, mmvideofilename TEXT COLLATE NOCASE, mmvideoType TEXT COLLATE NOCASE, "
+    "mmvideobuttonlabel TEXT COLLATE NOCASE, mmvideoshowplayer BOOLEAN, mmvideofullscreen BOOLEAN";
+
+// The item table's indexes (catalogue-db/Schema.cpp) on a shell table.
+QByteArray shellTable(const QByteArray &name)
+{
+    return "CREATE TABLE " + name + " (" + QByteArray(kShellColumns) + ");\nCREATE INDEX " + name
+           + "_CategoryCode ON " + name + "(CategoryCode);\nCREATE INDEX " + name + "_CategoryList ON " + name
+           + "(CategoryCode, ItemName, imagefile);\n";
+}
 
 QByteArray tsvFile(int count, int categoryCode)
 {
@@ -135,49 +152,74 @@ int prepareCatalogue(const QString &folder, int existing)
 }
 
 struct OurTimes {
-    double whole;  // opening the database as the builder does (its key included), then the import
+    double whole;  // the fresh process: its start, opening the database as the builder does (the key's
+                   // derivation included), the import, its end
     double import; // the import alone, on the open database
 };
 
-OurTimes timeOurImport(const QString &folder, const QString &file, int items, int existing)
+// The import as a user's run does it, in this (fresh) process: prints the
+// import's own nanoseconds; exit code 0 only when every item was stored.
+int childRun(const QString &folder, const QString &file, int category, int items, int existing)
+{
+    AppPaths::setProgramFolder(folder);
+    AppPaths::setDataFolder(folder);
+    BuilderState s;
+    if (!OpenMainDatabase(s, false)) {
+        std::fprintf(stderr, "cannot open the catalogue\n");
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto report = transfer::runImport(s, category, file, transfer::allChecked(), {});
+    const qint64 imported = timer.nsecsElapsed();
+    const auto stored = s.gDB->scalar(
+        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {category});
+    if (report.result != transfer::ImportResult::Imported || report.count != items || !stored
+        || stored->toInt() != items + existing) {
+        std::fprintf(stderr, "the import did not store every item\n");
+        return 1;
+    }
+    CloseMainDatabase(s);
+    std::printf("%lld\n", imported);
+    return 0;
+}
+
+OurTimes timeOurImport(const QString &program, const QString &folder, const QString &file, int items, int existing)
 {
     const int category = prepareCatalogue(folder, existing);
     if (category == 0) {
         std::fprintf(stderr, "cannot prepare the catalogue\n");
         std::exit(1);
     }
-    AppPaths::setProgramFolder(folder);
-    AppPaths::setDataFolder(folder);
-    BuilderState s;
+    QProcess process;
+    // Its messages (a failure's among them) go where ours go.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    if (!OpenMainDatabase(s, false)) {
-        std::fprintf(stderr, "cannot open the catalogue\n");
+    process.start(program, {QStringLiteral("--child"), folder, file, QString::number(category),
+                            QString::number(items), QString::number(existing)});
+    process.waitForFinished(-1);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const QByteArray out = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "our import failed\n");
         std::exit(1);
     }
-    const qint64 opened = timer.nsecsElapsed();
-    const auto report = transfer::runImport(s, category, file, transfer::allChecked(), {});
-    const qint64 done = timer.nsecsElapsed();
-    const auto stored = s.gDB->scalar(
-        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {category});
-    if (report.result != transfer::ImportResult::Imported || report.count != items || !stored
-        || stored->toInt() != items + existing) {
-        std::fprintf(stderr, "the import did not store every item\n");
-        std::exit(1);
-    }
-    CloseMainDatabase(s);
-    return OurTimes{double(done) / 1e9, double(done - opened) / 1e9};
+    return OurTimes{seconds, out.trimmed().split('\n').last().toDouble() / 1e9};
 }
 
-// Runs the shell on a fresh keyed file with the script on standard input, so
-// the key never appears on a command line.
-double timeShell(const QString &shell, const QString &folder, const QString &script, bool check = false, int rows = 0)
+// Runs the shell on a fresh keyed file holding `tables` empty like tables,
+// with the script on standard input, so the key never appears on a command
+// line; times the run from the shell's start to its end.
+double timeShell(const QString &shell, const QString &folder, int tables, const QString &script, int rows)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("shell.db"));
     QFile::remove(path);
     const QByteArray key = db::databaseKey();
-    QByteArray setup = "PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\nCREATE TABLE ItemImport ("
-                       + QByteArray(kShellColumns) + ");\n";
+    const QByteArray opening = "PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\n";
+    QByteArray setup = opening;
+    for (int t = 1; t <= tables; ++t)
+        setup += shellTable("ItemImport" + QByteArray::number(t));
     QProcess prepare;
     prepare.start(shell, {path});
     prepare.write(setup);
@@ -188,7 +230,7 @@ double timeShell(const QString &shell, const QString &folder, const QString &scr
     QElapsedTimer timer;
     timer.start();
     process.start(shell, {path});
-    process.write("PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\n" + script.toUtf8());
+    process.write(opening + script.toUtf8());
     process.closeWriteChannel();
     process.waitForFinished(-1);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -196,24 +238,40 @@ double timeShell(const QString &shell, const QString &folder, const QString &scr
         std::fprintf(stderr, "the sqlcipher shell failed\n");
         std::exit(1);
     }
-    if (check) {
-        QProcess count;
-        count.start(shell, {path});
-        count.write("PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\nSELECT count(*) FROM ItemImport;\n");
-        count.closeWriteChannel();
-        count.waitForFinished(-1);
-        if (count.readAllStandardOutput().trimmed().split('\n').last().toInt() != rows) {
-            std::fprintf(stderr, "the shell did not import every row\n");
-            std::exit(1);
-        }
+    QProcess count;
+    count.start(shell, {path});
+    QByteArray counting = opening;
+    for (int t = 1; t <= tables; ++t)
+        counting += "SELECT count(*) FROM ItemImport" + QByteArray::number(t) + ";\n";
+    count.write(counting);
+    count.closeWriteChannel();
+    count.waitForFinished(-1);
+    const QList<QByteArray> counts = count.readAllStandardOutput().trimmed().split('\n');
+    if (counts.size() < tables || counts.last().toInt() != rows) {
+        std::fprintf(stderr, "the shell did not import every row\n");
+        std::exit(1);
     }
     return seconds;
+}
+
+// The shell's .import of the file into tables 1 to `times`, in one run.
+QString importScript(const QString &tsv, int times)
+{
+    QString script = QStringLiteral(".mode tabs\n");
+    for (int t = 1; t <= times; ++t)
+        script += QStringLiteral(".import %1 ItemImport%2\n").arg(tsv).arg(t);
+    return script;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 7 && QByteArray(argv[1]) == "--child") {
+        QCoreApplication app(argc, argv);
+        return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]),
+                        atoi(argv[6]));
+    }
     const QByteArray benchKey = kv::bench::useThrowawayKey();
 
     QCoreApplication app(argc, argv);
@@ -221,47 +279,59 @@ int main(int argc, char **argv)
     const int items = args.size() > 1 ? args.at(1).toInt() : 10000;
     const int existing = args.size() > 2 ? args.at(2).toInt() : 50000;
     const int repeats = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 9;
+    constexpr int kShellImports = 5; // K: the shell's imports in one run for its time per import
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty()) {
         std::fprintf(stderr, "the sqlcipher shell is not installed\n");
         return 1;
     }
+    const QString program = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     const QString itemPath = dir.filePath(QStringLiteral("items.txt"));
     const QString tsvPath = dir.filePath(QStringLiteral("items.tsv"));
     if (!writeFile(itemPath, itemFile(items)) || !writeFile(tsvPath, tsvFile(items, 1)))
         return 1;
 
-    // Like with like, pair by pair: our whole run (opening the database with
-    // its key, then the import) against the shell's whole run (its start, its
-    // key, its .import); and the two imports alone (ours on the open database,
-    // the shell's run less a run that only opens the file with its key).
     std::vector<double> whole, net, fullWhole, flat, oursWhole, oursNet, shellWhole, shellNet;
     for (int r = 0; r < repeats; ++r) {
-        const OurTimes ours = timeOurImport(dir.path(), itemPath, items, 0);
-        const OurTimes full = timeOurImport(dir.path(), itemPath, items, existing);
-        const double base = timeShell(shell, dir.path(), QStringLiteral("SELECT count(*) FROM ItemImport;\n"));
-        const double run = timeShell(shell, dir.path(),
-                                     QStringLiteral(".mode tabs\n.import %1 ItemImport\n").arg(tsvPath), true, items);
-        const double runNet = std::max(run - base, 1e-6);
+        OurTimes ours{}, full{};
+        double once = 0, many = 0;
+        const auto runOurs = [&] {
+            ours = timeOurImport(program, dir.path(), itemPath, items, 0);
+            full = timeOurImport(program, dir.path(), itemPath, items, existing);
+        };
+        const auto runShell = [&] {
+            once = timeShell(shell, dir.path(), 1, importScript(tsvPath, 1), items);
+            many = timeShell(shell, dir.path(), kShellImports, importScript(tsvPath, kShellImports), items);
+        };
+        if (r % 2 == 0) {
+            runOurs();
+            runShell();
+        } else {
+            runShell();
+            runOurs();
+        }
+        const double perImport = std::max((many - once) / (kShellImports - 1), 1e-6);
         oursWhole.push_back(ours.whole);
         oursNet.push_back(ours.import);
-        shellWhole.push_back(run);
-        shellNet.push_back(runNet);
-        whole.push_back(ours.whole / run);
-        net.push_back(ours.import / runNet);
-        fullWhole.push_back(full.whole / run);
+        shellWhole.push_back(once);
+        shellNet.push_back(perImport);
+        whole.push_back(ours.whole / once);
+        net.push_back(ours.import / perImport);
+        fullWhole.push_back(full.whole / once);
         flat.push_back(full.import / ours.import);
     }
     std::printf("items per run: %d, repeats: %d (medians; ratios are medians of the pairs)\n", items, repeats);
-    std::printf("whole runs, start and key included:\n");
+    std::printf("whole runs, each a fresh process: start, key derivation, import:\n");
     std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellWhole));
     std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursWhole), median(whole));
     std::printf("  item import, %d items present  ratio %.2f\n", existing, median(fullWhole));
-    std::printf("imports alone, on an open database:\n");
+    std::printf("imports alone (the shell's: %d imports in one run less one, divided by %d):\n", kShellImports,
+                kShellImports - 1);
     std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellNet));
     std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursNet), median(net));
     std::printf("  with %d items present, against the empty category: %.2f\n", existing, median(flat));
+    std::printf("targets: whole run at most 1.00, import alone at most 1.20\n");
     return 0;
 }

@@ -4,14 +4,18 @@
 //    of each. The list holds keys and texts and composes only what is shown,
 //    so both should hardly grow with the category.
 // 2. Filling the list of 5,000 items to its end (every thumbnail shown once)
-//    against decoding the same thumbnails alone.
-// Usage: kv-bench-explorer-fill [items...] [--full N] [--keep FOLDER]
+//    against decoding the same thumbnails alone. Both sides decode on the
+//    same threads (the global pool, 2 threads unless told), and the fill
+//    counts the thumbnails it composed, not the icons it handed out (an
+//    entry shows its placeholder icon before its thumbnail is composed).
+// Usage: kv-bench-explorer-fill [items...] [--full N] [--threads N] [--keep FOLDER]
 //   --keep writes a database of the first count into FOLDER and leaves it there (a demo database).
 
 #include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "builder/workspace/explorer/ItemListModel.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 
 #include <QApplication>
@@ -25,8 +29,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -194,23 +200,29 @@ void fullFill(int items)
     ShownExplorer shown(temp.path());
     frmExplorer &explorer = *shown.window;
 
+    const auto *model = dynamic_cast<const kv::explorerfill::ItemListModel *>(explorer.list()->model());
+    if (!model)
+        qFatal("the explorer's list has another model");
     const int size = 64;
     std::vector<double> decodeMs, fillMs;
     for (int round = 0; round < 5; ++round) {
+        // The same thumbnails decoded at the shown size, spread over the
+        // global pool as the fill spreads its own.
         QElapsedTimer t;
         t.start();
-        qint64 pixels = 0;
-        for (const QByteArray &bytes : c.thumbs) {
+        std::atomic<qint64> decoded{0};
+        QtConcurrent::blockingMap(c.thumbs, [&decoded, size](const QByteArray &bytes) {
             QBuffer buffer;
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
             reader.setScaledSize(kv::FitPictureSize(reader.size(), size));
-            pixels += reader.read().width();
-        }
+            if (!reader.read().isNull())
+                ++decoded;
+        });
         decodeMs.push_back(t.nsecsElapsed() / 1e6);
-        if (pixels == 0)
-            qFatal("nothing decoded");
+        if (decoded != qint64(c.thumbs.size()))
+            qFatal("decoded %lld of %zu thumbnails", qint64(decoded), c.thumbs.size());
 
         // Every entry's picture asked for once, as scrolling to the end does.
         explorer.SelectTreeNode(ctg(c.empty));
@@ -218,22 +230,22 @@ void fullFill(int items)
         t.restart();
         explorer.SelectTreeNode(ctg(c.category));
         explorer.Tree1_Click();
-        const QAbstractItemModel *model = explorer.list()->model();
-        qint64 icons = 0;
         const int rows = explorer.listEntryCount(); // the whole list, read now
         for (int row = 0; row < rows; ++row)
-            icons += model->data(model->index(row, 0), Qt::DecorationRole).isNull() ? 0 : 1;
+            model->data(model->index(row, 0), Qt::DecorationRole);
         fillMs.push_back(t.nsecsElapsed() / 1e6);
-        if (explorer.listEntryCount() != items || icons != items)
-            qFatal("the list holds %d entries, %lld icons", explorer.listEntryCount(), icons);
+        if (explorer.listEntryCount() != items || model->composedCount() != items)
+            qFatal("the list holds %d entries, %d thumbnails composed", explorer.listEntryCount(),
+                   model->composedCount());
     }
     const double decode = median(decodeMs);
     const double fill = median(fillMs);
     std::printf("fill to the end against decoding alone:\n");
-    std::printf("  worker threads for decoding: %d\n", QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("  threads for decoding, both sides: %d\n", QThreadPool::globalInstance()->maxThreadCount());
     std::printf("  items: %d, thumbnail size %d px, median of %zu rounds\n", items, size, fillMs.size());
     std::printf("  decode thumbnails alone: %8.1f ms (%.3f ms each)\n", decode, decode / items);
-    std::printf("  fill the explorer list:  %8.1f ms (%.3f ms each)\n", fill, fill / items);
+    std::printf("  fill the explorer list:  %8.1f ms (%.3f ms each, %d thumbnails composed)\n", fill, fill / items,
+                items);
     std::printf("  ratio fill / decode:     %8.2f (target at most 1.00)\n", fill / decode);
 }
 
@@ -246,6 +258,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     std::vector<int> counts;
     int full = 5000;
+    int threads = 2;
     QString keep;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -253,11 +266,14 @@ int main(int argc, char *argv[])
             keep = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--full") && i + 1 < argc)
             full = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == QLatin1String("--threads") && i + 1 < argc)
+            threads = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else
             counts.push_back(arg.toInt());
     }
     if (counts.empty())
         counts = {1000, 10000, 100000};
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
     if (!keep.isEmpty()) {
         const Catalogue c = makeCatalogue(keep, counts.front(), 300);
         std::printf("database with %d items written to %s\n", counts.front(), qPrintable(c.path));

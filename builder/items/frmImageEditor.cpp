@@ -48,7 +48,7 @@ Result<void> runOnWorker(std::function<Result<void>()> work)
 
 } // namespace
 
-QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel)
+QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel, QImage *spare)
 {
     ui::BusyCursor busy;
     // Shown only when the work lasts long enough to notice (a large picture);
@@ -57,11 +57,12 @@ QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel
     if (!progressLabel.isEmpty())
         progress = ui::current().startProgress(progressLabel, 100, true);
     const auto result = tasks::runAndWait<QImage>(
-        [&work](tasks::TaskContext &context) -> Result<QImage> {
+        [&work, spare](tasks::TaskContext &context) -> Result<QImage> {
             context.setMaximum(100);
             imaging::WorkWatch watch;
             watch.progress = [&context](int done, int total) { context.setValue(done * 100 / total); };
             watch.cancel = &context.cancelFlag();
+            watch.spare = spare;
             const imaging::WatchScope scope(watch);
             QImage picture = work();
             if (context.isCancelled())
@@ -233,8 +234,12 @@ bool frmImageEditor::applyToPicture(const std::function<QImage(const QImage &)> 
         return false;
     m_working = true;
     const QImage source = m_picture.image();
-    QImage changed = RunPictureWork([&operation, source] { return operation(source); }, label);
+    // The result may take the memory of the undo copy dropped last, which
+    // the picture keeps for this.
+    QImage spare = m_picture.takeSpare();
+    QImage changed = RunPictureWork([&operation, source] { return operation(source); }, label, &spare);
     m_working = false;
+    m_picture.keepSpare(std::move(spare));
     // Cancelled (or failed): the picture, its undo copy and the modified
     // state stay as they were.
     if (changed.isNull())

@@ -32,8 +32,9 @@ class PictureBox;
 // Runs `work` on a worker thread and returns its picture; the window's
 // events are handled meanwhile. With a label, a progress window titled by it
 // shows when the work lasts, and its Cancel stops the work: the result is
-// then a null picture.
-QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel = {});
+// then a null picture. `spare`, when given, is the picture the work's
+// operations may write their result into (WorkWatch::spare).
+QImage RunPictureWork(std::function<QImage()> work, const QString &progressLabel = {}, QImage *spare = nullptr);
 
 class frmImageEditor : public QDialog
 {

@@ -21,7 +21,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <unordered_set>
 
@@ -61,6 +63,31 @@ bool writeAll(int fd, const char *data, qint64 size)
 // How long an open waits for another program that holds the file's lock for
 // a moment (a backup copying it, a short exclusive open) before it gives up.
 constexpr int kLockWaitMs = 2000;
+
+std::atomic<int> g_busyWaits{0};
+
+// The engine's busy handler: waits in short, growing steps (as the engine's
+// own timeout does) until the lock is free or kBusyTimeoutMs have passed.
+// Counts each wait, which the engine's built-in timeout cannot tell.
+int waitWhileBusy(void *, int tries)
+{
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int steps = int(std::size(delays));
+    int slept = 0;
+    for (int i = 0; i < std::min(tries, steps); ++i)
+        slept += delays[i];
+    if (tries > steps)
+        slept += (tries - steps) * delays[steps - 1];
+    int delay = tries < steps ? delays[tries] : delays[steps - 1];
+    if (slept + delay > kBusyTimeoutMs) {
+        delay = kBusyTimeoutMs - slept;
+        if (delay <= 0)
+            return 0;
+    }
+    ++g_busyWaits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return 1;
+}
 
 QString quoteIdentifier(const QString &name)
 {
@@ -388,6 +415,11 @@ void Database::closeHandle()
     }
 }
 
+int Database::busyWaits()
+{
+    return g_busyWaits.load();
+}
+
 bool Database::lockFile(Error *error)
 {
     // The engine's own locks last only for a transaction; an exclusive open
@@ -412,6 +444,7 @@ bool Database::lockFile(Error *error)
         if (errno == EINTR)
             continue;
         if (errno == EWOULDBLOCK && waited.elapsed() < kLockWaitMs) {
+            ++g_busyWaits;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -466,7 +499,7 @@ bool Database::openEngine(const QByteArray &key, Error *error)
             rc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = 4096;", nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_handler(m_db, waitWhileBusy, nullptr);
         // The engine only notices a wrong key at the first read: probe now.
         rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     }
@@ -561,6 +594,73 @@ bool Database::execute(const QString &sql, const QVariantList &params)
     // A reused statement keeps nothing bound and holds no lock between uses.
     if (!own)
         st->reset();
+    return ok;
+}
+
+std::unique_ptr<PreparedStatement> Database::prepare(const QString &sql)
+{
+    m_error = {};
+    auto st = std::make_unique<Statement>(m_db, sql);
+    if (!st->ok()) {
+        setEngineError(st->prepareCode());
+        return nullptr;
+    }
+    return std::unique_ptr<PreparedStatement>(new PreparedStatement(*this, std::move(st)));
+}
+
+PreparedStatement::PreparedStatement(Database &db, std::unique_ptr<Statement> statement)
+    : m_db(db), m_statement(std::move(statement))
+{
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+void PreparedStatement::bindNull(int position)
+{
+    const int rc = sqlite3_bind_null(m_statement->get(), position);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindInteger(int position, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(m_statement->get(), position, value);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindDouble(int position, double value)
+{
+    const int rc = sqlite3_bind_double(m_statement->get(), position, value);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindText(int position, QByteArrayView utf8)
+{
+    // Never a null pointer, which the engine would bind as Null.
+    const char *data = utf8.isEmpty() ? "" : utf8.data();
+    const int rc = sqlite3_bind_text64(m_statement->get(), position, data, sqlite3_uint64(utf8.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+bool PreparedStatement::run()
+{
+    m_db.m_error = {};
+    int rc = m_bindFailure;
+    if (rc == SQLITE_OK) {
+        do {
+            rc = m_statement->step();
+        } while (rc == SQLITE_ROW);
+    }
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
+    if (!ok)
+        m_db.setEngineError(rc);
+    // Nothing stays bound and no lock is held between runs.
+    m_statement->reset();
+    m_bindFailure = SQLITE_OK;
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -51,6 +52,7 @@ enum class RecordsetType { Dynaset, Snapshot };
 
 class Recordset;
 class Statement;
+class PreparedStatement;
 
 class Database
 {
@@ -102,6 +104,10 @@ public:
     bool rollback();
     bool inTransaction() const;
 
+    // A statement to run many times with new values; null on failure (see
+    // lastError()). It must not outlive the database.
+    std::unique_ptr<PreparedStatement> prepare(const QString &sql);
+
     // Null on failure (see lastError()).
     std::unique_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {},
                                              RecordsetType type = RecordsetType::Dynaset);
@@ -124,11 +130,17 @@ public:
     const Error &lastError() const { return m_error; }
     sqlite3 *handle() const { return m_db; }
 
+    // How many times this process has found a file busy (its lock held by
+    // another open, or the engine's lock by another connection) and waited
+    // to try again. Tests watch it to tell a wait from a first-time success.
+    static int busyWaits();
+
     // Internal: used by Recordset and Statement.
     void setError(int number, const QString &description);
     void setEngineError(int rc);
 
 private:
+    friend class PreparedStatement;
     Database() = default;
     // Opens with the passphrase `key` (empty: none), with the key derived
     // from it for this file when this run has derived it before.
@@ -150,6 +162,37 @@ private:
     Statement *cachedStatement(const QString &sql);
     void clearStatementCache();
     std::vector<std::pair<QString, Statement *>> m_statementCache;
+};
+
+// A statement prepared once and run many times, as an import runs its insert
+// once per row: values are bound by position (from 1) as they are, text as
+// UTF-8 bytes, with nothing converted on the way (execute() takes QVariants,
+// whose texts are converted to UTF-8 on every run). A Yes/No value is bound
+// as the integer -1 or 0, as execute() binds it.
+class PreparedStatement
+{
+public:
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    void bindNull(int position);
+    void bindInteger(int position, qint64 value);
+    void bindDouble(int position, double value);
+    // The bytes are copied; an empty view binds an empty text, not Null.
+    void bindText(int position, QByteArrayView utf8);
+    // Runs the statement with the values bound since the last run, then
+    // clears them. False on failure (a failed bind included); the
+    // database's lastError() then says why.
+    [[nodiscard]] bool run();
+
+private:
+    friend class Database;
+    PreparedStatement(Database &db, std::unique_ptr<Statement> statement);
+
+    Database &m_db;
+    std::unique_ptr<Statement> m_statement;
+    int m_bindFailure = 0; // the engine's code of the first failed bind since the last run
 };
 
 // Holds a database file exclusively without opening it as a database, so it

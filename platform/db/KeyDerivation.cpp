@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace kv::db {
 
@@ -51,7 +57,9 @@ inline std::uint32_t rotl(std::uint32_t x, int n)
     return (x << n) | (x >> (32 - n));
 }
 
-void sha1Block(Sha1State &h, const unsigned char *block)
+// The portable compression, its 80 rounds written out in their four kinds
+// so that no round tests which kind it is.
+void sha1BlockPortable(Sha1State &h, const unsigned char *block)
 {
     std::uint32_t w[80];
     for (int i = 0; i < 16; ++i)
@@ -60,33 +68,100 @@ void sha1Block(Sha1State &h, const unsigned char *block)
     for (int i = 16; i < 80; ++i)
         w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; ++i) {
-        std::uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        const std::uint32_t t = rotl(a, 5) + f + e + k + w[i];
+    const auto round = [&](std::uint32_t f, std::uint32_t k, std::uint32_t word) {
+        const std::uint32_t t = rotl(a, 5) + f + e + k + word;
         e = d;
         d = c;
         c = rotl(b, 30);
         b = a;
         a = t;
-    }
+    };
+    for (int i = 0; i < 20; ++i)
+        round((b & c) | (~b & d), 0x5A827999u, w[i]);
+    for (int i = 20; i < 40; ++i)
+        round(b ^ c ^ d, 0x6ED9EBA1u, w[i]);
+    for (int i = 40; i < 60; ++i)
+        round((b & c) | (b & d) | (c & d), 0x8F1BBCDCu, w[i]);
+    for (int i = 60; i < 80; ++i)
+        round(b ^ c ^ d, 0xCA62C1D6u, w[i]);
     h[0] += a;
     h[1] += b;
     h[2] += c;
     h[3] += d;
     h[4] += e;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KV_SHA1_INSTRUCTIONS 1
+
+// The compression on the processor's SHA instructions: twenty steps of four
+// rounds, the message schedule worked out four words at a time alongside.
+// Step g adds message words m[g % 4], finishes the schedule of m[(g + 1) % 4]
+// and starts that of m[(g + 3) % 4].
+template <int g>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Step(__m128i &abcd, __m128i (&e)[2],
+                                                                           __m128i (&m)[4], const unsigned char *block)
+{
+    const __m128i bigEndian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    if constexpr (g < 4)
+        m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * g)), bigEndian);
+    __m128i &here = e[g % 2];
+    if constexpr (g == 0)
+        here = _mm_add_epi32(here, m[0]);
+    else
+        here = _mm_sha1nexte_epu32(here, m[g % 4]);
+    e[(g + 1) % 2] = abcd;
+    if constexpr (g >= 3 && g <= 18)
+        m[(g + 1) % 4] = _mm_sha1msg2_epu32(m[(g + 1) % 4], m[g % 4]);
+    abcd = _mm_sha1rnds4_epu32(abcd, here, g / 5);
+    if constexpr (g >= 1 && g <= 16)
+        m[(g + 3) % 4] = _mm_sha1msg1_epu32(m[(g + 3) % 4], m[g % 4]);
+    if constexpr (g >= 2 && g <= 17)
+        m[(g + 2) % 4] = _mm_xor_si128(m[(g + 2) % 4], m[g % 4]);
+}
+
+template <int... g>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Steps(
+    std::integer_sequence<int, g...>, __m128i &abcd, __m128i (&e)[2], __m128i (&m)[4], const unsigned char *block)
+{
+    (sha1Step<g>(abcd, e, m, block), ...);
+}
+
+__attribute__((target("sha,sse4.1"))) void sha1BlockInstructions(Sha1State &h, const unsigned char *block)
+{
+    const __m128i abcdBefore = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h.data())), 0x1B);
+    const __m128i eBefore = _mm_set_epi32(int(h[4]), 0, 0, 0);
+    __m128i abcd = abcdBefore;
+    __m128i e[2] = {eBefore, _mm_setzero_si128()};
+    __m128i m[4];
+    sha1Steps(std::make_integer_sequence<int, 20>(), abcd, e, m, block);
+    e[0] = _mm_sha1nexte_epu32(e[0], eBefore);
+    abcd = _mm_shuffle_epi32(_mm_add_epi32(abcd, abcdBefore), 0x1B);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(h.data()), abcd);
+    h[4] = std::uint32_t(_mm_extract_epi32(e[0], 3));
+}
+
+bool processorHasSha1()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSSE3) || !(c & bit_SSE4_1))
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA);
+}
+#endif
+
+std::atomic<bool> g_sha1Instructions{true};
+
+void sha1Block(Sha1State &h, const unsigned char *block)
+{
+#ifdef KV_SHA1_INSTRUCTIONS
+    static const bool available = processorHasSha1();
+    if (available && g_sha1Instructions.load(std::memory_order_relaxed)) {
+        sha1BlockInstructions(h, block);
+        return;
+    }
+#endif
+    sha1BlockPortable(h, block);
 }
 
 // Hashes `data` after `prefixBlocks` 64-byte blocks already folded into `h`.
@@ -154,6 +229,28 @@ public:
         sha1Bytes(sha1Finish(m_outer, 1, inner, sizeof inner), out);
     }
 
+    // mac() of a 20-byte message, in place: `block` holds the message in its
+    // first 20 bytes and the padding of a 84-byte input after them, which
+    // both halves share (prepared by padTwentyBytes()).
+    void macOfTwenty(unsigned char *block) const
+    {
+        Sha1State inner = m_inner;
+        sha1Block(inner, block);
+        sha1Bytes(inner, block);
+        Sha1State outer = m_outer;
+        sha1Block(outer, block);
+        sha1Bytes(outer, block);
+    }
+
+    static void padTwentyBytes(unsigned char *block)
+    {
+        std::memset(block + 20, 0, 44);
+        block[20] = 0x80;
+        constexpr std::uint64_t bits = (64 + 20) * 8;
+        for (int i = 0; i < 8; ++i)
+            block[63 - i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
+
 private:
     Sha1State m_inner;
     Sha1State m_outer;
@@ -171,12 +268,13 @@ QByteArray pbkdf2HmacSha1(const QByteArray &passphrase, const QByteArray &salt, 
     for (std::uint32_t index = 1; out.size() < length; ++index) {
         for (int i = 0; i < 4; ++i)
             first[salt.size() + i] = char(index >> (24 - 8 * i));
-        unsigned char u[20];
+        unsigned char u[64];
         unsigned char t[20];
         hmac.mac(reinterpret_cast<const unsigned char *>(first.constData()), std::size_t(first.size()), u);
         std::memcpy(t, u, sizeof t);
+        HmacSha1::padTwentyBytes(u);
         for (int round = 1; round < rounds; ++round) {
-            hmac.mac(u, sizeof u, u);
+            hmac.macOfTwenty(u);
             for (int i = 0; i < 20; ++i)
                 t[i] ^= u[i];
         }
@@ -229,6 +327,11 @@ void forgetFileKey(const QByteArray &passphrase, const QByteArray &salt)
             return;
         }
     }
+}
+
+void useSha1Instructions(bool allowed)
+{
+    g_sha1Instructions = allowed;
 }
 
 void forgetDerivedKeys()

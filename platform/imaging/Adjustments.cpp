@@ -13,13 +13,14 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace kv::imaging {
 
 namespace {
 
-using Table = std::array<int, 256>;
+using Table = std::array<uchar, 256>;
 
 int clampByte(double v)
 {
@@ -99,12 +100,31 @@ Rows rowsOf(QImage &image)
     return {image.bits(), image.bytesPerLine()};
 }
 
+// The spare picture handed in by the caller (WorkWatch), when a result like
+// `source` can be written into it: nothing else holds its pixels, and it has
+// the same size, format, row length and text keys (whose values are then
+// written over). Null otherwise; the spare is left in place then.
+QImage takeSpareLike(const QImage &source)
+{
+    QImage *spare = currentSpare();
+    if (!spare || spare->isNull() || !spare->isDetached() || spare->size() != source.size()
+        || spare->format() != source.format() || spare->bytesPerLine() != source.bytesPerLine()
+        || spare->textKeys() != source.textKeys())
+        return QImage();
+    QImage taken = std::move(*spare);
+    *spare = QImage();
+    return taken;
+}
+
 // An empty picture of the size, format and metadata of `source`, for a
-// result written pixel by pixel. Filled in bands, its fresh memory is
-// first touched by the threads that fill it, not copied into beforehand.
+// result written pixel by pixel: the caller's spare when it fits, else a new
+// one. Filled in bands, fresh memory is first touched by the threads that
+// fill it, not copied into beforehand.
 QImage blankLike(const QImage &source)
 {
-    QImage image(source.size(), source.format());
+    QImage image = takeSpareLike(source);
+    if (image.isNull())
+        image = QImage(source.size(), source.format());
     if (image.isNull())
         return image;
     image.setDotsPerMeterX(source.dotsPerMeterX());
@@ -142,99 +162,147 @@ QImage eachPixel(const QImage &picture, PerPixel perPixel)
     return image;
 }
 
+// Each colour through its table of all 256 values; alpha kept.
 QImage throughTables(const QImage &picture, const Table &red, const Table &green, const Table &blue)
 {
-    return eachPixel(picture, [&](QRgb p) {
-        return qRgba(red[std::size_t(qRed(p))], green[std::size_t(qGreen(p))], blue[std::size_t(qBlue(p))], qAlpha(p));
+    const uchar *r = red.data();
+    const uchar *g = green.data();
+    const uchar *b = blue.data();
+    return eachPixel(picture, [r, g, b](QRgb p) {
+        return (p & 0xFF000000u) | (QRgb(r[(p >> 16) & 0xFF]) << 16) | (QRgb(g[(p >> 8) & 0xFF]) << 8)
+               | QRgb(b[p & 0xFF]);
     });
 }
 
+// A curve worked out once for each of the 256 values, to the nearest and
+// held to 0..255.
 template <typename Curve>
 Table tableOf(Curve curve)
 {
     Table table{};
     for (int v = 0; v < 256; ++v)
-        table[std::size_t(v)] = clampByte(curve(v));
+        table[std::size_t(v)] = uchar(clampByte(curve(v)));
     return table;
 }
 
-// The hue, saturation and lightness change of one pixel, done the way QColor
-// does it (toHsl, then fromHslF and back to red, green and blue, every value
-// held in 16 bits between the steps, wrapping where QColor's do), written out
-// here because a QColor per pixel is many times slower.
-QRgb hslAdjusted(QRgb p, int turn, double s, double l)
+// The hue, saturation and lightness change, done the way QColor does it
+// (toHsl, then fromHslF and back to red, green and blue, every value held in
+// 16 bits between the steps, wrapping where QColor's do), written out here
+// because a QColor per pixel is many times slower. Everything but the hue
+// depends only on a pixel's largest and smallest colour, and the new hue
+// only on the old one, so both are worked out once per operation into
+// tables; a pixel then costs its hue (one division) and the three colours'
+// way back from hue, saturation and lightness, in the same float steps as
+// QColor's so that each value comes out the same.
+class HslChange
 {
-    constexpr float full = float(USHRT_MAX);
-    const float r = float(qRed(p) * 0x101) / full;
-    const float g = float(qGreen(p) * 0x101) / full;
-    const float b = float(qBlue(p) * 0x101) / full;
-    const float max = std::max({r, g, b});
-    const float min = std::min({r, g, b});
-    const float delta = max - min;
-    const float sum = max + min;
-    const float lightness = 0.5f * sum;
-    const quint16 light16 = quint16(qRound(lightness * full));
-    quint16 hue16 = USHRT_MAX, saturation16 = 0;
-    if (delta != 0.0f) {
-        saturation16 = quint16(qRound((lightness < 0.5f ? delta / sum : delta / (2.0f - sum)) * full));
+public:
+    HslChange(int turn, double s, double l)
+    {
+        constexpr float full = float(USHRT_MAX);
+        for (int v = 0; v < 256; ++v)
+            m_unit[std::size_t(v)] = float(v * 0x101) / full;
+        for (int max = 0; max < 256; ++max) {
+            for (int min = 0; min <= max; ++min) {
+                const float delta = m_unit[std::size_t(max)] - m_unit[std::size_t(min)];
+                const float sum = m_unit[std::size_t(max)] + m_unit[std::size_t(min)];
+                const float lightness = 0.5f * sum;
+                const quint16 light16 = quint16(qRound(lightness * full));
+                quint16 saturation16 = 0;
+                if (delta != 0.0f)
+                    saturation16 = quint16(qRound((lightness < 0.5f ? delta / sum : delta / (2.0f - sum)) * full));
+                double ss = saturation16 / full;
+                double ll = light16 / full;
+                // Grey has no hue to turn and gains no colour.
+                if (delta != 0.0f)
+                    ss = s < 0 ? ss * (1 + s) : ss + (1 - ss) * s;
+                ll = l < 0 ? ll * (1 + l) : ll + (1 - ll) * l;
+                const quint16 outSaturation = quint16(qRound(float(std::clamp(ss, 0.0, 1.0)) * full));
+                const quint16 outLight = quint16(qRound(float(std::clamp(ll, 0.0, 1.0)) * full));
+                Pair &pair = m_pairs[std::size_t(max * 256 + min)];
+                if (outSaturation == 0 || outLight == 0) {
+                    pair.flat = true;
+                    const int v = outSaturation == 0 ? outLight : 0;
+                    pair.grey = QRgb(eightBits(v));
+                } else {
+                    const float sf = outSaturation / full;
+                    const float lf = outLight / full;
+                    pair.high = lf < 0.5f ? lf * (1.0f + sf) : lf + sf - (lf * sf);
+                    pair.low = (2.0f * lf) - pair.high;
+                }
+            }
+        }
+        // Every hue in hundredths of a degree, 0 to 360 degrees.
+        for (int hue16 = 0; hue16 < int(m_hue.size()); ++hue16) {
+            double hh = hue16 / 36000.0f;
+            // fmod(hh + turn / 360, 1) with both below 1, which is exact.
+            hh += turn / 360.0;
+            if (hh >= 1.0)
+                hh -= 1.0;
+            quint16 outHue = quint16(qRound(float(hh) * 36000.0f));
+            if (outHue == 36000)
+                outHue = 0;
+            m_hue[std::size_t(hue16)] = outHue / 36000.0f;
+        }
+    }
+
+    QRgb operator()(QRgb p) const
+    {
+        const int rb = qRed(p), gb = qGreen(p), bb = qBlue(p);
+        const int maxb = std::max({rb, gb, bb});
+        const int minb = std::min({rb, gb, bb});
+        const Pair &pair = m_pairs[std::size_t(maxb * 256 + minb)];
+        if (pair.flat)
+            return (p & 0xFF000000u) | (pair.grey << 16) | (pair.grey << 8) | pair.grey;
+        const float r = m_unit[std::size_t(rb)];
+        const float g = m_unit[std::size_t(gb)];
+        const float b = m_unit[std::size_t(bb)];
+        const float max = m_unit[std::size_t(maxb)];
+        const float delta = max - m_unit[std::size_t(minb)];
         float hue = r == max ? (g - b) / delta : g == max ? 2.0f + (b - r) / delta : 4.0f + (r - g) / delta;
         hue *= 60.0f;
         if (hue < 0.0f)
             hue += 360.0f;
-        hue16 = quint16(qRound(hue * 100));
+        const float h = m_hue[std::size_t(std::min(qRound(hue * 100), 36000))];
+        return (p & 0xFF000000u) | (channel(pair, h + (1.0f / 3.0f)) << 16) | (channel(pair, h) << 8)
+               | channel(pair, h - (1.0f / 3.0f));
     }
 
-    double hh = hue16 == USHRT_MAX ? -1.0f : hue16 / 36000.0f;
-    double ss = saturation16 / full;
-    double ll = light16 / full;
-    // Grey has no hue to turn and gains no colour.
-    if (hh >= 0) {
-        hh = std::fmod(hh + turn / 360.0, 1.0);
-        ss = s < 0 ? ss * (1 + s) : ss + (1 - ss) * s;
-    } else {
-        hh = 0;
-    }
-    ll = l < 0 ? ll * (1 + l) : ll + (1 - ll) * l;
+private:
+    struct Pair {
+        bool flat = false; // no colour left (or black): every colour is `grey`
+        QRgb grey = 0;
+        float high = 0, low = 0;
+    };
 
-    quint16 outHue = quint16(qRound(float(hh) * 36000.0f));
-    if (outHue == 36000)
-        outHue = 0;
-    const quint16 outSaturation = quint16(qRound(float(std::clamp(ss, 0.0, 1.0)) * full));
-    const quint16 outLight = quint16(qRound(float(std::clamp(ll, 0.0, 1.0)) * full));
-    int channel[3];
-    if (outSaturation == 0) {
-        channel[0] = channel[1] = channel[2] = outLight;
-    } else if (outLight == 0) {
-        channel[0] = channel[1] = channel[2] = 0;
-    } else {
-        const float h = outHue / 36000.0f;
-        const float sf = outSaturation / full;
-        const float lf = outLight / full;
-        const float high = lf < 0.5f ? lf * (1.0f + sf) : lf + sf - (lf * sf);
-        const float low = (2.0f * lf) - high;
-        const float at[3] = {h + (1.0f / 3.0f), h, h - (1.0f / 3.0f)};
-        for (int i = 0; i < 3; ++i) {
-            float t = at[i];
-            if (t < 0.0f)
-                t += 1.0f;
-            else if (t > 1.0f)
-                t -= 1.0f;
-            int v;
-            if (t * 6.0f < 1.0f)
-                v = qRound((low + (high - low) * (t * 6.0f)) * full);
-            else if (t * 2.0f < 1.0f)
-                v = qRound(high * full);
-            else if (t * 3.0f < 2.0f)
-                v = qRound((low + (high - low) * (2.0f / 3.0f - t) * 6.0f) * full);
-            else
-                v = qRound(low * full);
-            v = quint16(v);
-            channel[i] = v == 1 ? 0 : v;
-        }
-    }
     // From 16 bits to 8, to the nearest.
-    return qRgba((channel[0] + 128) / 257, (channel[1] + 128) / 257, (channel[2] + 128) / 257, qAlpha(p));
-}
+    static int eightBits(int v) { return (v + 128) / 257; }
+
+    static QRgb channel(const Pair &pair, float t)
+    {
+        constexpr float full = float(USHRT_MAX);
+        const float high = pair.high, low = pair.low;
+        if (t < 0.0f)
+            t += 1.0f;
+        else if (t > 1.0f)
+            t -= 1.0f;
+        int v;
+        if (t * 6.0f < 1.0f)
+            v = qRound((low + (high - low) * (t * 6.0f)) * full);
+        else if (t * 2.0f < 1.0f)
+            v = qRound(high * full);
+        else if (t * 3.0f < 2.0f)
+            v = qRound((low + (high - low) * (2.0f / 3.0f - t) * 6.0f) * full);
+        else
+            v = qRound(low * full);
+        v = quint16(v);
+        return QRgb(eightBits(v == 1 ? 0 : v));
+    }
+
+    std::array<float, 256> m_unit{};
+    std::vector<Pair> m_pairs = std::vector<Pair>(256 * 256);
+    std::array<float, 36001> m_hue{};
+};
 
 // Each colour's sum over the 3 x 3 square around each pixel (the edges
 // repeating their outermost pixels) handed to `finish`(pixel, red sum, green
@@ -360,22 +428,9 @@ QImage adjustedHsl(const QImage &picture, int hue, int saturation, int lightness
     const int turn = ((hue % 360) + 360) % 360;
     if (turn == 0 && s == 0 && l == 0)
         return workingCopy(picture);
-    if (s == -1 && qint64(picture.width()) * picture.height() > 256 * 256) {
-        // With all colour taken away the grey left depends only on the
-        // largest and smallest of the three colours, so a large picture goes
-        // through a table of every such pair (worked out the same way).
-        std::vector<uchar> grey(256 * 256);
-        for (int max = 0; max < 256; ++max) {
-            for (int min = 0; min <= max; ++min)
-                grey[std::size_t(max * 256 + min)] = uchar(qRed(hslAdjusted(qRgb(max, min, min), turn, s, l)));
-        }
-        const uchar *greyOf = grey.data();
-        return eachPixel(picture, [greyOf](QRgb p) {
-            const int v = greyOf[std::max({qRed(p), qGreen(p), qBlue(p)}) * 256 + std::min({qRed(p), qGreen(p), qBlue(p)})];
-            return qRgba(v, v, v, qAlpha(p));
-        });
-    }
-    return eachPixel(picture, [&](QRgb p) { return hslAdjusted(p, turn, s, l); });
+    const auto tables = std::make_unique<HslChange>(turn, s, l);
+    const HslChange &change = *tables;
+    return eachPixel(picture, [&change](QRgb p) { return change(p); });
 }
 
 QImage adjustedBrightnessContrast(const QImage &picture, int brightness, int contrast)

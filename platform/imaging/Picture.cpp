@@ -2,9 +2,12 @@
 
 #include "platform/imaging/Adjustments.h"
 #include "platform/widgets/ColourValue.h"
+#include "platform/imaging/WorkWatch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <utility>
 
 namespace kv::imaging {
 
@@ -34,6 +37,44 @@ Result<void> Picture::takeFromClipboard()
     return {};
 }
 
+void Picture::keepUndo()
+{
+    // The copy replaced is kept as the spare, unless something else still
+    // holds its pixels.
+    if (m_undo && m_undo->isDetached())
+        m_spare = std::move(*m_undo);
+    m_undo = m_image;
+}
+
+QImage Picture::takeSpare()
+{
+    return std::exchange(m_spare, QImage());
+}
+
+void Picture::keepSpare(QImage spare)
+{
+    if (!spare.isNull() && spare.isDetached())
+        m_spare = std::move(spare);
+}
+
+template <typename Operation>
+void Picture::change(Operation operation)
+{
+    // The caller's progress and Cancel stay in place, with the spare added.
+    const WorkWatch *outer = currentWatch();
+    WorkWatch watch = outer ? *outer : WorkWatch{};
+    QImage spare = takeSpare();
+    watch.spare = &spare;
+    QImage before = std::exchange(m_image, QImage());
+    {
+        const WatchScope scope(watch);
+        m_image = operation(before);
+    }
+    // One spare is enough: the one handed in if unused, else the picture
+    // just replaced.
+    keepSpare(spare.isNull() ? std::move(before) : std::move(spare));
+}
+
 bool Picture::undo()
 {
     if (!m_undo)
@@ -50,57 +91,63 @@ void Picture::setBackground(quint32 colourValue)
 
 void Picture::mirror()
 {
-    m_image = mirroredLeftRight(m_image);
+    change([](const QImage &image) { return mirroredLeftRight(image); });
 }
 
 void Picture::flip()
 {
-    m_image = upsideDown(m_image);
+    change([](const QImage &image) { return upsideDown(image); });
 }
 
 void Picture::rotate(double degrees)
 {
-    m_image = rotated(m_image, degrees, m_background);
+    change([degrees, this](const QImage &image) { return rotated(image, degrees, m_background); });
 }
 
 void Picture::resize(int width, int height)
 {
-    m_image = resized(m_image, width, height);
+    change([width, height](const QImage &image) { return resized(image, width, height); });
 }
 
 void Picture::adjustHsl(int hue, int saturation, int lightness)
 {
-    m_image = adjustedHsl(m_image, hue, saturation, lightness);
+    change([hue, saturation, lightness](const QImage &image) {
+        return adjustedHsl(image, hue, saturation, lightness);
+    });
 }
 
 void Picture::sharpen(int strength)
 {
-    m_image = sharpened(m_image, strength);
+    change([strength](const QImage &image) { return sharpened(image, strength); });
 }
 
 void Picture::soften(int strength)
 {
-    m_image = softened(m_image, strength);
+    change([strength](const QImage &image) { return softened(image, strength); });
 }
 
 void Picture::blur()
 {
-    m_image = blurred(m_image);
+    change([](const QImage &image) { return blurred(image); });
 }
 
 void Picture::adjustBrightnessContrast(int brightness, int contrast)
 {
-    m_image = adjustedBrightnessContrast(m_image, brightness, contrast);
+    change([brightness, contrast](const QImage &image) {
+        return adjustedBrightnessContrast(image, brightness, contrast);
+    });
 }
 
 void Picture::balanceColours(int, int cyanRed, int magentaGreen, int yellowBlue)
 {
-    m_image = balancedColours(m_image, cyanRed, magentaGreen, yellowBlue);
+    change([cyanRed, magentaGreen, yellowBlue](const QImage &image) {
+        return balancedColours(image, cyanRed, magentaGreen, yellowBlue);
+    });
 }
 
 void Picture::adjustGamma(double gamma)
 {
-    m_image = gammaCorrected(m_image, gamma);
+    change([gamma](const QImage &image) { return gammaCorrected(image, gamma); });
 }
 
 void Picture::chooseJpeg(int luminance, int chrominance)

@@ -39,9 +39,17 @@ public:
 
     // One undo copy: keeping replaces the copy kept before; going back
     // restores it and leaves none. False when there is none.
-    void keepUndo() { m_undo = m_image; }
+    void keepUndo();
     bool undo();
     bool canUndo() const { return m_undo.has_value(); }
+
+    // The memory of a picture this one has dropped (the undo copy a new one
+    // replaced, or the picture an edit replaced), for the next edit to write
+    // its result into (WorkWatch::spare), so that edits of a large picture
+    // cost no fresh memory; null when there is none. Whoever takes it gives
+    // back with keepSpare() what the edit did not use.
+    QImage takeSpare();
+    void keepSpare(QImage spare);
 
     // The area around the picture, from a Colour value.
     void setBackground(quint32 colourValue);
@@ -69,8 +77,14 @@ public:
     Result<void> save();
 
 private:
+    // m_image = operation(m_image), the result written into the spare when
+    // it fits.
+    template <typename Operation>
+    void change(Operation operation);
+
     QImage m_image;
     std::optional<QImage> m_undo;
+    QImage m_spare;
     QColor m_background = Qt::white;
     int m_loadStatus = 0;
     QString m_saveFileName;

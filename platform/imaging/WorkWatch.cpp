@@ -26,4 +26,9 @@ bool workCancelled()
     return t_watch && t_watch->cancel && t_watch->cancel->load(std::memory_order_relaxed);
 }
 
+QImage *currentSpare()
+{
+    return t_watch ? t_watch->spare : nullptr;
+}
+
 } // namespace kv::imaging

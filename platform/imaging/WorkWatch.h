@@ -6,9 +6,17 @@
 // row bands report the share of bands done and stop handing out bands once
 // the cancel flag is up. A cancelled operation returns a partly worked
 // picture, which the caller drops.
+//
+// The same caller may hand in a spare picture: memory it holds anyway and no
+// longer needs (the editor's undo copy as a new one replaces it). An
+// operation that writes its result pixel by pixel then writes it there
+// instead of into a new picture, so a large picture's edit costs no fresh
+// memory.
 
 #include <atomic>
 #include <functional>
+
+class QImage;
 
 namespace kv::imaging {
 
@@ -16,6 +24,9 @@ struct WorkWatch {
     // Bands done of all; may be called from the pool's threads.
     std::function<void(int done, int total)> progress;
     const std::atomic<bool> *cancel = nullptr;
+    // Taken (left null) by an operation whose result has its size and
+    // format, when nothing else holds its pixels; otherwise left alone.
+    QImage *spare = nullptr;
 };
 
 // Puts `watch` in place for the operations this thread runs while it lives.
@@ -35,5 +46,7 @@ private:
 const WorkWatch *currentWatch();
 // Whether the watch in place on this thread has been cancelled.
 bool workCancelled();
+// The spare picture of the watch in place on this thread, or null.
+QImage *currentSpare();
 
 } // namespace kv::imaging

@@ -5,7 +5,6 @@
 #include "platform/testsupport/Results.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <future>
 #include <thread>
 
 #include <unistd.h>
@@ -125,6 +123,14 @@ QList<qint64> engineKeys(Database &db, const QString &sql, const QVariantList &p
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
         keys << rs->value(0).toLongLong();
     return keys;
+}
+
+// Returns once this process has waited for a busy file more often than
+// `before` times (or after a minute, so that a fault cannot hang the test).
+void waitUntilBusyWaitsPass(int before)
+{
+    for (int i = 0; i < 60000 && Database::busyWaits() <= before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 } // namespace
 
@@ -301,21 +307,17 @@ void TestDatabase::briefLockIsWaitedOut()
     Error error;
     auto holder = kv::test::take(Database::open(path, OpenOptions{true, false, kKey}), &error);
     QVERIFY(holder);
-    // Another program holds the file for half a second, then lets it go.
-    std::promise<void> started;
-    std::thread releaser([&holder, &started] {
-        started.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Another program holds the file until the open has found it held and
+    // waited, then lets it go: the open tries again and gets it.
+    const int waitsBefore = Database::busyWaits();
+    std::thread releaser([&holder, waitsBefore] {
+        waitUntilBusyWaitsPass(waitsBefore);
         holder.reset();
     });
-    started.get_future().wait();
-    QElapsedTimer timer;
-    timer.start();
     auto db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
-    const qint64 waited = timer.elapsed();
     releaser.join();
     QVERIFY2(db, qPrintable(error.description));
-    QVERIFY(waited >= 300);
+    QVERIFY(Database::busyWaits() > waitsBefore);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM Thing"))->toInt(), 3);
 }
 
@@ -335,17 +337,15 @@ void TestDatabase::busyTableIsWaitedForAndNeverRememberedEmpty()
 
     // B holds the file for a moment while A first reads a table: A waits.
     QVERIFY(b->execute(QStringLiteral("BEGIN EXCLUSIVE")));
-    std::thread releaser([&b] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int waitsBefore = Database::busyWaits();
+    std::thread releaser([&b, waitsBefore] {
+        waitUntilBusyWaitsPass(waitsBefore);
         static_cast<void>(b->commit());
     });
-    QElapsedTimer timer;
-    timer.start();
     auto waited = a->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"));
-    const qint64 elapsed = timer.elapsed();
     releaser.join();
     QVERIFY2(waited, qPrintable(a->lastError().description));
-    QVERIFY(elapsed >= 200);
+    QVERIFY(Database::busyWaits() > waitsBefore);
     QCOMPARE(waited->recordCount(), 3);
     QCOMPARE(waited->fieldCount(), 8);
 
@@ -488,6 +488,11 @@ void TestDatabase::keyDerivationMatchesPublishedVectors()
     QFETCH(int, rounds);
     QFETCH(QByteArray, hex);
     QCOMPARE(kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex(), hex);
+    // The portable code as well, where the processor's instructions ran above.
+    kv::db::useSha1Instructions(false);
+    const QByteArray portable = kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex();
+    kv::db::useSha1Instructions(true);
+    QCOMPARE(portable, hex);
 }
 
 void TestDatabase::laterConnectionsUseTheDerivedKey()

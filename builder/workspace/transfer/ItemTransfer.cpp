@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -31,6 +32,7 @@
 #include <future>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace kv::transfer {
 
@@ -491,24 +493,63 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
     }
 }
 
+// One stored value of a row, as it is bound: no QVariant or QString between
+// the file's bytes and the engine.
+struct BoundValue {
+    enum class Kind { Integer, Double, Text };
+    Kind kind = Kind::Integer;
+    qint64 integer = 0;
+    double number = 0;
+    std::string text; // UTF-8
+};
+
+void setInteger(BoundValue *out, qint64 value)
+{
+    out->kind = BoundValue::Kind::Integer;
+    out->integer = value;
+}
+
+// A text value, "" when blank. The bytes are what a QString made from them
+// by QString::fromUtf8 gives back as UTF-8 (the line is valid UTF-8): the
+// same bytes, less a byte order mark at the start, which fromUtf8 drops.
+void setText(BoundValue *out, std::string_view text)
+{
+    constexpr std::string_view byteOrderMark("\xEF\xBB\xBF");
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    out->kind = BoundValue::Kind::Text;
+    out->text.assign(text.data(), text.size());
+}
+
 // The value a field takes from a checked cell. Cells stay UTF-8 bytes until
-// they become values: the escapes and blanks are ASCII.
-Result<QVariant> cellValue(const std::string &cell, db::FieldType type, char delimiter)
+// they are bound: the escapes and blanks are ASCII. A Yes/No value is -1 or
+// 0, as the database layer stores one.
+Result<void> cellValue(const std::string &cell, db::FieldType type, char delimiter, BoundValue *out)
 {
     switch (type) {
     case db::FieldType::Text:
     case db::FieldType::Memo: {
-        std::string text = cell;
-        replaceAll(text, "@*@", std::string_view(&delimiter, 1));
-        replaceAll(text, "<BR>", "\r\n");
+        // Most cells hold no escape and are trimmed where they lie.
+        std::string unescaped;
+        std::string_view text(cell);
+        if (text.find("@*@") != std::string_view::npos || text.find("<BR>") != std::string_view::npos) {
+            unescaped = cell;
+            replaceAll(unescaped, "@*@", std::string_view(&delimiter, 1));
+            replaceAll(unescaped, "<BR>", "\r\n");
+            text = unescaped;
+        }
         const std::size_t begin = text.find_first_not_of(' ');
-        if (begin == std::string::npos)
-            return QVariant(QString(QLatin1String("")));
+        if (begin == std::string_view::npos) {
+            setText(out, {});
+            return {};
+        }
         const std::size_t end = text.find_last_not_of(' ');
-        return QVariant(QString::fromUtf8(text.data() + begin, qsizetype(end - begin + 1)));
+        setText(out, text.substr(begin, end - begin + 1));
+        return {};
     }
     case db::FieldType::Boolean:
-        return QVariant(cell == "True");
+        setInteger(out, cell == "True" ? -1 : 0);
+        return {};
     case db::FieldType::Binary:
         // Never asked: long-binary fields are not stored from cells.
         return Error{Error::kUnnumbered, QString()};
@@ -525,8 +566,11 @@ Result<QVariant> cellValue(const std::string &cell, db::FieldType type, char del
     };
     if (!number)
         return overflow();
-    if (type == db::FieldType::Double)
-        return QVariant(*number);
+    if (type == db::FieldType::Double) {
+        out->kind = BoundValue::Kind::Double;
+        out->number = *number;
+        return {};
+    }
     const double low = type == db::FieldType::Integer ? double(std::numeric_limits<qint16>::min())
                                                       : double(std::numeric_limits<qint32>::min());
     const double high = type == db::FieldType::Integer ? double(std::numeric_limits<qint16>::max())
@@ -534,19 +578,53 @@ Result<QVariant> cellValue(const std::string &cell, db::FieldType type, char del
     const double rounded = double(RoundHalfEven(*number));
     if (rounded < low || rounded > high)
         return overflow();
-    return QVariant(qlonglong(rounded));
+    setInteger(out, qint64(rounded));
+    return {};
 }
 
-QVariant emptyValue(db::FieldType type)
+// An unchecked field's value: an empty text, No, or 0.
+void emptyValue(db::FieldType type, BoundValue *out)
 {
     switch (type) {
     case db::FieldType::Text:
     case db::FieldType::Memo:
-        return QVariant(QString(QLatin1String("")));
-    case db::FieldType::Boolean:
-        return QVariant(false);
+        setText(out, {});
+        break;
     default:
-        return QVariant(qlonglong(0));
+        setInteger(out, 0);
+        break;
+    }
+}
+
+// A bound value as the QVariant the field's type reads it as, for the two
+// fields the import looks at itself (the picture option and file).
+QVariant variantOf(const BoundValue &value, db::FieldType type)
+{
+    switch (value.kind) {
+    case BoundValue::Kind::Integer:
+        return type == db::FieldType::Boolean ? QVariant(value.integer != 0) : QVariant(qlonglong(value.integer));
+    case BoundValue::Kind::Double:
+        return QVariant(value.number);
+    case BoundValue::Kind::Text:
+        break;
+    }
+    // Kept whole: a mark at the front was dropped when the value was made.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return QVariant(QString(decoder(QByteArrayView(value.text.data(), qsizetype(value.text.size())))));
+}
+
+void bind(db::PreparedStatement &statement, int position, const BoundValue &value)
+{
+    switch (value.kind) {
+    case BoundValue::Kind::Integer:
+        statement.bindInteger(position, value.integer);
+        break;
+    case BoundValue::Kind::Double:
+        statement.bindDouble(position, value.number);
+        break;
+    case BoundValue::Kind::Text:
+        statement.bindText(position, QByteArrayView(value.text.data(), qsizetype(value.text.size())));
+        break;
     }
 }
 
@@ -575,9 +653,9 @@ struct ImportOutcome {
 // One data line made into the values of its new row.
 struct PreparedRow {
     int lineNumber = 0;
-    QVariantList values; // CategoryCode, then the stored fields in order
+    std::vector<BoundValue> values; // CategoryCode, then the stored fields in order
     qlonglong imgOption = 0;
-    QString imageFile;
+    QString imageFile; // read only when imgOption is 0
 };
 
 // How a line becomes a row: which fields are stored, and where.
@@ -634,27 +712,36 @@ public:
             }
         }
         row->lineNumber = lineNumber;
-        row->values.clear();
-        row->values.reserve(qsizetype(m_stored.size()) + 1);
-        row->values << m_job.categoryCode;
-        for (const int p : m_stored) {
+        // Sized once and reused row after row, with the texts' memory.
+        row->values.resize(m_stored.size() + 1);
+        setInteger(&row->values[0], m_job.categoryCode);
+        const BoundValue *imageFile = nullptr;
+        db::FieldType imageFileType = db::FieldType::Text;
+        for (std::size_t i = 0; i < m_stored.size(); ++i) {
+            const int p = m_stored[i];
             const db::FieldType type = columns[std::size_t(p)].type;
-            QVariant value;
+            BoundValue &value = row->values[i + 1];
             if (isNeverExported(p) || !isChecked(m_job.checked, p)) {
-                value = emptyValue(type);
-            } else {
-                auto v = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter);
-                if (!v)
-                    return TaskError{lineNumber, v.error().description};
-                value = std::move(v).value();
+                emptyValue(type, &value);
+            } else if (auto made = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
+                return TaskError{lineNumber, made.error().description};
             }
-            if (p == m_imgOption)
-                row->imgOption = value.toLongLong();
-            else if (p == m_imageFile)
-                row->imageFile = value.toString();
-            row->values << std::move(value);
+            if (p == m_imgOption) {
+                row->imgOption = variantOf(value, type).toLongLong();
+            } else if (p == m_imageFile) {
+                imageFile = &value;
+                imageFileType = type;
+            }
         }
+        row->imageFile = imageFile && row->imgOption == 0 ? variantOf(*imageFile, imageFileType).toString() : QString();
         return {};
+    }
+
+    // Binds the row's values to the insert statement.
+    void bindRow(db::PreparedStatement &insert, const PreparedRow &row) const
+    {
+        for (std::size_t i = 0; i < row.values.size(); ++i)
+            bind(insert, int(i) + 1, row.values[i]);
     }
 
 private:
@@ -722,13 +809,18 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
         return outsideTheFile(database.lastError().description);
 
     int count = 0;
+    // Prepared once, at the first row, and run for every row.
+    std::unique_ptr<db::PreparedStatement> insert;
     const auto store = [&](const PreparedRow &row) -> Result<void> {
         if (count % 64 == 0) {
             context.setValue(file.progressValue());
             if (context.isCancelled())
                 return cancelled();
         }
-        if (!database.execute(sql, row.values))
+        if (!insert && !(insert = database.prepare(sql)))
+            return outsideTheFile(database.lastError().description);
+        builder.bindRow(*insert, row);
+        if (!insert->run())
             return outsideTheFile(database.lastError().description);
         outcome->codes.push_back(database.lastInsertRowId());
         ++count;
