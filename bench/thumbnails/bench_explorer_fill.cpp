@@ -15,7 +15,7 @@
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
-#include "builder/workspace/explorer/ItemListModel.h"
+#include "catalogue-db/ItemListModel.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 
 #include <QApplication>
@@ -200,7 +200,7 @@ void fullFill(int items)
     ShownExplorer shown(temp.path());
     frmExplorer &explorer = *shown.window;
 
-    const auto *model = dynamic_cast<const kv::explorerfill::ItemListModel *>(explorer.list()->model());
+    const auto *model = dynamic_cast<const kv::itemlist::ItemListModel *>(explorer.list()->model());
     if (!model)
         qFatal("the explorer's list has another model");
     const int size = 64;
