@@ -73,13 +73,17 @@ Result<void> removeFolderWhole(const QString &folder)
     return {};
 }
 
-// Copies the files directly in `from` into `to`, overwriting.
+// Copies the files directly in `from` into `to`, overwriting, each with its
+// permissions: the setup program stays a program.
 Result<void> copyFolderFiles(const QString &from, const QString &to)
 {
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &file : files) {
-        if (auto copied = platform::copyFileAtomically(file.filePath(), inFolder(to, file.fileName())); !copied)
+        const QString target = inFolder(to, file.fileName());
+        if (auto copied = platform::copyFileAtomically(file.filePath(), target); !copied)
             return copied.error();
+        if (!QFile::setPermissions(target, file.permissions()))
+            return fileError(target, EACCES, FileAccess::Write);
     }
     return {};
 }

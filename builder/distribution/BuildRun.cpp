@@ -4,9 +4,12 @@
 #include "builder/distribution/OwnershipTexts.h"
 #include "builder/distribution/SaverSettings.h"
 #include "platform/AppPaths.h"
+#include "platform/FileErrors.h"
+#include "platform/install/SetupList.h"
 #include "platform/ProgramNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -101,8 +104,34 @@ QStringList missingPackedFiles(const QString &binFolder)
     return missing;
 }
 
+namespace {
+
+// The build never reports success for a set its own setup would refuse:
+// each setup list it laid out is read back as setup reads it.
+Result<void> checkSetupLists(const QStringList &lists)
+{
+    for (const QString &path : lists) {
+        QFile file(path);
+        errno = 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return fileError(path, file, errno, FileAccess::Read);
+        if (auto list = install::parseSetupList(QString::fromUtf8(file.readAll())); !list)
+            return Error{list.error().number, QStringLiteral("The setup list \"%1\" would be refused by setup: %2")
+                                                  .arg(QDir::toNativeSeparators(path), list.error().description)};
+    }
+    return {};
+}
+
+} // namespace
+
 Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress)
 {
+    // The names that reach the setup lists are checked here too, whoever
+    // read them: a line break or a bracket would damage the list.
+    if (request.owner) {
+        if (auto plain = CheckOwnershipNames(*request.owner); !plain)
+            return plain.error();
+    }
     const bool packed = request.target != BuildTarget::MyComputer;
     if (packed) {
         if (const QStringList missing = missingPackedFiles(request.binFolder); !missing.isEmpty()) {
@@ -174,10 +203,17 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         if (!disks)
             return stepFailed(QStringLiteral("The diskettes could not be laid out."), disks.error());
         outcome.cabinets = disks.value();
+        if (auto checked = checkSetupLists({QDir(request.buildFolder).filePath(QStringLiteral("Disk1/setup.lst"))});
+            !checked)
+            return checked.error();
         return outcome;
     }
     if (auto laidOut = LayOutCdRom(layout, AutorunText()); !laidOut)
         return stepFailed(QStringLiteral("The CD-ROM could not be laid out."), laidOut.error());
+    if (auto checked = checkSetupLists({QDir(request.buildFolder).filePath(QStringLiteral("setup/setup.lst")),
+                                        QDir(request.buildFolder).filePath(QStringLiteral("autorun/setup.lst"))});
+        !checked)
+        return checked.error();
     outcome.cabinets = 1;
     return outcome;
 }

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <mspack.h>
 
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <deque>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kv::cabinet {
 
@@ -47,6 +51,9 @@ struct Tracker {
     QString currentFile;
     int lastErrno = 0;
     QString lastPath; // the file the last failed open or write was about
+    // A file written whose last bytes could not be flushed: libmspack does
+    // not hear of a failed close, so a full disk would pass unnoticed.
+    bool closeFailed = false;
 };
 
 mspack_file *sysOpen(mspack_system *self, const char *filename, int mode)
@@ -75,8 +82,10 @@ void sysClose(mspack_file *handle)
     auto *file = reinterpret_cast<TrackedFile *>(handle);
     if (!file)
         return;
-    if (std::fclose(file->stream) != 0 && file->output && file->tracker->lastErrno == 0)
+    if (std::fclose(file->stream) != 0 && file->output) {
         file->tracker->lastErrno = errno;
+        file->tracker->closeFailed = true;
+    }
     delete file;
 }
 
@@ -188,6 +197,43 @@ int diskNumber(const QString &folderName)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+QString baseName(const char *stored)
+{
+    return QString::fromLatin1(stored ? stored : "").section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+}
+
+// Whether `next` (at `nextPath`) is the cabinet that follows `last` (at
+// `lastPath`) in the same set: the same set number, the next place, and each
+// naming the other.
+Result<void> checkMember(const mscabd_cabinet *last, const mscabd_cabinet *next, const QString &lastPath,
+                         const QString &nextPath)
+{
+    const QString shownNext = QDir::toNativeSeparators(nextPath);
+    const QString shownLast = QDir::toNativeSeparators(lastPath);
+    if (next->set_id != last->set_id)
+        return Error{ErrCabinetOtherSet,
+                     QStringLiteral("The cabinet \"%1\" belongs to another set than \"%2\" (set %3, not %4): it "
+                                    "comes from another build.")
+                         .arg(shownNext, shownLast)
+                         .arg(next->set_id)
+                         .arg(last->set_id)};
+    if (next->set_index != last->set_index + 1)
+        return Error{ErrCabinetOtherSet,
+                     QStringLiteral("The cabinet \"%1\" is cabinet %2 of its set, but cabinet %3 follows \"%4\".")
+                         .arg(shownNext)
+                         .arg(next->set_index + 1)
+                         .arg(last->set_index + 2)
+                         .arg(shownLast)};
+    const QString previousName = baseName(next->prevname);
+    if (!(next->flags & MSCAB_HDR_PREVCAB)
+        || previousName.compare(QFileInfo(lastPath).fileName(), Qt::CaseInsensitive) != 0)
+        return Error{ErrCabinetOtherSet,
+                     QStringLiteral("The cabinet \"%1\" does not continue \"%2\": it names \"%3\" as the one "
+                                    "before it.")
+                         .arg(shownNext, shownLast, previousName)};
+    return {};
+}
+
 } // namespace
 
 struct CabinetReader::Impl {
@@ -262,11 +308,21 @@ Result<void> CabinetReader::open(const QString &firstCabinet)
         return cabinet;
     };
 
+    // A refused set leaves nothing open: no half chain can be extracted.
+    auto forget = qScopeGuard([this] {
+        d->closeSet();
+        m_info = {};
+    });
     auto first = openOne(firstCabinet);
     if (!first)
         return first.error();
     d->first = first.value();
     m_info.cabinets << QFileInfo(firstCabinet).absoluteFilePath();
+    if ((d->first->flags & MSCAB_HDR_PREVCAB) || d->first->set_index != 0)
+        return Error{ErrCabinetOtherSet,
+                     QStringLiteral("The cabinet \"%1\" is not the first of its set: it continues \"%2\".")
+                         .arg(QDir::toNativeSeparators(firstCabinet),
+                              QString::fromLatin1(d->first->prevname ? d->first->prevname : ""))};
 
     mscabd_cabinet *last = d->first;
     while (last->flags & MSCAB_HDR_NEXTCAB) {
@@ -288,6 +344,12 @@ Result<void> CabinetReader::open(const QString &firstCabinet)
         auto next = openOne(nextPath);
         if (!next)
             return next.error();
+        // The whole chain is checked before anything is taken out: a disk of
+        // another build, or one out of its place, would mix two sets' files.
+        if (auto member = checkMember(last, next.value(), previous, nextPath); !member) {
+            d->decompressor->close(d->decompressor, next.value());
+            return member.error();
+        }
         const int code = d->decompressor->append(d->decompressor, last, next.value());
         if (code != MSPACK_ERR_OK) {
             d->decompressor->close(d->decompressor, next.value());
@@ -306,6 +368,7 @@ Result<void> CabinetReader::open(const QString &firstCabinet)
         d->entries.push_back(file);
         m_info.files.append({storedName(file), qint64(file->length)});
     }
+    forget.dismiss();
     return {};
 }
 
@@ -315,12 +378,16 @@ Result<QStringList> CabinetReader::extractAll(const QString &targetFolder, const
     if (!d->first)
         return Error{ErrCabinetDamaged, QStringLiteral("No cabinet is open.")};
     const QString setName = QDir::toNativeSeparators(m_info.cabinets.first());
+    QStringList names;
     for (const CabinetFile &file : m_info.files) {
         if (!safeRelativeName(file.name))
             return Error{ErrCabinetBadName, QStringLiteral("The cabinet \"%1\" holds a file named \"%2\", which would be "
                                                            "written outside the install folder.")
                                                 .arg(setName, file.name)};
+        names << file.name;
     }
+    if (const auto clash = clashingNames(names))
+        return Error{ErrCabinetNameClash, nameClashText(setName, *clash)};
     QDir target(targetFolder);
     if (!target.mkpath(QStringLiteral(".")))
         return fileError(targetFolder, ENOENT, FileAccess::Write);
@@ -338,13 +405,19 @@ Result<QStringList> CabinetReader::extractAll(const QString &targetFolder, const
         const CabinetFile &file = m_info.files[i];
         mscabd_file *entry = d->entries[size_t(i)];
         const QString finalPath = target.filePath(file.name);
-        const QString partPath = finalPath + QStringLiteral(".part");
+        const QString partPath = target.filePath(partNameOf(file.name));
         if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
             return fileError(finalPath, ENOENT, FileAccess::Write);
         d->tracker.currentFile = file.name;
         d->tracker.lastErrno = 0;
+        d->tracker.closeFailed = false;
         const QByteArray encoded = QFile::encodeName(partPath);
         const int code = d->decompressor->extract(d->decompressor, entry, encoded.constData());
+        if (code == MSPACK_ERR_OK && (d->tracker.closeFailed || QFileInfo(partPath).size() != file.size)) {
+            const int cause = d->tracker.closeFailed ? d->tracker.lastErrno : EIO;
+            QFile::remove(partPath);
+            return fileError(finalPath, cause, FileAccess::Write);
+        }
         if (code != MSPACK_ERR_OK) {
             QFile::remove(partPath);
             if (d->tracker.cancelled)
@@ -358,16 +431,54 @@ Result<QStringList> CabinetReader::extractAll(const QString &targetFolder, const
             return Error{ErrCabinetDamaged, QStringLiteral("The file \"%1\" cannot be taken out of the cabinet \"%2\": %3.")
                                                 .arg(file.name, setName, errorCodeText(code))};
         }
-        QFile::remove(finalPath);
-        if (!QFile::rename(partPath, finalPath)) {
+        // The rename replaces whatever had the name in one step.
+        if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+            const int cause = errno;
             QFile::remove(partPath);
-            return fileError(finalPath, EACCES, FileAccess::Write);
+            return fileError(finalPath, cause, FileAccess::Write);
         }
         if (entry->attribs & MSCAB_ATTRIB_EXEC)
             QFile::setPermissions(finalPath, QFile::permissions(finalPath) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
         written << file.name;
     }
     return written;
+}
+
+QString partNameOf(const QString &name)
+{
+    return name + QStringLiteral(".part");
+}
+
+std::optional<std::pair<QString, QString>> clashingNames(const QStringList &names)
+{
+    // Files and their part names, and the folders the names need, each by
+    // its case-folded path, with the name that put it there.
+    QHash<QString, QString> files;
+    QHash<QString, QString> folders;
+    for (const QString &name : names) {
+        for (const QString &path : {name, partNameOf(name)}) {
+            const QString key = path.toCaseFolded();
+            if (const auto it = files.constFind(key); it != files.constEnd())
+                return std::pair{*it, name};
+            if (const auto it = folders.constFind(key); it != folders.constEnd())
+                return std::pair{*it, name};
+            files.insert(key, name);
+        }
+        for (qsizetype slash = name.indexOf(QLatin1Char('/')); slash > 0;
+             slash = name.indexOf(QLatin1Char('/'), slash + 1)) {
+            const QString key = name.left(slash).toCaseFolded();
+            if (const auto it = files.constFind(key); it != files.constEnd())
+                return std::pair{*it, name};
+            folders.insert(key, name);
+        }
+    }
+    return std::nullopt;
+}
+
+QString nameClashText(const QString &setName, const std::pair<QString, QString> &clash)
+{
+    return QStringLiteral("The set that starts with \"%1\" holds \"%2\" and \"%3\", which would land on one file.")
+        .arg(QDir::toNativeSeparators(setName), clash.first, clash.second);
 }
 
 QString findFileIgnoringCase(const QString &folder, const QString &name)

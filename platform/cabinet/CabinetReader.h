@@ -16,6 +16,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace kv::cabinet {
 
@@ -24,7 +26,9 @@ enum CabinetErrorNumber : int {
     ErrCabinetDamaged = 1001, // not a cabinet, or its contents cannot be read
     ErrCabinetWrite = 1002,   // a file taken out of it cannot be written
     ErrCabinetCancelled = 1003,
-    ErrCabinetBadName = 1004  // a file name that would leave the target folder
+    ErrCabinetBadName = 1004, // a file name that would leave the target folder
+    ErrCabinetNameClash = 1005, // two files that would land on one name
+    ErrCabinetOtherSet = 1006   // a cabinet of another set, or out of its place in the set
 };
 
 struct CabinetFile {
@@ -48,14 +52,21 @@ public:
     CabinetReader(const CabinetReader &) = delete;
     CabinetReader &operator=(const CabinetReader &) = delete;
 
-    // Opens `firstCabinet` and every cabinet that continues it.
+    // Opens `firstCabinet` and every cabinet that continues it. Every
+    // cabinet must carry the first one's set number, its own place in the
+    // set, and the names of the cabinets before and after it; a cabinet of
+    // another set (a disk of another build) or out of sequence is refused
+    // here, before anything is taken out.
     Result<void> open(const QString &firstCabinet);
     const CabinetSetInfo &info() const { return m_info; }
 
     // Writes every file of the set below `targetFolder` (created when
     // missing), each under its stored name (sub-folders included). A file is
-    // written under a temporary name and renamed when whole. `cancel`, when
-    // given, stops between blocks of work. Returns the relative paths written.
+    // written under its part name (partNameOf) and renamed when whole. A set
+    // with a name that leaves the folder, or two names that would land on
+    // one file (clashingNames), is refused before anything is written.
+    // `cancel`, when given, stops between blocks of work. Returns the
+    // relative paths written.
     Result<QStringList> extractAll(const QString &targetFolder, const ExtractProgress &progress = {},
                                    const std::atomic<bool> *cancel = nullptr);
 
@@ -64,6 +75,19 @@ private:
     std::unique_ptr<Impl> d;
     CabinetSetInfo m_info;
 };
+
+// The name a file is written under until it is whole.
+QString partNameOf(const QString &name);
+
+// The first two of `names` ("/"-separated paths below one folder) that would
+// land on one file on a file system that ignores letter case: the same name
+// in another case, a name that is another's part name (partNameOf), or a
+// file's name that another one needs as a folder. Nothing when each has a
+// place of its own.
+std::optional<std::pair<QString, QString>> clashingNames(const QStringList &names);
+
+// The message for two such names in the set that starts with `setName`.
+QString nameClashText(const QString &setName, const std::pair<QString, QString> &clash);
 
 // The file in `folder` whose name matches `name` without regard to case; the
 // empty string when there is none.

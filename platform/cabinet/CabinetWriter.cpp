@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -102,6 +103,13 @@ struct Source {
     quint16 attribs = 0;
 };
 
+Error changedText(const QString &path, const QString &how)
+{
+    return Error{ErrFileAccess, QStringLiteral("The file \"%1\" became %2 while it was packed; pack it again when "
+                                               "nothing writes to it.")
+                                    .arg(QDir::toNativeSeparators(path), how)};
+}
+
 // The bytes of every file, one after the other, read a block's worth ahead.
 class InputStream
 {
@@ -118,10 +126,21 @@ public:
                 errno = 0;
                 if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
                     return fileError(s.path, m_file, errno, FileAccess::Read);
+                if (const qint64 now = m_file.size(); now != s.size)
+                    return changedText(s.path, now > s.size ? QStringLiteral("longer") : QStringLiteral("shorter"));
                 m_left = s.size;
             }
             if (m_left == 0) {
+                // A file that grew since it was measured would be cut short
+                // without a word.
+                char extra = 0;
+                errno = 0;
+                const qint64 more = m_file.read(&extra, 1);
+                if (more < 0)
+                    return fileError(s.path, m_file, errno, FileAccess::Read);
                 m_file.close();
+                if (more > 0)
+                    return changedText(s.path, QStringLiteral("longer"));
                 ++m_next;
                 continue;
             }
@@ -131,9 +150,7 @@ public:
             if (got < 0)
                 return fileError(s.path, m_file, errno, FileAccess::Read);
             if (got == 0)
-                return Error{ErrFileAccess,
-                             QStringLiteral("The file \"%1\" became shorter while it was packed.")
-                                 .arg(QDir::toNativeSeparators(s.path))};
+                return changedText(s.path, QStringLiteral("shorter"));
             m_filled += int(got);
             m_left -= got;
         }
@@ -299,6 +316,7 @@ private:
 
     std::vector<WrittenCabinet> m_written;
     mutable QHash<int, QString> m_paths;
+    quint16 m_setId = 0;
 };
 
 qint64 SetWriter::headerBytes(bool withNext) const
@@ -500,7 +518,7 @@ Result<void> SetWriter::closeCabinet(bool last)
     if (m_layout.reservedHeaderBytes > 0)
         flags |= kFlagReserve;
     put16(head, flags);
-    put16(head, m_layout.setId);
+    put16(head, m_setId);
     put16(head, quint16(n - 1));
     if (m_layout.reservedHeaderBytes > 0) {
         put16(head, quint16(m_layout.reservedHeaderBytes));
@@ -526,6 +544,7 @@ Result<void> SetWriter::closeCabinet(bool last)
     }
     WrittenCabinet written;
     written.path = cabinetPath(n);
+    written.setId = m_setId;
     for (const CabinetFile &f : m_files) {
         const Source &s = m_sources[f.source];
         put32(head, quint32(s.size));
@@ -578,6 +597,9 @@ Result<std::vector<WrittenCabinet>> SetWriter::run()
 {
     if (m_sources.empty())
         return std::vector<WrittenCabinet>{};
+    m_setId = m_layout.setId;
+    while (m_setId == 0)
+        m_setId = quint16(QRandomGenerator::system()->generate() & 0xFFFF);
     if (m_layout.reservedHeaderBytes < 0 || m_layout.reservedHeaderBytes > kMaxReservedHeaderBytes)
         return Error{ErrFileAccess, QStringLiteral("A cabinet cannot reserve %1 bytes in its header.")
                                         .arg(m_layout.reservedHeaderBytes)};
@@ -691,6 +713,8 @@ Result<std::vector<WrittenCabinet>> SetWriter::run()
             continue;
         }
         m_input.consume(length);
+        if (m_layout.progress)
+            m_layout.progress(m_input.position());
     }
 
     if (auto r = closeCabinet(true); !r)

@@ -42,8 +42,11 @@ struct CabinetSetLayout {
     // zlib's level, 1 to 9.
     int level = 6;
     // The number every cabinet of the set carries, so a reader can tell the
-    // set's members from strangers.
+    // set's members from strangers; 0 lets the writer draw one at random, so
+    // that two builds' sets differ.
     quint16 setId = 0;
+    // Told the bytes of the files packed so far, after every block.
+    std::function<void(qint64 packed)> progress;
 };
 
 struct WrittenCabinet {
@@ -51,6 +54,7 @@ struct WrittenCabinet {
     qint64 bytes = 0;
     // The names of the files (or their parts) it holds, in order.
     QStringList names;
+    quint16 setId = 0; // the set's number, the same in every cabinet of it
 };
 
 // The most bytes the files of one folder may have together; larger files
@@ -60,9 +64,10 @@ inline constexpr qint64 kMaxFolderBytes = qint64(0x60000000);
 inline constexpr int kBlockBytes = 32768;
 
 // Packs `entries`, in their order, into cabinets 1, 2, ... of `layout`.
-// Fails, with the file named, when a file cannot be read, a cabinet cannot be
-// written, or the files need more cabinets than the layout allows; a failed
-// run leaves no cabinet of its own half written.
+// Fails, with the file named, when a file cannot be read, grows or shrinks
+// while it is packed, a cabinet cannot be written, or the files need more
+// cabinets than the layout allows; a failed run leaves no cabinet of its own
+// half written.
 Result<std::vector<WrittenCabinet>> writeCabinets(const std::vector<CabinetEntry> &entries,
                                                    const CabinetSetLayout &layout);
 

@@ -3,9 +3,12 @@
 #include "platform/FileErrors.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <optional>
 
 namespace kv::install {
 
@@ -87,11 +90,50 @@ QString desktopEntryFileName(const QString &name)
     return QStringLiteral("kestovar-%1.desktop").arg(reduced);
 }
 
+namespace {
+
+// The Exec line of the entry file at `path`, or nothing when there is no
+// readable file there.
+std::optional<QString> execLineOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.read(1 << 20)).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            return line;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString desktopEntryFileName(const QString &name, int number)
+{
+    QString file = desktopEntryFileName(name);
+    if (number > 1)
+        file.insert(file.size() - int(sizeof(".desktop") - 1), QStringLiteral("-%1").arg(number));
+    return file;
+}
+
 Result<QString> writeDesktopEntry(const QString &applicationsFolder, const DesktopEntry &entry)
 {
     if (!QDir().mkpath(applicationsFolder))
         return fileError(applicationsFolder, EACCES, FileAccess::Write);
-    const QString path = QDir(applicationsFolder).filePath(desktopEntryFileName(entry.name));
+    // Two catalogues whose names reduce alike each keep their own entry: a
+    // file of the name that starts another program is left alone, and the
+    // entry takes the next free number.
+    const QString exec = QStringLiteral("Exec=%1").arg(desktopExecArgument(entry.program));
+    QString path;
+    for (int number = 1;; ++number) {
+        path = QDir(applicationsFolder).filePath(desktopEntryFileName(entry.name, number));
+        const QFileInfo existing(path);
+        if (!existing.exists() && !existing.isSymLink())
+            break;
+        if (execLineOf(path) == exec)
+            break;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fileError(path, file, errno, FileAccess::Write);

@@ -31,8 +31,14 @@ QString desktopEntryText(const DesktopEntry &entry);
 // digits and "-", ending ".desktop".
 QString desktopEntryFileName(const QString &name);
 
+// The same with a number for the second and later entries of one name
+// ("kestovar-acme-2.desktop"); number 1 is the name without one.
+QString desktopEntryFileName(const QString &name, int number);
+
 // Writes the entry into `applicationsFolder` (made when missing) whole;
-// returns the file's path.
+// returns the file's path. It replaces the entry of the same name that
+// starts the same program (the same install, again); an entry of the name
+// that starts another program is kept, and this one takes the next number.
 Result<QString> writeDesktopEntry(const QString &applicationsFolder, const DesktopEntry &entry);
 
 } // namespace kv::install

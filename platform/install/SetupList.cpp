@@ -74,6 +74,8 @@ Result<SetupList> parseSetupList(const QString &text)
     };
     QHash<QString, Section> sections;
     QString current;
+    // A section may have an empty name: a program group of blanks makes one.
+    bool inSection = false;
     int lineNumber = 0;
     for (QString line : text.split(QLatin1Char('\n'))) {
         ++lineNumber;
@@ -86,11 +88,12 @@ Result<SetupList> parseSetupList(const QString &text)
             if (!line.endsWith(QLatin1Char(']')))
                 return formatError(QStringLiteral("line %1 opens a section it does not close").arg(lineNumber));
             current = line.mid(1, line.size() - 2).trimmed().toLower();
+            inSection = true;
             sections[current];
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0 || current.isEmpty())
+        if (equals <= 0 || !inSection)
             return formatError(QStringLiteral("line %1 is neither a section nor a setting").arg(lineNumber));
         sections[current].entries.append({line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
     }

@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/cabinet/CabinetReader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cerrno>
@@ -128,6 +130,7 @@ Result<Directives> readDirectives(const QString &text, const QString &fileName, 
     bool msZip = true;
     std::optional<bool> packedCompressed;
     QString destination;
+    QStringList storedNames;
 
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -242,6 +245,17 @@ Result<Directives> readDirectives(const QString &text, const QString &fileName, 
         packedCompressed = compressed;
         const QString stored = QFileInfo(source).fileName();
         d.packed.push_back({source, destination.isEmpty() ? stored : destination + QLatin1Char('\\') + stored});
+        // Two files that would land on one name would leave one of them
+        // uninstalled, or the set refused by setup: one name from two
+        // folders, names that differ only in letter case, a name and its
+        // part name.
+        storedNames << QString(d.packed.back().name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (const auto clash = cabinet::clashingNames(storedNames)) {
+            const QString earlier = d.packed[size_t(storedNames.indexOf(clash->first))].sourcePath;
+            return failure(QStringLiteral("\"%1\" and \"%2\" would land on one name in the cabinets (\"%3\" and "
+                                          "\"%4\"); pack files whose names differ.")
+                               .arg(shown(earlier), shown(source), clash->first, clash->second));
+        }
     }
     d.compression = packedCompressed.value_or(true) ? cabinet::Compression::MsZip : cabinet::Compression::None;
     return d;
@@ -271,6 +285,18 @@ Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString 
     const Result<QByteArray> bytes = platform::readWholeFile(path);
     if (!bytes)
         return bytes.error();
+    // A name that is not UTF-8 would be read as another name, and a file
+    // that happens to have it packed in its place.
+    const QList<QByteArray> rawLines = bytes.value().split('\n');
+    for (qsizetype index = 0; index < rawLines.size(); ++index) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        static_cast<void>(QString(utf8(rawLines[index])));
+        if (utf8.hasError())
+            return Error{ErrFileAccess, QStringLiteral("%1, line %2: the line is not valid UTF-8; a file name must be "
+                                                       "UTF-8 text.")
+                                            .arg(shown(path))
+                                            .arg(index + 1)};
+    }
     Result<Directives> read = readDirectives(QString::fromUtf8(bytes.value()), path, workingFolder);
     if (!read)
         return read.error();
@@ -295,7 +321,6 @@ Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString 
     layout.maxCabinetBytes = d.maxDiskSize;
     layout.reservedHeaderBytes = d.reservePerCabinet;
     layout.compression = d.compression;
-    layout.setId = quint16(qHash(d.cabinetNameTemplate) & 0xFFFF);
     Result<std::vector<cabinet::WrittenCabinet>> cabinets = cabinet::writeCabinets(d.packed, layout);
     if (!cabinets)
         return cabinets.error();

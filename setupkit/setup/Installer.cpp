@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/install/DesktopEntry.h"
+#include "setupkit/setup/InstallWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -127,6 +127,83 @@ QString missingLibrariesText(const QString &program, const QStringList &librarie
     return text;
 }
 
+namespace {
+
+std::function<void(const QString &)> &beforeMoveHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+// The folders of `target` that do not exist yet, the highest first.
+QStringList missingFolders(const QString &target)
+{
+    QStringList missing;
+    QString folder = target;
+    while (!folder.isEmpty() && !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return missing;
+}
+
+// Checks, before anything is touched, that the set's files can land where
+// they go: no two on one name, none on the name of setup's own work folder,
+// none through a link inside the install folder, none where a folder is.
+Result<void> checkDestinations(const QString &target, const QString &setName, const QStringList &relatives)
+{
+    if (const auto clash = cabinet::clashingNames(relatives))
+        return Error{cabinet::ErrCabinetNameClash, cabinet::nameClashText(setName, *clash)
+                                                       + QStringLiteral(" Nothing was installed.")};
+    for (const QString &relative : relatives) {
+        if (isWorkFolderName(relative.section(QLatin1Char('/'), 0, 0)))
+            return Error{cabinet::ErrCabinetNameClash,
+                         QStringLiteral("The set that starts with \"%1\" holds \"%2\", a name setup keeps for its "
+                                        "own work. Nothing was installed.")
+                             .arg(QDir::toNativeSeparators(setName), relative)};
+        QString path = target;
+        const QStringList parts = relative.split(QLatin1Char('/'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            path = QDir(path).filePath(parts[i]);
+            const QFileInfo info(path);
+            const bool last = i + 1 == parts.size();
+            if (info.isSymLink()) {
+                // A link where a file goes is replaced itself; one on the way
+                // would take the file elsewhere.
+                if (last)
+                    break;
+                return Error{ErrFileAccess, QStringLiteral("'%1' in the install folder is a symbolic link; setup does "
+                                                           "not write through it. Remove the link, or choose another "
+                                                           "folder. Nothing was installed.")
+                                                .arg(QDir::toNativeSeparators(path))};
+            }
+            if (!info.exists())
+                break;
+            if (last && info.isDir())
+                return Error{ErrFileAccess, QStringLiteral("'%1' is a folder, where setup must put a file of the same "
+                                                           "name. Move the folder away, or choose another install "
+                                                           "folder. Nothing was installed.")
+                                                .arg(QDir::toNativeSeparators(path))};
+            if (!last && !info.isDir())
+                return Error{ErrFileAccess, QStringLiteral("'%1' is a file, where setup must make a folder of the same "
+                                                           "name. Move the file away, or choose another install "
+                                                           "folder. Nothing was installed.")
+                                                .arg(QDir::toNativeSeparators(path))};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void setBeforeMoveHook(std::function<void(const QString &relative)> hook)
+{
+    beforeMoveHook() = std::move(hook);
+}
+
 Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest &request,
                                   const cabinet::ExtractProgress &progress, const std::atomic<bool> *cancel)
 {
@@ -154,76 +231,101 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
                                                    .arg(file.name, QDir::toNativeSeparators(setup.firstCabinet))};
     }
 
-    const bool targetExisted = QFileInfo::exists(target);
-    if (!QDir().mkpath(target))
-        return fileError(target, EACCES, FileAccess::Write);
-    const auto removeEmptyTarget = [&] {
-        if (!targetExisted)
-            QDir().rmdir(target);
-    };
-
-    // The staging folder lies inside the target, on the same file system, so
-    // the files move into place by renaming.
-    auto staging = std::make_unique<QTemporaryDir>(QDir(target).filePath(QStringLiteral(".setup-XXXXXX")));
-    if (!staging->isValid()) {
-        removeEmptyTarget();
-        return fileError(target, EACCES, FileAccess::Write);
-    }
-    auto extracted = reader.extractAll(staging->path(), progress, cancel);
-    if (!extracted) {
-        staging.reset();
-        removeEmptyTarget();
-        return extracted.error();
-    }
-
-    // Where each file goes: the list's folder, or the install folder itself
-    // for a file of the cabinets the list does not name.
+    // Where each file goes, below the install folder: the list's folder, or
+    // the install folder itself for a file of the cabinets the list does not
+    // name.
     const auto destinationOf = [&](const QString &name) {
         const auto entry = setup.list.file(QFileInfo(name).fileName());
-        const QString folder = entry && !name.contains(QLatin1Char('/')) ? QDir(target).filePath(entry->subFolder) : target;
-        return QDir(folder).filePath(entry ? entry->name : name);
+        const QString folder = entry && !name.contains(QLatin1Char('/')) ? entry->subFolder : QString();
+        const QString file = entry ? entry->name : name;
+        return folder.isEmpty() ? file : folder + QLatin1Char('/') + file;
     };
+    QStringList stored;
+    QStringList relatives;
+    for (const cabinet::CabinetFile &file : info.files) {
+        stored << file.name;
+        relatives << destinationOf(file.name);
+    }
+    // Both the names taken out of the cabinets and the names they land on
+    // must each have a place of their own, compared without regard to case.
+    if (const auto clash = cabinet::clashingNames(stored))
+        return Error{cabinet::ErrCabinetNameClash,
+                     cabinet::nameClashText(setup.firstCabinet, *clash) + QStringLiteral(" Nothing was installed.")};
+    if (auto fits = checkDestinations(target, setup.firstCabinet, relatives); !fits)
+        return fits.error();
 
-    const QString program = destinationOf(setup.list.program);
-    const QString stagedProgram = QDir(staging->path()).filePath(
+    // The folders setup makes itself it also removes when the install fails.
+    const QStringList made = missingFolders(target);
+    if (!QDir().mkpath(target))
+        return fileError(target, errno ? errno : EACCES, FileAccess::Write);
+    const auto removeMadeFolders = [&] {
+        for (auto it = made.crbegin(); it != made.crend(); ++it)
+            QDir().rmdir(*it);
+    };
+    if (made.isEmpty())
+        removeStaleWork(target);
+
+    // The work folder lies inside the target, on the same file system, so
+    // the files move into place by renaming.
+    auto created = InstallWork::create(target);
+    if (!created) {
+        removeMadeFolders();
+        return created.error();
+    }
+    std::unique_ptr<InstallWork> work = std::move(created).value();
+    const auto fail = [&](const Error &error) -> Error {
+        work->undo();
+        work.reset();
+        removeMadeFolders();
+        return error;
+    };
+    auto extracted = reader.extractAll(work->newFolder(), progress, cancel);
+    if (!extracted)
+        return fail(extracted.error());
+
+    const QString program = QDir(target).filePath(destinationOf(setup.list.program));
+    for (const QString &name : extracted.value()) {
+        const auto entry = setup.list.file(QFileInfo(name).fileName());
+        const bool isProgram = (entry && entry->program) || name.compare(setup.list.program, Qt::CaseInsensitive) == 0;
+        if (isProgram) {
+            const QString staged = QDir(work->newFolder()).filePath(name);
+            QFile::setPermissions(staged, QFile::permissions(staged) | QFile::ExeOwner | QFile::ExeGroup
+                                              | QFile::ExeOther);
+        }
+    }
+    const QString stagedProgram = QDir(work->newFolder()).filePath(
         *std::find_if(extracted.value().begin(), extracted.value().end(), [&](const QString &name) {
             return name.compare(setup.list.program, Qt::CaseInsensitive) == 0;
         }));
-    QFile::setPermissions(stagedProgram, QFile::permissions(stagedProgram) | QFile::ExeOwner | QFile::ExeGroup
-                                             | QFile::ExeOther);
     auto unresolved = unresolvedLibraries(stagedProgram);
-    if (!unresolved || !unresolved.value().isEmpty()) {
-        staging.reset();
-        removeEmptyTarget();
-        if (!unresolved)
-            return unresolved.error();
-        return Error{ErrMissingLibraries, missingLibrariesText(program, unresolved.value())};
-    }
+    if (!unresolved)
+        return fail(unresolved.error());
+    if (!unresolved.value().isEmpty())
+        return fail(Error{ErrMissingLibraries, missingLibrariesText(program, unresolved.value())});
 
+    // All or nothing: a move that fails puts back every file moved before it.
     InstallOutcome outcome;
-    for (const QString &name : extracted.value()) {
-        const QString from = QDir(staging->path()).filePath(name);
-        const QString to = destinationOf(name);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()))
-            return fileError(to, EACCES, FileAccess::Write);
-        QFile::remove(to);
-        if (!QFile::rename(from, to))
-            return fileError(to, EACCES, FileAccess::Write);
-        const auto entry = setup.list.file(QFileInfo(name).fileName());
-        if (entry && entry->program)
-            QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-        outcome.files << QDir(target).relativeFilePath(to);
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (const auto &hook = beforeMoveHook())
+            hook(relatives[i]);
+        if (auto moved = work->moveIntoPlace(stored[i], relatives[i]); !moved) {
+            Error error = moved.error();
+            error.description += QStringLiteral("\nThe install folder was left as it was.");
+            return fail(error);
+        }
+        outcome.files << relatives[i];
     }
-    staging.reset();
     outcome.program = program;
 
     if (!request.applicationsFolder.isEmpty()) {
         install::DesktopEntry entry{setup.list.itemTitle, setup.list.group, program, QFileInfo(program).absolutePath(), {}};
         auto written = install::writeDesktopEntry(request.applicationsFolder, entry);
         if (!written)
-            return written.error();
+            return fail(written.error());
         outcome.desktopEntry = written.value();
     }
+    // Done: the files replaced go with the work folder.
+    work.reset();
     return outcome;
 }
 

@@ -2,10 +2,10 @@
 
 // What the setup program does, without its window: find and read the setup
 // list beside the first cabinet, take every file out of the cabinet set into
-// a staging folder inside the install folder, check that the viewer's
-// libraries resolve, then move the files into place and write the menu
-// entry. A failure before the move leaves nothing installed; the menu entry,
-// the sign of a finished install, is written last.
+// a work folder inside the install folder, check that the viewer's libraries
+// resolve, then move the files into place and write the menu entry. A
+// failure at any step leaves nothing installed; the menu entry, the sign of
+// a finished install, is written last.
 
 #include "platform/Result.h"
 #include "platform/cabinet/CabinetReader.h"
@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace kv::setup {
 
@@ -63,8 +64,21 @@ struct InstallOutcome {
     QString desktopEntry;  // the menu entry's file, or empty
 };
 
+// Installs the set whole or not at all. Before anything is touched it
+// refuses a set with two files that land on one name (compared without regard
+// to case), a file that would go through a symbolic link inside the install
+// folder or where a folder is; a link where a file goes is replaced, never
+// written through. The files are taken out into a work folder inside the
+// install folder, then moved into place; the files they replace are moved
+// aside and put back when any later step fails, so a failed install leaves
+// the folder as it was (and removes it when setup made it). Work folders
+// that killed runs left in the install folder are undone and removed first.
 Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest &request,
                                   const cabinet::ExtractProgress &progress = {},
                                   const std::atomic<bool> *cancel = nullptr);
+
+// For tests: called before each file is moved into place, with its path
+// below the install folder.
+void setBeforeMoveHook(std::function<void(const QString &relative)> hook);
 
 } // namespace kv::setup

@@ -66,6 +66,25 @@ int runTool(const QString &program, const QStringList &arguments, QByteArray *ou
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
+// Installs the set whose setup program is `setupProgram` with it, as a
+// customer would, without a window: its exit code, with what it said.
+int installWithSetup(const QString &setupProgram, const QString &target, const QString &home, QByteArray *said)
+{
+    QProcess setup;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    setup.setProcessEnvironment(environment);
+    setup.setProcessChannelMode(QProcess::MergedChannels);
+    setup.start(setupProgram, {QStringLiteral("--quiet"), QStringLiteral("--target"), target});
+    if (!setup.waitForFinished(120000)) {
+        *said = setup.errorString().toUtf8();
+        return -1;
+    }
+    *said = setup.readAll();
+    return setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
+}
+
 class RecordingProgress final : public StepProgress
 {
 public:
@@ -154,12 +173,36 @@ private slots:
         QCOMPARE(QDir(AppPaths::tempFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // The names that reach the setup lists: a set is built only when its
+    // own setup installs it, and a name that would damage its list stops
+    // the build before anything is made, whoever read the texts.
+    void cdRom_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("refused"); // empty: built and installed
+        QTest::newRow("ownership texts") << QString() << QString();
+        QTest::newRow("a group of blanks") << QStringLiteral("   ") << QString();
+        QTest::newRow("a group with a line break") << QStringLiteral("Acme\r\nCabs=9") << QStringLiteral("line break");
+        QTest::newRow("a group closing its section") << QStringLiteral("Acme]") << QStringLiteral("bracket");
+    }
+
     void cdRom()
     {
+        QFETCH(QString, group);
+        QFETCH(QString, refused);
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
-        const auto built = RunBuild(request(BuildTarget::CdRom, folder), progress);
+        BuildRequest cd = request(BuildTarget::CdRom, folder);
+        if (!group.isNull())
+            cd.owner->pgName = group;
+        const auto built = RunBuild(cd, progress);
+        if (!refused.isEmpty()) {
+            QVERIFY(!built);
+            QVERIFY2(built.error().description.contains(refused), qPrintable(built.error().description));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
         QVERIFY2(built, qPrintable(built.error().description));
         QVERIFY(progress.labels.contains(cabinetPhaseLabel()));
         QCOMPARE(filesIn(folder),
@@ -182,6 +225,18 @@ private slots:
                          &listing),
                  0);
         QVERIFY2(listing.contains("C:\\Program Files\\Acme Catalogue\\main.mdb"), listing.constData());
+
+        // Both sets install with the setup program beside them.
+        for (const char *set : {"/setup", "/autorun"}) {
+            const QString target = m_dir->filePath(QStringLiteral("installed") + QLatin1StringView(set));
+            QByteArray said;
+            QVERIFY2(installWithSetup(folder + QLatin1StringView(set) + QStringLiteral("/setup"), target,
+                                      m_dir->filePath(QStringLiteral("xdg")), &said)
+                         == 0,
+                     said.constData());
+            QCOMPARE(read(target + QStringLiteral("/KestovarViewer")), read(m_bin + QStringLiteral("/KestovarViewer")));
+            QVERIFY(read(target + QStringLiteral("/RevOriro.ini")).contains("C:\\Program Files\\Acme Catalogue\\main.mdb"));
+        }
     }
 
     // A viewer larger than a diskette spans cabinets, each within the disk
@@ -192,13 +247,16 @@ private slots:
     void disketteSetSpansAndInstalls_data()
     {
         QTest::addColumn<bool>("withOwner");
-        QTest::newRow("ownership texts") << true;
-        QTest::newRow("no company row") << false;
+        QTest::addColumn<bool>("otherBuildsDisk2"); // Disk2 taken from another build of the same catalogue
+        QTest::newRow("ownership texts") << true << false;
+        QTest::newRow("no company row") << false << false;
+        QTest::newRow("the second disk of another build") << true << true;
     }
 
     void disketteSetSpansAndInstalls()
     {
         QFETCH(bool, withOwner);
+        QFETCH(bool, otherBuildsDisk2);
         write(m_bin + QStringLiteral("/KestovarViewer"), noise(3200000, 9));
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
         QVERIFY(QDir().mkpath(folder));
@@ -223,15 +281,27 @@ private slots:
 
         // The set, followed across the disk folders by setup.
         const QString target = m_dir->filePath(QStringLiteral("installed"));
-        QProcess setup;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("xdg")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        setup.setProcessEnvironment(environment);
-        setup.setProcessChannelMode(QProcess::MergedChannels);
-        setup.start(folder + QStringLiteral("/Disk1/setup"), {QStringLiteral("--quiet"), QStringLiteral("--target"), target});
-        QVERIFY(setup.waitForFinished(120000));
-        QVERIFY2(setup.exitCode() == 0, setup.readAll().constData());
+        QByteArray said;
+        if (otherBuildsDisk2) {
+            // Each build's set has its own number: a disk of another build
+            // is refused before anything is installed.
+            const QString other = m_dir->filePath(QStringLiteral("other"));
+            QVERIFY(QDir().mkpath(other));
+            const auto again = RunBuild(request(BuildTarget::Diskette, other), progress);
+            QVERIFY2(again, qPrintable(again.error().description));
+            const QString disk2 = QStringLiteral("/Disk2/KestovarViewer2.cab");
+            QVERIFY(QFile::remove(folder + disk2) && QFile::copy(other + disk2, folder + disk2));
+            QCOMPARE(installWithSetup(folder + QStringLiteral("/Disk1/setup"), target, m_dir->filePath(QStringLiteral("xdg")),
+                                      &said),
+                     1);
+            QVERIFY2(said.contains("another set"), said.constData());
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QVERIFY2(installWithSetup(folder + QStringLiteral("/Disk1/setup"), target, m_dir->filePath(QStringLiteral("xdg")),
+                                  &said)
+                     == 0,
+                 said.constData());
         QCOMPARE(read(target + QStringLiteral("/KestovarViewer")), read(m_bin + QStringLiteral("/KestovarViewer")));
         QCOMPARE(read(target + QStringLiteral("/libKVOItem.so")), read(m_bin + QStringLiteral("/libKVOItem.so")));
         auto installedDb = test::openKeyed(target + QStringLiteral("/main.mdb"));

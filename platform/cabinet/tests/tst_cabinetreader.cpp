@@ -1,4 +1,5 @@
 #include "platform/cabinet/CabinetReader.h"
+#include "platform/cabinet/CabinetWriter.h"
 #include "platform/cabinet/tests/StoredCabinetSet.h"
 #include "platform/testsupport/Results.h"
 
@@ -66,6 +67,8 @@ private slots:
     void findsNextCabinet();
     void followsSpannedSetAcrossDisks();
     void refusesSetWithDiskMissing();
+    void refusesCabinetOfAnotherSet_data();
+    void refusesCabinetOfAnotherSet();
 };
 
 void TestCabinetReader::extractsGcabCabinetByteForByte()
@@ -149,10 +152,29 @@ void TestCabinetReader::refusesBrokenInput_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("says");
-    QTest::newRow("missing") << QByteArray() << int(ErrCabinetMissing) << QStringLiteral("was not found");
+    // Files stored under names of their own, "|"-separated; when given the
+    // cabinet opens, and taking the files out must be refused with nothing
+    // written.
+    QTest::addColumn<QString>("storedNames");
+    QTest::newRow("missing") << QByteArray() << int(ErrCabinetMissing) << QStringLiteral("was not found") << QString();
     QTest::newRow("not a cabinet") << QByteArray("PK\x03\x04 a zip file, not a cabinet").leftJustified(200, '.') << int(ErrCabinetDamaged)
-                                   << QStringLiteral("not a cabinet file");
-    QTest::newRow("truncated") << QByteArray("cut") << int(ErrCabinetDamaged) << QStringLiteral("cannot be");
+                                   << QStringLiteral("not a cabinet file") << QString();
+    QTest::newRow("truncated") << QByteArray("cut") << int(ErrCabinetDamaged) << QStringLiteral("cannot be") << QString();
+    // The reader's own refusals, whoever uses it.
+    QTest::newRow("name climbing out") << QByteArray("names") << int(ErrCabinetBadName) << QStringLiteral("\"../main.mdb\"")
+                                       << QStringLiteral("setup.lst|../main.mdb");
+    QTest::newRow("name climbing out in a folder")
+        << QByteArray("names") << int(ErrCabinetBadName) << QStringLiteral("data/../../x") << QStringLiteral("data/../../x");
+    QTest::newRow("absolute name") << QByteArray("names") << int(ErrCabinetBadName) << QStringLiteral("\"/tmp/x\"")
+                                   << QStringLiteral("/tmp/x");
+    QTest::newRow("one name twice") << QByteArray("names") << int(ErrCabinetNameClash)
+                                    << QStringLiteral("\"main.mdb\" and \"main.mdb\"") << QStringLiteral("main.mdb|a|main.mdb");
+    QTest::newRow("names differing in case") << QByteArray("names") << int(ErrCabinetNameClash)
+                                             << QStringLiteral("\"main.mdb\" and \"MAIN.MDB\"") << QStringLiteral("main.mdb|MAIN.MDB");
+    QTest::newRow("a name beside its part name") << QByteArray("names") << int(ErrCabinetNameClash)
+                                                 << QStringLiteral("\"x.part\" and \"X\"") << QStringLiteral("x.part|X");
+    QTest::newRow("a file where a folder goes") << QByteArray("names") << int(ErrCabinetNameClash)
+                                                << QStringLiteral("\"data\" and \"Data/main.mdb\"") << QStringLiteral("data|Data/main.mdb");
 }
 
 void TestCabinetReader::refusesBrokenInput()
@@ -160,8 +182,33 @@ void TestCabinetReader::refusesBrokenInput()
     QFETCH(QByteArray, content);
     QFETCH(int, number);
     QFETCH(QString, says);
+    QFETCH(QString, storedNames);
     QTemporaryDir dir;
     const QString cabinet = dir.filePath(QStringLiteral("KestovarViewer1.CAB"));
+    if (!storedNames.isEmpty()) {
+        std::vector<CabinetEntry> entries;
+        int n = 0;
+        for (const QString &name : storedNames.split(QLatin1Char('|'))) {
+            const QString source = dir.filePath(QStringLiteral("in/%1").arg(++n));
+            QVERIFY(writeFile(source, noise(1000 * n, quint32(n))));
+            entries.push_back({source, QString(name).replace(QLatin1Char('/'), QLatin1Char('\\'))});
+        }
+        CabinetSetLayout layout;
+        layout.cabinetPath = [&](int k) { return k == 1 ? cabinet : QString(); };
+        QVERIFY(writeCabinets(entries, layout).ok());
+        CabinetReader reader;
+        const Result<void> opened = reader.open(cabinet);
+        QVERIFY2(opened.ok(), qPrintable(opened.error().description));
+        const QString target = dir.filePath(QStringLiteral("out/inner"));
+        Error error;
+        QVERIFY(test::take(reader.extractAll(target), &error).isEmpty());
+        QCOMPARE(error.number, number);
+        QVERIFY2(error.description.contains(says), qPrintable(error.description));
+        // Nothing was written, inside the folder or beside it.
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("main.mdb"))));
+        return;
+    }
     if (content == "cut") {
         QVERIFY(writeFile(dir.filePath(QStringLiteral("a.bin")), noise(100000, 3)));
         QVERIFY(makeCabinet(cabinet, dir.path(), {QStringLiteral("a.bin")}));
@@ -261,6 +308,82 @@ void TestCabinetReader::refusesSetWithDiskMissing()
     QVERIFY2(error.description.contains(u"\"kestovarviewer2.cab\" that continues"_s, Qt::CaseInsensitive),
              qPrintable(error.description));
     QVERIFY2(error.description.contains(u"(disk \"Disk 2\")"_s), qPrintable(error.description));
+}
+
+namespace {
+
+// A set of three or more cabinets "<prefix><n>.CAB" on disk folders below
+// `root`, written by our writer with the set number given.
+bool writeNumberedSet(const QString &root, const QString &prefix, quint16 setId, quint32 seed)
+{
+    std::vector<CabinetEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        const QString source = QDir(root).filePath(QStringLiteral("in/%1.bin").arg(i));
+        if (!writeFile(source, noise(60000, seed + quint32(i))))
+            return false;
+        entries.push_back({source, QStringLiteral("file%1.bin").arg(i)});
+    }
+    CabinetSetLayout layout;
+    layout.cabinetPath = [root, prefix](int n) -> QString {
+        return QStringLiteral("%1/Disk%2/").arg(root).arg(n) + prefix + QStringLiteral("%1.CAB").arg(n);
+    };
+    layout.diskName = [](int n) { return QStringLiteral("Disk%1").arg(n); };
+    layout.maxCabinetBytes = 50000;
+    layout.setId = setId;
+    const auto written = writeCabinets(entries, layout);
+    return written.ok() && written.value().size() >= 3;
+}
+
+} // namespace
+
+void TestCabinetReader::refusesCabinetOfAnotherSet_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("second disk of another build") << u"other build"_s << u"belongs to another set"_s;
+    QTest::newRow("third disk in the second's place") << u"out of sequence"_s << u"is cabinet 3 of its set"_s;
+    QTest::newRow("same set number, other cabinet names") << u"other names"_s << u"names \"Q1.CAB\" as the one before"_s;
+    QTest::newRow("a later cabinet opened as the first") << u"not first"_s << u"is not the first of its set"_s;
+}
+
+void TestCabinetReader::refusesCabinetOfAnotherSet()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString set = dir.filePath(u"set"_s);
+    QVERIFY(writeNumberedSet(set, u"K"_s, 0x1234, 1));
+    const QString second = set + u"/Disk2/K2.CAB"_s;
+    QString first = set + u"/Disk1/K1.CAB"_s;
+    const auto replaceWith = [&](const QString &cabinet) {
+        return QFile::remove(second) && QFile::copy(cabinet, second);
+    };
+    if (fault == QLatin1String("other build")) {
+        QVERIFY(writeNumberedSet(dir.filePath(u"other"_s), u"K"_s, 0x4321, 1));
+        QVERIFY(replaceWith(dir.filePath(u"other/Disk2/K2.CAB"_s)));
+    } else if (fault == QLatin1String("out of sequence")) {
+        QVERIFY(replaceWith(set + u"/Disk3/K3.CAB"_s));
+    } else if (fault == QLatin1String("other names")) {
+        QVERIFY(writeNumberedSet(dir.filePath(u"other"_s), u"Q"_s, 0x1234, 1));
+        QVERIFY(replaceWith(dir.filePath(u"other/Disk2/Q2.CAB"_s)));
+    } else {
+        first = second;
+    }
+    CabinetReader reader;
+    Error error;
+    QVERIFY(!test::succeeded(reader.open(first), &error));
+    QCOMPARE(error.number, int(ErrCabinetOtherSet));
+    QVERIFY2(error.description.contains(says), qPrintable(error.description));
+    QVERIFY(reader.info().files.isEmpty());
+    QVERIFY(!test::take(reader.extractAll(dir.filePath(u"out"_s)), &error).size());
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"out"_s)));
+
+    // The set as it was written opens whole.
+    if (fault == QLatin1String("not first")) {
+        CabinetReader whole;
+        QVERIFY(whole.open(set + u"/Disk1/K1.CAB"_s).ok());
+        QVERIFY(whole.info().cabinets.size() >= 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCabinetReader)

@@ -157,17 +157,35 @@ void TestCabinetWriter::spannedSet_data()
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<int>("reserve");
     QTest::addColumn<QString>("spanning"); // a file that must lie in more than one cabinet
+    QTest::addColumn<Compression>("compression");
+    QTest::addColumn<QString>("whole"); // a file that must lie in one cabinet only; may be empty
     QTest::newRow("one file larger than a disk")
         << Files{{QStringLiteral("setup.lst"), textBytes(1000, 10)},
                  {QStringLiteral("big picture.jpg"), noiseBytes(150000, 11)},
                  {QStringLiteral("main.mdb"), textBytes(20000, 12)}}
-        << qint64(40000) << 0 << QStringLiteral("big picture.jpg");
+        << qint64(40000) << 0 << QStringLiteral("big picture.jpg") << Compression::MsZip << QString();
     QTest::newRow("many small files and a large one")
         << (manySmallFiles(200, 13) + Files{{QStringLiteral("zz.bin"), noiseBytes(100000, 14)}}) << qint64(30000)
-        << 0 << QStringLiteral("zz.bin");
+        << 0 << QStringLiteral("zz.bin") << Compression::MsZip << QString();
     QTest::newRow("reserved header room")
         << Files{{QStringLiteral("Panoscreen"), noiseBytes(250000, 15)}} << qint64(60000) << 6144
-        << QStringLiteral("Panoscreen");
+        << QStringLiteral("Panoscreen") << Compression::MsZip << QString();
+    // Stored blocks have known sizes: a cabinet's header with the next
+    // cabinet's names is 51 bytes ("Set2.CAB", "Disk2"), a folder 8, a file
+    // record 16 and its name, a data block 8 and its bytes.
+    // The split falls in the block after a.bin's last: a.bin ends exactly
+    // where the split block starts, so it is whole in the first cabinet and
+    // never listed as continued.
+    QTest::newRow("a file ending exactly at the split")
+        << Files{{QStringLiteral("a.bin"), noiseBytes(2 * kBlockBytes, 16)}, {QStringLiteral("b.bin"), noiseBytes(100000, 17)}}
+        << qint64(51 + 8 + 2 * 22 + 2 * (8 + kBlockBytes) + 8 + 1000) << 0 << QStringLiteral("b.bin") << Compression::None
+        << QStringLiteral("a.bin");
+    // The second block would fit whole with 4 bytes to spare, too few for
+    // the next block's record: it must be split, not fill the cabinet.
+    QTest::newRow("a block leaving less than the end reserve")
+        << Files{{QStringLiteral("a.bin"), noiseBytes(100000, 18)}}
+        << qint64(51 + 8 + 22 + 2 * (8 + kBlockBytes) + 4) << 0 << QStringLiteral("a.bin") << Compression::None
+        << QString();
 }
 
 void TestCabinetWriter::spannedSet()
@@ -176,25 +194,35 @@ void TestCabinetWriter::spannedSet()
     QFETCH(qint64, limit);
     QFETCH(int, reserve);
     QFETCH(QString, spanning);
+    QFETCH(Compression, compression);
+    QFETCH(QString, whole);
     QTemporaryDir dir;
     const auto entries = prepare(dir.filePath(QStringLiteral("in")), files);
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     CabinetSetLayout layout = layoutIn(dir.filePath(QStringLiteral("out")), true);
     layout.maxCabinetBytes = limit;
     layout.reservedHeaderBytes = reserve;
+    layout.compression = compression;
+    layout.setId = 0x2B2B;
 
     Error error;
     const auto written = take(writeCabinets(entries, layout), &error);
     QVERIFY2(!error, qPrintable(error.description));
     QVERIFY(written.size() > 1);
     int holding = 0;
+    int holdingWhole = 0;
     for (const WrittenCabinet &c : written) {
         QVERIFY2(c.bytes <= limit, qPrintable(c.path));
         QCOMPARE(QFileInfo(c.path).size(), c.bytes);
+        QCOMPARE(c.setId, quint16(0x2B2B));
         if (c.names.contains(spanning))
             ++holding;
+        if (c.names.contains(whole))
+            ++holdingWhole;
     }
     QVERIFY(holding > 1);
+    if (!whole.isEmpty())
+        QCOMPARE(holdingWhole, 1);
     checkExtracts(written[0].path, dir.filePath(QStringLiteral("x")), files);
 }
 
@@ -206,6 +234,10 @@ void TestCabinetWriter::failures_data()
     QTest::newRow("no such destination") << QStringLiteral("destination") << QStringLiteral("nowhere");
     QTest::newRow("one cabinet too small") << QStringLiteral("one cabinet") << QStringLiteral("1 cabinet");
     QTest::newRow("limit below a header") << QStringLiteral("tiny limit") << QStringLiteral("no room");
+    QTest::newRow("a file growing while packed") << QStringLiteral("grows") << QStringLiteral("a.bin\" became longer");
+    QTest::newRow("a file shrinking while packed") << QStringLiteral("shrinks") << QStringLiteral("a.bin\" became shorter");
+    QTest::newRow("the next file growing before it is read") << QStringLiteral("next grows")
+                                                              << QStringLiteral("b.bin\" became longer");
 }
 
 void TestCabinetWriter::failures()
@@ -214,7 +246,7 @@ void TestCabinetWriter::failures()
     QFETCH(QString, named);
     QTemporaryDir dir;
     auto entries = prepare(dir.filePath(QStringLiteral("in")),
-                           Files{{QStringLiteral("a.bin"), noiseBytes(100000, 20)}});
+                           Files{{QStringLiteral("a.bin"), noiseBytes(100000, 20)}, {QStringLiteral("b.bin"), noiseBytes(10, 21)}});
     QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     bool numbered = true;
@@ -225,10 +257,25 @@ void TestCabinetWriter::failures()
         out = dir.filePath(QStringLiteral("in/a.bin/nowhere")); // below a file: cannot be made
     else if (fault == QLatin1String("one cabinet"))
         numbered = false, limit = 50000;
-    else
+    else if (fault == QLatin1String("tiny limit"))
         limit = 100;
     CabinetSetLayout layout = layoutIn(out, numbered);
     layout.maxCabinetBytes = limit;
+    // Another program writing a file while it is packed, after the first block.
+    if (fault.contains(QLatin1String("grows")) || fault == QLatin1String("shrinks")) {
+        const QString changed = dir.filePath(fault == QLatin1String("next grows") ? QStringLiteral("in/b.bin")
+                                                                                : QStringLiteral("in/a.bin"));
+        layout.progress = [changed, fault, done = false](qint64) mutable {
+            if (done)
+                return;
+            done = true;
+            QFile f(changed);
+            if (fault == QLatin1String("shrinks"))
+                f.resize(40000);
+            else if (f.open(QIODevice::Append))
+                f.write("more");
+        };
+    }
 
     Error error;
     const auto written = take(writeCabinets(entries, layout), &error);

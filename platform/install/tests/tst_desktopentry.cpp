@@ -1,6 +1,7 @@
 #include "platform/install/DesktopEntry.h"
 #include "platform/testsupport/Results.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ private slots:
     void namesTheFile();
     void writesTheEntry();
     void reportsUnwritableFolder();
+    void keepsEntriesOfOtherInstalls_data();
+    void keepsEntriesOfOtherInstalls();
 };
 
 void TestDesktopEntry::quotesExecArgument_data()
@@ -97,6 +100,47 @@ void TestDesktopEntry::reportsUnwritableFolder()
                 .isEmpty());
     QVERIFY(error);
     QVERIFY2(error.description.contains(QStringLiteral("applications")), qPrintable(error.description));
+}
+
+void TestDesktopEntry::keepsEntriesOfOtherInstalls_data()
+{
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QString>("secondProgram");
+    QTest::addColumn<QStringList>("files"); // the folder's entries afterwards
+    QTest::newRow("the same install again") << u"Acme Toys"_s << u"/home/u/Acme Toys/KestovarViewer"_s
+                                            << QStringList{u"kestovar-acme-toys.desktop"_s};
+    QTest::newRow("another install, the same name") << u"Acme Toys"_s << u"/home/u/Acme Toys 2/KestovarViewer"_s
+                                                    << QStringList{u"kestovar-acme-toys-2.desktop"_s, u"kestovar-acme-toys.desktop"_s};
+    QTest::newRow("another name that reduces alike") << u"ACME: toys!"_s << u"/home/u/Other/KestovarViewer"_s
+                                                     << QStringList{u"kestovar-acme-toys-2.desktop"_s, u"kestovar-acme-toys.desktop"_s};
+}
+
+// Two catalogues whose names reduce to one file name each keep their menu
+// entry; installing one again replaces only its own.
+void TestDesktopEntry::keepsEntriesOfOtherInstalls()
+{
+    QFETCH(QString, secondName);
+    QFETCH(QString, secondProgram);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    const QString applications = dir.filePath(QStringLiteral("applications"));
+    const DesktopEntry first{u"Acme Toys"_s, {}, u"/home/u/Acme Toys/KestovarViewer"_s, {}, {}};
+    const DesktopEntry second{secondName, {}, secondProgram, {}, {}};
+    Error error;
+    const QString firstPath = test::take(writeDesktopEntry(applications, first), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    const QString secondPath = test::take(writeDesktopEntry(applications, second), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(QDir(applications).entryList(QDir::Files, QDir::Name), files);
+    // Each entry starts its own program.
+    QFile f(secondPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), desktopEntryText(second));
+    if (firstPath != secondPath) {
+        QFile g(firstPath);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(g.readAll()), desktopEntryText(first));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDesktopEntry)

@@ -94,6 +94,14 @@ void TestMakecab::unreadable_data()
                                         << QStringLiteral("not a value for CompressionLevel");
     QTest::newRow("compressed outside a cabinet") << QStringLiteral(".Set Cabinet = off\r\n\"a.txt\"\r\n")
                                                   << QStringLiteral("line 2: a file compressed outside a cabinet");
+    // Two files that would land on one name in the set: named both.
+    QTest::newRow("one name from two folders") << QStringLiteral("\"a.txt\"\r\n\"sub/a.txt\"\r\n")
+                                               << QStringLiteral("line 2: ");
+    QTest::newRow("names differing in case") << QStringLiteral("\"a.txt\"\r\n\r\n\"A.TXT\"\r\n")
+                                             << QStringLiteral("line 3: ");
+    QTest::newRow("a name and its part name") << QStringLiteral("\"a.txt.part\"\r\n\"sub/a.txt\"\r\n")
+                                              << QStringLiteral("line 2: ");
+    QTest::newRow("one file twice") << QStringLiteral("\"a.txt\"\r\n\"sub/../a.txt\"\r\n") << QStringLiteral("line 2: ");
 }
 
 void TestMakecab::unreadable()
@@ -102,13 +110,24 @@ void TestMakecab::unreadable()
     QFETCH(QString, message);
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+    for (const char *other : {"sub/a.txt", "A.TXT", "a.txt.part"})
+        writeFile(dir.filePath(QLatin1StringView(other)), "other");
     Error error;
     take(readDirectives(text, QStringLiteral("test.ddf"), dir.path()), &error);
     QVERIFY(error);
     QVERIFY2(error.description.startsWith(QStringLiteral("test.ddf, line ")), qPrintable(error.description));
     QVERIFY2(error.description.contains(message), qPrintable(error.description));
-    if (message == QLatin1String("line 2: "))
+    if (message == QLatin1String("line 2: ") && text.contains(QLatin1String("gone.bin")))
         QVERIFY2(error.description.contains(QStringLiteral("gone.bin")), qPrintable(error.description));
+    // A clash names both files by their paths.
+    if (!text.contains(QLatin1String("gone.bin")) && message.endsWith(QLatin1String(": "))) {
+        QStringList paths;
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            paths << QDir::toNativeSeparators(QDir::cleanPath(dir.filePath(line.mid(1, line.size() - 2))));
+        for (const QString &path : paths)
+            QVERIFY2(error.description.contains(QStringLiteral("\"%1\"").arg(path)), qPrintable(error.description));
+        QVERIFY2(error.description.contains(QStringLiteral("would land on one name")), qPrintable(error.description));
+    }
 }
 
 void TestMakecab::cdRom()
@@ -173,6 +192,7 @@ void TestMakecab::failedRuns_data()
     QTest::newRow("no directive file") << QStringLiteral("no directive file") << QStringLiteral("none.ddf");
     QTest::newRow("disk folder cannot be made") << QStringLiteral("unwritable") << QStringLiteral("CD0007");
     QTest::newRow("report cannot be written") << QStringLiteral("report") << QStringLiteral("setup.rpt");
+    QTest::newRow("a file name not UTF-8") << QStringLiteral("not UTF-8") << QStringLiteral("the line is not valid UTF-8");
 }
 
 void TestMakecab::failedRuns()
@@ -187,7 +207,15 @@ void TestMakecab::failedRuns()
                                                                : f.dir.filePath(QStringLiteral("Out/CD0007"));
     if (fault == QLatin1String("report"))
         QDir().mkpath(work + QStringLiteral("/setup.rpt")); // a folder where the report goes
-    QVERIFY(writeFile(work + QStringLiteral("/KestovarViewer.ddf"), f.directives(QStringLiteral("CDROM"), build).toUtf8()));
+    QByteArray directives = f.directives(QStringLiteral("CDROM"), build).toUtf8();
+    if (fault == QLatin1String("not UTF-8")) {
+        // A Latin-1 name, as another system's file list might carry it.
+        const QByteArray latin1 = QFile::encodeName(f.bin) + "/Pr\xE9sentation.txt";
+        writeFile(QString::fromUtf8(latin1), "x");
+        directives += "\"" + latin1 + "\"\r\n";
+        named = QStringLiteral("line %1: ").arg(directives.count("\r\n")) + named;
+    }
+    QVERIFY(writeFile(work + QStringLiteral("/KestovarViewer.ddf"), directives));
     const QString ddf = fault == QLatin1String("no directive file") ? QStringLiteral("none.ddf")
                                                                     : QStringLiteral("KestovarViewer.ddf");
     Error error;

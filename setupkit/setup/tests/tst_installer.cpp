@@ -3,17 +3,103 @@
 #include "platform/testsupport/Results.h"
 #include "setupkit/setup/tests/SetFixture.h"
 
+#include "platform/cabinet/CabinetWriter.h"
+#include "setupkit/setup/InstallWork.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kv;
 using namespace Qt::StringLiterals;
 using namespace kv::setup;
 using kv::test::fileBytes;
+
+namespace {
+
+using StoredFiles = QList<std::pair<QString, QByteArray>>;
+
+// The set's files, in the order they are packed, under their stored names.
+StoredFiles storedSetFiles()
+{
+    StoredFiles files;
+    const auto set = test::setFiles();
+    for (auto it = set.begin(); it != set.end(); ++it)
+        files.append({it.key(), it.value()});
+    return files;
+}
+
+// A set written by our own cabinet writer into `folder`: one cabinet, or
+// with `maxCabinetBytes` as many as it takes beside each other; the list
+// customised for `target` and naming `listedCabinets` cabinets (0: those
+// written). The number of cabinets written, or 0.
+int makeOwnSet(const QString &folder, const StoredFiles &files, qint64 maxCabinetBytes = 0,
+               install::BuildTarget target = install::BuildTarget::CdRom, int listedCabinets = 0)
+{
+    std::vector<cabinet::CabinetEntry> entries;
+    int n = 0;
+    for (const auto &[name, bytes] : files) {
+        const QString source = QDir(folder).filePath(QStringLiteral(".files/%1").arg(++n));
+        if (!test::writeFileBytes(source, bytes))
+            return 0;
+        entries.push_back({source, QString(name).replace(QLatin1Char('/'), QLatin1Char('\\'))});
+    }
+    cabinet::CabinetSetLayout layout;
+    layout.cabinetPath = [folder](int k) { return QDir(folder).filePath(QStringLiteral("KestovarViewer%1.CAB").arg(k)); };
+    layout.maxCabinetBytes = maxCabinetBytes;
+    const auto written = cabinet::writeCabinets(entries, layout);
+    QDir(QDir(folder).filePath(QStringLiteral(".files"))).removeRecursively();
+    if (!written)
+        return 0;
+    const int cabinets = int(written.value().size());
+    const QString list = install::customizeSetupList(
+        install::setCabinetCount(QString::fromUtf8(test::setupTemplate()), listedCabinets ? listedCabinets : cabinets),
+        std::nullopt, target, {QDateTime(QDate(2026, 3, 9), QTime(14, 5)), 1000});
+    return test::writeFileBytes(QDir(folder).filePath(QStringLiteral("setup.lst")), list.toUtf8()) ? cabinets : 0;
+}
+
+// What a folder holds, every entry below it: a file's bytes, a folder, or
+// where a link points.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            entries.insert(name, "link to " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            entries.insert(name, "folder");
+        else
+            entries.insert(name, fileBytes(info.filePath()));
+    }
+    return entries;
+}
+
+// A process number that no process has: that of a child that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
 
 class TestInstaller : public QObject
 {
@@ -26,6 +112,10 @@ private slots:
     void refusesWithoutInstalling();
     void findsListAndCabinetInAnyCase();
     void installsDisketteSetWhole();
+    void keepsTheTargetWhole_data();
+    void keepsTheTargetWhole();
+    void removesStaleWorkOfKilledRuns_data();
+    void removesStaleWorkOfKilledRuns();
 };
 
 void TestInstaller::readsLddListing_data()
@@ -96,7 +186,19 @@ void TestInstaller::installsOneCabinetSet()
     QCOMPARE(fileBytes(QDir(target).filePath(QStringLiteral("RevOriro.ini"))), files.value(QStringLiteral("RevOriro.ini")));
 }
 
-enum class Fault { CabinetMissing, CountDiffers, FileNotInCabinet, LibraryMissing };
+enum class Fault {
+    CabinetMissing,
+    CountDiffers,
+    FileNotInCabinet,
+    LibraryMissing,
+    NameTwice,
+    NamesInCase,
+    NameBesidePartName,
+    FlattenedOntoOne,
+    WorkFolderName,
+    MoreCabinets,
+    ExtractionFails
+};
 Q_DECLARE_METATYPE(Fault)
 
 void TestInstaller::refusesWithoutInstalling_data()
@@ -112,6 +214,22 @@ void TestInstaller::refusesWithoutInstalling_data()
                                                     << QStringList{u"\"libKVOItem.so\""_s, u"not in the cabinets"_s};
     QTest::newRow("viewer's library missing") << Fault::LibraryMissing << int(ErrMissingLibraries)
                                               << QStringList{u"libQ.so.6"_s, u"Nothing was installed"_s};
+    // Two files that would land on one name: refused before anything is
+    // touched, an existing main.mdb included.
+    QTest::newRow("one name twice") << Fault::NameTwice << int(cabinet::ErrCabinetNameClash)
+                                    << QStringList{u"\"main.mdb\" and \"main.mdb\""_s, u"land on one file"_s};
+    QTest::newRow("names differing in case") << Fault::NamesInCase << int(cabinet::ErrCabinetNameClash)
+                                             << QStringList{u"\"main.mdb\" and \"Main.MDB\""_s};
+    QTest::newRow("a name beside its part name") << Fault::NameBesidePartName << int(cabinet::ErrCabinetNameClash)
+                                                 << QStringList{u"\"main.mdb\" and \"main.mdb.part\""_s};
+    QTest::newRow("a folder's file flattened onto another") << Fault::FlattenedOntoOne << int(cabinet::ErrCabinetNameClash)
+                                                            << QStringList{u"\"main.mdb\" and \"main.mdb\""_s};
+    QTest::newRow("a name setup keeps for its work") << Fault::WorkFolderName << int(cabinet::ErrCabinetNameClash)
+                                                     << QStringList{u".setup-1-abcdef/main.mdb"_s};
+    QTest::newRow("more cabinets than the list names") << Fault::MoreCabinets << int(ErrCabinetCountDiffers)
+                                                       << QStringList{u"names 1 cabinets"_s};
+    QTest::newRow("extraction fails") << Fault::ExtractionFails << int(cabinet::ErrCabinetDamaged)
+                                      << QStringList{u"cannot be taken out"_s};
 }
 
 void TestInstaller::refusesWithoutInstalling()
@@ -124,7 +242,48 @@ void TestInstaller::refusesWithoutInstalling()
     auto files = test::setFiles(fault == Fault::LibraryMissing ? test::Viewer::MissingLibrary : test::Viewer::Resolving);
     if (fault == Fault::FileNotInCabinet)
         files.remove(QStringLiteral("libKVOItem.so"));
-    QVERIFY(test::makeOneCabinetSet(source, files));
+    StoredFiles own = storedSetFiles();
+    const QByteArray catalogue = QByteArray(50000, 'c');
+    switch (fault) {
+    case Fault::NameTwice:
+        own << std::pair{u"main.mdb"_s, catalogue} << std::pair{u"main.mdb"_s, QByteArray("second")};
+        break;
+    case Fault::NamesInCase:
+        own << std::pair{u"main.mdb"_s, catalogue} << std::pair{u"Main.MDB"_s, QByteArray("second")};
+        break;
+    case Fault::NameBesidePartName:
+        own << std::pair{u"main.mdb"_s, catalogue} << std::pair{u"main.mdb.part"_s, QByteArray("second")};
+        break;
+    case Fault::FlattenedOntoOne:
+        own << std::pair{u"main.mdb"_s, catalogue} << std::pair{u"data/main.mdb"_s, QByteArray("second")};
+        break;
+    case Fault::WorkFolderName:
+        own << std::pair{u".setup-1-abcdef/main.mdb"_s, catalogue};
+        break;
+    case Fault::MoreCabinets:
+    case Fault::ExtractionFails:
+        own << std::pair{u"main.mdb"_s, test::setFiles().value(u"libKVOPlay.so"_s) + catalogue};
+        break;
+    default:
+        break;
+    }
+    if (own.size() > storedSetFiles().size()) {
+        const qint64 limit = fault == Fault::MoreCabinets ? 150000 : 0;
+        const install::BuildTarget target = fault == Fault::FlattenedOntoOne ? install::BuildTarget::Diskette
+                                                                             : install::BuildTarget::CdRom;
+        QVERIFY(makeOwnSet(source, own, limit, target, fault == Fault::MoreCabinets ? 1 : 0));
+        if (fault == Fault::ExtractionFails) {
+            // A block of the last file damaged: the files before it are
+            // taken out before it fails.
+            const QString cabinet = QDir(source).filePath(u"KestovarViewer1.CAB"_s);
+            QByteArray bytes = fileBytes(cabinet);
+            for (qsizetype i = bytes.size() - 3000; i < bytes.size() - 2000; ++i)
+                bytes[i] = char(bytes[i] ^ 0x5A);
+            QVERIFY(test::writeFileBytes(cabinet, bytes));
+        }
+    } else {
+        QVERIFY(test::makeOneCabinetSet(source, files));
+    }
     if (fault == Fault::CabinetMissing)
         QVERIFY(QFile::remove(QDir(source).filePath(QStringLiteral("KestovarViewer1.CAB"))));
     if (fault == Fault::CountDiffers) {
@@ -135,21 +294,27 @@ void TestInstaller::refusesWithoutInstalling()
     const LoadedSetup setup = test::take(loadSetup(source), &error);
     QVERIFY2(!error, qPrintable(error.description));
 
-    const QString target = dir.filePath(QStringLiteral("target"));
+    // Two levels of folders that setup makes itself.
+    const QString target = dir.filePath(QStringLiteral("home/target"));
     const QString applications = dir.filePath(QStringLiteral("applications"));
     QVERIFY(test::take(installSet(setup, {target, applications}), &error).files.isEmpty());
     QCOMPARE(error.number, number);
     for (const QString &part : says)
         QVERIFY2(error.description.contains(part), qPrintable(error.description));
-    // Nothing half-installed: no install folder, no menu entry.
+    // Nothing half-installed: no install folder, nor the one above it that
+    // setup made, no menu entry.
     QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("home"))));
     QVERIFY(!QFileInfo::exists(applications));
 
-    // Into a folder that was there before, it is left as it was.
+    // Into a folder that was there before, it is left as it was: its
+    // catalogue too.
     QVERIFY(test::writeFileBytes(QDir(target).filePath(QStringLiteral("kept.txt")), "kept"));
+    QVERIFY(test::writeFileBytes(QDir(target).filePath(QStringLiteral("main.mdb")), "the customer's orders"));
     QVERIFY(!installSet(setup, {target, applications}).ok());
-    QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("kept.txt")});
+    QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("kept.txt"), QStringLiteral("main.mdb")}));
+    QCOMPARE(fileBytes(QDir(target).filePath(QStringLiteral("main.mdb"))), QByteArray("the customer's orders"));
 }
 
 void TestInstaller::findsListAndCabinetInAnyCase()
@@ -206,6 +371,177 @@ void TestInstaller::installsDisketteSetWhole()
     QCOMPARE(error.number, int(cabinet::ErrCabinetMissing));
     QVERIFY2(error.description.contains(u"KestovarViewer2.CAB"_s), qPrintable(error.description));
     QVERIFY(!QFileInfo::exists(second));
+}
+
+void TestInstaller::keepsTheTargetWhole_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("says"); // empty: the install succeeds
+    QTest::newRow("a link where a folder goes") << u"link to folder"_s << u"data' in the install folder is a symbolic link"_s;
+    QTest::newRow("a link where a file goes, replaced") << u"link to file"_s << QString();
+    QTest::newRow("a folder where a file goes") << u"folder in the way"_s << u"RevOriro.ini' is a folder"_s;
+    QTest::newRow("a file where a folder goes") << u"file in the way"_s << u"data' is a file"_s;
+    QTest::newRow("a folder appears during the move") << u"move fails"_s << u"main.mdb' is a folder"_s;
+    QTest::newRow("a full disk") << u"full disk"_s << u"not enough space"_s;
+}
+
+// What the install folder held before: the files an earlier install left
+// and the customer's catalogue. A failed install leaves all of it as it was;
+// nothing is written outside it.
+void TestInstaller::keepsTheTargetWhole()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"target"_s);
+    const QString outside = dir.filePath(u"outside"_s);
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(test::writeFileBytes(QDir(outside).filePath(u"secret.ini"_s), "outside"));
+    bool mounted = false;
+    auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(target).constData(), MNT_DETACH);
+    });
+    if (fault == QLatin1String("full disk")) {
+        if (::mount("tmpfs", QFile::encodeName(target).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=400k") != 0)
+            QSKIP("A small tmpfs cannot be mounted here (it needs privileges this run lacks).");
+        mounted = true;
+    }
+    QVERIFY(test::writeFileBytes(QDir(target).filePath(u"KestovarViewer"_s), "the old viewer"));
+    QVERIFY(test::writeFileBytes(QDir(target).filePath(u"RevOriro.ini"_s), "the old settings"));
+    QVERIFY(test::writeFileBytes(QDir(target).filePath(u"main.mdb"_s), "the customer's orders"));
+
+    StoredFiles files = storedSetFiles();
+    files << std::pair{u"main.mdb"_s, QByteArray(20000, 'n')} << std::pair{u"data/extra.bin"_s, QByteArray("extra")};
+    if (fault == QLatin1String("full disk"))
+        files << std::pair{u"big.bin"_s, QByteArray(600 * 1024, 'b')};
+    const QString source = dir.filePath(u"setup"_s);
+    QVERIFY(makeOwnSet(source, files));
+
+    if (fault == QLatin1String("link to folder"))
+        QVERIFY(QFile::link(outside, QDir(target).filePath(u"data"_s)));
+    else if (fault == QLatin1String("link to file"))
+        QVERIFY(QFile::link(QDir(outside).filePath(u"secret.ini"_s), QDir(target).filePath(u"Panoscreen"_s)));
+    else if (fault == QLatin1String("folder in the way"))
+        QVERIFY(QFile::remove(QDir(target).filePath(u"RevOriro.ini"_s)) && QDir().mkpath(QDir(target).filePath(u"RevOriro.ini/x"_s)));
+    else if (fault == QLatin1String("file in the way"))
+        QVERIFY(test::writeFileBytes(QDir(target).filePath(u"data"_s), "a file"));
+    const auto before = snapshot(target);
+    const auto outsideBefore = snapshot(outside);
+    if (fault == QLatin1String("move fails")) {
+        // Another program puts a folder where main.mdb goes, after the
+        // checks and after other files were already moved in.
+        setBeforeMoveHook([target](const QString &relative) {
+            if (relative == QLatin1String("main.mdb")) {
+                QFile::rename(QDir(target).filePath(relative), QDir(target).filePath(u"main.mdb.saved"_s));
+                QDir().mkpath(QDir(target).filePath(relative));
+            }
+        });
+    }
+    auto noHook = qScopeGuard([] { setBeforeMoveHook({}); });
+
+    Error error;
+    const LoadedSetup setup = test::take(loadSetup(source), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    const InstallOutcome outcome = test::take(installSet(setup, {target, {}}), &error);
+    QCOMPARE(snapshot(outside), outsideBefore);
+    if (says.isEmpty()) {
+        QVERIFY2(!error, qPrintable(error.description));
+        // The link itself was replaced by the file.
+        const QFileInfo replaced(QDir(target).filePath(u"Panoscreen"_s));
+        QVERIFY(!replaced.isSymLink());
+        QCOMPARE(fileBytes(replaced.filePath()), test::setFiles().value(u"Panoscreen"_s));
+        QCOMPARE(fileBytes(QDir(target).filePath(u"main.mdb"_s)), QByteArray(20000, 'n'));
+        QVERIFY(!QDir(target).entryList(QDir::Hidden | QDir::AllEntries).join(u' ').contains(u".setup-"_s));
+        return;
+    }
+    QVERIFY(error);
+    QVERIFY2(error.description.contains(says), qPrintable(error.description));
+    QVERIFY(outcome.files.isEmpty());
+    auto after = snapshot(target);
+    if (fault == QLatin1String("move fails")) {
+        // The folder the other program made stays, and so does the file it
+        // moved; everything setup moved is back.
+        QCOMPARE(after.take(u"main.mdb"_s), QByteArray("folder"));
+        QCOMPARE(after.take(u"main.mdb.saved"_s), QByteArray("the customer's orders"));
+        auto expected = before;
+        expected.remove(u"main.mdb"_s);
+        QCOMPARE(after, expected);
+        return;
+    }
+    QCOMPARE(after, before);
+}
+
+void TestInstaller::removesStaleWorkOfKilledRuns_data()
+{
+    QTest::addColumn<bool>("processEnded");
+    QTest::addColumn<QString>("lock"); // "held", "free" or "none"
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("killed while moving") << true << u"free"_s << true;
+    QTest::newRow("killed before its lock") << true << u"none"_s << true;
+    QTest::newRow("another run at work") << false << u"held"_s << false;
+    QTest::newRow("another run not yet locked") << false << u"none"_s << false;
+    QTest::newRow("alive with its lock let go") << false << u"free"_s << false;
+}
+
+// A setup killed in the middle of its move left its work folder (60 MB of
+// files taken out, the files it had moved aside, its journal). The next run
+// into the folder puts back what it had moved and removes the folder; a
+// folder whose run is alive stays as it is.
+void TestInstaller::removesStaleWorkOfKilledRuns()
+{
+    QFETCH(bool, processEnded);
+    QFETCH(QString, lock);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"target"_s);
+    const pid_t owner = processEnded ? endedProcess() : ::getpid();
+    const QString work = QDir(target).filePath(QStringLiteral(".setup-%1-Ab12Cd").arg(owner));
+    // It had moved the customer's notes aside and its own in their place,
+    // in a folder it made, and taken out a file not yet moved.
+    QVERIFY(test::writeFileBytes(QDir(work).filePath(u"old/notes.txt"_s), "the customer's notes"));
+    QVERIFY(test::writeFileBytes(QDir(target).filePath(u"notes.txt"_s), "half installed"));
+    QVERIFY(test::writeFileBytes(QDir(target).filePath(u"extra/x.bin"_s), "half installed"));
+    QVERIFY(test::writeFileBytes(QDir(work).filePath(u"new/late.bin"_s), QByteArray(100000, 'l')));
+    QVERIFY(test::writeFileBytes(QDir(work).filePath(u"journal"_s),
+                                 "B notes.txt \nN notes.txt notes.txt\nD extra \nN extra%2Fx.bin extra%2Fx.bin\n"
+                                 "N late.bin late.bin\n"));
+    int held = -1;
+    if (lock != QLatin1String("none")) {
+        QVERIFY(test::writeFileBytes(QDir(work).filePath(u"lock"_s), {}));
+        if (lock == QLatin1String("held")) {
+            held = ::open(QFile::encodeName(QDir(work).filePath(u"lock"_s)).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+        }
+    }
+    auto release = qScopeGuard([held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    const auto before = snapshot(target);
+
+    const QString source = dir.filePath(u"setup"_s);
+    QVERIFY(test::makeOneCabinetSet(source, test::setFiles()));
+    Error error;
+    const LoadedSetup setup = test::take(loadSetup(source), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QVERIFY(installSet(setup, {target, {}}).ok());
+
+    QCOMPARE(!QFileInfo::exists(work), removed);
+    if (removed) {
+        QCOMPARE(fileBytes(QDir(target).filePath(u"notes.txt"_s)), QByteArray("the customer's notes"));
+        QVERIFY(!QFileInfo::exists(QDir(target).filePath(u"extra"_s)));
+    } else {
+        // The live run's files and what it moved are untouched.
+        const auto after = snapshot(target);
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!test::setFiles().contains(it.key()))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+    }
+    // The run's own work folder is gone.
+    const QStringList left = QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left.filter(u".setup-"_s), removed ? QStringList() : QStringList{QFileInfo(work).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestInstaller)
