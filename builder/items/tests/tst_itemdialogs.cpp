@@ -7,6 +7,7 @@
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/PlainPasteTextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
