@@ -2,7 +2,6 @@
 
 #include "catalogue-db/Numbers.h"
 
-#include <QRegularExpression>
 
 namespace kv::settings {
 
@@ -26,11 +25,6 @@ std::optional<int> ItemsPerPageOfText(const QString &text)
 {
     const double value = ReadLeadingNumber(text);
     if (value < 1 || value > 5)
-        return std::nullopt;
-    // A text such as "3#" or "1.2.3" (typed "$" and "#", or pasted) passes the
-    // range test by its leading number but is no number: refused as well.
-    static const QRegularExpression plain(QStringLiteral("^\\s*([0-9]+\\.?[0-9]*|\\.[0-9]+)\\s*$"));
-    if (!plain.match(text).hasMatch())
         return std::nullopt;
     return int(RoundHalfEven(value));
 }

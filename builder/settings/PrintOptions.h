@@ -22,9 +22,9 @@ QString ItemsPerPageText(int stored);
 bool IsItemsPerPageCharacter(QChar c);
 
 // OK's reading of the box: the number the text starts with (blanks skipped,
-// the leading-number reading) must lie from 1 to 5, and the text must be that
-// plain number (digits with at most one decimal point, blanks around it);
-// then the value rounded half to even (4.5 gives 4, 4.6 gives 5, 1.5 gives 2).
+// reading stops at the first character that cannot continue it, so "3#" is 3
+// and "1.2.3" is 1.2) must lie from 1 to 5; then the value rounded half to
+// even (4.5 gives 4, 4.6 gives 5, 1.5 gives 2).
 // nullopt: refused with itemsPerPageRangeText().
 std::optional<int> ItemsPerPageOfText(const QString &text);
 

@@ -503,7 +503,7 @@ void TestPresentationDialogs::printOptionsLostWhenSettingsCancelled()
 void TestPresentationDialogs::itemsPerPageRefused_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char *text : {"0", "0.9", "5.4", "6", "", ".", "3#", "1.2.3"})
+    for (const char *text : {"0", "0.9", "5.4", "6", "", ".", "#4", "6#"})
         QTest::newRow(*text ? text : "empty") << QString::fromLatin1(text);
 }
 

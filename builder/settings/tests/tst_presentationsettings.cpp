@@ -257,10 +257,10 @@ void TestPresentationSettings::itemsPerPageOfText_data()
     QTest::newRow("1.5 to even") << QStringLiteral("1.5") << 2;
     QTest::newRow("blanks around") << QStringLiteral(" 3 ") << 3;
     QTest::newRow("trailing point") << QStringLiteral("2.") << 2;
-    QTest::newRow("sign after the number") << QStringLiteral("3#") << 0;
-    QTest::newRow("dollar after the number") << QStringLiteral("3$") << 0;
-    QTest::newRow("two points") << QStringLiteral("1.2.3") << 0;
-    QTest::newRow("pasted letters") << QStringLiteral("2abc") << 0;
+    QTest::newRow("sign after the number") << QStringLiteral("3#") << 3;
+    QTest::newRow("dollar after the number") << QStringLiteral("3$") << 3;
+    QTest::newRow("two points, read as 1.2") << QStringLiteral("1.2.3") << 1;
+    QTest::newRow("pasted letters") << QStringLiteral("2abc") << 2;
     QTest::newRow("no leading number") << QStringLiteral("#4") << 0;
 }
 
