@@ -83,6 +83,14 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
         if (progress)
             progress(copied, size);
     }
+    // A copy keeps the source's permission bits (a program stays a program);
+    // the save file would otherwise be made with the default ones.
+    errno = 0;
+    if (::fchmod(out.handle(), info.st_mode & 0777) != 0) {
+        const Error error = fileError(target, errno, FileAccess::Write);
+        out.cancelWriting();
+        return error;
+    }
     errno = 0;
     if (!out.commit())
         return fileError(target, out, errno, FileAccess::Write);

@@ -82,8 +82,6 @@ Result<void> copyFolderFiles(const QString &from, const QString &to)
         const QString target = inFolder(to, file.fileName());
         if (auto copied = platform::copyFileAtomically(file.filePath(), target); !copied)
             return copied.error();
-        if (!QFile::setPermissions(target, file.permissions()))
-            return fileError(target, EACCES, FileAccess::Write);
     }
     return {};
 }

@@ -110,6 +110,11 @@ void TestFiles::copy()
     const QString from = path(QStringLiteral("source.bin"));
     const QString to = targetFolderExists ? path(QStringLiteral("target.bin")) : path(QStringLiteral("no/such/target.bin"));
     QVERIFY(make(from, source));
+    // A program: the copy must stay one.
+    const QFile::Permissions program = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                       | QFile::ExeGroup;
+    if (source == Kind::File)
+        QVERIFY(QFile::setPermissions(from, program));
     if (targetExists)
         QVERIFY(make(to, Kind::File, kOld));
 
@@ -121,6 +126,7 @@ void TestFiles::copy()
     if (number == 0) {
         QVERIFY2(copied, qPrintable(copied.error().description));
         QCOMPARE(contentOf(to), kContent);
+        QCOMPARE(int(QFileInfo(to).permissions() & 0x7077), int(program & 0x7077));
         QCOMPARE(lastDone, qint64(kContent.size()));
         QCOMPARE(lastTotal, qint64(kContent.size()));
         // No work file is left beside the target.

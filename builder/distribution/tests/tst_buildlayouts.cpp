@@ -68,6 +68,8 @@ private slots:
         m_bin = m_dir->filePath(QStringLiteral("bin"));
         m_build = m_dir->filePath(QStringLiteral("out/CD0007"));
         write(m_bin + QStringLiteral("/KestovarViewer"), "viewer program");
+        QVERIFY(QFile::setPermissions(m_bin + QStringLiteral("/KestovarViewer"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         write(m_bin + QStringLiteral("/autorun.lst"), kSetupListTemplate.toUtf8());
         m_database = m_dir->filePath(QStringLiteral("work/main.mdb"));
         write(m_database, QByteArray(5000, 'd'));
@@ -115,6 +117,8 @@ private slots:
         const QByteArray working = read(m_database);
         KV_VERIFY_OK(LayOutMyComputer(inputs()));
         QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("main.mdb")}));
+        // The copied viewer is still a program.
+        QVERIFY(QFileInfo(m_build + QStringLiteral("/KestovarViewer")).isExecutable());
         QCOMPARE(read(m_build + QStringLiteral("/main.mdb")), working);
         QVERIFY(QFileInfo::exists(m_bin + QStringLiteral("/KestovarViewer")));
         write(m_database, "newer");
@@ -193,6 +197,7 @@ private slots:
         KV_VERIFY_OK(LayOutCdRom(inputs(acme()), autorunText));
 
         QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("autorun.inf"), QStringLiteral("main.mdb")}));
+        QVERIFY(QFileInfo(m_build + QStringLiteral("/KestovarViewer")).isExecutable());
         QCOMPARE(read(m_build + QStringLiteral("/autorun.inf")), autorunText.toUtf8());
         // One list in each set, whatever the cabinet maker's spelling was.
         QCOMPARE(filesIn(m_build + QStringLiteral("/setup")), QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("setup"), QStringLiteral("setup.lst")}));
