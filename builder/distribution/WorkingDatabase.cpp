@@ -272,6 +272,22 @@ Result<void> WorkingDatabase::reduce()
         if (!m_db->execute(QString::fromLatin1(statement.sql), statement.withCode ? code : QVariantList{}))
             return engineError();
     }
+    // Each table's counter still stands at the highest code the builder ever
+    // gave, other catalogues' rows included: set it back to the highest kept
+    // code (every counted column is the table's row id), so the copy tells
+    // nothing of what was taken out.
+    const std::optional<QVariant> counted =
+        m_db->scalar(QStringLiteral("SELECT group_concat(name, char(9)) FROM sqlite_sequence"));
+    if (!counted)
+        return engineError();
+    for (const QString &table : counted->toString().split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!m_db->execute(QStringLiteral("UPDATE sqlite_sequence SET seq = IFNULL((SELECT MAX(rowid) FROM \"")
+                               + quoted + QStringLiteral("\"), 0) WHERE name = ?"),
+                           {table}))
+            return engineError();
+    }
     if (!transaction.commit())
         return engineError();
     return {};

@@ -265,6 +265,13 @@ void TestWorkingDatabase::copyHoldsOneCatalogue()
     QVERIFY2(made, qPrintable(made.error().description));
     QCOMPARE(copyValue(otherRows).toInt(), 0);
     QVERIFY2(copyValue(keptRows).toInt() > 0, qPrintable(keptRows));
+    // A table's code counter stands at its highest kept code, not at the
+    // other catalogue's codes (tables without a counter have no row there).
+    const QString table = QString::fromLatin1(QTest::currentDataTag());
+    const QVariant counter = copyValue(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(table));
+    if (counter.isValid())
+        QCOMPARE(counter.toLongLong(),
+                 copyValue(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM %1").arg(table)).toLongLong());
 
     // The builder's database still holds both catalogues' rows.
     auto builder = test::openKeyed(m_builderDb);
