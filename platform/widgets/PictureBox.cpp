@@ -3,6 +3,7 @@
 #include "platform/imaging/PictureFiles.h"
 
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace kv {
 
@@ -79,6 +80,13 @@ void PictureBox::resizeEvent(QResizeEvent *event)
     }
     decode();
     showFitted();
+}
+
+void PictureBox::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    if (m_pending)
+        showFitted();
 }
 
 void PictureBox::showFitted()

@@ -6,7 +6,9 @@
 //
 // The file is decoded at the size the box shows it, so a large photograph
 // costs a reduced decode; it is decoded again only when the box grows past
-// what was decoded.
+// what was decoded. A box loaded while hidden decodes when it is shown, even
+// when showing it changes nothing of its size (a dialog kept between
+// showings, whose fixed-size box never gets another resize).
 
 #include <QImage>
 #include <QLabel>
@@ -32,6 +34,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QSize decodeBox() const;

@@ -64,6 +64,7 @@ private slots:
     void rowGoneIsRefused();
     void noRowAtLoadLeavesBoxesEmptyAndWritesNothing();
     void storedPictureCopyLivesInThePrivateFolder();
+    void pictureShowsAtEveryOpening();
     void enterInDetailsMakesANewLine();
     void priceBoxTakesDigitsAndPoint();
     void editImageByOption_data();
@@ -362,6 +363,25 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     QVERIFY(saved != stored);
     QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
     QCOMPARE(m_state->gImageFile, copy);
+}
+
+void TestItemEditor::pictureShowsAtEveryOpening()
+{
+    // The editor is kept between showings; its picture box keeps its size.
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
+                         {m_picture, m_lamp}));
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
+                         {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red), m_shade}));
+    frmEditItem &e = editor();
+    for (const int code : {m_lamp, m_shade, m_lamp}) {
+        m_state->gItemCode = code;
+        e.isNew = false;
+        runEditor(e, [&](frmEditItem *w) {
+            // What the box shows, not what it would decode when asked.
+            QVERIFY2(!w->imgItemImage->pixmap().isNull(), qPrintable(QString::number(code)));
+            w->cmdCancel->click();
+        });
+    }
 }
 
 void TestItemEditor::enterInDetailsMakesANewLine()
