@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace kv::imaging {
@@ -30,6 +32,32 @@ constexpr qint64 kMaxPictureFileBytes = qint64(512) << 20;
 Error invalidPicture(const QString &reason)
 {
     return Error{ErrInvalidPicture, QStringLiteral("Invalid picture: %1.").arg(reason)};
+}
+
+// What a picture was decoded for, as a refusal words it.
+enum class Purpose { Show, Open };
+
+// Why a picture of `size` cannot be decoded, or nothing when it can: the
+// sides are held to our codecs' limits whatever the bytes, the bytes to
+// `maxBytes`. A picture within the sides but past the bytes says how large
+// it is, so the user sees why it cannot be opened.
+
+std::optional<Error> sizeRefused(QSize size, std::size_t maxBytes, Purpose purpose)
+{
+    std::string why;
+    if (pictureSizeAllowed(size.width(), size.height(), maxBytes, why))
+        return std::nullopt;
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return invalidPicture(QString::fromStdString(why));
+    const qint64 megabytes = (qint64(size.width()) * size.height() * 4 + (1 << 20) - 1) >> 20;
+    return Error{ErrInvalidPicture,
+                 QStringLiteral("The picture is too large to %1: its %2 x %3 pixels take %4 MB, and a picture "
+                                "may take at most %5 MB.")
+                     .arg(purpose == Purpose::Show ? QStringLiteral("show") : QStringLiteral("edit or store"))
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(megabytes)
+                     .arg(qint64(maxBytes >> 20))};
 }
 
 Error unwritableType(const QString &path)
@@ -136,6 +164,11 @@ std::size_t decodeByteLimit()
     return std::min(std::size_t(megabytes) << 20, kDefaultMaxPictureBytes);
 }
 
+std::size_t wholePictureByteLimit()
+{
+    return kDefaultMaxPictureBytes;
+}
+
 Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType)
 {
     const auto type = pictureTypeOfName(nameForType);
@@ -145,8 +178,8 @@ Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType
     if (pcx || type == PictureType::Tga) {
         RawPicture raw;
         std::string why;
-        const bool decoded = pcx ? decodePcx(data, size, raw, why, decodeByteLimit())
-                                 : decodeTga(data, size, raw, why, decodeByteLimit());
+        const bool decoded = pcx ? decodePcx(data, size, raw, why, wholePictureByteLimit())
+                                 : decodeTga(data, size, raw, why, wholePictureByteLimit());
         if (!decoded)
             return invalidPicture(QString::fromStdString(why));
         return imageFromRaw(raw);
@@ -160,12 +193,28 @@ Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType
     // The sides are checked before anything is decoded, whatever limit Qt
     // runs with at the moment.
     const QSize declared = reader.size();
-    std::string why;
-    if (declared.isValid() && !pictureSizeAllowed(declared.width(), declared.height(), decodeByteLimit(), why))
-        return invalidPicture(QString::fromStdString(why));
-    QImage image = reader.read();
-    if (image.isNull())
+    if (declared.isValid()) {
+        if (auto refused = sizeRefused(declared, wholePictureByteLimit(), Purpose::Open))
+            return *refused;
+    }
+    // Qt's readers refuse a picture past their process-wide allocation limit
+    // unless they are handed an image of the size and format they decode to,
+    // which they fill without asking: this read alone goes past the limit,
+    // up to the bound checked above, and no other decode of the program does.
+    QImage image;
+    const bool pastQtLimit = declared.isValid() && std::size_t(declared.width()) * std::size_t(declared.height()) * 4u
+                                                       > decodeByteLimit();
+    if (pastQtLimit && reader.imageFormat() != QImage::Format_Invalid)
+        image = QImage(declared, reader.imageFormat());
+    if (!reader.read(&image) || image.isNull()) {
+        // A reader that decodes to another format than it announced
+        // allocates for itself, within Qt's limit.
+        if (pastQtLimit) {
+            if (auto refused = sizeRefused(declared, decodeByteLimit(), Purpose::Open))
+                return *refused;
+        }
         return invalidPicture(reader.errorString());
+    }
     return image;
 }
 
@@ -213,14 +262,22 @@ Result<QImage> loadPictureFitted(const QString &path, QSize box)
         QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
         const QSize declared = reader.size();
-        std::string why;
-        if (declared.isValid() && !pictureSizeAllowed(declared.width(), declared.height(), decodeByteLimit(), why))
-            return invalidPicture(QString::fromStdString(why));
-        // Readers that cannot scale while decoding ignore the request and
-        // are reduced below, like our own codecs' pictures.
+        // A reader that scales while it decodes (JPEG, PNG) allocates for the
+        // reduced size only, so that is the size held to the limit: a
+        // photograph far past it still shows in a small box. Readers that
+        // cannot scale decode whole and are reduced below, like our own
+        // codecs' pictures.
         if (declared.isValid()) {
+            // A broken or hostile header is refused by its sides, whatever
+            // would be decoded.
+            std::string why;
+            if (!pictureSizeAllowed(declared.width(), declared.height(), std::numeric_limits<std::size_t>::max(), why))
+                return invalidPicture(QString::fromStdString(why));
             const QSize fitted = sizeFittedInside(declared, box);
-            if (fitted != declared)
+            const bool scales = fitted != declared && reader.supportsOption(QImageIOHandler::ScaledSize);
+            if (auto refused = sizeRefused(scales ? fitted : declared, decodeByteLimit(), Purpose::Show))
+                return *refused;
+            if (scales)
                 reader.setScaledSize(fitted);
         }
         image = reader.read();

@@ -6,10 +6,13 @@
 // write) and TGA (read and write) go through our own codecs, and GIF is
 // written through giflib (Qt reads it).
 //
-// Every decode is held to a size limit: Qt's readers to QImageReader's
-// allocation limit, which nothing here lifts, and every reader (Qt's
-// included) to our own check of the picture's sides before its pixels are
-// allocated. Pictures come from outside the program.
+// Every decode is held to a size limit, checked on the size the reader will
+// actually decode (a JPEG or PNG read at a reduced size is held to that
+// size, not to the one its header declares) before its pixels are
+// allocated. A picture decoded to be shown or reduced is held to
+// QImageReader's allocation limit as well, which nothing here changes; a
+// whole-size read (loadPicture, decodePicture) is held to
+// wholePictureByteLimit() instead. Pictures come from outside the program.
 
 #include "platform/Result.h"
 #include "platform/imaging/codecs/RawPicture.h"
@@ -45,23 +48,37 @@ int JpegQualityFromFactors(int luminance, int chrominance);
 // with no Qt limit).
 std::size_t decodeByteLimit();
 
-// The picture in a file. An error worded by FileErrors when the file cannot
-// be read, ErrInvalidPicture when it holds no picture that can be decoded
-// (too large a one included).
+// The most bytes a whole-size read may allocate for pixels: 256 MB, a
+// picture of some 67 million pixels at 4 bytes a pixel (a 64-megapixel
+// camera's 9248 x 6936 fits), whatever Qt's allocation limit. Qt 6 refuses anything past 128 MB by default (some
+// 33.5 megapixels), which would leave the photographs of today's 48- and
+// 50-megapixel cameras impossible to edit or store; the bound still keeps
+// the image editor, which holds the picture, one undo copy and a spare for
+// its edits, within about 768 MB.
+std::size_t wholePictureByteLimit();
+
+// The picture in a file, whole. An error worded by FileErrors when the file
+// cannot be read, ErrInvalidPicture when it holds no picture that can be
+// decoded; a picture past wholePictureByteLimit() is ErrInvalidPicture too,
+// its description saying that it is too large to edit or store, with its
+// size.
 Result<QImage> loadPicture(const QString &path);
 
-// The picture in `bytes`; `nameForType` only picks our own codecs for a
-// ".pcx" or ".tga" name (a PCX file is also known by its first byte).
+// The picture in `bytes`, whole, with loadPicture's limits; `nameForType`
+// only picks our own codecs for a ".pcx" or ".tga" name (a PCX file is also
+// known by its first byte).
 Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType = {});
 
 // The size a picture of `picture` takes fitted inside `box`: its proportions
 // kept, never larger than it is, at least one pixel a side.
 QSize sizeFittedInside(QSize picture, QSize box);
 
-// The picture in a file, fitted inside `box`. JPEG is decoded at the reduced
-// size itself (a 12-megapixel photograph shown in a small box never costs
-// its full decode); other types are decoded and then reduced. Errors as
-// loadPicture's.
+// The picture in a file, fitted inside `box`. JPEG and PNG are decoded at
+// the reduced size itself (a 48-megapixel photograph shown in a small box
+// never costs its full decode, and is held to the limit only at the size it
+// is decoded at); other types are decoded whole and then reduced, Qt's
+// within decodeByteLimit(), our own codecs' as loadPicture decodes them.
+// Errors as loadPicture's.
 Result<QImage> loadPictureFitted(const QString &path, QSize box);
 
 struct SaveSettings {

@@ -84,6 +84,7 @@ private slots:
     void closingWithChangesAsks();
     void closingUnchangedAsksNothing();
     void pictureThatCannotLoad();
+    void pictureTooLargeToEditSaysSo();
     void adjustmentApplyMatchesPreviewAndUndoes_data();
     void adjustmentApplyMatchesPreviewAndUndoes();
     void adjustmentCloseChangesNothing();
@@ -374,6 +375,39 @@ void TestImageEditor::pictureThatCannotLoad()
         QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
         QVERIFY(m_ui->messages[0].text.size() > 6);
     }
+}
+
+void TestImageEditor::pictureTooLargeToEditSaysSo()
+{
+    // The header of a BMP of 9000 x 8000 pixels (some 275 MB decoded); a
+    // reader tells its size from it alone.
+    QByteArray bmp("BM");
+    const auto word = [&bmp](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.append(char((value >> (8 * i)) & 0xFF));
+    };
+    word(54 + 9000u * 8000u * 3u, 4);
+    word(0, 4);
+    word(54, 4);
+    for (const quint32 field : {40u, 9000u, 8000u})
+        word(field, 4);
+    word(1, 2);
+    word(24, 2);
+    for (int i = 0; i < 6; ++i)
+        word(0, 4);
+    const QString huge = m_dir->filePath(QStringLiteral("huge.bmp"));
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+
+    frmImageEditor editor;
+    editor.ImageName = huge;
+    QCOMPARE(editor.exec(), int(QDialog::Rejected));
+    QCOMPARE(m_ui->messages.size(), 1);
+    const QString said = m_ui->messages[0].text;
+    QVERIFY2(said.startsWith(QStringLiteral("Error:The picture is too large to edit")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("9000 x 8000")), qPrintable(said));
 }
 
 void TestImageEditor::adjustmentApplyMatchesPreviewAndUndoes_data()

@@ -26,8 +26,8 @@ struct RawPicture {
     }
 };
 
-// What a decode may allocate for its pixels, as Qt's own readers are held
-// to QImageReader's allocation limit (256 MB unless the program says less).
+// What a decode may allocate for its pixels at most, as Qt's own readers are
+// held to QImageReader's allocation limit (which the program may set lower).
 inline constexpr std::size_t kDefaultMaxPictureBytes = std::size_t(256) << 20;
 // Longest side either format can describe is 65535; anything past this is
 // a broken or hostile header, whatever the byte limit says.

@@ -4,6 +4,7 @@
 // settings, and the errors a load and a save report.
 
 #include "platform/FileErrors.h"
+#include "platform/imaging/Picture.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/testsupport/Results.h"
 
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +39,13 @@ QImage sample(bool transparent)
         }
     }
     return image;
+}
+
+// Whether a colour is within a JPEG's reach of another.
+bool closeTo(QColor shown, QColor expected)
+{
+    return qAbs(shown.red() - expected.red()) < 12 && qAbs(shown.green() - expected.green()) < 12
+           && qAbs(shown.blue() - expected.blue()) < 12;
 }
 
 // A picture of one colour a pixel (several thousand), smooth like a photo.
@@ -308,6 +318,67 @@ private slots:
         QCOMPARE(loaded.size(), shown);
         const QColor middle = loaded.pixelColor(loaded.width() / 2, loaded.height() / 2);
         QVERIFY2(qAbs(middle.red() - 200) < 12 && middle.green() < 52, qPrintable(middle.name()));
+    }
+
+    // A 48-megapixel phone's photograph, 8000 x 6000 pixels, takes 192 MB
+    // decoded: past Qt 6's allocation limit of 128 MB, within ours.
+    void photographPastQtsLimitOpens()
+    {
+        const int limitBefore = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([limitBefore] { QImageReader::setAllocationLimit(limitBefore); });
+        // Qt 6's default, whatever this Qt runs with.
+        QImageReader::setAllocationLimit(128);
+        const QSize photoSize(8000, 6000);
+        QVERIFY(std::size_t(photoSize.width()) * std::size_t(photoSize.height()) * 4u > std::size_t(128) << 20);
+        QVERIFY(std::size_t(photoSize.width()) * std::size_t(photoSize.height()) * 4u <= wholePictureByteLimit());
+        const QColor colour(40, 150, 70);
+        const QString file = path(QStringLiteral("phone.jpg"));
+        {
+            // Three bytes a pixel while it is made, and of one colour, so
+            // the file is small and quick to write.
+            QImage photo(photoSize, QImage::Format_RGB888);
+            photo.fill(colour);
+            QImageWriter writer(file, "jpeg");
+            writer.setQuality(5);
+            QVERIFY2(writer.write(photo), qPrintable(writer.errorString()));
+        }
+
+        // Shown in a small box: decoded at the reduced size, which is all
+        // that the limit concerns.
+        kv::Error error;
+        const QSize box(137, 137);
+        const QImage shown = kv::test::take(loadPictureFitted(file, box), &error);
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(shown.size(), sizeFittedInside(photoSize, box));
+        QCOMPARE(shown.width(), box.width());
+        QVERIFY2(closeTo(shown.pixelColor(shown.width() / 2, shown.height() / 2), colour),
+                 qPrintable(shown.pixelColor(shown.width() / 2, shown.height() / 2).name()));
+
+        // Opened whole, as the image editor opens it.
+        Picture editing;
+        QVERIFY2(kv::test::succeeded(editing.load(file), &error), qPrintable(error.description));
+        QCOMPARE(editing.image().size(), photoSize);
+        for (const QPoint at : {QPoint(0, 0), QPoint(7999, 5999), QPoint(4000, 3000)})
+            QVERIFY2(closeTo(editing.image().pixelColor(at), colour), qPrintable(editing.image().pixelColor(at).name()));
+        // No other decode of the program may go past Qt's limit.
+        QCOMPARE(QImageReader::allocationLimit(), 128);
+    }
+
+    // Past our own bound a whole read says plainly that the picture is too
+    // large, and how large it is; only its header is needed to tell.
+    void pictureTooLargeToOpenWholeSaysSo()
+    {
+        const QString file = path(QStringLiteral("huge-photo.png"));
+        QVERIFY(writeFile(file, pngHeaderOnly(9000, 8000, true)));
+        QVERIFY(std::size_t(9000) * 8000 * 4 > wholePictureByteLimit());
+        Picture editing;
+        const auto loaded = editing.load(file);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error().number, int(ErrInvalidPicture));
+        QCOMPARE(editing.loadStatus(), int(ErrInvalidPicture));
+        const QString said = loaded.error().description;
+        QVERIFY2(said.contains(QStringLiteral("too large to edit")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("9000 x 8000")), qPrintable(said));
     }
 
     void fittedLoadOfNoPictureFails()
