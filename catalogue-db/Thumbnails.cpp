@@ -54,6 +54,13 @@ Result<std::optional<QByteArray>> MakeThumbnail(const QString &path)
     return encodeJpeg(thumb);
 }
 
+Result<std::optional<QByteArray>> ThumbnailOfPicture(const QImage &picture)
+{
+    if (picture.isNull())
+        return std::optional<QByteArray>();
+    return encodeJpeg(picture.scaled(ThumbnailSize(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background)
 {
     QBuffer buffer;

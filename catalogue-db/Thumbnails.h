@@ -32,6 +32,10 @@ using imaging::JpegQualityFromFactors;
 // file holds a picture without pixels; an error when it cannot be read,
 // decoded or encoded.
 Result<std::optional<QByteArray>> MakeThumbnail(const QString &path);
+// The thumbnail of a picture already decoded whole, reduced from it, for a
+// caller that decoded the picture for something else and need not decode it
+// again. Nothing for a null picture.
+Result<std::optional<QByteArray>> ThumbnailOfPicture(const QImage &picture);
 
 // An S x S icon with the stored thumbnail fitted into its top-left corner on
 // the background; a thumbnail that cannot be decoded gives the no-item

@@ -4,10 +4,9 @@
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/Thumbnails.h"
 #include "platform/FileErrors.h"
+#include "platform/imaging/PictureFiles.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -188,54 +187,77 @@ Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QSt
     return plan;
 }
 
-Result<void> EncodeStoredPicture(const QString &source, const QString &target)
+Result<StoredPicture> EncodeStoredPicture(const QString &source)
 {
     if (source.isEmpty() || !QFile::exists(source))
         return fileError(source, ENOENT, FileAccess::Read);
-    QImage picture;
-    {
-        // Closed before the write: the source is usually the target itself,
-        // the copy of the stored picture being stored again.
-        QImageReader reader(source);
-        picture = reader.read();
-        if (picture.isNull())
-            return Error{Error::kUnnumbered,
-                         QStringLiteral("The picture \"%1\" could not be read: %2").arg(source, reader.errorString())};
-    }
-    QImageWriter writer(target, "jpeg");
-    writer.setQuality(JpegQualityFromFactors(kStoredPictureLuminance, kStoredPictureChrominance));
-    if (!writer.write(picture)) {
-        const int cause = errno;
-        if (writer.error() == QImageWriter::DeviceError)
-            return fileError(target, cause, FileAccess::Write);
-        return Error{Error::kUnnumbered,
-                     QStringLiteral("The picture could not be saved to \"%1\": %2").arg(target, writer.errorString())};
-    }
-    return {};
+    // Whole, as it is stored; the one decode of the save.
+    auto picture = imaging::loadPicture(source);
+    if (!picture)
+        return Error{picture.error().number, QStringLiteral("The picture \"%1\" could not be read: %2")
+                                                 .arg(source, picture.error().description)};
+    imaging::SaveSettings settings;
+    settings.jpegLuminance = kStoredPictureLuminance;
+    settings.jpegChrominance = kStoredPictureChrominance;
+    auto jpeg = imaging::encodePicture(picture.value(), imaging::PictureType::Jpeg, settings);
+    if (!jpeg)
+        return Error{jpeg.error().number, QStringLiteral("The picture \"%1\" could not be stored: %2")
+                                              .arg(source, jpeg.error().description)};
+    return StoredPicture{std::move(picture).value(), std::move(jpeg).value()};
 }
 
 namespace {
+
+// Whether the file holds exactly `bytes`; read only when the sizes match.
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (bytes.isEmpty() || file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == bytes;
+}
 
 // The values of Image and Thumb that a plan asks for. A thumbnail that cannot
 // be made does not refuse the save, as the explorer's thumbnail maker never
 // did: the row keeps its thumbnail and the reason goes back to the caller.
 struct PictureFields {
     QVariant image;
+    // Image is left out of the write: the picture file holds the very bytes
+    // it stores, so they stay as they are.
+    bool imageKept = false;
     QVariant thumb;
     bool thumbChanged = false;
     std::optional<Error> thumbnailError;
 };
 
-Result<PictureFields> pictureFields(const ItemEdit &edit, const ItemSavePlan &plan, const QString &encodedPicturePath)
+// `storedNow` is what the row's Image holds before the save (empty for a new
+// row or an empty field).
+Result<PictureFields> pictureFields(const ItemEdit &edit, const ItemSavePlan &plan, const QString &encodedPicturePath,
+                                    const QByteArray &storedNow)
 {
     PictureFields p; // Null Image and Thumb unless set below
+    // The picture as decoded for storing, for the thumbnail; null when the
+    // stored picture was kept.
+    QImage decoded;
     if (plan.picture == PictureStep::Embed) {
-        if (auto encoded = EncodeStoredPicture(edit.imageFile, encodedPicturePath); !encoded)
-            return encoded.error();
-        QFile file(encodedPicturePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return fileError(encodedPicturePath, file, errno, FileAccess::Read);
-        p.image = file.readAll();
+        if (fileHolds(edit.imageFile, storedNow)) {
+            p.imageKept = true;
+            // The copy names the stored picture from here on.
+            if (edit.imageFile != encodedPicturePath && !encodedPicturePath.isEmpty()) {
+                if (auto written = writePictureCopy(encodedPicturePath, storedNow); !written)
+                    return written.error();
+            }
+        } else {
+            auto stored = EncodeStoredPicture(edit.imageFile);
+            if (!stored)
+                return stored.error();
+            if (!encodedPicturePath.isEmpty()) {
+                if (auto written = writePictureCopy(encodedPicturePath, stored->jpeg); !written)
+                    return written.error();
+            }
+            p.image = std::move(stored->jpeg);
+            decoded = std::move(stored->picture);
+        }
     }
     switch (plan.thumbnail) {
     case ThumbnailStep::Keep:
@@ -244,7 +266,10 @@ Result<PictureFields> pictureFields(const ItemEdit &edit, const ItemSavePlan &pl
         p.thumbChanged = true;
         break;
     case ThumbnailStep::Make: {
-        const auto made = MakeThumbnail(plan.thumbnailSource);
+        // A newly stored picture gives its thumbnail from the decode that
+        // stored it; a kept one, or a picture file, is decoded at the
+        // thumbnail's size.
+        const auto made = decoded.isNull() ? MakeThumbnail(plan.thumbnailSource) : ThumbnailOfPicture(decoded);
         if (!made) {
             p.thumbnailError = made.error();
         } else if (made.value()) {
@@ -265,7 +290,7 @@ Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit 
     const auto plan = PlanItemSave(edit, SaveMode::Insert, encodedPicturePath);
     if (!plan)
         return plan.error();
-    const auto pictures = pictureFields(edit, plan.value(), encodedPicturePath);
+    const auto pictures = pictureFields(edit, plan.value(), encodedPicturePath, QByteArray());
     if (!pictures)
         return pictures.error();
     QStringList names{QStringLiteral("CategoryCode")};
@@ -296,7 +321,14 @@ Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit,
     const auto plan = PlanItemSave(edit, SaveMode::Edit, encodedPicturePath);
     if (!plan)
         return plan.error();
-    const auto pictures = pictureFields(edit, plan.value(), encodedPicturePath);
+    QByteArray storedNow;
+    if (plan->picture == PictureStep::Embed) {
+        const auto stored = db.scalar(QStringLiteral("SELECT Image FROM ItemMaster WHERE Code = ?"), {itemCode});
+        if (!stored)
+            return db.lastError();
+        storedNow = stored->toByteArray();
+    }
+    const auto pictures = pictureFields(edit, plan.value(), encodedPicturePath, storedNow);
     if (!pictures)
         return pictures.error();
     QStringList sets;
@@ -305,8 +337,10 @@ Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit,
         sets << field + QStringLiteral(" = ?");
         values << value;
     }
-    sets << QStringLiteral("Image = ?");
-    values << pictures->image;
+    if (!pictures->imageKept) {
+        sets << QStringLiteral("Image = ?");
+        values << pictures->image;
+    }
     if (pictures->thumbChanged) {
         sets << QStringLiteral("Thumb = ?");
         values << pictures->thumb;

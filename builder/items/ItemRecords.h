@@ -14,6 +14,8 @@
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
@@ -81,31 +83,43 @@ struct ItemSavePlan {
     QString priceText;
     // Written in this order; Image and Thumb are not among them.
     std::vector<std::pair<QString, QVariant>> fields;
-    // Embed: the picture re-encoded as JPEG into `encodedPicturePath` is
-    // stored in Image; Clear: Image is emptied.
+    // Embed: the picture file's picture is stored in Image, re-encoded as
+    // JPEG, unless the file holds exactly the bytes Image holds already (the
+    // editor's copy of a stored picture nobody changed), which stay as they
+    // are; Clear: Image is emptied.
     PictureStep picture = PictureStep::Clear;
     ThumbnailStep thumbnail = ThumbnailStep::Keep;
-    // The file the thumbnail is made from (empty: none; the thumbnail is kept).
+    // The file that holds the picture the thumbnail shows once the save is
+    // done (empty: none; the thumbnail is kept). For a stored picture it is
+    // `encodedPicturePath`, which the save leaves holding the stored bytes.
     QString thumbnailSource;
 };
 
 // The plan of one save; a price that is no number is refused.
-// `encodedPicturePath` is where a stored picture is re-encoded before it is
-// stored (the editor's temporary file).
+// `encodedPicturePath` is the editor's copy of the stored picture, which a
+// save of a stored picture leaves holding what Image holds.
 Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QString &encodedPicturePath);
 
 // The JPEG factors a stored picture is re-encoded with.
 constexpr int kStoredPictureLuminance = 24;
 constexpr int kStoredPictureChrominance = 30;
 
-// Loads a picture file and writes it as JPEG to `target`.
-Result<void> EncodeStoredPicture(const QString &source, const QString &target);
+// A picture file made ready for the Image field: decoded once, whole, and
+// encoded as JPEG in memory; the decoded picture is kept so the thumbnail
+// can be made from it without decoding the JPEG again.
+struct StoredPicture {
+    QImage picture;
+    QByteArray jpeg;
+};
+// Errors name the file; a picture too large to open whole says so.
+Result<StoredPicture> EncodeStoredPicture(const QString &source);
 
 struct ItemSaved {
     int code = 0;
     QString priceText;
     // The picture the thumbnail is made from, which the builder keeps as its
-    // current picture path: the re-encoded copy, the picture file, or empty.
+    // current picture path: the copy holding the stored picture, the picture
+    // file, or empty.
     QString picturePath;
     // The thumbnail was renewed or emptied: the explorer's list is refreshed.
     bool listChanged = false;
@@ -120,8 +134,11 @@ struct ItemSaved {
 Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit &edit,
                              const QString &encodedPicturePath);
 // Saves the edit into the row with this Code, making or emptying its
-// thumbnail in the same update. Nothing is written when the price is no number, the picture
-// cannot be re-encoded or the row is gone.
+// thumbnail in the same update. A stored picture whose file holds the bytes
+// the row stores already keeps them as they are, so saving an item whose
+// picture nobody changed never costs the picture a JPEG generation. Nothing
+// is written when the price is no number, the picture cannot be re-encoded
+// or the row is gone.
 Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit, const QString &encodedPicturePath);
 
 } // namespace kv::items

@@ -356,11 +356,13 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
         });
         QVERIFY2(!QFile::exists(copy), save ? "after OK" : "after Cancel");
     }
-    // OK stored the picture again, re-encoded, and made the thumbnail from the copy.
+    // OK left the picture nobody changed as it was stored, byte for byte (a
+    // JPEG encoded again loses detail at every OK), and made the thumbnail
+    // from the copy.
     QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), items::databaseImageMarker());
     const QByteArray saved = field(m_lamp, QStringLiteral("Image")).toByteArray();
     QVERIFY(!saved.isEmpty());
-    QVERIFY(saved != stored);
+    QCOMPARE(saved, stored);
     QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
     QCOMPARE(m_state->gImageFile, copy);
 }

@@ -71,6 +71,8 @@ private slots:
     void readForEditing_data();
     void readForEditing();
     void storedPictureSavedAgain();
+    void storedPictureReplacedOnlyWhenChanged_data();
+    void storedPictureReplacedOnlyWhenChanged();
     void newItemTakesTwoSaves();
     void priceText_data();
     void priceText();
@@ -363,6 +365,61 @@ void TestItemRecords::storedPictureSavedAgain()
         QCOMPARE(pictureSize(field(m_item, QStringLiteral("Image"))), QSize(60, 30));
         QCOMPARE(pictureSize(field(m_item, QStringLiteral("Thumb"))), QSize(256, 128));
     }
+}
+
+void TestItemRecords::storedPictureReplacedOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("source"); // "copy": the editor's copy; "edited copy": that copy saved over; else a file
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("unchanged copy keeps the stored bytes") << QStringLiteral("copy") << true << QSize(60, 30)
+                                                           << QColor(Qt::red);
+    QTest::newRow("copy edited in place") << QStringLiteral("edited copy") << false << QSize(80, 40)
+                                          << QColor(Qt::green);
+    QTest::newRow("another picture file") << QStringLiteral("file") << false << QSize(400, 200)
+                                          << QColor(Qt::darkCyan);
+}
+
+void TestItemRecords::storedPictureReplacedOnlyWhenChanged()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, kept);
+    QFETCH(QSize, image);
+    QFETCH(QColor, colour);
+
+    const QByteArray before = field(m_item, QStringLiteral("Image")).toByteArray();
+    const auto read = items::ReadItemForEditing(*m_db, m_item, copyPath());
+    QVERIFY(read && read->has_value());
+    ItemEdit edit = *read.value();
+    if (source == QStringLiteral("edited copy")) {
+        QImage edited(80, 40, QImage::Format_RGB32);
+        edited.fill(Qt::green);
+        QVERIFY(edited.save(copyPath(), "JPEG"));
+    } else if (source == QStringLiteral("file")) {
+        edit.imageFile = m_picture;
+    }
+
+    const auto saved = items::SaveItem(*m_db, m_item, edit, copyPath());
+    QVERIFY2(saved, qPrintable(saved.error().description));
+    QVERIFY(saved->listChanged);
+    const QByteArray after = field(m_item, QStringLiteral("Image")).toByteArray();
+    QCOMPARE(after == before, kept);
+    QCOMPARE(pictureSize(after), image);
+    // The thumbnail shows the picture stored now.
+    QImage thumb;
+    QVERIFY(thumb.loadFromData(field(m_item, QStringLiteral("Thumb")).toByteArray()));
+    QCOMPARE(thumb.size(), QSize(256, 128));
+    const QColor middle = thumb.pixelColor(128, 64);
+    QVERIFY2(qAbs(middle.red() - colour.red()) < 16 && qAbs(middle.green() - colour.green()) < 16
+                 && qAbs(middle.blue() - colour.blue()) < 16,
+             qPrintable(middle.name()));
+    // The editor's copy holds what the row stores.
+    QFile copy(copyPath());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), after);
+    QCOMPARE(saved->picturePath, copyPath());
 }
 
 void TestItemRecords::newItemTakesTwoSaves()
