@@ -378,11 +378,13 @@ void TestItemEditor::pictureShowsAtEveryOpening()
     for (const int code : {m_lamp, m_shade, m_lamp}) {
         m_state->gItemCode = code;
         e.isNew = false;
+        bool shown = false;
         runEditor(e, [&](frmEditItem *w) {
             // What the box shows, not what it would decode when asked.
-            QVERIFY2(!w->imgItemImage->pixmap().isNull(), qPrintable(QString::number(code)));
+            shown = !w->imgItemImage->pixmap().isNull();
             w->cmdCancel->click();
         });
+        QVERIFY2(shown, qPrintable(QString::number(code)));
     }
 }
 
