@@ -41,7 +41,6 @@ enum class Purpose { Show, Open };
 // sides are held to our codecs' limits whatever the bytes, the bytes to
 // `maxBytes`. A picture within the sides but past the bytes says how large
 // it is, so the user sees why it cannot be opened.
-
 std::optional<Error> sizeRefused(QSize size, std::size_t maxBytes, Purpose purpose)
 {
     std::string why;
