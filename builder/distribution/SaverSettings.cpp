@@ -3,7 +3,16 @@
 #include "builder/distribution/OwnershipTexts.h"
 #include "platform/ProgramNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kv::build {
+
+QString saverSettingsTemplate(const QString &binFolder)
+{
+    const QString beside = QDir(binFolder).filePath(QLatin1StringView(saver::kSaverSettingsFileName));
+    return QFileInfo(beside).isFile() ? beside : QString::fromLatin1(kBuiltInSaverSettings);
+}
 
 Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &stagingFolder,
                                     const std::optional<OwnershipTexts> &company)
@@ -12,8 +21,9 @@ Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &sta
         if (auto plain = CheckPlainName(OwnershipName::InstallFolder, company->installFolder); !plain)
             return plain.error();
     }
-    return saver::WriteCustomizedSaverSettings(
-        binFolder, stagingFolder, company ? std::optional<QString>(company->installFolder) : std::nullopt);
+    return saver::WriteCustomizedSaverSettingsFrom(
+        saverSettingsTemplate(binFolder), stagingFolder,
+        company ? std::optional<QString>(company->installFolder) : std::nullopt);
 }
 
 QString AutorunText()
