@@ -10,8 +10,11 @@ namespace kv::build {
 
 QString saverSettingsTemplate(const QString &binFolder)
 {
+    // Anything of that name counts, a link that leads nowhere included: one
+    // that cannot be read stops the build rather than being passed over.
     const QString beside = QDir(binFolder).filePath(QLatin1StringView(saver::kSaverSettingsFileName));
-    return QFileInfo(beside).isFile() ? beside : QString::fromLatin1(kBuiltInSaverSettings);
+    const QFileInfo info(beside);
+    return info.exists() || info.isSymLink() ? beside : QString::fromLatin1(kBuiltInSaverSettings);
 }
 
 Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &stagingFolder,

@@ -24,7 +24,8 @@ struct OwnershipTexts;
 inline constexpr char kBuiltInSaverSettings[] = ":/builder/RevOriro.ini";
 
 // The template a build customises: "RevOriro.ini" in `binFolder` when there
-// is one (a distributor's own defaults), otherwise the built-in one.
+// is anything of that name (a distributor's own defaults), otherwise the
+// built-in one.
 QString saverSettingsTemplate(const QString &binFolder);
 
 // Reads the template (saverSettingsTemplate) and writes the customised copy
