@@ -7,8 +7,9 @@
 // (and by a count): a list of 100,000 items costs what its screen costs, at
 // every thumbnail size.
 // A long list starts with its first page of entries; the rest are appended a
-// page at a time while the window is idle, or at once when the view scrolls
-// to the end or an entry is looked up by key.
+// page at a time while the window is idle or when the view scrolls to the
+// last entry read, and all at once (loadAll) when an entry is looked up by
+// key or a view jumps to the end.
 
 #include <QAbstractListModel>
 #include <QHash>
