@@ -14,7 +14,61 @@ namespace {
 // Pages double up to this size: a few appends fill a long list, and none
 // keeps the window busy for long.
 constexpr int kLargestPage = 16384;
+
+// What a composed thumbnail holds in memory.
+qint64 bytesOf(const QPixmap &pixmap)
+{
+    return qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8;
+}
 } // namespace
+
+const QIcon *IconCache::use(qint64 code)
+{
+    const auto it = m_slots.find(code);
+    if (it == m_slots.end())
+        return nullptr;
+    m_order.splice(m_order.begin(), m_order, it->at);
+    return &it->icon;
+}
+
+void IconCache::insert(qint64 code, const QIcon &icon, qint64 bytes)
+{
+    if (const auto it = m_slots.find(code); it != m_slots.end()) {
+        m_bytes -= it->bytes;
+        m_order.erase(it->at);
+        m_slots.erase(it);
+    }
+    if (bytes > m_maxBytes)
+        return;
+    trim(m_maxCount - 1, m_maxBytes - bytes);
+    m_order.push_front(code);
+    m_slots.insert(code, {icon, bytes, m_order.begin()});
+    m_bytes += bytes;
+}
+
+void IconCache::setLimits(int maxCount, qint64 maxBytes)
+{
+    m_maxCount = std::max(maxCount, 1);
+    m_maxBytes = std::max<qint64>(maxBytes, 0);
+    trim(m_maxCount, m_maxBytes);
+}
+
+void IconCache::clear()
+{
+    m_order.clear();
+    m_slots.clear();
+    m_bytes = 0;
+}
+
+void IconCache::trim(int count, qint64 bytes)
+{
+    while (!m_order.empty() && (int(m_slots.size()) > count || m_bytes > bytes)) {
+        const auto it = m_slots.find(m_order.back());
+        m_bytes -= it->bytes;
+        m_slots.erase(it);
+        m_order.pop_back();
+    }
+}
 
 ItemListModel::ItemListModel(QObject *parent) : QAbstractListModel(parent), m_idleLoad(new QTimer(this))
 {
@@ -61,9 +115,14 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 
 void ItemListModel::setCacheLimits(int capacity, int neighbourhood)
 {
-    m_icons.setMaxCost(std::max(capacity, 1));
+    m_icons.setLimits(capacity, m_icons.maxBytes());
     // A neighbourhood larger than the cache would evict its own rows.
     m_neighbourhood = std::clamp(neighbourhood, 1, std::max(capacity, 1));
+}
+
+void ItemListModel::setCacheBudget(qint64 bytes)
+{
+    m_icons.setLimits(m_icons.maxCount(), bytes);
 }
 
 void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader,
@@ -74,6 +133,7 @@ void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, Row
     beginResetModel();
     m_entries = std::move(entries);
     m_icons.clear();
+    m_pictureBytes = 0;
     m_ghosts.clear();
     m_loader = std::move(loader);
     m_fixedIcon = icon;
@@ -164,20 +224,22 @@ QIcon ItemListModel::iconOf(int row) const
     if (!m_loader)
         return m_fixedIcon;
     const qint64 code = m_entries[size_t(row)].code;
-    if (!m_icons.contains(code))
-        load(row);
-    if (const QIcon *icon = m_icons.object(code))
+    if (const QIcon *icon = m_icons.use(code))
         return *icon;
-    return m_fixedIcon;
+    return load(row);
 }
 
-void ItemListModel::load(int row) const
+QIcon ItemListModel::load(int row) const
 {
     // The rows around the one asked for, centred on it: the view asks for the
     // rows of a screen one after another, and scrolling goes either way.
     const int count = int(m_entries.size());
-    const int first = std::clamp(row - m_neighbourhood / 2, 0, std::max(count - m_neighbourhood, 0));
-    const int last = std::min(count, first + m_neighbourhood);
+    // Rows composed beyond what the budget keeps would evict each other.
+    int neighbourhood = m_neighbourhood;
+    if (m_pictureBytes > 0)
+        neighbourhood = int(std::clamp<qint64>(m_icons.maxBytes() / m_pictureBytes, 1, neighbourhood));
+    const int first = std::clamp(row - neighbourhood / 2, 0, std::max(count - neighbourhood, 0));
+    const int last = std::min(count, first + neighbourhood);
     std::vector<qint64> codes;
     for (int r = first; r < last; ++r) {
         const Entry &e = m_entries[size_t(r)];
@@ -185,8 +247,9 @@ void ItemListModel::load(int row) const
             codes.push_back(e.code);
     }
     if (codes.empty())
-        return;
+        return m_fixedIcon;
     const QHash<qint64, Shown> shown = m_loader(codes);
+    QIcon asked = m_fixedIcon;
     for (int r = first; r < last; ++r) {
         Entry &e = m_entries[size_t(r)];
         const auto it = shown.constFind(e.code);
@@ -197,10 +260,20 @@ void ItemListModel::load(int row) const
         if (m_icons.contains(e.code))
             continue;
         const QImage image = it != shown.constEnd() ? it->picture : QImage();
-        if (!image.isNull())
-            ++m_composed;
-        m_icons.insert(e.code, new QIcon(image.isNull() ? m_fixedIcon : QIcon(QPixmap::fromImage(image))), 1);
+        if (image.isNull()) {
+            // The placeholder's pixels are shared, not held again.
+            m_icons.insert(e.code, m_fixedIcon, 0);
+            continue;
+        }
+        ++m_composed;
+        const QPixmap pixmap = QPixmap::fromImage(image);
+        const QIcon icon(pixmap);
+        m_pictureBytes = bytesOf(pixmap);
+        m_icons.insert(e.code, icon, m_pictureBytes);
+        if (r == row)
+            asked = icon;
     }
+    return asked;
 }
 
 void ItemListModel::setGhosted(int row, QSize iconSize)

@@ -1,15 +1,17 @@
 #pragma once
 
 // An item list as a model that holds, per entry, only its key and text: the
-// builder's explorer and the viewer's lists show it. A category's thumbnails are composed when the view first asks for a
-// row's picture, a neighbourhood of rows at a time, and kept in a cache of
-// bounded size: a list of 100,000 items costs what its screen costs.
+// builder's explorer and the viewer's lists show it. A category's thumbnails
+// are composed when the view first asks for a row's picture, a neighbourhood
+// of rows at a time, and kept in a cache bounded by the bytes of its pictures
+// (and by a count): a list of 100,000 items costs what its screen costs, at
+// every thumbnail size.
 // A long list starts with its first page of entries; the rest are appended a
-// page at a time while the window is idle, or at once when the view scrolls
-// to the end or an entry is looked up by key.
+// page at a time while the window is idle or when the view scrolls to the
+// last entry read, and all at once (loadAll) when an entry is looked up by
+// key or a view jumps to the end.
 
 #include <QAbstractListModel>
-#include <QCache>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -18,9 +20,46 @@
 #include <QTimer>
 
 #include <functional>
+#include <list>
 #include <vector>
 
 namespace kv::itemlist {
+
+// The composed thumbnails by item code, the least recently used going first
+// once there are more than `maxCount` of them or their pictures hold more
+// than `maxBytes`. A picture larger than the whole budget is not kept.
+class IconCache
+{
+public:
+    IconCache(int maxCount, qint64 maxBytes) : m_maxCount(maxCount), m_maxBytes(maxBytes) {}
+    bool contains(qint64 code) const { return m_slots.contains(code); }
+    // The icon, now the most recently used; null when not kept.
+    const QIcon *use(qint64 code);
+    // Keeps the icon as the most recently used, costing `bytes`.
+    void insert(qint64 code, const QIcon &icon, qint64 bytes);
+    void setLimits(int maxCount, qint64 maxBytes);
+    void clear();
+    int count() const { return int(m_slots.size()); }
+    qint64 bytes() const { return m_bytes; }
+    int maxCount() const { return m_maxCount; }
+    qint64 maxBytes() const { return m_maxBytes; }
+
+private:
+    // Drops the least recently used until at most `count` icons of at most
+    // `bytes` remain.
+    void trim(int count, qint64 bytes);
+
+    struct Slot {
+        QIcon icon;
+        qint64 bytes = 0;
+        std::list<qint64>::iterator at; // in m_order
+    };
+    std::list<qint64> m_order; // the most recently used first
+    QHash<qint64, Slot> m_slots;
+    qint64 m_bytes = 0;
+    int m_maxCount;
+    qint64 m_maxBytes;
+};
 
 class ItemListModel final : public QAbstractListModel
 {
@@ -59,7 +98,15 @@ public:
     // The most thumbnails kept at once, and how many rows around a missing
     // one are composed with it.
     void setCacheLimits(int capacity, int neighbourhood);
+    // The most bytes the kept thumbnails' pictures hold (a 200-pixel
+    // thumbnail holds 160 KB). The default keeps a few screens of the
+    // largest thumbnails and leaves the count to bound the small ones.
+    static constexpr qint64 kDefaultCacheBytes = qint64(48) << 20;
+    static constexpr int kDefaultCacheCount = 2048;
+    void setCacheBudget(qint64 bytes);
+    qint64 cacheBudget() const { return m_icons.maxBytes(); }
     int cachedCount() const { return m_icons.count(); }
+    qint64 cachedBytes() const { return m_icons.bytes(); }
     // How many thumbnails have been composed since the list was filled.
     int composedCount() const { return m_composed; }
 
@@ -91,7 +138,9 @@ public:
 
 private:
     QIcon iconOf(int row) const;
-    void load(int row) const;
+    // Reads the rows around `row`; the value is `row`'s icon, which a budget
+    // smaller than the neighbourhood may not have kept.
+    QIcon load(int row) const;
     void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more);
     // Appends the next page; false when the list is complete.
     bool appendPage();
@@ -108,7 +157,10 @@ private:
     int m_neighbourhood = 64;
     // Composing a thumbnail is a cache fill, not a change of the model, so
     // the const data() may do it.
-    mutable QCache<qint64, QIcon> m_icons{2048};
+    mutable IconCache m_icons{kDefaultCacheCount, kDefaultCacheBytes};
+    // What the last composed picture holds: the neighbourhood composed
+    // together shrinks to what the budget keeps.
+    mutable qint64 m_pictureBytes = 0;
     mutable int m_composed = 0;
     QHash<int, QIcon> m_ghosts; // the cut look, by row, until the list is refilled
 };

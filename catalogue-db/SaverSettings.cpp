@@ -4,6 +4,7 @@
 #include "catalogue-db/Numbers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -27,17 +28,40 @@ QString CustomizeSaverSettings(const QString &templateText, const std::optional<
     return text.replace(saverTemplateDatabasePath(), replacement, Qt::CaseInsensitive);
 }
 
+namespace {
+
+// A template on disk is read as every text file is; one built into the
+// program (a Qt resource, ":/...") only through QFile, which alone sees it.
+Result<QString> readTemplate(const QString &path)
+{
+    if (!path.startsWith(QLatin1StringView(":/")))
+        return ReadTextFile(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("The built-in file \"%1\" could not be read: %2").arg(path, file.errorString())};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
 Result<QString> WriteCustomizedSaverSettings(const QString &templateFolder, const QString &copyFolder,
                                              const std::optional<QString> &installFolder)
 {
-    const QString name = QString::fromLatin1(kSaverSettingsFileName);
-    const QString source = QDir(templateFolder).filePath(name);
-    const QString target = QDir(copyFolder).filePath(name);
+    return WriteCustomizedSaverSettingsFrom(QDir(templateFolder).filePath(QLatin1StringView(kSaverSettingsFileName)),
+                                            copyFolder, installFolder);
+}
+
+Result<QString> WriteCustomizedSaverSettingsFrom(const QString &templateFile, const QString &copyFolder,
+                                                 const std::optional<QString> &installFolder)
+{
+    const QString source = templateFile;
+    const QString target = QDir(copyFolder).filePath(QLatin1StringView(kSaverSettingsFileName));
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         return Error{Error::kUnnumbered,
                      QStringLiteral("The screen saver's settings must be customised in a folder of their own, not in %1.")
-                         .arg(QDir::toNativeSeparators(templateFolder))};
-    auto text = ReadTextFile(source);
+                         .arg(QDir::toNativeSeparators(QFileInfo(source).absolutePath()))};
+    auto text = readTemplate(source);
     if (!text)
         return text.error();
     if (auto written = WriteTextFile(target, CustomizeSaverSettings(text.value(), installFolder)); !written)
@@ -140,6 +164,13 @@ Result<SaverSettings> ReadSaverSettings(const QString &path)
     if (!text)
         return text.error();
     return parse(text.value(), path);
+}
+
+QString SaverDatabaseFile(const QString &settingsPath, const SaverSettings &settings)
+{
+    if (settings.databasePath.isEmpty() || QDir::isAbsolutePath(settings.databasePath))
+        return settings.databasePath;
+    return QDir::cleanPath(QFileInfo(settingsPath).absoluteDir().filePath(settings.databasePath));
 }
 
 } // namespace kv::saver

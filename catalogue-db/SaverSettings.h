@@ -12,11 +12,15 @@
 //    7  [Time Interval]       8  the slide interval in seconds, as typed
 //   10  [Show Item Label]    11  True or False: whether the item's name shows
 //
-// The template names the database at "C:\Program Files\RovezorIdoraz\main.mdb";
-// a build's copy names it under the install folder instead. The template
-// itself is never written: the build customises a copy in its own staging
-// folder, so a build that fails or is stopped half way cannot leave the
-// template changed.
+// The database path on line 2 is read from the settings file's own folder
+// when it is relative (SaverDatabaseFile): the template the builder ships
+// names "main.mdb", the database installed beside the saver and its
+// settings, wherever the setup program installs them. A template that
+// names the database at "C:\Program Files\RovezorIdoraz\main.mdb" has
+// that path replaced by one under the install folder in a build's copy.
+// The template itself is never written: the build customises a copy in its
+// own staging folder, so a build that fails or is stopped half way cannot
+// leave the template changed.
 
 #include "platform/Result.h"
 
@@ -46,6 +50,10 @@ QString CustomizeSaverSettings(const QString &templateText, const std::optional<
 // is an error that names it.
 Result<QString> WriteCustomizedSaverSettings(const QString &templateFolder, const QString &copyFolder,
                                              const std::optional<QString> &installFolder);
+// The same from the template file `templateFile`, which may have another
+// name or be a Qt resource; the copy is still named "RevOriro.ini".
+Result<QString> WriteCustomizedSaverSettingsFrom(const QString &templateFile, const QString &copyFolder,
+                                                 const std::optional<QString> &installFolder);
 
 struct SaverSettings {
     QString databasePath;    // line 2, as it stands
@@ -64,5 +72,11 @@ Result<SaverSettings> ParseSaverSettings(const QString &text);
 // The settings file at `path`: a missing or unreadable file is an error that
 // names it, a damaged one as ParseSaverSettings says, also naming the file.
 Result<SaverSettings> ReadSaverSettings(const QString &path);
+
+// The database file the saver opens for the settings read from
+// `settingsPath`: line 2 as it stands when it is an absolute path, otherwise
+// taken from the settings file's folder ("main.mdb" beside the file); empty
+// when the line is.
+QString SaverDatabaseFile(const QString &settingsPath, const SaverSettings &settings);
 
 } // namespace kv::saver

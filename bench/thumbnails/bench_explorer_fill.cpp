@@ -8,13 +8,19 @@
 //    same threads (the global pool, 2 threads unless told), and the fill
 //    counts the thumbnails it composed, not the icons it handed out (an
 //    entry shows its placeholder icon before its thumbnail is composed).
+// 3. With --paging N instead: paging a screen at a time through the whole
+//    list of an N-item category at each thumbnail size (or the one --size
+//    gives), with the peak memory of each size; the process's own peak is the
+//    largest of them (run it under /usr/bin/time -v to see it from outside).
 // Usage: kv-bench-explorer-fill [items...] [--full N] [--threads N] [--keep FOLDER]
+//        kv-bench-explorer-fill --paging N [--size 32|64|128|200]
 //   --keep writes a database of the first count into FOLDER and leaves it there (a demo database).
 
 #include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/ItemListModel.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 
@@ -27,6 +33,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -249,6 +256,56 @@ void fullFill(int items)
     std::printf("  ratio fill / decode:     %8.2f (target at most 1.00)\n", fill / decode);
 }
 
+// Every screen of the list painted in turn, top to bottom, at each size.
+void pageThrough(int items, const std::vector<int> &sizes)
+{
+    QTemporaryDir temp;
+    const Catalogue c = makeCatalogue(temp.path(), items, 300);
+    ShownExplorer shown(temp.path());
+    frmExplorer &explorer = *shown.window;
+    QListView *list = explorer.list();
+    std::printf("page through a %d-item category, a screen at a time (window 1200 x 800):\n", items);
+    long most = 0;
+    for (const int size : sizes) {
+        // The category's thumbnail setting that gives this size.
+        int setting = -1;
+        for (int code = 0; code <= 3; ++code)
+            if (kv::itemlist::MapCategorySettings(code, {}, {}, 0).thumbSize == size)
+                setting = code;
+        if (setting < 0)
+            qFatal("no category setting gives %d px", size);
+        if (!shown.state.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"),
+                                      {setting, c.category}))
+            qFatal("cannot set the thumbnail size");
+        shown.state.rsCategory->requery();
+        openToFirstScreen(explorer, c.empty);
+        resetPeak();
+        QElapsedTimer t;
+        t.start();
+        openToFirstScreen(explorer, c.category);
+        if (explorer.listEntryCount() != items) // the whole list, read now
+            qFatal("the list holds %d entries", explorer.listEntryCount());
+        list->doItemsLayout();
+        int screens = 0;
+        QScrollBar *bar = list->verticalScrollBar();
+        for (;;) {
+            list->viewport()->grab();
+            ++screens;
+            if (bar->value() >= bar->maximum())
+                break;
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        }
+        const auto *model = dynamic_cast<const kv::itemlist::ItemListModel *>(list->model());
+        const long peak = statusKb("VmHWM:");
+        most = std::max(most, peak);
+        std::printf("  %3d px: %5d screens in %7.1f ms, %5d thumbnails composed, %4d kept (%5.1f MB)   peak memory "
+                    "%6.1f MB\n",
+                    size, screens, t.nsecsElapsed() / 1e6, model->composedCount(), model->cachedCount(),
+                    model->cachedBytes() / 1048576.0, peak / 1024.0);
+    }
+    std::printf("  largest peak %.1f MB (target under 300 MB at every size)\n", most / 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -260,9 +317,15 @@ int main(int argc, char *argv[])
     int full = 5000;
     int threads = 2;
     QString keep;
+    int paging = 0;
+    std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--keep") && i + 1 < argc)
+        if (arg == QLatin1String("--paging") && i + 1 < argc)
+            paging = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == QLatin1String("--size") && i + 1 < argc)
+            sizes.push_back(QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (arg == QLatin1String("--keep") && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--full") && i + 1 < argc)
             full = QString::fromLocal8Bit(argv[++i]).toInt();
@@ -274,6 +337,12 @@ int main(int argc, char *argv[])
     if (counts.empty())
         counts = {1000, 10000, 100000};
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    if (paging > 0) {
+        if (sizes.empty())
+            sizes = {32, 64, 128, 200};
+        pageThrough(paging, sizes);
+        return 0;
+    }
     if (!keep.isEmpty()) {
         const Catalogue c = makeCatalogue(keep, counts.front(), 300);
         std::printf("database with %d items written to %s\n", counts.front(), qPrintable(c.path));

@@ -91,9 +91,9 @@ Result<void> runCabinetMaker(const QString &binFolder, const QString &workFolder
 
 QStringList missingPackedFiles(const QString &binFolder)
 {
-    // The saver's settings file is the template here: the build packs its
-    // customised copy of it.
-    QStringList needed = packListPaths(binFolder, QDir(binFolder).filePath(QLatin1StringView(saver::kSaverSettingsFileName)));
+    // The saver's settings file is the template here (the built-in one when
+    // the builder's folder has none): the build packs its customised copy.
+    QStringList needed = packListPaths(binFolder, saverSettingsTemplate(binFolder));
     needed << QDir(binFolder).filePath(QString(install::kSetupListTemplate))
            << QDir(binFolder).filePath(QString(install::kAutorunListTemplate)) << cabinetMakerPath(binFolder);
     QStringList missing;
@@ -124,7 +124,7 @@ Result<void> checkSetupLists(const QStringList &lists)
 
 } // namespace
 
-Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress)
+Result<void> CheckBuild(const BuildRequest &request)
 {
     // The names that reach the setup lists are checked here too, whoever
     // read them: a line break or a bracket would damage the list.
@@ -150,6 +150,18 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
                      QStringLiteral("The catalogue cannot be built: the viewer program is missing from the builder's "
                                     "folder:\n%1")
                          .arg(QDir::toNativeSeparators(viewer))};
+    return {};
+}
+
+Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress)
+{
+    if (auto checked = CheckBuild(request); !checked)
+        return checked.error();
+    const bool packed = request.target != BuildTarget::MyComputer;
+    if (!QFileInfo(request.buildFolder).isDir()) {
+        if (auto made = CreateFolderWhole(request.buildFolder); !made)
+            return stepFailed(QStringLiteral("The build folder could not be made."), made.error());
+    }
     if (request.target == BuildTarget::Diskette) {
         if (auto prepared = PrepareDisketteFolder(request.buildFolder); !prepared)
             return stepFailed(QStringLiteral("The build folder could not be emptied."), prepared.error());

@@ -7,6 +7,8 @@
 // in tests; the questions about the folders come before it, on the window's
 // thread.
 //
+// The checks come first (CheckBuild) and the build folder is made only
+// once they pass, so a build refused by them leaves no folder behind.
 // Every step that fails stops the run with an error naming the step and
 // its cause, and no later step runs on its half result. The builder's
 // database is only read, so it stays open and unchanged whatever happens.
@@ -30,7 +32,7 @@ namespace kv::build {
 struct BuildRequest {
     BuildTarget target = BuildTarget::MyComputer;
     int catalogCode = 0;
-    QString buildFolder;     // made and confirmed by the caller
+    QString buildFolder;     // an existing one confirmed by the caller; made by the run
     QString binFolder;       // the builder's folder: viewer, setup kit, templates, makecab
     QString builderDatabase; // the builder's database file
     // The first CompanyDefault row, already checked (ReadOwnershipTextsForBuild).
@@ -53,6 +55,12 @@ inline constexpr int kCabinetPollMs = 100;
 // The label the run reports when the cabinet phase begins: the window then
 // shows its wait notice in place of the picture progress.
 QString cabinetPhaseLabel();
+
+// What a build checks before it makes anything: the names that reach the
+// setup lists are plain names, and the builder's folder holds what the
+// target packs (CD-ROM, diskettes) or copies (My Computer: the viewer). The
+// window runs it before its questions about the folders.
+Result<void> CheckBuild(const BuildRequest &request);
 
 // Runs the build. A cancel (progress.isCancelled()) is heard between steps,
 // between two items of the picture pass, and while the cabinet maker runs

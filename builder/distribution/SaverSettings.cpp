@@ -3,7 +3,19 @@
 #include "builder/distribution/OwnershipTexts.h"
 #include "platform/ProgramNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kv::build {
+
+QString saverSettingsTemplate(const QString &binFolder)
+{
+    // Anything of that name counts, a link that leads nowhere included: one
+    // that cannot be read stops the build rather than being passed over.
+    const QString beside = QDir(binFolder).filePath(QLatin1StringView(saver::kSaverSettingsFileName));
+    const QFileInfo info(beside);
+    return info.exists() || info.isSymLink() ? beside : QString::fromLatin1(kBuiltInSaverSettings);
+}
 
 Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &stagingFolder,
                                     const std::optional<OwnershipTexts> &company)
@@ -12,8 +24,9 @@ Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &sta
         if (auto plain = CheckPlainName(OwnershipName::InstallFolder, company->installFolder); !plain)
             return plain.error();
     }
-    return saver::WriteCustomizedSaverSettings(
-        binFolder, stagingFolder, company ? std::optional<QString>(company->installFolder) : std::nullopt);
+    return saver::WriteCustomizedSaverSettingsFrom(
+        saverSettingsTemplate(binFolder), stagingFolder,
+        company ? std::optional<QString>(company->installFolder) : std::nullopt);
 }
 
 QString AutorunText()

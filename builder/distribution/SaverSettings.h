@@ -18,14 +18,24 @@ namespace kv::build {
 
 struct OwnershipTexts;
 
-// Reads the template in `binFolder` and writes the customised copy under
-// the same name into `stagingFolder`, which must exist and differ from
+// The template the builder ships inside itself: its database path is
+// "main.mdb", read from the folder the saver and its settings are installed
+// in, wherever that is.
+inline constexpr char kBuiltInSaverSettings[] = ":/builder/RevOriro.ini";
+
+// The template a build customises: "RevOriro.ini" in `binFolder` when there
+// is anything of that name (a distributor's own defaults), otherwise the
+// built-in one.
+QString saverSettingsTemplate(const QString &binFolder);
+
+// Reads the template (saverSettingsTemplate) and writes the customised copy
+// under the same name into `stagingFolder`, which must exist and differ from
 // `binFolder`; returns the copy's path. `company` is the first row of
 // CompanyDefault, nothing when it has none; its install folder, when given
 // and not empty, replaces the template's database folder
 // (saver::CustomizeSaverSettings). Refuses an install folder that is no
-// plain name (CheckPlainName). A missing or unreadable template is an error
-// that names it.
+// plain name (CheckPlainName). An unreadable template is an error that
+// names it.
 Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &stagingFolder,
                                     const std::optional<OwnershipTexts> &company);
 

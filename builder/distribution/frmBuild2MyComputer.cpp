@@ -202,6 +202,28 @@ void frmBuild2MyComputer::cmdBuild_Click()
 
     arFolder1->setFolder(AddBackslash(arFolder1->folder()));
     const QString base = arFolder1->folder();
+    const QString buildFolder = buildFolderFor(base);
+
+    // Everything the build checks comes before the questions about the
+    // folders: a build its checks refuse makes no folder. The names that
+    // reach the setup lists are read and checked first.
+    auto owner = build::ReadOwnershipTextsForBuild(*m_state.gDB);
+    if (!owner) {
+        ui.message(owner.error().description, ui::Icon::Critical);
+        return;
+    }
+    build::BuildRequest request;
+    request.target = *target;
+    request.catalogCode = m_state.gCatalogCode;
+    request.buildFolder = buildFolder;
+    request.binFolder = AppPaths::programFolder();
+    request.builderDatabase = m_state.gDBPath;
+    request.owner = owner.value();
+    if (auto checked = build::CheckBuild(request); !checked) {
+        ui.message(checked.error().description, ui::Icon::Critical);
+        return;
+    }
+
     if (!QFileInfo(base).isDir()) {
         if (ui.ask(QStringLiteral("Folder Does not exist\r\n\r\nDo you want to create?"), ui::Buttons::YesNo,
                    ui::Icon::Question)
@@ -213,33 +235,14 @@ void frmBuild2MyComputer::cmdBuild_Click()
             return;
         }
     }
-    const QString buildFolder = buildFolderFor(base);
     lblBuildPath->setText(QDir::toNativeSeparators(buildFolder));
-    if (QFileInfo(buildFolder).isDir()) {
-        if (ui.ask(QStringLiteral("Build Folder Already Exist\r\n\r\nAny Existing Files will be overwritten\r\n\r\n"
-                                  "Do You Want to Continue?"),
-                   ui::Buttons::YesNo, ui::Icon::Question)
-            != ui::Answer::Yes)
-            return;
-    } else if (auto made = build::CreateFolderWhole(buildFolder); !made) {
-        ui.message(made.error().description, ui::Icon::Critical);
+    // The run makes the build folder itself, after its own checks.
+    if (QFileInfo(buildFolder).isDir()
+        && ui.ask(QStringLiteral("Build Folder Already Exist\r\n\r\nAny Existing Files will be overwritten\r\n\r\n"
+                                 "Do You Want to Continue?"),
+                  ui::Buttons::YesNo, ui::Icon::Question)
+               != ui::Answer::Yes)
         return;
-    }
-
-    // The names that reach the setup lists are checked before anything is written.
-    auto owner = build::ReadOwnershipTextsForBuild(*m_state.gDB);
-    if (!owner) {
-        ui.message(owner.error().description, ui::Icon::Critical);
-        return;
-    }
-
-    build::BuildRequest request;
-    request.target = *target;
-    request.catalogCode = m_state.gCatalogCode;
-    request.buildFolder = buildFolder;
-    request.binFolder = AppPaths::programFolder();
-    request.builderDatabase = m_state.gDBPath;
-    request.owner = owner.value();
 
     m_building = true;
     cmdBuild->setEnabled(false);

@@ -1,3 +1,4 @@
+#include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/ItemListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -105,6 +106,65 @@ private slots:
         // The top's rows were composed twice: once at first, again after eviction.
         QCOMPARE(std::count(loader.asked.begin(), loader.asked.end(), codeOfRow(0)), qsizetype(2));
         QCOMPARE(std::count(loader.asked.begin(), loader.asked.end(), codeOfRow(500)), qsizetype(1));
+    }
+
+    // Paging through a long list at each thumbnail size the categories
+    // offer: the pictures kept never hold more than the cache's budget, and
+    // each row still shows its own picture, also with a budget smaller than
+    // the rows composed together.
+    void cacheHoldsNoMoreBytesThanItsBudget_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qint64>("budget"); // 0: the default
+        // The sizes a category's thumbnail setting (0 to 3) gives.
+        for (int setting = 0; setting <= 3; ++setting) {
+            const int side = kv::itemlist::MapCategorySettings(setting, {}, {}, 0).thumbSize;
+            QTest::addRow("%d px", side) << side << qint64(0);
+        }
+        QTest::newRow("200 px, room for five") << 200 << qint64(5 * 200 * 200 * 4);
+    }
+    void cacheHoldsNoMoreBytesThanItsBudget()
+    {
+        QFETCH(int, side);
+        QFETCH(qint64, budget);
+        struct Composer {
+            int side;
+            QHash<qint64, ItemListModel::Shown> operator()(const std::vector<qint64> &codes) const
+            {
+                QHash<qint64, ItemListModel::Shown> shown;
+                for (const qint64 code : codes) {
+                    // As the thumbnails are composed: a square of the shown size.
+                    QImage image(side, side, QImage::Format_RGB32);
+                    image.fill(colourOf(code));
+                    shown.insert(code, {QString(), image});
+                }
+                return shown;
+            }
+        };
+        const int rows = 3000;
+        ItemListModel model;
+        if (budget > 0)
+            model.setCacheBudget(budget);
+        else
+            budget = ItemListModel::kDefaultCacheBytes;
+        QCOMPARE(model.cacheBudget(), budget);
+        model.setItems(makeEntries(rows), QIcon(), Composer{side});
+        const qint64 perPicture = qint64(side) * side * 4;
+        for (int row = 0; row < rows; ++row) {
+            const QColor shown = model.data(model.index(row), Qt::DecorationRole)
+                                     .value<QIcon>()
+                                     .pixmap(QSize(side, side))
+                                     .toImage()
+                                     .pixelColor(side / 2, side / 2);
+            QVERIFY2(shown == colourOf(codeOfRow(row)), qPrintable(QStringLiteral("row %1").arg(row)));
+            QVERIFY2(model.cachedBytes() <= budget,
+                     qPrintable(QStringLiteral("row %1: %2 bytes kept").arg(row).arg(model.cachedBytes())));
+        }
+        // The cache was filled: it holds as many pictures as the budget or
+        // the count allows, whichever is less, and the bytes they hold.
+        const qint64 fits = std::min<qint64>(budget / perPicture, ItemListModel::kDefaultCacheCount);
+        QCOMPARE(qint64(model.cachedCount()), fits);
+        QCOMPARE(model.cachedBytes(), fits * perPicture);
     }
 
     void textsKeysAndOrderNeedNoThumbnail()

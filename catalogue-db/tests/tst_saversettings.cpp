@@ -54,6 +54,8 @@ private slots:
     void missingFileIsAnErrorNamingIt();
     void damagedLineIsAnErrorNamingIt_data();
     void damagedLineIsAnErrorNamingIt();
+    void databaseFileFromTheSettingsFolder_data();
+    void databaseFileFromTheSettingsFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -220,6 +222,31 @@ void TestSaverSettings::damagedLineIsAnErrorNamingIt()
     QVERIFY(saver::ParseSaverSettings(settingsText(QStringLiteral("/opt/acme/main.mdb"), QStringLiteral("1"),
                                                    QStringLiteral("5"), QStringLiteral("True"))
                                           .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+}
+
+void TestSaverSettings::databaseFileFromTheSettingsFolder_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected"); // below the settings file's folder when relative
+    QTest::newRow("beside the settings") << "main.mdb" << "/main.mdb";
+    QTest::newRow("in a folder below") << "data/main.mdb" << "/data/main.mdb";
+    QTest::newRow("in the folder above") << "../main.mdb" << "/../main.mdb";
+    QTest::newRow("absolute") << "/opt/acme/main.mdb" << "/opt/acme/main.mdb";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestSaverSettings::databaseFileFromTheSettingsFolder()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    const QString path = QDir(m_staging).filePath(QStringLiteral("RevOriro.ini"));
+    QVERIFY(writeBytes(path, settingsText(line, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("True")).toUtf8()));
+    const auto read = saver::ReadSaverSettings(path);
+    QVERIFY2(read, qPrintable(read.error().description));
+    QCOMPARE(read.value().databasePath, line); // read as it stands
+    if (expected.startsWith(QLatin1Char('/')) && !line.startsWith(QLatin1Char('/')))
+        expected = QDir::cleanPath(m_staging + expected);
+    QCOMPARE(saver::SaverDatabaseFile(path, read.value()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSaverSettings)

@@ -5,6 +5,7 @@
 
 #include "builder/distribution/BuildRun.h"
 #include "builder/distribution/CabinetDirectives.h"
+#include "builder/distribution/SaverSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
@@ -350,6 +351,112 @@ private slots:
         QVERIFY2(built.error().description.contains(program), qPrintable(built.error().description));
         QVERIFY(progress.labels.isEmpty()); // stopped before the working database
         QCOMPARE(filesIn(folder), QStringList());
+    }
+
+    // The builder's folder holds no settings file for the screen saver: the
+    // set carries the builder's own, and the saver installed from it reads
+    // the database installed beside it.
+    void saverSettingsWithoutATemplateOnDisk_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("setupFolder"); // where the set's setup program is
+        QTest::addColumn<bool>("installsDatabase");
+        QTest::newRow("CD-ROM") << int(BuildTarget::CdRom) << "setup" << false;
+        QTest::newRow("diskettes") << int(BuildTarget::Diskette) << "Disk1" << true;
+    }
+
+    void saverSettingsWithoutATemplateOnDisk()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, setupFolder);
+        QFETCH(bool, installsDatabase);
+        const QString name = QString::fromLatin1(saver::kSaverSettingsFileName);
+        QVERIFY(QFile::remove(QDir(m_bin).filePath(name)));
+        m_templateSettings.clear(); // and none is written there
+        for (const QString &folder : {m_bin, qEnvironmentVariable("KV_BIN_DIR"), AppPaths::programFolder()})
+            QVERIFY2(!QFileInfo::exists(QDir(folder).filePath(name)), qPrintable(folder));
+        QVERIFY(missingPackedFiles(m_bin).isEmpty());
+
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+
+        const QString installed = m_dir->filePath(QStringLiteral("installed"));
+        QByteArray said;
+        QVERIFY2(installWithSetup(QDir(folder).filePath(setupFolder + QStringLiteral("/setup")), installed,
+                                  m_dir->filePath(QStringLiteral("xdg")), &said)
+                     == 0,
+                 said.constData());
+        const QString settingsPath = QDir(installed).filePath(name);
+        const auto settings = saver::ReadSaverSettings(settingsPath);
+        QVERIFY2(settings, qPrintable(settings.error().description));
+        // The built-in template's settings, its database path among them.
+        QFile builtInFile(QString::fromLatin1(kBuiltInSaverSettings));
+        QVERIFY(builtInFile.open(QIODevice::ReadOnly));
+        const auto builtIn = saver::ParseSaverSettings(QString::fromUtf8(builtInFile.readAll()));
+        QVERIFY2(builtIn, qPrintable(builtIn.error().description));
+        QCOMPARE(settings.value(), builtIn.value());
+        const QString database = saver::SaverDatabaseFile(settingsPath, settings.value());
+        QCOMPARE(database, QDir(installed).filePath(QStringLiteral("main.mdb")));
+        QCOMPARE(QFileInfo(database).isFile(), installsDatabase);
+        if (installsDatabase) {
+            auto db = test::openKeyed(database);
+            QVERIFY(db);
+            auto names = db->openRecordset(QStringLiteral("SELECT catalogname FROM CatalogMaster"));
+            QVERIFY(names);
+            QCOMPARE(names->value(QStringLiteral("catalogname")).toString(), QStringLiteral("Toys"));
+        }
+    }
+
+    // A build its checks refuse makes no folder, so the next build is not
+    // asked about one; a build that passes them makes it.
+    void failedChecksLeaveNoFolder_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("missing"); // a program taken from the builder's folder
+        QTest::addColumn<QString>("group");   // the program group's name
+        QTest::addColumn<QString>("refused"); // what the error names
+        QTest::newRow("My Computer without the viewer")
+            << int(BuildTarget::MyComputer) << "KestovarViewer" << QString() << "KestovarViewer";
+        QTest::newRow("CD-ROM without the screen saver")
+            << int(BuildTarget::CdRom) << "Panoscreen" << QString() << "Panoscreen";
+        QTest::newRow("diskettes with a group closing its section")
+            << int(BuildTarget::Diskette) << QString() << "Acme]" << "bracket";
+    }
+
+    void failedChecksLeaveNoFolder()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, missing);
+        QFETCH(QString, group);
+        QFETCH(QString, refused);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        BuildRequest build = request(BuildTarget(target), folder);
+        if (!group.isEmpty())
+            build.owner->pgName = group;
+        const QString program = m_bin + QLatin1Char('/') + missing;
+        const QByteArray programBytes = read(program);
+        if (!missing.isEmpty())
+            QVERIFY(QFile::remove(program));
+        QVERIFY(!CheckBuild(build));
+        RecordingProgress progress;
+        const auto refusedBuild = RunBuild(build, progress);
+        QVERIFY(!refusedBuild);
+        QVERIFY2(refusedBuild.error().description.contains(refused), qPrintable(refusedBuild.error().description));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo::exists(out));
+
+        if (!missing.isEmpty()) {
+            write(program, programBytes);
+            QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        build.owner = request(BuildTarget(target), folder).owner;
+        QVERIFY(CheckBuild(build));
+        const auto made = RunBuild(build, progress);
+        QVERIFY2(made, qPrintable(made.error().description));
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void cancelledBeforeTheCabinets()

@@ -49,6 +49,7 @@ private slots:
     void saverCopyCustomisedTemplateUntouched();
     void saverCopyRefusals_data();
     void saverCopyRefusals();
+    void saverCopyFromTheBuiltInTemplate();
 
     void autorunFile();
 
@@ -226,7 +227,8 @@ void TestBuildTexts::saverCopyRefusals_data()
     QTest::addColumn<bool>("stagingIsBin");
     QTest::addColumn<QString>("message");
     QTest::newRow("install folder with a path") << "../../home" << true << false << "Viewer Install Folder";
-    QTest::newRow("missing template") << "Acme" << false << false << "RevOriro.ini";
+    // Something of the template's name that is no file is not passed over.
+    QTest::newRow("unreadable template") << "Acme" << false << false << "RevOriro.ini";
     QTest::newRow("staging in bin") << "Acme" << true << true << "folder of their own";
 }
 
@@ -243,6 +245,8 @@ void TestBuildTexts::saverCopyRefusals()
     const QByteArray templateBytes = "Database=C:\\Program Files\\RovezorIdoraz\\main.mdb\r\n";
     if (withTemplate)
         QVERIFY(writeBytes(templatePath, templateBytes));
+    else
+        QVERIFY(QDir().mkpath(templatePath));
     build::OwnershipTexts company;
     company.installFolder = installFolder;
     const auto copy =
@@ -252,6 +256,29 @@ void TestBuildTexts::saverCopyRefusals()
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("staging/RevOriro.ini"))));
     if (withTemplate)
         QCOMPARE(fileBytes(templatePath), templateBytes);
+}
+
+// Nothing beside the builder: the copy is the built-in template, whose
+// database path needs no install folder, and the saver reads it.
+void TestBuildTexts::saverCopyFromTheBuiltInTemplate()
+{
+    const QDir root(m_dir->path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("staging")));
+    QFile builtIn(QString::fromLatin1(build::kBuiltInSaverSettings));
+    QVERIFY(builtIn.open(QIODevice::ReadOnly));
+    const QByteArray templateBytes = builtIn.readAll();
+    QCOMPARE(build::saverSettingsTemplate(root.filePath(QStringLiteral("bin"))),
+             QString::fromLatin1(build::kBuiltInSaverSettings));
+
+    build::OwnershipTexts company = build::defaultOwnershipTexts();
+    company.installFolder = QStringLiteral("Acme Toys");
+    const auto copy = build::CustomizePanoscreen(root.filePath(QStringLiteral("bin")),
+                                                 root.filePath(QStringLiteral("staging")), company);
+    QVERIFY2(copy, qPrintable(copy.error().description));
+    QCOMPARE(fileBytes(copy.value()), templateBytes);
+    const auto read = saver::ReadSaverSettings(copy.value());
+    QVERIFY2(read, qPrintable(read.error().description));
+    QCOMPARE(saver::SaverDatabaseFile(copy.value(), read.value()), root.filePath(QStringLiteral("staging/main.mdb")));
 }
 
 void TestBuildTexts::autorunFile()

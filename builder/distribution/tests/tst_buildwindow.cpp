@@ -167,6 +167,28 @@ private slots:
         again.exec();
     }
 
+    // The checks come before the questions: a CD-ROM build without the
+    // programs it packs names them, asks nothing and makes no folder.
+    void failedChecksMakeNoFolder()
+    {
+        const QString base = m_dir->filePath(QStringLiteral("out"));
+        frmBuild2MyComputer window(*m_state);
+        window.BuildTo = QStringLiteral("CDROM");
+        test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
+            window.arFolder1->setFolder(base);
+            window.cmdBuild->click();
+            QVERIFY(window.isVisible());
+            window.cmdCancel->click();
+        });
+        QCOMPARE(window.exec(), int(QDialog::Rejected));
+        QVERIFY(m_ui->questions.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages.front().text.contains(QStringLiteral("Panoscreen")),
+                 qPrintable(m_ui->messages.front().text));
+        QCOMPARE(m_ui->messages.front().icon, ui::Icon::Critical);
+        QVERIFY(!QFileInfo::exists(base));
+    }
+
     // The cabinet maker fails: "Error Creating Setup" with its words, the
     // window closes, and the builder's database is open and usable.
     void failingCabinetMaker()

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -45,9 +46,52 @@ bool isItemKey(const QString &key)
     return key.startsWith(QLatin1String("'Itm-"));
 }
 
-} // namespace
-
 using ListModel = kv::itemlist::ItemListModel;
+
+// A long list arrives a page at a time, so the last entry read may not be the
+// list's last. A jump to the end (End with or without Ctrl or Shift, the
+// scroll bar's Bottom) reads the rest first and lands on the real end.
+class ItemListView final : public QListView
+{
+public:
+    explicit ItemListView(ListModel *model) : m_model(model) { setModel(model); }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action != MoveEnd)
+            return QListView::moveCursor(action, modifiers);
+        // The view's own answer is the last entry it has laid out so far.
+        readToTheEnd();
+        const int last = model()->rowCount(rootIndex()) - 1;
+        return last >= 0 ? model()->index(last, modelColumn(), rootIndex()) : QModelIndex();
+    }
+
+    void verticalScrollbarAction(int action) override
+    {
+        // The slider already stands at the old maximum; once the rest is
+        // read and laid out, it goes to the new one.
+        if (action == QAbstractSlider::SliderToMaximum && readToTheEnd())
+            verticalScrollBar()->setSliderPosition(verticalScrollBar()->maximum());
+        QListView::verticalScrollbarAction(action);
+    }
+
+private:
+    // Reads the entries still to be read and lays them out; false when the
+    // list was complete.
+    bool readToTheEnd()
+    {
+        if (!m_model->isPartial())
+            return false;
+        m_model->loadAll();
+        executeDelayedItemsLayout();
+        return true;
+    }
+
+    ListModel *m_model;
+};
+
+} // namespace
 
 frmExplorer::frmExplorer(kv::BuilderState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
@@ -59,10 +103,9 @@ frmExplorer::frmExplorer(kv::BuilderState &state, QWidget *parent) : QWidget(par
     Tree1->setContextMenuPolicy(Qt::CustomContextMenu);
     Tree1->setExpandsOnDoubleClick(false);
 
-    ListView1 = new QListView;
-    ListView1->setObjectName(QStringLiteral("ListView1"));
     m_listModel = new ListModel(this);
-    ListView1->setModel(m_listModel);
+    ListView1 = new ItemListView(m_listModel);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewMode(QListView::IconMode);
     ListView1->setMovement(QListView::Static);
     ListView1->setResizeMode(QListView::Adjust);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -293,6 +294,67 @@ private slots:
         for (int i = 0; i < count; ++i)
             keys << explorer.listEntryKey(i);
         QCOMPARE(keys, expected);
+    }
+
+    // Straight after a long category opens only its first page is read; a
+    // jump to the end still lands on its last item, not on the last one
+    // read so far.
+    void jumpToTheEndReachesTheLastItem()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        const int count = 100000;
+        {
+            kv::db::Transaction tx(db());
+            QVERIFY(db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                                "INSERT INTO ItemMaster (CategoryCode, ItemName) "
+                                                "SELECT ?, 'Seed ' || i FROM n"),
+                                 {count, seeds}));
+            QVERIFY(tx.commit());
+        }
+        auto last = db().openRecordset(QStringLiteral("SELECT MAX(Code) AS last FROM ItemMaster WHERE CategoryCode = ?"),
+                                       {seeds});
+        QVERIFY(last);
+        const int lastCode = last->value(QStringLiteral("last")).toInt();
+        m_state->rsCategory->requery();
+        frmExplorer explorer(*m_state);
+        explorer.resize(600, 400);
+        explorer.show();
+        QApplication::setActiveWindow(&explorer);
+        QVERIFY(QTest::qWaitForWindowActive(&explorer));
+        QListView *list = explorer.list();
+
+        struct Jump {
+            const char *name;
+            std::function<void()> jump;
+            bool selects; // a key moves the selection; the scroll bar only scrolls
+        };
+        const Jump jumps[] = {
+            {"End", [list] { QTest::keyClick(list, Qt::Key_End); }, true},
+            {"Ctrl+End", [list] { QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier); }, true},
+            {"Shift+End", [list] { QTest::keyClick(list, Qt::Key_End, Qt::ShiftModifier); }, true},
+            {"scroll bar's Bottom", [list] { list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum); },
+             false},
+        };
+        for (const Jump &jump : jumps) {
+            QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
+            explorer.Tree1_Click(); // the list starts again from its first page
+            list->doItemsLayout();
+            explorer.focusList();
+            QVERIFY2(list->model()->rowCount() < count, jump.name);
+            jump.jump();
+
+            QVERIFY2(list->model()->rowCount() == count, jump.name);
+            const QModelIndex lastEntry = list->model()->index(count - 1, 0);
+            QCOMPARE(explorer.listEntryKey(count - 1), QStringLiteral("'Itm-%1'").arg(lastCode));
+            QVERIFY2(list->viewport()->rect().intersects(list->visualRect(lastEntry)), jump.name);
+            if (jump.selects) {
+                QVERIFY2(list->currentIndex() == lastEntry,
+                         qPrintable(QStringLiteral("%1: row %2").arg(QLatin1String(jump.name)).arg(list->currentIndex().row())));
+                QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(lastCode));
+                QCOMPARE(m_state->gItemCode, lastCode);
+            }
+        }
     }
 
     void catalogueListsItsCategories()
