@@ -107,15 +107,64 @@ Error emptyStepError(const LadderBoxes &boxes, int row)
                      .arg(lower, upper)};
 }
 
-Result<StoredLadder> StoredLadderOf(const LadderBoxes &boxes)
+namespace {
+
+// Why a value cannot be stored, or nothing when it can.
+std::optional<Error> valueRefusal(const QString &text, int row, bool displayAsPrice)
 {
+    const QString what = displayAsPrice ? QStringLiteral("unit price") : QStringLiteral("discount");
+    const QString range = displayAsPrice ? QStringLiteral("a price of 0 or more")
+                                         : QStringLiteral("a percentage from 0 to 100");
+    if (text.isEmpty())
+        return std::nullopt; // reads 0
+    const bool negative = text.startsWith(QLatin1Char('-')) && ReadPlainNumber(text.mid(1));
+    const std::optional<double> value = ReadPlainNumber(text);
+    if (!value && !negative)
+        return Error{kErrLadderNotNumber,
+                     QStringLiteral("The %1 of row %2, \"%3\", is not a number. Please enter %4 as digits with at "
+                                    "most one decimal point.")
+                         .arg(what)
+                         .arg(row + 1)
+                         .arg(text, range)};
+    if (negative || (!displayAsPrice && *value > 100))
+        return Error{kErrLadderValueOutOfRange,
+                     QStringLiteral("The %1 of row %2, %3, is out of range. Please enter %4.")
+                         .arg(what)
+                         .arg(row + 1)
+                         .arg(text, range)};
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<StoredLadder> StoredLadderOf(const LadderBoxes &boxes, bool displayAsPrice)
+{
+    bool step = true; // up to and including the open top
+    for (int i = 0; i < kLadderRows && step; ++i) {
+        const QString to = boxes[i].to.trimmed();
+        if (to.isEmpty() || to == openTopText()) {
+            step = false;
+        } else if (!ReadPlainNumber(to)) {
+            return Error{kErrLadderNotNumber,
+                         QStringLiteral("The upper quantity of row %1, \"%2\", is not a number. Please enter it as "
+                                        "digits with at most one decimal point, or \"+\" to end the discount there.")
+                             .arg(i + 1)
+                             .arg(to)};
+        }
+        if (auto refused = valueRefusal(boxes[i].value.trimmed(), i, displayAsPrice))
+            return *refused;
+    }
     if (const auto empty = EmptyStep(boxes))
         return emptyStepError(boxes, *empty);
     StoredLadder ladder;
+    step = true;
     for (int i = 0; i < kLadderRows; ++i) {
         const QString to = boxes[i].to.trimmed();
-        ladder.to[i] = to == openTopText() ? to : FormatPlainDecimal(ReadLeadingNumber(to));
-        ladder.value[i] = ReadLeadingNumber(boxes[i].value.trimmed());
+        const QString value = boxes[i].value.trimmed();
+        ladder.to[i] = to == openTopText() ? to : FormatPlainDecimal(ReadPlainNumber(to).value_or(0.0));
+        ladder.value[i] = step || !valueRefusal(value, i, displayAsPrice) ? ReadPlainNumber(value).value_or(0.0) : 0.0;
+        if (to.isEmpty() || to == openTopText())
+            step = false;
     }
     return ladder;
 }

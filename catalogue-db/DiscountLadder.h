@@ -13,13 +13,20 @@
 // whose five bounds are all numbers has no open top. The values are
 // percentages off the item's price or, when the scheme says so, unit prices.
 //
-// A step that holds no quantity (an upper bound equal to the previous one, or
-// below where its step starts) is shown as the user typed it, but a ladder
-// holding one is never stored: StoredLadderOf refuses it with the error
-// kErrEmptyLadderStep, whose description names the row and the bound it needs
-// and is the message the editor shows (its title: emptyStepTitle()). Ladders
-// stored before that refusal may still hold such a step; it matches no
-// quantity, so the order passes on to the next step.
+// A step that holds no quantity (an upper bound below where its step starts,
+// such as one equal to the previous bound) is shown as the user typed it, but
+// a ladder holding one is never stored: StoredLadderOf refuses it with the
+// error kErrEmptyLadderStep, whose description names the row and the bound it
+// needs and is the message the editor shows (its title: emptyStepTitle()). A
+// step whose bound equals its start holds that one quantity and is stored.
+// Ladders stored before that refusal may still hold an empty step; it matches
+// no quantity, so the order passes on to the next step.
+//
+// The boxes show what was typed, and the ladder rule reads the leading number
+// of each ("1e5" reads 1), but a ladder is stored only when every bound and
+// value of its steps is a plain number (digits with at most one decimal
+// point; kErrLadderNotNumber otherwise) and every value is a price of 0 or
+// more or, for a percentage, from 0 to 100 (kErrLadderValueOutOfRange).
 
 #include "platform/Result.h"
 
@@ -33,6 +40,8 @@ namespace kv::discount {
 
 inline constexpr int kLadderRows = 5;
 inline constexpr int kErrEmptyLadderStep = 9101;
+inline constexpr int kErrLadderNotNumber = 9103;
+inline constexpr int kErrLadderValueOutOfRange = 9104;
 
 QString openTopText();    // "+"
 QString emptyStepTitle(); // "Item Discounts"
@@ -85,11 +94,14 @@ struct StoredLadder {
 LadderBoxes ShowStoredLadder(const LadderBoxes &shown, const StoredLadder &ladder);
 
 // What a save stores from the boxes as the ladder rule left them: a bound of
-// "+" stays "+", any other bound is the number read from it (so an emptied
-// row after the open top stores 0); every value is the number read from its
-// box, enabled or not. Refuses a ladder with a step that holds no quantity
-// (see above).
-Result<StoredLadder> StoredLadderOf(const LadderBoxes &boxes);
+// "+" stays "+", any other bound is its number (so an emptied row after the
+// open top stores 0); every value is its number, an empty box 0. Refuses,
+// naming the row, a step's bound or value that is not a plain number, a value
+// out of range for `displayAsPrice` (unit prices: 0 or more; percentages: 0
+// to 100) and a step that holds no quantity (see above). The rows after the
+// open top are no steps: a value of theirs that would be refused is stored as
+// 0, since the editor shows them disabled and nothing prices with them.
+Result<StoredLadder> StoredLadderOf(const LadderBoxes &boxes, bool displayAsPrice);
 
 // The step of the ladder whose upper bound reads below its lower bound, or
 // nothing; what StoredLadderOf refuses, for an editor that warns as soon as

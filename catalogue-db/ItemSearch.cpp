@@ -92,13 +92,26 @@ ItemQuery buildItemQuery(const QString &text, const ItemSearchFields &fields)
         return {};
     query.condition = conditions.join(QStringLiteral(" OR "));
     query.display = shown.join(QStringLiteral(" OR "));
+    query.text = text;
     return query;
+}
+
+Result<void> CheckSearchText(const QString &text)
+{
+    if (text.size() <= kMaxSearchTextLength)
+        return {};
+    return Error{kErrSearchTextTooLong, QStringLiteral("The search text may hold at most %1 characters; this one has "
+                                                       "%2. Please search for a shorter part of it.")
+                                            .arg(kMaxSearchTextLength)
+                                            .arg(text.size())};
 }
 
 Result<qint64> countItemMatches(db::Database &db, const ItemQuery &query)
 {
     if (query.isEmpty())
         return qint64(0);
+    if (auto checked = CheckSearchText(query.text); !checked)
+        return checked.error();
     const auto n = db.scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ") + query.condition, query.params);
     if (!n)
         return engineError(db.lastError());
@@ -110,6 +123,8 @@ Result<bool> startItemSearch(db::Database &db, db::Recordset &rsItem, const Item
     state = ItemSearchState{query, 0, 0};
     if (query.isEmpty())
         return false;
+    if (auto checked = CheckSearchText(query.text); !checked)
+        return checked.error();
     if (!rsItem.requery())
         return engineError(rsItem.lastError());
     const auto count = countItemMatches(db, query);

@@ -35,8 +35,18 @@ struct ItemQuery {
     QString condition;   // over ItemMaster's columns, with ? placeholders
     QVariantList params; // bound in order
     QString display;     // the filter text as the user reads it
+    QString text;        // the search text it was built from
     bool isEmpty() const { return condition.isEmpty(); }
 };
+
+// The longest search text: a text is matched against four columns of every
+// item, and a pattern of megabytes would take seconds and gigabytes. The
+// search box takes no more; countItemMatches and startItemSearch refuse a
+// longer text (kErrSearchTextTooLong, with the message) before the engine
+// sees it.
+inline constexpr int kMaxSearchTextLength = 255;
+inline constexpr int kErrSearchTextTooLong = 3163; // the engine's number for a text too long for its field
+Result<void> CheckSearchText(const QString &text);
 
 // The LIKE pattern (escape character "\") for "contains `text`".
 QString containsPattern(const QString &text);

@@ -79,6 +79,28 @@ double ReadLeadingNumber(const QString &text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
+std::optional<double> ReadPlainNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool point = false;
+    bool digits = false;
+    for (const QChar c : t) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok); // QString::toDouble ignores the locale
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 QString FormatPlainDecimal(double value)
 {
     if (!std::isfinite(value))

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 // RoundHalfEven, the conversion to whole numbers, is in platform/Rounding.h.
@@ -22,6 +24,12 @@ QString FormatNumber(double value);
 // continue the number. Nothing read gives 0 ("" and "." read 0, "1.2.3"
 // reads 1.2, "12abc" reads 12). Independent of the locale.
 double ReadLeadingNumber(const QString &text);
+
+// The whole text as a number a number box takes: blanks around ASCII digits
+// with at most one decimal point ("12", "12.5", ".5", "12."). Nothing for any
+// other text: empty, a lone point, a sign, an exponent ("1e5"), a comma,
+// "NaN", "inf", or digits too many for a finite number.
+std::optional<double> ReadPlainNumber(const QString &text);
 
 // A number in plain decimal notation, as a dialog writes it back into a box:
 // never an exponent, no trailing zeros and no trailing point (11, 2.2, 0.0001).

@@ -116,10 +116,16 @@ AddressCheck CheckOrderEmailAddress(const QString &address)
         return AddressCheck::Blank;
     if (anyOf(a, isQuote))
         return AddressCheck::Quote;
+    if (a.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return AddressCheck::MailtoPrefix;
     if (a.contains(QLatin1Char('?')))
         return AddressCheck::QuestionMark;
     if (a.contains(QLatin1Char('&')))
         return AddressCheck::Ampersand;
+    if (a.contains(QLatin1Char('#')))
+        return AddressCheck::Hash;
+    if (a.contains(QLatin1Char('/')))
+        return AddressCheck::Slash;
     if (a.startsWith(QLatin1Char('-')))
         return AddressCheck::LeadingDash;
     if (a.contains(QLatin1Char(',')) || a.contains(QLatin1Char(';')))
@@ -156,6 +162,12 @@ QString addressCheckText(AddressCheck check)
         return lead + QStringLiteral("it may not contain \"?\".");
     case AddressCheck::Ampersand:
         return lead + QStringLiteral("it may not contain \"&\".");
+    case AddressCheck::Hash:
+        return lead + QStringLiteral("it may not contain \"#\".");
+    case AddressCheck::Slash:
+        return lead + QStringLiteral("it may not contain \"/\".");
+    case AddressCheck::MailtoPrefix:
+        return lead + QStringLiteral("without \"mailto:\" before it.");
     case AddressCheck::LeadingDash:
         return lead + QStringLiteral("it may not begin with \"-\".");
     case AddressCheck::SeveralAddresses:

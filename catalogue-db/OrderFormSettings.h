@@ -63,9 +63,9 @@ struct OrderEmail {
 };
 
 // Why an order address is refused. The address goes to the mail program as
-// one argument and into the web site's order link, so it must be one plain
-// address that nothing can read as a second address, a header, an option or
-// a query. The empty address is accepted: the catalogue then takes no mailed
+// one argument and into the web site's order link ("mailto:" and the
+// address), so it must be one plain address that nothing can read as a
+// second address, a header, an option, a query, a fragment or a path. The empty address is accepted: the catalogue then takes no mailed
 // orders.
 enum class AddressCheck {
     Ok,
@@ -74,6 +74,9 @@ enum class AddressCheck {
     Quote,
     QuestionMark,
     Ampersand,
+    Hash,          // "#": the web order link would end at it
+    Slash,         // "/": read as a path in the web order link
+    MailtoPrefix,  // "mailto:": the link adds its own
     LeadingDash,
     SeveralAddresses, // "," or ";"
     NotAnAddress      // not name@domain

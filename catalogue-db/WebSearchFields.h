@@ -28,6 +28,11 @@ struct WebSearchFields {
 // each trimmed; Null reads as empty.
 WebSearchFields WebSearchFieldsOfRow(db::Recordset &rs);
 
+// Refuses fields whose trimmed texts hold a NUL or are longer than their
+// columns (kWebTitleLength, kWebDescriptionLength, kWebKeywordsLength of
+// catalogue-db/TextColumns.h); the error names the field.
+Result<void> CheckWebSearchFields(const WebSearchFields &fields);
+
 // The fields of the catalogue, category or item with this Code; nothing when
 // there is no such row.
 Result<std::optional<WebSearchFields>> ReadWebSearchFields(db::Database &db, SearchFieldsOf record, int code);

@@ -1,6 +1,8 @@
 #include "builder/catalogue/CatalogueRecords.h"
 
 #include "catalogue-db/CategoryPassword.h"
+#include "catalogue-db/TextColumns.h"
+#include "catalogue-db/WebSearchFields.h"
 
 namespace kv::catalogue {
 
@@ -46,11 +48,48 @@ Result<NameCheck> storedOrError(const Result<void> &updated)
     return NameCheck::Ok;
 }
 
+// The six company texts as they are stored (trimmed where the caller trims).
+Result<void> checkCompany(const CompanyTexts &t)
+{
+    const struct {
+        const QString &text;
+        int maxLength;
+        const char *what;
+    } fields[] = {{t.name, kCompanyNameLength, "company name"},
+                  {t.address, 0, "company address"},
+                  {t.telephone, kTelephoneLength, "telephone number"},
+                  {t.fax, kFaxLength, "fax number"},
+                  {t.email, kCompanyEmailLength, "e-mail address"},
+                  {t.internet, kInternetAddressLength, "internet address"}};
+    for (const auto &field : fields) {
+        if (auto checked = CheckStoredText(field.text, field.maxLength, QString::fromLatin1(field.what)); !checked)
+            return checked;
+    }
+    return {};
+}
+
+Result<void> checkCatalogueName(const QString &name)
+{
+    return CheckStoredText(name, kCatalogueNameLength, QStringLiteral("catalogue name"));
+}
+
+Result<void> checkCategoryName(const QString &name)
+{
+    return CheckStoredText(name, kCategoryNameLength, QStringLiteral("category name"));
+}
+
+Result<void> checkPassword(const QString &password)
+{
+    return CheckStoredText(password, kCategoryPasswordLength, QStringLiteral("password"));
+}
+
 } // namespace
 
 Result<void> StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts)
 {
     const CompanyTexts t = texts.trimmed();
+    if (auto checked = checkCompany(t); !checked)
+        return checked;
     const QVariantList values{t.name, t.address, t.telephone, t.fax, t.email, t.internet};
     const auto first = db.scalar(QStringLiteral("SELECT MIN(Code) FROM CompanyDefault"));
     if (!first)
@@ -69,6 +108,8 @@ Result<void> StoreCompanyDefaults(db::Database &db, const CompanyTexts &texts)
 Result<void> StoreCatalogueCompany(db::Database &db, int catalogCode, const CompanyTexts &texts)
 {
     const CompanyTexts t = texts.trimmed();
+    if (auto checked = checkCompany(t); !checked)
+        return checked;
     return updateOneRow(db,
                         QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, fax = ?, "
                                        "email = ?, internetaddress = ? WHERE Code = ?"),
@@ -98,6 +139,8 @@ bool addLabelRows(db::Database &db, const char *master, const char *target, qint
 
 Result<int> CreateCatalogue(db::Database &db, const NewCatalogue &c)
 {
+    if (auto checked = checkCatalogueName(c.name); !checked)
+        return checked.error();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();
@@ -173,9 +216,20 @@ Result<int> CreateCategory(db::Database &db, const NewCategory &c)
 {
     if (c.isProtected && c.password.trimmed().isEmpty())
         return Error{Error::kUnnumbered, emptyProtectedPasswordText()};
+    if (auto checked = checkCategoryName(c.name); !checked)
+        return checked.error();
+    if (auto checked = checkPassword(c.password.trimmed()); !checked)
+        return checked.error();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();
+    // Another program may have deleted the catalogue since it was chosen; the
+    // engine would refuse the row in its own words.
+    const auto catalogue = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster WHERE Code = ?"), {c.catalogCode});
+    if (!catalogue)
+        return db.lastError();
+    if (catalogue->toInt() == 0)
+        return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
     const auto settingsOrError = CompanyDefaultSettings(db);
     if (!settingsOrError)
         return settingsOrError.error();
@@ -203,6 +257,8 @@ Result<int> CreateCategory(db::Database &db, const NewCategory &c)
 Result<NameCheck> StoreCatalogueDetails(db::Database &db, int catalogCode, const CatalogueDetails &d)
 {
     const QString name = d.name.trimmed();
+    if (auto checked = checkCatalogueName(name); !checked)
+        return checked.error();
     const auto check = CheckCatalogueName(db, name, catalogCode);
     if (!check || check.value() != NameCheck::Ok)
         return check;
@@ -237,6 +293,12 @@ Result<CategoryEditCheck> StoreCategoryDetails(db::Database &db, int catalogCode
                                                const CategoryEdit &edit)
 {
     const QString name = edit.name.trimmed();
+    if (auto checked = checkCategoryName(name); !checked)
+        return checked.error();
+    if (edit.password.newPassword) {
+        if (auto checked = checkPassword(edit.password.newPassword->trimmed()); !checked)
+            return checked.error();
+    }
     const auto check = CheckCategoryName(db, catalogCode, name, categoryCode);
     if (!check)
         return check.error();
@@ -257,6 +319,12 @@ Result<CategoryEditCheck> StoreCategoryDetails(db::Database &db, int catalogCode
 
 Result<NameCheck> StoreCatalogueWizardRecord(db::Database &db, int catalogCode, const CatalogueWizardRecord &r)
 {
+    if (auto checked = checkCatalogueName(r.name); !checked)
+        return checked.error();
+    if (auto checked = checkCompany(r.company); !checked)
+        return checked.error();
+    if (auto checked = CheckWebSearchFields({r.htmlTitle, r.htmlDesc, r.htmlKeywords}); !checked)
+        return checked.error();
     const auto check = CheckCatalogueName(db, r.name, catalogCode);
     if (!check || check.value() != NameCheck::Ok)
         return check;
@@ -274,6 +342,10 @@ Result<NameCheck> StoreCatalogueWizardRecord(db::Database &db, int catalogCode, 
 Result<NameCheck> StoreCategoryWizardRecord(db::Database &db, int catalogCode, int categoryCode,
                                             const CategoryWizardRecord &r)
 {
+    if (auto checked = checkCategoryName(r.name); !checked)
+        return checked.error();
+    if (auto checked = CheckWebSearchFields({r.htmlTitle, r.htmlDesc, r.htmlKeywords}); !checked)
+        return checked.error();
     const auto check = CheckCategoryName(db, catalogCode, r.name, categoryCode);
     if (!check || check.value() != NameCheck::Ok)
         return check;

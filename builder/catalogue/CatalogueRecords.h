@@ -7,7 +7,11 @@
 // reading of the records (catalogue-db/CatalogueReads.h). Every query binds
 // its values; every multi-row change is one transaction. A store of a record
 // that is gone (deleted by another program while it was edited) fails with
-// db::ErrRecordDeleted, "Record is deleted.", and writes nothing.
+// db::ErrRecordDeleted, "Record is deleted.", and writes nothing. A name or
+// text that holds a NUL or is longer than its column (the lengths of
+// catalogue-db/TextColumns.h, the box's own) is refused with its error before
+// anything is written: the boxes hold the user to them, and the stores hold
+// every other caller.
 
 #include "catalogue-db/CatalogueReads.h"
 #include "platform/Result.h"
@@ -66,7 +70,8 @@ struct NewCategory {
 // Adds the CategoryMaster row with the twelve settings copied from the first
 // company default row; when the table is empty the factory row is added first.
 // One transaction. Gives the new Code. A protected category without a
-// password is refused with emptyProtectedPasswordText() as the error.
+// password is refused with emptyProtectedPasswordText() as the error; a
+// catalogue that is gone fails with db::ErrRecordDeleted.
 Result<int> CreateCategory(db::Database &db, const NewCategory &category);
 
 // Stores the fields trimmed after refusing an empty or duplicate name.

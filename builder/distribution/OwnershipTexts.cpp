@@ -1,6 +1,7 @@
 #include "builder/distribution/OwnershipTexts.h"
 
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -12,16 +13,17 @@ namespace {
 struct FieldOf {
     QString OwnershipTexts::*member;
     const char *field;
+    const char *what; // in the message that refuses it
 };
 
 // The six texts stored as typed, in the order of the dialog.
 const FieldOf kTextFields[] = {
-    {&OwnershipTexts::title1, "Title1"},
-    {&OwnershipTexts::title2, "Title2"},
-    {&OwnershipTexts::setupCompany, "SetupCompany"},
-    {&OwnershipTexts::pgName, "PGName"},
-    {&OwnershipTexts::pgItemName, "pgitemname"},
-    {&OwnershipTexts::installFolder, "InstallFolder"},
+    {&OwnershipTexts::title1, "Title1", "Company Title 1"},
+    {&OwnershipTexts::title2, "Title2", "Company Title 2"},
+    {&OwnershipTexts::setupCompany, "SetupCompany", "Viewer Setup Name"},
+    {&OwnershipTexts::pgName, "PGName", "Viewer Program Group Name"},
+    {&OwnershipTexts::pgItemName, "pgitemname", "Viewer Program Item Name"},
+    {&OwnershipTexts::installFolder, "InstallFolder", "Viewer Install Folder"},
 };
 
 const OwnershipName kNames[] = {OwnershipName::SetupCompany, OwnershipName::PGName, OwnershipName::PGItemName,
@@ -118,6 +120,12 @@ Result<OwnershipTexts> LoadOwnershipTexts(db::Recordset &rsCompany, const QStrin
 
 Result<OwnershipSave> SaveOwnershipTexts(db::Recordset &rsCompany, const OwnershipTexts &texts)
 {
+    for (const FieldOf &f : kTextFields) {
+        if (auto checked = catalogue::CheckStoredText(texts.*f.member, catalogue::kOwnershipTextLength,
+                                                      QString::fromLatin1(f.what));
+            !checked)
+            return checked.error();
+    }
     if (rsCompany.recordCount() > 0) {
         rsCompany.moveFirst();
         if (!rsCompany.edit())

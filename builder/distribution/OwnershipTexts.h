@@ -54,7 +54,8 @@ struct OwnershipSave {
 // The dialog's OK: edits the first row, or adds one when there is none; the
 // six texts as given, the logo path trimmed, and when that path is not empty
 // the file's bytes into Logo (an empty path leaves Logo as it was). An error
-// when the row could not be written.
+// when the row could not be written, and before anything is written when a
+// text holds a NUL or is longer than the boxes' 50 characters.
 Result<OwnershipSave> SaveOwnershipTexts(db::Recordset &rsCompany, const OwnershipTexts &texts);
 
 // The names that reach the setup lists and the saver's settings are plain

@@ -2,6 +2,7 @@
 
 #include "builder/distribution/OwnershipTexts.h"
 #include "builder/state/BuilderState.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -19,7 +20,7 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 14;
-constexpr int kMaxLength = 50;
+constexpr int kMaxLength = catalogue::kOwnershipTextLength;
 
 QLineEdit *textBox(const char *name)
 {

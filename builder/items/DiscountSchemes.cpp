@@ -30,6 +30,8 @@ const NamedList &discountSchemes()
         // so its current row stays where the item editor left it.
         QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Discount = ?"),
         {},
+        QStringLiteral("discount name"),
+        QStringLiteral("discount label"),
     };
     return list;
 }
@@ -52,7 +54,7 @@ Result<int> FindDiscountScheme(db::Database &db, const QString &name)
 Result<void> StoreDiscountLadder(db::Database &db, int code, const discount::LadderBoxes &boxes,
                                  bool displayAsPrice)
 {
-    const auto ladder = discount::StoredLadderOf(boxes);
+    const auto ladder = discount::StoredLadderOf(boxes, displayAsPrice);
     if (!ladder)
         return ladder.error();
     QStringList sets;

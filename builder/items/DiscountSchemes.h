@@ -7,7 +7,8 @@
 // (catalogue-db/OrderData.h); the ladder itself (its rule, its stored form,
 // its refusal of an empty step) is catalogue-db/DiscountLadder.h. Schemes
 // belong to no catalogue. Every query binds its values; a test and the write
-// it guards run in one transaction.
+// it guards run in one transaction. A name or label that holds a NUL or is
+// longer than its column is refused with its error (CheckOrderDataText).
 
 #include "builder/items/NameRules.h"
 #include "catalogue-db/DiscountLadder.h"
@@ -36,8 +37,9 @@ Result<int> FindDiscountScheme(db::Database &db, const QString &name);
 
 // Saves the five rows, as the ladder rule left the boxes, and the flag into
 // the scheme (discount::StoredLadderOf: "+" or the bound's number, every
-// value's number); nothing else of the row changes. A ladder with an empty
-// step is refused with discount::kErrEmptyLadderStep and its message, and
+// value's number); nothing else of the row changes. A ladder StoredLadderOf
+// refuses (a bound or value that is not a plain number, a value out of range
+// for the flag, an empty step) is refused with its error and message, and
 // nothing is written; a scheme that is gone fails with recordDeletedError().
 Result<void> StoreDiscountLadder(db::Database &db, int code, const discount::LadderBoxes &boxes,
                                  bool displayAsPrice);

@@ -32,6 +32,8 @@ Result<void> StoreHtmlSearchData(db::Recordset &rs, const catalogue::WebSearchFi
             rs.cancelUpdate();
         return error;
     };
+    if (auto checked = catalogue::CheckWebSearchFields(data); !checked)
+        return checked;
     if (!rs.hasCurrent())
         return Error{Error::kUnnumbered, QStringLiteral("No current record.")};
     if (!rs.edit())

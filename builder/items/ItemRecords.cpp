@@ -2,6 +2,7 @@
 
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/Thumbnails.h"
 #include "platform/FileErrors.h"
 #include "platform/imaging/PictureFiles.h"
@@ -146,6 +147,13 @@ Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QSt
     const auto price = PriceFromText(edit.price);
     if (!price)
         return priceNotNumberError(edit.price);
+    if (auto name = catalogue::CheckStoredText(edit.name.trimmed(), catalogue::kItemNameLength, QStringLiteral("item name"));
+        !name)
+        return name.error();
+    if (auto partNo = catalogue::CheckStoredText(edit.partNo.trimmed(), catalogue::kPartNoLength,
+                                                 QStringLiteral("item number"));
+        !partNo)
+        return partNo.error();
     ItemSavePlan plan;
     plan.price = *price;
     plan.priceText = edit.price.trimmed().isEmpty() ? QStringLiteral("0") : edit.price.trimmed();
@@ -308,12 +316,25 @@ Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit 
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
+    db::Transaction tx(db);
+    if (!tx.isActive())
+        return db.lastError();
+    // Another program may have deleted the category since it was chosen; the
+    // engine would refuse the row in its own words.
+    const auto category = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE Code = ?"), {categoryCode});
+    if (!category)
+        return db.lastError();
+    if (category->toInt() == 0)
+        return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
     if (!db.execute(QStringLiteral("INSERT INTO ItemMaster (%1) VALUES (%2)")
                         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                     values))
         return db.lastError();
+    const int code = int(db.lastInsertRowId());
+    if (!tx.commit())
+        return db.lastError();
     // Adding a row never refreshes the explorer's list; the second save does.
-    return ItemSaved{int(db.lastInsertRowId()), plan->priceText, plan->thumbnailSource, false, std::nullopt};
+    return ItemSaved{code, plan->priceText, plan->thumbnailSource, false, std::nullopt};
 }
 
 Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit, const QString &encodedPicturePath)

@@ -95,7 +95,9 @@ struct ItemSavePlan {
     QString thumbnailSource;
 };
 
-// The plan of one save; a price that is no number is refused.
+// The plan of one save; a price that is no number is refused, and so is a
+// name or item number that holds a NUL or is longer than its column
+// (catalogue-db/TextColumns.h).
 // `encodedPicturePath` is the editor's copy of the stored picture, which a
 // save of a stored picture leaves holding what Image holds.
 Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QString &encodedPicturePath);
@@ -129,15 +131,16 @@ struct ItemSaved {
 };
 
 // Adds a new row in the category with the edit's fields (the first save of
-// a new item). Nothing is written when the price is no number or the picture
-// cannot be re-encoded.
+// a new item). Nothing is written when the plan refuses the edit or the
+// picture cannot be re-encoded; a category that is gone (deleted by another
+// program) fails with db::ErrRecordDeleted, "Record is deleted.".
 Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit &edit,
                              const QString &encodedPicturePath);
 // Saves the edit into the row with this Code, making or emptying its
 // thumbnail in the same update. A stored picture whose file holds the bytes
 // the row stores already keeps them as they are, so saving an item whose
 // picture nobody changed never costs the picture a JPEG generation. Nothing
-// is written when the price is no number, the picture cannot be re-encoded
+// is written when the plan refuses the edit, the picture cannot be re-encoded
 // or the row is gone.
 Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit, const QString &encodedPicturePath);
 

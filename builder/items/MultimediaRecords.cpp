@@ -1,5 +1,6 @@
 #include "builder/items/MultimediaRecords.h"
 
+#include "catalogue-db/TextColumns.h"
 #include "platform/media/MediaTypes.h"
 #include "platform/db/Database.h"
 
@@ -39,6 +40,17 @@ Result<void> StoreMultimediaData(db::Recordset &rsItem, const catalogue::ClipFie
             rsItem.cancelUpdate();
         return error;
     };
+    for (const auto &[label, what] : {std::pair{&data.audioButtonLabel, QStringLiteral("audio button label")},
+                                      std::pair{&data.videoButtonLabel, QStringLiteral("video button label")}}) {
+        if (auto checked = catalogue::CheckStoredText(*label, catalogue::kClipButtonLabelLength, what); !checked)
+            return checked;
+    }
+    // A path is no name, but a NUL would cut it short all the same.
+    for (const auto &[path, what] : {std::pair{&data.audioFileName, QStringLiteral("audio file name")},
+                                     std::pair{&data.videoFileName, QStringLiteral("video file name")}}) {
+        if (auto checked = catalogue::CheckStoredText(*path, 0, what); !checked)
+            return checked;
+    }
     if (!rsItem.hasCurrent())
         return Error{Error::kUnnumbered, QStringLiteral("No current record.")};
     if (!rsItem.edit())

@@ -31,7 +31,9 @@ catalogue::ClipFields ReadMultimediaData(db::Recordset &rsItem);
 std::vector<std::pair<QString, QVariant>> MultimediaFieldValues(const catalogue::ClipFields &data);
 
 // Edits the current row, writes the eleven fields and updates it, in one
-// update. On failure the row is left as it was.
+// update. A button label longer than its column, or a label or file name
+// holding a NUL, is refused before anything is written
+// (catalogue-db/TextColumns.h). On failure the row is left as it was.
 Result<void> StoreMultimediaData(db::Recordset &rsItem, const catalogue::ClipFields &data);
 
 } // namespace kv::items

@@ -1,5 +1,7 @@
 #include "builder/items/NameRules.h"
 
+#include "catalogue-db/TextColumns.h"
+
 namespace kv::items {
 
 Result<bool> NameTaken(db::Database &db, const QString &sql, const QVariantList &params, const QString &name)
@@ -30,7 +32,21 @@ Error recordDeletedError()
     return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
 }
 
+Result<void> CheckOrderDataText(const QString &trimmed, const QString &what)
+{
+    return catalogue::CheckStoredText(trimmed, catalogue::kOrderDataNameLength, what);
+}
+
 namespace {
+
+// The name and the label as they are stored, each refused as
+// CheckOrderDataText refuses.
+Result<void> checkNameAndLabel(const NamedList &list, const QString &trimmedName, const QString &label)
+{
+    if (auto name = CheckOrderDataText(trimmedName, list.nameWhat); !name)
+        return name;
+    return CheckOrderDataText(label.trimmed(), list.labelWhat);
+}
 
 // The names of every row but the one bound (0 leaves none out).
 QString otherNamesSql(const NamedList &list)
@@ -43,6 +59,8 @@ QString otherNamesSql(const NamedList &list)
 Result<NameStore> CreateNamed(db::Database &db, const NamedList &list, const QString &name, const QString &label)
 {
     const QString trimmedName = name.trimmed();
+    if (auto text = checkNameAndLabel(list, trimmedName, label); !text)
+        return text.error();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();
@@ -71,6 +89,8 @@ Result<NameCheck> RenameNamed(db::Database &db, const NamedList &list, int code,
                               const QString &label)
 {
     const QString trimmedName = name.trimmed();
+    if (auto text = checkNameAndLabel(list, trimmedName, label); !text)
+        return text.error();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();

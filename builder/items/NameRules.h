@@ -61,16 +61,26 @@ struct NamedList {
     // DELETE statements, bound with the code, of the rows that go with a row
     // of the list; run before the row itself is deleted.
     QStringList deleteWith;
+    // What the user calls a name and a label ("set name"), in the messages
+    // that refuse one.
+    QString nameWhat;
+    QString labelWhat;
 };
+
+// The refusal of a name or label that holds a NUL or is longer than the
+// columns take (catalogue::kOrderDataNameLength); given trimmed, as stored.
+Result<void> CheckOrderDataText(const QString &trimmed, const QString &what);
 
 // Adds a row with its name and label trimmed. Refuses a name of blanks only
 // (Empty) and one another row holds (Duplicate, letter case ignored). Gives
-// the new code. The test and the insert run in one transaction.
+// the new code. The test and the insert run in one transaction. A name or
+// label CheckOrderDataText refuses is its error, and nothing is written.
 Result<NameStore> CreateNamed(db::Database &db, const NamedList &list, const QString &name, const QString &label);
 
 // Gives the row `code` a new name and label, trimmed, in one transaction; its
 // own name again, in any case, is accepted. Refuses as CreateNamed does and
-// writes nothing then; a row that is gone fails with recordDeletedError().
+// writes nothing then (a refused text is the error); a row that is gone fails
+// with recordDeletedError().
 Result<NameCheck> RenameNamed(db::Database &db, const NamedList &list, int code, const QString &name,
                               const QString &label);
 

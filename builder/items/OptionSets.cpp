@@ -27,6 +27,8 @@ const NamedList &optionSets()
         // file, whose item is gone, does not count as a use.
         QStringLiteral("SELECT COUNT(*) FROM SetUsed u JOIN ItemMaster i ON i.Code = u.ItemCode WHERE u.SetCode = ?"),
         {QStringLiteral("DELETE FROM SetUsed WHERE SetCode = ?"), QStringLiteral("DELETE FROM SetDetail WHERE SetCode = ?")},
+        QStringLiteral("set name"),
+        QStringLiteral("set label"),
     };
     return list;
 }
@@ -62,6 +64,8 @@ Result<DeleteCheck> DeleteOptionSet(db::Database &db, int code)
 Result<NameStore> AddSetElement(db::Database &db, int setCode, const QString &text)
 {
     const QString trimmed = text.trimmed();
+    if (auto checked = CheckOrderDataText(trimmed, QStringLiteral("set element")); !checked)
+        return checked.error();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();
@@ -86,6 +90,8 @@ Result<NameStore> AddSetElement(db::Database &db, int setCode, const QString &te
 Result<NameCheck> ModifySetElement(db::Database &db, int setCode, int elementId, const QString &text)
 {
     const QString trimmed = text.trimmed();
+    if (auto checked = CheckOrderDataText(trimmed, QStringLiteral("set element")); !checked)
+        return checked.error();
     db::Transaction tx(db);
     if (!tx.isActive())
         return db.lastError();

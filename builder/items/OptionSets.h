@@ -6,7 +6,9 @@
 // (catalogue-db/OrderData.h). Sets belong to no catalogue; an item offers a
 // set through a link row (SetUsed, builder/items/OrderInformation.h). Every
 // query binds its values; a test and the write it guards run in one
-// transaction.
+// transaction. A name, label or element that holds a NUL or is longer than
+// its column is refused with its error (CheckOrderDataText) before anything
+// is read or written.
 
 #include "builder/items/NameRules.h"
 #include "catalogue-db/OrderData.h"

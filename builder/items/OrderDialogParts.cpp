@@ -1,5 +1,7 @@
 #include "builder/items/OrderDialogParts.h"
 
+#include "platform/widgets/WidgetHelpers.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,10 +14,12 @@ class NumericKeyFilter : public QObject
 {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *box, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress)
             return false;
+        if (TypeCommaAsPoint(box, event))
+            return true;
         const QString typed = static_cast<QKeyEvent *>(event)->text();
         // Keys that type nothing (arrows, Enter, Esc, Backspace) pass.
         if (typed.isEmpty() || !typed.at(0).isPrint())

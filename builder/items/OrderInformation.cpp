@@ -26,11 +26,29 @@ Result<void> StoreOrderInformation(db::Database &db, int itemCode, const QString
     const auto shipping = ShippingFromText(shippingText);
     if (!shipping)
         return shippingNotNumberError(shippingText);
+    db::Transaction tx(db);
+    if (!tx.isActive())
+        return db.lastError();
+    // The list offered the scheme when it was read; another builder may have
+    // deleted it since, and the item would then name no scheme. An item that
+    // names a missing scheme already (an older file) keeps it: the wizard
+    // stores back what it read.
+    if (discountCode != 0) {
+        const auto found = db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM DiscountMaster WHERE DiscountCode = ?) "
+                                                    "+ (SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND Discount = ?)"),
+                                     {discountCode, itemCode, discountCode});
+        if (!found)
+            return db.lastError();
+        if (found->toInt() == 0)
+            return recordDeletedError();
+    }
     if (!db.execute(QStringLiteral("UPDATE ItemMaster SET Shipping = ?, Discount = ? WHERE Code = ?"),
                     {*shipping, discountCode, itemCode}))
         return db.lastError();
     if (db.changes() == 0)
         return recordDeletedError();
+    if (!tx.commit())
+        return db.lastError();
     return {};
 }
 

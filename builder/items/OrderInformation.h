@@ -30,7 +30,9 @@ Error shippingNotNumberError(const QString &text);
 
 // Stores the shipping cost and the scheme into the item's row. A shipping
 // text that is no number is refused and nothing is written; an item that is
-// gone fails with db::ErrRecordDeleted.
+// gone, or a scheme that is gone (deleted by another program since the list
+// was read) and that the item does not name already, fails with
+// db::ErrRecordDeleted, "Record is deleted.", and nothing is written.
 Result<void> StoreOrderInformation(db::Database &db, int itemCode, const QString &shippingText, int discountCode);
 
 // One entry of the dialog's discount list.

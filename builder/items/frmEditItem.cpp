@@ -11,6 +11,7 @@
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -36,9 +37,9 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 48;
-constexpr int kNameLength = 40;
-constexpr int kPartNoLength = 40;
-constexpr int kPriceLength = 15;
+constexpr int kNameLength = catalogue::kItemNameLength;
+constexpr int kPartNoLength = catalogue::kPartNoLength;
+constexpr int kPriceLength = catalogue::kNumberBoxLength;
 // The design's client area; without the search row the window ends above it.
 constexpr int kDesignWidth = 4980;
 constexpr int kDesignHeight = 7515;
@@ -65,7 +66,8 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
 }
 
 // The price box lets through digits, the decimal point and the keys that
-// type no character (Enter, Esc, Backspace, the arrows).
+// type no character (Enter, Esc, Backspace, the arrows); a comma has typed
+// the point before this is asked.
 bool priceKeyAllowed(const QKeyEvent *key)
 {
     const QString typed = key->text();
@@ -470,6 +472,8 @@ bool frmEditItem::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::FocusOut)
             cmdOK->setDefault(true);
     } else if (watched == txtPrice && event->type() == QEvent::KeyPress) {
+        if (TypeCommaAsPoint(watched, event))
+            return true;
         if (!priceKeyAllowed(static_cast<QKeyEvent *>(event)))
             return true;
     }

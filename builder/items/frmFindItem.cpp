@@ -2,6 +2,7 @@
 
 #include "builder/items/frmEditItem.h"
 #include "builder/state/BuilderState.h"
+#include "catalogue-db/ItemSearch.h"
 #include "catalogue-db/Numbers.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -37,6 +38,7 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
 
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setMaxLength(catalogue::kMaxSearchTextLength);
     lblFind = new QLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     lblFind->setFont(dialogFont());

@@ -3,6 +3,7 @@
 #include "builder/items/DiscountSchemes.h"
 #include "builder/items/OrderDialogParts.h"
 #include "catalogue-db/OrderData.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -26,8 +27,8 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 49;
-constexpr int kBoxLength = 15;
-constexpr int kNameLength = 25;
+constexpr int kBoxLength = catalogue::kNumberBoxLength;
+constexpr int kNameLength = catalogue::kOrderDataNameLength;
 const QColor kTan(226, 208, 164); // the window's background, &H00A4D0E2
 
 QLineEdit *makeBox(const QString &name)
@@ -270,7 +271,7 @@ void frmItemDiscounts::cmdOK_Click()
     updateDiscount();
     // Every edited ladder is checked before any is written.
     for (const auto &[code, edited] : m_edited) {
-        const auto ladder = discount::StoredLadderOf(edited.boxes);
+        const auto ladder = discount::StoredLadderOf(edited.boxes, edited.displayAsPrice);
         if (ladder)
             continue;
         if (comboDiscount->findData(code) >= 0 && code != m_shown)

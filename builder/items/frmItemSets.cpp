@@ -324,6 +324,12 @@ void frmItemSets::cmdAddSet_Click()
         const Result<void> linked = items::AddItemSetLink(m_db, m_itemCode, set->code);
         if (!linked) {
             showError(linked.error(), ui::Icon::Information, items::addSetTitle());
+            // A set deleted by another program leaves the list: it shows
+            // what can still be added.
+            if (linked.error().number == db::ErrRecordDeleted) {
+                isElement = false;
+                Activate();
+            }
             return;
         }
     }

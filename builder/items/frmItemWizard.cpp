@@ -8,6 +8,7 @@
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/OrderData.h"
 #include "catalogue-db/RtfText.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
@@ -40,8 +41,8 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 4443;
-constexpr int kNameLength = 40;
-constexpr int kNumberLength = 15;
+constexpr int kNameLength = catalogue::kItemNameLength;
+constexpr int kNumberLength = catalogue::kNumberBoxLength;
 
 QPlainTextEdit *multiLineBox(const char *name)
 {
@@ -52,7 +53,8 @@ QPlainTextEdit *multiLineBox(const char *name)
 }
 
 // The price and shipping boxes: digits and the decimal point only (keys that
-// type no character pass), right-aligned. What they let through may still be
+// type no character pass; a comma types the point, see eventFilter),
+// right-aligned. What they let through may still be
 // no number ("1.2.3", "."), which Finish refuses.
 QLineEdit *numberBox(const char *name)
 {
@@ -486,6 +488,9 @@ void frmItemWizard::done(int result)
 
 bool frmItemWizard::eventFilter(QObject *watched, QEvent *event)
 {
+    // The validator would drop a comma without a word.
+    if ((watched == txtPrice || watched == txtShipping) && TypeCommaAsPoint(watched, event))
+        return true;
     // Entering the name, item number, price or shipping box selects its text.
     if (event->type() == QEvent::FocusIn) {
         if (auto *box = qobject_cast<QLineEdit *>(watched))

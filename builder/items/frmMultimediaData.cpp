@@ -3,6 +3,7 @@
 #include "builder/items/MultimediaRecords.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -23,7 +24,7 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 483;
-constexpr int kButtonLabelLength = 40;
+constexpr int kButtonLabelLength = catalogue::kClipButtonLabelLength;
 
 QLineEdit *makeTextBox(const char *name, QWidget *parent)
 {

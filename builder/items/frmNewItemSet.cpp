@@ -2,6 +2,7 @@
 
 #include "builder/items/OptionSets.h"
 #include "builder/items/frmItemSets.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -20,7 +21,7 @@ namespace kv {
 namespace {
 
 // Names, labels and elements are typed with at most this many characters.
-constexpr int kSetTextLength = 25;
+constexpr int kSetTextLength = catalogue::kOrderDataNameLength;
 
 QLineEdit *textBox(const char *name)
 {

@@ -6,6 +6,8 @@
 #include "builder/items/frmItemSets.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/OrderData.h"
+#include "catalogue-db/TextColumns.h"
+#include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -27,7 +29,7 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 482;
-constexpr int kShippingLength = 15;
+constexpr int kShippingLength = catalogue::kNumberBoxLength;
 
 void showError(const Error &error)
 {
@@ -185,6 +187,13 @@ void frmOrderInformation::cmdOK_Click()
     const int discountCode = comboDiscount->currentData().toInt();
     const auto stored = items::StoreOrderInformation(*m_state.gDB, m_itemCode, shipping, discountCode);
     if (!stored) {
+        if (stored.error().number == db::ErrRecordDeleted) {
+            // The scheme (or the item) was deleted by another program: said
+            // plainly, and the list shows the schemes that are left.
+            ui::current().message(stored.error().description, ui::Icon::Information);
+            displayDiscounts();
+            return;
+        }
         showError(stored.error());
         return;
     }

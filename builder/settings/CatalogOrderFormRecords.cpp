@@ -77,8 +77,26 @@ bool FigureKeyPasses(FigureBox box, int key, Qt::KeyboardModifiers modifiers, co
     return c == QLatin1Char('-') && box == FigureBox::Rate;
 }
 
+Result<void> CheckFigureTexts(const catalogue::OrderFormFigureTexts &texts)
+{
+    for (const QString *figure : {&texts.otherRate, &texts.taxesRate, &texts.shipBaseAmount}) {
+        // The number is read up to its first character that is no digit, so
+        // a comma would drop the decimals without a word.
+        if (figure->contains(QLatin1Char(',')))
+            return Error{kErrFigureComma,
+                         QStringLiteral("The figure \"%1\" holds a comma. Please write its decimals after a "
+                                        "point, as in 16.50.")
+                             .arg(figure->trimmed())};
+    }
+    return {};
+}
+
 Result<void> StoreOrderFormFigures(db::Database &db, int catalogCode, const catalogue::OrderFormFigures &figures)
 {
+    if (auto title = catalogue::CheckStoredText(figures.title.trimmed(), catalogue::kOrderFormTitleLength,
+                                                QStringLiteral("order form title"));
+        !title)
+        return title;
     return updateRow(db, catalogCode,
                      QStringLiteral("OFTitle = ?, OFotherrate = ?, OFTaxesRate = ?, OFShippingBaseAmt = ?"),
                      {textValue(figures.title.trimmed()), figures.otherRate, figures.taxesRate, figures.shipBaseAmount});
@@ -98,6 +116,14 @@ Result<catalogue::AddressCheck> StoreOrderEmail(db::Database &db, int catalogCod
     const catalogue::OrderEmail email = StoredOrderEmail(typed);
     if (const AddressCheck check = catalogue::CheckOrderEmailAddress(email.address); check != AddressCheck::Ok)
         return check;
+    if (auto address = catalogue::CheckStoredText(email.address, catalogue::kOrderEmailAddressLength,
+                                                  QStringLiteral("order e-mail address"));
+        !address)
+        return address.error();
+    if (auto subject = catalogue::CheckStoredText(email.subject, catalogue::kOrderEmailSubjectLength,
+                                                  QStringLiteral("order e-mail subject"));
+        !subject)
+        return subject.error();
     const auto stored = updateRow(db, catalogCode, QStringLiteral("EmailAddress = ?, EmailSubject = ?, Emailtext = ?"),
                                   {textValue(email.address), textValue(email.subject), textValue(email.message)});
     if (!stored)

@@ -10,6 +10,7 @@
 // db::ErrRecordDeleted: nothing is written.
 
 #include "catalogue-db/OrderFormSettings.h"
+#include "catalogue-db/TextColumns.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
@@ -40,8 +41,8 @@ Result<T> ExistingCatalogue(Result<std::optional<T>> read)
 
 // ---- The order-form figures ---------------------------------------------
 
-constexpr int kOrderFormTitleLength = 40;
-constexpr int kFigureLength = 15;
+constexpr int kOrderFormTitleLength = catalogue::kOrderFormTitleLength;
+constexpr int kFigureLength = catalogue::kNumberBoxLength;
 
 // The two rate boxes take a minus sign; the amount box does not.
 enum class FigureBox { Rate, Amount };
@@ -52,14 +53,22 @@ enum class FigureBox { Rate, Amount };
 // nothing (arrows, Home, Delete) pass, since they enter no character.
 bool FigureKeyPasses(FigureBox box, int key, Qt::KeyboardModifiers modifiers, const QString &text);
 
+// Refuses a figure text that holds a comma (kErrFigureComma, with the
+// message): its number is read up to the first character that is no digit,
+// so "16,50" would store 16. The key filter types a comma as the point; a
+// pasted comma comes here.
+inline constexpr int kErrFigureComma = 3421; // the engine's number for a failed conversion
+Result<void> CheckFigureTexts(const catalogue::OrderFormFigureTexts &texts);
+
 // What OK stores: the figures the boxes give (catalogue::FiguresFromBoxes),
-// never Null; the title trimmed.
+// never Null; the title trimmed. A title that holds a NUL or is longer than
+// kOrderFormTitleLength is refused and nothing is written.
 Result<void> StoreOrderFormFigures(db::Database &db, int catalogCode, const catalogue::OrderFormFigures &figures);
 
 // ---- The order e-mail -----------------------------------------------------
 
-constexpr int kEmailAddressLength = 40;
-constexpr int kEmailSubjectLength = 40;
+constexpr int kEmailAddressLength = catalogue::kOrderEmailAddressLength;
+constexpr int kEmailSubjectLength = catalogue::kOrderEmailSubjectLength;
 
 // What OK stores: the three texts trimmed; the subject one line (HeaderLine).
 // The message is the mail's body and keeps its line breaks.
@@ -67,6 +76,8 @@ catalogue::OrderEmail StoredOrderEmail(const catalogue::OrderEmail &typed);
 
 // Refuses an address CheckOrderEmailAddress refuses (the check is the
 // outcome, nothing is written); otherwise stores StoredOrderEmail(typed).
+// An address or subject that holds a NUL or is longer than its box is the
+// error, and nothing is written.
 Result<catalogue::AddressCheck> StoreOrderEmail(db::Database &db, int catalogCode, const catalogue::OrderEmail &typed);
 
 // ---- The terms ------------------------------------------------------------

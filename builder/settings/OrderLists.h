@@ -20,15 +20,20 @@ namespace kv::settings {
 using catalogue::ChoiceTable;
 using catalogue::LabelTable;
 
-// The caption of row `id`, stored as given: not trimmed, not tested, the
-// empty text included. A row that is gone fails with ErrRecordDeleted.
+// The caption of row `id`, stored as given: not trimmed, the empty text
+// included; one that holds a NUL or is longer than the box's 25 characters
+// is refused (catalogue-db/TextColumns.h). A row that is gone fails with
+// ErrRecordDeleted.
 Result<void> RenameOrderLabel(db::Database &db, LabelTable table, int id, const QString &caption);
 
 // A choice's name is stored trimmed; equal names are allowed and told apart
 // by their IDs. A name of blanks only is refused before anything is written
 // (the dialog's button that would store it stays disabled).
 bool IsStorableChoiceName(const QString &name);
+// A name that holds a NUL or is longer than 25 characters, trimmed, is
+// refused by both stores below with its error, and nothing is written.
 // Adds a choice at the end of the catalogue's list; gives the new row's ID.
+// A catalogue that is gone fails with ErrRecordDeleted.
 Result<int> AddOrderChoice(db::Database &db, ChoiceTable table, int catalogCode, const QString &name);
 // False when row `id` is gone: nothing is written.
 Result<bool> RenameOrderChoice(db::Database &db, ChoiceTable table, int id, const QString &name);

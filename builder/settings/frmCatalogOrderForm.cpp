@@ -24,15 +24,18 @@ namespace {
 
 constexpr int kHelpTopic = 7;
 
-// Drops the keys a number box does not take (settings::FigureKeyPasses).
+// Drops the keys a number box does not take (settings::FigureKeyPasses); a
+// comma types the decimal point.
 class FigureKeyFilter : public QObject
 {
 public:
     FigureKeyFilter(settings::FigureBox box, QObject *parent) : QObject(parent), m_box(box) {}
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *box, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress)
             return false;
+        if (TypeCommaAsPoint(box, event))
+            return true;
         const auto *key = static_cast<QKeyEvent *>(event);
         return !settings::FigureKeyPasses(m_box, key->key(), key->modifiers(), key->text());
     }
@@ -181,8 +184,13 @@ int frmCatalogOrderForm::exec()
 
 void frmCatalogOrderForm::cmdOK_Click()
 {
-    const catalogue::OrderFormFigures figures = catalogue::FiguresFromBoxes(
-        {txtTitle->text(), txtOtherRate->text(), txtTaxesRate->text(), txtShipCostBaseAmount->text()});
+    const catalogue::OrderFormFigureTexts texts{txtTitle->text(), txtOtherRate->text(), txtTaxesRate->text(),
+                                                txtShipCostBaseAmount->text()};
+    if (const auto checked = settings::CheckFigureTexts(texts); !checked) {
+        ui::current().message(checked.error().description, ui::Icon::Exclamation);
+        return;
+    }
+    const catalogue::OrderFormFigures figures = catalogue::FiguresFromBoxes(texts);
     if (const auto stored = settings::StoreOrderFormFigures(m_db, m_catalogCode, figures); !stored) {
         // Nothing was written; the dialog stays open so the user can cancel.
         ReportOrderFormFailure(stored.error());

@@ -159,8 +159,10 @@ void frmColorSettings::LoadColorSwatches(const colours::ColourScheme &scheme)
 
 void frmColorSettings::swatchClick(int index)
 {
-    // Cancel, or any failure of the picker, leaves the swatch as it was.
-    if (const std::optional<quint32> rgb = ui::current().chooseColour(QString()))
+    // The picker opens on the swatch's colour, so a small change starts from
+    // it. Cancel, or any failure of the picker, leaves the swatch as it was.
+    const quint32 current = quint32(colours::ColourOfValue(m_values[size_t(index)]).rgb() & 0xFFFFFF);
+    if (const std::optional<quint32> rgb = ui::current().chooseColour(QString(), current))
         setSwatch(index, colours::ValueOfColour(QColor::fromRgb(*rgb)));
 }
 

@@ -1,5 +1,6 @@
 #include "builder/settings/frmCustomLabel.h"
 
+#include "catalogue-db/TextColumns.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -17,7 +18,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kCaptionLength = 25;
+constexpr int kCaptionLength = catalogue::kOrderCaptionLength;
 
 int helpTopic(bool isWeb)
 {

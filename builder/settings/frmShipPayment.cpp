@@ -1,5 +1,6 @@
 #include "builder/settings/frmShipPayment.h"
 
+#include "catalogue-db/TextColumns.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -17,7 +18,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kNameLength = 25;
+constexpr int kNameLength = catalogue::kOrderChoiceLength;
 
 int helpTopic(bool isShip)
 {
@@ -178,6 +179,11 @@ frmAddPaymentShip::frmAddPaymentShip(frmShipPayment &list, bool isNew_, QWidget 
     setMinimumWidth(pixelsOfTwips(4200));
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
+    // The buttons were made first, so without this Tab would reach them
+    // before the name.
+    setTabOrder(txtMethod, cmdCreate);
+    setTabOrder(cmdCreate, cmdCancel);
+
     connect(txtMethod, &QLineEdit::textChanged, this,
             [this](const QString &text) { cmdCreate->setEnabled(settings::IsStorableChoiceName(text)); });
     connect(cmdCreate, &QPushButton::clicked, this, &frmAddPaymentShip::cmdCreate_Click);
@@ -233,6 +239,10 @@ void frmAddPaymentShip::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     centreWhenShown(this, event);
+    // Typing goes into the name: with Create disabled the focus would
+    // otherwise land on Cancel, which the first blank typed would press.
+    if (!event->spontaneous())
+        txtMethod->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kv

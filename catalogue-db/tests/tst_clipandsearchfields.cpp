@@ -1,4 +1,5 @@
 #include "catalogue-db/ClipFields.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/WebSearchFields.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"
@@ -11,6 +12,8 @@
 
 using namespace kv;
 using catalogue::SearchFieldsOf;
+
+Q_DECLARE_METATYPE(kv::catalogue::WebSearchFields)
 
 Q_DECLARE_METATYPE(SearchFieldsOf)
 
@@ -28,6 +31,8 @@ private slots:
     void searchFieldsOfEachTable_data();
     void searchFieldsOfEachTable();
     void failedReadsAreErrors();
+    void searchFieldsHeldToTheirColumns_data();
+    void searchFieldsHeldToTheirColumns();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -137,6 +142,38 @@ void TestClipAndSearchFields::failedReadsAreErrors()
                             catalogue::ReadWebSearchFields(*bare, SearchFieldsOf::Item, 1).error()};
     for (const Error &e : errors)
         QVERIFY(e);
+}
+
+void TestClipAndSearchFields::searchFieldsHeldToTheirColumns_data()
+{
+    QTest::addColumn<catalogue::WebSearchFields>("fields");
+    QTest::addColumn<int>("error"); // 0: accepted
+    QTest::addColumn<QString>("names");
+    const QString title(40, u't');
+    const QString words(255, u'w');
+    const QString nul = QStringLiteral("a") + QChar(u'\0');
+    using F = catalogue::WebSearchFields;
+    QTest::newRow("each at its length") << F{title, words, words} << 0 << QString();
+    QTest::newRow("blanks around are not counted") << F{QStringLiteral("  ") + title + QStringLiteral(" "), words, words}
+                                                   << 0 << QString();
+    QTest::newRow("title of 41") << F{title + QLatin1Char('t'), {}, {}} << int(catalogue::kErrTextTooLong)
+                                 << QStringLiteral("page title");
+    QTest::newRow("description of 256") << F{{}, words + QLatin1Char('w'), {}} << int(catalogue::kErrTextTooLong)
+                                        << QStringLiteral("page description");
+    QTest::newRow("keywords of 10 MB") << F{{}, {}, QString(10 << 20, u'w')} << int(catalogue::kErrTextTooLong)
+                                       << QStringLiteral("page keywords");
+    QTest::newRow("a NUL in the keywords") << F{{}, {}, nul} << int(catalogue::kErrTextHasNul)
+                                           << QStringLiteral("page keywords");
+}
+
+void TestClipAndSearchFields::searchFieldsHeldToTheirColumns()
+{
+    QFETCH(catalogue::WebSearchFields, fields);
+    QFETCH(int, error);
+    QFETCH(QString, names);
+    const auto checked = catalogue::CheckWebSearchFields(fields);
+    QCOMPARE(checked.error().number, error);
+    QVERIFY2(checked.error().description.contains(names), qPrintable(checked.error().description));
 }
 
 QTEST_GUILESS_MAIN(TestClipAndSearchFields)

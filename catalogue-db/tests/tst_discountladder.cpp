@@ -9,6 +9,7 @@ using discount::StoredLadder;
 
 Q_DECLARE_METATYPE(LadderBoxes)
 Q_DECLARE_METATYPE(StoredLadder)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
@@ -99,6 +100,11 @@ private slots:
     void ladderRule();
     void storedForm_data();
     void storedForm();
+    void notPlainOrOutOfRangeRefused_data();
+    void notPlainOrOutOfRangeRefused();
+    void unitPricesAboveHundredStored();
+    void plainNumber_data();
+    void plainNumber();
     void emptyStepRefused_data();
     void emptyStepRefused();
     void showStoredLadder_data();
@@ -129,6 +135,37 @@ void TestDiscountLadder::leadingNumber()
     QFETCH(QString, text);
     QFETCH(double, number);
     QCOMPARE(ReadLeadingNumber(text), number);
+}
+
+void TestDiscountLadder::plainNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("number");
+    const std::optional<double> none;
+    QTest::newRow("whole") << QStringLiteral("12") << std::optional<double>(12);
+    QTest::newRow("blanks around") << QStringLiteral(" 12.5 ") << std::optional<double>(12.5);
+    QTest::newRow("point first") << QStringLiteral(".5") << std::optional<double>(0.5);
+    QTest::newRow("trailing point") << QStringLiteral("5.") << std::optional<double>(5);
+    QTest::newRow("empty") << QString() << none;
+    QTest::newRow("lone point") << QStringLiteral(".") << none;
+    QTest::newRow("two points") << QStringLiteral("1.2.3") << none;
+    QTest::newRow("minus") << QStringLiteral("-3") << none;
+    QTest::newRow("plus") << QStringLiteral("+3") << none;
+    QTest::newRow("exponent") << QStringLiteral("1e5") << none;
+    QTest::newRow("comma") << QStringLiteral("16,50") << none;
+    QTest::newRow("not a number") << QStringLiteral("NaN") << none;
+    QTest::newRow("infinity") << QStringLiteral("inf") << none;
+    QTest::newRow("trailing letters") << QStringLiteral("12abc") << none;
+    QTest::newRow("blank inside") << QStringLiteral("1 2") << none;
+    QTest::newRow("other digits") << QStringLiteral("\u0661\u0662") << none;
+    QTest::newRow("too many digits") << QString(400, QLatin1Char('9')) << none;
+}
+
+void TestDiscountLadder::plainNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, number);
+    QCOMPARE(ReadPlainNumber(text), number);
 }
 
 void TestDiscountLadder::plainDecimal_data()
@@ -219,10 +256,21 @@ void TestDiscountLadder::storedForm_data()
         << discount::ApplyLadderRule(
                boxesOf({"10", "20", "", "40", "50"}, "EEEEE", {"5", "10", "15", "20", "25"}))
         << storedOf({"10", "20", "+", "0", "0"}, {5, 10, 15, 20, 25});
+    // A second point ("1.2.3") is refused now: see notPlainOrOutOfRangeRefused.
     QTest::newRow("numbers as read")
         << discount::ApplyLadderRule(
-               boxesOf({"1.2.3", "5.", "+", "", ""}, "EEEDD", {"12.5", "3.4.5", "", ".", ""}))
+               boxesOf({"1.2", "5.", "+", "", ""}, "EEEDD", {"12.5", "3.4", "", ".", ""}))
         << storedOf({"1.2", "5", "+", "0", "0"}, {12.5, 3.4, 0, 0, 0});
+    QTest::newRow("a step of one quantity")
+        << discount::ApplyLadderRule(boxesOf({"10", "11", "+", "", ""}, "EEEDD", {"5", "10", "15", "", ""}))
+        << storedOf({"10", "11", "+", "0", "0"}, {5, 10, 15, 0, 0});
+    QTest::newRow("the bounds of a percentage")
+        << discount::ApplyLadderRule(boxesOf({"10", "+", "", "", ""}, "EEDDD", {"0", "100", "", "", ""}))
+        << storedOf({"10", "+", "0", "0", "0"}, {0, 100, 0, 0, 0});
+    QTest::newRow("a value no step uses that would be refused stores 0")
+        << discount::ApplyLadderRule(
+               boxesOf({"10", "", "30", "40", "50"}, "EEEEE", {"5", "10", "150", "1e5", "20"}))
+        << storedOf({"10", "+", "0", "0", "0"}, {5, 10, 0, 0, 20});
     QTest::newRow("five numbers")
         << discount::ApplyLadderRule(
                boxesOf({"10", "20", "30", "40", "50"}, "EEEEE", {"1", "2", "3", "4", "5"}))
@@ -233,9 +281,73 @@ void TestDiscountLadder::storedForm()
 {
     QFETCH(LadderBoxes, boxes);
     QFETCH(StoredLadder, stored);
-    const auto result = discount::StoredLadderOf(boxes);
+    const auto result = discount::StoredLadderOf(boxes, false);
     QVERIFY2(result.ok(), qPrintable(result.error().description));
     QCOMPARE(result.value(), stored);
+}
+
+void TestDiscountLadder::notPlainOrOutOfRangeRefused_data()
+{
+    QTest::addColumn<LadderBoxes>("boxes");
+    QTest::addColumn<bool>("displayAsPrice");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("names"); // the row and the text, in the message
+
+    const int notNumber = discount::kErrLadderNotNumber;
+    const int outOfRange = discount::kErrLadderValueOutOfRange;
+    const auto ladder = [](std::initializer_list<const char *> to, std::initializer_list<const char *> values) {
+        return discount::ApplyLadderRule(boxesOf(to, "EEEEE", values));
+    };
+    QTest::newRow("a bound with an exponent") << ladder({"1e5", "+"}, {"5", "10"}) << false << notNumber
+                                              << QStringLiteral("row 1, \"1e5\"");
+    QTest::newRow("a bound past the largest number")
+        << ladder({"1e309", "+"}, {"5", "10"}) << false << notNumber << QStringLiteral("row 1, \"1e309\"");
+    QTest::newRow("a bound of two points") << ladder({"1.2.3", "+"}, {"5", "10"}) << false << notNumber
+                                           << QStringLiteral("row 1, \"1.2.3\"");
+    QTest::newRow("a bound that is no number") << ladder({"NaN", "+"}, {"5", "10"}) << false << notNumber
+                                               << QStringLiteral("row 1, \"NaN\"");
+    QTest::newRow("a bound with a comma") << ladder({"10", "20,5", "+"}, {"5", "10"}) << false << notNumber
+                                          << QStringLiteral("row 2, \"20,5\"");
+    QTest::newRow("a value that is no number") << ladder({"10", "+"}, {"NaN", "10"}) << false << notNumber
+                                               << QStringLiteral("row 1, \"NaN\"");
+    QTest::newRow("a value with an exponent") << ladder({"10", "+"}, {"5", "1e2"}) << true << notNumber
+                                              << QStringLiteral("row 2, \"1e2\"");
+    QTest::newRow("a value with a comma") << ladder({"+"}, {"16,50"}) << true << notNumber
+                                          << QStringLiteral("row 1, \"16,50\"");
+    QTest::newRow("a negative percentage") << ladder({"10", "+"}, {"-5", "10"}) << false << outOfRange
+                                           << QStringLiteral("row 1, -5");
+    QTest::newRow("a percentage above 100") << ladder({"10", "+"}, {"5", "150"}) << false << outOfRange
+                                            << QStringLiteral("row 2, 150");
+    QTest::newRow("a negative price") << ladder({"10", "+"}, {"12", "-0.5"}) << true << outOfRange
+                                      << QStringLiteral("row 2, -0.5");
+}
+
+void TestDiscountLadder::notPlainOrOutOfRangeRefused()
+{
+    QFETCH(LadderBoxes, boxes);
+    QFETCH(bool, displayAsPrice);
+    QFETCH(int, error);
+    QFETCH(QString, names);
+    const auto result = discount::StoredLadderOf(boxes, displayAsPrice);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().number, error);
+    const QString message = result.error().description;
+    QVERIFY2(message.contains(names), qPrintable(message));
+    // A bound asks for a number or "+", a value for its range.
+    if (message.startsWith(QStringLiteral("The upper quantity")))
+        QVERIFY2(message.contains(QStringLiteral("or \"+\" to end the discount")), qPrintable(message));
+    else
+        QVERIFY2(message.contains(displayAsPrice ? QStringLiteral("price of 0 or more")
+                                                 : QStringLiteral("percentage from 0 to 100")),
+                 qPrintable(message));
+}
+
+void TestDiscountLadder::unitPricesAboveHundredStored()
+{
+    const auto result = discount::StoredLadderOf(
+        discount::ApplyLadderRule(boxesOf({"10", "+", "", "", ""}, "EEDDD", {"150", "99.5", "", "", ""})), true);
+    QVERIFY2(result.ok(), qPrintable(result.error().description));
+    QCOMPARE(result.value(), storedOf({"10", "+", "0", "0", "0"}, {150, 99.5, 0, 0, 0}));
 }
 
 void TestDiscountLadder::emptyStepRefused_data()
@@ -263,7 +375,7 @@ void TestDiscountLadder::emptyStepRefused()
     QFETCH(int, row);
     QFETCH(QString, needed);
     QCOMPARE(discount::EmptyStep(boxes), std::optional<int>(row));
-    const auto result = discount::StoredLadderOf(boxes);
+    const auto result = discount::StoredLadderOf(boxes, false);
     QVERIFY(!result.ok());
     QCOMPARE(result.error().number, discount::kErrEmptyLadderStep);
     const QString message = result.error().description;

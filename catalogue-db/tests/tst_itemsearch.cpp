@@ -285,6 +285,31 @@ private slots:
         QCOMPARE(state.query.display, buildItemQuery(QStringLiteral("zzz"), ItemSearchFields{}).display);
     }
 
+    // A search text is held to a sane length before the engine sees it: a
+    // 10 MB pattern took seconds and hundreds of megabytes.
+    void overlongTextRefused()
+    {
+        const QString longest = QStringLiteral("chair") + QString(kMaxSearchTextLength - 5, u'%');
+        QVERIFY(CheckSearchText(longest));
+        QVERIFY(countItemMatches(*m_db, buildItemQuery(longest, ItemSearchFields{})));
+        for (const QString &text : {QString(longest + QLatin1Char('%')), QString(10 << 20, u'a')}) {
+            QVERIFY(!CheckSearchText(text));
+            const ItemQuery query = buildItemQuery(text, ItemSearchFields{});
+            const auto counted = countItemMatches(*m_db, query);
+            QVERIFY(!counted);
+            QCOMPARE(counted.error().number, kErrSearchTextTooLong);
+            QVERIFY2(counted.error().description.contains(QStringLiteral("at most %1 characters").arg(kMaxSearchTextLength)),
+                     qPrintable(counted.error().description));
+            auto rs = m_db->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
+            QVERIFY(rs);
+            ItemSearchState state;
+            const auto started = startItemSearch(*m_db, *rs, query, state);
+            QVERIFY(!started);
+            QCOMPARE(started.error().number, kErrSearchTextTooLong);
+            QCOMPARE(state.hitCount, qint64(0));
+        }
+    }
+
     // More matches than a 16-bit counter holds.
     void countsPast32767()
     {

@@ -136,6 +136,12 @@ void TestOrderFormSettings::addressCheck_data()
     QTest::newRow("single quote") << t("o'brien@example.com") << AddressCheck::Quote;
     QTest::newRow("question mark") << t("orders@example.com?subject=x") << AddressCheck::QuestionMark;
     QTest::newRow("ampersand") << t("orders@example.com&cc=x@y.z") << AddressCheck::Ampersand;
+    QTest::newRow("hash in the domain") << t("orders@example.com#top") << AddressCheck::Hash;
+    QTest::newRow("hash in the name") << t("or#ders@example.com") << AddressCheck::Hash;
+    QTest::newRow("slash in the domain") << t("orders@example.com/shop") << AddressCheck::Slash;
+    QTest::newRow("slash in the name") << t("sales/orders@example.com") << AddressCheck::Slash;
+    QTest::newRow("mailto prefix") << t("mailto:orders@example.com") << AddressCheck::MailtoPrefix;
+    QTest::newRow("mailto prefix in capitals") << t(" MAILTO:orders@example.com") << AddressCheck::MailtoPrefix;
     QTest::newRow("leading dash") << t("-oProxyCommand=x@y.z") << AddressCheck::LeadingDash;
     QTest::newRow("leading dash after blanks") << t("  --help@example.com") << AddressCheck::LeadingDash;
     QTest::newRow("comma list") << t("a@example.com,b@example.com") << AddressCheck::SeveralAddresses;

@@ -40,7 +40,10 @@ public:
     {
         return m_host().chooseFolder(caption, folder);
     }
-    std::optional<quint32> chooseColour(const QString &caption) override { return m_host().chooseColour(caption); }
+    std::optional<quint32> chooseColour(const QString &caption, quint32 initial) override
+    {
+        return m_host().chooseColour(caption, initial);
+    }
     std::unique_ptr<ui::Progress> startProgress(const QString &label, int maximum, bool cancellable) override
     {
         return m_host().startProgress(label, maximum, cancellable);

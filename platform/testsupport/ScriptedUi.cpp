@@ -97,8 +97,9 @@ void ScriptedUi::pickColour(std::optional<quint32> rgb)
     m_colours.push_back(rgb);
 }
 
-std::optional<quint32> ScriptedUi::chooseColour(const QString &caption)
+std::optional<quint32> ScriptedUi::chooseColour(const QString &caption, quint32 initial)
 {
+    colourPickerStarts << initial;
     if (m_colours.empty()) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected colour picker: ") + caption), __FILE__, __LINE__);
         return std::nullopt;

@@ -41,7 +41,7 @@ public:
     QString saveFile(const QString &caption, const QString &folder, const QString &fileName,
                      const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &folder) override;
-    std::optional<quint32> chooseColour(const QString &caption) override;
+    std::optional<quint32> chooseColour(const QString &caption, quint32 initial) override;
     std::unique_ptr<ui::Progress> startProgress(const QString &label, int maximum, bool cancellable) override;
     void setBusy(bool busy) override;
     void endProgram(int exitCode) override;
@@ -52,6 +52,7 @@ public:
     bool ended = false;
     int exitCode = 0;
     int progressSteps = 0;
+    QList<quint32> colourPickerStarts; // the colour each picker opened on, 0xRRGGBB, in order
     bool cancelProgressAt = false; // progress reports cancel once set
     bool unanswered() const { return !m_answers.empty() || !m_paths.empty() || !m_colours.empty(); }
 

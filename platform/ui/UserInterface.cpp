@@ -21,7 +21,7 @@ public:
     QString openFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &, const QString &) override { return {}; }
-    std::optional<quint32> chooseColour(const QString &) override { return std::nullopt; }
+    std::optional<quint32> chooseColour(const QString &, quint32) override { return std::nullopt; }
     std::unique_ptr<Progress> startProgress(const QString &, int, bool) override { return std::make_unique<NullProgress>(); }
     void setBusy(bool) override {}
     void endProgram(int) override {}

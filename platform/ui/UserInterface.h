@@ -40,9 +40,9 @@ public:
     virtual QString saveFile(const QString &caption, const QString &folder, const QString &fileName,
                              const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &folder) = 0;
-    // A colour picker that is not preset: the chosen colour as 0xRRGGBB, or
-    // nullopt when the user cancelled.
-    virtual std::optional<quint32> chooseColour(const QString &caption) = 0;
+    // A colour picker that opens on `initial` (0xRRGGBB): the chosen colour
+    // as 0xRRGGBB, or nullopt when the user cancelled.
+    virtual std::optional<quint32> chooseColour(const QString &caption, quint32 initial) = 0;
     // Shows progress until the returned object is destroyed; while it lives the
     // window keeps handling events whenever the value changes.
     virtual std::unique_ptr<Progress> startProgress(const QString &label, int maximum, bool cancellable) = 0;

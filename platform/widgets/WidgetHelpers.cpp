@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -108,6 +109,17 @@ void CentreOnScreen(QWidget *window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+bool TypeCommaAsPoint(QObject *box, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->text() != QLatin1String(","))
+        return false;
+    auto *line = qobject_cast<QLineEdit *>(box);
+    if (!line || line->isReadOnly())
+        return false;
+    line->insert(QStringLiteral("."));
+    return true;
 }
 
 } // namespace kv

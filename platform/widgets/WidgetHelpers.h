@@ -1,5 +1,7 @@
 #pragma once
 
+class QEvent;
+class QObject;
 class QWidget;
 
 namespace kv {
@@ -19,5 +21,14 @@ void SetHelpContext(QWidget *window, int topic);
 // Opens a help topic page from the help folder beside the program. When the
 // page is missing or no program can show it, the user is told, with its path.
 bool ShowHelpTopic(int topic);
+
+// The decimal comma of a number box. Many keyboards and locales type "," as
+// the decimal point, and the boxes store numbers with the point: a key press
+// that types "," into a line edit types "." there instead, as that key would
+// (over the selection, within the box's length and validator). True when the
+// event was such a key and has been handled; an event filter then drops it.
+// Without this the boxes' key filters dropped the comma, and "16,50" became
+// 1650.
+bool TypeCommaAsPoint(QObject *box, QEvent *event);
 
 } // namespace kv

@@ -155,9 +155,9 @@ QString WidgetsUserInterface::chooseFolder(const QString &caption, const QString
     return QFileDialog::getExistingDirectory(m_parent, caption, folder);
 }
 
-std::optional<quint32> WidgetsUserInterface::chooseColour(const QString &caption)
+std::optional<quint32> WidgetsUserInterface::chooseColour(const QString &caption, quint32 initial)
 {
-    const QColor chosen = QColorDialog::getColor(QColor(Qt::white), m_parent, caption);
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgb(QRgb(initial & 0xFFFFFF)), m_parent, caption);
     if (!chosen.isValid())
         return std::nullopt;
     return quint32(chosen.rgb() & 0xFFFFFF);

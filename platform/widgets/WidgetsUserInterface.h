@@ -23,7 +23,7 @@ public:
     QString saveFile(const QString &caption, const QString &folder, const QString &fileName,
                      const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &folder) override;
-    std::optional<quint32> chooseColour(const QString &caption) override;
+    std::optional<quint32> chooseColour(const QString &caption, quint32 initial) override;
     std::unique_ptr<Progress> startProgress(const QString &label, int maximum, bool cancellable) override;
     void setBusy(bool busy) override;
     void endProgram(int exitCode) override;

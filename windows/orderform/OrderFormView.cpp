@@ -275,6 +275,8 @@ bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
         // A shortcut types no character of its own; the preview takes none (no paste either).
         if (shortcut && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
             return true;
+        if (TypeCommaAsPoint(watched, event))
+            return true;
         if (!PreviewKeyPasses(key->key(), key->text()))
             return true;
     }

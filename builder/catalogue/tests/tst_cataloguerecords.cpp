@@ -2,6 +2,7 @@
 #include "catalogue-db/CategoryPassword.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/Schema.h"
+#include "catalogue-db/TextColumns.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,10 @@ private slots:
     void wizardRecords();
     void storeOfRowDeletedElsewhere_data();
     void storeOfRowDeletedElsewhere();
+    void longOrNulTextsStoreNothing_data();
+    void longOrNulTextsStoreNothing();
+    void newRowsRefusedOverLongOrNulNames();
+    void categoryInACatalogueDeletedElsewhere();
     void listsAndDeletes();
 
 private:
@@ -508,6 +513,116 @@ void TestCatalogueRecords::storeOfRowDeletedElsewhere()
     QCOMPARE(field("CatalogMaster", "catalogname", other).toString(), QStringLiteral("Beta"));
     QCOMPARE(field("CategoryMaster", "CategoryName", otherCategory).toString(), QStringLiteral("L"));
     QCOMPARE(second->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Code = ?").arg(table), {deleted})->toInt(), 0);
+}
+
+void TestCatalogueRecords::longOrNulTextsStoreNothing_data()
+{
+    QTest::addColumn<int>("store");
+    QTest::addColumn<QString>("text"); // every field of the store
+    QTest::addColumn<int>("error");    // 0: stored
+    QTest::addColumn<QString>("says");
+
+    const struct {
+        const char *name;
+        Store store;
+        bool hasTelephone;
+    } stores[] = {{"company of a catalogue", Store::CatalogueCompany, true},
+                  {"catalogue details", Store::CatalogueDetails, false},
+                  {"category details", Store::CategoryDetails, false},
+                  {"catalogue wizard", Store::CatalogueWizard, true},
+                  {"category wizard", Store::CategoryWizard, false}};
+    const int tooLong = kErrTextTooLong;
+    for (const auto &st : stores) {
+        const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s: %s", st.name, what); };
+        row("20 characters") << int(st.store) << QString(20, u'w') << 0 << QString();
+        // A telephone or fax number takes 20; names take 40.
+        if (st.hasTelephone)
+            row("21 characters") << int(st.store) << QString(21, u'w') << tooLong
+                                 << QStringLiteral("telephone number may hold at most 20");
+        else
+            row("40 characters") << int(st.store) << QString(40, u'w') << 0 << QString();
+        row("41 characters") << int(st.store) << QString(41, u'w') << tooLong << QStringLiteral("at most");
+        row("10 MB") << int(st.store) << QString(10 << 20, u'w') << tooLong << QStringLiteral("at most");
+        row("a NUL") << int(st.store) << QStringLiteral("Alp") + QChar(u'\0') + QStringLiteral("ha")
+                     << int(kErrTextHasNul) << QStringLiteral("NUL");
+    }
+}
+
+void TestCatalogueRecords::longOrNulTextsStoreNothing()
+{
+    QFETCH(int, store);
+    QFETCH(QString, text);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("Alpha"));
+    const int category = test::addCategory(*m_db, catalog, QStringLiteral("K"));
+    QVERIFY(catalog && category);
+    const auto snapshot = [&] {
+        return QVariantList{field("CatalogMaster", "catalogname", catalog), field("CatalogMaster", "compname", catalog),
+                            field("CatalogMaster", "telephone", catalog), field("CategoryMaster", "CategoryName", category),
+                            field("CategoryMaster", "HTMLPageTitle", category)};
+    };
+    const QVariantList before = snapshot();
+    const Error refused = runStore(*m_db, Store(store), catalog, category, text);
+    QCOMPARE(refused.number, error);
+    QVERIFY2(refused.description.contains(says), qPrintable(refused.description));
+    if (error != 0)
+        QCOMPARE(snapshot(), before);
+    else
+        QVERIFY(snapshot() != before);
+}
+
+void TestCatalogueRecords::newRowsRefusedOverLongOrNulNames()
+{
+    const int catalogues = count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster"));
+    NewCatalogue catalogue;
+    catalogue.name = QString(41, u'c');
+    QCOMPARE(CreateCatalogue(*m_db, catalogue).error().number, kErrTextTooLong);
+    catalogue.name = QStringLiteral("Al") + QChar(u'\0');
+    QCOMPARE(CreateCatalogue(*m_db, catalogue).error().number, kErrTextHasNul);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), catalogues);
+    catalogue.name = QString(40, u'c');
+    const auto made = CreateCatalogue(*m_db, catalogue);
+    QVERIFY2(made, qPrintable(made.error().description));
+
+    NewCategory category;
+    category.catalogCode = made.value();
+    category.name = QString(41, u'k');
+    QCOMPARE(CreateCategory(*m_db, category).error().number, kErrTextTooLong);
+    category.name = QStringLiteral("Shoes");
+    category.isProtected = true;
+    category.password = QString(11, u'p');
+    const auto longPassword = CreateCategory(*m_db, category);
+    QCOMPARE(longPassword.error().number, kErrTextTooLong);
+    QVERIFY2(longPassword.error().description.contains(QStringLiteral("password may hold at most 10")),
+             qPrintable(longPassword.error().description));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 0);
+    category.password = QString(10, u'p');
+    QVERIFY(CreateCategory(*m_db, category));
+
+    // A new password given in the editor is held to the same length.
+    const int code = count(QStringLiteral("SELECT MAX(Code) FROM CategoryMaster"));
+    const QVariant stored = field("CategoryMaster", "Password", code);
+    CategoryEdit edit{QStringLiteral("Shoes"), {}, {}, {true, stored.toString(), QString(11, u'q')}};
+    QCOMPARE(StoreCategoryDetails(*m_db, made.value(), code, edit).error().number, kErrTextTooLong);
+    QCOMPARE(field("CategoryMaster", "Password", code), stored);
+}
+
+void TestCatalogueRecords::categoryInACatalogueDeletedElsewhere()
+{
+    const int catalog = test::addCatalog(*m_db, QStringLiteral("Alpha"));
+    auto second = test::openKeyed(m_dir->path() + QStringLiteral("/main.mdb"));
+    QVERIFY(second);
+    QVERIFY(second->execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {catalog}));
+    NewCategory category;
+    category.catalogCode = catalog;
+    category.name = QStringLiteral("Shoes");
+    const auto made = CreateCategory(*m_db, category);
+    QVERIFY(!made);
+    // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
+    QCOMPARE(made.error().number, int(db::ErrRecordDeleted));
+    QCOMPARE(made.error().description, QStringLiteral("Record is deleted."));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 0);
 }
 
 void TestCatalogueRecords::listsAndDeletes()

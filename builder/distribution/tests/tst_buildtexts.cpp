@@ -1,5 +1,6 @@
 #include "builder/distribution/OwnershipTexts.h"
 #include "builder/distribution/SaverSettings.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"
 
@@ -59,6 +60,8 @@ private slots:
     void okEditsFirstRowOnly();
     void emptyLogoPathKeepsStoredLogo();
     void unreadableLogoStillStoresRow();
+    void longOrNulTextStoresNothing_data();
+    void longOrNulTextStoresNothing();
 
 private:
     std::unique_ptr<db::Recordset> company();
@@ -382,6 +385,43 @@ void TestBuildTexts::unreadableLogoStillStoresRow()
     QVERIFY(saved->logoError->description.contains(QStringLiteral("gone.jpg")));
     QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), texts.logoImage);
     QCOMPARE(field(QStringLiteral("SELECT Logo FROM CompanyDefault")).toByteArray(), QByteArray("old logo"));
+}
+
+void TestBuildTexts::longOrNulTextStoresNothing_data()
+{
+    QTest::addColumn<int>("which"); // 0 Title1 ... 5 InstallFolder
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("error"); // 0: stored
+    const QString fifty(50, u'n');
+    const QString nul = QStringLiteral("Ac") + QChar(u'\0') + QStringLiteral("me");
+    QTest::newRow("title 1 of 50") << 0 << fifty << 0;
+    QTest::newRow("title 1 of 51") << 0 << fifty + QLatin1Char('n') << int(catalogue::kErrTextTooLong);
+    QTest::newRow("title 2 with a NUL") << 1 << nul << int(catalogue::kErrTextHasNul);
+    QTest::newRow("setup name of 10 MB") << 2 << QString(10 << 20, u'n') << int(catalogue::kErrTextTooLong);
+    QTest::newRow("install folder of 51") << 5 << fifty + QLatin1Char('n') << int(catalogue::kErrTextTooLong);
+}
+
+void TestBuildTexts::longOrNulTextStoresNothing()
+{
+    QFETCH(int, which);
+    QFETCH(QString, text);
+    QFETCH(int, error);
+    QVERIFY(m_db->execute(QStringLiteral("INSERT INTO CompanyDefault (Title1, Title2, SetupCompany, InstallFolder) "
+                                         "VALUES ('Old', 'Old', 'Old', 'Old')")));
+    build::OwnershipTexts texts = build::defaultOwnershipTexts();
+    QString *fields[] = {&texts.title1, &texts.title2, &texts.setupCompany,
+                         &texts.pgName, &texts.pgItemName, &texts.installFolder};
+    *fields[which] = text;
+    auto rs = company();
+    const auto saved = build::SaveOwnershipTexts(*rs, texts);
+    QCOMPARE(saved.error().number, error);
+    const QString columns[] = {QStringLiteral("Title1"), QStringLiteral("Title2"), QStringLiteral("SetupCompany"),
+                               QStringLiteral("PGName"), QStringLiteral("pgitemname"), QStringLiteral("InstallFolder")};
+    const QVariant stored = field(QStringLiteral("SELECT %1 FROM CompanyDefault").arg(columns[which]));
+    if (error)
+        QCOMPARE(stored.toString(), which == 3 || which == 4 ? QString() : QStringLiteral("Old"));
+    else
+        QCOMPARE(stored.toString(), text);
 }
 
 QTEST_GUILESS_MAIN(TestBuildTexts)

@@ -62,6 +62,8 @@ private slots:
     void priceThatIsNoNumberIsRefused_data();
     void priceThatIsNoNumberIsRefused();
     void rowGoneIsRefused();
+    void newItemInACategoryGoneIsRefused();
+    void typedDecimalCommaIsStoredAsThePoint();
     void noRowAtLoadLeavesBoxesEmptyAndWritesNothing();
     void storedPictureCopyLivesInThePrivateFolder();
     void pictureShowsAtEveryOpening();
@@ -306,6 +308,45 @@ void TestItemEditor::rowGoneIsRefused()
     QCOMPARE(field(m_shade, QStringLiteral("ItemName")).toString(), QStringLiteral("Shade"));
 }
 
+void TestItemEditor::newItemInACategoryGoneIsRefused()
+{
+    frmEditItem &e = editor();
+    e.isNew = true;
+    QList<QVariantList> afterDelete;
+    runEditor(e, [&](frmEditItem *w) {
+        // Another builder deletes the category while the editor is open.
+        const auto other = test::openKeyed(db().path());
+        QVERIFY(other);
+        QVERIFY(other->execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {m_category}));
+        afterDelete = allRows();
+        w->txtName->setText(QStringLiteral("Lantern"));
+        w->cmdOK->click();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isNew);
+        w->cmdCancel->click();
+    });
+    QVERIFY(afterDelete.isEmpty());
+    QCOMPARE(allRows(), afterDelete);
+}
+
+void TestItemEditor::typedDecimalCommaIsStoredAsThePoint()
+{
+    m_state->gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    const int result = runEditor(e, [&](frmEditItem *w) {
+        w->txtPrice->selectAll();
+        QTest::keyClicks(w->txtPrice, QStringLiteral("16,50"));
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("16.50"));
+        w->cmdOK->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(field(m_lamp, QStringLiteral("Price")).toDouble(), 16.5);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
 void TestItemEditor::noRowAtLoadLeavesBoxesEmptyAndWritesNothing()
 {
     const auto before = allRows();
@@ -420,10 +461,11 @@ void TestItemEditor::priceBoxTakesDigitsAndPoint()
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
         w->txtPrice->clear();
+        // The comma types the decimal point; the other keys are dropped.
         QTest::keyClicks(w->txtPrice, QStringLiteral("1a2,-3.5 x"));
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("123.5"));
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("12.3.5"));
         QTest::keyClick(w->txtPrice, Qt::Key_Backspace);
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("123."));
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("12.3."));
         // At most 15 characters.
         w->txtPrice->clear();
         QTest::keyClicks(w->txtPrice, QStringLiteral("12345678901234567890"));
@@ -637,6 +679,9 @@ void TestItemEditor::noSearchOptionIsRefused()
 void TestItemEditor::noItemsFoundKeepsTheText()
 {
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
+    // A pasted megabyte is cut to the longest search text.
+    find.txtFind->setText(QString(1 << 20, u's'));
+    QCOMPARE(find.txtFind->text().size(), catalogue::kMaxSearchTextLength);
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
         find.txtFind->setText(QStringLiteral("sofa"));
         find.cmdSearch->click();

@@ -1,4 +1,5 @@
 #include "builder/items/ItemRecords.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
@@ -80,6 +81,9 @@ private slots:
     void priceNotNumberSavesNothing();
     void unreadableStoredPictureSavesNothing();
     void deletedRowIsRefused();
+    void categoryDeletedByAnotherProgramIsRefused();
+    void longOrNulNameSavesNothing_data();
+    void longOrNulNameSavesNothing();
 
 private:
     QVariant field(int code, const QString &name);
@@ -537,6 +541,72 @@ void TestItemRecords::deletedRowIsRefused()
     QVERIFY(!saved);
     QCOMPARE(saved.error().number, int(db::ErrRecordDeleted));
     QCOMPARE(saved.error().description, QStringLiteral("Record is deleted."));
+    QCOMPARE(allRows(), before);
+}
+
+void TestItemRecords::categoryDeletedByAnotherProgramIsRefused()
+{
+    const auto other = test::openKeyed(m_db->path());
+    QVERIFY(other);
+    QVERIFY(other->execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {m_category}));
+    const QList<QVariantList> before = allRows();
+
+    const auto added = items::InsertItem(*m_db, m_category, editOf(ImageOption::None, QString()), copyPath());
+    QVERIFY(!added);
+    // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
+    QCOMPARE(added.error().number, int(db::ErrRecordDeleted));
+    QCOMPARE(added.error().description, QStringLiteral("Record is deleted."));
+    QCOMPARE(allRows(), before);
+}
+
+void TestItemRecords::longOrNulNameSavesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("partNo");
+    QTest::addColumn<int>("error"); // 0: stored
+    QTest::addColumn<QString>("says");
+
+    const QString forty(40, QLatin1Char('n'));
+    QTest::newRow("40 characters each") << forty << forty << 0 << QString();
+    QTest::newRow("blanks around are no part of it") << QStringLiteral("  %1 ").arg(forty) << forty << 0 << QString();
+    QTest::newRow("a name of 41") << forty + QLatin1Char('n') << QString() << catalogue::kErrTextTooLong
+                                  << QStringLiteral("item name may hold at most 40 characters; this one has 41");
+    QTest::newRow("a name of 10 MB") << QString(10 << 20, QLatin1Char('n')) << QString() << catalogue::kErrTextTooLong
+                                     << QStringLiteral("item name may hold at most 40");
+    QTest::newRow("an item number of 41") << QString() << forty + QLatin1Char('n') << catalogue::kErrTextTooLong
+                                          << QStringLiteral("item number may hold at most 40");
+    QTest::newRow("a NUL in the name") << QStringLiteral("Lamp") + QChar(u'\0') + QStringLiteral("shade") << QString()
+                                       << catalogue::kErrTextHasNul << QStringLiteral("item name holds a NUL");
+    QTest::newRow("a NUL in the item number") << QStringLiteral("Lamp") << QStringLiteral("L-") + QChar(u'\0')
+                                              << catalogue::kErrTextHasNul
+                                              << QStringLiteral("item number holds a NUL");
+}
+
+void TestItemRecords::longOrNulNameSavesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, partNo);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+
+    ItemEdit edit = editOf(ImageOption::None, QString());
+    edit.name = name;
+    edit.partNo = partNo;
+    if (error == 0) {
+        const auto saved = items::SaveItem(*m_db, m_item, edit, copyPath());
+        QVERIFY2(saved, qPrintable(saved.error().description));
+        QCOMPARE(field(m_item, QStringLiteral("ItemName")).toString(), name.trimmed());
+        QCOMPARE(field(m_item, QStringLiteral("PartNo")).toString(), partNo.trimmed());
+        return;
+    }
+    const QList<QVariantList> before = allRows();
+    const auto saved = items::SaveItem(*m_db, m_item, edit, copyPath());
+    QVERIFY(!saved);
+    QCOMPARE(saved.error().number, error);
+    QVERIFY2(saved.error().description.contains(says), qPrintable(saved.error().description));
+    const auto added = items::InsertItem(*m_db, m_category, edit, copyPath());
+    QVERIFY(!added);
+    QCOMPARE(added.error().number, error);
     QCOMPARE(allRows(), before);
 }
 

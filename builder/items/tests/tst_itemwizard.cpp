@@ -41,6 +41,7 @@ private slots:
     void backAndReloadDropsUnsavedEdits();
     void numbersAtFinish_data();
     void numbersAtFinish();
+    void typedDecimalCommaIsThePoint();
     void cancelWritesNothing();
     void emptyCategoryThenNewItem();
     void itemWithEmptyNameCannotBeLoaded();
@@ -303,6 +304,25 @@ void TestItemWizard::numbersAtFinish()
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(allRows(), before);
     }
+}
+
+void TestItemWizard::typedDecimalCommaIsThePoint()
+{
+    const int result = runWizard([&](frmItemWizard *w) {
+        selectItem(w, QStringLiteral("Lamp"));
+        next(w);
+        for (QLineEdit *box : {w->txtPrice, w->txtShipping}) {
+            box->clear();
+            QTest::keyClicks(box, QStringLiteral("16,50"));
+            QCOMPARE(box->text(), QStringLiteral("16.50"));
+        }
+        nextTo(w, 4);
+        w->cmdFinish->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(field(m_lamp, QStringLiteral("Price")).toDouble(), 16.5);
+    QCOMPARE(field(m_lamp, QStringLiteral("Shipping")).toDouble(), 16.5);
 }
 
 void TestItemWizard::cancelWritesNothing()

@@ -43,6 +43,7 @@ private slots:
     void storedDiscountShown_data();
     void storedDiscountShown();
     void cancelStoresNothing();
+    void schemeDeletedMeanwhileIsRefused();
     void numberBoxesTakeDigitsAndPointOnly();
     void setLinksRemovedAtOnce();
     void removeSetEnabling();
@@ -55,6 +56,7 @@ private slots:
     void ladderRuleWhenBoundLeft_data();
     void ladderRuleWhenBoundLeft();
     void emptyStepRefusedOnOk();
+    void ladderNotANumberOrOutOfRangeRefusedOnOk();
     void nothingSavedWithoutOk();
     void renameKeepsUnsavedRows();
     void deleteScheme();
@@ -229,6 +231,31 @@ void TestOrderDialogs::cancelStoresNothing()
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), 0);
 }
 
+void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
+{
+    const int bulk = makeScheme(QStringLiteral("Bulk"));
+    const int trade = makeScheme(QStringLiteral("Trade"));
+    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
+                                  {trade, m_item}));
+    frmOrderInformation dialog(*m_state, m_item);
+    dialog.comboDiscount->setCurrentIndex(dialog.comboDiscount->findData(bulk));
+    dialog.txtShippingPriceBaseCost->setText(QStringLiteral("9"));
+    // Another builder on the same file deletes the scheme the list still offers.
+    const auto other = test::openKeyed(m_state->gDB->path());
+    QVERIFY(other);
+    QCOMPARE(items::DeleteDiscountScheme(*other, bulk).value(), items::DeleteCheck::Deleted);
+    dialog.cmdOK->click();
+
+    QCOMPARE(dialog.result(), 0); // still open
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
+    // Nothing written; the list shows what is left, on the item's scheme.
+    QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), trade);
+    QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 3.0);
+    QCOMPARE(dialog.comboDiscount->findData(bulk), -1);
+    QCOMPARE(dialog.comboDiscount->currentData().toInt(), trade);
+}
+
 void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
 {
     makeScheme(QStringLiteral("Bulk"));
@@ -236,9 +263,13 @@ void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
     frmItemDiscounts schemes(*m_state->gDB);
     for (QLineEdit *box : {order.txtShippingPriceBaseCost, schemes.txtTo[0], schemes.txtDiscount[0]}) {
         box->clear();
+        // The comma types the decimal point; the other keys are dropped.
         QTest::keyClicks(box, QStringLiteral("1a,2.5-+ 3"));
         QTest::keyClick(box, Qt::Key_Backspace);
-        QCOMPARE(box->text(), QStringLiteral("12.5"));
+        QCOMPARE(box->text(), QStringLiteral("1.2.5"));
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("16,50"));
+        QCOMPARE(box->text(), QStringLiteral("16.50"));
     }
     QCOMPARE(order.txtShippingPriceBaseCost->maxLength(), 15);
     QCOMPARE(schemes.txtTo[0]->maxLength(), 15);
@@ -481,6 +512,34 @@ void TestOrderDialogs::emptyStepRefusedOnOk()
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT To1 FROM DiscountMaster WHERE DiscountCode = ?"), {bulk}).toString(),
              QStringLiteral("20"));
+}
+
+void TestOrderDialogs::ladderNotANumberOrOutOfRangeRefusedOnOk()
+{
+    const int bulk = makeScheme(QStringLiteral("Bulk"));
+    frmItemDiscounts w(*m_state->gDB);
+    // A pasted exponent reads as its leading 1 in the boxes, but is not stored.
+    leaveBound(w, 0, QStringLiteral("1e5"));
+    w.txtDiscount[0]->setText(QStringLiteral("5"));
+    w.cmdOK->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(m_ui->messages[0].text.contains(QStringLiteral("\"1e5\", is not a number")),
+             qPrintable(m_ui->messages[0].text));
+    QCOMPARE(w.result(), int(QDialog::Rejected)); // stays open
+    // A percentage above 100.
+    leaveBound(w, 0, QStringLiteral("10"));
+    w.txtDiscount[1]->setText(QStringLiteral("150"));
+    w.cmdOK->click();
+    QCOMPARE(m_ui->messages.size(), 2);
+    QVERIFY2(m_ui->messages[1].text.contains(QStringLiteral("percentage from 0 to 100")),
+             qPrintable(m_ui->messages[1].text));
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(field(QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?"), {bulk}).isNull());
+    // As a unit price 150 is stored.
+    w.chkDisplayAsPrice->setChecked(true);
+    w.cmdOK->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(field(QStringLiteral("SELECT Disc1 FROM DiscountMaster WHERE DiscountCode = ?"), {bulk}).toDouble(), 150.0);
 }
 
 void TestOrderDialogs::nothingSavedWithoutOk()

@@ -3,6 +3,7 @@
 #include "builder/items/OptionSets.h"
 #include "builder/items/OrderInformation.h"
 #include "catalogue-db/OrderData.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"
 
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace kv;
 using items::DeleteCheck;
@@ -46,6 +49,40 @@ Result<NameCheck> rename(Kind kind, db::Database &db, int setCode, int code, con
         return items::ModifySetElement(db, setCode, code, name);
     }
     return Error{Error::kUnnumbered, QStringLiteral("unknown kind")};
+}
+
+// Creates or renames a row with this label (elements have none), giving the
+// error number (0 when stored) and the refusal's text.
+std::pair<int, QString> storeLabelled(Kind kind, db::Database &db, int setCode, int code, const QString &name,
+                                      const QString &label)
+{
+    Result<NameCheck> result = NameCheck::Ok;
+    switch (kind) {
+    case Kind::Discount:
+        result = code ? items::RenameDiscountScheme(db, code, name, label)
+                      : [&]() -> Result<NameCheck> {
+                            const auto made = items::CreateDiscountScheme(db, name, label);
+                            return made ? Result<NameCheck>(made->check) : Result<NameCheck>(made.error());
+                        }();
+        break;
+    case Kind::Set:
+        result = code ? items::ModifyOptionSet(db, code, name, label)
+                      : [&]() -> Result<NameCheck> {
+                            const auto made = items::CreateOptionSet(db, name, label);
+                            return made ? Result<NameCheck>(made->check) : Result<NameCheck>(made.error());
+                        }();
+        break;
+    case Kind::Element:
+        result = code ? items::ModifySetElement(db, setCode, code, name)
+                      : [&]() -> Result<NameCheck> {
+                            const auto made = items::AddSetElement(db, setCode, name);
+                            return made ? Result<NameCheck>(made->check) : Result<NameCheck>(made.error());
+                        }();
+        break;
+    }
+    if (!result)
+        return {result.error().number, result.error().description};
+    return {result.value() == NameCheck::Ok ? 0 : -1, QString()};
 }
 
 // The names as the table holds them, in order.
@@ -104,6 +141,8 @@ private slots:
     void renameOfRowGone_data();
     void renameOfRowGone();
     void codesNeverReused();
+    void longOrNulTextsRefused_data();
+    void longOrNulTextsRefused();
     void sameElementInTwoSets();
 
     void discountInUseRefused();
@@ -122,6 +161,8 @@ private slots:
     void discountChoices();
     void itemSetLinks();
     void linkToSetGoneRefused();
+    void choicesDeletedByAnotherProgramRefused();
+    void itemNamingAGoneSchemeKeepsIt();
 
 private:
     QTemporaryDir m_templateDir;
@@ -281,6 +322,73 @@ void TestOrderRecords::renameOfRowGone()
     QVERIFY(!result);
     QCOMPARE(result.error().number, int(db::ErrRecordDeleted));
     QCOMPARE(storedNames(kind, *m_db, m_set), before);
+}
+
+void TestOrderRecords::longOrNulTextsRefused_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("isRename");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("error"); // 0: stored
+    QTest::addColumn<QString>("says");
+
+    const int tooLong = catalogue::kErrTextTooLong;
+    const int nul = catalogue::kErrTextHasNul;
+    const QString label = QStringLiteral("label");
+    const struct {
+        const char *name;
+        Kind kind;
+    } kinds[] = {{"discount", Kind::Discount}, {"set", Kind::Set}, {"element", Kind::Element}};
+    for (const auto &k : kinds) {
+        for (const bool isRename : {false, true}) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::addRow("%s %s: %s", k.name, isRename ? "rename" : "create", what);
+            };
+            row("25 characters") << k.kind << isRename << QString(25, QLatin1Char('z')) << label << 0 << QString();
+            row("26 characters") << k.kind << isRename << QString(26, QLatin1Char('z')) << label << tooLong
+                                 << QStringLiteral("at most 25 characters");
+            row("10 MB") << k.kind << isRename << QString(10 << 20, QLatin1Char('z')) << label << tooLong
+                         << QStringLiteral("at most 25 characters");
+            row("blanks around count not") << k.kind << isRename << QStringLiteral("  %1  ").arg(QString(25, u'z'))
+                                           << label << 0 << QString();
+            row("a NUL") << k.kind << isRename << QStringLiteral("Green") + QChar(u'\0') + QStringLiteral("Blue")
+                         << label << nul << QStringLiteral("NUL");
+            if (k.kind != Kind::Element) {
+                row("label of 26") << k.kind << isRename << QStringLiteral("Green") << QString(26, QLatin1Char('y'))
+                                   << tooLong << QStringLiteral("label may hold at most 25");
+                row("label with a NUL") << k.kind << isRename << QStringLiteral("Green")
+                                        << QStringLiteral("a") + QChar(u'\0') << nul << QStringLiteral("label");
+            }
+        }
+    }
+}
+
+void TestOrderRecords::longOrNulTextsRefused()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, isRename);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+
+    const auto red = create(kind, *m_db, m_set, QStringLiteral("Red"));
+    QVERIFY(red && red->stored());
+    QStringList expected = storedNames(kind, *m_db, m_set);
+    const auto [number, description] = storeLabelled(kind, *m_db, m_set, isRename ? red->code : 0, name, label);
+    QCOMPARE(number, error);
+    QVERIFY2(description.contains(says), qPrintable(description));
+    if (error == 0) {
+        if (isRename)
+            expected.removeAll(QStringLiteral("Red"));
+        expected << name.trimmed();
+        std::sort(expected.begin(), expected.end());
+    }
+    QStringList names = storedNames(kind, *m_db, m_set);
+    if (error == 0)
+        std::sort(names.begin(), names.end());
+    QCOMPARE(names, expected);
 }
 
 void TestOrderRecords::codesNeverReused()
@@ -576,6 +684,51 @@ void TestOrderRecords::linkToSetGoneRefused()
     QVERIFY(!noItem);
     QCOMPARE(noItem.error().number, int(db::ErrRecordDeleted));
     QCOMPARE(count(*m_db, QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 0);
+}
+
+void TestOrderRecords::choicesDeletedByAnotherProgramRefused()
+{
+    // A second builder on the same file deletes what this one's lists still offer.
+    const auto other = test::openKeyed(m_db->path());
+    QVERIFY(other);
+    const auto scheme = items::CreateDiscountScheme(*m_db, QStringLiteral("Bulk"), QStringLiteral("Bulk"));
+    QVERIFY(scheme && scheme->stored());
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 7, Discount = 0 WHERE Code = ?"), {m_item}));
+    QCOMPARE(items::DeleteDiscountScheme(*other, scheme->code).value(), DeleteCheck::Deleted);
+    QCOMPARE(items::DeleteOptionSet(*other, m_set).value(), DeleteCheck::Deleted);
+
+    const auto stored = items::StoreOrderInformation(*m_db, m_item, QStringLiteral("5"), scheme->code);
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, int(db::ErrRecordDeleted));
+    QCOMPARE(stored.error().description, QStringLiteral("Record is deleted."));
+    // Neither field was written.
+    QCOMPARE(catalogue::ReadOrderInformation(*m_db, m_item).value()->discountCode, 0);
+    QCOMPARE(field(*m_db, QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 7.0);
+
+    const auto linked = items::AddItemSetLink(*m_db, m_item, m_set);
+    QVERIFY(!linked);
+    QCOMPARE(linked.error().number, int(db::ErrRecordDeleted));
+    QCOMPARE(linked.error().description, QStringLiteral("Record is deleted."));
+    QCOMPARE(count(*m_db, QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 0);
+
+    // "[None]" is always there to choose.
+    QVERIFY(items::StoreOrderInformation(*m_db, m_item, QStringLiteral("5"), 0));
+    QCOMPARE(field(*m_db, QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 5.0);
+}
+
+void TestOrderRecords::itemNamingAGoneSchemeKeepsIt()
+{
+    // An older file's item may name a scheme that is gone; storing what was
+    // read (the item wizard's Finish) keeps it, and changes the shipping.
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 7, Discount = 999 WHERE Code = ?"), {m_item}));
+    QVERIFY(items::StoreOrderInformation(*m_db, m_item, QStringLiteral("3"), 999));
+    QCOMPARE(catalogue::ReadOrderInformation(*m_db, m_item).value()->discountCode, 999);
+    QCOMPARE(field(*m_db, QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 3.0);
+    // Another item may not be pointed at it.
+    const auto other = items::StoreOrderInformation(*m_db, m_other, QStringLiteral("3"), 999);
+    QVERIFY(!other);
+    QCOMPARE(other.error().number, int(db::ErrRecordDeleted));
+    QCOMPARE(catalogue::ReadOrderInformation(*m_db, m_other).value()->discountCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestOrderRecords)

@@ -52,6 +52,7 @@ private slots:
     void figuresLoadAndStoreOnOk();
     void cancelAndEscStoreNothing();
     void numberBoxesFilterTypedKeys();
+    void commaIsTheDecimalPointOrRefused();
     void enterInABoxDoesNotClose();
     void titleTakesFortyCharacters();
     void hookButtonsDisabledUntilSet();
@@ -202,8 +203,9 @@ void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
     show(dialog);
     for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
         box->clear();
+    // The comma types the decimal point; the other keys are dropped.
     QTest::keyClicks(dialog.txtOtherRate, QStringLiteral("-1a2,5.5 %"));
-    QCOMPARE(dialog.txtOtherRate->text(), QStringLiteral("-125.5"));
+    QCOMPARE(dialog.txtOtherRate->text(), QStringLiteral("-12.5.5"));
     QTest::keyClicks(dialog.txtTaxesRate, QStringLiteral("-8"));
     QCOMPARE(dialog.txtTaxesRate->text(), QStringLiteral("-8"));
     QTest::keyClicks(dialog.txtShipCostBaseAmount, QStringLiteral("-4.x5"));
@@ -220,6 +222,33 @@ void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
     QCOMPARE(dialog.txtTitle->text(), QStringLiteral("Order-Form 2!"));
     for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
         QCOMPARE(box->maxLength(), 15);
+}
+
+void TestCatalogOrderForm::commaIsTheDecimalPointOrRefused()
+{
+    frmCatalogOrderForm dialog(db(), m_garden);
+    show(dialog);
+    // Typed, it is the decimal point.
+    for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount}) {
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("16,50"));
+        QCOMPARE(box->text(), QStringLiteral("16.50"));
+    }
+    // Pasted, it is refused: the number would stop at it.
+    dialog.txtTaxesRate->setText(QStringLiteral("7,25"));
+    dialog.cmdOK->click();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(m_ui->messages[0].text.contains(QStringLiteral("\"7,25\" holds a comma")),
+             qPrintable(m_ui->messages[0].text));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(field(t("OFTaxesRate"), m_garden).toDouble(), 0.0);
+    QCOMPARE(field(t("OFotherrate"), m_garden).toDouble(), 0.0);
+    dialog.txtTaxesRate->setText(QStringLiteral("7.25"));
+    dialog.cmdOK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(field(t("OFotherrate"), m_garden).toDouble(), 16.5);
+    QCOMPARE(field(t("OFTaxesRate"), m_garden).toDouble(), 7.25);
+    QCOMPARE(field(t("OFShippingBaseAmt"), m_garden).toDouble(), 16.5);
 }
 
 void TestCatalogOrderForm::enterInABoxDoesNotClose()

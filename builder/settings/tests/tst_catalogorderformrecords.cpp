@@ -1,4 +1,5 @@
 #include "builder/settings/CatalogOrderFormRecords.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"
 
@@ -21,6 +22,7 @@ QString t(const char *text)
 } // namespace
 
 Q_DECLARE_METATYPE(FigureBox)
+Q_DECLARE_METATYPE(AddressCheck)
 
 // Storing a catalogue's order-form figures, order e-mail and terms in its
 // CatalogMaster row, and the number boxes' key filter.
@@ -39,6 +41,11 @@ private slots:
 
     void emailStoredTrimmedWithTheMessagesLines();
     void refusedAddressWritesNothing();
+    void addressBreakingTheWebLinkWritesNothing_data();
+    void addressBreakingTheWebLinkWritesNothing();
+    void longOrNulTextsWriteNothing();
+    void figureWithACommaRefused_data();
+    void figureWithACommaRefused();
 
     void termsStoredTrimmedNeverNull();
 
@@ -182,6 +189,92 @@ void TestCatalogOrderFormRecords::refusedAddressWritesNothing()
     QCOMPARE(stored.value(), AddressCheck::QuestionMark);
     QCOMPARE(field(QStringLiteral("EmailAddress"), m_garden).toString(), QStringLiteral("old@example.com"));
     QCOMPARE(field(QStringLiteral("EmailSubject"), m_garden).toString(), QStringLiteral("Old"));
+}
+
+void TestCatalogOrderFormRecords::addressBreakingTheWebLinkWritesNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<AddressCheck>("check");
+    QTest::newRow("hash") << t("orders@example.com#x") << AddressCheck::Hash;
+    QTest::newRow("slash") << t("orders@example.com/x") << AddressCheck::Slash;
+    QTest::newRow("mailto") << t("mailto:orders@example.com") << AddressCheck::MailtoPrefix;
+}
+
+void TestCatalogOrderFormRecords::addressBreakingTheWebLinkWritesNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(AddressCheck, check);
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = 'old@example.com', "
+                                         "EmailSubject = 'Old' WHERE Code = ?"),
+                          {m_garden}));
+    const auto stored = settings::StoreOrderEmail(*m_db, m_garden, {address, QStringLiteral("New"), QString()});
+    QVERIFY(stored);
+    QCOMPARE(stored.value(), check);
+    QVERIFY(!catalogue::addressCheckText(check).isEmpty());
+    QCOMPARE(field(QStringLiteral("EmailAddress"), m_garden).toString(), QStringLiteral("old@example.com"));
+    QCOMPARE(field(QStringLiteral("EmailSubject"), m_garden).toString(), QStringLiteral("Old"));
+}
+
+void TestCatalogOrderFormRecords::longOrNulTextsWriteNothing()
+{
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET OFTitle = 'Old', EmailAddress = 'old@example.com', "
+                                         "EmailSubject = 'Old' WHERE Code = ?"),
+                          {m_garden}));
+    const QString forty(40, u't');
+    const QString nul = QStringLiteral("Ti") + QChar(u'\0') + QStringLiteral("tle");
+    const struct {
+        QString title;
+        int error;
+    } titles[] = {{forty + QLatin1Char('t'), catalogue::kErrTextTooLong},
+                  {QString(10 << 20, u't'), catalogue::kErrTextTooLong},
+                  {nul, catalogue::kErrTextHasNul}};
+    for (const auto &title : titles) {
+        const auto stored = settings::StoreOrderFormFigures(*m_db, m_garden, {title.title, 1, 2, 3});
+        QCOMPARE(stored.error().number, title.error);
+        QCOMPARE(field(QStringLiteral("OFTitle"), m_garden).toString(), QStringLiteral("Old"));
+        QCOMPARE(field(QStringLiteral("OFotherrate"), m_garden).toDouble(), 0.0);
+    }
+    QVERIFY(settings::StoreOrderFormFigures(*m_db, m_garden, {forty, 1, 2, 3}));
+    QCOMPARE(field(QStringLiteral("OFTitle"), m_garden).toString(), forty);
+
+    const QString longAddress = QString(29, u'a') + QStringLiteral("@example.com"); // 41 characters
+    const struct {
+        catalogue::OrderEmail email;
+        int error;
+    } emails[] = {{{longAddress, QStringLiteral("New"), QString()}, catalogue::kErrTextTooLong},
+                  {{QStringLiteral("new@example.com"), forty + QLatin1Char('s'), QString()}, catalogue::kErrTextTooLong},
+                  {{QStringLiteral("new@example.com"), nul, QString()}, catalogue::kErrTextHasNul}};
+    for (const auto &email : emails) {
+        const auto stored = settings::StoreOrderEmail(*m_db, m_garden, email.email);
+        QCOMPARE(stored.error().number, email.error);
+        QCOMPARE(field(QStringLiteral("EmailAddress"), m_garden).toString(), QStringLiteral("old@example.com"));
+        QCOMPARE(field(QStringLiteral("EmailSubject"), m_garden).toString(), QStringLiteral("Old"));
+    }
+}
+
+void TestCatalogOrderFormRecords::figureWithACommaRefused_data()
+{
+    QTest::addColumn<QStringList>("figures"); // other rate, taxes rate, shipping amount
+    QTest::addColumn<QString>("refused");     // the figure the message names; empty: none refused
+    QTest::newRow("points") << QStringList{t("-5.5"), t("7.25"), t("16.50")} << QString();
+    QTest::newRow("comma in the other rate") << QStringList{t("-5,5"), t("7"), t("1")} << t("-5,5");
+    QTest::newRow("comma in the taxes rate") << QStringList{t("5"), t("7,25"), t("1")} << t("7,25");
+    QTest::newRow("comma in the shipping amount") << QStringList{t("5"), t("7"), t(" 16,50 ")} << t("16,50");
+    QTest::newRow("a thousands comma") << QStringList{t("5"), t("7"), t("1,650")} << t("1,650");
+}
+
+void TestCatalogOrderFormRecords::figureWithACommaRefused()
+{
+    QFETCH(QStringList, figures);
+    QFETCH(QString, refused);
+    const auto checked =
+        settings::CheckFigureTexts({t("Title, with a comma"), figures.at(0), figures.at(1), figures.at(2)});
+    QCOMPARE(checked.ok(), refused.isEmpty());
+    if (!refused.isEmpty()) {
+        QCOMPARE(checked.error().number, settings::kErrFigureComma);
+        QVERIFY2(checked.error().description.contains(QLatin1Char('"') + refused + QLatin1Char('"')),
+                 qPrintable(checked.error().description));
+    }
 }
 
 void TestCatalogOrderFormRecords::termsStoredTrimmedNeverNull()

@@ -8,6 +8,7 @@
 #include "platform/testsupport/ScriptedUi.h"
 #include "windows/orderform/OrderFormView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ private slots:
     void emptyChoiceListGetsItsFirstChoice_data();
     void emptyChoiceListGetsItsFirstChoice();
     void blankNameCannotBeStored();
+    void nameDialogTakesWhatIsTyped_data();
+    void nameDialogTakesWhatIsTyped();
     void renameKeepsAndDeleteFollowsTheRememberedPosition_data();
     void renameKeepsAndDeleteFollowsTheRememberedPosition();
     void renamingAGoneChoiceIsAnInternalError();
@@ -322,6 +325,44 @@ void TestOrderListDialogs::blankNameCannotBeStored()
     QVERIFY(!enabled);
     QVERIFY(stayedOpen);
     QVERIFY(choiceNames(ChoiceTable::Payment, m_garden).isEmpty());
+}
+
+void TestOrderListDialogs::nameDialogTakesWhatIsTyped_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("add") << true << QStringLiteral("Air Mail");
+    QTest::newRow("modify") << false << QStringLiteral("Post Air Mail");
+}
+
+void TestOrderListDialogs::nameDialogTakesWhatIsTyped()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QString, stored);
+    addChoices(ChoiceTable::Ship, {QStringLiteral("Post")});
+    frmShipPayment list(*m_state->gDB, m_garden, true, m_positions);
+    list.show();
+    QString focusedName;
+    bool stayedOpen = false;
+    test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
+        auto *dialog = static_cast<frmAddPaymentShip *>(d);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QWidget *focused = QApplication::focusWidget();
+        focusedName = focused ? focused->objectName() : QString();
+        if (!focused)
+            return;
+        // As a user types: into whatever has the focus, a blank included,
+        // which on a button would press it.
+        QTest::keyClick(focused, Qt::Key_End);
+        QTest::keyClicks(focused, QStringLiteral(" Air Mail").mid(isNew ? 1 : 0));
+        stayedOpen = dialog->isVisible();
+        QTest::keyClick(focused, Qt::Key_Return);
+    });
+    (isNew ? list.cmdNew : list.cmdModify)->click();
+    QCOMPARE(focusedName, QStringLiteral("txtMethod"));
+    QVERIFY(stayedOpen);
+    QCOMPARE(choiceNames(ChoiceTable::Ship, m_garden),
+             isNew ? QStringList({QStringLiteral("Post"), stored}) : QStringList{stored});
 }
 
 void TestOrderListDialogs::renameKeepsAndDeleteFollowsTheRememberedPosition_data()

@@ -1,4 +1,5 @@
 #include "builder/settings/OrderLists.h"
+#include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QTemporaryDir>
@@ -35,6 +36,9 @@ private slots:
     void choiceChanges_data();
     void choiceChanges();
     void changesStayWithTheirCatalogueAndList();
+    void longOrNulTextsRefused_data();
+    void longOrNulTextsRefused();
+    void choiceForACatalogueDeletedElsewhere();
     void positionAfterAChange_data();
     void positionAfterAChange();
 
@@ -159,6 +163,49 @@ void TestOrderLists::choiceChanges()
         }
         QCOMPARE(names(table, m_garden), listed);
     }
+}
+
+void TestOrderLists::longOrNulTextsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("error"); // 0: stored
+    QTest::newRow("25 characters") << QString(25, u'x') << 0;
+    QTest::newRow("26 characters") << QString(26, u'x') << int(catalogue::kErrTextTooLong);
+    QTest::newRow("10 MB") << QString(10 << 20, u'x') << int(catalogue::kErrTextTooLong);
+    QTest::newRow("a NUL") << QStringLiteral("Post") + QChar(u'\0') + QStringLiteral("x") << int(catalogue::kErrTextHasNul);
+}
+
+void TestOrderLists::longOrNulTextsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(int, error);
+    const auto labels = catalogue::ReadOrderLabels(*m_db, LabelTable::Order, m_garden).value();
+    const auto caption = RenameOrderLabel(*m_db, LabelTable::Order, labels.at(0).id, text);
+    QCOMPARE(caption.error().number, error);
+    QCOMPARE(catalogue::ReadOrderLabels(*m_db, LabelTable::Order, m_garden)->at(0).labelName,
+             error ? labels.at(0).labelName : text);
+
+    const auto added = AddOrderChoice(*m_db, ChoiceTable::Ship, m_garden, text);
+    QCOMPARE(added.error().number, error);
+    QCOMPARE(names(ChoiceTable::Ship, m_garden), error ? QStringList() : QStringList{text});
+    QVERIFY(AddOrderChoice(*m_db, ChoiceTable::Payment, m_garden, QStringLiteral("Card")));
+    const int id = catalogue::ReadOrderChoices(*m_db, ChoiceTable::Payment, m_garden)->at(0).id;
+    const auto renamed = RenameOrderChoice(*m_db, ChoiceTable::Payment, id, text);
+    QCOMPARE(renamed.error().number, error);
+    QCOMPARE(names(ChoiceTable::Payment, m_garden), QStringList{error ? QStringLiteral("Card") : text});
+}
+
+void TestOrderLists::choiceForACatalogueDeletedElsewhere()
+{
+    auto second = test::openKeyed(m_db->path());
+    QVERIFY(second);
+    QVERIFY(second->execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {m_garden}));
+    const auto added = AddOrderChoice(*m_db, ChoiceTable::Ship, m_garden, QStringLiteral("Post"));
+    QVERIFY(!added);
+    // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
+    QCOMPARE(added.error().number, int(db::ErrRecordDeleted));
+    QCOMPARE(added.error().description, QStringLiteral("Record is deleted."));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM ShipChoices"))->toInt(), 0);
 }
 
 void TestOrderLists::changesStayWithTheirCatalogueAndList()

@@ -56,6 +56,7 @@ private slots:
 
     void swatchesShowTheSchemeInUse();
     void pickedColourStoredAndCancelledPickKeepsSwatch();
+    void pickerOpensOnTheSwatchColour();
     void setDefaultsThenCancelOrOk();
     void emptyColourTableSaysSoAndWritesNothing();
     void failedColourUpdateKeepsDialogOpen_data();
@@ -162,6 +163,25 @@ void TestPresentationDialogs::pickedColourStoredAndCancelledPickKeepsSwatch()
     QCOMPARE(schemeOf(db, SchemeRow::InUse), expected);
     QCOMPARE(schemeOf(db, SchemeRow::Factory), factory);
     QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestPresentationDialogs::pickerOpensOnTheSwatchColour()
+{
+    db::Database &db = *m_state->gDB;
+    // Stored as 0x00BBGGRR; a system colour's high byte is no part of the colour.
+    QVERIFY(db.execute(QStringLiteral("UPDATE Colors SET Header_Back = ?, Main_Back = ? "
+                                      "WHERE rowid = (SELECT MIN(rowid) FROM Colors)"),
+                       {qint64(0x00336699), qint64(0x80000005)}));
+    frmColorSettings dialog(db);
+    dialog.show();
+    m_ui->pickColour(0x00FF00);
+    click(test::child<QFrame>(&dialog, "Header_Back"));
+    m_ui->pickColour(std::nullopt);
+    click(test::child<QFrame>(&dialog, "Header_Back")); // now on the colour just picked
+    m_ui->pickColour(std::nullopt);
+    click(test::child<QFrame>(&dialog, "Main_Back"));
+    QCOMPARE(m_ui->colourPickerStarts, (QList<quint32>{0x996633, 0x00FF00, 0x050000}));
+    test::child<QPushButton>(&dialog, "cmdCancel")->click();
 }
 
 void TestPresentationDialogs::setDefaultsThenCancelOrOk()

@@ -36,6 +36,20 @@ Result<void> execute(db::Database &db, const QString &sql, const QVariantList &p
     return {};
 }
 
+// The catalogue or category a paste or drop goes into may have been deleted
+// by another program since it was selected; the engine would refuse the rows
+// in its own words ("FOREIGN KEY constraint failed"). Run in the paste's
+// transaction, so the target cannot go between the test and the write.
+Result<void> requireTarget(db::Database &db, const QString &table, int code)
+{
+    const auto found = scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Code = ?").arg(table), {code});
+    if (!found)
+        return found.error();
+    if (found.value().toInt() == 0)
+        return Error{db::ErrRecordDeleted, QStringLiteral("Record is deleted.")};
+    return {};
+}
+
 void emptyClipboard(BuilderState &s)
 {
     s.gClipOp.clear();
@@ -230,10 +244,19 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
 
     const QString movedKey = MakeKey(NodeKind::Category, source);
     if (cut) {
-        if (auto moved = execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
-                                 {s.gCatalogCode, source});
-            !moved)
-            return moved.error();
+        {
+            db::Transaction transaction(db);
+            if (!transaction.isActive())
+                return db.lastError();
+            if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.gCatalogCode); !target)
+                return target.error();
+            if (auto moved = execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
+                                     {s.gCatalogCode, source});
+                !moved)
+                return moved.error();
+            if (auto committed = commit(transaction, db); !committed)
+                return committed.error();
+        }
         requeryShared(s);
         // Its items keep their CategoryCode and move with it.
         selectTreeNode(s, movedKey);
@@ -255,6 +278,8 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
         db::Transaction transaction(db);
         if (!transaction.isActive())
             return db.lastError();
+        if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.gCatalogCode); !target)
+            return target.error();
         const auto copied =
             copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.gCatalogCode);
         if (!copied)
@@ -314,11 +339,20 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
     if (cut) {
         if (owner.value().toInt() == s.gCategoryCode)
             return Outcome::Nothing; // into its own category: nothing to do, and no message
-        // Only the parent changes; the item's catalogcode stays as it was.
-        if (auto moved = execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
-                                 {s.gCategoryCode, source});
-            !moved)
-            return moved.error();
+        {
+            db::Transaction transaction(db);
+            if (!transaction.isActive())
+                return db.lastError();
+            if (auto target = requireTarget(db, QStringLiteral("CategoryMaster"), s.gCategoryCode); !target)
+                return target.error();
+            // Only the parent changes; the item's catalogcode stays as it was.
+            if (auto moved = execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
+                                     {s.gCategoryCode, source});
+                !moved)
+                return moved.error();
+            if (auto committed = commit(transaction, db); !committed)
+                return committed.error();
+        }
         requeryShared(s);
         Tree1_Click(s);
         if (s.gDragPaste)
@@ -334,6 +368,8 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
         db::Transaction transaction(db);
         if (!transaction.isActive())
             return db.lastError();
+        if (auto target = requireTarget(db, QStringLiteral("CategoryMaster"), s.gCategoryCode); !target)
+            return target.error();
         auto copied = copyItemRows(db, source, s.gCategoryCode);
         if (!copied)
             return copied.error();

@@ -807,6 +807,14 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
     db::Transaction tx(database);
     if (!tx.isActive())
         return outsideTheFile(database.lastError().description);
+    // Another program may have deleted the category since it was chosen; the
+    // engine would refuse the first row in its own words.
+    const auto category =
+        database.scalar(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE Code = ?"), {job.categoryCode});
+    if (!category)
+        return outsideTheFile(database.lastError().description);
+    if (category->toInt() == 0)
+        return outsideTheFile(QStringLiteral("Record is deleted."));
 
     int count = 0;
     // Prepared once, at the first row, and run for every row.

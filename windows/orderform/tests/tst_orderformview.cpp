@@ -24,6 +24,7 @@ private slots:
     void previewKeys();
     void typingIntoEveryBox_data();
     void typingIntoEveryBox();
+    void commaTypesThePoint();
     void percentageWhenTheFocusLeaves_data();
     void percentageWhenTheFocusLeaves();
     void clearAllKeepsThePercentageAndReselectsTheFirstChoices();
@@ -94,6 +95,17 @@ void TestOrderFormView::typingIntoEveryBox()
     QTest::keyClicks(form.txtForm[box], QStringLiteral("9"));
     QTest::keyClick(form.txtForm[box], Qt::Key_Backspace);
     QCOMPARE(form.boxText(box), QStringLiteral("1.5"));
+}
+
+void TestOrderFormView::commaTypesThePoint()
+{
+    OrderFormView form;
+    form.usePreviewKeys();
+    form.show();
+    for (const int box : {4, 7, kPercentageBox}) {
+        QTest::keyClicks(form.txtForm[box], QStringLiteral("16,5"));
+        QCOMPARE(form.boxText(box), QStringLiteral("16.5"));
+    }
 }
 
 void TestOrderFormView::percentageWhenTheFocusLeaves_data()

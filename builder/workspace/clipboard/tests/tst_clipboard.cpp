@@ -99,6 +99,8 @@ private slots:
     void dropCategoryFromListOnCategory_data();
     void dropCategoryFromListOnCategory();
     void pasteIntoVanishedCatalogueFails();
+    void pasteIntoParentDeletedByAnotherProgram_data();
+    void pasteIntoParentDeletedByAnotherProgram();
 
 private:
     db::Database &db() { return *m_state->gDB; }
@@ -735,6 +737,44 @@ void TestClipboard::pasteIntoVanishedCatalogueFails()
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 2);
         QCOMPARE(m_state->gClipOp, QString::fromLatin1(op));
     }
+}
+
+void TestClipboard::pasteIntoParentDeletedByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::newRow("item copy") << QStringLiteral("CopyItm");
+    QTest::newRow("item move") << QStringLiteral("CutItm");
+    QTest::newRow("category copy") << QStringLiteral("CopyCtg");
+    QTest::newRow("category move") << QStringLiteral("CutCtg");
+}
+
+void TestClipboard::pasteIntoParentDeletedByAnotherProgram()
+{
+    QFETCH(QString, op);
+    const bool item = op.endsWith(QLatin1String("Itm"));
+    // Selected here, then deleted by another builder on the same file.
+    m_state->gCatalogCode = autumn;
+    m_state->gCategoryCode = bags;
+    {
+        const auto other = test::openKeyed(db().path());
+        QVERIFY(other);
+        QVERIFY(other->execute(item ? QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?")
+                                    : QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"),
+                               {item ? bags : autumn}));
+    }
+    const int items = count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster"));
+    const int categories = count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"));
+    setClip(qPrintable(op), item ? boot : shoes);
+    ExplorerSelection emptyList;
+    emptyList.active = ActiveControl::List;
+    PasteCommand(*m_state, item ? listAt(key(NodeKind::Category, bags)) : emptyList);
+    // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Error:Record is deleted."));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), items);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), categories);
+    QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), shoes);
+    QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {shoes}), spring);
 }
 
 QTEST_GUILESS_MAIN(TestClipboard)

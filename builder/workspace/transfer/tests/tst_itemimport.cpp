@@ -58,6 +58,7 @@ private slots:
     void numberLimits_data();
     void numberLimits();
     void failureOutsideTheFileIsToldOnce();
+    void categoryDeletedByAnotherProgramIsTold();
     void readsAsAStream();
     void uncheckedFieldsTakeEmptyValues();
     void yesNoCellsNeedExactTrue();
@@ -365,6 +366,27 @@ void TestItemImport::failureOutsideTheFileIsToldOnce()
                  || ui.messages.at(0).text.contains(QLatin1String("in use"), Qt::CaseInsensitive),
              qPrintable(ui.messages.at(0).text));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
+}
+
+void TestItemImport::categoryDeletedByAnotherProgramIsTold()
+{
+    const int items = test::itemCount(*m_state, m_f.empty);
+    {
+        auto other = test::openKeyed(m_state->gDB->path());
+        QVERIFY(other);
+        QVERIFY(other->execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {m_f.empty}));
+    }
+    QCOMPARE(items, 0);
+    test::ScriptedUi ui;
+    const ImportReport report =
+        runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine("Orphan")), allChecked(), {});
+    QCOMPARE(report.result, ImportResult::Failed);
+    // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages.at(0).text, QStringLiteral("Record is deleted."));
+    QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
+    QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE ItemName = 'Orphan'"))->toInt(),
+             0);
 }
 
 void TestItemImport::readsAsAStream()
