@@ -5,6 +5,7 @@
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/TextColumns.h"
 #include "builder/workspace/transfer/ParseString.h"
 #include "builder/workspace/transfer/TextEncoding.h"
 #include "platform/FileErrors.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
@@ -628,6 +630,23 @@ void bind(db::PreparedStatement &statement, int position, const BoundValue &valu
     }
 }
 
+// The item columns whose length the builder's boxes hold the user to; an
+// imported cell is held to the same length, so a file cannot store what the
+// editor would refuse. Paths and the clips' types keep no limit.
+int importedTextLength(const QString &column)
+{
+    static const QHash<QString, int> lengths{
+        {QStringLiteral("itemname"), catalogue::kItemNameLength},
+        {QStringLiteral("partno"), catalogue::kPartNoLength},
+        {QStringLiteral("htmlpagetitle"), catalogue::kWebTitleLength},
+        {QStringLiteral("htmlpagedesc"), catalogue::kWebDescriptionLength},
+        {QStringLiteral("htmlpagekeywords"), catalogue::kWebKeywordsLength},
+        {QStringLiteral("mmaudiobuttonlabel"), catalogue::kClipButtonLabelLength},
+        {QStringLiteral("mmvideobuttonlabel"), catalogue::kClipButtonLabelLength},
+    };
+    return lengths.value(column.toLower(), 0);
+}
+
 // What the worker needs; nothing in it belongs to the window's thread.
 struct ImportJob {
     QString filePath;
@@ -667,8 +686,10 @@ public:
         const auto &columns = job.columns;
         m_last = lastExportedField(int(columns.size()));
         for (int p = kFirstField; p <= m_last; ++p) {
-            if (columns[std::size_t(p)].type != db::FieldType::Binary)
+            if (columns[std::size_t(p)].type != db::FieldType::Binary) {
                 m_stored.push_back(p);
+                m_lengths.push_back(importedTextLength(columns[std::size_t(p)].name));
+            }
         }
         for (int p = 0; p < int(columns.size()); ++p) {
             if (columns[std::size_t(p)].name.compare(QLatin1String("imgoption"), Qt::CaseInsensitive) == 0)
@@ -725,6 +746,13 @@ public:
                 emptyValue(type, &value);
             } else if (auto made = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
                 return TaskError{lineNumber, made.error().description};
+            } else if (value.kind == BoundValue::Kind::Text && m_lengths[i] > 0
+                       && value.text.size() > std::size_t(m_lengths[i])) {
+                // A UTF-8 text has at least as many bytes as characters, so
+                // only a long one is decoded to be counted.
+                const QString text = QString::fromUtf8(value.text.data(), qsizetype(value.text.size()));
+                if (auto fits = catalogue::CheckStoredText(text, m_lengths[i], columns[std::size_t(p)].name); !fits)
+                    return TaskError{lineNumber, fits.error().description};
             }
             if (p == m_imgOption) {
                 row->imgOption = variantOf(value, type).toLongLong();
@@ -752,6 +780,7 @@ private:
     int m_imgOption = -1;
     int m_imageFile = -1;
     std::vector<int> m_stored;
+    std::vector<int> m_lengths; // per stored field; 0: no limit
     std::vector<std::string> m_tokens;
 };
 

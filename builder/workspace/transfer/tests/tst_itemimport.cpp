@@ -216,6 +216,15 @@ void TestItemImport::fileProblems_data()
                                    << QStringList{QStringLiteral("Line 5: Cell 2 (ItemName) holds a NUL character."),
                                                   failed}
                                    << 0 << 0.0;
+    QTest::newRow("name longer than its column")
+        << kHead + good + itemLine(QByteArray(41, 'n'))
+        << QStringList{QStringLiteral("Line 5: The ItemName may hold at most 40 characters; this one has 41. "
+                                      "Please shorten it."),
+                       failed}
+        << 0 << 0.0;
+    // 40 letters of two bytes each: the column counts characters, not bytes.
+    QTest::newRow("name as long as its column") << kHead + itemLine(QString(40, QChar(0xe9)).toUtf8(), "2.5")
+                                                << QStringList{QStringLiteral("Total 1 Items imported. ")} << 1 << 2.5;
     QTest::newRow("trailing empty line") << kHead + good + "\r\n"
                                          << QStringList{QStringLiteral("Total 1 Items imported. ")} << 1 << 2.5;
     QTest::newRow("no final line end") << kHead + good.chopped(2)
