@@ -43,14 +43,6 @@ constexpr int kHelpTopic = 4443;
 constexpr int kNameLength = 40;
 constexpr int kNumberLength = 15;
 
-QPlainTextEdit *multiLineBox(const char *name)
-{
-    auto *box = new QPlainTextEdit;
-    box->setObjectName(QLatin1StringView(name));
-    box->setTabChangesFocus(true);
-    return box;
-}
-
 // The price and shipping boxes: digits and the decimal point only (keys that
 // type no character pass), right-aligned. What they let through may still be
 // no number ("1.2.3", "."), which Finish refuses.
