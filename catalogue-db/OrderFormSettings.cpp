@@ -8,6 +8,12 @@
 
 namespace kv::catalogue {
 
+QString missingCatalogueText()
+{
+    return QStringLiteral("This catalogue no longer exists in the database; it may have been deleted meanwhile. "
+                          "Nothing was stored.");
+}
+
 namespace {
 
 // The named fields of one catalogue row, in the order given; nothing when

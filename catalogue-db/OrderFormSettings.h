@@ -6,8 +6,8 @@
 // subject, message) and the terms; with the check of an order address and
 // the one-line form of a mail subject. Each read takes the catalogue's Code;
 // a catalogue that is not there reads as nothing, which differs from a read
-// that failed. The builder's dialogs store these fields
-// (builder/settings/CatalogOrderFormRecords.h).
+// that failed (ExistingCatalogue makes it the failure a window reports). The
+// builder's dialogs store these fields.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
@@ -16,8 +16,26 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace kv::catalogue {
+
+// "This catalogue no longer exists ...": the message for a catalogue row that
+// is gone.
+QString missingCatalogueText();
+
+// A read below as a window takes it: a catalogue that is not there is the
+// failure db::ErrRecordDeleted with missingCatalogueText(), since a window on
+// it has nothing to show and could store nothing.
+template <typename T>
+Result<T> ExistingCatalogue(Result<std::optional<T>> read)
+{
+    if (!read)
+        return read.error();
+    if (!read.value())
+        return Error{db::ErrRecordDeleted, missingCatalogueText()};
+    return std::move(*read.value());
+}
 
 // ---- The order-form figures ---------------------------------------------
 

@@ -93,11 +93,20 @@ void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode)
         s.laterWindows.itemWizard(parent);
 }
 
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault)
+{
+    if (!s.gDB)
+        return;
+    s.gCompanyLastIsDefault = isDefault;
+    if (!isDefault)
+        catalogue::RequeryAndPosition(s.rsCatalog.get(), s.gCatalogCode);
+    orderform::CompanyDetailsView view(*s.gDB, s.gCatalogCode, isDefault, parent);
+    view.exec();
+}
+
 void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
 {
-    frmCompanyDetails dialog(s, parent, s.gCompanyLastIsDefault);
-    dialog.makeReadOnlyDisplay();
-    dialog.exec();
+    ShowCompanyDetailsReadOnly(parent, s, s.gCompanyLastIsDefault);
 }
 
 Result<bool> AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode)

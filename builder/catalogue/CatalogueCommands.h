@@ -33,8 +33,13 @@ void mnuCatalogWizard(QWidget *parent, BuilderState &s);
 // Category Wizard for catalogCode; its Finish may continue into the item wizard.
 void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode);
 
-// The order-form preview's read-only display of the company block, in the
-// mode of the company dialog's last opening (a catalogue's at program start).
+// The read-only company details (windows/orderform's CompanyDetailsView) of
+// the company defaults when isDefault, else of gCatalogCode, opened as the
+// company dialog opens: the mode is kept as the last opening's and, for a
+// catalogue, rsCatalog is put on its row.
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault);
+// The same in the mode of the company dialog's last opening (a catalogue's
+// at program start).
 void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s);
 
 // The item import's password question. True when the category needs no

@@ -221,64 +221,15 @@ void frmEditCatalog::cmdOK_Click()
 // ---------------------------------------------------------------------------
 
 frmCompanyDetails::frmCompanyDetails(BuilderState &state, QWidget *parent, bool defaults)
-    : QDialog(parent), isDefault(defaults), m_state(state)
+    : CompanyDetailsView(*state.gDB, state.gCatalogCode, defaults, orderform::ViewAccess::Editable, parent),
+      m_state(state)
 {
     m_state.gCompanyLastIsDefault = defaults;
-    setObjectName(QStringLiteral("frmCompanyDetails"));
-    makeCompanyBoxes();
-    cmdOk = button(QStringLiteral("&OK"), "cmdOk");
-    cmdOk->setDefault(true);
-    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
-    cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
-
-    auto *form = new QFormLayout;
-    addCompanyRows(form, QStringLiteral("Company &Name:"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {cmdOk, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    new BorderShape(this, 2);
-
-    const int topic = isDefault ? 361 : 441;
-    SetHelpContext(this, topic);
-    connect(cmdHelp, &QPushButton::clicked, this, [topic] { ShowHelpTopic(topic); });
-    connect(cmdOk, &QPushButton::clicked, this, &frmCompanyDetails::cmdOk_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto &s = m_state;
-    Result<std::optional<catalogue::CompanyTexts>> texts = std::optional<catalogue::CompanyTexts>();
-    if (isDefault) {
-        setWindowTitle(QStringLiteral("Edit Company Defaults"));
-        // An empty table gets its row only when OK stores it.
-        if (s.gDB)
-            texts = catalogue::ReadCompanyDefaults(*s.gDB);
-    } else {
-        setWindowTitle(QStringLiteral("Edit Company Details"));
-        m_code = s.gCatalogCode;
-        if (s.gDB) {
-            texts = catalogue::ReadCatalogueCompany(*s.gDB, m_code, true);
-            catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
-        }
+    if (!isDefault) {
+        m_code = m_state.gCatalogCode;
+        catalogue::RequeryAndPosition(m_state.rsCatalog.get(), m_code);
     }
-    if (!texts)
-        ShowError(texts.error().description);
-    else if (texts.value())
-        showCompanyTexts(*texts.value());
-}
-
-void frmCompanyDetails::makeReadOnlyDisplay()
-{
-    for (QWidget *box : std::initializer_list<QWidget *>{txtCompanyName, txtAddress, txtTelephone, txtFax, txtEmail,
-                                                         txtInternetAddress})
-        LockTextBox(box);
-    cmdOk->hide();
-    cmdCancel->setText(QStringLiteral("OK"));
-    cmdCancel->setDefault(true);
-    // Every box is locked: the focus goes to the button that closes the display.
-    FocusFirstUsable(this);
+    connect(cmdOk, &QPushButton::clicked, this, &frmCompanyDetails::cmdOk_Click);
 }
 
 void frmCompanyDetails::cmdOk_Click()

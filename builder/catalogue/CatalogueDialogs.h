@@ -2,9 +2,9 @@
 
 // The new-catalogue dialog, the catalogue editor and the company details.
 
-#include "builder/catalogue/CompanyBoxes.h"
 #include "builder/catalogue/NewNameDialog.h"
 #include "builder/state/BuilderState.h"
+#include "windows/orderform/CompanyDetailsView.h"
 
 #include <QDialog>
 
@@ -72,22 +72,16 @@ private:
     BuilderState &m_state;
 };
 
-class frmCompanyDetails : public QDialog, public CompanyBoxes
+// The company details of windows/orderform opened editable, stored by OK.
+class frmCompanyDetails : public orderform::CompanyDetailsView
 {
 public:
-    // isDefault: the company defaults; otherwise the company fields of gCatalogCode.
+    // isDefault: the company defaults; otherwise the company fields of
+    // gCatalogCode. The builder's database is open (gDB).
     frmCompanyDetails(BuilderState &state, QWidget *parent, bool isDefault);
 
+    // isDefault, the company boxes and the buttons are CompanyDetailsView's.
     // The mode of the last opening is kept in BuilderState::gCompanyLastIsDefault.
-    const bool isDefault;
-
-    // The company boxes are CompanyBoxes'.
-    QPushButton *cmdOk;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-
-    // The order-form preview's display: boxes locked, one button "OK" that stores nothing.
-    void makeReadOnlyDisplay();
     void cmdOk_Click();
 
 private:

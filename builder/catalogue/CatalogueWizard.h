@@ -3,8 +3,8 @@
 // The catalogue wizard: pick, create or delete a catalogue, then edit its
 // name and pictures, company details and web page data page by page.
 
-#include "builder/catalogue/CompanyBoxes.h"
 #include "builder/catalogue/ListWizard.h"
+#include "windows/orderform/CompanyDetailsView.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,7 +14,7 @@ namespace kv {
 
 class PictureBox;
 
-class frmCatalogWizard : public ListWizard, public CompanyBoxes
+class frmCatalogWizard : public ListWizard, public orderform::CompanyBoxes
 {
 public:
     explicit frmCatalogWizard(BuilderState &state, QWidget *parent = nullptr);

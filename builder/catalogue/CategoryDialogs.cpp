@@ -95,7 +95,7 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
     lblCategoryName = BuddyLabel(QStringLiteral("Category &Name"), txtCategoryName, QStringLiteral("lblCategoryName"));
     frameCategoryData = new QGroupBox(QStringLiteral("Category Details"));
     frameCategoryData->setObjectName(QStringLiteral("frameCategoryData"));
-    txtCategoryDetails = textBox("txtCategoryDetails", 0);
+    txtCategoryDetails = multiLineBox("txtCategoryDetails");
     txtCategoryDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
     lblCategoryDetails = BuddyLabel(QStringLiteral("Category &Details"), txtCategoryDetails,
                                     QStringLiteral("lblCategoryDetails"));

@@ -35,7 +35,7 @@ frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : Lis
 
     QWidget *page1 = page("frameWizard1");
     txtCategoryName = lineEdit("txtCategoryName", 40);
-    txtCategoryDetails = textBox("txtCategoryDetails", 0);
+    txtCategoryDetails = multiLineBox("txtCategoryDetails");
     cmdCatalogLogo = button(QStringLiteral("Category &Logo Image"), "cmdCatalogLogo");
     txtLogoImage = lineEdit("txtLogoImage", 0);
     LockTextBox(txtLogoImage);

@@ -8,9 +8,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace kv {
@@ -58,18 +56,6 @@ void DropTypedCharacter(QLineEdit *box, QChar character)
 void SelectAllOnFocus(QLineEdit *box)
 {
     box->installEventFilter(new SelectAllFilter(box));
-}
-
-void LimitLength(QPlainTextEdit *box, int limit)
-{
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
-        const QString text = box->toPlainText();
-        if (text.size() <= limit)
-            return;
-        const QSignalBlocker block(box);
-        box->setPlainText(text.left(limit));
-        box->moveCursor(QTextCursor::End);
-    });
 }
 
 void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox)
@@ -122,36 +108,6 @@ bool ReportRefusedName(NamedRecord kind, const Result<catalogue::NameCheck> &che
     return true;
 }
 
-namespace {
-bool isLockedBox(const QWidget *w)
-{
-    if (const auto *line = qobject_cast<const QLineEdit *>(w))
-        return line->isReadOnly();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
-        return plain->isReadOnly();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
-        return rich->isReadOnly();
-    return false;
-}
-} // namespace
-
-QWidget *FocusFirstUsable(QWidget *window)
-{
-    if (!window)
-        return nullptr;
-    // The tab order, as Tab walks it; the window may not be shown yet, so
-    // visibility is judged against the window rather than the screen.
-    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled())
-            continue;
-        if (!(w->focusPolicy() & Qt::TabFocus) || isLockedBox(w))
-            continue;
-        w->setFocus(Qt::OtherFocusReason);
-        return w;
-    }
-    return nullptr;
-}
-
 void ShowError(const QString &error)
 {
     ui::current().message(QStringLiteral("Error:") + error, ui::Icon::Critical);
@@ -164,40 +120,12 @@ void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox)
     follow(nameBox->text());
 }
 
-QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 QPushButton *button(const QString &text, const char *name)
 {
     auto *b = new QPushButton(text);
     b->setObjectName(QLatin1StringView(name));
     b->setAutoDefault(false);
     return b;
-}
-
-QLineEdit *lineEdit(const char *name, int maxLength)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1StringView(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QPlainTextEdit *textBox(const char *name, int limit)
-{
-    auto *e = new QPlainTextEdit;
-    e->setObjectName(QLatin1StringView(name));
-    e->setTabChangesFocus(true);
-    if (limit > 0)
-        LimitLength(e, limit);
-    return e;
 }
 
 QCheckBox *checkBox(const QString &text, const char *name)

@@ -1,14 +1,19 @@
 #pragma once
 
 // Small pieces the catalogue and category windows share: the picture box,
-// key filters and length limits (the border rectangle, Shape1, is
-// platform/widgets/BorderShape.h). The hooks through which they reach windows
-// of later subsystems are the builder state's (builder/state/LaterWindows.h).
+// key filters and name checks (the border rectangle, Shape1, is
+// platform/widgets/BorderShape.h; the boxes and labels made with their
+// names, the length limit of a box of several lines and the first usable
+// control's focus are platform/widgets/DialogLook.h's and WidgetHelpers.h's).
+// The hooks through which they reach windows of later subsystems are the
+// builder state's (builder/state/LaterWindows.h).
 
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
 #include "platform/widgets/BorderShape.h"
+#include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,8 +33,6 @@ namespace kv {
 void DropTypedCharacter(QLineEdit *box, QChar character);
 // The whole text is selected whenever the box receives the focus.
 void SelectAllOnFocus(QLineEdit *box);
-// A several-line box that takes at most `limit` characters.
-void LimitLength(QPlainTextEdit *box, int limit);
 
 // Shows the image browser and puts its choice into `pathBox`. Cancelling the
 // browser keeps the previous path.
@@ -59,23 +62,9 @@ void ShowError(const QString &error);
 // `ok` stays enabled only while `nameBox` holds more than blanks.
 void EnableWhileNamed(QPushButton *ok, QLineEdit *nameBox);
 
-// Gives the focus to the first control of `window`'s tab order that takes it
-// and is not a locked (read-only) box, where typing would do nothing: a box
-// the user can type in when there is one before any other control. Call it
-// once the window's controls are laid out and hidden as they will be shown.
-// Returns the control, or nullptr when there is none.
-QWidget *FocusFirstUsable(QWidget *window);
-
-// A label with a mnemonic bound to its box.
-QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {});
-
 // Controls made with their object names. A button is never an automatic
 // default (the windows choose their one default button themselves).
 QPushButton *button(const QString &text, const char *name);
-// maxLength 0 keeps the box's own limit.
-QLineEdit *lineEdit(const char *name, int maxLength);
-// Tab leaves the box; limit 0 means no limit of its own.
-QPlainTextEdit *textBox(const char *name, int limit);
 QCheckBox *checkBox(const QString &text, const char *name);
 PictureBox *pictureBox(const char *name);
 // A page's title: bold and larger than the window's font.

@@ -136,7 +136,7 @@ QWidget *ListWizard::makeWebPage(const char *name, const QString &title)
 {
     QWidget *webPage = page(name);
     txtHTMLPageTitle = lineEdit("txtHTMLPageTitle", 40);
-    txtHTMLPageDesc = textBox("txtHTMLPageDesc", 255);
+    txtHTMLPageDesc = multiLineBox("txtHTMLPageDesc", 255);
     txtHTMLPageKeywords = lineEdit("txtHTMLPageKeywords", 255);
     auto *l = new QFormLayout(webPage);
     l->addRow(heading(title));

@@ -44,14 +44,6 @@ constexpr int kHelpTopic = 4443;
 constexpr int kNameLength = catalogue::kItemNameLength;
 constexpr int kNumberLength = catalogue::kNumberBoxLength;
 
-QPlainTextEdit *multiLineBox(const char *name)
-{
-    auto *box = new QPlainTextEdit;
-    box->setObjectName(QLatin1StringView(name));
-    box->setTabChangesFocus(true);
-    return box;
-}
-
 // The price and shipping boxes: digits and the decimal point only (keys that
 // type no character pass; a comma types the point, see eventFilter),
 // right-aligned. What they let through may still be

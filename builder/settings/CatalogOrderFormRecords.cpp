@@ -2,17 +2,11 @@
 
 namespace kv::settings {
 
-QString missingCatalogueText()
-{
-    return QStringLiteral("This catalogue no longer exists in the database; it may have been deleted meanwhile. "
-                          "Nothing was stored.");
-}
-
 namespace {
 
 Error missingCatalogue()
 {
-    return Error{db::ErrRecordDeleted, missingCatalogueText()};
+    return Error{db::ErrRecordDeleted, catalogue::missingCatalogueText()};
 }
 
 Error lastErrorOr(db::Database &db, const QString &fallback)

@@ -3,11 +3,12 @@
 // Storing a catalogue's order-form settings in its CatalogMaster row: the
 // four figures, the order e-mail and the terms, each by the row's Code with
 // bound values in one transaction; the number boxes' key filter and the
-// lengths of the dialogs' boxes. Reading the fields, the address check and
-// the one-line subject are shared by every program
-// (catalogue-db/OrderFormSettings.h). A catalogue that is gone (deleted by
-// another program meanwhile) is a failure with missingCatalogueText() and
-// db::ErrRecordDeleted: nothing is written.
+// lengths of the figures' boxes. Reading the fields, the address check, the
+// one-line subject and the message for a catalogue that is gone are shared
+// by every program (catalogue-db/OrderFormSettings.h). A catalogue that is
+// gone (deleted by another program meanwhile) is a failure with
+// catalogue::missingCatalogueText() and db::ErrRecordDeleted: nothing is
+// written.
 
 #include "catalogue-db/OrderFormSettings.h"
 #include "catalogue-db/TextColumns.h"
@@ -17,27 +18,7 @@
 #include <QString>
 #include <Qt>
 
-#include <optional>
-#include <utility>
-
 namespace kv::settings {
-
-// "This catalogue no longer exists ...": the message for a catalogue row that
-// is gone.
-QString missingCatalogueText();
-
-// A read of catalogue-db/OrderFormSettings.h as the dialogs take it: a
-// catalogue that is not there is the failure db::ErrRecordDeleted with
-// missingCatalogueText(), since a dialog on it could store nothing.
-template <typename T>
-Result<T> ExistingCatalogue(Result<std::optional<T>> read)
-{
-    if (!read)
-        return read.error();
-    if (!read.value())
-        return Error{db::ErrRecordDeleted, missingCatalogueText()};
-    return std::move(*read.value());
-}
 
 // ---- The order-form figures ---------------------------------------------
 
@@ -66,9 +47,6 @@ Result<void> CheckFigureTexts(const catalogue::OrderFormFigureTexts &texts);
 Result<void> StoreOrderFormFigures(db::Database &db, int catalogCode, const catalogue::OrderFormFigures &figures);
 
 // ---- The order e-mail -----------------------------------------------------
-
-constexpr int kEmailAddressLength = catalogue::kOrderEmailAddressLength;
-constexpr int kEmailSubjectLength = catalogue::kOrderEmailSubjectLength;
 
 // What OK stores: the three texts trimmed; the subject one line (HeaderLine).
 // The message is the mail's body and keeps its line breaks.

@@ -1,15 +1,15 @@
 #include "builder/settings/SettingsWindows.h"
 
-#include "builder/catalogue/CatalogueDialogs.h"
-#include "builder/settings/CatalogOrderFormRecords.h"
+#include "builder/catalogue/CatalogueCommands.h"
 #include "builder/settings/OrderListWindows.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
 #include "builder/settings/frmEmailOrderForm.h"
-#include "builder/settings/frmTermsOrderForm.h"
 #include "builder/state/BuilderState.h"
+#include "catalogue-db/OrderFormSettings.h"
 #include "platform/ui/UserInterface.h"
+#include "windows/orderform/OrderSettingsViews.h"
 
 namespace kv {
 
@@ -32,24 +32,20 @@ int currentRowCode(db::Recordset *rs)
 }
 
 // What the order-form preview's buttons show: the catalogue's company
-// details, order e-mail and terms, read-only.
+// details, order e-mail and terms, in the read-only views the viewer's order
+// form shows. The company details are those of gCatalogCode (this
+// catalogue), opened in the catalogue mode like the company dialog.
 OrderFormPreview previewOf(BuilderState &s, int code, const QString &title)
 {
     OrderFormPreview preview;
     preview.title = title;
-    preview.companyInfo = [&s](QWidget *parent) {
-        frmCompanyDetails details(s, parent, /*isDefault*/ false);
-        details.makeReadOnlyDisplay();
-        details.exec();
-    };
+    preview.companyInfo = [&s](QWidget *parent) { ShowCompanyDetailsReadOnly(parent, s, /*isDefault*/ false); };
     preview.email = [&s, code](QWidget *parent) {
-        frmEmailOrderForm email(*s.gDB, code, parent);
-        email.MakeReadOnlyView();
+        orderform::EmailOrderFormView email(*s.gDB, code, parent);
         email.exec();
     };
     preview.terms = [&s, code](QWidget *parent) {
-        frmTermsOrderForm terms(*s.gDB, code, parent);
-        terms.MakeReadOnlyView();
+        orderform::TermsOrderFormView terms(*s.gDB, code, parent);
         terms.exec();
     };
     return preview;
@@ -63,7 +59,7 @@ void ShowCatalogOrderForm(BuilderState &s, QWidget *parent)
         return;
     const int code = s.gCatalogCode;
     if (s.rsCatalog && !positionOn(*s.rsCatalog, code)) {
-        ui::current().message(settings::missingCatalogueText(), ui::Icon::Critical);
+        ui::current().message(catalogue::missingCatalogueText(), ui::Icon::Critical);
         return;
     }
     {
@@ -93,7 +89,7 @@ void ShowEmailOrderForm(BuilderState &s, QWidget *parent)
         return;
     const int code = currentRowCode(s.rsCatalog.get());
     if (code <= 0) {
-        ui::current().message(settings::missingCatalogueText(), ui::Icon::Critical);
+        ui::current().message(catalogue::missingCatalogueText(), ui::Icon::Critical);
         return;
     }
     {

@@ -4,10 +4,10 @@
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/settings/frmTermsOrderForm.h"
 #include "platform/db/Database.h"
-#include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
+#include "windows/orderform/OrderSettingsViews.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,16 +54,6 @@ QLineEdit *figureBox(const char *name, settings::FigureBox kind)
 }
 
 } // namespace
-
-void ReportOrderFormFailure(const Error &error)
-{
-    // A catalogue gone meanwhile has its own sentence; anything else is an
-    // unexpected failure.
-    if (error.number == db::ErrRecordDeleted)
-        ui::current().message(error.description, ui::Icon::Critical);
-    else
-        ui::current().message(QStringLiteral("Error:") + error.description, ui::Icon::Critical);
-}
 
 frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWidget *parent)
     : QDialog(parent), m_db(db), m_catalogCode(catalogCode)
@@ -161,7 +151,7 @@ frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWid
 void frmCatalogOrderForm::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    const auto read = settings::ExistingCatalogue(catalogue::ReadOrderFormFigures(m_db, m_catalogCode));
+    const auto read = catalogue::ExistingCatalogue(catalogue::ReadOrderFormFigures(m_db, m_catalogCode));
     if (!read) {
         m_loadError = read.error();
         return;
@@ -176,7 +166,7 @@ int frmCatalogOrderForm::exec()
 {
     // A catalogue that could not be read is not shown: nothing could be stored.
     if (m_loadError) {
-        ReportOrderFormFailure(m_loadError);
+        orderform::ReportOrderFormFailure(m_loadError);
         return QDialog::Rejected;
     }
     return QDialog::exec();
@@ -193,7 +183,7 @@ void frmCatalogOrderForm::cmdOK_Click()
     const catalogue::OrderFormFigures figures = catalogue::FiguresFromBoxes(texts);
     if (const auto stored = settings::StoreOrderFormFigures(m_db, m_catalogCode, figures); !stored) {
         // Nothing was written; the dialog stays open so the user can cancel.
-        ReportOrderFormFailure(stored.error());
+        orderform::ReportOrderFormFailure(stored.error());
         return;
     }
     accept();

@@ -27,11 +27,6 @@ class Database;
 
 class BorderShape;
 
-// Tells the user why a catalogue row could not be read or stored: the
-// missing-catalogue sentence as it is, any other failure as "Error:" and its
-// description.
-void ReportOrderFormFailure(const Error &error);
-
 class frmCatalogOrderForm : public QDialog
 {
     Q_OBJECT

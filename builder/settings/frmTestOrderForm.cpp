@@ -27,8 +27,8 @@ frmTestOrderForm::frmTestOrderForm(db::Database &db, int catalogCode, const Orde
     connect(form->cmdBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(form->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(form->cmdClear, &QPushButton::clicked, form, &orderform::OrderFormView::clearEntries);
-    // The read-only views are the order-form dialog's and the company
-    // dialog's; a button whose view is not given stays disabled.
+    // The read-only views (windows/orderform's) come from the opener; a
+    // button whose view is not given stays disabled.
     const std::pair<QPushButton *, std::function<void(QWidget *)> OrderFormPreview::*> views[] = {
         {form->cmdCompanyInfo, &OrderFormPreview::companyInfo},
         {form->cmdEmail, &OrderFormPreview::email},

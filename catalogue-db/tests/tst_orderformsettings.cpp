@@ -220,6 +220,15 @@ void TestOrderFormSettings::missingCatalogueReadsNothing()
     QVERIFY(!figures->has_value());
     QVERIFY(!email->has_value());
     QVERIFY(!terms->has_value());
+
+    // As a window takes it: the failure a window reports, with its own sentence.
+    const auto checkMissing = [](const Error &error) {
+        QCOMPARE(error.number, int(db::ErrRecordDeleted));
+        QCOMPARE(error.description, catalogue::missingCatalogueText());
+    };
+    checkMissing(catalogue::ExistingCatalogue(catalogue::ReadOrderFormFigures(*m_db, gone)).error());
+    checkMissing(catalogue::ExistingCatalogue(catalogue::ReadOrderEmail(*m_db, gone)).error());
+    checkMissing(catalogue::ExistingCatalogue(catalogue::ReadTerms(*m_db, gone)).error());
 }
 
 void TestOrderFormSettings::failedReadIsAnError()

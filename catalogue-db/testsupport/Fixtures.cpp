@@ -98,4 +98,15 @@ bool addOrderLabels(db::Database &db, int catalogCode)
                          {catalogCode});
 }
 
+QVariant fieldOf(db::Database &db, const QString &table, const QString &field, int code)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?").arg(field, table), {code})
+        .value_or(QVariant(QStringLiteral("?")));
+}
+
+bool setFieldOf(db::Database &db, const QString &table, const QString &field, const QVariant &value, int code)
+{
+    return db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Code = ?").arg(table, field), {value, code});
+}
+
 } // namespace kv::test

@@ -34,4 +34,10 @@ int addItem(db::Database &db, int categoryCode, const QString &name, double pric
 // One row per master label, as a new catalogue gets them.
 bool addOrderLabels(db::Database &db, int catalogCode);
 
+// A field of the row `code` of `table` as stored; "?" when the read fails,
+// which no test expects of a stored field.
+QVariant fieldOf(db::Database &db, const QString &table, const QString &field, int code);
+// Sets that field; false when the update failed.
+bool setFieldOf(db::Database &db, const QString &table, const QString &field, const QVariant &value, int code);
+
 } // namespace kv::test

@@ -1,6 +1,7 @@
 #include "platform/testsupport/ModalDialogs.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +26,13 @@ void whenModal(const QString &objectName, std::function<void(QWidget *)> act)
         }
     });
     timer->start();
+}
+
+bool showActive(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
 }
 
 } // namespace kv::test

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for tests of windows: acting on a modal dialog once it shows, and
-// finding a window's controls by object name. Not for the logic-only build.
+// Helpers for tests of windows: acting on a modal dialog once it shows,
+// showing a window as the active one, and finding a window's controls by
+// object name. Not for the logic-only build.
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,10 @@ namespace kv::test {
 // Runs `act` on the modal dialog with this object name as soon as it is the
 // active modal window (the caller then opens it with exec()).
 void whenModal(const QString &objectName, std::function<void(QWidget *)> act);
+
+// Shows `window` and makes it the active window, as a user's click would;
+// false when it never became active.
+bool showActive(QWidget &window);
 
 template<class T>
 T *child(QWidget *parent, const char *name)

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the builder's dialogs share of their look: sizes given in twips, the
-// sand colours, the designed font of the dialogs that set one, and buttons
-// that are never an automatic default (each dialog chooses its one default
-// button itself, or none).
+// sand colours, the designed font of the dialogs that set one, buttons that
+// are never an automatic default (each dialog chooses its one default button
+// itself, or none), and boxes and labels made with their object names.
 
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -37,6 +39,28 @@ inline QLineEdit *textBox(const char *name, int limit)
     return box;
 }
 
+// A named one-line box; maxLength 0 keeps the box's own limit.
+inline QLineEdit *lineEdit(const char *name, int maxLength)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(QLatin1StringView(name));
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+// A named box of several lines that Tab leaves; limit 0 means no limit of
+// its own.
+inline QPlainTextEdit *multiLineBox(const char *name, int limit = 0)
+{
+    auto *box = new QPlainTextEdit;
+    box->setObjectName(QLatin1StringView(name));
+    box->setTabChangesFocus(true);
+    if (limit > 0)
+        LimitLength(box, limit);
+    return box;
+}
+
 // A named caption whose access key moves the focus to `buddy`, when given.
 inline QLabel *label(const QString &caption, const char *name, QWidget *buddy = nullptr)
 {
@@ -44,6 +68,17 @@ inline QLabel *label(const QString &caption, const char *name, QWidget *buddy = 
     l->setObjectName(QLatin1StringView(name));
     if (buddy)
         l->setBuddy(buddy);
+    return l;
+}
+
+// A caption whose access key moves the focus to `buddy`, named when a name
+// is given.
+inline QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {})
+{
+    auto *l = new QLabel(text);
+    l->setBuddy(buddy);
+    if (!objectName.isEmpty())
+        l->setObjectName(objectName);
     return l;
 }
 

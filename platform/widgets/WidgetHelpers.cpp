@@ -40,6 +40,17 @@ QWidget *viewportOf(QWidget *w)
     return w;
 }
 
+bool isLockedBox(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->isReadOnly();
+    return false;
+}
+
 } // namespace
 
 void LockTextBox(QWidget *box)
@@ -65,6 +76,35 @@ void UnlockTextBox(QWidget *box)
 void LockControl(QWidget *control)
 {
     LockTextBox(control);
+}
+
+QWidget *FocusFirstUsable(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    // The tab order, as Tab walks it; the window may not be shown yet, so
+    // visibility is judged against the window rather than the screen.
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled())
+            continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || isLockedBox(w))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return w;
+    }
+    return nullptr;
+}
+
+void LimitLength(QPlainTextEdit *box, int limit)
+{
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
+        const QString text = box->toPlainText();
+        if (text.size() <= limit)
+            return;
+        const QSignalBlocker block(box);
+        box->setPlainText(text.left(limit));
+        box->moveCursor(QTextCursor::End);
+    });
 }
 
 void SetHelpContext(QWidget *window, int topic)

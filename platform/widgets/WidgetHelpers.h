@@ -2,6 +2,7 @@
 
 class QEvent;
 class QObject;
+class QPlainTextEdit;
 class QWidget;
 
 namespace kv {
@@ -12,6 +13,16 @@ void LockTextBox(QWidget *box);
 void UnlockTextBox(QWidget *box);
 // The same three settings for any editable control (rich text boxes).
 void LockControl(QWidget *control);
+
+// Gives the focus to the first control of `window`'s tab order that takes it
+// and is not a locked (read-only) box, where typing would do nothing: a box
+// the user can type in when there is one before any other control. Call it
+// once the window's controls are laid out and hidden as they will be shown.
+// Returns the control, or nullptr when there is none.
+QWidget *FocusFirstUsable(QWidget *window);
+
+// A several-line box that takes at most `limit` characters.
+void LimitLength(QPlainTextEdit *box, int limit);
 
 // Places a window's frame in the middle of the screen's free area.
 void CentreOnScreen(QWidget *window);

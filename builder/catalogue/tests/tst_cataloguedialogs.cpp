@@ -311,22 +311,30 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
              QStringLiteral("orders@x"));
     QVERIFY(!m_db->state.gCompanyLastIsDefault);
 
-    // The order-form preview's display shows the mode of the last opening, read-only.
-    bool shown = false;
-    test::whenModal(QStringLiteral("frmCompanyDetails"), [&](QWidget *w) {
-        auto *display = static_cast<frmCompanyDetails *>(w);
-        shown = true;
-        QCOMPARE(display->txtCompanyName->text(), QStringLiteral("Acme"));
-        QVERIFY(display->txtCompanyName->isReadOnly());
-        QVERIFY(display->txtAddress->isReadOnly());
-        QVERIFY(display->cmdOk->isHidden());
-        QCOMPARE(display->cmdCancel->text(), QStringLiteral("OK"));
-        display->txtCompanyName->setText(QStringLiteral("Changed"));
-        display->cmdCancel->click();
-    });
-    ShowCompanyDetailsReadOnly(nullptr, m_db->state);
-    QVERIFY(shown);
+    // The order-form preview's display shows the mode of the last opening,
+    // read-only (the display itself is tested with windows/orderform).
+    QStringList shown;
+    const auto display = [&] {
+        test::whenModal(QStringLiteral("frmCompanyDetails"), [&](QWidget *w) {
+            auto *view = static_cast<orderform::CompanyDetailsView *>(w);
+            shown << QStringLiteral("%1 default %2 read-only %3 editor %4")
+                         .arg(view->txtCompanyName->text())
+                         .arg(view->isDefault)
+                         .arg(view->txtCompanyName->isReadOnly())
+                         .arg(dynamic_cast<frmCompanyDetails *>(w) != nullptr);
+            view->txtCompanyName->setText(QStringLiteral("Changed"));
+            view->cmdCancel->click();
+        });
+        ShowCompanyDetailsReadOnly(nullptr, m_db->state);
+    };
+    display();
+    { frmCompanyDetails defaults(m_db->state, nullptr, true); }
+    QVERIFY(m_db->state.gCompanyLastIsDefault);
+    display();
+    QCOMPARE(shown, (QStringList{QStringLiteral("Acme default 0 read-only 1 editor 0"),
+                                 QStringLiteral(" default 1 read-only 1 editor 0")}));
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT compname FROM CatalogMaster"))->toString(), QStringLiteral("Acme"));
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
 }
 
 void TestCatalogueDialogs::newCategoryDetailsHandedBack()
@@ -631,7 +639,7 @@ void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()
 }
 
 namespace {
-enum class Opened { NewCategoryDetails, CategoryEditor, NewCatalogueDetails, CatalogueEditor, CompanyDisplay, CompanyDetails };
+enum class Opened { NewCategoryDetails, CategoryEditor, NewCatalogueDetails, CatalogueEditor, CompanyDetails };
 } // namespace
 
 void TestCatalogueDialogs::focusStartsWhereTheUserCanType_data()
@@ -642,7 +650,6 @@ void TestCatalogueDialogs::focusStartsWhereTheUserCanType_data()
     QTest::newRow("category editor") << int(Opened::CategoryEditor) << QStringLiteral("txtCategoryName");
     QTest::newRow("new catalogue, details") << int(Opened::NewCatalogueDetails) << QStringLiteral("chkAllowCopy");
     QTest::newRow("catalogue editor") << int(Opened::CatalogueEditor) << QStringLiteral("txtCatalogName");
-    QTest::newRow("company display") << int(Opened::CompanyDisplay) << QStringLiteral("cmdCancel");
     QTest::newRow("company details") << int(Opened::CompanyDetails) << QStringLiteral("txtCompanyName");
 }
 
@@ -670,12 +677,6 @@ void TestCatalogueDialogs::focusStartsWhereTheUserCanType()
     case Opened::CatalogueEditor:
         dialog = std::make_unique<frmEditCatalog>(state, nullptr, false);
         break;
-    case Opened::CompanyDisplay: {
-        auto display = std::make_unique<frmCompanyDetails>(state, nullptr, false);
-        display->makeReadOnlyDisplay();
-        dialog = std::move(display);
-        break;
-    }
     case Opened::CompanyDetails:
         dialog = std::make_unique<frmCompanyDetails>(state, nullptr, false);
         break;

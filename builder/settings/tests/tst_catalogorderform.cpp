@@ -1,20 +1,24 @@
 // The order-form settings dialogs of a catalogue on a template copy: the
-// figures with their hub of buttons, the order e-mail and the terms, their
-// read-only views, and how the catalogue editor and the builder's state open
-// them.
+// figures with their hub of buttons, the order e-mail and the terms as the
+// builder edits them (their read-only views are windows/orderform's), and
+// how the catalogue editor, the order-form preview and the builder's state
+// open them.
 
 #include "builder/catalogue/CatalogueDialogs.h"
-#include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/SettingsWindows.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/settings/frmTermsOrderForm.h"
+#include "builder/settings/frmTestOrderForm.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/OrderFormSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PlainPasteTextEdit.h"
+#include "windows/orderform/CompanyDetailsView.h"
+#include "windows/orderform/OrderFormView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -71,22 +75,19 @@ private slots:
     void termsPasteIsPlainAndKeepsTheClipboard();
     void termsEnterMakesANewLine();
 
-    void readOnlyViews();
+    void editorsAreNotTheReadOnlyViews();
 
     void installedHookOpensTheCurrentCatalogue();
+    void previewButtonsOpenTheReadOnlyViews();
     void catalogueEditorOpensTheOrderForm();
     void emailOpenerEditsTheRowOfTheSharedRecordset();
 
 private:
     db::Database &db() { return *m_state->gDB; }
-    QVariant field(const QString &name, int code)
-    {
-        return db().scalar(QStringLiteral("SELECT %1 FROM CatalogMaster WHERE Code = ?").arg(name), {code})
-            .value_or(QVariant(QStringLiteral("?")));
-    }
+    QVariant field(const QString &name, int code) { return test::fieldOf(db(), t("CatalogMaster"), name, code); }
     bool setField(const QString &name, const QVariant &value, int code)
     {
-        return db().execute(QStringLiteral("UPDATE CatalogMaster SET %1 = ? WHERE Code = ?").arg(name), {value, code});
+        return test::setFieldOf(db(), t("CatalogMaster"), name, value, code);
     }
     static void show(QDialog &dialog);
 
@@ -120,9 +121,7 @@ void TestCatalogOrderForm::cleanup()
 
 void TestCatalogOrderForm::show(QDialog &dialog)
 {
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(test::showActive(dialog));
 }
 
 void TestCatalogOrderForm::figuresLoadAndStoreOnOk_data()
@@ -380,7 +379,7 @@ void TestCatalogOrderForm::goneCatalogueOpensNothing()
         QCOMPARE(dialog->exec(), int(QDialog::Rejected));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(m_ui->messages[0].text, settings::missingCatalogueText());
+        QCOMPARE(m_ui->messages[0].text, catalogue::missingCatalogueText());
     }
     // Deleted while open: OK says so, writes nothing and stays open.
     frmTermsOrderForm open(db(), m_kitchen);
@@ -391,7 +390,7 @@ void TestCatalogOrderForm::goneCatalogueOpensNothing()
     open.cmdOK->click();
     QVERIFY(open.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
-    QCOMPARE(m_ui->messages[0].text, settings::missingCatalogueText());
+    QCOMPARE(m_ui->messages[0].text, catalogue::missingCatalogueText());
     QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster WHERE Terms = 'Late'")).value_or(-1).toInt(),
              0);
     open.reject();
@@ -570,49 +569,38 @@ void TestCatalogOrderForm::termsEnterMakesANewLine()
     QVERIFY(field(t("Terms"), m_garden).isNull());
 }
 
-void TestCatalogOrderForm::readOnlyViews()
+void TestCatalogOrderForm::editorsAreNotTheReadOnlyViews()
 {
-    QVERIFY(setField(t("EmailAddress"), t("shop@example.com"), m_garden));
-    QVERIFY(setField(t("Terms"), t("Stored terms"), m_garden));
+    // The next opening after a read-only view is the ordinary dialog.
     {
-        frmEmailOrderForm email(db(), m_garden);
-        email.MakeReadOnlyView();
-        show(email);
-        QVERIFY(email.isReadOnlyView());
-        QVERIFY(email.txtEmailAddress->isReadOnly() && email.txtEmailSubject->isReadOnly()
-                && email.txtEmailText->isReadOnly());
-        QCOMPARE(email.txtEmailAddress->palette().color(QPalette::Base), QColor(226, 208, 164));
-        QVERIFY(!email.cmdOK->isVisible() && !email.cmdHelp->isVisible());
-        QCOMPARE(email.cmdCancel->text(), QStringLiteral("OK"));
-        email.txtEmailAddress->setFocus();
-        QTest::keyClicks(email.txtEmailAddress, QStringLiteral("x"));
-        QCOMPARE(email.txtEmailAddress->text(), QStringLiteral("shop@example.com"));
-        // Enter does not press the hidden OK.
-        QTest::keyClick(email.txtEmailAddress, Qt::Key_Return);
-        email.cmdCancel->click();
-        QCOMPARE(email.result(), int(QDialog::Rejected));
+        orderform::EmailOrderFormView view(db(), m_garden);
+        QVERIFY(view.isReadOnlyView());
     }
-    {
-        frmTermsOrderForm terms(db(), m_garden);
-        terms.MakeReadOnlyView();
-        show(terms);
-        QVERIFY(terms.txtTerms->isReadOnly());
-        QVERIFY(!terms.cmdOK->isVisible() && !terms.cmdHelp->isVisible() && !terms.cmdImportFile->isVisible());
-        QCOMPARE(terms.cmdCancel->text(), QStringLiteral("OK"));
-        terms.txtTerms->setFocus();
-        QTest::keyClicks(terms.txtTerms, QStringLiteral("x"));
-        QCOMPARE(terms.txtTerms->toPlainText(), QStringLiteral("Stored terms"));
-        terms.cmdCancel->click();
-        QCOMPARE(terms.result(), int(QDialog::Rejected));
-    }
-    QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("shop@example.com"));
-    QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Stored terms"));
-    // The next opening is the ordinary dialog.
     frmEmailOrderForm again(db(), m_garden);
     show(again);
+    QVERIFY(!again.isReadOnlyView());
     QVERIFY(!again.txtEmailAddress->isReadOnly());
     QVERIFY(again.cmdOK->isVisible());
     QCOMPARE(again.cmdCancel->text(), QStringLiteral("&Cancel"));
+    again.reject();
+
+    // The terms editor adds Import File first in the row and after the
+    // terms in the tab order.
+    frmTermsOrderForm terms(db(), m_garden);
+    show(terms);
+    QVERIFY(!terms.isReadOnlyView());
+    QVERIFY(!terms.txtTerms->isReadOnly());
+    QList<QWidget *> tabOrder;
+    for (QWidget *w = terms.txtTerms; tabOrder.size() < 5; w = w->nextInFocusChain()) {
+        if (w == &terms)
+            break;
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && (w == terms.txtTerms || w->parentWidget() == &terms))
+            tabOrder << w;
+    }
+    QCOMPARE(tabOrder, (QList<QWidget *>{terms.txtTerms, terms.cmdImportFile, terms.cmdOK, terms.cmdCancel,
+                                         terms.cmdHelp}));
+    QVERIFY(terms.cmdImportFile->x() < terms.cmdOK->x());
+    terms.reject();
 }
 
 void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
@@ -655,7 +643,73 @@ void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
     s.laterWindows.catalogOrderForm(nullptr);
     QVERIFY(!opened);
     QCOMPARE(m_ui->messages.size(), 1);
-    QCOMPARE(m_ui->messages[0].text, settings::missingCatalogueText());
+    QCOMPARE(m_ui->messages[0].text, catalogue::missingCatalogueText());
+}
+
+void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
+{
+    BuilderState &s = *m_state;
+    InstallSettingsWindows(s);
+    QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Kitchen Co ', "
+                                        "EmailAddress = 'kitchen@example.com', Terms = 'Kitchen terms' "
+                                        "WHERE Code = ?"),
+                         {m_kitchen}));
+    s.gCatalogCode = m_kitchen;
+    // The company dialog was last opened on the defaults; the preview shows
+    // the catalogue's details all the same.
+    s.gCompanyLastIsDefault = true;
+
+    // What each view shows, whether it is read-only and whether it is the
+    // builder's editor instead of the view.
+    QStringList shown;
+    QList<int> rows; // where rsCatalog stands while each view shows
+    bool lastIsDefault = true;
+    const auto open = [&](QPushButton *button, const QString &window, std::function<QString(QWidget *)> describe) {
+        test::whenModal(window, [&, describe](QWidget *view) {
+            shown << describe(view);
+            rows << s.rsCatalog->value(t("Code")).toInt();
+            test::child<QPushButton>(view, "cmdCancel")->click();
+        });
+        button->click();
+    };
+    const auto state = [](bool readOnly, bool editor) {
+        return QStringLiteral(" read-only %1 editor %2").arg(readOnly).arg(editor);
+    };
+    test::whenModal(t("frmCatalogOrderForm"), [&](QWidget *w) {
+        auto *hub = static_cast<frmCatalogOrderForm *>(w);
+        test::whenModal(t("frmTestOrderForm"), [&](QWidget *p) {
+            orderform::OrderFormView *form = static_cast<frmTestOrderForm *>(p)->form;
+            // The shared recordset stands elsewhere until the company details open.
+            s.rsCatalog->findFirst(t("Code = ?"), {m_garden});
+            open(form->cmdCompanyInfo, t("frmCompanyDetails"), [&](QWidget *v) -> QString {
+                auto *company = static_cast<orderform::CompanyDetailsView *>(v);
+                return company->txtCompanyName->text()
+                       + state(company->txtCompanyName->isReadOnly(), dynamic_cast<frmCompanyDetails *>(v));
+            });
+            lastIsDefault = s.gCompanyLastIsDefault;
+            open(form->cmdEmail, t("frmEmailOrderForm"), [&](QWidget *v) -> QString {
+                auto *email = qobject_cast<orderform::EmailOrderFormView *>(v);
+                return email->txtEmailAddress->text()
+                       + state(email->isReadOnlyView(), qobject_cast<frmEmailOrderForm *>(v));
+            });
+            open(form->cmdTerms, t("frmTermsOrderForm"), [&](QWidget *v) -> QString {
+                auto *terms = qobject_cast<orderform::TermsOrderFormView *>(v);
+                return terms->txtTerms->toPlainText()
+                       + state(terms->isReadOnlyView(), qobject_cast<frmTermsOrderForm *>(v));
+            });
+            form->cmdCancel->click();
+        });
+        hub->cmdTestOrderForm->click();
+        hub->cmdCancel->click();
+    });
+    s.laterWindows.catalogOrderForm(nullptr);
+    QCOMPARE(shown, (QStringList{t("Kitchen Co read-only 1 editor 0"), t("kitchen@example.com read-only 1 editor 0"),
+                                 t("Kitchen terms read-only 1 editor 0")}));
+    // Opening the company details put rsCatalog on the catalogue and made
+    // the catalogue's mode the last one.
+    QCOMPARE(rows, (QList<int>{m_kitchen, m_kitchen, m_kitchen}));
+    QVERIFY(!lastIsDefault);
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 void TestCatalogOrderForm::catalogueEditorOpensTheOrderForm()

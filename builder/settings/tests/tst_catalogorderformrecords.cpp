@@ -126,7 +126,7 @@ void TestCatalogOrderFormRecords::nullFiguresReadEmptyAndStoreZeros()
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET OFTitle = NULL, OFotherrate = NULL, "
                                          "OFTaxesRate = NULL, OFShippingBaseAmt = NULL WHERE Code = ?"),
                           {m_garden}));
-    const auto read = settings::ExistingCatalogue(catalogue::ReadOrderFormFigures(*m_db, m_garden));
+    const auto read = catalogue::ExistingCatalogue(catalogue::ReadOrderFormFigures(*m_db, m_garden));
     QVERIFY(read);
     QCOMPARE(read.value(), catalogue::OrderFormFigureTexts{});
 
@@ -144,7 +144,7 @@ void TestCatalogOrderFormRecords::figuresStoredInTheirOwnRowOnly()
 {
     const catalogue::OrderFormFigures figures{QStringLiteral("Garden orders"), -5, 7.5, 12.25};
     QVERIFY(settings::StoreOrderFormFigures(*m_db, m_garden, figures));
-    const auto read = settings::ExistingCatalogue(catalogue::ReadOrderFormFigures(*m_db, m_garden));
+    const auto read = catalogue::ExistingCatalogue(catalogue::ReadOrderFormFigures(*m_db, m_garden));
     QVERIFY(read);
     QCOMPARE(read.value(), (catalogue::OrderFormFigureTexts{QStringLiteral("Garden orders"), QStringLiteral("-5"),
                                                            QStringLiteral("7.5"), QStringLiteral("12.25")}));
@@ -165,7 +165,7 @@ void TestCatalogOrderFormRecords::emailStoredTrimmedWithTheMessagesLines()
     QCOMPARE(field(QStringLiteral("EmailSubject"), m_garden).toString(), QStringLiteral("New order"));
     QCOMPARE(field(QStringLiteral("Emailtext"), m_garden).toString(), QStringLiteral("Dear shop,\n\nplease send:"));
 
-    const auto read = settings::ExistingCatalogue(catalogue::ReadOrderEmail(*m_db, m_garden));
+    const auto read = catalogue::ExistingCatalogue(catalogue::ReadOrderEmail(*m_db, m_garden));
     QVERIFY(read);
     QCOMPARE(read.value(), (catalogue::OrderEmail{QStringLiteral("orders@example.com"), QStringLiteral("New order"),
                                                  QStringLiteral("Dear shop,\n\nplease send:")}));
@@ -282,7 +282,7 @@ void TestCatalogOrderFormRecords::termsStoredTrimmedNeverNull()
     QVERIFY(settings::StoreTerms(*m_db, m_garden, QStringLiteral("  Payment within 30 days.\nNo returns.\n\n")));
     QCOMPARE(field(QStringLiteral("Terms"), m_garden).toString(),
              QStringLiteral("Payment within 30 days.\nNo returns."));
-    const auto read = settings::ExistingCatalogue(catalogue::ReadTerms(*m_db, m_garden));
+    const auto read = catalogue::ExistingCatalogue(catalogue::ReadTerms(*m_db, m_garden));
     QVERIFY(read);
     QCOMPARE(read.value(), QStringLiteral("Payment within 30 days.\nNo returns."));
 
@@ -299,11 +299,8 @@ void TestCatalogOrderFormRecords::missingCatalogueWritesNothing()
 
     const auto checkMissing = [](const Error &error) {
         QCOMPARE(error.number, int(db::ErrRecordDeleted));
-        QCOMPARE(error.description, settings::missingCatalogueText());
+        QCOMPARE(error.description, catalogue::missingCatalogueText());
     };
-    checkMissing(settings::ExistingCatalogue(catalogue::ReadOrderFormFigures(*m_db, gone)).error());
-    checkMissing(settings::ExistingCatalogue(catalogue::ReadOrderEmail(*m_db, gone)).error());
-    checkMissing(settings::ExistingCatalogue(catalogue::ReadTerms(*m_db, gone)).error());
     checkMissing(settings::StoreOrderFormFigures(*m_db, gone, {QStringLiteral("T"), 1, 2, 3}).error());
     checkMissing(settings::StoreOrderEmail(*m_db, gone, {QStringLiteral("a@b.c"), {}, {}}).error());
     checkMissing(settings::StoreTerms(*m_db, gone, QStringLiteral("Terms")).error());
