@@ -4,6 +4,7 @@
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/settings/frmTermsOrderForm.h"
 #include "platform/db/Database.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/WidgetHelpers.h"
