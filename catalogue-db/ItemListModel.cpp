@@ -54,6 +54,10 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
         return m_cellSize.isValid() ? QVariant(m_cellSize) : QVariant();
     case kKeyRole:
         return e.key;
+    case kDetailsRole:
+        if (const Cached *cached = cachedOf(row))
+            return cached->details;
+        return QVariantList();
     default:
         return {};
     }
@@ -159,15 +163,20 @@ int ItemListModel::rowOf(const QString &key)
     }
 }
 
-QIcon ItemListModel::iconOf(int row) const
+const ItemListModel::Cached *ItemListModel::cachedOf(int row) const
 {
     if (!m_loader)
-        return m_fixedIcon;
+        return nullptr;
     const qint64 code = m_entries[size_t(row)].code;
     if (!m_icons.contains(code))
         load(row);
-    if (const QIcon *icon = m_icons.object(code))
-        return *icon;
+    return m_icons.object(code);
+}
+
+QIcon ItemListModel::iconOf(int row) const
+{
+    if (const Cached *cached = cachedOf(row))
+        return cached->icon;
     return m_fixedIcon;
 }
 
@@ -199,7 +208,10 @@ void ItemListModel::load(int row) const
         const QImage image = it != shown.constEnd() ? it->picture : QImage();
         if (!image.isNull())
             ++m_composed;
-        m_icons.insert(e.code, new QIcon(image.isNull() ? m_fixedIcon : QIcon(QPixmap::fromImage(image))), 1);
+        m_icons.insert(e.code,
+                       new Cached{image.isNull() ? m_fixedIcon : QIcon(QPixmap::fromImage(image)),
+                                  it != shown.constEnd() ? it->details : QVariantList()},
+                       1);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 
 #include <functional>
 #include <vector>
@@ -27,6 +28,10 @@ class ItemListModel final : public QAbstractListModel
 public:
     // The role that gives an entry's key.
     static constexpr int kKeyRole = Qt::UserRole;
+    // The role that gives what else an item shows beside its text (the
+    // viewer's cards: the item number and the price), read and cached with
+    // its thumbnail.
+    static constexpr int kDetailsRole = Qt::UserRole + 1;
 
     struct Entry {
         QString key;
@@ -35,11 +40,12 @@ public:
         // False while the text is still to be read with the thumbnail.
         bool textKnown = true;
     };
-    // What an item shows: its text and its composed thumbnail (null for the
-    // no-item picture).
+    // What an item shows: its text, its composed thumbnail (null for the
+    // no-item picture) and the further values a host shows with them.
     struct Shown {
         QString text;
         QImage picture;
+        QVariantList details;
     };
     // Reads what these items show. An item it leaves out (deleted meanwhile)
     // shows no text and the no-item picture.
@@ -90,6 +96,12 @@ public:
     bool isGhosted(int row) const { return m_ghosts.contains(row); }
 
 private:
+    // A row's thumbnail and details, composed together and kept together.
+    struct Cached {
+        QIcon icon;
+        QVariantList details;
+    };
+    const Cached *cachedOf(int row) const;
     QIcon iconOf(int row) const;
     void load(int row) const;
     void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more);
@@ -108,7 +120,7 @@ private:
     int m_neighbourhood = 64;
     // Composing a thumbnail is a cache fill, not a change of the model, so
     // the const data() may do it.
-    mutable QCache<qint64, QIcon> m_icons{2048};
+    mutable QCache<qint64, Cached> m_icons{2048};
     mutable int m_composed = 0;
     QHash<int, QIcon> m_ghosts; // the cut look, by row, until the list is refilled
 };
