@@ -71,6 +71,13 @@ void CardArea::setCards(itemlist::ItemListModel *model, qint64 count, const Card
     }
     updateScrollRange();
     verticalScrollBar()->setValue(0);
+    // Rows are read and their thumbnails decoded a screen at a time: the
+    // first screen costs only its own cards.
+    if (model) {
+        const int cardPixels = std::max(pixelsOfTwips(m_column.cardHeight), 1);
+        const int screen = viewport()->height() / cardPixels + 1 + 2 * kMarginRows;
+        model->setCacheLimits(kCardCacheRows, screen);
+    }
     place(progress);
 }
 

@@ -145,7 +145,7 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     picFooter = new QWidget(this);
     picFooter->setObjectName(QStringLiteral("picFooter"));
     QFont names = font();
-    names.setPointSizeF(14);
+    names.setPointSizeF(12);
     names.setBold(true);
     // The shadows first, so the lines are drawn over them.
     lblName1S = plainLabel(QStringLiteral("Your Company Title1"), picFooter, "lblName1S");
@@ -269,9 +269,17 @@ Result<bool> frmMain::Form_Load()
     });
     apply(c.footerBack, [this](qint64 v) {
         paintBackground(picFooter, v);
-        paintBackground(frameImgOpt, v);
-        paintBackground(optImg[0], v);
-        paintBackground(optImg[1], v);
+        // The frame and its options take the footer's colour, their captions
+        // whichever of black and white reads on it.
+        const qint64 caption = ColourOfValue(v).lightness() < 128 ? 0xFFFFFF : 0x000000;
+        for (QWidget *part : std::initializer_list<QWidget *>{frameImgOpt, optImg[0], optImg[1]}) {
+            QPalette p = part->palette();
+            p.setColor(QPalette::Window, ColourOfValue(v));
+            p.setColor(QPalette::Button, ColourOfValue(v));
+            p.setColor(QPalette::WindowText, ColourOfValue(caption));
+            part->setPalette(p);
+            part->setAutoFillBackground(true);
+        }
     });
     apply(c.name1, [this](qint64 v) { paintText(lblName1, v); });
     apply(c.name1Shadow, [this](qint64 v) { paintText(lblName1S, v); });
@@ -300,6 +308,9 @@ Result<bool> frmMain::Form_Load()
     lblName1S->setText(captions.line1);
     lblName2->setText(captions.line2);
     lblName2S->setText(captions.line2);
+    // A line longer than the design's box is shown whole.
+    for (QLabel *line : {lblName1, lblName1S, lblName2, lblName2S})
+        line->resize(std::max(pixelsOfTwips(2940), line->sizeHint().width()), line->height());
     s.rsCompany.reset();
 
     Form_Resize();
@@ -568,8 +579,14 @@ void frmMain::cmdSB_Click(int index)
         s.gOrderFormTitle = OrderFormTitle(rsCatalogs->value(QStringLiteral("OFTitle")));
     }
     lblHeader->setText(caption);
-    if (!LoadCtg())
+    if (!LoadCtg()) {
         lblHeader->clear();
+        return;
+    }
+    // A category's cards come next: the card library is loaded now, so the
+    // category's click does not wait for it. A failure is told when a card
+    // is made.
+    static_cast<void>(m_controls.load(QString(programs::ItemViewLibrary)));
 }
 
 void frmMain::cmdCtg_Click(int index)

@@ -43,10 +43,11 @@ struct CardDetails {
 };
 CardDetails DetailsOf(const QVariantList &details);
 
-// How many thumbnails the viewer keeps decoded, and how many rows around a
-// missing one are read with it: a few screens of cards.
+// How many thumbnails the viewer keeps decoded (a few dozen screens of
+// cards), and how many rows around a missing one are read with it until the
+// card area knows how many a screen shows.
 inline constexpr int kCardCacheRows = 192;
-inline constexpr int kCardNeighbourhood = 24;
+inline constexpr int kCardNeighbourhood = 12;
 
 // Fills `model` with the items of the category, by code, the first page now
 // and the rest a page at a time; the cards' values come from the state's
