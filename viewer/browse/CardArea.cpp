@@ -81,6 +81,15 @@ void CardArea::setCards(itemlist::ItemListModel *model, qint64 count, const Card
     place(progress);
 }
 
+void CardArea::setCount(qint64 count)
+{
+    if (!m_model)
+        return;
+    m_column.count = std::max<qint64>(count, 0);
+    updateScrollRange();
+    place();
+}
+
 void CardArea::updateScrollRange()
 {
     const qint64 total = scrollHeightPixels();

@@ -53,6 +53,9 @@ public:
 
     // The cards of `count` rows of `model`, the first screen filled now.
     void setCards(itemlist::ItemListModel *model, qint64 count, const CardLook &look, const Progress &progress = {});
+    // The list's length once it is known (the first screen was shown from
+    // its first page): the scrollable height follows, the cards shown stay.
+    void setCount(qint64 count);
     // No cards; the scrollable height falls back to 1000 twips.
     void clearCards();
     qint64 count() const { return m_column.count; }

@@ -631,17 +631,8 @@ void frmMain::cmdCtg_Click(int index)
 
 bool frmMain::LoadItm()
 {
-    auto count = CategoryItemCount(*s.gDB, s.gCategoryCode);
-    if (!count) {
-        readFailed(count.error());
-        return false;
-    }
-    if (count.value() == 0) {
-        tell(QStringLiteral("No Items Found..."), false);
-        setItemCommands(false);
-        return false;
-    }
     Content->clearCards();
+    const quint64 list = ++m_cardList;
     CardLook look;
     look.imageSize = optImg[0]->isChecked() ? 100 : 200;
     look.backColour = m_cardBack;
@@ -649,6 +640,11 @@ bool frmMain::LoadItm()
     look.orderVisible = OrderVisible;
     if (auto filled = FillCardModel(*m_items, s, s.gCategoryCode, look.imageSize); !filled) {
         readFailed(filled.error());
+        return false;
+    }
+    if (m_items->rowCount() == 0) {
+        tell(QStringLiteral("No Items Found..."), false);
+        setItemCommands(false);
         return false;
     }
     // The progress bar over the item area and the hourglass while the first
@@ -660,13 +656,24 @@ bool frmMain::LoadItm()
     pb->raise();
     {
         ui::BusyCursor busy;
-        Content->setCards(m_items, count.value(), look, [this](int done, int total) {
+        // A long list is counted once its first screen shows: counting
+        // 100,000 items takes longer than showing the first of them.
+        Content->setCards(m_items, m_items->rowCount(), look, [this](int done, int total) {
             pb->setMaximum(std::max(total, 1));
             pb->setValue(std::min(done, pb->maximum()));
         });
     }
     pb->hide();
     setItemCommands(true);
+    if (m_items->isPartial()) {
+        QTimer::singleShot(0, this, [this, list, category = s.gCategoryCode] {
+            // Another list may have been shown meanwhile.
+            if (list != m_cardList || !s.gDB)
+                return;
+            if (auto count = CategoryItemCount(*s.gDB, category))
+                Content->setCount(std::max(count.value(), qint64(m_items->rowCount())));
+        });
+    }
     return true;
 }
 

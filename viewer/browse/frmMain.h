@@ -140,6 +140,9 @@ private:
     bool m_closedWhileLoading = false;
     std::optional<Error> m_loadError;
     bool m_cardsFailed = false;
+    // Counts the card lists shown, so a count that comes late is dropped
+    // when another list has been shown meanwhile.
+    quint64 m_cardList = 0;
     itemlist::ItemListModel *m_items;
     std::unique_ptr<db::Recordset> rsCatalogs;
     std::unique_ptr<db::Recordset> rsCategories;

@@ -203,7 +203,10 @@ private slots:
         w.cmdCtg_Click(1);
 
         CardArea *area = w.Content;
-        QCOMPARE(area->count(), qint64(count));
+        // Shown from the first page; the whole list counted right after.
+        QCOMPARE(area->count(), qint64(itemlist::ItemListModel::pageSize()));
+        QVERIFY(!area->shownCards().isEmpty());
+        QTRY_COMPARE(area->count(), qint64(count));
         QCOMPARE(area->scrollHeightPixels(), qint64(pixelsOfTwips(100 + (count + 1) * 3240.0)));
         // A screen's cards and one more on either side, made once and reused.
         const int perScreen = area->viewport()->height() / pixelsOfTwips(3240) + 2;
