@@ -19,14 +19,11 @@
 
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/ThrowawayKey.h"
-#include "catalogue-db/Schema.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/DatabaseKey.h"
-#include "platform/widgets/Twips.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
-#include "viewer/logic/ItemCards.h"
 #include "viewer/logic/StartUp.h"
 
 #include <QApplication>
@@ -199,9 +196,11 @@ OpenFigures timeOpen(const QString &program, const QString &path, int index, int
 double timeShell(const QString &shell, const QString &path, int category, int times, int expected)
 {
     QByteArray script = "PRAGMA key = '" + db::databaseKey() + "';\nPRAGMA cipher_page_size = 4096;\n";
+    // Every thumbnail's bytes read and looked through (length() alone would
+    // read only the record's header): a JPEG's end marker is at its end.
     for (int t = 0; t < times; ++t)
-        script += "SELECT length(Thumb) FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
-                  + " ORDER BY Code;\n";
+        script += "SELECT count(*) FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
+                  + " AND instr(Thumb, X'FFD9') > 0;\n";
     QProcess process;
     QElapsedTimer timer;
     timer.start();
@@ -210,8 +209,8 @@ double timeShell(const QString &shell, const QString &path, int category, int ti
     process.closeWriteChannel();
     process.waitForFinished(-1);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const QByteArray out = process.readAllStandardOutput();
-    if (process.exitCode() != 0 || out.count('\n') < expected * times) {
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    if (process.exitCode() != 0 || lines.size() < times || lines.last().trimmed().toInt() != expected) {
         std::fprintf(stderr, "the sqlcipher shell did not read every thumbnail\n");
         std::exit(1);
     }
