@@ -11,6 +11,7 @@
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/ImagingBox.h"
+#include "viewer/browse/ReadOnlyLook.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/browse/frmSplash.h"
 #include "viewer/logic/ItemCards.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -318,6 +321,26 @@ private slots:
         QCOMPARE(w.lblHeader->text(), QStringLiteral("Garden"));
         QCOMPARE(w.lblHeader1->text(), QString());
         w.close();
+    }
+
+    // The viewer's read-only look: not editable, the arrow, the menu bars'
+    // colour; the builder's keeps its sand.
+    void readOnlyLook()
+    {
+        QLineEdit line(QStringLiteral("Rs 5.00"));
+        QTextEdit terms;
+        SetReadOnlyLook(&line);
+        SetReadOnlyLook(&terms);
+        QVERIFY(line.isReadOnly());
+        QVERIFY(terms.isReadOnly());
+        QCOMPARE(line.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(terms.viewport()->cursor().shape(), Qt::ArrowCursor);
+        const QColor menu = QApplication::palette().color(QPalette::Active, QPalette::Window);
+        QCOMPARE(line.palette().color(QPalette::Base), menu);
+        QCOMPARE(terms.palette().color(QPalette::Base), menu);
+        QLineEdit builder;
+        LockTextBox(&builder);
+        QCOMPARE(builder.palette().color(QPalette::Base), QColor(226, 208, 164));
     }
 
 private:
