@@ -22,16 +22,16 @@ qint64 bytesOf(const QPixmap &pixmap)
 }
 } // namespace
 
-const QIcon *IconCache::use(qint64 code)
+const CachedRow *IconCache::use(qint64 code)
 {
     const auto it = m_slots.find(code);
     if (it == m_slots.end())
         return nullptr;
     m_order.splice(m_order.begin(), m_order, it->at);
-    return &it->icon;
+    return &it->row;
 }
 
-void IconCache::insert(qint64 code, const QIcon &icon, qint64 bytes)
+void IconCache::insert(qint64 code, const CachedRow &row, qint64 bytes)
 {
     if (const auto it = m_slots.find(code); it != m_slots.end()) {
         m_bytes -= it->bytes;
@@ -42,7 +42,7 @@ void IconCache::insert(qint64 code, const QIcon &icon, qint64 bytes)
         return;
     trim(m_maxCount - 1, m_maxBytes - bytes);
     m_order.push_front(code);
-    m_slots.insert(code, {icon, bytes, m_order.begin()});
+    m_slots.insert(code, {row, bytes, m_order.begin()});
     m_bytes += bytes;
 }
 
@@ -108,6 +108,8 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
         return m_cellSize.isValid() ? QVariant(m_cellSize) : QVariant();
     case kKeyRole:
         return e.key;
+    case kDetailsRole:
+        return cachedOf(row).details;
     default:
         return {};
     }
@@ -219,17 +221,22 @@ int ItemListModel::rowOf(const QString &key)
     }
 }
 
-QIcon ItemListModel::iconOf(int row) const
+CachedRow ItemListModel::cachedOf(int row) const
 {
     if (!m_loader)
-        return m_fixedIcon;
+        return {m_fixedIcon, {}};
     const qint64 code = m_entries[size_t(row)].code;
-    if (const QIcon *icon = m_icons.use(code))
-        return *icon;
+    if (const CachedRow *cached = m_icons.use(code))
+        return *cached;
     return load(row);
 }
 
-QIcon ItemListModel::load(int row) const
+QIcon ItemListModel::iconOf(int row) const
+{
+    return cachedOf(row).icon;
+}
+
+CachedRow ItemListModel::load(int row) const
 {
     // The rows around the one asked for, centred on it: the view asks for the
     // rows of a screen one after another, and scrolling goes either way.
@@ -247,9 +254,9 @@ QIcon ItemListModel::load(int row) const
             codes.push_back(e.code);
     }
     if (codes.empty())
-        return m_fixedIcon;
+        return {m_fixedIcon, {}};
     const QHash<qint64, Shown> shown = m_loader(codes);
-    QIcon asked = m_fixedIcon;
+    CachedRow asked{m_fixedIcon, {}};
     for (int r = first; r < last; ++r) {
         Entry &e = m_entries[size_t(r)];
         const auto it = shown.constFind(e.code);
@@ -260,18 +267,22 @@ QIcon ItemListModel::load(int row) const
         if (m_icons.contains(e.code))
             continue;
         const QImage image = it != shown.constEnd() ? it->picture : QImage();
+        const QVariantList details = it != shown.constEnd() ? it->details : QVariantList();
         if (image.isNull()) {
             // The placeholder's pixels are shared, not held again.
-            m_icons.insert(e.code, m_fixedIcon, 0);
+            const CachedRow made{m_fixedIcon, details};
+            m_icons.insert(e.code, made, 0);
+            if (r == row)
+                asked = made;
             continue;
         }
         ++m_composed;
         const QPixmap pixmap = QPixmap::fromImage(image);
-        const QIcon icon(pixmap);
+        const CachedRow made{QIcon(pixmap), details};
         m_pictureBytes = bytesOf(pixmap);
-        m_icons.insert(e.code, icon, m_pictureBytes);
+        m_icons.insert(e.code, made, m_pictureBytes);
         if (r == row)
-            asked = icon;
+            asked = made;
     }
     return asked;
 }

@@ -18,12 +18,19 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 
 #include <functional>
 #include <list>
 #include <vector>
 
 namespace kv::itemlist {
+
+// A row's thumbnail and details, composed together and kept together.
+struct CachedRow {
+    QIcon icon;
+    QVariantList details;
+};
 
 // The composed thumbnails by item code, the least recently used going first
 // once there are more than `maxCount` of them or their pictures hold more
@@ -33,10 +40,10 @@ class IconCache
 public:
     IconCache(int maxCount, qint64 maxBytes) : m_maxCount(maxCount), m_maxBytes(maxBytes) {}
     bool contains(qint64 code) const { return m_slots.contains(code); }
-    // The icon, now the most recently used; null when not kept.
-    const QIcon *use(qint64 code);
-    // Keeps the icon as the most recently used, costing `bytes`.
-    void insert(qint64 code, const QIcon &icon, qint64 bytes);
+    // The row, now the most recently used; null when not kept.
+    const CachedRow *use(qint64 code);
+    // Keeps the row as the most recently used, costing `bytes`.
+    void insert(qint64 code, const CachedRow &row, qint64 bytes);
     void setLimits(int maxCount, qint64 maxBytes);
     void clear();
     int count() const { return int(m_slots.size()); }
@@ -50,7 +57,7 @@ private:
     void trim(int count, qint64 bytes);
 
     struct Slot {
-        QIcon icon;
+        CachedRow row;
         qint64 bytes = 0;
         std::list<qint64>::iterator at; // in m_order
     };
@@ -66,6 +73,10 @@ class ItemListModel final : public QAbstractListModel
 public:
     // The role that gives an entry's key.
     static constexpr int kKeyRole = Qt::UserRole;
+    // The role that gives what else an item shows beside its text (the
+    // viewer's cards: the item number and the price), read and cached with
+    // its thumbnail.
+    static constexpr int kDetailsRole = Qt::UserRole + 1;
 
     struct Entry {
         QString key;
@@ -74,11 +85,12 @@ public:
         // False while the text is still to be read with the thumbnail.
         bool textKnown = true;
     };
-    // What an item shows: its text and its composed thumbnail (null for the
-    // no-item picture).
+    // What an item shows: its text, its composed thumbnail (null for the
+    // no-item picture) and the further values a host shows with them.
     struct Shown {
         QString text;
         QImage picture;
+        QVariantList details;
     };
     // Reads what these items show. An item it leaves out (deleted meanwhile)
     // shows no text and the no-item picture.
@@ -137,10 +149,13 @@ public:
     bool isGhosted(int row) const { return m_ghosts.contains(row); }
 
 private:
+    // The row's thumbnail and details, composed (with its neighbourhood)
+    // when not kept.
+    CachedRow cachedOf(int row) const;
     QIcon iconOf(int row) const;
-    // Reads the rows around `row`; the value is `row`'s icon, which a budget
-    // smaller than the neighbourhood may not have kept.
-    QIcon load(int row) const;
+    // Reads the rows around `row`; the value is `row`'s thumbnail and
+    // details, which a budget smaller than the neighbourhood may not have kept.
+    CachedRow load(int row) const;
     void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more);
     // Appends the next page; false when the list is complete.
     bool appendPage();

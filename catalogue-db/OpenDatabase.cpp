@@ -4,11 +4,13 @@
 
 namespace kv {
 
-CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey)
+CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey, Access access)
 {
     const bool exclusive = sharing == Sharing::Exclusive;
+    const bool readOnly = access == Access::ReadOnly;
     const auto openWith = [&](bool withKey) {
-        return db::Database::open(path, db::OpenOptions{exclusive, false, withKey ? db::databaseKey() : QByteArray()});
+        return db::Database::open(path,
+                                  db::OpenOptions{exclusive, readOnly, withKey ? db::databaseKey() : QByteArray()});
     };
     auto database = openWith(startWithKey);
     if (!database && !startWithKey && database.error().number == db::ErrBadPassword)

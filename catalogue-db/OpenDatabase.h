@@ -13,6 +13,9 @@
 namespace kv {
 
 enum class Sharing { Shared, Exclusive };
+// The viewer opens a file it may not write (a CD-ROM, a full disk, a
+// read-only file) for reading only; everything else opens it writable.
+enum class Access { ReadWrite, ReadOnly };
 
 struct CatalogueOpening {
     Result<std::unique_ptr<db::Database>> database;
@@ -22,10 +25,11 @@ struct CatalogueOpening {
     bool keyUsed = false;
 };
 
-// Opens the catalogue database at `path`, writable, without the key first
-// (unless startWithKey) and with the key once the file has refused that. A
-// plaintext file still opens when the key is given.
-CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey);
+// Opens the catalogue database at `path`, writable unless told otherwise,
+// without the key first (unless startWithKey) and with the key once the file
+// has refused that. A plaintext file still opens when the key is given.
+CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey,
+                                       Access access = Access::ReadWrite);
 
 // Opens the catalogue database at `path`, shared and writable, with the key
 // when the file needs it.

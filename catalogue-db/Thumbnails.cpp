@@ -61,29 +61,36 @@ Result<std::optional<QByteArray>> ThumbnailOfPicture(const QImage &picture)
     return encodeJpeg(picture.scaled(ThumbnailSize(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background)
+QImage DecodeThumbnail(const QByteArray &jpeg, int side)
 {
+    if (jpeg.isEmpty() || jpeg.size() > kLargestThumbnailBytes || side <= 0)
+        return {};
     QBuffer buffer;
     buffer.setData(jpeg);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize fitted = FitPictureSize(reader.size(), size);
-    QImage picture;
-    if (fitted.isValid()) {
-        // Decoding straight at the shown size lets the JPEG decoder scale.
-        reader.setScaledSize(fitted);
-        reader.setQuality(100);
-        picture = reader.read();
-    }
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty() || stored.width() > kLargestThumbnailSide
+        || stored.height() > kLargestThumbnailSide)
+        return {};
+    // Decoding straight at the shown size lets the JPEG decoder scale.
+    reader.setScaledSize(FitPictureSize(stored, side));
+    reader.setQuality(100);
+    return reader.read();
+}
+
+QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPicture, const QColor &background)
+{
+    const QImage picture = DecodeThumbnail(jpeg, size);
 
     QImage icon(size, size, QImage::Format_RGB32);
     icon.fill(background);
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!picture.isNull())
-        painter.drawImage(QRect(QPoint(0, 0), fitted), picture);
+        painter.drawImage(QRect(QPoint(0, 0), picture.size()), picture);
     else if (!noItemPicture.isNull())
-        painter.drawImage(QRect(QPoint(0, 0), fitted.isValid() ? fitted : QSize(size, size)), noItemPicture);
+        painter.drawImage(QRect(QPoint(0, 0), QSize(size, size)), noItemPicture);
     return icon;
 }
 

@@ -37,6 +37,16 @@ Result<std::optional<QByteArray>> MakeThumbnail(const QString &path);
 // again. Nothing for a null picture.
 Result<std::optional<QByteArray>> ThumbnailOfPicture(const QImage &picture);
 
+// The largest thumbnail decoded: the builder stores 256 pixels a side, and a
+// file from elsewhere that claims more (or holds more bytes) shows no picture
+// rather than costing a large decode.
+constexpr int kLargestThumbnailSide = 8192;
+constexpr qsizetype kLargestThumbnailBytes = 4 * 1024 * 1024;
+
+// The stored thumbnail fitted so that its longer side is `side`, decoded at
+// that size; null for an empty, undecodable or oversized one.
+QImage DecodeThumbnail(const QByteArray &jpeg, int side);
+
 // An S x S icon with the stored thumbnail fitted into its top-left corner on
 // the background; a thumbnail that cannot be decoded gives the no-item
 // picture drawn the same way.

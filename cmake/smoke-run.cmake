@@ -1,5 +1,5 @@
 # Runs one program's smoke start; see KvSmokeTest.cmake.
-#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds -P smoke-run.cmake
+#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds [-DDATABASE=file] -P smoke-run.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Qt's offscreen platform says this for every window it cannot resize to a
@@ -11,6 +11,9 @@ file(REMOVE_RECURSE ${WORK_DIR})
 # The program finds its data beside itself, so a copy of its folder keeps the
 # build's template database untouched.
 file(COPY ${BIN_DIR}/ DESTINATION ${copy})
+if(DATABASE)
+    file(COPY_FILE ${DATABASE} ${copy}/main.mdb)
+endif()
 foreach(dir home config data cache state tmp runtime)
     file(MAKE_DIRECTORY ${WORK_DIR}/${dir})
 endforeach()

@@ -187,7 +187,14 @@ Result<void> LayOutMyComputer(const LayoutInputs &in)
         if (auto copied = copyOver(in.workingDatabase, database); !copied)
             return copied.error();
     }
-    return copyOver(inFolder(in.binFolder, viewerName()), inFolder(in.buildFolder, viewerName()));
+    // The viewer loads its item card and media player libraries from its
+    // own folder only, so they go beside it.
+    for (const QString &name :
+         {viewerName(), QString(programs::ItemViewLibrary), QString(programs::MediaPlayerLibrary)}) {
+        if (auto copied = copyOver(inFolder(in.binFolder, name), inFolder(in.buildFolder, name)); !copied)
+            return copied.error();
+    }
+    return {};
 }
 
 Result<int> LayOutDiskettes(const LayoutInputs &in)

@@ -2,8 +2,10 @@
 
 // What each target of the distributable build leaves in its build folder,
 // after the working database and (CD-ROM, diskettes) the cabinet maker:
-//   My Computer  main.mdb and the viewer;
-//   CD-ROM       main.mdb, the viewer and autorun.inf at the top; "setup" with
+//   My Computer  main.mdb and the viewer with the two control libraries it
+//                loads from its own folder (libKVOItem.so, libKVOPlay.so);
+//   CD-ROM       main.mdb, the viewer with its libraries and autorun.inf at
+//                the top; "setup" with
 //                the setup program, setup.lst and KestovarViewer1.CAB as the
 //                cabinet maker wrote them; "autorun" with copies of the same
 //                three files but a setup list of its own;
@@ -54,7 +56,8 @@ struct LayoutInputs {
 };
 
 // My Computer: the working copy moved into the build folder as main.mdb
-// (copied when the folder is on another disk) and the viewer copied.
+// (copied when the folder is on another disk) and the viewer and its two
+// control libraries copied.
 Result<void> LayOutMyComputer(const LayoutInputs &in);
 // Diskettes: the cabinet maker's files moved into their disk folders and
 // Disk1's setup list customised; the value is the number of cabinets.

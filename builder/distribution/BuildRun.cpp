@@ -144,12 +144,15 @@ Result<void> CheckBuild(const BuildRequest &request)
                              + names.join(QLatin1Char('\n'))};
         }
     }
-    const QString viewer = QDir(request.binFolder).filePath(QString(programs::Viewer));
-    if (!packed && !QFileInfo(viewer).isFile())
-        return Error{Error::kUnnumbered,
-                     QStringLiteral("The catalogue cannot be built: the viewer program is missing from the builder's "
-                                    "folder:\n%1")
-                         .arg(QDir::toNativeSeparators(viewer))};
+    // The viewer and the two libraries it loads from its own folder.
+    for (const QLatin1StringView name : {programs::Viewer, programs::ItemViewLibrary, programs::MediaPlayerLibrary}) {
+        const QString path = QDir(request.binFolder).filePath(QString(name));
+        if (!packed && !QFileInfo(path).isFile())
+            return Error{Error::kUnnumbered,
+                         QStringLiteral("The catalogue cannot be built: the viewer program or a library it loads is "
+                                        "missing from the builder's folder:\n%1")
+                             .arg(QDir::toNativeSeparators(path))};
+    }
     return {};
 }
 

@@ -184,6 +184,36 @@ private slots:
         QCOMPARE(loader.calls, 0);
     }
 
+    // What a host shows beside the text comes with the picture, read once
+    // and kept with it; an item the loader leaves out has none.
+    void detailsComeWithTheirPicture()
+    {
+        int calls = 0;
+        ItemListModel model;
+        model.setCacheLimits(40, 8);
+        model.setItems(makeEntries(100), QIcon(), [&calls](const std::vector<qint64> &codes) {
+            ++calls;
+            QHash<qint64, ItemListModel::Shown> shown;
+            for (const qint64 code : codes)
+                if (code % 7 != 0)
+                    shown.insert(code, {QString(), QImage(), QVariantList{QStringLiteral("N%1").arg(code), code * 2}});
+            return shown;
+        });
+        const qint64 code = codeOfRow(10);
+        QCOMPARE(model.data(model.index(10), ItemListModel::kDetailsRole).toList(),
+                 (QVariantList{QStringLiteral("N%1").arg(code), code * 2}));
+        QCOMPARE(calls, 1);
+        for (int row = 6; row < 14; ++row)
+            static_cast<void>(model.data(model.index(row), ItemListModel::kDetailsRole));
+        QCOMPARE(calls, 1);
+        int missing = -1;
+        for (int row = 0; row < 100 && missing < 0; ++row)
+            if (codeOfRow(row) % 7 == 0)
+                missing = row;
+        QVERIFY(missing >= 0);
+        QCOMPARE(model.data(model.index(missing), ItemListModel::kDetailsRole).toList(), QVariantList());
+    }
+
     void fixedIconListsComposeNothing()
     {
         ItemListModel model;

@@ -1,6 +1,7 @@
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@ private slots:
     void missingFile_data();
     void missingFile();
     void exclusiveKeepsOthersOut();
+    void readOnlyNeverWrites();
 };
 
 void TestOpenDatabase::keyAsTheFileNeeds_data()
@@ -81,6 +83,29 @@ void TestOpenDatabase::exclusiveKeepsOthersOut()
     const auto other = OpenCatalogueDatabase(path, Sharing::Shared, true);
     QVERIFY(!other.database);
     QCOMPARE(other.database.error().number, int(db::ErrLocked));
+}
+
+// The viewer's open of a file it may not write: with the key as the file
+// needs, and no write reaches the file.
+void TestOpenDatabase::readOnlyNeverWrites()
+{
+    QTemporaryDir dir;
+    const QString path = test::makeTemplate(dir.path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        auto opening = OpenCatalogueDatabase(path, Sharing::Exclusive, false, Access::ReadOnly);
+        QVERIFY2(opening.database, qPrintable(opening.database.error().description));
+        QVERIFY(opening.keyUsed);
+        auto &db = *opening.database.value();
+        QVERIFY(db.isReadOnly());
+        QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")));
+        QVERIFY(!db.execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('x')")));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestOpenDatabase)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QBuffer>
 #include <QTest>
 
 namespace {
@@ -107,6 +108,38 @@ private slots:
         QCOMPARE(icon.size(), QSize(64, 64));
         QVERIFY(icon.pixelColor(16, 32) != QColor(Qt::white));
         QCOMPARE(icon.pixelColor(48, 32), QColor(Qt::white));
+    }
+
+    // A stored thumbnail decoded at the size shown; one that is empty, no
+    // picture or claims a huge one shows nothing.
+    void decodeThumbnail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QSize>("decoded");
+        const auto jpeg = [](QSize size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::darkBlue);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG");
+            return bytes;
+        };
+        QTest::newRow("landscape at 200") << jpeg({256, 128}) << 200 << QSize(200, 100);
+        QTest::newRow("portrait at 100") << jpeg({128, 256}) << 100 << QSize(50, 100);
+        QTest::newRow("empty") << QByteArray() << 200 << QSize();
+        QTest::newRow("not a picture") << QByteArray("not a picture") << 200 << QSize();
+        QTest::newRow("wider than the largest side") << jpeg({kv::kLargestThumbnailSide + 1, 4}) << 200 << QSize();
+        QTest::newRow("at the largest side") << jpeg({kv::kLargestThumbnailSide, 4}) << 256 << QSize(256, 1);
+    }
+    void decodeThumbnail()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, side);
+        QFETCH(QSize, decoded);
+        const QImage image = kv::DecodeThumbnail(bytes, side);
+        QCOMPARE(image.isNull() ? QSize() : image.size(), decoded);
     }
 
     void jpegQuality()

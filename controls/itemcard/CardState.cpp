@@ -210,6 +210,11 @@ Result<void> CardState::setFileName(const QVariant &value)
     return m_picture.load(path.value(), m_layout.pictureSide());
 }
 
+void CardState::setPicture(const QImage &picture)
+{
+    m_picture.show(picture, m_layout.pictureSide());
+}
+
 Result<void> CardState::setItemName(const QVariant &value)
 {
     m_itemName = value;

@@ -12,6 +12,7 @@
 #include "platform/widgets/ColourValue.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
@@ -61,6 +62,8 @@ public:
     // Each stores the value first; a failure later on (a value that cannot
     // be shown as text, a file that holds no picture) leaves it stored.
     Result<void> setFileName(const QVariant &value);
+    // A picture the host decoded itself; FileName is left as it was.
+    void setPicture(const QImage &picture);
     void setItemType(const QVariant &value) { m_itemType = value; }
     Result<void> setItemName(const QVariant &value);
     Result<void> setPrice(const QVariant &value);

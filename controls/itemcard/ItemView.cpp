@@ -95,6 +95,9 @@ QLabel *makeCaption(QWidget *card, const char *name, const QString &text)
     auto *label = new CaptionLabel(text, card);
     label->setObjectName(QLatin1String(name));
     label->setFont(captionFont());
+    // Names and numbers come from the catalogue file: shown as the text they
+    // are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(false); // the card's colour shows behind it
     label->adjustSize();
     return label;
@@ -189,6 +192,12 @@ bool ItemView::setFileName(const QVariant &value)
     const auto loaded = m_state.setFileName(value);
     m_picture->showPicture(m_state.picture().image(), ColourOfValue(m_state.pictureColour()));
     return changed(loaded, QStringLiteral("FileName"));
+}
+
+void ItemView::setPicture(const QImage &picture)
+{
+    m_state.setPicture(picture);
+    m_picture->showPicture(m_state.picture().image(), ColourOfValue(m_state.pictureColour()));
 }
 
 void ItemView::setItemType(const QVariant &value)

@@ -13,6 +13,7 @@
 
 #include "controls/itemcard/CardState.h"
 
+#include <QImage>
 #include <QVariant>
 #include <QWidget>
 
@@ -30,6 +31,10 @@ class ItemView : public QWidget
     Q_PROPERTY(int Width READ cardWidth WRITE setCardWidth)
     Q_PROPERTY(int Height READ cardHeight WRITE setCardHeight)
     Q_PROPERTY(QVariant FileName READ fileName WRITE setFileName)
+    // The picture itself, for a host that holds it decoded already (a long
+    // list filling the cards it shows from its cache of thumbnails); a null
+    // picture shows the empty picture area.
+    Q_PROPERTY(QImage Picture READ picture WRITE setPicture)
     Q_PROPERTY(QVariant ItemType READ itemType WRITE setItemType)
     Q_PROPERTY(QVariant ItemName READ itemName WRITE setItemName)
     Q_PROPERTY(QVariant Price READ price WRITE setPrice)
@@ -59,6 +64,8 @@ public:
     bool setCardHeight(int twips);
     QVariant fileName() const { return m_state.fileName(); }
     bool setFileName(const QVariant &value);
+    QImage picture() const { return m_state.picture().image(); }
+    void setPicture(const QImage &picture);
     QVariant itemType() const { return m_state.itemType(); }
     void setItemType(const QVariant &value);
     QVariant itemName() const { return m_state.itemName(); }

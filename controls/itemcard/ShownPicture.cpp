@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kv::itemcard {
@@ -67,6 +68,19 @@ Result<void> ShownPicture::load(const QString &path, int side)
     return {};
 }
 
+void ShownPicture::show(const QImage &picture, int side)
+{
+    clear();
+    m_side = side;
+    if (picture.isNull())
+        return;
+    const int fitted = side > 0 ? side : kLargeSide;
+    m_image = std::max(picture.width(), picture.height()) == fitted
+                  ? picture
+                  : picture.scaled(FitPictureSize(picture.size(), fitted), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
+}
+
 void ShownPicture::fit(int side)
 {
     if (side == m_side)
@@ -74,7 +88,7 @@ void ShownPicture::fit(int side)
     m_side = side;
     if (side <= 0 || m_image.isNull())
         return;
-    if (platform::fileStamp(m_path) == m_stamp) {
+    if (!m_path.isEmpty() && platform::fileStamp(m_path) == m_stamp) {
         QImageReader reader(m_path);
         QImage image = decodeFitted(reader, side);
         if (!image.isNull()) {

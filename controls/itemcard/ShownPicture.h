@@ -24,6 +24,9 @@ public:
     // proportions kept. An empty path clears the picture. A file that cannot
     // be read or holds no picture is an error and leaves the area empty.
     Result<void> load(const QString &path, int side);
+    // Shows a picture the host decoded itself (a thumbnail from its list's
+    // cache), fitted into a square of `side` pixels; a null one clears.
+    void show(const QImage &picture, int side);
     // Fits the loaded picture into a square of `side` pixels: decoded again
     // from its file while that file is the one that was read, else scaled
     // from the picture held.

@@ -21,6 +21,11 @@ void SmokeRun::closeWhenShown(QWidget *mainWindow)
     m_main = mainWindow;
 }
 
+void SmokeRun::acceptWhenShown(QDialog *dialog)
+{
+    m_expected = dialog;
+}
+
 bool SmokeRun::eventFilter(QObject *watched, QEvent *event)
 {
     if (!watched->isWidgetType())
@@ -29,6 +34,11 @@ bool SmokeRun::eventFilter(QObject *watched, QEvent *event)
 
     if (event->type() == QEvent::Show && widget != m_main) {
         if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isWindow()) {
+            if (m_active && dialog == m_expected) {
+                qInfo("Smoke run: going on from \"%s\"", qUtf8Printable(dialog->windowTitle()));
+                QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+                return false;
+            }
             const auto *box = qobject_cast<QMessageBox *>(dialog);
             qCritical("Unexpected dialog during the smoke run: %s \"%s\" %s", dialog->metaObject()->className(),
                       qUtf8Printable(dialog->windowTitle()), box ? qUtf8Printable(box->text()) : "");

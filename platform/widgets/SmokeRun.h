@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
 namespace kv {
@@ -22,6 +23,10 @@ public:
     bool active() const { return m_active; }
     // The window whose first drawing ends the run; call before showing it.
     void closeWhenShown(QWidget *mainWindow);
+    // A dialog the program shows on its way up by design (the viewer's
+    // splash): the run accepts it once it is shown, as a user would go on,
+    // instead of reporting it. Call before showing it.
+    void acceptWhenShown(QDialog *dialog);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,6 +35,7 @@ private:
     bool m_active = false;
     bool m_closing = false;
     QPointer<QWidget> m_main;
+    QPointer<QDialog> m_expected;
 };
 
 } // namespace kv

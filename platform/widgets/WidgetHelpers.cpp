@@ -55,12 +55,17 @@ bool isLockedBox(const QWidget *w)
 
 void LockTextBox(QWidget *box)
 {
+    LockTextBox(box, QColor(226, 208, 164));
+}
+
+void LockTextBox(QWidget *box, const QColor &background)
+{
     if (!box)
         return;
     setEditable(box, false);
     viewportOf(box)->setCursor(Qt::ArrowCursor);
     QPalette p = box->palette();
-    p.setColor(QPalette::Base, QColor(226, 208, 164));
+    p.setColor(QPalette::Base, background);
     box->setPalette(p);
 }
 

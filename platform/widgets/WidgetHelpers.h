@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QEvent;
 class QObject;
 class QPlainTextEdit;
@@ -10,6 +11,9 @@ namespace kv {
 // The read-only look of the builder's dialogs: arrow pointer, not editable,
 // the sand-coloured background (red 226, green 208, blue 164).
 void LockTextBox(QWidget *box);
+// The same look on another background: the viewer's takes the colour of the
+// desktop's menu bars (SetReadOnlyLook).
+void LockTextBox(QWidget *box, const QColor &background);
 void UnlockTextBox(QWidget *box);
 // The same three settings for any editable control (rich text boxes).
 void LockControl(QWidget *control);

@@ -67,9 +67,13 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_bin = m_dir->filePath(QStringLiteral("bin"));
         m_build = m_dir->filePath(QStringLiteral("out/CD0007"));
+        // Stand-ins: this test runs in the logic-only build too, which makes
+        // no programs; the whole build's test copies the real ones.
         write(m_bin + QStringLiteral("/KestovarViewer"), "viewer program");
         QVERIFY(QFile::setPermissions(m_bin + QStringLiteral("/KestovarViewer"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        write(m_bin + QStringLiteral("/libKVOItem.so"), "item card library");
+        write(m_bin + QStringLiteral("/libKVOPlay.so"), "media player library");
         write(m_bin + QStringLiteral("/autorun.lst"), kSetupListTemplate.toUtf8());
         m_database = m_dir->filePath(QStringLiteral("work/main.mdb"));
         write(m_database, QByteArray(5000, 'd'));
@@ -111,12 +115,15 @@ private slots:
     }
 
     // The working copy goes into the build folder (moved: it is the build's
-    // own), the viewer is copied; a second build replaces both.
+    // own), the viewer and the libraries it loads from its own folder are
+    // copied; a second build replaces them.
     void myComputerPlacesDatabaseAndViewer()
     {
         const QByteArray working = read(m_database);
         KV_VERIFY_OK(LayOutMyComputer(inputs()));
-        QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("main.mdb")}));
+        QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
+                                                QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
+        QCOMPARE(read(m_build + QStringLiteral("/libKVOItem.so")), QByteArray("item card library"));
         // The copied viewer is still a program.
         QVERIFY(QFileInfo(m_build + QStringLiteral("/KestovarViewer")).isExecutable());
         QCOMPARE(read(m_build + QStringLiteral("/main.mdb")), working);
@@ -126,13 +133,20 @@ private slots:
         QCOMPARE(read(m_build + QStringLiteral("/main.mdb")), QByteArray("newer"));
     }
 
+    void missingViewerIsReported_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("the viewer") << QStringLiteral("KestovarViewer");
+        QTest::newRow("its item card library") << QStringLiteral("libKVOItem.so");
+        QTest::newRow("its media player library") << QStringLiteral("libKVOPlay.so");
+    }
     void missingViewerIsReported()
     {
-        QVERIFY(QFile::remove(m_bin + QStringLiteral("/KestovarViewer")));
+        QFETCH(QString, missing);
+        QVERIFY(QFile::remove(m_bin + QLatin1Char('/') + missing));
         const auto failed = LayOutMyComputer(inputs());
         QVERIFY(!failed);
-        QVERIFY2(failed.error().description.contains(QStringLiteral("KestovarViewer")),
-                 qPrintable(failed.error().description));
+        QVERIFY2(failed.error().description.contains(missing), qPrintable(failed.error().description));
     }
 
     // The cabinet maker's files moved into their disks; Disk1's list counts
@@ -196,7 +210,9 @@ private slots:
         const QString autorunText = QStringLiteral("[autorun]\r\n");
         KV_VERIFY_OK(LayOutCdRom(inputs(acme()), autorunText));
 
-        QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("autorun.inf"), QStringLiteral("main.mdb")}));
+        QCOMPARE(filesIn(m_build), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("autorun.inf"),
+                                                QStringLiteral("libKVOItem.so"), QStringLiteral("libKVOPlay.so"),
+                                                QStringLiteral("main.mdb")}));
         QVERIFY(QFileInfo(m_build + QStringLiteral("/KestovarViewer")).isExecutable());
         QCOMPARE(read(m_build + QStringLiteral("/autorun.inf")), autorunText.toUtf8());
         // One list in each set, whatever the cabinet maker's spelling was.

@@ -86,6 +86,31 @@ int installWithSetup(const QString &setupProgram, const QString &target, const Q
     return setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
 }
 
+// Starts the viewer in `folder` as its smoke run does (offscreen, closing
+// its main window once drawn), in a private home: its exit code, with what
+// it said.
+int runViewer(const QString &folder, QByteArray *said)
+{
+    QTemporaryDir home;
+    QProcess viewer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QLatin1String(name), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KESTOVAR_SMOKE_QUIT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    viewer.setProcessEnvironment(environment);
+    viewer.setProcessChannelMode(QProcess::MergedChannels);
+    viewer.setWorkingDirectory(home.path());
+    viewer.start(QDir(folder).filePath(QStringLiteral("KestovarViewer")), {});
+    if (!viewer.waitForFinished(120000)) {
+        *said = viewer.errorString().toUtf8();
+        return -1;
+    }
+    *said = viewer.readAll();
+    return viewer.exitStatus() == QProcess::NormalExit ? viewer.exitCode() : -1;
+}
+
 class RecordingProgress final : public StepProgress
 {
 public:
@@ -125,19 +150,18 @@ private slots:
         db.reset();
         m_before = read(m_builderDb);
 
-        // The builder's folder: our own cabinet maker and setup program, the
-        // setup list templates as the build ships them, and stand-ins for
-        // the programs that are packed but not run here.
+        // The builder's folder: our own cabinet maker, setup program, viewer
+        // and control libraries as the build makes them, the setup list
+        // templates as it ships them, and a stand-in for the screen saver,
+        // which does not exist yet.
         const QString built = qEnvironmentVariable("KV_BIN_DIR");
         m_bin = m_dir->filePath(QStringLiteral("bin"));
         QDir().mkpath(m_bin);
-        for (const char *name : {"makecab", "setup", "Setup.Lst", "autorun.lst"})
+        for (const char *name :
+             {"makecab", "setup", "Setup.Lst", "autorun.lst", "KestovarViewer", "libKVOPlay.so", "libKVOItem.so"})
             QVERIFY2(QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name),
                                  m_bin + QLatin1Char('/') + QLatin1StringView(name)),
                      name);
-        write(m_bin + QStringLiteral("/KestovarViewer"), noise(300000, 1));
-        write(m_bin + QStringLiteral("/libKVOPlay.so"), noise(40000, 2));
-        write(m_bin + QStringLiteral("/libKVOItem.so"), noise(40000, 3));
         write(m_bin + QStringLiteral("/Panoscreen"), noise(40000, 4));
         write(m_bin + QStringLiteral("/RevOriro.ini"),
               "[Settings]\r\nDatabase=C:\\Program Files\\RovezorIdoraz\\main.mdb\r\n");
@@ -160,7 +184,8 @@ private slots:
         RecordingProgress progress;
         const auto built = RunBuild(request(BuildTarget::MyComputer, folder), progress);
         QVERIFY2(built, qPrintable(built.error().description));
-        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("main.mdb")}));
+        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
+                                               QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
         QVERIFY(progress.labels.contains(QStringLiteral("Compacting Item Images")));
         QVERIFY(!progress.labels.contains(cabinetPhaseLabel()));
         // The copy holds the one catalogue, with the key.
@@ -172,6 +197,13 @@ private slots:
         QCOMPARE(names->value(QStringLiteral("catalogname")).toString(), QStringLiteral("Toys"));
         // Nothing of the build's working files is left behind.
         QCOMPARE(QDir(AppPaths::tempFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+
+        // The built folder runs: its viewer opens the main.mdb beside it and
+        // lists the built catalogue.
+        QByteArray said;
+        QCOMPARE(runViewer(folder, &said), 0);
+        QVERIFY2(said.contains("Smoke run: catalogues shown: Toys\n"), said.constData());
+        QVERIFY2(said.contains("main window shown"), said.constData());
     }
 
     // The names that reach the setup lists: a set is built only when its
@@ -207,7 +239,8 @@ private slots:
         QVERIFY2(built, qPrintable(built.error().description));
         QVERIFY(progress.labels.contains(cabinetPhaseLabel()));
         QCOMPARE(filesIn(folder),
-                 QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("autorun.inf"), QStringLiteral("main.mdb")}));
+                 QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("autorun.inf"), QStringLiteral("libKVOItem.so"),
+                              QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
         for (const char *set : {"/setup", "/autorun"}) {
             const QString setFolder = folder + QLatin1StringView(set);
             QCOMPARE(filesIn(setFolder), QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("setup"),
@@ -258,7 +291,8 @@ private slots:
     {
         QFETCH(bool, withOwner);
         QFETCH(bool, otherBuildsDisk2);
-        write(m_bin + QStringLiteral("/KestovarViewer"), noise(3200000, 9));
+        // A screen saver larger than a diskette, so the set surely spans.
+        write(m_bin + QStringLiteral("/Panoscreen"), noise(3200000, 9));
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
@@ -305,6 +339,7 @@ private slots:
                  said.constData());
         QCOMPARE(read(target + QStringLiteral("/KestovarViewer")), read(m_bin + QStringLiteral("/KestovarViewer")));
         QCOMPARE(read(target + QStringLiteral("/libKVOItem.so")), read(m_bin + QStringLiteral("/libKVOItem.so")));
+        QCOMPARE(read(target + QStringLiteral("/Panoscreen")), read(m_bin + QStringLiteral("/Panoscreen")));
         auto installedDb = test::openKeyed(target + QStringLiteral("/main.mdb"));
         QVERIFY(installedDb);
     }
@@ -336,6 +371,7 @@ private slots:
         QTest::newRow("diskettes without the screen saver") << int(BuildTarget::Diskette) << "Panoscreen";
         QTest::newRow("CD-ROM without the viewer") << int(BuildTarget::CdRom) << "KestovarViewer";
         QTest::newRow("My Computer without the viewer") << int(BuildTarget::MyComputer) << "KestovarViewer";
+        QTest::newRow("My Computer without the item card library") << int(BuildTarget::MyComputer) << "libKVOItem.so";
     }
 
     void missingProgramIsReported()

@@ -52,7 +52,8 @@ private slots:
         test::addItem(*m_state->gDB, test::addCategory(*m_state->gDB, m_catalog, QStringLiteral("Trains")),
                       QStringLiteral("Engine"));
         m_state->gCatalogCode = m_catalog;
-        write(m_dir->filePath(QStringLiteral("KestovarViewer")), "viewer");
+        for (const char *name : {"KestovarViewer", "libKVOItem.so", "libKVOPlay.so"})
+            copyBuilt(name);
     }
 
     void cleanup()
@@ -193,8 +194,10 @@ private slots:
     // window closes, and the builder's database is open and usable.
     void failingCabinetMaker()
     {
-        for (const char *name : {"libKVOPlay.so", "libKVOItem.so", "Panoscreen", "setup", "Setup.Lst", "autorun.lst"})
-            write(m_dir->filePath(QLatin1StringView(name)), "stand-in");
+        for (const char *name : {"setup", "Setup.Lst", "autorun.lst"})
+            copyBuilt(name);
+        // The screen saver does not exist yet.
+        write(m_dir->filePath(QStringLiteral("Panoscreen")), "stand-in");
         write(m_dir->filePath(QStringLiteral("RevOriro.ini")), "[Settings]\r\n");
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
@@ -216,6 +219,13 @@ private slots:
     }
 
 private:
+    // A file of the builder's folder as the build makes it.
+    void copyBuilt(const char *name)
+    {
+        const QString from = qEnvironmentVariable("KV_BIN_DIR") + QLatin1Char('/') + QLatin1StringView(name);
+        QVERIFY2(QFile::copy(from, m_dir->filePath(QLatin1StringView(name))), name);
+    }
+
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BuilderState> m_state;

@@ -82,6 +82,8 @@ private slots:
     void clicksRaiseTheirEvents();
     void heldButtonColoursTheSurfaceNotThePicture();
     void pictureIsShownInTheArea();
+    void pictureHandedOverIsShown();
+    void namesAreShownAsText();
     void savedStateRoundTripByName();
 
 private:
@@ -362,6 +364,46 @@ void TestItemView::pictureIsShownInTheArea()
     QCOMPARE(shown.pixelColor(100, 10), colourOf(back));
     QCOMPARE(shown.pixelColor(100, 190), colourOf(back));
     QVERIFY(shown.pixelColor(100, 30).blue() > 180);
+}
+
+// A host holding the thumbnail decoded already hands it over: shown fitted
+// and centred; a null picture leaves the area empty.
+void TestItemView::pictureHandedOverIsShown()
+{
+    QImage blue(256, 192, QImage::Format_RGB32);
+    blue.fill(QColor(20, 40, 220));
+    const int back = 0x0000FF00; // green
+    const auto card = newCard();
+    QVERIFY(card);
+    QVERIFY(card->setProperty("ImageSize", 200));
+    QVERIFY(card->setProperty("BackColor", back));
+    QVERIFY(card->setProperty("Picture", blue));
+    QCOMPARE(card->property("Picture").value<QImage>().size(), QSize(200, 150));
+    auto *area = named<QWidget>(*card, QStringLiteral("Imagx"));
+    QImage shown = area->grab().toImage();
+    QVERIFY(shown.pixelColor(100, 100).blue() > 180);
+    QCOMPARE(shown.pixelColor(100, 10), colourOf(back));
+    // The small size fits it again.
+    QVERIFY(card->setProperty("ImageSize", 100));
+    QCOMPARE(card->property("Picture").value<QImage>().size(), QSize(100, 75));
+
+    QVERIFY(card->setProperty("Picture", QImage()));
+    QVERIFY(card->property("Picture").value<QImage>().isNull());
+    shown = area->grab().toImage();
+    QCOMPARE(shown.pixelColor(50, 50), colourOf(back));
+}
+
+// Names and numbers come from a catalogue file: markup in them is text.
+void TestItemView::namesAreShownAsText()
+{
+    const auto card = newCard();
+    QVERIFY(card);
+    QVERIFY(card->setProperty("ItemName", QStringLiteral("<img src=x><b>Spade</b>")));
+    auto *name = named<QLabel>(*card, QStringLiteral("lblName"));
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QCOMPARE(name->text(), QStringLiteral("Name    : <img src=x><b>Spade</b>"));
+    for (const char *label : {"lblPartNo", "lblPrice"})
+        QCOMPARE(named<QLabel>(*card, QLatin1String(label))->textFormat(), Qt::PlainText);
 }
 
 void TestItemView::savedStateRoundTripByName()

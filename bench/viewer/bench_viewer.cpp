@@ -1,0 +1,394 @@
+// The viewer's three figures, each beside what it is measured against, in
+// one run:
+//  1. opening a category of 1,000 items, from the click to its screen of
+//     cards drawn, against the sqlcipher shell reading the same 1,000
+//     thumbnails from the keyed file (the shell's time per read taken from
+//     one run reading them K times less one run reading them once, divided
+//     by K - 1, so neither side pays the key's derivation);
+//  2. opening a category of 100,000 items the same way, against the 1,000-item
+//     open, with the resident memory it takes: after the first screen and
+//     once the whole list has been read;
+//  3. the viewer's cold start to its catalogue list against the builder's
+//     cold start to its main window, both fresh processes on the template
+//     database with one catalogue added (the viewer closes on an empty one).
+// Each open is timed in a fresh process that has opened the file and drawn
+// its window; the sides alternate from round to round. Thumbnails are JPEGs
+// of 256 x 192 pixels at the builder's quality, about 25 KB each.
+//
+//   kv-bench-viewer [rounds] [large items]
+
+#include "bench/support/ProcessMemory.h"
+#include "bench/support/ThrowawayKey.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/AppPaths.h"
+#include "platform/db/DatabaseKey.h"
+#include "viewer/browse/CardArea.h"
+#include "viewer/browse/frmMain.h"
+#include "viewer/logic/StartUp.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QByteArray thumbnail(int seed)
+{
+    QImage image(256, 192, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor::fromHsv(seed * 37 % 360, 140, 200));
+    for (int i = 0; i < 40; ++i) {
+        p.setBrush(QColor::fromHsv((seed * 11 + i * 53) % 360, 200, 120 + i * 3));
+        p.drawEllipse(QPoint((seed * 13 + i * 29) % 256, (seed * 7 + i * 17) % 192), 10 + i % 20, 8 + i % 15);
+    }
+    p.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(93);
+    writer.write(image);
+    return jpeg;
+}
+
+struct Fixture {
+    QString path;
+    int small = 0; // the 1,000-item category
+    int large = 0; // the large one
+};
+
+Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
+{
+    Fixture f;
+    f.path = kv::test::makeTemplate(folder);
+    auto db = kv::test::openKeyed(f.path);
+    if (!db)
+        std::exit(1);
+    const int catalog = kv::test::addCatalog(*db, QStringLiteral("Bench"));
+    // A catalogue shows its banner when it is opened, as a built one does.
+    if (!db->execute(QStringLiteral("UPDATE CatalogMaster SET bannerimage = '[Database Image]', Banner = ? WHERE Code = ?"),
+                     {thumbnail(99), catalog}))
+        std::exit(1);
+    f.small = kv::test::addCategory(*db, catalog, QStringLiteral("Thousand"));
+    f.large = kv::test::addCategory(*db, catalog, QStringLiteral("Many"));
+    std::vector<QByteArray> thumbs;
+    for (int i = 0; i < 64; ++i)
+        thumbs.push_back(thumbnail(i));
+    db::Transaction tx(*db);
+    auto insert = db->prepare(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, Thumb) "
+                                             "VALUES (?, ?, ?, ?, ?)"));
+    if (!insert)
+        std::exit(1);
+    int n = 0;
+    for (const auto &[category, count] : {std::pair{f.small, smallItems}, std::pair{f.large, largeItems}}) {
+        for (int i = 0; i < count; ++i, ++n) {
+            insert->bindInteger(1, category);
+            insert->bindText(2, QStringLiteral("Item %1").arg(i).toUtf8());
+            insert->bindText(3, QStringLiteral("B-%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8());
+            insert->bindDouble(4, 2.5 + i % 500);
+            insert->bindNull(5); // the thumbnails follow, as blobs
+
+            if (!insert->run())
+                std::exit(1);
+        }
+    }
+    if (!tx.commit())
+        std::exit(1);
+    // The thumbnails, 64 distinct pictures over the rows.
+    db::Transaction thumbsTx(*db);
+    for (int t = 0; t < 64; ++t)
+        if (!db->execute(QStringLiteral("UPDATE ItemMaster SET Thumb = ? WHERE Code % 64 = ?"), {thumbs[size_t(t)], t}))
+            std::exit(1);
+    if (!thumbsTx.commit())
+        std::exit(1);
+    return f;
+}
+
+// In a fresh process: opens the file as the viewer does, loads and shows its
+// window, opens the catalogue, then times the click on category `index`
+// until its screen of cards is drawn. Prints the milliseconds; the resident
+// kB before the click, after the screen and once the whole list is read;
+// the card widgets made, the cards shown and the thumbnails decoded.
+int childOpen(const QString &path, int index, int height)
+{
+    viewer::ViewerState s;
+    s.gTempPath = AppPaths::tempFolder();
+    if (!viewer::OpenViewerDatabase(s, path, false))
+        return 1;
+    s.rsCompany = s.gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
+    viewer::frmMain window(s);
+    window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+    const auto loaded = window.Form_Load();
+    if (!loaded || !loaded.value())
+        return 1;
+    window.resize(1280, height);
+    window.show();
+    window.SetIdleShowTimers(false);
+    QCoreApplication::processEvents();
+    window.cmdSB_Click(1);
+    window.repaint();
+    QCoreApplication::processEvents();
+
+    const long before = bench::statusKb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    window.cmdCtg_Click(index);
+    // Drawn: the window and every card it shows, painted now.
+    window.repaint();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const long screen = bench::statusKb("VmRSS:");
+    const int cards = window.Content->cardWidgets();
+    const int shown = int(window.Content->shownCards().size());
+    const int cached = window.itemModel().cachedCount();
+    // The rest of the list, read a page at a time while the window is idle.
+    while (window.itemModel().isPartial())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const long listed = bench::statusKb("VmRSS:");
+    std::printf("%.3f %ld %ld %ld %d %d %d\n", ms, before, screen, listed, cards, shown, cached);
+    window.close();
+    return shown > 0 ? 0 : 1;
+}
+
+struct OpenFigures {
+    double ms = 0;
+    long before = 0, screen = 0, listed = 0;
+    int cards = 0, shown = 0, cached = 0;
+};
+
+OpenFigures timeOpen(const QString &program, const QString &path, int index, int height = 960)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QStringLiteral("--child"), path, QString::number(index), QString::number(height)});
+    process.waitForFinished(-1);
+    const QList<QByteArray> f = process.readAllStandardOutput().trimmed().split(' ');
+    if (process.exitCode() != 0 || f.size() < 7) {
+        std::fprintf(stderr, "the viewer's open failed\n");
+        std::exit(1);
+    }
+    return {f[0].toDouble(), f[1].toLong(), f[2].toLong(), f[3].toLong(), f[4].toInt(), f[5].toInt(), f[6].toInt()};
+}
+
+// The shell reading the category's thumbnails `times` times in one run, the
+// key given on standard input; milliseconds from its start to its end.
+double timeShell(const QString &shell, const QString &path, int category, int times, int expected)
+{
+    QByteArray script = "PRAGMA key = '" + db::databaseKey() + "';\nPRAGMA cipher_page_size = 4096;\n";
+    // Every thumbnail's bytes read and looked through (length() alone would
+    // read only the record's header): a JPEG's end marker is at its end.
+    for (int t = 0; t < times; ++t)
+        script += "SELECT count(*) FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
+                  + " AND instr(Thumb, X'FFD9') > 0;\n";
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(shell, {path});
+    process.write(script);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+    if (process.exitCode() != 0 || lines.size() < times || lines.last().trimmed().toInt() != expected) {
+        std::fprintf(stderr, "the sqlcipher shell did not read every thumbnail\n");
+        std::exit(1);
+    }
+    return ms;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.absoluteFilePath(), target)
+                          : !QFile::copy(entry.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// A program's cold start: a fresh process from its start to its main window
+// drawn (KESTOVAR_SMOKE_QUIT makes it say so and close).
+double coldStart(const QString &folder, const QString &program)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = QDir(folder).filePath(QStringLiteral("../home"));
+    QDir().mkpath(home);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KESTOVAR_SMOKE_QUIT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    double shownAt = -1;
+    QByteArray output;
+    timer.start();
+    process.start(QDir(folder).filePath(program), QStringList());
+    if (!process.waitForStarted(10000))
+        return -1;
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+        process.waitForReadyRead(5);
+        output += process.readAll();
+        if (shownAt < 0 && output.contains("main window shown"))
+            shownAt = double(timer.nsecsElapsed()) / 1e6;
+    }
+    process.waitForFinished(30000);
+    output += process.readAll();
+    if (shownAt < 0 && output.contains("main window shown"))
+        shownAt = double(timer.nsecsElapsed()) / 1e6;
+    if (shownAt < 0 || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed (exit %d):\n%s\n", qPrintable(program), process.exitCode(), output.constData());
+        std::exit(1);
+    }
+    return shownAt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && QByteArray(argv[1]) == "--child") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        AppPaths::setProgramFolder(QStringLiteral(KV_BIN_DIR));
+        return childOpen(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    }
+    kv::bench::useThrowawayKey();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
+    const int largeItems = args.size() > 2 ? std::max(1000, args.at(2).toInt()) : 100000;
+    constexpr int kSmallItems = 1000;
+    constexpr int kShellReads = 9; // K
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty()) {
+        std::fprintf(stderr, "the sqlcipher shell is not installed\n");
+        return 1;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    QElapsedTimer made;
+    made.start();
+    const Fixture fixture = makeFixture(dir.path(), kSmallItems, largeItems);
+    std::printf("made %d + %d items with thumbnails (%.0f MB) in %.1f s\n", kSmallItems, largeItems,
+                QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
+
+    // 1 and 2. Warm the page cache first, as a user's second open would find it.
+    timeOpen(program, fixture.path, 1);
+    timeOpen(program, fixture.path, 2);
+    timeShell(shell, fixture.path, fixture.small, 1, kSmallItems);
+    std::vector<double> small, large, shellRead, ratioShell, ratioLarge;
+    OpenFigures lastSmall, lastLarge;
+    for (int r = 0; r < rounds; ++r) {
+        double once = 0, many = 0;
+        const auto ours = [&] {
+            lastSmall = timeOpen(program, fixture.path, 1);
+            lastLarge = timeOpen(program, fixture.path, 2);
+        };
+        const auto theirs = [&] {
+            once = timeShell(shell, fixture.path, fixture.small, 1, kSmallItems);
+            many = timeShell(shell, fixture.path, fixture.small, kShellReads, kSmallItems);
+        };
+        if (r % 2 == 0) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
+        const double perRead = std::max((many - once) / (kShellReads - 1), 1e-3);
+        small.push_back(lastSmall.ms);
+        large.push_back(lastLarge.ms);
+        shellRead.push_back(perRead);
+        ratioShell.push_back(lastSmall.ms / perRead);
+        ratioLarge.push_back(lastLarge.ms / lastSmall.ms);
+    }
+    std::printf("opening a category, click to its screen of cards drawn, median of %d (ratios: medians of the pairs):\n",
+                rounds);
+    std::printf("  sqlcipher shell reading 1,000 thumbnails  %8.1f ms\n", median(shellRead));
+    std::printf("  viewer, 1,000 items                       %8.1f ms   ratio %.2f (goal at most 3)\n", median(small),
+                median(ratioShell));
+    std::printf("  viewer, %d items                     %8.1f ms   ratio %.2f to 1,000 (goal at most 1.2)\n",
+                largeItems, median(large), median(ratioLarge));
+    // What a card costs: the same open in a window three times as high, which
+    // shows more cards; the difference of the two first screens, less the
+    // further thumbnails (decoded at the large card's 200 x 150), divided by
+    // the further cards. The windows' own sizes are paid before the click.
+    const OpenFigures low = timeOpen(program, fixture.path, 1, 960);
+    const OpenFigures high = timeOpen(program, fixture.path, 1, 2880);
+    constexpr double thumbKb = 200.0 * 150 * 4 / 1024;
+    const int moreCards = high.cards - low.cards;
+    const double moreKb = double((high.screen - high.before) - (low.screen - low.before));
+    const double perCard = (moreKb - (high.cached - low.cached) * thumbKb) / std::max(moreCards, 1);
+    std::printf("  memory: a first screen of %d cards took %ld kB, one of %d cards %ld kB: %.1f kB a card beyond its "
+                "thumbnail (goal under 100 kB)\n",
+                low.cards, low.screen - low.before, high.cards, high.screen - high.before, perCard);
+    std::printf("  memory: the whole list of %d items read added %.1f MB, the viewer resident %ld MB in all "
+                "(goal under 300 MB)\n",
+                largeItems, (lastLarge.listed - lastLarge.before) / 1024.0, lastLarge.listed / 1024);
+
+    // 3. Cold starts on the same file: the template with one catalogue.
+    const QString bin = QStringLiteral(KV_BIN_DIR);
+    const QString viewerFolder = dir.filePath(QStringLiteral("viewer/bin"));
+    const QString builderFolder = dir.filePath(QStringLiteral("builder/bin"));
+    if (!copyFolder(bin, viewerFolder) || !copyFolder(bin, builderFolder))
+        return 1;
+    for (const QString &folder : {viewerFolder, builderFolder}) {
+        QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
+        auto db = kv::test::openKeyed(kv::test::makeTemplate(folder));
+        if (!db || kv::test::addCatalog(*db, QStringLiteral("Bench")) == 0)
+            return 1;
+    }
+    const QString viewerName = QStringLiteral("KestovarViewer");
+    const QString builderName = QStringLiteral("KestovarBuilder");
+    coldStart(viewerFolder, viewerName);
+    coldStart(builderFolder, builderName);
+    std::vector<double> viewerStart, builderStart, startRatio;
+    for (int r = 0; r < rounds; ++r) {
+        double v = 0, b = 0;
+        if (r % 2 == 0) {
+            v = coldStart(viewerFolder, viewerName);
+            b = coldStart(builderFolder, builderName);
+        } else {
+            b = coldStart(builderFolder, builderName);
+            v = coldStart(viewerFolder, viewerName);
+        }
+        viewerStart.push_back(v);
+        builderStart.push_back(b);
+        startRatio.push_back(v / b);
+    }
+    std::printf("cold start to the drawn main window (the template with one catalogue), median of %d:\n", rounds);
+    std::printf("  builder                                   %8.1f ms\n", median(builderStart));
+    std::printf("  viewer, to its catalogue list             %8.1f ms   ratio %.2f (goal at most 1.2)\n",
+                median(viewerStart), median(startRatio));
+    return 0;
+}

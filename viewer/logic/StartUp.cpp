@@ -1,0 +1,241 @@
+#include "viewer/logic/StartUp.h"
+
+#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/OpenDatabase.h"
+#include "catalogue-db/Upgrade.h"
+#include "platform/ProgramNames.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace kv::viewer {
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("main.mdb");
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The first CD-ROM drive in the list that holds the file, and whether there
+// is a CD-ROM drive at all.
+struct CdSearch {
+    bool driveSeen = false;
+    QString found;
+};
+CdSearch searchCdRoms(const Drives &drives)
+{
+    CdSearch search;
+    for (const Drive &drive : drives.list()) {
+        if (drive.type != DriveType::CdRom)
+            continue;
+        search.driveSeen = true;
+        if (drive.root.isEmpty())
+            continue; // no disc
+        const QString path = AddBackslash(drive.root) + kDatabaseName;
+        if (fileExists(path)) {
+            search.found = path;
+            break;
+        }
+    }
+    return search;
+}
+
+} // namespace
+
+std::optional<QString> FindDatabase(const QString &programFolder, const Drives &drives)
+{
+    auto &ui = ui::current();
+    QString path = AddBackslash(programFolder) + kDatabaseName;
+    if (!fileExists(path)) {
+        bool found = false;
+        for (;;) {
+            const CdSearch search = searchCdRoms(drives);
+            if (!search.found.isEmpty()) {
+                path = search.found;
+                found = true;
+                break;
+            }
+            if (!search.driveSeen)
+                break;
+            if (ui.ask(QStringLiteral("Please Insert CD Containing Catalogue Database in CD Drive "),
+                       ui::Buttons::RetryCancel, ui::Icon::None, QStringLiteral("Insert CD"), ui::Answer::Retry)
+                != ui::Answer::Retry)
+                break;
+        }
+        if (!found) {
+            const auto answer = ui.ask(QStringLiteral("Database File Not Found Do you want to set Manually ?"),
+                                       ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("File Not Found"),
+                                       ui::Answer::Yes);
+            if (answer == ui::Answer::Yes) {
+                // A cancelled choice is no file: never a "main.mdb" that
+                // happens to be in the current folder.
+                const QString chosen =
+                    ui.openFile(QString(), programFolder, kDatabaseName, QStringLiteral("MDB File | *.mdb"));
+                if (!fileExists(chosen)) {
+                    ui.message(QStringLiteral("Error Opening Database"), ui::Icon::Critical,
+                               QStringLiteral("File Open Error"));
+                    return std::nullopt;
+                }
+                path = QFileInfo(chosen).absoluteFilePath();
+            }
+        }
+    }
+    if (!fileExists(path)) {
+        ui.message(QStringLiteral("Database File not found."), ui::Icon::Critical, QStringLiteral("File Not Found"));
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool FileIsReadOnly(const QString &path)
+{
+    // The owner's write bit is the file's read-only attribute; a user who may
+    // write anything (root) still honours it.
+    if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
+        return true;
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+ReadOnlyReason ReadOnlyReasonFor(const QString &path, const Drives &drives)
+{
+    const Volume volume = drives.volumeOf(path);
+    if (volume.cdRom)
+        return ReadOnlyReason::CdRom;
+    if (volume.freeBytes == 0)
+        return ReadOnlyReason::NoFreeSpace;
+    if (volume.readOnly)
+        return ReadOnlyReason::ReadOnlyVolume;
+    if (FileIsReadOnly(path))
+        return ReadOnlyReason::ReadOnlyFile;
+    return ReadOnlyReason::None;
+}
+
+const QStringList &ViewerTables()
+{
+    static const QStringList tables{QStringLiteral("CatalogMaster"), QStringLiteral("CategoryMaster"),
+                                    QStringLiteral("ItemMaster"), QStringLiteral("CompanyDefault"),
+                                    QStringLiteral("Colors")};
+    return tables;
+}
+
+Result<void> CheckViewerTables(db::Database &db)
+{
+    for (const QString &table : ViewerTables()) {
+        const auto found = db.scalar(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+            {table});
+        if (!found)
+            return db.lastError();
+        if (found->toInt() == 0)
+            return Error{db::ErrEngine, QStringLiteral("The file '%1' is not a catalogue database: it has no table %2.")
+                                            .arg(QDir::toNativeSeparators(db.path()), table)};
+    }
+    return {};
+}
+
+Result<void> OpenViewerDatabase(ViewerState &s, const QString &path, bool readOnly)
+{
+    s.gDB.reset();
+    const auto open = [&](Sharing sharing, bool withKey, Access access) {
+        auto opening = OpenCatalogueDatabase(path, sharing, withKey, access);
+        // Once the file has refused to open without the key, every later
+        // open of the run uses it.
+        if (opening.keyUsed && !withKey)
+            s.gDBUsePassword = true;
+        return std::move(opening.database);
+    };
+
+    auto first = readOnly ? open(Sharing::Exclusive, s.gDBUsePassword, Access::ReadOnly)
+                          : open(Sharing::Shared, s.gDBUsePassword, Access::ReadWrite);
+    if (!first)
+        return first.error();
+    std::unique_ptr<db::Database> database = std::move(first).value();
+    s.gDBHasPassword = database->isKeyed();
+    // Checked before anything could be written: a file of another program
+    // is never upgraded, nor given the key.
+    if (auto tables = CheckViewerTables(*database); !tables)
+        return tables.error();
+
+    if (!readOnly) {
+        // A check that cannot be made counts as a need.
+        const auto needs = catalogue::DatabaseNeedsUpgrade(*database);
+        if (!needs || needs.value()) {
+            database.reset();
+            auto exclusive = open(Sharing::Exclusive, s.gDBHasPassword, Access::ReadWrite);
+            if (!exclusive)
+                return exclusive.error();
+            // What failed is left as it was; the viewer reads the file all the
+            // same, as it would an older one on a CD-ROM.
+            static_cast<void>(catalogue::UpgradeOpenDatabase(*exclusive.value()));
+            s.gDBHasPassword = exclusive.value()->isKeyed();
+            exclusive = Error{};
+            auto reopened = open(Sharing::Shared, s.gDBHasPassword, Access::ReadOnly);
+            if (!reopened)
+                return reopened.error();
+            database = std::move(reopened).value();
+        }
+    }
+    s.gDB = std::move(database);
+    return {};
+}
+
+QString SetupProgramPath(const QString &programFolder)
+{
+    return QDir(AddBackslash(programFolder) + QStringLiteral("setup")).filePath(QString(programs::Setup));
+}
+
+void ReportStartUpFailure(const Error &error, const StartUpEnvironment &env)
+{
+    auto &ui = ui::current();
+    const QString title = QStringLiteral("File Open Error");
+    ui.message(QStringLiteral("Error Opening Database\n\n") + error.description, ui::Icon::Critical, title);
+    // A file another program holds for the moment is no reason to install
+    // the catalogue again.
+    if (error.number == db::ErrLocked)
+        return;
+    const QString setup = SetupProgramPath(env.programFolder);
+    const QFileInfo info(setup);
+    if (!info.isFile() || !info.isExecutable())
+        return;
+    if (ui.ask(QStringLiteral("The catalogue may not be installed properly. Do you want to run its setup program "
+                              "to install it again?"),
+               ui::Buttons::YesNo, ui::Icon::Question, title, ui::Answer::No)
+        != ui::Answer::Yes)
+        return;
+    if (!env.startProgram || !env.startProgram(setup, {}))
+        ui.message(QStringLiteral("The setup program '%1' could not be started.").arg(QDir::toNativeSeparators(setup)),
+                   ui::Icon::Critical, title);
+}
+
+StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env)
+{
+    s.gTempPath = env.tempFolder;
+    const auto found = FindDatabase(env.programFolder, env.drives);
+    if (!found)
+        return {false, 1};
+    s.gDBPath = *found;
+    s.gDBReadOnly = ReadOnlyReasonFor(s.gDBPath, env.drives) != ReadOnlyReason::None;
+
+    if (auto opened = OpenViewerDatabase(s, s.gDBPath, s.gDBReadOnly); !opened) {
+        ReportStartUpFailure(opened.error(), env);
+        return {false, 1};
+    }
+    s.rsCompany = s.gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
+    if (!s.rsCompany) {
+        const Error error = s.gDB->lastError();
+        s.gDB.reset();
+        ReportStartUpFailure(error, env);
+        return {false, 1};
+    }
+    s.gCurrencySymbol = QStringLiteral("Rs");
+    return {true, 0};
+}
+
+} // namespace kv::viewer

@@ -1,0 +1,71 @@
+#pragma once
+
+// The viewer's start-up up to its main window: finding "main.mdb" (beside
+// the program, then at the root of each CD-ROM drive, then where the user
+// says), deciding whether it may be written, opening it (upgrading a
+// writable older file, with the key once the file refuses to open without
+// it), opening the company row and setting the currency text. Every message
+// and question goes through the user-interface seam; the drives and the
+// start of the setup program are handed in, so tests choose them.
+
+#include "platform/Result.h"
+#include "viewer/logic/Drives.h"
+#include "viewer/logic/ViewerState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kv::viewer {
+
+struct StartUpEnvironment {
+    QString programFolder;
+    QString tempFolder; // private, mode 0700
+    const Drives &drives;
+    // Starts a program without waiting for it: its path and arguments, no
+    // shell. False when it could not be started.
+    std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
+};
+
+// The path of the catalogue database, or nothing once the search has told
+// the user it found none (the viewer then ends). A cancelled choice of the
+// file counts as none.
+std::optional<QString> FindDatabase(const QString &programFolder, const Drives &drives);
+
+// Why the file must be opened read-only; None when it may be written.
+enum class ReadOnlyReason { None, CdRom, NoFreeSpace, ReadOnlyVolume, ReadOnlyFile };
+ReadOnlyReason ReadOnlyReasonFor(const QString &path, const Drives &drives);
+// The file carries no write permission for its owner, or this user may not
+// write it.
+bool FileIsReadOnly(const QString &path);
+
+// The tables the viewer reads; a file without one of them is not a catalogue.
+const QStringList &ViewerTables();
+Result<void> CheckViewerTables(db::Database &db);
+
+// Opens the file into s.gDB: read-only and exclusively when `readOnly`,
+// else shared and writable, upgraded (exclusively, then reopened shared and
+// read-only) when it needs it. A file that refuses to open without the key
+// is opened with it, and every later open of the run uses it. A file
+// without the viewer's tables is refused before anything is written to it.
+Result<void> OpenViewerDatabase(ViewerState &s, const QString &path, bool readOnly);
+
+// How the start-up ended: ready for the main window, or with the process's
+// exit code once the user has been told why.
+struct StartUpEnd {
+    bool ready = false;
+    int exitCode = 0;
+};
+StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env);
+
+// The setup program in the "setup" folder beside the viewer.
+QString SetupProgramPath(const QString &programFolder);
+// A database that could not be opened or read: "Error Opening Database"
+// with the reason, then, when the setup program is beside the viewer and the
+// file is not merely busy, the question whether to run it (started without
+// a shell, without waiting).
+void ReportStartUpFailure(const Error &error, const StartUpEnvironment &env);
+
+} // namespace kv::viewer

@@ -1,0 +1,56 @@
+#include "platform/AppPaths.h"
+#include "platform/widgets/SmokeRun.h"
+#include "platform/widgets/WidgetsUserInterface.h"
+#include "viewer/browse/ColourButton.h"
+#include "viewer/browse/frmMain.h"
+#include "viewer/logic/StartUp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+
+// Main: the viewer's start-up. It finds and opens the catalogue beside
+// itself (or on a CD-ROM, or where the user says) and shows its main window.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestovar Viewer"));
+    kv::SmokeRun smoke;
+    kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Viewer"));
+    kv::ui::install(&ui);
+
+    // The viewer's state lives as long as its window and is handed to it.
+    kv::viewer::ViewerState state;
+    const kv::viewer::SystemDrives drives;
+    const kv::viewer::StartUpEnvironment environment{
+        kv::AppPaths::programFolder(), kv::AppPaths::tempFolder(), drives,
+        [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+        }};
+    const auto started = kv::viewer::StartViewer(state, environment);
+    if (!started.ready)
+        return started.exitCode;
+
+    kv::viewer::frmMain window(state);
+    ui.setParentWindow(&window);
+    window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
+    const auto loaded = window.Form_Load();
+    if (!loaded) {
+        kv::viewer::ReportStartUpFailure(loaded.error(), environment);
+        return 1;
+    }
+    // Exit in the splash, or no catalogue to show.
+    if (!loaded.value())
+        return 0;
+    if (smoke.active()) {
+        // What the smoke run of a built catalogue checks it shows.
+        QStringList names;
+        for (size_t i = 1; i < window.cmdSB.size(); ++i)
+            names << window.cmdSB[i]->caption();
+        qInfo("Smoke run: catalogues shown: %s", qUtf8Printable(names.join(QStringLiteral(", "))));
+    }
+    smoke.closeWhenShown(&window);
+    window.showMaximized();
+    return app.exec();
+}
