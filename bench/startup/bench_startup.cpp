@@ -7,6 +7,7 @@
 //
 //   kv-bench-startup [items] [runs] [thumbnail KB] [program folder]
 
+#include "bench/support/ColdStart.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QCoreApplication>
@@ -67,41 +68,7 @@ bool fillItems(const QString &path, int items, int thumbKb)
 // Milliseconds from the start of the process to its window drawn; -1 on a failure.
 double startOnce(const QString &folder)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = QDir(folder).filePath(QStringLiteral("../home"));
-    QDir().mkpath(home);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KESTOVAR_SMOKE_QUIT"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("kv-%{type}: %{message}"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-
-    QElapsedTimer timer;
-    double shownAt = -1;
-    QByteArray output;
-    timer.start();
-    process.start(QDir(folder).filePath(QStringLiteral("KestovarBuilder")), QStringList());
-    if (!process.waitForStarted(10000))
-        return -1;
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
-        process.waitForReadyRead(50);
-        output += process.readAll();
-        if (shownAt < 0 && output.contains("main window shown"))
-            shownAt = timer.nsecsElapsed() / 1e6;
-    }
-    process.waitForFinished(30000);
-    output += process.readAll();
-    if (shownAt < 0 && output.contains("main window shown"))
-        shownAt = timer.nsecsElapsed() / 1e6;
-    if (shownAt < 0 || process.exitCode() != 0)
-        std::printf("run failed (exit %d):\n%s\n", process.exitCode(), output.constData());
-    return process.exitCode() == 0 ? shownAt : -1;
+    return kv::bench::coldStartMs(folder, QStringLiteral("KestovarBuilder"));
 }
 
 double median(std::vector<double> v)

@@ -17,6 +17,7 @@
 //
 //   kv-bench-viewer [rounds] [large items]
 
+#include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/testsupport/Fixtures.h"
@@ -230,45 +231,13 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
-// A program's cold start: a fresh process from its start to its main window
-// drawn (KESTOVAR_SMOKE_QUIT makes it say so and close).
+// A program's cold start; a failed one ends the benchmark.
 double coldStart(const QString &folder, const QString &program)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = QDir(folder).filePath(QStringLiteral("../home"));
-    QDir().mkpath(home);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KESTOVAR_SMOKE_QUIT"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer timer;
-    double shownAt = -1;
-    QByteArray output;
-    timer.start();
-    process.start(QDir(folder).filePath(program), QStringList());
-    if (!process.waitForStarted(10000))
-        return -1;
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
-        process.waitForReadyRead(5);
-        output += process.readAll();
-        if (shownAt < 0 && output.contains("main window shown"))
-            shownAt = double(timer.nsecsElapsed()) / 1e6;
-    }
-    process.waitForFinished(30000);
-    output += process.readAll();
-    if (shownAt < 0 && output.contains("main window shown"))
-        shownAt = double(timer.nsecsElapsed()) / 1e6;
-    if (shownAt < 0 || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed (exit %d):\n%s\n", qPrintable(program), process.exitCode(), output.constData());
+    const double ms = kv::bench::coldStartMs(folder, program);
+    if (ms < 0)
         std::exit(1);
-    }
-    return shownAt;
+    return ms;
 }
 
 } // namespace
