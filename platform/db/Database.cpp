@@ -491,7 +491,7 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     // CREATE lets ATTACH make the new file of a compaction or a key change;
     // open() has already refused a missing main file.
     const int flags = (m_options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
-                      | SQLITE_OPEN_FULLMUTEX;
+                      | (m_options.oneThreadAtATime ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK && !key.isEmpty()) {
         rc = sqlite3_key(m_db, key.constData(), int(key.size()));
@@ -642,6 +642,15 @@ void PreparedStatement::bindText(int position, QByteArrayView utf8)
     const char *data = utf8.isEmpty() ? "" : utf8.data();
     const int rc = sqlite3_bind_text64(m_statement->get(), position, data, sqlite3_uint64(utf8.size()),
                                        SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindTextKept(int position, QByteArrayView utf8)
+{
+    const char *data = utf8.isEmpty() ? "" : utf8.data();
+    const int rc = sqlite3_bind_text64(m_statement->get(), position, data, sqlite3_uint64(utf8.size()),
+                                       SQLITE_STATIC, SQLITE_UTF8);
     if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
         m_bindFailure = rc;
 }

@@ -378,26 +378,27 @@ public:
     }
 
     // The next line as UTF-8; nullopt after the last. Empty lines at the end
-    // of the file are never handed out.
-    Result<std::optional<QByteArray>> next()
+    // of the file are never handed out. The view lives until the next call.
+    Result<std::optional<QByteArrayView>> next()
     {
         while (m_ready.empty()) {
             if (m_atEnd)
-                return std::optional<QByteArray>();
+                return std::optional<QByteArrayView>();
             if (auto more = readMore(); !more)
                 return more.error();
         }
-        QByteArray line = std::move(m_ready.front());
+        QByteArrayView line = m_ready.front();
         m_ready.pop_front();
         ++m_number;
         // Files that are not UTF-8 come from versions that wrote the Windows
         // code page; deciding line by line keeps one stray byte from
         // garbling the rest of the file.
         if (!isValidUtf8(line)) {
-            line = windows1252ToUtf8(line);
+            m_converted = windows1252ToUtf8(line);
+            line = m_converted;
             ++m_windowsLines;
         }
-        return std::optional<QByteArray>(std::move(line));
+        return std::optional<QByteArrayView>(line);
     }
 
     // The number of the line next() handed out last.
@@ -421,14 +422,18 @@ private:
                                    .arg(QDir::toNativeSeparators(m_path), sizeText(kMaxItemLineBytes))};
     }
 
-    // Reads one piece and cuts the lines it ends.
+    // Reads one piece and cuts the lines it ends. Called when every line cut
+    // before has been handed out, and the last one is no longer looked at.
     Result<void> readMore()
     {
         if (m_context.isCancelled())
             return TaskError{0, QString()};
-        constexpr qsizetype kPiece = qsizetype(1) << 20;
+        // Small enough to stay among the heap's reused memory: a fresh
+        // mapping of a larger buffer costs a page fault for every 4 KiB.
+        constexpr qsizetype kPiece = qsizetype(64) << 10;
         if (m_piece.size() != kPiece)
             m_piece.resize(kPiece);
+        m_pieced.clear();
         ssize_t n;
         do {
             n = ::read(m_fd, m_piece.data(), std::size_t(kPiece));
@@ -440,8 +445,11 @@ private:
         if (m_read > kMaxItemFileBytes)
             return tooLarge();
 
+        // Lines within the piece are handed out where they lie; a line pieced
+        // together across two pieces is kept apart.
+        const QByteArrayView piece(m_piece.constData(), n);
         std::optional<TaskError> failure;
-        const auto take = [&](QByteArray line) {
+        const auto take = [&](QByteArrayView line) {
             ++m_cut;
             if (line.size() > kMaxItemLineBytes) {
                 failure = tooLong(m_cut);
@@ -453,14 +461,18 @@ private:
             }
             for (; m_heldEmpty > 0; --m_heldEmpty)
                 m_ready.emplace_back();
-            m_ready.push_back(std::move(line));
+            if (line.data() < piece.data() || line.data() >= piece.data() + piece.size()) {
+                m_pieced.push_back(line.toByteArray());
+                line = m_pieced.back();
+            }
+            m_ready.push_back(line);
             return true;
         };
         if (n == 0) {
             m_atEnd = true;
-            m_splitter.finish(take);
+            m_splitter.finishViews(take);
         } else {
-            m_splitter.feed(QByteArrayView(m_piece.constData(), n), take);
+            m_splitter.feedViews(piece, take);
             if (!failure && m_splitter.pendingSize() > kMaxItemLineBytes)
                 failure = tooLong(m_cut + 1);
         }
@@ -477,7 +489,9 @@ private:
     bool m_atEnd = false;
     QByteArray m_piece;
     ItemLineSplitter m_splitter;
-    std::deque<QByteArray> m_ready; // cut, not yet handed out
+    std::deque<QByteArrayView> m_ready; // cut, not yet handed out: in m_piece or m_pieced
+    std::deque<QByteArray> m_pieced;    // the lines of this piece that began in the one before
+    QByteArray m_converted;             // the line handed out last, when it was read as Windows-1252
     int m_heldEmpty = 0;            // empty lines held back until a line with text follows
     int m_cut = 0;                  // lines cut so far, empty ones included
     int m_number = 0;
@@ -613,6 +627,7 @@ QVariant variantOf(const BoundValue &value, db::FieldType type)
     return QVariant(QString(decoder(QByteArrayView(value.text.data(), qsizetype(value.text.size())))));
 }
 
+// A text is bound where it lies; the value must outlive the statement's run.
 void bind(db::PreparedStatement &statement, int position, const BoundValue &value)
 {
     switch (value.kind) {
@@ -623,7 +638,7 @@ void bind(db::PreparedStatement &statement, int position, const BoundValue &valu
         statement.bindDouble(position, value.number);
         break;
     case BoundValue::Kind::Text:
-        statement.bindText(position, QByteArrayView(value.text.data(), qsizetype(value.text.size())));
+        statement.bindTextKept(position, QByteArrayView(value.text.data(), qsizetype(value.text.size())));
         break;
     }
 }
@@ -632,6 +647,9 @@ void bind(db::PreparedStatement &statement, int position, const BoundValue &valu
 struct ImportJob {
     QString filePath;
     QString databasePath;
+    // Whether the builder's own connection needed the key: the worker's then
+    // opens with it at once.
+    bool withKey = false;
     // The item table's columns, as the builder's connection knows them.
     std::vector<db::Database::Column> columns;
     int categoryCode = 0;
@@ -692,7 +710,7 @@ public:
     }
 
     // A failure's number is the line's.
-    Result<void> build(const QByteArray &line, int lineNumber, PreparedRow *row)
+    Result<void> build(QByteArrayView line, int lineNumber, PreparedRow *row)
     {
         const auto &columns = m_job.columns;
         const int needed = m_last - 1; // cells 0 to last - 2
@@ -737,7 +755,8 @@ public:
         return {};
     }
 
-    // Binds the row's values to the insert statement.
+    // Binds the row's values to the insert statement. Texts are bound where
+    // they lie: the row must stay as it is until the statement has run.
     void bindRow(db::PreparedStatement &insert, const PreparedRow &row) const
     {
         for (std::size_t i = 0; i < row.values.size(); ++i)
@@ -762,10 +781,10 @@ struct OpenedDatabase {
 
 // Adds one item per data line in a single transaction on the worker's own
 // connection; on failure or cancel the transaction rolls back as this returns.
-// Opening a keyed connection takes a while (the key's derivation), so the
-// first lines are made into rows meanwhile. Thumbnail failures, which do not
-// stop the run, are added to `notes`. A failure's number is its line's, 0 or
-// less for the file as a whole.
+// Opening a keyed connection takes a while, so the first lines are made into
+// rows meanwhile. Thumbnail failures, which do not stop the run, are added
+// to `notes`. A failure's number is its line's, 0 or less for the file as a
+// whole.
 Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job, ItemFileReader &file,
                         char delimiter, tasks::TaskContext &context, QStringList *notes, ImportOutcome *outcome)
 {
@@ -807,13 +826,19 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
     db::Transaction tx(database);
     if (!tx.isActive())
         return outsideTheFile(database.lastError().description);
-
     int count = 0;
+    // The progress is told a few times a second, not at every chance: each
+    // report wakes the window's thread.
+    constexpr auto kProgressInterval = std::chrono::milliseconds(40);
+    auto nextProgress = std::chrono::steady_clock::now();
     // Prepared once, at the first row, and run for every row.
     std::unique_ptr<db::PreparedStatement> insert;
     const auto store = [&](const PreparedRow &row) -> Result<void> {
         if (count % 64 == 0) {
-            context.setValue(file.progressValue());
+            if (const auto now = std::chrono::steady_clock::now(); now >= nextProgress) {
+                context.setValue(file.progressValue());
+                nextProgress = now + kProgressInterval;
+            }
             if (context.isCancelled())
                 return cancelled();
         }
@@ -822,12 +847,12 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
         builder.bindRow(*insert, row);
         if (!insert->run())
             return outsideTheFile(database.lastError().description);
-        outcome->codes.push_back(database.lastInsertRowId());
+        const qint64 code = database.lastInsertRowId();
+        outcome->codes.push_back(code);
         ++count;
         // A picture file gets its thumbnail; a path that names no readable
         // picture stays as text only.
         if (row.imgOption == 0) {
-            const qint64 code = database.lastInsertRowId();
             outcome->lastPictureItem = code;
             outcome->lastPictureFile = row.imageFile;
             if (job.makeThumbnail && isPictureFile(row.imageFile)) {
@@ -888,15 +913,17 @@ QString layoutText(int line, const QString &expected, int cells)
 Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &context, QStringList *notes)
 {
     // Opened alongside the reading; waited for whatever happens next.
-    std::future<OpenedDatabase> opening = std::async(std::launch::async, [path = job.databasePath] {
+    const auto open = [path = job.databasePath, withKey = job.withKey] {
         OpenedDatabase opened;
-        auto result = OpenDatabaseWithPassword(path);
+        // Opened here, then used by the import's thread alone.
+        auto result = OpenCatalogueDatabase(path, Sharing::Shared, withKey, true).database;
         if (result)
             opened.database = std::move(result).value();
         else
             opened.error = result.error();
         return opened;
-    });
+    };
+    std::future<OpenedDatabase> opening = std::async(std::launch::async, open);
 
     ItemFileReader file(job.filePath, context);
     if (auto opened = file.open(); !opened)
@@ -1015,7 +1042,7 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
     const auto &columns = s.gDB->tableColumns(kItemTable);
     if (lastExportedField(int(columns.size())) < kFirstField)
         return fail(0, s.gDB->lastError().description);
-    const ImportJob job{path, s.gDB->path(), columns, categoryCode, checked, hooks.makeThumbnail};
+    const ImportJob job{path, s.gDB->path(), s.gDBUsePassword, columns, categoryCode, checked, hooks.makeThumbnail};
     QStringList notes;
     tasks::TaskResult<ImportOutcome> result;
     {
