@@ -508,13 +508,26 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
 }
 
 // One stored value of a row, as it is bound: no QVariant or QString between
-// the file's bytes and the engine.
+// the file's bytes and the engine. A text is read where it lies in its line
+// unless it had to be changed (an escape undone); keep() copies it out of
+// the line for a row stored after the line is gone.
 struct BoundValue {
     enum class Kind { Integer, Double, Text };
     Kind kind = Kind::Integer;
     qint64 integer = 0;
     double number = 0;
-    std::string text; // UTF-8
+    std::string_view inLine; // UTF-8, in the line the row was made from
+    std::string owned;       // UTF-8, when the text is not the line's as it stands
+    bool isOwned = false;
+
+    std::string_view text() const { return isOwned ? std::string_view(owned) : inLine; }
+    void keep()
+    {
+        if (kind == Kind::Text && !isOwned) {
+            owned.assign(inLine.data(), inLine.size());
+            isOwned = true;
+        }
+    }
 };
 
 void setInteger(BoundValue *out, qint64 value)
@@ -523,34 +536,42 @@ void setInteger(BoundValue *out, qint64 value)
     out->integer = value;
 }
 
-// A text value, "" when blank. The bytes are what a QString made from them
-// by QString::fromUtf8 gives back as UTF-8 (the line is valid UTF-8): the
-// same bytes, less a byte order mark at the start, which fromUtf8 drops.
-void setText(BoundValue *out, std::string_view text)
+// A text value, "" when blank: `text` lies in the line, or in out->owned
+// when `owned` says so. The bytes are what a QString made from them by
+// QString::fromUtf8 gives back as UTF-8 (the line is valid UTF-8): the same
+// bytes, less a byte order mark at the start, which fromUtf8 drops.
+void setText(BoundValue *out, std::string_view text, bool owned = false)
 {
     constexpr std::string_view byteOrderMark("\xEF\xBB\xBF");
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
         text.remove_prefix(byteOrderMark.size());
     out->kind = BoundValue::Kind::Text;
-    out->text.assign(text.data(), text.size());
+    if (owned) {
+        // `text` is part of out->owned: keep just that part.
+        const std::size_t at = std::size_t(text.data() - out->owned.data());
+        out->owned = out->owned.substr(at, text.size());
+    }
+    out->inLine = owned ? std::string_view() : text;
+    out->isOwned = owned;
 }
 
 // The value a field takes from a checked cell. Cells stay UTF-8 bytes until
 // they are bound: the escapes and blanks are ASCII. A Yes/No value is -1 or
 // 0, as the database layer stores one.
-Result<void> cellValue(const std::string &cell, db::FieldType type, char delimiter, BoundValue *out)
+Result<void> cellValue(std::string_view cell, db::FieldType type, char delimiter, BoundValue *out)
 {
     switch (type) {
     case db::FieldType::Text:
     case db::FieldType::Memo: {
         // Most cells hold no escape and are trimmed where they lie.
-        std::string unescaped;
         std::string_view text(cell);
-        if (text.find("@*@") != std::string_view::npos || text.find("<BR>") != std::string_view::npos) {
-            unescaped = cell;
-            replaceAll(unescaped, "@*@", std::string_view(&delimiter, 1));
-            replaceAll(unescaped, "<BR>", "\r\n");
-            text = unescaped;
+        const bool escaped =
+            text.find("@*@") != std::string_view::npos || text.find("<BR>") != std::string_view::npos;
+        if (escaped) {
+            out->owned.assign(cell.data(), cell.size());
+            replaceAll(out->owned, "@*@", std::string_view(&delimiter, 1));
+            replaceAll(out->owned, "<BR>", "\r\n");
+            text = out->owned;
         }
         const std::size_t begin = text.find_first_not_of(' ');
         if (begin == std::string_view::npos) {
@@ -558,7 +579,7 @@ Result<void> cellValue(const std::string &cell, db::FieldType type, char delimit
             return {};
         }
         const std::size_t end = text.find_last_not_of(' ');
-        setText(out, text.substr(begin, end - begin + 1));
+        setText(out, text.substr(begin, end - begin + 1), escaped);
         return {};
     }
     case db::FieldType::Boolean:
@@ -624,10 +645,12 @@ QVariant variantOf(const BoundValue &value, db::FieldType type)
     }
     // Kept whole: a mark at the front was dropped when the value was made.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return QVariant(QString(decoder(QByteArrayView(value.text.data(), qsizetype(value.text.size())))));
+    const std::string_view text = value.text();
+    return QVariant(QString(decoder(QByteArrayView(text.data(), qsizetype(text.size())))));
 }
 
-// A text is bound where it lies; the value must outlive the statement's run.
+// A text is bound where it lies: the value, and the line it may lie in, must
+// outlive the statement's run.
 void bind(db::PreparedStatement &statement, int position, const BoundValue &value)
 {
     switch (value.kind) {
@@ -638,7 +661,7 @@ void bind(db::PreparedStatement &statement, int position, const BoundValue &valu
         statement.bindDouble(position, value.number);
         break;
     case BoundValue::Kind::Text:
-        statement.bindTextKept(position, QByteArrayView(value.text.data(), qsizetype(value.text.size())));
+        statement.bindTextKept(position, QByteArrayView(value.text().data(), qsizetype(value.text().size())));
         break;
     }
 }
@@ -674,6 +697,14 @@ struct PreparedRow {
     std::vector<BoundValue> values; // CategoryCode, then the stored fields in order
     qlonglong imgOption = 0;
     QString imageFile; // read only when imgOption is 0
+
+    // Copies the texts out of the line, for a row stored after the next line
+    // has been read.
+    void keep()
+    {
+        for (BoundValue &value : values)
+            value.keep();
+    }
 };
 
 // How a line becomes a row: which fields are stored, and where.
@@ -709,19 +740,20 @@ public:
         return sql + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     }
 
-    // A failure's number is the line's.
+    // A failure's number is the line's. The row's texts lie in `line` (see
+    // PreparedRow::keep()).
     Result<void> build(QByteArrayView line, int lineNumber, PreparedRow *row)
     {
         const auto &columns = m_job.columns;
         const int needed = m_last - 1; // cells 0 to last - 2
         const std::size_t cells =
-            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), m_tokens, m_delimiters);
+            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), m_cells, m_delimiters);
         if (int(cells) < needed)
             return TaskError{lineNumber, QStringLiteral("The line has %1 cells; %2 are needed.").arg(cells).arg(needed)};
         // A NUL would cut a text short wherever it is read back.
         if (line.contains('\0')) {
             for (std::size_t i = 0; i < cells; ++i) {
-                if (m_tokens[i].find('\0') == std::string::npos)
+                if (m_cells[i].find('\0') == std::string_view::npos)
                     continue;
                 const QString field = i + 2 < columns.size() ? columns[i == 0 ? 0 : i + 2].name
                                                               : QStringLiteral("beyond the last field");
@@ -741,11 +773,13 @@ public:
             BoundValue &value = row->values[i + 1];
             if (isNeverExported(p) || !isChecked(m_job.checked, p)) {
                 emptyValue(type, &value);
-            } else if (auto made = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
+            } else if (auto made = cellValue(m_cells[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
                 return TaskError{lineNumber, made.error().description};
             }
             if (p == m_imgOption) {
-                row->imgOption = variantOf(value, type).toLongLong();
+                row->imgOption = value.kind == BoundValue::Kind::Integer && type != db::FieldType::Boolean
+                                     ? value.integer
+                                     : variantOf(value, type).toLongLong();
             } else if (p == m_imageFile) {
                 imageFile = &value;
                 imageFileType = type;
@@ -771,7 +805,7 @@ private:
     int m_imgOption = -1;
     int m_imageFile = -1;
     std::vector<int> m_stored;
-    std::vector<std::string> m_tokens;
+    std::vector<std::string_view> m_cells; // of the line being made into a row
 };
 
 struct OpenedDatabase {
@@ -813,6 +847,7 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
             break;
         }
         earlyBytes += line.value()->size();
+        row.keep();
         early.push_back(std::move(row));
     }
 
