@@ -563,10 +563,12 @@ Result<void> cellValue(std::string_view cell, db::FieldType type, char delimiter
     switch (type) {
     case db::FieldType::Text:
     case db::FieldType::Memo: {
-        // Most cells hold no escape and are trimmed where they lie.
+        // Most cells hold no escape and are trimmed where they lie; one look
+        // for the escapes' first characters tells.
         std::string_view text(cell);
-        const bool escaped =
-            text.find("@*@") != std::string_view::npos || text.find("<BR>") != std::string_view::npos;
+        const bool mayBeEscaped = std::any_of(text.begin(), text.end(), [](char c) { return c == '@' || c == '<'; });
+        const bool escaped = mayBeEscaped && (text.find("@*@") != std::string_view::npos
+                                              || text.find("<BR>") != std::string_view::npos);
         if (escaped) {
             out->owned.assign(cell.data(), cell.size());
             replaceAll(out->owned, "@*@", std::string_view(&delimiter, 1));
@@ -716,8 +718,10 @@ public:
         const auto &columns = job.columns;
         m_last = lastExportedField(int(columns.size()));
         for (int p = kFirstField; p <= m_last; ++p) {
-            if (columns[std::size_t(p)].type != db::FieldType::Binary)
+            if (columns[std::size_t(p)].type != db::FieldType::Binary) {
                 m_stored.push_back(p);
+                m_fromCell.push_back(!isNeverExported(p) && isChecked(job.checked, p));
+            }
         }
         for (int p = 0; p < int(columns.size()); ++p) {
             if (columns[std::size_t(p)].name.compare(QLatin1String("imgoption"), Qt::CaseInsensitive) == 0)
@@ -771,7 +775,7 @@ public:
             const int p = m_stored[i];
             const db::FieldType type = columns[std::size_t(p)].type;
             BoundValue &value = row->values[i + 1];
-            if (isNeverExported(p) || !isChecked(m_job.checked, p)) {
+            if (!m_fromCell[i]) {
                 emptyValue(type, &value);
             } else if (auto made = cellValue(m_cells[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
                 return TaskError{lineNumber, made.error().description};
@@ -805,6 +809,7 @@ private:
     int m_imgOption = -1;
     int m_imageFile = -1;
     std::vector<int> m_stored;
+    std::vector<bool> m_fromCell; // for each stored field: whether its cell is read
     std::vector<std::string_view> m_cells; // of the line being made into a row
 };
 

@@ -149,8 +149,40 @@ std::size_t ParseDelimited(std::string_view line, std::vector<std::string_view> 
     return cells.size();
 }
 
+namespace {
+
+// The number when the cell is nothing but one in its plainest form: an
+// optional minus, digits, and at most one point with digits after it. It then
+// reads as the general reading below would read it.
+std::optional<double> readPlainNumber(std::string_view cell)
+{
+    std::size_t i = cell.size() > 1 && cell[0] == '-' ? 1 : 0;
+    if (i >= cell.size() || cell[i] < '0' || cell[i] > '9')
+        return std::nullopt;
+    bool point = false;
+    for (; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (c == '.' && !point && i + 1 < cell.size()) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    if (read.ec != std::errc() || read.ptr != cell.data() + cell.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::optional<double> ReadNumber(std::string_view cell)
 {
+    // Most cells of a file hold a number as this program writes one.
+    if (const auto plain = readPlainNumber(cell))
+        return plain;
     std::string s;
     s.reserve(cell.size());
     for (const char c : cell) {
