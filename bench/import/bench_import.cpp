@@ -231,7 +231,7 @@ struct ShellTimes {
 };
 
 // The engine's clock in whole milliseconds since 1970, read by the shell.
-constexpr auto kShellClock = "SELECT CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER);\n";
+constexpr auto kShellClock = "SELECT CAST(ROUND((julianday('now') - 2440587.5) * 86400000) AS INTEGER);\n";
 
 // Runs the shell on a fresh keyed file holding one empty like table, with the
 // script on standard input, so the key never appears on a command line; times
