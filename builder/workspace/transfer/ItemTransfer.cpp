@@ -866,6 +866,7 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
     db::Transaction tx(database);
     if (!tx.isActive())
         return outsideTheFile(database.lastError().description);
+
     int count = 0;
     // The progress is told a few times a second, not at every chance: each
     // report wakes the window's thread.
