@@ -20,16 +20,20 @@ enum class Access { ReadWrite, ReadOnly };
 struct CatalogueOpening {
     Result<std::unique_ptr<db::Database>> database;
     // Whether the key was given to the last try: from the start, or because
-    // the file refused to open without it. A caller that opens the same file
-    // again during the run starts with the key then.
+    // the file needs it (it is not a plaintext file, or refused to open
+    // without it). A caller that opens the same file again during the run
+    // starts with the key then.
     bool keyUsed = false;
 };
 
 // Opens the catalogue database at `path`, writable unless told otherwise,
-// without the key first (unless startWithKey) and with the key once the file
-// has refused that. A plaintext file still opens when the key is given.
+// without the key first (unless startWithKey, or the file is plainly keyed)
+// and with the key once the file has refused that. A plaintext file still
+// opens when the key is given.
+// With `oneThreadAtATime`, the connection is never used by two threads at
+// once (see db::OpenOptions).
 CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey,
-                                       Access access = Access::ReadWrite);
+                                       Access access = Access::ReadWrite, bool oneThreadAtATime = false);
 
 // Opens the catalogue database at `path`, shared and writable, with the key
 // when the file needs it.

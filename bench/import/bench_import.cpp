@@ -6,9 +6,11 @@
 //   (deriving it, as a user's run does) and imports, timed from its start to
 //   its end; ours is this program started again to open the database as the
 //   builder does and run the import;
-// - the imports alone: ours timed around the import in that process; the
-//   shell's from runs that import the file K times into K like tables, the
-//   difference from a run that imports it once divided by K - 1.
+// - the imports alone, the same span on both sides: from the opened, keyed
+//   database (the key derived, the schema read) to the committed rows, in the
+//   same fresh runs. Ours is timed around the import in its process; the
+//   shell's between two clock readings it makes itself just before and just
+//   after its .import (the engine's clock, whole milliseconds).
 // Also times the import into a category that already holds 50,000 items.
 // Runs alternate their order; ratios are taken pair by pair and their median
 // printed, over 9 repeats unless told otherwise.
@@ -158,8 +160,10 @@ struct OurTimes {
 };
 
 // The import as a user's run does it, in this (fresh) process: prints the
-// import's own nanoseconds; exit code 0 only when every item was stored.
-int childRun(const QString &folder, const QString &file, int category, int items, int existing)
+// import's own nanoseconds; exit code 0 only when the import reports every
+// item stored (the parent counts the rows afterwards, outside the timed run,
+// as it does the shell's).
+int childRun(const QString &folder, const QString &file, int category, int items)
 {
     AppPaths::setProgramFolder(folder);
     AppPaths::setDataFolder(folder);
@@ -172,16 +176,25 @@ int childRun(const QString &folder, const QString &file, int category, int items
     timer.start();
     const auto report = transfer::runImport(s, category, file, transfer::allChecked(), {});
     const qint64 imported = timer.nsecsElapsed();
-    const auto stored = s.gDB->scalar(
-        QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {category});
-    if (report.result != transfer::ImportResult::Imported || report.count != items || !stored
-        || stored->toInt() != items + existing) {
+    if (report.result != transfer::ImportResult::Imported || report.count != items) {
         std::fprintf(stderr, "the import did not store every item\n");
         return 1;
     }
     CloseMainDatabase(s);
     std::printf("%lld\n", imported);
     return 0;
+}
+
+// The items the category holds, read by a connection of this process.
+int storedItems(const QString &folder, int category)
+{
+    auto opened = db::Database::open(QDir(folder).filePath(QStringLiteral("main.mdb")),
+                                     db::OpenOptions{false, true, db::databaseKey()});
+    if (!opened)
+        return -1;
+    const auto n = opened.value()->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
+                                          {category});
+    return n ? n->toInt() : -1;
 }
 
 OurTimes timeOurImport(const QString &program, const QString &folder, const QString &file, int items, int existing)
@@ -197,7 +210,7 @@ OurTimes timeOurImport(const QString &program, const QString &folder, const QStr
     QElapsedTimer timer;
     timer.start();
     process.start(program, {QStringLiteral("--child"), folder, file, QString::number(category),
-                            QString::number(items), QString::number(existing)});
+                            QString::number(items)});
     process.waitForFinished(-1);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const QByteArray out = process.readAllStandardOutput();
@@ -205,72 +218,75 @@ OurTimes timeOurImport(const QString &program, const QString &folder, const QStr
         std::fprintf(stderr, "our import failed\n");
         std::exit(1);
     }
+    if (storedItems(folder, category) != items + existing) {
+        std::fprintf(stderr, "the import did not store every item\n");
+        std::exit(1);
+    }
     return OurTimes{seconds, out.trimmed().split('\n').last().toDouble() / 1e9};
 }
 
-// Runs the shell on a fresh keyed file holding `tables` empty like tables,
-// with the script on standard input, so the key never appears on a command
-// line; times the run from the shell's start to its end.
-double timeShell(const QString &shell, const QString &folder, int tables, const QString &script, int rows)
+struct ShellTimes {
+    double whole;  // the fresh process from its start to its end
+    double import; // its .import alone, from the opened database to the committed rows
+};
+
+// The engine's clock in whole milliseconds since 1970, read by the shell.
+constexpr auto kShellClock = "SELECT CAST(ROUND((julianday('now') - 2440587.5) * 86400000) AS INTEGER);\n";
+
+// Runs the shell on a fresh keyed file holding one empty like table, with the
+// script on standard input, so the key never appears on a command line; times
+// the run from the shell's start to its end, and the import between the clock
+// readings around it.
+ShellTimes timeShell(const QString &shell, const QString &folder, const QString &tsv, int rows)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("shell.db"));
     QFile::remove(path);
     const QByteArray key = db::databaseKey();
     const QByteArray opening = "PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\n";
-    QByteArray setup = opening;
-    for (int t = 1; t <= tables; ++t)
-        setup += shellTable("ItemImport" + QByteArray::number(t));
     QProcess prepare;
     prepare.start(shell, {path});
-    prepare.write(setup);
+    prepare.write(opening + shellTable("ItemImport"));
     prepare.closeWriteChannel();
     prepare.waitForFinished(-1);
 
+    // The first read derives the key and reads the schema, as our opening
+    // does before its import starts.
+    const QByteArray script = opening + "SELECT count(*) FROM sqlite_master;\n" + kShellClock + ".mode tabs\n.import "
+                              + QFile::encodeName(tsv) + " ItemImport\n" + kShellClock;
     QProcess process;
     QElapsedTimer timer;
     timer.start();
     process.start(shell, {path});
-    process.write(opening + script.toUtf8());
+    process.write(script);
     process.closeWriteChannel();
     process.waitForFinished(-1);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (process.exitCode() != 0 || !process.readAllStandardError().isEmpty()) {
+    const QList<QByteArray> out = process.readAllStandardOutput().trimmed().split('\n');
+    if (process.exitCode() != 0 || !process.readAllStandardError().isEmpty() || out.size() != 3) {
         std::fprintf(stderr, "the sqlcipher shell failed\n");
         std::exit(1);
     }
+    const double imported = double(out.at(2).trimmed().toLongLong() - out.at(1).trimmed().toLongLong()) / 1e3;
+
     QProcess count;
     count.start(shell, {path});
-    QByteArray counting = opening;
-    for (int t = 1; t <= tables; ++t)
-        counting += "SELECT count(*) FROM ItemImport" + QByteArray::number(t) + ";\n";
-    count.write(counting);
+    count.write(opening + "SELECT count(*) FROM ItemImport;\n");
     count.closeWriteChannel();
     count.waitForFinished(-1);
-    const QList<QByteArray> counts = count.readAllStandardOutput().trimmed().split('\n');
-    if (counts.size() < tables || counts.last().toInt() != rows) {
+    if (count.readAllStandardOutput().trimmed().toInt() != rows) {
         std::fprintf(stderr, "the shell did not import every row\n");
         std::exit(1);
     }
-    return seconds;
-}
-
-// The shell's .import of the file into tables 1 to `times`, in one run.
-QString importScript(const QString &tsv, int times)
-{
-    QString script = QStringLiteral(".mode tabs\n");
-    for (int t = 1; t <= times; ++t)
-        script += QStringLiteral(".import %1 ItemImport%2\n").arg(tsv).arg(t);
-    return script;
+    return ShellTimes{seconds, std::max(imported, 1e-3)};
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 7 && QByteArray(argv[1]) == "--child") {
+    if (argc == 6 && QByteArray(argv[1]) == "--child") {
         QCoreApplication app(argc, argv);
-        return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]),
-                        atoi(argv[6]));
+        return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]));
     }
     const QByteArray benchKey = kv::bench::useThrowawayKey();
 
@@ -279,7 +295,6 @@ int main(int argc, char **argv)
     const int items = args.size() > 1 ? args.at(1).toInt() : 10000;
     const int existing = args.size() > 2 ? args.at(2).toInt() : 50000;
     const int repeats = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 9;
-    constexpr int kShellImports = 5; // K: the shell's imports in one run for its time per import
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty()) {
@@ -296,14 +311,13 @@ int main(int argc, char **argv)
     std::vector<double> whole, net, fullWhole, flat, oursWhole, oursNet, shellWhole, shellNet;
     for (int r = 0; r < repeats; ++r) {
         OurTimes ours{}, full{};
-        double once = 0, many = 0;
+        ShellTimes theirs{};
         const auto runOurs = [&] {
             ours = timeOurImport(program, dir.path(), itemPath, items, 0);
             full = timeOurImport(program, dir.path(), itemPath, items, existing);
         };
         const auto runShell = [&] {
-            once = timeShell(shell, dir.path(), 1, importScript(tsvPath, 1), items);
-            many = timeShell(shell, dir.path(), kShellImports, importScript(tsvPath, kShellImports), items);
+            theirs = timeShell(shell, dir.path(), tsvPath, items);
         };
         if (r % 2 == 0) {
             runOurs();
@@ -312,14 +326,13 @@ int main(int argc, char **argv)
             runShell();
             runOurs();
         }
-        const double perImport = std::max((many - once) / (kShellImports - 1), 1e-6);
         oursWhole.push_back(ours.whole);
         oursNet.push_back(ours.import);
-        shellWhole.push_back(once);
-        shellNet.push_back(perImport);
-        whole.push_back(ours.whole / once);
-        net.push_back(ours.import / perImport);
-        fullWhole.push_back(full.whole / once);
+        shellWhole.push_back(theirs.whole);
+        shellNet.push_back(theirs.import);
+        whole.push_back(ours.whole / theirs.whole);
+        net.push_back(ours.import / theirs.import);
+        fullWhole.push_back(full.whole / theirs.whole);
         flat.push_back(full.import / ours.import);
     }
     std::printf("items per run: %d, repeats: %d (medians; ratios are medians of the pairs)\n", items, repeats);
@@ -327,8 +340,7 @@ int main(int argc, char **argv)
     std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellWhole));
     std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursWhole), median(whole));
     std::printf("  item import, %d items present  ratio %.2f\n", existing, median(fullWhole));
-    std::printf("imports alone (the shell's: %d imports in one run less one, divided by %d):\n", kShellImports,
-                kShellImports - 1);
+    std::printf("imports alone, in the same runs: from the opened, keyed database to the committed rows:\n");
     std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellNet));
     std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursNet), median(net));
     std::printf("  with %d items present, against the empty category: %.2f\n", existing, median(flat));

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 
@@ -297,6 +298,15 @@ bool fileIsWritable(const QString &path)
     return info.isWritable() && (info.permissions() & writeBits);
 }
 
+// The engine's settings for the whole process, made once before its first
+// use. It keeps no count of the memory it holds (nothing here asks for one),
+// which spares a lock taken around every allocation it makes.
+void configureEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 // The engine writes its rollback journal ("main.mdb-journal") beside the file
 // and removes it at commit, so a file is only writable where its folder is.
 bool folderTakesJournal(const QString &path)
@@ -491,7 +501,8 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     // CREATE lets ATTACH make the new file of a compaction or a key change;
     // open() has already refused a missing main file.
     const int flags = (m_options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
-                      | SQLITE_OPEN_FULLMUTEX;
+                      | (m_options.oneThreadAtATime ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
+    configureEngine();
     int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK && !key.isEmpty()) {
         rc = sqlite3_key(m_db, key.constData(), int(key.size()));
@@ -547,6 +558,7 @@ Result<std::unique_ptr<Database>> Database::create(const QString &path, const QB
     if (QFileInfo::exists(path))
         return Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(path))};
     sqlite3 *raw = nullptr;
+    configureEngine();
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc == SQLITE_OK && !key.isEmpty()) {
@@ -642,6 +654,15 @@ void PreparedStatement::bindText(int position, QByteArrayView utf8)
     const char *data = utf8.isEmpty() ? "" : utf8.data();
     const int rc = sqlite3_bind_text64(m_statement->get(), position, data, sqlite3_uint64(utf8.size()),
                                        SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
+        m_bindFailure = rc;
+}
+
+void PreparedStatement::bindTextKept(int position, QByteArrayView utf8)
+{
+    const char *data = utf8.isEmpty() ? "" : utf8.data();
+    const int rc = sqlite3_bind_text64(m_statement->get(), position, data, sqlite3_uint64(utf8.size()),
+                                       SQLITE_STATIC, SQLITE_UTF8);
     if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
         m_bindFailure = rc;
 }
@@ -1038,6 +1059,7 @@ Result<std::unique_ptr<EngineExclusiveLock>> EngineExclusiveLock::take(const QSt
 
     std::unique_ptr<EngineExclusiveLock> lock(new EngineExclusiveLock);
     // The engine opens the file at once but reads nothing of it until asked.
+    configureEngine();
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &lock->m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     sqlite3_file *file = nullptr;

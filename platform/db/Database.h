@@ -46,6 +46,10 @@ struct OpenOptions {
     bool exclusive = false;
     bool readOnly = false;
     QByteArray key; // empty: open without the key
+    // The connection is used by one thread at a time (it may be handed from
+    // one thread to another, never shared between two at once): the engine
+    // then leaves out the locking it otherwise does on every call.
+    bool oneThreadAtATime = false;
 };
 
 enum class RecordsetType { Dynaset, Snapshot };
@@ -181,6 +185,9 @@ public:
     void bindDouble(int position, double value);
     // The bytes are copied; an empty view binds an empty text, not Null.
     void bindText(int position, QByteArrayView utf8);
+    // The same without the copy: the bytes are read where they lie when the
+    // statement runs, so they must stay unchanged until run() returns.
+    void bindTextKept(int position, QByteArrayView utf8);
     // Runs the statement with the values bound since the last run, then
     // clears them. False on failure (a failed bind included); the
     // database's lastError() then says why.

@@ -100,11 +100,8 @@ void sha1BlockPortable(Sha1State &h, const unsigned char *block)
 // and starts that of m[(g + 3) % 4].
 template <int g>
 __attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Step(__m128i &abcd, __m128i (&e)[2],
-                                                                           __m128i (&m)[4], const unsigned char *block)
+                                                                           __m128i (&m)[4])
 {
-    const __m128i bigEndian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
-    if constexpr (g < 4)
-        m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * g)), bigEndian);
     __m128i &here = e[g % 2];
     if constexpr (g == 0)
         here = _mm_add_epi32(here, m[0]);
@@ -121,24 +118,105 @@ __attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Step(__m128
 }
 
 template <int... g>
-__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Steps(
-    std::integer_sequence<int, g...>, __m128i &abcd, __m128i (&e)[2], __m128i (&m)[4], const unsigned char *block)
+__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Steps(std::integer_sequence<int, g...>,
+                                                                            __m128i &abcd, __m128i (&e)[2],
+                                                                            __m128i (&m)[4])
 {
-    (sha1Step<g>(abcd, e, m, block), ...);
+    (sha1Step<g>(abcd, e, m), ...);
+}
+
+// A state as the instructions hold it: A to D in one register (A in the top
+// lane), E in the top lane of another, the lanes below it zero.
+struct Sha1Lanes {
+    __m128i abcd;
+    __m128i e;
+};
+
+// Sixteen message words in four registers, the first word of each in its top
+// lane: the order a block's big-endian words take once byte-reversed.
+__attribute__((target("sha,sse4.1"), always_inline)) inline Sha1Lanes sha1Compress(const Sha1Lanes &before,
+                                                                                    __m128i (&m)[4])
+{
+    __m128i abcd = before.abcd;
+    __m128i e[2] = {before.e, _mm_setzero_si128()};
+    sha1Steps(std::make_integer_sequence<int, 20>(), abcd, e, m);
+    return Sha1Lanes{_mm_add_epi32(abcd, before.abcd), _mm_sha1nexte_epu32(e[0], before.e)};
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline __m128i bigEndianWords(const unsigned char *bytes)
+{
+    const __m128i reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)), reverse);
+}
+
+__attribute__((target("sha,sse4.1"), always_inline)) inline Sha1Lanes toLanes(const Sha1State &h)
+{
+    return Sha1Lanes{_mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h.data())), 0x1B),
+                     _mm_set_epi32(int(h[4]), 0, 0, 0)};
 }
 
 __attribute__((target("sha,sse4.1"))) void sha1BlockInstructions(Sha1State &h, const unsigned char *block)
 {
-    const __m128i abcdBefore = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h.data())), 0x1B);
-    const __m128i eBefore = _mm_set_epi32(int(h[4]), 0, 0, 0);
-    __m128i abcd = abcdBefore;
-    __m128i e[2] = {eBefore, _mm_setzero_si128()};
-    __m128i m[4];
-    sha1Steps(std::make_integer_sequence<int, 20>(), abcd, e, m, block);
-    e[0] = _mm_sha1nexte_epu32(e[0], eBefore);
-    abcd = _mm_shuffle_epi32(_mm_add_epi32(abcd, abcdBefore), 0x1B);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(h.data()), abcd);
-    h[4] = std::uint32_t(_mm_extract_epi32(e[0], 3));
+    __m128i m[4] = {bigEndianWords(block), bigEndianWords(block + 16), bigEndianWords(block + 32),
+                    bigEndianWords(block + 48)};
+    const Sha1Lanes after = sha1Compress(toLanes(h), m);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(h.data()), _mm_shuffle_epi32(after.abcd, 0x1B));
+    h[4] = std::uint32_t(_mm_extract_epi32(after.e, 3));
+}
+
+// HMAC-SHA1 of a 20-byte message whose words are in `u` (a digest, as the
+// lanes of a state hold it), from the key's inner and outer states: the
+// message and its padding fill one block, whose last word is the length of
+// the 64 + 20 bytes hashed.
+__attribute__((target("sha,sse4.1"), always_inline)) inline Sha1Lanes hmacOfDigest(const Sha1Lanes &inner,
+                                                                                    const Sha1Lanes &outer,
+                                                                                    const Sha1Lanes &u)
+{
+    const __m128i padding = _mm_set_epi32(0, int(0x80000000u), 0, 0);
+    const __m128i length = _mm_set_epi32(0, 0, 0, (64 + 20) * 8);
+    __m128i m[4] = {u.abcd, _mm_or_si128(u.e, padding), _mm_setzero_si128(), length};
+    const Sha1Lanes innerDigest = sha1Compress(inner, m);
+    __m128i n[4] = {innerDigest.abcd, _mm_or_si128(innerDigest.e, padding), _mm_setzero_si128(), length};
+    return sha1Compress(outer, n);
+}
+
+// PBKDF2's rounds 2 to `rounds` of two blocks at once: `t` holds each block's
+// first round and receives its sum. The two chains are independent, so the
+// processor works on one while the other waits for its instructions' results.
+__attribute__((target("sha,sse4.1"))) void pbkdf2RoundsInstructions(const Sha1State &innerState,
+                                                                     const Sha1State &outerState, int rounds,
+                                                                     unsigned char (*t)[20], int blocks)
+{
+    const Sha1Lanes inner = toLanes(innerState);
+    const Sha1Lanes outer = toLanes(outerState);
+    Sha1Lanes u[2];
+    Sha1Lanes sum[2];
+    for (int b = 0; b < blocks; ++b) {
+        unsigned char bytes[32] = {};
+        std::memcpy(bytes, t[b], 20);
+        u[b] = Sha1Lanes{bigEndianWords(bytes), bigEndianWords(bytes + 16)};
+        sum[b] = u[b];
+    }
+    if (blocks == 2) {
+        for (int round = 1; round < rounds; ++round) {
+            u[0] = hmacOfDigest(inner, outer, u[0]);
+            u[1] = hmacOfDigest(inner, outer, u[1]);
+            sum[0] = Sha1Lanes{_mm_xor_si128(sum[0].abcd, u[0].abcd), _mm_xor_si128(sum[0].e, u[0].e)};
+            sum[1] = Sha1Lanes{_mm_xor_si128(sum[1].abcd, u[1].abcd), _mm_xor_si128(sum[1].e, u[1].e)};
+        }
+    } else {
+        for (int round = 1; round < rounds; ++round) {
+            u[0] = hmacOfDigest(inner, outer, u[0]);
+            sum[0] = Sha1Lanes{_mm_xor_si128(sum[0].abcd, u[0].abcd), _mm_xor_si128(sum[0].e, u[0].e)};
+        }
+    }
+    const __m128i reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    for (int b = 0; b < blocks; ++b) {
+        unsigned char bytes[32];
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes), _mm_shuffle_epi8(sum[b].abcd, reverse));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + 16), _mm_shuffle_epi8(sum[b].e, reverse));
+        std::memcpy(t[b], bytes, 20);
+    }
 }
 
 bool processorHasSha1()
@@ -152,11 +230,18 @@ bool processorHasSha1()
 
 std::atomic<bool> g_sha1Instructions{true};
 
+#ifdef KV_SHA1_INSTRUCTIONS
+bool sha1InstructionsInUse()
+{
+    static const bool available = processorHasSha1();
+    return available && g_sha1Instructions.load(std::memory_order_relaxed);
+}
+#endif
+
 void sha1Block(Sha1State &h, const unsigned char *block)
 {
 #ifdef KV_SHA1_INSTRUCTIONS
-    static const bool available = processorHasSha1();
-    if (available && g_sha1Instructions.load(std::memory_order_relaxed)) {
+    if (sha1InstructionsInUse()) {
         sha1BlockInstructions(h, block);
         return;
     }
@@ -242,6 +327,9 @@ public:
         sha1Bytes(outer, block);
     }
 
+    const Sha1State &innerState() const { return m_inner; }
+    const Sha1State &outerState() const { return m_outer; }
+
     static void padTwentyBytes(unsigned char *block)
     {
         std::memset(block + 20, 0, 44);
@@ -261,25 +349,48 @@ private:
 QByteArray pbkdf2HmacSha1(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length)
 {
     const HmacSha1 hmac(passphrase);
-    QByteArray out;
-    out.reserve(length);
+    const int blocks = (std::max(length, 0) + 19) / 20;
+    // Each block's first round, then the sum of all its rounds.
+    std::vector<std::array<unsigned char, 20>> t(static_cast<std::size_t>(blocks));
     QByteArray first = salt;
     first.append(4, '\0');
-    for (std::uint32_t index = 1; out.size() < length; ++index) {
+    for (int b = 0; b < blocks; ++b) {
+        const std::uint32_t index = std::uint32_t(b) + 1;
         for (int i = 0; i < 4; ++i)
             first[salt.size() + i] = char(index >> (24 - 8 * i));
-        unsigned char u[64];
-        unsigned char t[20];
+        unsigned char u[20];
         hmac.mac(reinterpret_cast<const unsigned char *>(first.constData()), std::size_t(first.size()), u);
-        std::memcpy(t, u, sizeof t);
-        HmacSha1::padTwentyBytes(u);
-        for (int round = 1; round < rounds; ++round) {
-            hmac.macOfTwenty(u);
-            for (int i = 0; i < 20; ++i)
-                t[i] ^= u[i];
-        }
-        out.append(reinterpret_cast<const char *>(t), std::min<qsizetype>(20, length - out.size()));
+        std::memcpy(t[std::size_t(b)].data(), u, sizeof u);
     }
+#ifdef KV_SHA1_INSTRUCTIONS
+    if (sha1InstructionsInUse()) {
+        for (int b = 0; b < blocks; b += 2) {
+            unsigned char pair[2][20];
+            const int here = std::min(2, blocks - b);
+            for (int i = 0; i < here; ++i)
+                std::memcpy(pair[i], t[std::size_t(b + i)].data(), 20);
+            pbkdf2RoundsInstructions(hmac.innerState(), hmac.outerState(), rounds, pair, here);
+            for (int i = 0; i < here; ++i)
+                std::memcpy(t[std::size_t(b + i)].data(), pair[i], 20);
+        }
+    } else
+#endif
+    {
+        for (auto &sum : t) {
+            unsigned char u[64];
+            std::memcpy(u, sum.data(), 20);
+            HmacSha1::padTwentyBytes(u);
+            for (int round = 1; round < rounds; ++round) {
+                hmac.macOfTwenty(u);
+                for (int i = 0; i < 20; ++i)
+                    sum[std::size_t(i)] ^= u[i];
+            }
+        }
+    }
+    QByteArray out;
+    out.reserve(length);
+    for (const auto &sum : t)
+        out.append(reinterpret_cast<const char *>(sum.data()), std::min<qsizetype>(20, length - out.size()));
     return out;
 }
 

@@ -479,6 +479,10 @@ void TestDatabase::keyDerivationMatchesPublishedVectors_data()
                                << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
     QTest::newRow("long passphrase") << QByteArray(100, 'x') << QByteArray("0123456789abcdef") << 1000
                                      << QByteArray("d2a8db952a91dbbbf5f40c72ba4d3b24ded4ee22ec5e4c2c6ac5a426cc12b4e7");
+    // Blocks are worked out two at a time: an odd count leaves one alone.
+    QTest::newRow("three blocks") << QByteArray("kestovar") << QByteArray("0123456789abcdef") << 1000
+                                  << QByteArray("70361cdfe0a28b0f163550dc2bea778c48bb6425e3445c21a0aa62421372112ae132b1b9"
+                                                "1c78bc0f38d652c9af57a2a870af");
 }
 
 void TestDatabase::keyDerivationMatchesPublishedVectors()

@@ -380,26 +380,27 @@ public:
     }
 
     // The next line as UTF-8; nullopt after the last. Empty lines at the end
-    // of the file are never handed out.
-    Result<std::optional<QByteArray>> next()
+    // of the file are never handed out. The view lives until the next call.
+    Result<std::optional<QByteArrayView>> next()
     {
         while (m_ready.empty()) {
             if (m_atEnd)
-                return std::optional<QByteArray>();
+                return std::optional<QByteArrayView>();
             if (auto more = readMore(); !more)
                 return more.error();
         }
-        QByteArray line = std::move(m_ready.front());
+        QByteArrayView line = m_ready.front();
         m_ready.pop_front();
         ++m_number;
         // Files that are not UTF-8 come from versions that wrote the Windows
         // code page; deciding line by line keeps one stray byte from
         // garbling the rest of the file.
         if (!isValidUtf8(line)) {
-            line = windows1252ToUtf8(line);
+            m_converted = windows1252ToUtf8(line);
+            line = m_converted;
             ++m_windowsLines;
         }
-        return std::optional<QByteArray>(std::move(line));
+        return std::optional<QByteArrayView>(line);
     }
 
     // The number of the line next() handed out last.
@@ -423,14 +424,18 @@ private:
                                    .arg(QDir::toNativeSeparators(m_path), sizeText(kMaxItemLineBytes))};
     }
 
-    // Reads one piece and cuts the lines it ends.
+    // Reads one piece and cuts the lines it ends. Called when every line cut
+    // before has been handed out, and the last one is no longer looked at.
     Result<void> readMore()
     {
         if (m_context.isCancelled())
             return TaskError{0, QString()};
-        constexpr qsizetype kPiece = qsizetype(1) << 20;
+        // Small enough to stay among the heap's reused memory: a fresh
+        // mapping of a larger buffer costs a page fault for every 4 KiB.
+        constexpr qsizetype kPiece = qsizetype(64) << 10;
         if (m_piece.size() != kPiece)
             m_piece.resize(kPiece);
+        m_pieced.clear();
         ssize_t n;
         do {
             n = ::read(m_fd, m_piece.data(), std::size_t(kPiece));
@@ -442,8 +447,11 @@ private:
         if (m_read > kMaxItemFileBytes)
             return tooLarge();
 
+        // Lines within the piece are handed out where they lie; a line pieced
+        // together across two pieces is kept apart.
+        const QByteArrayView piece(m_piece.constData(), n);
         std::optional<TaskError> failure;
-        const auto take = [&](QByteArray line) {
+        const auto take = [&](QByteArrayView line) {
             ++m_cut;
             if (line.size() > kMaxItemLineBytes) {
                 failure = tooLong(m_cut);
@@ -455,14 +463,18 @@ private:
             }
             for (; m_heldEmpty > 0; --m_heldEmpty)
                 m_ready.emplace_back();
-            m_ready.push_back(std::move(line));
+            if (line.data() < piece.data() || line.data() >= piece.data() + piece.size()) {
+                m_pieced.push_back(line.toByteArray());
+                line = m_pieced.back();
+            }
+            m_ready.push_back(line);
             return true;
         };
         if (n == 0) {
             m_atEnd = true;
-            m_splitter.finish(take);
+            m_splitter.finishViews(take);
         } else {
-            m_splitter.feed(QByteArrayView(m_piece.constData(), n), take);
+            m_splitter.feedViews(piece, take);
             if (!failure && m_splitter.pendingSize() > kMaxItemLineBytes)
                 failure = tooLong(m_cut + 1);
         }
@@ -479,7 +491,9 @@ private:
     bool m_atEnd = false;
     QByteArray m_piece;
     ItemLineSplitter m_splitter;
-    std::deque<QByteArray> m_ready; // cut, not yet handed out
+    std::deque<QByteArrayView> m_ready; // cut, not yet handed out: in m_piece or m_pieced
+    std::deque<QByteArray> m_pieced;    // the lines of this piece that began in the one before
+    QByteArray m_converted;             // the line handed out last, when it was read as Windows-1252
     int m_heldEmpty = 0;            // empty lines held back until a line with text follows
     int m_cut = 0;                  // lines cut so far, empty ones included
     int m_number = 0;
@@ -496,13 +510,26 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
 }
 
 // One stored value of a row, as it is bound: no QVariant or QString between
-// the file's bytes and the engine.
+// the file's bytes and the engine. A text is read where it lies in its line
+// unless it had to be changed (an escape undone); keep() copies it out of
+// the line for a row stored after the line is gone.
 struct BoundValue {
     enum class Kind { Integer, Double, Text };
     Kind kind = Kind::Integer;
     qint64 integer = 0;
     double number = 0;
-    std::string text; // UTF-8
+    std::string_view inLine; // UTF-8, in the line the row was made from
+    std::string owned;       // UTF-8, when the text is not the line's as it stands
+    bool isOwned = false;
+
+    std::string_view text() const { return isOwned ? std::string_view(owned) : inLine; }
+    void keep()
+    {
+        if (kind == Kind::Text && !isOwned) {
+            owned.assign(inLine.data(), inLine.size());
+            isOwned = true;
+        }
+    }
 };
 
 void setInteger(BoundValue *out, qint64 value)
@@ -511,34 +538,44 @@ void setInteger(BoundValue *out, qint64 value)
     out->integer = value;
 }
 
-// A text value, "" when blank. The bytes are what a QString made from them
-// by QString::fromUtf8 gives back as UTF-8 (the line is valid UTF-8): the
-// same bytes, less a byte order mark at the start, which fromUtf8 drops.
-void setText(BoundValue *out, std::string_view text)
+// A text value, "" when blank: `text` lies in the line, or in out->owned
+// when `owned` says so. The bytes are what a QString made from them by
+// QString::fromUtf8 gives back as UTF-8 (the line is valid UTF-8): the same
+// bytes, less a byte order mark at the start, which fromUtf8 drops.
+void setText(BoundValue *out, std::string_view text, bool owned = false)
 {
     constexpr std::string_view byteOrderMark("\xEF\xBB\xBF");
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
         text.remove_prefix(byteOrderMark.size());
     out->kind = BoundValue::Kind::Text;
-    out->text.assign(text.data(), text.size());
+    if (owned) {
+        // `text` is part of out->owned: keep just that part.
+        const std::size_t at = std::size_t(text.data() - out->owned.data());
+        out->owned = out->owned.substr(at, text.size());
+    }
+    out->inLine = owned ? std::string_view() : text;
+    out->isOwned = owned;
 }
 
 // The value a field takes from a checked cell. Cells stay UTF-8 bytes until
 // they are bound: the escapes and blanks are ASCII. A Yes/No value is -1 or
 // 0, as the database layer stores one.
-Result<void> cellValue(const std::string &cell, db::FieldType type, char delimiter, BoundValue *out)
+Result<void> cellValue(std::string_view cell, db::FieldType type, char delimiter, BoundValue *out)
 {
     switch (type) {
     case db::FieldType::Text:
     case db::FieldType::Memo: {
-        // Most cells hold no escape and are trimmed where they lie.
-        std::string unescaped;
+        // Most cells hold no escape and are trimmed where they lie; one look
+        // for the escapes' first characters tells.
         std::string_view text(cell);
-        if (text.find("@*@") != std::string_view::npos || text.find("<BR>") != std::string_view::npos) {
-            unescaped = cell;
-            replaceAll(unescaped, "@*@", std::string_view(&delimiter, 1));
-            replaceAll(unescaped, "<BR>", "\r\n");
-            text = unescaped;
+        const bool mayBeEscaped = std::any_of(text.begin(), text.end(), [](char c) { return c == '@' || c == '<'; });
+        const bool escaped = mayBeEscaped && (text.find("@*@") != std::string_view::npos
+                                              || text.find("<BR>") != std::string_view::npos);
+        if (escaped) {
+            out->owned.assign(cell.data(), cell.size());
+            replaceAll(out->owned, "@*@", std::string_view(&delimiter, 1));
+            replaceAll(out->owned, "<BR>", "\r\n");
+            text = out->owned;
         }
         const std::size_t begin = text.find_first_not_of(' ');
         if (begin == std::string_view::npos) {
@@ -546,7 +583,7 @@ Result<void> cellValue(const std::string &cell, db::FieldType type, char delimit
             return {};
         }
         const std::size_t end = text.find_last_not_of(' ');
-        setText(out, text.substr(begin, end - begin + 1));
+        setText(out, text.substr(begin, end - begin + 1), escaped);
         return {};
     }
     case db::FieldType::Boolean:
@@ -612,9 +649,12 @@ QVariant variantOf(const BoundValue &value, db::FieldType type)
     }
     // Kept whole: a mark at the front was dropped when the value was made.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return QVariant(QString(decoder(QByteArrayView(value.text.data(), qsizetype(value.text.size())))));
+    const std::string_view text = value.text();
+    return QVariant(QString(decoder(QByteArrayView(text.data(), qsizetype(text.size())))));
 }
 
+// A text is bound where it lies: the value, and the line it may lie in, must
+// outlive the statement's run.
 void bind(db::PreparedStatement &statement, int position, const BoundValue &value)
 {
     switch (value.kind) {
@@ -625,7 +665,7 @@ void bind(db::PreparedStatement &statement, int position, const BoundValue &valu
         statement.bindDouble(position, value.number);
         break;
     case BoundValue::Kind::Text:
-        statement.bindText(position, QByteArrayView(value.text.data(), qsizetype(value.text.size())));
+        statement.bindTextKept(position, QByteArrayView(value.text().data(), qsizetype(value.text().size())));
         break;
     }
 }
@@ -651,6 +691,9 @@ int importedTextLength(const QString &column)
 struct ImportJob {
     QString filePath;
     QString databasePath;
+    // Whether the builder's own connection needed the key: the worker's then
+    // opens with it at once.
+    bool withKey = false;
     // The item table's columns, as the builder's connection knows them.
     std::vector<db::Database::Column> columns;
     int categoryCode = 0;
@@ -675,6 +718,14 @@ struct PreparedRow {
     std::vector<BoundValue> values; // CategoryCode, then the stored fields in order
     qlonglong imgOption = 0;
     QString imageFile; // read only when imgOption is 0
+
+    // Copies the texts out of the line, for a row stored after the next line
+    // has been read.
+    void keep()
+    {
+        for (BoundValue &value : values)
+            value.keep();
+    }
 };
 
 // How a line becomes a row: which fields are stored, and where.
@@ -689,6 +740,7 @@ public:
             if (columns[std::size_t(p)].type != db::FieldType::Binary) {
                 m_stored.push_back(p);
                 m_lengths.push_back(importedTextLength(columns[std::size_t(p)].name));
+                m_fromCell.push_back(!isNeverExported(p) && isChecked(job.checked, p));
             }
         }
         for (int p = 0; p < int(columns.size()); ++p) {
@@ -712,19 +764,20 @@ public:
         return sql + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     }
 
-    // A failure's number is the line's.
-    Result<void> build(const QByteArray &line, int lineNumber, PreparedRow *row)
+    // A failure's number is the line's. The row's texts lie in `line` (see
+    // PreparedRow::keep()).
+    Result<void> build(QByteArrayView line, int lineNumber, PreparedRow *row)
     {
         const auto &columns = m_job.columns;
         const int needed = m_last - 1; // cells 0 to last - 2
         const std::size_t cells =
-            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), m_tokens, m_delimiters);
+            ParseDelimited(std::string_view(line.constData(), std::size_t(line.size())), m_cells, m_delimiters);
         if (int(cells) < needed)
             return TaskError{lineNumber, QStringLiteral("The line has %1 cells; %2 are needed.").arg(cells).arg(needed)};
         // A NUL would cut a text short wherever it is read back.
         if (line.contains('\0')) {
             for (std::size_t i = 0; i < cells; ++i) {
-                if (m_tokens[i].find('\0') == std::string::npos)
+                if (m_cells[i].find('\0') == std::string_view::npos)
                     continue;
                 const QString field = i + 2 < columns.size() ? columns[i == 0 ? 0 : i + 2].name
                                                               : QStringLiteral("beyond the last field");
@@ -742,9 +795,9 @@ public:
             const int p = m_stored[i];
             const db::FieldType type = columns[std::size_t(p)].type;
             BoundValue &value = row->values[i + 1];
-            if (isNeverExported(p) || !isChecked(m_job.checked, p)) {
+            if (!m_fromCell[i]) {
                 emptyValue(type, &value);
-            } else if (auto made = cellValue(m_tokens[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
+            } else if (auto made = cellValue(m_cells[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
                 return TaskError{lineNumber, made.error().description};
             } else if (value.kind == BoundValue::Kind::Text && m_lengths[i] > 0
                        && value.text.size() > std::size_t(m_lengths[i])) {
@@ -755,7 +808,9 @@ public:
                     return TaskError{lineNumber, fits.error().description};
             }
             if (p == m_imgOption) {
-                row->imgOption = variantOf(value, type).toLongLong();
+                row->imgOption = value.kind == BoundValue::Kind::Integer && type != db::FieldType::Boolean
+                                     ? value.integer
+                                     : variantOf(value, type).toLongLong();
             } else if (p == m_imageFile) {
                 imageFile = &value;
                 imageFileType = type;
@@ -765,7 +820,8 @@ public:
         return {};
     }
 
-    // Binds the row's values to the insert statement.
+    // Binds the row's values to the insert statement. Texts are bound where
+    // they lie: the row must stay as it is until the statement has run.
     void bindRow(db::PreparedStatement &insert, const PreparedRow &row) const
     {
         for (std::size_t i = 0; i < row.values.size(); ++i)
@@ -781,7 +837,8 @@ private:
     int m_imageFile = -1;
     std::vector<int> m_stored;
     std::vector<int> m_lengths; // per stored field; 0: no limit
-    std::vector<std::string> m_tokens;
+    std::vector<bool> m_fromCell; // for each stored field: whether its cell is read
+    std::vector<std::string_view> m_cells; // of the line being made into a row
 };
 
 struct OpenedDatabase {
@@ -791,10 +848,10 @@ struct OpenedDatabase {
 
 // Adds one item per data line in a single transaction on the worker's own
 // connection; on failure or cancel the transaction rolls back as this returns.
-// Opening a keyed connection takes a while (the key's derivation), so the
-// first lines are made into rows meanwhile. Thumbnail failures, which do not
-// stop the run, are added to `notes`. A failure's number is its line's, 0 or
-// less for the file as a whole.
+// Opening a keyed connection takes a while, so the first lines are made into
+// rows meanwhile. Thumbnail failures, which do not stop the run, are added
+// to `notes`. A failure's number is its line's, 0 or less for the file as a
+// whole.
 Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &job, ItemFileReader &file,
                         char delimiter, tasks::TaskContext &context, QStringList *notes, ImportOutcome *outcome)
 {
@@ -823,6 +880,7 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
             break;
         }
         earlyBytes += line.value()->size();
+        row.keep();
         early.push_back(std::move(row));
     }
 
@@ -846,11 +904,18 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
         return outsideTheFile(QStringLiteral("Record is deleted."));
 
     int count = 0;
+    // The progress is told a few times a second, not at every chance: each
+    // report wakes the window's thread.
+    constexpr auto kProgressInterval = std::chrono::milliseconds(40);
+    auto nextProgress = std::chrono::steady_clock::now();
     // Prepared once, at the first row, and run for every row.
     std::unique_ptr<db::PreparedStatement> insert;
     const auto store = [&](const PreparedRow &row) -> Result<void> {
         if (count % 64 == 0) {
-            context.setValue(file.progressValue());
+            if (const auto now = std::chrono::steady_clock::now(); now >= nextProgress) {
+                context.setValue(file.progressValue());
+                nextProgress = now + kProgressInterval;
+            }
             if (context.isCancelled())
                 return cancelled();
         }
@@ -859,12 +924,12 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
         builder.bindRow(*insert, row);
         if (!insert->run())
             return outsideTheFile(database.lastError().description);
-        outcome->codes.push_back(database.lastInsertRowId());
+        const qint64 code = database.lastInsertRowId();
+        outcome->codes.push_back(code);
         ++count;
         // A picture file gets its thumbnail; a path that names no readable
         // picture stays as text only.
         if (row.imgOption == 0) {
-            const qint64 code = database.lastInsertRowId();
             outcome->lastPictureItem = code;
             outcome->lastPictureFile = row.imageFile;
             if (job.makeThumbnail && isPictureFile(row.imageFile)) {
@@ -925,15 +990,17 @@ QString layoutText(int line, const QString &expected, int cells)
 Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &context, QStringList *notes)
 {
     // Opened alongside the reading; waited for whatever happens next.
-    std::future<OpenedDatabase> opening = std::async(std::launch::async, [path = job.databasePath] {
+    const auto open = [path = job.databasePath, withKey = job.withKey] {
         OpenedDatabase opened;
-        auto result = OpenDatabaseWithPassword(path);
+        // Opened here, then used by the import's thread alone.
+        auto result = OpenCatalogueDatabase(path, Sharing::Shared, withKey, true).database;
         if (result)
             opened.database = std::move(result).value();
         else
             opened.error = result.error();
         return opened;
-    });
+    };
+    std::future<OpenedDatabase> opening = std::async(std::launch::async, open);
 
     ItemFileReader file(job.filePath, context);
     if (auto opened = file.open(); !opened)
@@ -1052,7 +1119,7 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
     const auto &columns = s.gDB->tableColumns(kItemTable);
     if (lastExportedField(int(columns.size())) < kFirstField)
         return fail(0, s.gDB->lastError().description);
-    const ImportJob job{path, s.gDB->path(), columns, categoryCode, checked, hooks.makeThumbnail};
+    const ImportJob job{path, s.gDB->path(), s.gDBUsePassword, columns, categoryCode, checked, hooks.makeThumbnail};
     QStringList notes;
     tasks::TaskResult<ImportOutcome> result;
     {

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -128,17 +130,35 @@ public:
     // `onLine` takes each complete line and returns false to stop.
     template <typename OnLine>
     bool feed(QByteArrayView bytes, OnLine &&onLine);
+    // The same lines as views, without a copy of each: a line that lies
+    // wholly within `bytes` points into `bytes`; one pieced together from
+    // earlier pieces lives only until `onLine` returns.
+    template <typename OnLine>
+    bool feedViews(QByteArrayView bytes, OnLine &&onLine);
     // The last line when the file does not end in a line end.
     template <typename OnLine>
     bool finish(OnLine &&onLine);
+    // finish() with the line as a view that lives until `onLine` returns.
+    template <typename OnLine>
+    bool finishViews(OnLine &&onLine);
     // The bytes of the line not yet ended.
     qsizetype pendingSize() const { return m_line.size(); }
 
 private:
+    // Emptied; its memory kept for the next line that spans two pieces,
+    // unless a long line made it large.
+    void clearLine()
+    {
+        if (m_line.capacity() > (qsizetype(1) << 20))
+            m_line = QByteArray();
+        else
+            m_line.resize(0);
+    }
+
     enum class Ends { Undecided, CarriageReturn, Any };
     Ends m_ends = Ends::Undecided;
     bool m_skipLineFeed = false; // a CR ended the last piece
-    QByteArray m_line;
+    QByteArray m_line;           // the start of a line that continues in the next piece
 };
 
 // The whole file's lines; trailing empty lines are dropped.
@@ -150,6 +170,12 @@ bool isPictureFile(const QString &path);
 template <typename OnLine>
 bool ItemLineSplitter::feed(QByteArrayView bytes, OnLine &&onLine)
 {
+    return feedViews(bytes, [&onLine](QByteArrayView line) { return onLine(line.toByteArray()); });
+}
+
+template <typename OnLine>
+bool ItemLineSplitter::feedViews(QByteArrayView bytes, OnLine &&onLine)
+{
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     if (m_skipLineFeed && p < end) {
@@ -157,30 +183,46 @@ bool ItemLineSplitter::feed(QByteArrayView bytes, OnLine &&onLine)
         if (*p == '\n')
             ++p;
     }
+    // The first CR and the first LF at or after p, each searched for once and
+    // kept while p has not passed it, so a file of LF lines is not searched
+    // to its end for a CR at every line.
+    const auto find = [end](const char *from, char c) {
+        const void *at = std::memchr(from, c, std::size_t(end - from));
+        return at ? static_cast<const char *>(at) : end;
+    };
+    const char *nextCr = nullptr;
+    const char *nextLf = nullptr;
     while (p < end) {
-        const char *q = p;
-        if (m_ends == Ends::CarriageReturn) {
-            while (q < end && *q != '\r')
-                ++q;
-        } else {
-            while (q < end && *q != '\r' && *q != '\n')
-                ++q;
+        if (!nextCr || nextCr < p)
+            nextCr = find(p, '\r');
+        const char *q = nextCr;
+        if (m_ends != Ends::CarriageReturn) {
+            if (!nextLf || nextLf < p)
+                nextLf = find(p, '\n');
+            q = std::min(q, nextLf);
         }
-        m_line.append(p, q - p);
-        if (q == end)
+        if (q == end) {
+            m_line.append(p, q - p);
             break;
+        }
         if (m_ends == Ends::Undecided)
             m_ends = *q == '\n' ? Ends::Any : Ends::CarriageReturn;
+        const char *const lineEnd = q;
         if (*q == '\r') {
             if (q + 1 == end)
                 m_skipLineFeed = true;
             else if (q[1] == '\n')
                 ++q;
         }
+        QByteArrayView line(p, lineEnd - p);
+        if (!m_line.isEmpty()) {
+            m_line.append(line);
+            line = m_line;
+        }
         p = q + 1;
-        QByteArray line = std::move(m_line);
-        m_line = QByteArray();
-        if (!onLine(std::move(line)))
+        const bool more = onLine(line);
+        clearLine();
+        if (!more)
             return false;
     }
     return true;
@@ -189,12 +231,18 @@ bool ItemLineSplitter::feed(QByteArrayView bytes, OnLine &&onLine)
 template <typename OnLine>
 bool ItemLineSplitter::finish(OnLine &&onLine)
 {
+    return finishViews([&onLine](QByteArrayView line) { return onLine(line.toByteArray()); });
+}
+
+template <typename OnLine>
+bool ItemLineSplitter::finishViews(OnLine &&onLine)
+{
     m_skipLineFeed = false;
     if (m_line.isEmpty())
         return true;
-    QByteArray line = std::move(m_line);
-    m_line = QByteArray();
-    return onLine(std::move(line));
+    const bool more = onLine(QByteArrayView(m_line));
+    clearLine();
+    return more;
 }
 
 } // namespace kv::transfer

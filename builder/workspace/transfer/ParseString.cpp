@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 
 namespace kv::transfer {
@@ -11,6 +12,11 @@ namespace {
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool isAsciiLetter(char c)
+{
+    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
 }
 
 bool isDelimiter(char c, std::string_view delimiters)
@@ -91,8 +97,37 @@ bool NextToken(std::string &rest, std::string &token, std::string_view delimiter
 
 std::size_t ParseDelimited(std::string_view line, std::vector<std::string> &tokens, std::string_view delimiters)
 {
+    std::vector<std::string_view> cells;
+    const std::size_t count = ParseDelimited(line, cells, delimiters);
+    tokens.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        tokens[i].assign(cells[i]);
+    return count;
+}
+
+std::size_t ParseDelimited(std::string_view line, std::vector<std::string_view> &cells, std::string_view delimiters)
+{
     // The same cells as taking them off one by one with NextToken, without
     // copying the rest of the line for every cell.
+    cells.clear();
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    // The file's own delimiters, TAB and "|", are single characters that are
+    // not letters: the next one is found by a scan of the whole run at once.
+    if (delimiters.size() == 1 && !isAsciiLetter(delimiters[0])) {
+        const char d = delimiters[0];
+        for (;;) {
+            while (p < end && *p == d)
+                ++p;
+            if (p >= end)
+                break;
+            const void *next = std::memchr(p, d, std::size_t(end - p));
+            const char *stop = next ? static_cast<const char *>(next) : end;
+            cells.emplace_back(p, std::size_t(stop - p));
+            p = stop;
+        }
+        return cells.size();
+    }
     bool isDelim[256] = {};
     for (const char d : delimiters) {
         isDelim[static_cast<unsigned char>(d)] = true;
@@ -101,9 +136,6 @@ std::size_t ParseDelimited(std::string_view line, std::vector<std::string> &toke
         if (lower >= 'a' && lower <= 'z')
             isDelim[static_cast<unsigned char>(lower - 'a' + 'A')] = true;
     }
-    const char *p = line.data();
-    const char *const end = p + line.size();
-    std::size_t count = 0;
     for (;;) {
         while (p < end && isDelim[static_cast<unsigned char>(*p)])
             ++p;
@@ -112,18 +144,45 @@ std::size_t ParseDelimited(std::string_view line, std::vector<std::string> &toke
         const char *start = p;
         while (p < end && !isDelim[static_cast<unsigned char>(*p)])
             ++p;
-        if (count < tokens.size())
-            tokens[count].assign(start, std::size_t(p - start));
-        else
-            tokens.emplace_back(start, std::size_t(p - start));
-        ++count;
+        cells.emplace_back(start, std::size_t(p - start));
     }
-    tokens.resize(count);
-    return count;
+    return cells.size();
 }
+
+namespace {
+
+// The number when the cell is nothing but one in its plainest form: an
+// optional minus, digits, and at most one point with digits after it. It then
+// reads as the general reading below would read it.
+std::optional<double> readPlainNumber(std::string_view cell)
+{
+    std::size_t i = cell.size() > 1 && cell[0] == '-' ? 1 : 0;
+    if (i >= cell.size() || cell[i] < '0' || cell[i] > '9')
+        return std::nullopt;
+    bool point = false;
+    for (; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (c == '.' && !point && i + 1 < cell.size()) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    if (read.ec != std::errc() || read.ptr != cell.data() + cell.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 std::optional<double> ReadNumber(std::string_view cell)
 {
+    // Most cells of a file hold a number as this program writes one.
+    if (const auto plain = readPlainNumber(cell))
+        return plain;
     std::string s;
     s.reserve(cell.size());
     for (const char c : cell) {

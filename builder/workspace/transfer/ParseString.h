@@ -22,6 +22,8 @@ bool NextToken(std::string &rest, std::string &token, std::string_view delimiter
 // and trailing delimiters are ignored, so no cell is ever empty. Returns the
 // number of cells.
 std::size_t ParseDelimited(std::string_view line, std::vector<std::string> &tokens, std::string_view delimiters);
+// The same cells as views into `line`, which must outlive them.
+std::size_t ParseDelimited(std::string_view line, std::vector<std::string_view> &cells, std::string_view delimiters);
 
 // Reads the number at the start of a cell the way the file format has always
 // been read: blanks, tabs and line feeds anywhere are skipped; an optional

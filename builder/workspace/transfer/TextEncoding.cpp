@@ -39,7 +39,15 @@ bool isValidUtf8(QByteArrayView bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
-        // Plain ASCII, the bulk of any item file, eight bytes at a time.
+        // Plain ASCII, the bulk of any item file, 32 bytes at a time, then
+        // eight.
+        while (end - p >= 32) {
+            std::uint64_t chunks[4];
+            std::memcpy(chunks, p, sizeof chunks);
+            if (((chunks[0] | chunks[1] | chunks[2] | chunks[3]) & 0x8080808080808080ULL) != 0)
+                break;
+            p += 32;
+        }
         if (end - p >= 8) {
             std::uint64_t chunk;
             std::memcpy(&chunk, p, sizeof chunk);
