@@ -800,10 +800,11 @@ public:
             } else if (auto made = cellValue(m_cells[std::size_t(p - 2)], type, m_delimiter, &value); !made) {
                 return TaskError{lineNumber, made.error().description};
             } else if (value.kind == BoundValue::Kind::Text && m_lengths[i] > 0
-                       && value.text.size() > std::size_t(m_lengths[i])) {
+                       && value.text().size() > std::size_t(m_lengths[i])) {
                 // A UTF-8 text has at least as many bytes as characters, so
                 // only a long one is decoded to be counted.
-                const QString text = QString::fromUtf8(value.text.data(), qsizetype(value.text.size()));
+                const std::string_view bytes = value.text();
+                const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
                 if (auto fits = catalogue::CheckStoredText(text, m_lengths[i], columns[std::size_t(p)].name); !fits)
                     return TaskError{lineNumber, fits.error().description};
             }
@@ -993,7 +994,7 @@ Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &cont
     const auto open = [path = job.databasePath, withKey = job.withKey] {
         OpenedDatabase opened;
         // Opened here, then used by the import's thread alone.
-        auto result = OpenCatalogueDatabase(path, Sharing::Shared, withKey, true).database;
+        auto result = OpenCatalogueDatabase(path, Sharing::Shared, withKey, Access::ReadWrite, true).database;
         if (result)
             opened.database = std::move(result).value();
         else
