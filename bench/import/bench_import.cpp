@@ -17,6 +17,7 @@
 //
 //   kv-bench-import [items] [existing] [repeats]
 
+#include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
@@ -233,8 +234,7 @@ struct ShellTimes {
 // The engine's clock in whole milliseconds since 1970, read by the shell.
 constexpr auto kShellClock = "SELECT CAST(ROUND((julianday('now') - 2440587.5) * 86400000) AS INTEGER);\n";
 
-// Runs the shell on a fresh keyed file holding one empty like table, with the
-// script on standard input, so the key never appears on a command line; times
+// Runs the shell on a fresh keyed file holding one empty like table; times
 // the run from the shell's start to its end, and the import between the clock
 // readings around it.
 ShellTimes timeShell(const QString &shell, const QString &folder, const QString &tsv, int rows)
@@ -242,42 +242,26 @@ ShellTimes timeShell(const QString &shell, const QString &folder, const QString 
     const QString path = QDir(folder).filePath(QStringLiteral("shell.db"));
     QFile::remove(path);
     const QByteArray key = db::databaseKey();
-    const QByteArray opening = "PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\n";
-    QProcess prepare;
-    prepare.start(shell, {path});
-    prepare.write(opening + shellTable("ItemImport"));
-    prepare.closeWriteChannel();
-    prepare.waitForFinished(-1);
+    bench::runKeyedShell(shell, path, key, shellTable("ItemImport"));
 
     // The first read derives the key and reads the schema, as our opening
     // does before its import starts.
-    const QByteArray script = opening + "SELECT count(*) FROM sqlite_master;\n" + kShellClock + ".mode tabs\n.import "
+    const QByteArray script = "SELECT count(*) FROM sqlite_master;\n" + QByteArray(kShellClock) + ".mode tabs\n.import "
                               + QFile::encodeName(tsv) + " ItemImport\n" + kShellClock;
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(shell, {path});
-    process.write(script);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const QList<QByteArray> out = process.readAllStandardOutput().trimmed().split('\n');
-    if (process.exitCode() != 0 || !process.readAllStandardError().isEmpty() || out.size() != 3) {
+    const bench::ShellRun run = bench::runKeyedShell(shell, path, key, script);
+    const QList<QByteArray> out = run.output.trimmed().split('\n');
+    if (out.size() != 3) {
         std::fprintf(stderr, "the sqlcipher shell failed\n");
         std::exit(1);
     }
     const double imported = double(out.at(2).trimmed().toLongLong() - out.at(1).trimmed().toLongLong()) / 1e3;
 
-    QProcess count;
-    count.start(shell, {path});
-    count.write(opening + "SELECT count(*) FROM ItemImport;\n");
-    count.closeWriteChannel();
-    count.waitForFinished(-1);
-    if (count.readAllStandardOutput().trimmed().toInt() != rows) {
+    if (bench::runKeyedShell(shell, path, key, "SELECT count(*) FROM ItemImport;\n").output.trimmed().toInt()
+        != rows) {
         std::fprintf(stderr, "the shell did not import every row\n");
         std::exit(1);
     }
-    return ShellTimes{seconds, std::max(imported, 1e-3)};
+    return ShellTimes{run.ms / 1e3, std::max(imported, 1e-3)};
 }
 
 } // namespace

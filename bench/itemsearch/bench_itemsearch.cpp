@@ -8,6 +8,7 @@
 //
 //   kv-bench-itemsearch [items] [repeats] [loops]
 
+#include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/ItemSearch.h"
 #include "catalogue-db/Schema.h"
@@ -82,25 +83,12 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Runs the shell on the file with the script on standard input, so the key
-// never appears on a command line; returns the seconds and the output.
+// Runs the shell on the file; returns the seconds and the output.
 double runShell(const QString &shell, const QString &path, const QByteArray &script, QByteArray *out)
 {
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(shell, {path});
-    process.write("PRAGMA key = '" + db::databaseKey() + "';\nPRAGMA cipher_page_size = 4096;\n" + script);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const QByteArray err = process.readAllStandardError();
-    if (process.exitCode() != 0 || !err.isEmpty()) {
-        std::fprintf(stderr, "the sqlcipher shell failed: %s\n", err.constData());
-        std::exit(1);
-    }
-    *out = process.readAllStandardOutput();
-    return seconds;
+    const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
+    *out = run.output;
+    return run.ms / 1e3;
 }
 
 [[noreturn]] void fail(const char *what)

@@ -19,6 +19,7 @@
 
 #include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
+#include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
@@ -164,8 +165,13 @@ int childOpen(const QString &path, int index, int height)
     const int shown = int(window.Content->shownCards().size());
     const int cached = window.itemModel().cachedCount();
     // The rest of the list, read a page at a time while the window is idle.
-    while (window.itemModel().isPartial())
+    // Bounded, so a list that stops reading ends the run instead of hanging it.
+    QElapsedTimer paging;
+    paging.start();
+    while (window.itemModel().isPartial() && paging.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (window.itemModel().isPartial())
+        return 1;
     const long listed = bench::statusKb("VmRSS:");
     std::printf("%.3f %ld %ld %ld %d %d %d\n", ms, before, screen, listed, cards, shown, cached);
     window.close();
@@ -196,25 +202,19 @@ OpenFigures timeOpen(const QString &program, const QString &path, int index, int
 // key given on standard input; milliseconds from its start to its end.
 double timeShell(const QString &shell, const QString &path, int category, int times, int expected)
 {
-    QByteArray script = "PRAGMA key = '" + db::databaseKey() + "';\nPRAGMA cipher_page_size = 4096;\n";
+    QByteArray script;
     // Every thumbnail's bytes read and looked through (length() alone would
     // read only the record's header): a JPEG's end marker is at its end.
     for (int t = 0; t < times; ++t)
         script += "SELECT count(*) FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
                   + " AND instr(Thumb, X'FFD9') > 0;\n";
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(shell, {path});
-    process.write(script);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    if (process.exitCode() != 0 || lines.size() < times || lines.last().trimmed().toInt() != expected) {
+    const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    if (lines.size() < times || lines.last().trimmed().toInt() != expected) {
         std::fprintf(stderr, "the sqlcipher shell did not read every thumbnail\n");
         std::exit(1);
     }
+    const double ms = run.ms;
     return ms;
 }
 
