@@ -1,0 +1,59 @@
+#pragma once
+
+// The two places a document's pages go: a PDF file written page by page, and
+// a recorded document kept for a preview window to paint (and print) as often
+// as it asks.
+
+#include "platform/Result.h"
+#include "platform/printing/PrintEngine.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace kv::print {
+
+// Writes each page into the PDF file as it arrives and drops it. The file is
+// written through a temporary name and takes its own name only once the
+// document is complete, so a failed or cancelled print leaves no half file.
+class PdfFileSink : public PageSink
+{
+public:
+    PdfFileSink(const QString &path, const PageSetup &setup);
+    ~PdfFileSink() override;
+    void addPage(std::unique_ptr<PageContent> page) override;
+    void finish() override;
+    // After finish(): whether the file was written, with the reason if not.
+    Result<void> result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// Keeps every page for painting later, on any thread after the document is
+// complete.
+class RecordedDocument : public PageSink
+{
+public:
+    explicit RecordedDocument(const PageSetup &setup);
+    ~RecordedDocument() override;
+    void addPage(std::unique_ptr<PageContent> page) override;
+    int pageCount() const;
+    const PageSetup &pageSetup() const;
+    // Paints page `index` (from 0) scaled to fill `painter`'s device page.
+    void paintPage(QPainter &painter, int index) const;
+    // Paints every page onto `device` (a printer, a PDF writer), one page
+    // after the other.
+    Result<void> paintAll(QPagedPaintDevice &device) const;
+
+private:
+    PageSetup m_setup;
+    std::vector<std::unique_ptr<PageContent>> m_pages;
+};
+
+} // namespace kv::print
