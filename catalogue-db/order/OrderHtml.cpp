@@ -1,0 +1,204 @@
+#include "catalogue-db/order/OrderHtml.h"
+
+#include "catalogue-db/FileHelpers.h"
+#include "platform/FileErrors.h"
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+
+namespace kv::order {
+
+namespace {
+
+QString resourceText(const QString &path)
+{
+    QFile file(path);
+    // Built into the library: a missing resource is a build fault, and the
+    // page then lacks that part, which every test of the page shows.
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QLatin1String token(const char *name)
+{
+    return QLatin1String(name);
+}
+
+} // namespace
+
+QString OrderHeadTemplate()
+{
+    return resourceText(QStringLiteral(":/order/OrderHead.html"));
+}
+
+QString OrderFootTemplate()
+{
+    return resourceText(QStringLiteral(":/order/OrderFoot.html"));
+}
+
+QString HtmlText(const QString &text)
+{
+    QString html;
+    html.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '<':
+            html += QLatin1String("&lt;");
+            break;
+        case '>':
+            html += QLatin1String("&gt;");
+            break;
+        case '&':
+            html += QLatin1String("&amp;");
+            break;
+        case '"':
+            html += QLatin1String("&quot;");
+            break;
+        case '\'':
+            html += QLatin1String("&#39;");
+            break;
+        case '\r':
+            html += QLatin1String("<br>");
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            break;
+        case '\n':
+            html += QLatin1String("<br>");
+            break;
+        default:
+            html += c;
+        }
+    }
+    return html;
+}
+
+QString ReplaceTokens(const QString &text, const QHash<QString, QString> &values)
+{
+    const QLatin1String mark("$$");
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype open = text.indexOf(mark, i);
+        if (open < 0) {
+            out += QStringView(text).mid(i);
+            break;
+        }
+        out += QStringView(text).mid(i, open - i);
+        const qsizetype close = text.indexOf(mark, open + 2);
+        if (close >= 0) {
+            const auto found = values.constFind(text.mid(open + 2, close - open - 2).toUpper());
+            if (found != values.constEnd()) {
+                out += found.value();
+                i = close + 2;
+                continue;
+            }
+        }
+        // No token starts here; the next "$" may open one.
+        out += text.at(open);
+        i = open + 1;
+    }
+    return out;
+}
+
+QString OrderItemsTable(const std::vector<OrderLine> &lines)
+{
+    QString html = QStringLiteral("<table width=\"100%\"><tr>");
+    const std::pair<const char *, const char *> headings[] = {{"No.", "10%"},         {"Item No.", "15%"},
+                                                              {"Description", "30%"}, {"Price", "15%"},
+                                                              {"Quantity", "15%"},    {"Amount", "15%"}};
+    for (const auto &[text, width] : headings)
+        html += QStringLiteral("<td class=\"heading\" width=\"%1\">%2</td>").arg(token(width), token(text));
+    html += QLatin1String("</tr>");
+    int row = 0;
+    for (const OrderLine &line : lines) {
+        ++row;
+        const QString cell = QStringLiteral("<td class=\"alter%1\">").arg(row % 2);
+        html += QLatin1String("<tr>");
+        for (const QString &text : {QString::number(row), line.itemNo, line.description, line.unitPrice,
+                                    line.quantity, line.amount})
+            html += cell + HtmlText(text) + QLatin1String("</td>");
+        html += QLatin1String("</tr>");
+    }
+    html += QLatin1String("</table>");
+    return html;
+}
+
+QString BuildOrderHtml(const OrderHtmlInput &in)
+{
+    const auto &label = in.captions;
+    const auto &field = in.fields;
+    // The name of each token, and what takes its place.
+    const std::pair<const char *, QString> head[] = {
+        {"SHIPTO", label[0]},         {"SHIPTOVAL", field[0]},    {"SOLDTO", label[1]},
+        {"SOLDTOVAL", field[1]},      {"NOTES", label[2]},        {"NOTESVAL", field[2]},
+        {"DATE", label[3]},           {"DATEVAL", field[3]},      {"TELEPHONE", label[4]},
+        {"TELEPHONEVAL", field[4]},   {"FAX", label[5]},          {"FAXVAL", field[5]},
+        {"PONO", label[6]},           {"PONOVAL", field[6]},      {"SHIPVIA", label[7]},
+        {"SHIPVIAVAL", in.shipVia},
+    };
+    const std::pair<const char *, QString> foot[] = {
+        {"PAYMENTMETHOD", label[13]},  {"PAYMENTMETHODVAL", in.paymentMethod},
+        {"CARDNO", label[14]},         {"CARDNOVAL", field[7]},
+        {"EXPDATE", label[15]},        {"EXPDATEVAL", field[8]},
+        {"CARDHOLDERNAME", label[16]}, {"CARDHOLDERNAMEVAL", field[9]},
+        {"SUBTOTAL", label[17]},       {"SUBTOTALVAL", field[10]},
+        {"OTHER", label[18]},          {"OTHERVAL", field[11]},
+        {"TAX", label[19]},            {"TAXVAL", field[12]},
+        {"SHIPPING", label[20]},       {"SHIPPINGVAL", field[13]},
+        {"TOTAL", label[21]},          {"TOTALVAL", field[14]},
+        {"OTHDISC", label[22]},        {"OTHDISCVAL", field[15]},
+    };
+    QHash<QString, QString> headValues;
+    for (const auto &[name, value] : head)
+        headValues.insert(QString::fromLatin1(name), HtmlText(value));
+    QHash<QString, QString> footValues;
+    for (const auto &[name, value] : foot)
+        footValues.insert(QString::fromLatin1(name), HtmlText(value));
+    return ReplaceTokens(OrderHeadTemplate(), headValues) + OrderItemsTable(in.lines)
+           + ReplaceTokens(OrderFootTemplate(), footValues);
+}
+
+QString orderFileName()
+{
+    return QStringLiteral("Order.html");
+}
+
+Result<QString> WriteOrderFile(const QString &privateFolder, const QString &html)
+{
+    const QString target = QDir(privateFolder).filePath(orderFileName());
+    // A temporary file is made 0600 from the start, so the card data is
+    // never readable by others, not even for a moment; it then replaces the
+    // earlier order in one rename, keeping its own permissions.
+    QTemporaryFile file(QDir(privateFolder).filePath(QStringLiteral("Order.html.XXXXXX")));
+    errno = 0;
+    if (!file.open())
+        return fileError(target, file, errno, FileAccess::Write);
+    const QByteArray bytes = html.toUtf8();
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fileError(target, file, errno, FileAccess::Write);
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fileError(target, file, errno, FileAccess::Write);
+    file.close();
+    if (auto replaced = platform::replaceFile(file.fileName(), target, platform::Permissions::KeepSource); !replaced)
+        return replaced.error();
+    file.setAutoRemove(false);
+    return target;
+}
+
+Result<void> RemoveOrderFile(const QString &privateFolder)
+{
+    auto removed = DeleteFileIfExists(QDir(privateFolder).filePath(orderFileName()));
+    if (!removed)
+        return removed.error();
+    return {};
+}
+
+} // namespace kv::order

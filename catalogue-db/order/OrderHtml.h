@@ -1,0 +1,77 @@
+#pragma once
+
+// The order as one HTML page, the attachment of the order mail: a head
+// template (the document start, the style rules and the buyer grid), the
+// table of the order lines, and a foot template (the payment and totals
+// grid and the document end). The two templates are our own files, built
+// into this library as a Qt resource. The page declares UTF-8 and is written
+// so.
+//
+// Each template's "$$NAME$$" tokens (letter case ignored) are replaced by the
+// order form's captions and texts in one scan from start to end: a value is
+// never scanned again, so a text holding "$$TOTAL$$" stays as typed. Every
+// value, captions included, is escaped for HTML text (<, >, &, both quotes)
+// and its line breaks become <br>. The page holds the buyer's card data: it
+// is written only to the private temporary folder, readable by the user
+// alone, and never logged.
+
+#include "catalogue-db/order/OrderLines.h"
+#include "platform/Result.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace kv::order {
+
+// The order form's captions (lblForm) and boxes (txtForm).
+inline constexpr int kFormCaptionCount = 24;
+inline constexpr int kFormFieldCount = 16;
+
+struct OrderHtmlInput {
+    std::array<QString, kFormCaptionCount> captions; // as the form shows them, after the catalogue's labels
+    std::array<QString, kFormFieldCount> fields;     // the boxes' texts, amounts included
+    QString shipVia;                                 // the text of the shipping choice
+    QString paymentMethod;                           // the text of the payment choice
+    std::vector<OrderLine> lines;
+};
+
+// The templates as built in, tokens still in place.
+QString OrderHeadTemplate();
+QString OrderFootTemplate();
+
+// The text as HTML text: <, >, &, " and ' as entities, and every line break
+// (CR LF, LF or CR) as <br>.
+QString HtmlText(const QString &text);
+
+// Replaces every token of `values` (a key is the token's name between the
+// "$$", in upper case; its value is inserted as it is) in one scan from start
+// to end, letter case ignored. A "$$...$$" that names no key stays.
+QString ReplaceTokens(const QString &text, const QHash<QString, QString> &values);
+
+// The order lines as a table: fixed headings ("No.", "Item No.",
+// "Description", "Price", "Quantity", "Amount"), then row i (from 1) with
+// i as its first cell (the row's position, not the line's number) and the
+// line's texts, every cell of class "alter" + i % 2. No line breaks.
+QString OrderItemsTable(const std::vector<OrderLine> &lines);
+
+// The whole page.
+QString BuildOrderHtml(const OrderHtmlInput &input);
+
+// "Order.html": the file's name, which the mail program shows as the
+// attachment's name.
+QString orderFileName();
+
+// Writes the page, UTF-8, as `privateFolder`/Order.html, readable and
+// writable by the user alone (0600), replacing an earlier one in one step.
+// The folder is the program's private temporary folder (kv::AppPaths::
+// tempFolder()). The value is the file's path.
+Result<QString> WriteOrderFile(const QString &privateFolder, const QString &html);
+
+// Removes the order file from the folder, when there is one (when the
+// program ends: the mail program may read the attachment until then).
+Result<void> RemoveOrderFile(const QString &privateFolder);
+
+} // namespace kv::order
