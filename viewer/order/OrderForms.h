@@ -9,6 +9,7 @@
 // hooks.
 
 #include "viewer/logic/ViewerState.h"
+#include "viewer/order/frmOrderForm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,6 @@ class QWidget;
 namespace kv::viewer {
 
 class frmMain;
-class frmOrderForm;
 
 class OrderForms : public QObject
 {
