@@ -755,6 +755,8 @@ void TestViewOrder::emailAnswered()
     // The address goes last, alone; the message is the catalogue's.
     QCOMPARE(arguments.value(arguments.size() - 1), QStringLiteral("orders@example.com"));
     QCOMPARE(arguments.value(int(arguments.indexOf(QStringLiteral("--body"))) + 1), QStringLiteral("Please send"));
+    // The order mail has no subject.
+    QVERIFY(!arguments.contains(QStringLiteral("--subject")));
     // The page is Order.html in the private folder, for the user alone,
     // with the order in it, escaped.
     QCOMPARE(QFileInfo(page).fileName(), QStringLiteral("Order.html"));
