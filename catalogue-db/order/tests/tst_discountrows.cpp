@@ -15,7 +15,7 @@ discount::StoredLadder ladder(const QStringList &to, const QList<double> &values
 {
     discount::StoredLadder l;
     for (int i = 0; i < discount::kLadderRows; ++i) {
-        l.to[i] = to.value(i, QStringLiteral(u"0"_s));
+        l.to[i] = to.value(i, u"0"_s);
         l.value[i] = values.value(i, 0.0);
     }
     return l;
@@ -27,7 +27,7 @@ QString padded(const QString &range)
     return range + QString(15 - range.size(), QLatin1Char(' '));
 }
 
-const QString kCurrency = QStringLiteral(u"EUR"_s);
+const QString kCurrency = u"EUR"_s;
 
 } // namespace
 
@@ -97,7 +97,7 @@ void TestDiscountRows::rowsReadBackAsTheirSteps_data()
 
     QTest::newRow("percentages") << ladder({u"10"_s, u"20"_s, u"+"_s}, {5, 10, 15}) << false << kCurrency;
     QTest::newRow("unit prices") << ladder({u"10"_s, u"20"_s, u"+"_s}, {12.5, 11.25, 9}) << true << kCurrency;
-    QTest::newRow("currency of digits and a point") << ladder({u"4"_s, u"+"_s}, {3, 2}) << true << QStringLiteral(u"1.5$"_s);
+    QTest::newRow("currency of digits and a point") << ladder({u"4"_s, u"+"_s}, {3, 2}) << true << u"1.5$"_s;
     QTest::newRow("empty currency") << ladder({u"4"_s, u"+"_s}, {3, 2}) << true << QString();
     QTest::newRow("open first step") << ladder({u"+"_s}, {7}) << true << kCurrency;
 }
@@ -216,7 +216,7 @@ void TestDiscountRows::openingPricesWithTheFirstRow()
     // The dialog opens with u"1"_s and no discount, and OK prices at once.
     const QStringList rows = stored == discount::StoredLadder{} ? QStringList()
                                                                  : DiscountRows(stored, asPrice, kCurrency);
-    const QuantityChoice opened = ApplyQuantityRule(rows, QStringLiteral(u"1"_s), QuantityChoice{}, kCurrency);
+    const QuantityChoice opened = ApplyQuantityRule(rows, u"1"_s, QuantityChoice{}, kCurrency);
     QCOMPARE(opened.row, rows.isEmpty() ? -1 : 0);
     QTEST(UnitPriceText(listPrice, opened.discount), "unitPrice");
 }

@@ -1,0 +1,299 @@
+#include "catalogue-db/order/OrderHtml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace kv;
+using namespace kv::order;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Cell {
+    QString attributes;
+    QString text;
+};
+
+QString attribute(const Cell &cell, const QString &name)
+{
+    const QRegularExpression re(name + u"\\s*=\\s*\"([^\"]*)\""_s);
+    const auto m = re.match(cell.attributes);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A small tag scan: the cells that hold no table, in document order, with
+// their attributes and the markup between their tags.
+std::vector<Cell> innerCells(const QString &html)
+{
+    static const QRegularExpression tag(u"<(/?)(td|table)\\b([^>]*)>"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    struct Open {
+        QString attributes;
+        qsizetype contentStart;
+        bool holdsTable;
+    };
+    std::vector<Open> open;
+    std::vector<Cell> cells;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const bool closing = !m.captured(1).isEmpty();
+        const bool isCell = m.captured(2).compare(u"td"_s, Qt::CaseInsensitive) == 0;
+        if (!isCell) {
+            if (!closing && !open.empty())
+                open.back().holdsTable = true;
+            continue;
+        }
+        if (!closing) {
+            open.push_back({m.captured(3), m.capturedEnd(), false});
+        } else if (!open.empty()) {
+            const Open cell = open.back();
+            open.pop_back();
+            if (!cell.holdsTable)
+                cells.push_back({cell.attributes, html.mid(cell.contentStart, m.capturedStart() - cell.contentStart)});
+            else if (!open.empty())
+                open.back().holdsTable = true;
+        }
+    }
+    return cells;
+}
+
+QStringList textsOf(const std::vector<Cell> &cells)
+{
+    QStringList out;
+    for (const Cell &c : cells)
+        out << c.text;
+    return out;
+}
+
+// Every caption "L<i>", every box "F<i>": each text says where it came from.
+OrderHtmlInput namedInput()
+{
+    OrderHtmlInput in;
+    for (int i = 0; i < kFormCaptionCount; ++i)
+        in.captions[std::size_t(i)] = u"L%1"_s.arg(i);
+    for (int i = 0; i < kFormFieldCount; ++i)
+        in.fields[std::size_t(i)] = u"F%1"_s.arg(i);
+    in.shipVia = u"SV"_s;
+    in.paymentMethod = u"PM"_s;
+    return in;
+}
+
+OrderLine line(const QString &no, const QString &description)
+{
+    OrderLine l;
+    l.no = no;
+    l.itemNo = u"P"_s + no;
+    l.description = description;
+    l.unitPrice = u"2.00"_s;
+    l.quantity = u"1.00"_s;
+    l.amount = u"2.00"_s;
+    return l;
+}
+
+const QStringList kHeadings{u"No."_s, u"Item No."_s, u"Description"_s, u"Price"_s, u"Quantity"_s, u"Amount"_s};
+
+// The cells before the items table: the buyer grid and the spacer.
+constexpr int kBuyerCells = 16;
+
+} // namespace
+
+// The order page: the templates' layout with every token replaced, the
+// items table, the escaping of every inserted text, and its file.
+class TestOrderHtml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyTextInItsCell();
+    void itemsTableRowsByPosition();
+    void insertedTextsEscaped_data();
+    void insertedTextsEscaped();
+    void relabelledCaptionAndFixedHeadings();
+    void replaceTokens_data();
+    void replaceTokens();
+    void orderFileIsPrivateAndReplaced();
+    void orderFileInAMissingFolderFails();
+};
+
+void TestOrderHtml::everyTextInItsCell()
+{
+    const QString html = BuildOrderHtml(namedInput());
+    QVERIFY(!html.contains(u"$$"_s));
+    QVERIFY(html.contains(u"charset=utf-8"_s, Qt::CaseInsensitive));
+    QVERIFY(!html.contains(u"windows-1252"_s, Qt::CaseInsensitive));
+
+    const auto cells = innerCells(html);
+    const QString nbsp = u"&nbsp;"_s;
+    const QStringList expected = QStringList{
+        // The buyer grid, row by row.
+        u"L0"_s, u"L3"_s, u"L7"_s, u"F0"_s, u"F3"_s, u"SV"_s, u"L4"_s, u"L2"_s, u"F4"_s, u"F2"_s,
+        u"L1"_s, u"L5"_s, u"F1"_s, u"F5"_s, u"L6"_s, u"F6"_s,
+        // The spacer, the items table (headings only), the spacer.
+        nbsp} + kHeadings + QStringList{nbsp,
+        // The totals grid.
+        u"L13"_s, u"PM"_s, u"L17"_s, u"F10"_s, u"L14"_s, u"F7"_s, u"L18"_s, u"F11"_s,
+        u"L15"_s, u"F8"_s, u"L19"_s, u"F12"_s, u"L16"_s, u"F9"_s, u"L20"_s, u"F13"_s,
+        nbsp, nbsp, u"L22"_s, u"F15"_s, nbsp, nbsp, u"<b>L21</b>"_s, u"F14"_s};
+    QCOMPARE(textsOf(cells), expected);
+
+    // The label cells, and only they, are of class alter0; the values that
+    // span rows span the rows their neighbours fill.
+    QStringList labels;
+    QStringList spans;
+    for (const Cell &c : cells) {
+        if (attribute(c, u"class"_s) == u"alter0"_s)
+            labels << c.text;
+        if (!attribute(c, u"rowspan"_s).isEmpty())
+            spans << c.text + u':' + attribute(c, u"rowspan"_s);
+    }
+    QCOMPARE(labels, (QStringList{u"L0"_s, u"L3"_s, u"L7"_s, u"L4"_s, u"L2"_s, u"L1"_s, u"L5"_s, u"L6"_s,
+                                  u"L13"_s, u"L17"_s, u"L14"_s, u"L18"_s, u"L15"_s, u"L19"_s, u"L16"_s, u"L20"_s,
+                                  u"L22"_s, u"<b>L21</b>"_s}));
+    QCOMPARE(spans, (QStringList{u"F0:3"_s, u"F2:5"_s, u"F1:3"_s}));
+    for (int i = 0; i < kBuyerCells; ++i)
+        QCOMPARE(attribute(cells[std::size_t(i)], u"width"_s), u"33%"_s);
+    for (std::size_t i = kBuyerCells + 8; i < cells.size(); ++i)
+        QCOMPARE(attribute(cells[i], u"width"_s), u"25%"_s);
+}
+
+void TestOrderHtml::itemsTableRowsByPosition()
+{
+    OrderHtmlInput in = namedInput();
+    // Own numbers with gaps after removals.
+    in.lines = {line(u"1"_s, u"Lamp"_s), line(u"3"_s, u"Shirt"_s), line(u"4"_s, u"Cap"_s)};
+    const QString table = OrderItemsTable(in.lines);
+    QVERIFY(!table.contains(u'\n'));
+    QVERIFY(BuildOrderHtml(in).contains(table));
+
+    const auto cells = innerCells(table);
+    QCOMPARE(cells.size(), std::size_t(6 * 4));
+    const QStringList widths{u"10%"_s, u"15%"_s, u"30%"_s, u"15%"_s, u"15%"_s, u"15%"_s};
+    for (int col = 0; col < 6; ++col) {
+        QCOMPARE(cells[std::size_t(col)].text, kHeadings[col]);
+        QCOMPARE(attribute(cells[std::size_t(col)], u"class"_s), u"heading"_s);
+        QCOMPARE(attribute(cells[std::size_t(col)], u"width"_s), widths[col]);
+    }
+    const QStringList classes{u"alter1"_s, u"alter0"_s, u"alter1"_s};
+    for (int row = 0; row < 3; ++row) {
+        QStringList rowTexts;
+        for (int col = 0; col < 6; ++col) {
+            const Cell &c = cells[std::size_t(6 * (row + 1) + col)];
+            QCOMPARE(attribute(c, u"class"_s), classes[row]);
+            rowTexts << c.text;
+        }
+        const OrderLine &l = in.lines[std::size_t(row)];
+        QCOMPARE(rowTexts, (QStringList{QString::number(row + 1), l.itemNo, l.description, l.unitPrice, l.quantity,
+                                        l.amount}));
+    }
+}
+
+void TestOrderHtml::insertedTextsEscaped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("two lines") << u"12 Main St\nSpringfield"_s << u"12 Main St<br>Springfield"_s;
+    QTest::newRow("CR LF and a lone CR") << u"a\r\nb\rc"_s << u"a<br>b<br>c"_s;
+    QTest::newRow("markup") << u"<b>Tom & \"Jerry\" 'x'</b>"_s
+                            << u"&lt;b&gt;Tom &amp; &quot;Jerry&quot; &#39;x&#39;&lt;/b&gt;"_s;
+    QTest::newRow("a token typed stays as typed") << u"$$TOTAL$$ $$shiptoval$$"_s << u"$$TOTAL$$ $$shiptoval$$"_s;
+    QTest::newRow("not ASCII") << u"Zürich €"_s << u"Zürich €"_s;
+}
+
+void TestOrderHtml::insertedTextsEscaped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    OrderHtmlInput in = namedInput();
+    in.fields[0] = typed;             // Ship To
+    in.captions[21] = typed;          // the total's caption
+    in.paymentMethod = typed;
+    in.lines = {line(u"1"_s, typed)};
+    const auto cells = innerCells(BuildOrderHtml(in));
+    const QStringList texts = textsOf(cells);
+    QCOMPARE(texts[3], shown);                   // below the Ship To caption
+    QCOMPARE(texts[kBuyerCells + 1 + 6 + 2], shown); // the line's description
+    QVERIFY(texts.contains(u"<b>"_s + shown + u"</b>"_s));
+    QCOMPARE(texts[texts.indexOf(u"L13"_s) + 1], shown);
+}
+
+void TestOrderHtml::relabelledCaptionAndFixedHeadings()
+{
+    OrderHtmlInput in = namedInput();
+    in.captions[1] = u"Bill To"_s;
+    in.captions[8] = u"Part"_s; // the column captions do not reach the page
+    in.lines = {line(u"1"_s, u"Lamp"_s)};
+    const auto cells = innerCells(BuildOrderHtml(in));
+    QCOMPARE(cells[10].text, u"Bill To"_s);
+    QCOMPARE(attribute(cells[10], u"class"_s), u"alter0"_s);
+    QCOMPARE(textsOf(cells).mid(kBuyerCells + 1, 6), kHeadings);
+}
+
+void TestOrderHtml::replaceTokens_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("every occurrence") << u"a$$X$$b$$X$$"_s << u"a1b1"_s;
+    QTest::newRow("letter case ignored") << u"$$x$$ $$Yy$$"_s << u"1 $$Y$$"_s;
+    QTest::newRow("an inserted value is not scanned again") << u"$$YY$$"_s << u"$$Y$$"_s;
+    QTest::newRow("an unknown token stays") << u"$$Z$$"_s << u"$$Z$$"_s;
+    QTest::newRow("a stray dollar before a token") << u"$$$X$$"_s << u"$1"_s;
+    QTest::newRow("adjacent tokens") << u"$$X$$$$X$$"_s << u"11"_s;
+    QTest::newRow("unclosed") << u"$$X"_s << u"$$X"_s;
+    QTest::newRow("longer name that starts alike") << u"$$XVAL$$"_s << u"v"_s;
+}
+
+void TestOrderHtml::replaceTokens()
+{
+    QFETCH(QString, text);
+    const QHash<QString, QString> values{{u"X"_s, u"1"_s}, {u"YY"_s, u"$$Y$$"_s}, {u"Y"_s, u"no"_s},
+                                         {u"XVAL"_s, u"v"_s}};
+    QTEST(ReplaceTokens(text, values), "expected");
+}
+
+void TestOrderHtml::orderFileIsPrivateAndReplaced()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = BuildOrderHtml(namedInput());
+    OrderHtmlInput second = namedInput();
+    second.fields[0] = u"Zürich €"_s;
+    const QString secondHtml = BuildOrderHtml(second);
+
+    for (const QString &html : {first, secondHtml}) {
+        const auto written = WriteOrderFile(dir.path(), html);
+        QVERIFY2(written, qPrintable(written.error().description));
+        QCOMPARE(written.value(), QDir(dir.path()).filePath(u"Order.html"_s));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(written.value()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        QFile file(written.value());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), html);
+        // Nothing else is left in the folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Order.html"_s});
+    }
+
+    QVERIFY(RemoveOrderFile(dir.path()));
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(u"Order.html"_s)));
+    QVERIFY(RemoveOrderFile(dir.path())); // nothing to remove
+}
+
+void TestOrderHtml::orderFileInAMissingFolderFails()
+{
+    QTemporaryDir dir;
+    const auto written = WriteOrderFile(QDir(dir.path()).filePath(u"gone"_s), u"<html></html>"_s);
+    QVERIFY(!written);
+    QVERIFY(written.error().number != 0);
+    QVERIFY(!written.error().description.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestOrderHtml)
+#include "tst_orderhtml.moc"
