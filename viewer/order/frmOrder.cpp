@@ -140,7 +140,7 @@ frmOrder::frmOrder(ViewerState &state, OrderForms &forms, order::OrderDialogData
     setWindowTitle(m_data.item.itemName);
     showDiscount();
     showSets();
-    // The row in force for one piece is the one shown selected.
+    // The row in force for a quantity of 1 is the one shown selected.
     txtQty->setText(QStringLiteral("1"));
     txtQty_Change();
     txtQty->setFocus();
