@@ -4,6 +4,7 @@
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/logic/StartUp.h"
+#include "viewer/order/OrderForms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,16 @@ int main(int argc, char *argv[])
 
     kv::viewer::frmMain window(state);
     ui.setParentWindow(&window);
+    // One order form per catalogue, made while the catalogues are first
+    // listed and unloaded when the main window closes; the cards' Order
+    // buttons open the add-to-order dialog.
+    kv::viewer::OrderForms gOrderForms(state, &window);
+    state.laterWindows.prepareOrderForm = [&gOrderForms](int index, qint64 catalogCode) {
+        gOrderForms.prepareOrderForm(index, catalogCode);
+    };
+    state.laterWindows.orderItem = [&gOrderForms](QWidget *parent, qint64 itemCode) {
+        gOrderForms.Itm_Order(parent, itemCode);
+    };
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();
     if (!loaded) {

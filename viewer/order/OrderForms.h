@@ -1,0 +1,68 @@
+#pragma once
+
+// The viewer's order forms, one for each catalogue (gOrderForms), made while
+// the main window lists the catalogues for the first time and kept with
+// their lines until the main window closes; the form of the catalogue being
+// ordered from (gCurrentOrderForm); and the Order button of an item card,
+// which opens the add-to-order dialog. The program owns one for as long as
+// its main window lives and hands its two operations to the main window's
+// hooks.
+
+#include "viewer/logic/ViewerState.h"
+#include "viewer/order/frmOrderForm.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace kv::viewer {
+
+class frmMain;
+
+class OrderForms : public QObject
+{
+public:
+    // `mainWindow` owns the forms as windows, titles the messages with its
+    // caption and has the idle show the add-to-order dialog pauses; when it
+    // closes, the forms are unloaded. Null in tests of the forms alone.
+    OrderForms(ViewerState &state, frmMain *mainWindow);
+    ~OrderForms() override;
+
+    // Makes the order form of catalogue `catalogCode` as entry `index`
+    // (from 1, in code order), loaded for that catalogue and hidden.
+    void prepareOrderForm(int index, qint64 catalogCode);
+    // The add-to-order dialog of the item, shown modally over `parent`.
+    void Itm_Order(QWidget *parent, qint64 itemCode);
+
+    // The forms in the order they were made (entry 1 first). A form goes
+    // with the main window that owns it, should that window go first.
+    const std::vector<QPointer<frmOrderForm>> &forms() const { return m_forms; }
+    // The first form whose Tag is the catalogue's code; null when none is.
+    frmOrderForm *formFor(qint64 catalogCode) const;
+    frmOrderForm *current() const { return m_current; }
+    void setCurrent(frmOrderForm *form) { m_current = form; }
+
+    // Both idle-show timers of the main window on or off.
+    void setIdleShowTimers(bool on);
+    // The caption the viewer's messages carry as their title.
+    QString messageTitle() const;
+
+    // Every form unloaded, and the order page left for the mail program
+    // removed.
+    void unloadAll();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ViewerState &s;
+    frmMain *m_main;
+    std::vector<QPointer<frmOrderForm>> m_forms;
+    QPointer<frmOrderForm> m_current;
+};
+
+} // namespace kv::viewer

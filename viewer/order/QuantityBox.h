@@ -1,0 +1,24 @@
+#pragma once
+
+// The quantity boxes of the add-to-order and change-quantity dialogs: they
+// take digits and the decimal point (a typed comma becomes the point, as in
+// every number box of the suite), Backspace, Enter and Esc; every other
+// character is dropped. Keys that type nothing (arrows, Delete, Tab) keep
+// their work. A box emptied by the user shows "1" again.
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+
+namespace kv::viewer {
+
+// Whether a key press with this key and typed text reaches the box.
+bool QuantityKeyPasses(int key, const QString &text, Qt::KeyboardModifiers modifiers);
+
+// Installs the key rule and the "1" of an emptied box on `box`; with
+// `selectOnFocus` the whole text is selected whenever the box takes the
+// focus.
+void MakeQuantityBox(QLineEdit *box, bool selectOnFocus);
+
+} // namespace kv::viewer

@@ -1,0 +1,34 @@
+#pragma once
+
+// The change-quantity dialog of an order line: its caption the line's
+// description, its box the line's quantity. OK hands the typed quantity to
+// the order form (OrderQty), which then changes the line, or removes it for
+// 0; Cancel hands nothing back, and the form writes the quantity it had.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv::viewer {
+
+class frmOrderForm;
+
+class frmOrderQty : public QDialog
+{
+public:
+    frmOrderQty(frmOrderForm &form, const QString &description, const QString &quantity);
+
+    QLabel *lblQty;
+    QLineEdit *txtQty;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+
+    void cmdOK_Click();
+
+private:
+    frmOrderForm &m_form;
+};
+
+} // namespace kv::viewer

@@ -1,0 +1,896 @@
+// The viewer's order windows offscreen, on a catalogue file made by the
+// catalogue fixtures and opened as the viewer opens it, behind a loaded main
+// window: the add-to-order dialog with a discount scheme and two option
+// sets, the lines it adds and merges, the amounts, Clear All, the
+// change-quantity dialog, the catalogue's own captions, one form per
+// catalogue kept across the catalogue list, the mail through a recording
+// mail program, the company details and terms, and the print's data.
+
+#include "catalogue-db/Numbers.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/AppPaths.h"
+#include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/PlainPasteTextEdit.h"
+#include "viewer/browse/frmMain.h"
+#include "viewer/logic/StartUp.h"
+#include "viewer/order/OrderForms.h"
+#include "viewer/order/QuantityBox.h"
+#include "viewer/order/frmOrder.h"
+#include "viewer/order/frmOrderForm.h"
+#include "viewer/order/frmOrderQty.h"
+#include "windows/orderform/CompanyDetailsView.h"
+#include "windows/orderform/OrderFormView.h"
+#include "windows/orderform/OrderSettingsViews.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+using namespace kv;
+using namespace kv::viewer;
+
+namespace {
+
+struct Ordered {
+    QString item; // "shirt" or "plain"
+    QString quantity;
+    QString size; // the shirt's size; the colour stays the first, Blue
+};
+
+struct ShownLine {
+    QString no, description, unitPrice, quantity, amount;
+};
+
+QList<ShownLine> shownLines(const frmOrderForm &form)
+{
+    QList<ShownLine> lines;
+    const QTreeWidget *items = form.form->Items;
+    for (int i = 0; i < items->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = items->topLevelItem(i);
+        lines.append({row->text(0), row->text(2), row->text(3), row->text(4), row->text(5)});
+    }
+    return lines;
+}
+
+bool sameLines(const QList<ShownLine> &a, const QList<ShownLine> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const ShownLine &x = a[i];
+        const ShownLine &y = b[i];
+        if (x.no != y.no || x.description != y.description || x.unitPrice != y.unitPrice || x.quantity != y.quantity ||
+            x.amount != y.amount)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const QList<ShownLine> &lines)
+{
+    QStringList out;
+    for (const ShownLine &l : lines)
+        out << QStringLiteral("[%1|%2|%3|%4|%5]").arg(l.no, l.description, l.unitPrice, l.quantity, l.amount);
+    return out.join(QLatin1Char(' '));
+}
+
+QString discountRow(const QString &range, const QString &value)
+{
+    return range.leftJustified(15, QLatin1Char(' ')) + QLatin1Char('=') + value;
+}
+
+void leaveBox(QWidget *box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Ordered>)
+Q_DECLARE_METATYPE(QList<ShownLine>)
+
+class TestViewOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setProgramFolder(qEnvironmentVariable("KV_BIN_DIR"));
+        m_path = qEnvironmentVariable("PATH");
+    }
+    void init();
+    void cleanup();
+
+    void quantityKeys_data();
+    void quantityKeys();
+    void addToOrder();
+    void itemWithoutSchemeOrSets();
+    void unknownItem();
+    void mergeAndChoices_data();
+    void mergeAndChoices();
+    void totals_data();
+    void totals();
+    void clearAllRestoresShipping();
+    void changeQuantity_data();
+    void changeQuantity();
+    void catalogueCaptions();
+    void formsPerCatalogue();
+    void emailAnswered_data();
+    void emailAnswered();
+    void emailFails_data();
+    void emailFails();
+    void companyAndTerms();
+    void print();
+
+private:
+    // Orders an item through its Order button's dialog: the quantity typed,
+    // the shirt's size chosen, OK; `atDialog` runs on the filled dialog
+    // first, `atForm` on the order form it shows, which is then hidden with
+    // Back (when `atForm` has not hidden it). False when a window never
+    // showed.
+    bool orderItem(const Ordered &ordered, const std::function<void(frmOrderForm &)> &atForm = {},
+                   const std::function<void(frmOrder &)> &atDialog = {});
+    int itemCode(const QString &name) const { return name == QLatin1String("shirt") ? m_shirt : m_plain; }
+    frmOrderForm &gardenForm() { return *m_forms->formFor(m_garden); }
+    // Opens the viewer on the file: its state, main window and order forms.
+    void startViewer();
+    // A mail program that records its arguments, one a line, and exits with
+    // `exitCode`, first on PATH.
+    QString recordingMailProgram(int exitCode);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    std::unique_ptr<ViewerState> m_state;
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<OrderForms> m_forms;
+    QString m_file;
+    QString m_temp;
+    QString m_path;
+    int m_garden = 0, m_kitchen = 0, m_tools = 0;
+    int m_shirt = 0, m_plain = 0;
+};
+
+void TestViewOrder::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_file = test::makeTemplate(m_dir->path());
+    m_temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_temp));
+    m_ui = std::make_unique<test::ScriptedUi>();
+    {
+        auto db = test::openKeyed(m_file);
+        QVERIFY(db);
+        // Three catalogues in code order, each with its own company and a
+        // category (so the catalogue opens), the kitchen with captions of
+        // its own.
+        const QStringList names = {QStringLiteral("Garden"), QStringLiteral("Kitchen"), QStringLiteral("Tools")};
+        QList<int> codes;
+        for (const QString &name : names) {
+            const int code = test::addCatalog(*db, name);
+            QVERIFY(code > 0);
+            QVERIFY(test::addOrderLabels(*db, code));
+            QVERIFY(db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = ? WHERE Code = ?"),
+                                {QString(name + QStringLiteral(" Ltd")), code}));
+            codes << code;
+        }
+        m_garden = codes[0];
+        m_kitchen = codes[1];
+        m_tools = codes[2];
+        const int things = test::addCategory(*db, m_garden, QStringLiteral("Things"));
+        QVERIFY(things > 0);
+        QVERIFY(test::addCategory(*db, m_kitchen, QStringLiteral("Pans")) > 0);
+        QVERIFY(db->execute(
+            QStringLiteral("UPDATE CatalogMaster SET OFTitle = 'Garden Orders', OFotherrate = 2, OFTaxesRate = 5, "
+                           "OFShippingBaseAmt = 10, address = '1 Road', Terms = 'Pay in 30 days', "
+                           "EmailAddress = 'orders@example.com', Emailtext = 'Please send' WHERE Code = ?"),
+            {m_garden}));
+        for (const char *ship : {"Courier", "Post"})
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO ShipChoices (CatalogCode, Name) VALUES (?, ?)"),
+                                {m_garden, QLatin1String(ship)}));
+        for (const char *payment : {"Card", "Cash"})
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO PaymentChoices (CatalogCode, Name) VALUES (?, ?)"),
+                                {m_garden, QLatin1String(payment)}));
+        for (const auto &[design, own] : {std::pair{"Ship To:", "Deliver To:"}, std::pair{"Item No", "Part No."},
+                                          std::pair{"Terms", "Conditions"}})
+            QVERIFY(db->execute(
+                QStringLiteral("UPDATE OrderLabel SET LabelName = ? WHERE CatalogCode = ? AND DefaultName = ?"),
+                {QLatin1String(own), m_kitchen, QLatin1String(design)}));
+
+        // A shirt priced 20 with a 10/20/+ percentage scheme and two option
+        // sets, their elements added out of alphabetical order; a plain item
+        // priced 100 with neither.
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO DiscountMaster (DiscountName, DiscountLabel, DisplayAsPrice, "
+                                           "To0, To1, To2, To3, To4, Disc0, Disc1, Disc2, Disc3, Disc4) "
+                                           "VALUES ('Volume', 'Quantity discount', 0, '10', '20', '+', '0', '0', "
+                                           "10, 20, 30, 0, 0)")));
+        const qint64 scheme = db->lastInsertRowId();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO SetMaster (SetName, SetLabel) VALUES ('Sizes', 'Size')")));
+        const qint64 size = db->lastInsertRowId();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO SetMaster (SetName, SetLabel) VALUES ('Colours', 'Colour')")));
+        const qint64 colour = db->lastInsertRowId();
+        for (const char *element : {"S", "M", "L"})
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO SetDetail (SetCode, SetElement) VALUES (?, ?)"),
+                                {size, QLatin1String(element)}));
+        for (const char *element : {"Red", "Blue"})
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO SetDetail (SetCode, SetElement) VALUES (?, ?)"),
+                                {colour, QLatin1String(element)}));
+        m_shirt = test::addItem(*db, things, QStringLiteral("Shirt"), 20, QStringLiteral("SH-1"));
+        m_plain = test::addItem(*db, things, QStringLiteral("Plain"), 100, QStringLiteral("PL-1"));
+        QVERIFY(m_shirt > 0 && m_plain > 0);
+        QVERIFY(db->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"), {scheme, m_shirt}));
+        for (qint64 set : {colour, size})
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {m_shirt, set}));
+    }
+    startViewer();
+}
+
+void TestViewOrder::startViewer()
+{
+    m_state = std::make_unique<ViewerState>();
+    m_state->gTempPath = m_temp;
+    QVERIFY(OpenViewerDatabase(*m_state, m_file, false));
+    m_state->rsCompany =
+        m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
+    m_main = std::make_unique<frmMain>(*m_state);
+    m_forms = std::make_unique<OrderForms>(*m_state, m_main.get());
+    m_state->laterWindows.prepareOrderForm = [this](int index, qint64 code) { m_forms->prepareOrderForm(index, code); };
+    m_state->laterWindows.orderItem = [this](QWidget *parent, qint64 code) { m_forms->Itm_Order(parent, code); };
+    m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+    const auto loaded = m_main->Form_Load();
+    QVERIFY2(loaded, qPrintable(loaded.error().description));
+    QVERIFY(loaded.value());
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    // The garden catalogue is the one ordered from.
+    m_main->cmdSB_Click(1);
+    QCOMPARE(m_state->gCatalogCode, qint64(m_garden));
+}
+
+void TestViewOrder::cleanup()
+{
+    qputenv("PATH", m_path.toLocal8Bit());
+    m_forms.reset();
+    m_main.reset();
+    m_state.reset();
+    QVERIFY(!m_ui->unanswered());
+    QCOMPARE(m_ui->busyDepth, 0);
+    m_ui.reset();
+    m_dir.reset();
+}
+
+bool TestViewOrder::orderItem(const Ordered &ordered, const std::function<void(frmOrderForm &)> &atForm,
+                              const std::function<void(frmOrder &)> &atDialog)
+{
+    bool dialogShown = false;
+    bool formShown = false;
+    test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *window) {
+        dialogShown = true;
+        auto &dialog = *static_cast<frmOrder *>(window);
+        if (atDialog)
+            atDialog(dialog);
+        dialog.txtQty->selectAll();
+        QTest::keyClicks(dialog.txtQty, ordered.quantity);
+        if (!ordered.size.isEmpty() && dialog.cmbSet.size() > 1)
+            dialog.cmbSet[1]->setCurrentIndex(dialog.cmbSet[1]->findText(ordered.size));
+        test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *shown) {
+            formShown = true;
+            auto &form = *static_cast<frmOrderForm *>(shown);
+            if (atForm)
+                atForm(form);
+            if (form.isVisible())
+                form.form->cmdBack->click();
+        });
+        dialog.cmdOK->click();
+    });
+    // As the card's Order button does.
+    m_state->laterWindows.orderItem(m_main.get(), itemCode(ordered.item));
+    return dialogShown && formShown;
+}
+
+// ---- The quantity boxes' keys -----------------------------------------------
+
+void TestViewOrder::quantityKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("digit") << int(Qt::Key_7) << QStringLiteral("7") << true;
+    QTest::newRow("point") << int(Qt::Key_Period) << QStringLiteral(".") << true;
+    QTest::newRow("letter") << int(Qt::Key_A) << QStringLiteral("a") << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << QStringLiteral("-") << false;
+    QTest::newRow("blank") << int(Qt::Key_Space) << QStringLiteral(" ") << false;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << QStringLiteral("\r") << true;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << true;
+    QTest::newRow("arrow") << int(Qt::Key_Left) << QString() << true;
+}
+
+void TestViewOrder::quantityKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, passes);
+    QCOMPARE(QuantityKeyPasses(key, text, Qt::NoModifier), passes);
+}
+
+// ---- The add-to-order dialog ------------------------------------------------
+
+void TestViewOrder::addToOrder()
+{
+    bool checked = false;
+    const auto atDialog = [&](frmOrder &d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Shirt"));
+        QCOMPARE(d.txtQty->text(), QStringLiteral("1"));
+        QCOMPARE(d.txtPrice->text(), QStringLiteral("20.00"));
+        QVERIFY(d.txtPrice->isReadOnly());
+        // The idle show rests while the dialog is open.
+        QVERIFY(!m_main->tShow->isActive() && !m_main->timeShowStart->isActive());
+
+        QVERIFY(d.lblDiscount->isVisible() && d.cmbDiscount->isVisible());
+        QCOMPARE(d.lblDiscount->text(), QStringLiteral("Quantity discount"));
+        QStringList rows;
+        for (int i = 0; i < d.cmbDiscount->count(); ++i)
+            rows << d.cmbDiscount->itemText(i);
+        QCOMPARE(rows, (QStringList{discountRow(QStringLiteral("1-10"), QStringLiteral("10.00%")),
+                                    discountRow(QStringLiteral("11-20"), QStringLiteral("20.00%")),
+                                    discountRow(QStringLiteral("21-+"), QStringLiteral("30.00%"))}));
+        // The "=" signs line up.
+        const QFontMetrics metrics(d.cmbDiscount->font());
+        QCOMPARE(metrics.horizontalAdvance(rows[0].left(rows[0].indexOf(QLatin1Char('=')))),
+                 metrics.horizontalAdvance(rows[2].left(rows[2].indexOf(QLatin1Char('=')))));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
+        QCOMPARE(d.cmbDiscount->currentIndex(), 0);
+        QCOMPARE(d.applied().discount.value, 10.0);
+
+        // The two sets in code order, each list alphabetical with its first
+        // choice selected; the templates never show.
+        QCOMPARE(d.lblSet.size(), size_t(3));
+        QVERIFY(!d.lblSet[0]->isVisible() && !d.cmbSet[0]->isVisible());
+        QCOMPARE(d.lblSet[1]->text(), QStringLiteral("Size"));
+        QCOMPARE(d.lblSet[2]->text(), QStringLiteral("Colour"));
+        QCOMPARE(d.cmbSet[1]->itemText(0) + d.cmbSet[1]->itemText(1) + d.cmbSet[1]->itemText(2), QStringLiteral("LMS"));
+        QCOMPARE(d.cmbSet[1]->currentText(), QStringLiteral("L"));
+        QCOMPARE(d.cmbSet[2]->currentText(), QStringLiteral("Blue"));
+        QCOMPARE(QFontMetrics(d.cmbSet[2]->font()).horizontalAdvance(QStringLiteral("iiii")),
+                 QFontMetrics(d.cmbSet[2]->font()).horizontalAdvance(QStringLiteral("WWWW")));
+        // Each set below the one before, the dialog ending below the last.
+        QVERIFY(d.lblSet[1]->y() > d.cmbDiscount->geometry().bottom());
+        QVERIFY(d.cmbSet[1]->y() > d.lblSet[1]->geometry().bottom());
+        QVERIFY(d.lblSet[2]->y() > d.cmbSet[1]->geometry().bottom());
+        QVERIFY(d.height() > d.cmbSet[2]->geometry().bottom());
+
+        // The quantity picks the row in force as it is typed.
+        d.txtQty->selectAll();
+        QTest::keyClicks(d.txtQty, QStringLiteral("11"));
+        QCOMPARE(d.cmbDiscount->currentIndex(), 1);
+        QCOMPARE(d.applied().discount.value, 20.0);
+        // No row holds 0: the row and the discount stay.
+        d.txtQty->selectAll();
+        QTest::keyClicks(d.txtQty, QStringLiteral("0"));
+        QCOMPARE(d.txtQty->text(), QStringLiteral("0"));
+        QCOMPARE(d.cmbDiscount->currentIndex(), 1);
+        QCOMPARE(d.applied().discount.value, 20.0);
+        // Letters are not taken; an emptied box reads 1 again.
+        QTest::keyClicks(d.txtQty, QStringLiteral("x"));
+        QCOMPARE(d.txtQty->text(), QStringLiteral("0"));
+        d.txtQty->end(false);
+        QTest::keyClick(d.txtQty, Qt::Key_Backspace);
+        QCOMPARE(d.txtQty->text(), QStringLiteral("1"));
+        QCOMPARE(d.cmbDiscount->currentIndex(), 0);
+        // A row chosen by hand applies nothing.
+        d.cmbDiscount->setCurrentIndex(2);
+        QCOMPARE(d.applied().discount.value, 10.0);
+        checked = true;
+    };
+    const auto atForm = [&](frmOrderForm &f) {
+        QCOMPARE(f.windowTitle(), QStringLiteral("Garden Orders"));
+        QCOMPARE(m_forms->current(), &f);
+        QVERIFY(sameLines(shownLines(f), {{QStringLiteral("1"), QStringLiteral("Shirt, Size M, Colour Blue"),
+                                           QStringLiteral("16.00"), QStringLiteral("12.00"), QStringLiteral("192.00")}}));
+        QCOMPARE(f.form->Items->topLevelItem(0)->text(1), QStringLiteral("SH-1"));
+        // 192 with 2 % other and 5 % taxes, shipping 10.
+        QCOMPARE(f.form->boxText(10), QStringLiteral("192.00"));
+        QCOMPARE(f.form->boxText(11), QStringLiteral("3.84"));
+        QCOMPARE(f.form->boxText(12), QStringLiteral("9.60"));
+        QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
+        QCOMPARE(f.form->boxText(15), QStringLiteral("0.00"));
+        QCOMPARE(f.form->boxText(14), QStringLiteral("215.44"));
+    };
+    QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("12"), QStringLiteral("M")}, atForm, atDialog));
+    QVERIFY(checked);
+    // The dialog is gone, the idle show back, the form hidden with its line.
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_main->timeShowStart->isActive());
+    QVERIFY(!gardenForm().isVisible());
+    QCOMPARE(gardenForm().lines().count(), 1);
+    QCOMPARE(m_state->gItemCode, qint64(m_shirt));
+}
+
+void TestViewOrder::itemWithoutSchemeOrSets()
+{
+    int withoutHeight = 0;
+    const auto atDialog = [&](frmOrder &d) {
+        QVERIFY(!d.lblDiscount->isVisible() && !d.cmbDiscount->isVisible());
+        QCOMPARE(d.lblSet.size(), size_t(1));
+        // The window ends below the price.
+        QVERIFY(d.height() > d.txtPrice->geometry().bottom());
+        QVERIFY(d.height() < d.cmbDiscount->y());
+        withoutHeight = d.ruleHeight();
+        QCOMPARE(d.applied().discount, discount::AppliedDiscount{});
+    };
+    const auto atForm = [&](frmOrderForm &f) {
+        QVERIFY(sameLines(shownLines(f), {{QStringLiteral("1"), QStringLiteral("Plain"), QStringLiteral("100.00"),
+                                           QStringLiteral("2.00"), QStringLiteral("200.00")}}));
+    };
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()}, atForm, atDialog));
+    int withHeight = 0;
+    QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("1"), QString()}, {},
+                      [&](frmOrder &d) { withHeight = d.ruleHeight(); }));
+    QVERIFY(withoutHeight > 0 && withoutHeight < withHeight);
+}
+
+void TestViewOrder::unknownItem()
+{
+    m_forms->Itm_Order(m_main.get(), 999999);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Internal Error..."));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+    QCOMPARE(m_ui->messages[0].title, m_main->windowTitle());
+    QVERIFY(m_main->timeShowStart->isActive());
+    QCOMPARE(gardenForm().lines().count(), 0);
+}
+
+void TestViewOrder::mergeAndChoices_data()
+{
+    QTest::addColumn<QList<Ordered>>("orders");
+    QTest::addColumn<QList<ShownLine>>("lines");
+    const QString shirt = QStringLiteral("shirt");
+    const QString m = QStringLiteral("Shirt, Size M, Colour Blue");
+    QTest::newRow("same choices twice merge") << QList<Ordered>{{shirt, QStringLiteral("1"), QStringLiteral("M")},
+                                                                {shirt, QStringLiteral("2"), QStringLiteral("M")}}
+                                              << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("18.00"),
+                                                                   QStringLiteral("3"), QStringLiteral("54.00")}};
+    // 8 and 5 make 13, which the second step prices.
+    QTest::newRow("merged quantity re-priced") << QList<Ordered>{{shirt, QStringLiteral("8"), QStringLiteral("M")},
+                                                                 {shirt, QStringLiteral("5"), QStringLiteral("M")}}
+                                               << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"),
+                                                                    QStringLiteral("13"), QStringLiteral("208.00")}};
+    QTest::newRow("another choice adds a line")
+        << QList<Ordered>{{shirt, QStringLiteral("1"), QStringLiteral("M")},
+                          {shirt, QStringLiteral("1"), QStringLiteral("L")}}
+        << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("18.00"), QStringLiteral("1.00"), QStringLiteral("18.00")},
+                            {QStringLiteral("2"), QStringLiteral("Shirt, Size L, Colour Blue"), QStringLiteral("18.00"),
+                             QStringLiteral("1.00"), QStringLiteral("18.00")}};
+    QTest::newRow("another item adds a line")
+        << QList<Ordered>{{shirt, QStringLiteral("1"), QStringLiteral("M")},
+                          {QStringLiteral("plain"), QStringLiteral("1"), QString()}}
+        << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("18.00"), QStringLiteral("1.00"), QStringLiteral("18.00")},
+                            {QStringLiteral("2"), QStringLiteral("Plain"), QStringLiteral("100.00"),
+                             QStringLiteral("1.00"), QStringLiteral("100.00")}};
+}
+
+void TestViewOrder::mergeAndChoices()
+{
+    QFETCH(QList<Ordered>, orders);
+    QFETCH(QList<ShownLine>, lines);
+    for (const Ordered &ordered : orders)
+        QVERIFY(orderItem(ordered));
+    QVERIFY2(sameLines(shownLines(gardenForm()), lines), qPrintable(describe(shownLines(gardenForm()))));
+}
+
+// ---- Amounts ------------------------------------------------------------------
+
+void TestViewOrder::totals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("percentage");
+    QTest::addColumn<QString>("otherDiscount");
+    QTest::addColumn<QString>("total");
+    // Subtotal 100, other 2 %, taxes 5 %, shipping 10: the other discount
+    // is taken off.
+    QTest::newRow("10 %") << QStringLiteral("10") << QStringLiteral("10.00") << QStringLiteral("10.00")
+                          << QStringLiteral("107.00");
+    QTest::newRow("above 100") << QStringLiteral("150") << QStringLiteral("100.00") << QStringLiteral("100.00")
+                               << QStringLiteral("17.00");
+    QTest::newRow("below 0") << QStringLiteral("-5") << QStringLiteral("0.00") << QStringLiteral("0.00")
+                             << QStringLiteral("117.00");
+    QTest::newRow("letters not taken") << QStringLiteral("1a5") << QStringLiteral("15.00") << QStringLiteral("15.00")
+                                       << QStringLiteral("102.00");
+}
+
+void TestViewOrder::totals()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, percentage);
+    QFETCH(QString, otherDiscount);
+    QFETCH(QString, total);
+    const auto atForm = [&](frmOrderForm &f) {
+        f.txtOthDisc->clear();
+        QTest::keyClicks(f.txtOthDisc, typed);
+        leaveBox(f.txtOthDisc);
+        QCOMPARE(f.txtOthDisc->text(), percentage);
+        QCOMPARE(f.form->boxText(10), QStringLiteral("100.00"));
+        QCOMPARE(f.form->boxText(11), QStringLiteral("2.00"));
+        QCOMPARE(f.form->boxText(12), QStringLiteral("5.00"));
+        QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
+        QCOMPARE(f.form->boxText(15), otherDiscount);
+        QCOMPARE(f.form->boxText(14), total);
+    };
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}, atForm));
+}
+
+void TestViewOrder::clearAllRestoresShipping()
+{
+    const auto atForm = [&](frmOrderForm &f) {
+        f.form->setBoxText(0, QStringLiteral("12 High Street"));
+        f.form->setBoxText(7, QStringLiteral("4111 1111 1111 1111"));
+        f.form->ShipVia->setCurrentIndex(1);
+        f.txtOthDisc->setText(QStringLiteral("5.00"));
+        f.form->cmdClear->click();
+        QCOMPARE(f.lines().count(), 0);
+        QCOMPARE(f.form->Items->topLevelItemCount(), 0);
+        for (int box = 0; box <= 9; ++box)
+            QCOMPARE(f.form->boxText(box), QString());
+        QCOMPARE(f.form->ShipVia->currentText(), QStringLiteral("Courier"));
+        QCOMPARE(f.form->PaymentMethod->currentText(), QStringLiteral("Card"));
+        // The shipping goes back to the catalogue's starting amount, and the
+        // total with it; the percentage keeps its text.
+        QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
+        QCOMPARE(f.form->boxText(14), QStringLiteral("10.00"));
+        for (int box : {10, 11, 12, 15})
+            QCOMPARE(f.form->boxText(box), QStringLiteral("0.00"));
+        QCOMPARE(f.txtOthDisc->text(), QStringLiteral("5.00"));
+    };
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("3"), QString()}, atForm));
+}
+
+// ---- The change-quantity dialog ---------------------------------------------
+
+void TestViewOrder::changeQuantity_data()
+{
+    QTest::addColumn<QString>("typed"); // "" leaves the box as it opened
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<ShownLine>>("lines");
+    const QString m = QStringLiteral("Shirt, Size M, Colour Blue");
+    const ShownLine plain{QStringLiteral("2"), QStringLiteral("Plain"), QStringLiteral("100.00"), QStringLiteral("1.00"),
+                          QStringLiteral("100.00")};
+    // The unit price stays what it was, whatever step the new quantity is in.
+    QTest::newRow("OK with 4") << QStringLiteral("4") << true
+                               << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"), QStringLiteral("4"),
+                                                    QStringLiteral("64.00")},
+                                                   plain};
+    QTest::newRow("Cancel rewrites the quantity") << QString() << false
+                                                  << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"),
+                                                                       QStringLiteral("12"), QStringLiteral("192.00")},
+                                                                      plain};
+    QTest::newRow("0 removes the line") << QStringLiteral("0") << true << QList<ShownLine>{plain};
+    QTest::newRow("emptied box reads 1") << QStringLiteral("\b") << true
+                                         << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"),
+                                                              QStringLiteral("1"), QStringLiteral("16.00")},
+                                                             plain};
+}
+
+void TestViewOrder::changeQuantity()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QList<ShownLine>, lines);
+    QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("12"), QStringLiteral("M")}));
+    bool changed = false;
+    const auto atForm = [&](frmOrderForm &f) {
+        bool asked = false;
+        test::whenModal(QStringLiteral("frmOrderQty"), [&](QWidget *window) {
+            asked = true;
+            auto &d = *static_cast<frmOrderQty *>(window);
+            const bool opened = d.windowTitle() == QStringLiteral("Shirt, Size M, Colour Blue") &&
+                                d.txtQty->text() == QStringLiteral("12.00");
+            if (!typed.isEmpty()) {
+                d.txtQty->selectAll();
+                if (typed == QStringLiteral("\b"))
+                    QTest::keyClick(d.txtQty, Qt::Key_Backspace);
+                else
+                    QTest::keyClicks(d.txtQty, typed);
+            }
+            (ok ? d.cmdOK : d.cmdCancel)->click();
+            QVERIFY(opened);
+        });
+        QTreeWidget *items = f.form->Items;
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->topLevelItem(0)).center());
+        QVERIFY(asked);
+        QVERIFY2(sameLines(shownLines(f), lines), qPrintable(describe(shownLines(f))));
+        // The amounts follow the lines.
+        double sum = 0;
+        for (const ShownLine &line : lines)
+            sum += line.amount.toDouble();
+        QCOMPARE(f.form->boxText(10), FormatMoney(sum));
+        changed = true;
+    };
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}, atForm));
+    QVERIFY(changed);
+}
+
+// ---- The forms and their catalogues -----------------------------------------
+
+void TestViewOrder::catalogueCaptions()
+{
+    frmOrderForm *kitchen = m_forms->formFor(m_kitchen);
+    QVERIFY(kitchen);
+    QCOMPARE(kitchen->form->lblForm[0]->text(), QStringLiteral("Deliver To:"));
+    QCOMPARE(kitchen->form->Items->headerItem()->text(0), QStringLiteral("No."));
+    QCOMPARE(kitchen->form->Items->headerItem()->text(1), QStringLiteral("Part No."));
+    QCOMPARE(kitchen->form->cmdTerms->text(), QStringLiteral("Conditions"));
+    // The hint keeps the design's caption.
+    QCOMPARE(kitchen->form->txtForm[0]->toolTip(), QStringLiteral("Ship To:"));
+    QCOMPARE(kitchen->form->txtForm[1]->toolTip(), QStringLiteral("Sold To:"));
+    // The mail and the print show the catalogue's caption.
+    QCOMPARE(kitchen->htmlInput().captions[0], QStringLiteral("Deliver To:"));
+    QVERIFY(order::BuildOrderHtml(kitchen->htmlInput()).contains(QStringLiteral("Deliver To:")));
+    QCOMPARE(kitchen->printData().captions[0], QStringLiteral("Deliver To:"));
+    QCOMPARE(kitchen->printData().termsCaption, QStringLiteral("Conditions"));
+    // Another catalogue keeps the design's.
+    QCOMPARE(gardenForm().form->lblForm[0]->text(), QStringLiteral("Ship To:"));
+    QCOMPARE(gardenForm().form->Items->headerItem()->text(1), QStringLiteral("Item No"));
+    // Its choices, the first selected; the kitchen has none.
+    QCOMPARE(gardenForm().form->ShipVia->count(), 2);
+    QCOMPARE(gardenForm().form->ShipVia->currentText(), QStringLiteral("Courier"));
+    QCOMPARE(gardenForm().form->PaymentMethod->currentText(), QStringLiteral("Card"));
+    QCOMPARE(kitchen->form->ShipVia->count(), 0);
+}
+
+void TestViewOrder::formsPerCatalogue()
+{
+    const auto &forms = m_forms->forms();
+    QCOMPARE(forms.size(), size_t(3));
+    const QList<int> codes = {m_garden, m_kitchen, m_tools};
+    const QStringList companies = {QStringLiteral("Garden Ltd"), QStringLiteral("Kitchen Ltd"), QStringLiteral("Tools Ltd")};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(forms[size_t(i)]);
+        QCOMPARE(forms[size_t(i)]->Tag, QString::number(codes[i]));
+        // Each was loaded for its own catalogue.
+        QVERIFY(forms[size_t(i)]->DUMMYRS);
+        QCOMPARE(forms[size_t(i)]->DUMMYRS->company.name, companies[i]);
+        QVERIFY(!forms[size_t(i)]->isVisible());
+    }
+    // A fresh form: no lines, the amounts 0.00 but the shipping, which is
+    // the total; today's date.
+    const frmOrderForm &garden = gardenForm();
+    QCOMPARE(garden.dOtherRate, 2.0);
+    QCOMPARE(garden.dTaxRate, 5.0);
+    for (int box : {10, 11, 12, 15})
+        QCOMPARE(garden.form->boxText(box), QStringLiteral("0.00"));
+    QCOMPARE(garden.form->boxText(13), QStringLiteral("10.00"));
+    QCOMPARE(garden.form->boxText(14), QStringLiteral("10.00"));
+    QCOMPARE(garden.txtOthDisc->text(), QStringLiteral("0.00"));
+    QCOMPARE(garden.form->boxText(3), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}));
+    const std::vector<frmOrderForm *> before = {forms[0], forms[1], forms[2]};
+    // Back to the catalogue list: no new forms, the line still there.
+    m_main->cmdCtg_Click(0);
+    QCOMPARE(m_state->gCatalogCode, qint64(0));
+    QCOMPARE(forms.size(), size_t(3));
+    for (size_t i = 0; i < 3; ++i)
+        QCOMPARE(forms[i].data(), before[i]);
+    QCOMPARE(gardenForm().lines().count(), 1);
+
+    // The main window's close unloads them, and the order page goes.
+    auto page = gardenForm().CreateHTML();
+    QVERIFY2(page, qPrintable(page.error().description));
+    QVERIFY(QFileInfo::exists(page.value()));
+    m_main->close();
+    QVERIFY(m_forms->forms().empty());
+    QVERIFY(!QFileInfo::exists(page.value()));
+}
+
+// ---- Mail ------------------------------------------------------------------------
+
+QString TestViewOrder::recordingMailProgram(int exitCode)
+{
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString script = bin + QStringLiteral("/xdg-email");
+    const QString record = m_dir->filePath(QStringLiteral("mail-arguments"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\nexit %2\n")
+                   .arg(record)
+                   .arg(exitCode)
+                   .toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (bin + QLatin1Char(':') + m_path).toLocal8Bit());
+    return record;
+}
+
+void TestViewOrder::emailAnswered_data()
+{
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("not sent keeps the order") << false;
+    QTest::newRow("sent clears the order") << true;
+}
+
+void TestViewOrder::emailAnswered()
+{
+    QFETCH(bool, sent);
+    const QString record = recordingMailProgram(0);
+    QVERIFY(!record.isEmpty());
+    QStringList arguments;
+    QString page;
+    const auto atForm = [&](frmOrderForm &f) {
+        f.form->setBoxText(0, QStringLiteral("12 <High> Street"));
+        m_ui->answer(sent ? ui::Answer::Yes : ui::Answer::No, QStringLiteral("Did you send it?"));
+        f.form->cmdEmail->click();
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        arguments = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int attach = int(arguments.indexOf(QStringLiteral("--attach")));
+        QVERIFY(attach >= 0 && attach + 1 < arguments.size());
+        page = arguments[attach + 1];
+        QCOMPARE(f.isVisible(), !sent);
+    };
+    QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("2"), QStringLiteral("S")}, atForm));
+    // The address goes last, alone; the message is the catalogue's.
+    QCOMPARE(arguments.value(arguments.size() - 1), QStringLiteral("orders@example.com"));
+    QCOMPARE(arguments.value(int(arguments.indexOf(QStringLiteral("--body"))) + 1), QStringLiteral("Please send"));
+    // The order mail has no subject.
+    QVERIFY(!arguments.contains(QStringLiteral("--subject")));
+    // The page is Order.html in the private folder, for the user alone,
+    // with the order in it, escaped.
+    QCOMPARE(QFileInfo(page).fileName(), QStringLiteral("Order.html"));
+    QCOMPARE(QFileInfo(page).absolutePath(), QFileInfo(m_temp).absoluteFilePath());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFileInfo(page).permissions() & others, QFile::Permissions());
+    QFile html(page);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(html.readAll());
+    QVERIFY(content.contains(QStringLiteral("Shirt, Size S, Colour Blue")));
+    QVERIFY(content.contains(QStringLiteral("12 &lt;High&gt; Street")));
+
+    const frmOrderForm &garden = gardenForm();
+    if (sent) {
+        QCOMPARE(m_ui->messages.last().text, QStringLiteral("Your Order is E-mailed "));
+        QCOMPARE(m_ui->messages.last().icon, ui::Icon::Information);
+        QCOMPARE(m_ui->messages.last().title, m_main->windowTitle());
+        QCOMPARE(garden.lines().count(), 0);
+        QCOMPARE(garden.form->boxText(0), QString());
+        QCOMPARE(garden.form->boxText(14), QStringLiteral("10.00"));
+    } else {
+        QCOMPARE(garden.lines().count(), 1);
+        QCOMPARE(garden.form->boxText(0), QStringLiteral("12 <High> Street"));
+    }
+    for (const auto &shown : m_ui->messages)
+        QVERIFY(shown.icon != ui::Icon::Critical);
+}
+
+void TestViewOrder::emailFails_data()
+{
+    QTest::addColumn<int>("program"); // 0: none on PATH; else the exit code of the recording one
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("no mail program") << 0 << QStringLiteral("orders@example.com") << false;
+    QTest::newRow("mail program fails") << 3 << QStringLiteral("orders@example.com") << true;
+    QTest::newRow("address read as an option") << 1 << QStringLiteral("-orders@example.com") << false;
+    QTest::newRow("no address") << 1 << QString() << false;
+}
+
+void TestViewOrder::emailFails()
+{
+    QFETCH(int, program);
+    QFETCH(QString, address);
+    QFETCH(bool, started);
+    QString record;
+    if (program == 0) {
+        const QString empty = m_dir->filePath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(empty));
+        qputenv("PATH", empty.toLocal8Bit());
+    } else {
+        record = recordingMailProgram(program);
+        QVERIFY(!record.isEmpty());
+    }
+    gardenForm().DUMMYRS->email.address = address;
+    const auto atForm = [&](frmOrderForm &f) {
+        f.form->cmdEmail->click();
+        QVERIFY(f.isVisible());
+    };
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}, atForm));
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Sorry Problem Sending E-Mail"));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+    QCOMPARE(m_ui->messages[0].title, m_main->windowTitle());
+    QCOMPARE(gardenForm().lines().count(), 1);
+    if (!record.isEmpty())
+        QCOMPARE(QFileInfo::exists(record), started);
+}
+
+// ---- Company details, terms, print ------------------------------------------------
+
+void TestViewOrder::companyAndTerms()
+{
+    frmOrderForm &garden = gardenForm();
+    bool company = false;
+    test::whenModal(QStringLiteral("frmCompanyDetails"), [&](QWidget *window) {
+        auto &view = *static_cast<orderform::CompanyDetailsView *>(window);
+        company = view.windowTitle() == QStringLiteral("Company Details") &&
+                  view.txtCompanyName->text() == QStringLiteral("Garden Ltd") &&
+                  view.txtAddress->toPlainText() == QStringLiteral("1 Road") && view.txtCompanyName->isReadOnly() &&
+                  view.txtAddress->isReadOnly() && !view.cmdOk->isVisible() &&
+                  view.cmdCancel->text() == QStringLiteral("OK");
+        view.cmdCancel->click();
+    });
+    garden.form->cmdCompanyInfo->click();
+    QVERIFY(company);
+
+    bool terms = false;
+    test::whenModal(QStringLiteral("frmTermsOrderForm"), [&](QWidget *window) {
+        auto &view = *static_cast<orderform::TermsOrderFormView *>(window);
+        terms = view.txtTerms->toPlainText() == QStringLiteral("Pay in 30 days") && view.txtTerms->isReadOnly() &&
+                !view.cmdOK->isVisible() && view.cmdCancel->text() == QStringLiteral("OK");
+        view.cmdCancel->click();
+    });
+    garden.form->cmdTerms->click();
+    QVERIFY(terms);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestViewOrder::print()
+{
+    // Without the print preview, Print stays off.
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()},
+                      [](frmOrderForm &f) { QVERIFY(!f.form->cmdPrint->isEnabled()); }));
+    std::vector<OrderPrintData> printed;
+    m_state->laterWindows.printOrder = [&printed](QWidget *, const OrderPrintData &data) { printed.push_back(data); };
+    const auto atForm = [&](frmOrderForm &f) {
+        QVERIFY(f.form->cmdPrint->isEnabled());
+        f.form->setBoxText(0, QStringLiteral("12 High Street"));
+        f.form->PaymentMethod->setCurrentIndex(1);
+        f.form->cmdPrint->click();
+    };
+    QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("1"), QStringLiteral("S")}, atForm));
+    QCOMPARE(printed.size(), size_t(1));
+    const OrderPrintData &data = printed[0];
+    QCOMPARE(data.captions[0], QStringLiteral("Ship To:"));
+    QCOMPARE(data.captions[21], QStringLiteral("Total:"));
+    QCOMPARE(data.fields[0], QStringLiteral("12 High Street"));
+    QCOMPARE(data.fields[10], QStringLiteral("218.00"));
+    QCOMPARE(data.fields[13], QStringLiteral("10.00"));
+    QCOMPARE(data.fields[14], gardenForm().form->boxText(14));
+    QCOMPARE(data.shipVia, QStringLiteral("Courier"));
+    QCOMPARE(data.paymentMethod, QStringLiteral("Cash"));
+    QCOMPARE(data.termsCaption, QStringLiteral("Terms"));
+    QCOMPARE(data.lines.size(), size_t(2));
+    QCOMPARE(data.lines[1].no, QStringLiteral("2"));
+    QCOMPARE(data.lines[1].description, QStringLiteral("Shirt, Size S, Colour Blue"));
+    QCOMPARE(data.lines[1].amount, QStringLiteral("18.00"));
+    QCOMPARE(data.compname, QStringLiteral("Garden Ltd"));
+    QCOMPARE(data.address, QStringLiteral("1 Road"));
+    QCOMPARE(data.terms, QStringLiteral("Pay in 30 days"));
+    QCOMPARE(data.fax, QString());
+    QCOMPARE(data.orderFormTitle, QStringLiteral("Garden Orders"));
+    QCOMPARE(data.currency, QStringLiteral("Rs"));
+}
+
+QTEST_MAIN(TestViewOrder)
+#include "tst_vieworder.moc"
