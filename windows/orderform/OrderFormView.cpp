@@ -123,13 +123,17 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
     // Screen order from the top left: the two addresses with the top
     // buttons, the order's details, the notes, the order lines, then the
     // payment at the left and the amounts at the right, the buttons below.
+    // Each address box stands under its own caption (box 1 under "Sold To",
+    // box 0 under "Ship To:"), since the mailed and printed order label box 0
+    // as the ship-to address: a box under the other caption would send the
+    // buyer's addresses swapped.
     auto *column = new QVBoxLayout(this);
 
     auto *top = new QGridLayout;
     top->addWidget(lblForm[1], 0, 0);
-    top->addWidget(txtForm[0], 1, 0);
+    top->addWidget(txtForm[1], 1, 0);
     top->addWidget(lblForm[0], 0, 1);
-    top->addWidget(txtForm[1], 1, 1);
+    top->addWidget(txtForm[0], 1, 1);
     auto *topButtons = new QVBoxLayout;
     topButtons->addWidget(cmdBack);
     topButtons->addWidget(cmdClear);
@@ -188,6 +192,8 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
     buttons->addStretch();
     buttons->addWidget(cmdCancel);
     column->addLayout(buttons);
+    // The focus follows the screen order: the sold-to box first.
+    setTabOrder(txtForm[1], txtForm[0]);
 
     applyCaptions({});
 }

@@ -20,6 +20,7 @@ class TestOrderFormView : public QObject
 
 private slots:
     void designCaptionsWithoutRows();
+    void addressBoxesStandUnderTheirCaptions();
     void previewKeys_data();
     void previewKeys();
     void typingIntoEveryBox_data();
@@ -47,6 +48,30 @@ void TestOrderFormView::designCaptionsWithoutRows()
         QVERIFY(form.lineBox(i)->alignment() & Qt::AlignRight);
     }
     QCOMPARE(form.lineBox(kPercentageBox)->maxLength(), 6);
+}
+
+// The mailed and printed order call box 0 the ship-to address and box 1 the
+// sold-to one: each must stand under that caption on screen, the sold-to box
+// first, also for the focus.
+void TestOrderFormView::addressBoxesStandUnderTheirCaptions()
+{
+    OrderFormView form;
+    form.resize(900, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int box : {0, 1}) {
+        QWidget *under = form.txtForm[box];
+        QLabel *caption = form.lblForm[box];
+        QCOMPARE(caption->geometry().left(), under->geometry().left());
+        QVERIFY(caption->geometry().bottom() <= under->geometry().top());
+    }
+    QVERIFY(form.txtForm[1]->geometry().left() < form.txtForm[0]->geometry().left());
+    // The next box the focus reaches after the sold-to box (its own
+    // viewport and scroll bars are skipped) is the ship-to box.
+    QWidget *next = form.txtForm[1]->nextInFocusChain();
+    while (next && next->focusPolicy() == Qt::NoFocus)
+        next = next->nextInFocusChain();
+    QCOMPARE(next, form.txtForm[0]);
 }
 
 void TestOrderFormView::previewKeys_data()
