@@ -45,6 +45,8 @@ public:
     void addPage(std::unique_ptr<PageContent> page) override;
     int pageCount() const;
     const PageSetup &pageSetup() const;
+    // Page `index` (from 0) as it was laid out.
+    const PageContent &page(int index) const;
     // Paints page `index` (from 0) scaled to fill `painter`'s device page.
     void paintPage(QPainter &painter, int index) const;
     // Paints every page onto `device` (a printer, a PDF writer), one page

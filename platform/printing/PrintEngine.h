@@ -17,7 +17,8 @@
 // - table border: by default a frame around the table and a rule under its
 //   header; 7 rules every cell;
 // - picture code 10: the picture fitted into the box keeping its shape,
-//   centred in it; the last argument true also frames the box;
+//   centred in it (other codes draw the same); the last argument true also
+//   frames the box;
 // - text box: the text word-wrapped into the box and clipped to it;
 // - add table: the fourth and fifth arguments (shades) are not used; the
 //   sixth, true, continues the previous table (same columns, its header not
@@ -25,11 +26,16 @@
 //   with StartTable, into which every call adds its rows: there a call whose
 //   header differs from the one before repeats that header as a heading row
 //   above its body;
-// - table setting 7 (table-wide): the least height of every row.
+// - table setting 7 (table-wide): the least height of every row;
+// - a heading row repeated inside a table is drawn bold where the table's
+//   header is, with the rule under it.
 // A paragraph that does not fit above the bottom margin starts a new page;
 // a table breaks between rows and repeats its header on the new page.
 // Pages are the default paper of the system's locale (Letter where the
 // measurement system is US, A4 elsewhere) with margins of one inch.
+// Nothing is drawn before StartDoc or after EndDoc; the settings still take.
+// Lines, rectangles and table rules are half a point wide; the footer sits
+// in the middle of the bottom margin.
 
 #include <QColor>
 #include <QImage>
@@ -98,7 +104,8 @@ public:
     bool documentStarted() const;
 
     // One paragraph at the current position in the current font and
-    // alignment, wrapped between the margins; the position moves below it.
+    // alignment, wrapped between the margins (whatever the current X); the
+    // position moves below it, to the left margin.
     // An empty text is an empty line. Line breaks ("\n" or "\r\n") break
     // lines within the paragraph.
     void Paragraph(const QString &text);
@@ -123,6 +130,7 @@ public:
     // nothing but the box's fill (and its frame when asked).
     void DrawPicture(const QImage &picture, double x, double y, double width, double height, int code = 10,
                      bool frame = false);
+    // In the current font and alignment; the current position stays.
     void TextBox(const QString &text, double x, double y, double width, double height, bool wrap = true);
 
     void StartTable();

@@ -1,0 +1,188 @@
+#include "platform/printing/PageSinks.h"
+
+#include "platform/FileErrors.h"
+#include "platform/printing/PageContent.h"
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace kv::print {
+
+namespace {
+
+QPageSize pageSizeOf(const PageSetup &setup)
+{
+    return QPageSize(QSizeF(setup.width / kTwipsPerInch, setup.height / kTwipsPerInch), QPageSize::Inch, QString(),
+                     QPageSize::FuzzyMatch);
+}
+
+} // namespace
+
+struct PdfFileSink::State {
+    QString path;
+    PageSetup setup;
+    // Declared in the order they are built: the painter ends before the
+    // writer goes, and the writer before the file it writes.
+    QSaveFile file;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+    bool finished = false;
+    Error error;
+
+    void fail(Error reason)
+    {
+        if (!error)
+            error = std::move(reason);
+        file.cancelWriting();
+    }
+
+    void paint(const PageContent &page)
+    {
+        if (!painter) {
+            painter = std::make_unique<QPainter>();
+            if (!painter->begin(writer.get())) {
+                fail(fileError(path, file, errno, FileAccess::Write));
+                return;
+            }
+        } else if (!writer->newPage()) {
+            fail(fileError(path, file, errno, FileAccess::Write));
+            return;
+        }
+        const double scale = writer->resolution() / kTwipsPerInch;
+        painter->save();
+        painter->scale(scale, scale);
+        page.paint(*painter);
+        painter->restore();
+    }
+};
+
+PdfFileSink::PdfFileSink(const QString &path, const PageSetup &setup) : d(std::make_unique<State>())
+{
+    d->path = path;
+    d->setup = setup;
+    d->file.setFileName(path);
+    errno = 0;
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        d->fail(fileError(path, d->file, errno, FileAccess::Write));
+        return;
+    }
+    d->writer = std::make_unique<QPdfWriter>(&d->file);
+    d->writer->setCreator(QStringLiteral("Kestovar"));
+    d->writer->setPageSize(pageSizeOf(setup));
+    d->writer->setPageOrientation(QPageLayout::Portrait);
+    d->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+}
+
+PdfFileSink::~PdfFileSink()
+{
+    if (!d->finished)
+        d->file.cancelWriting();
+}
+
+void PdfFileSink::addPage(std::unique_ptr<PageContent> page)
+{
+    // The page is painted and dropped here: nothing of it outlives the call.
+    if (d->finished || d->error || !page)
+        return;
+    d->paint(*page);
+}
+
+void PdfFileSink::finish()
+{
+    if (d->finished)
+        return;
+    d->finished = true;
+    if (d->error)
+        return;
+    // A document without pages is still a PDF file: one blank page.
+    if (!d->painter) {
+        d->painter = std::make_unique<QPainter>();
+        if (!d->painter->begin(d->writer.get())) {
+            d->fail(fileError(d->path, d->file, errno, FileAccess::Write));
+            return;
+        }
+    }
+    errno = 0;
+    const bool ended = d->painter->end();
+    d->painter.reset();
+    d->writer.reset();
+    if (!ended || d->file.error() != QFileDevice::NoError) {
+        d->fail(fileError(d->path, d->file, errno, FileAccess::Write));
+        return;
+    }
+    if (!d->file.commit())
+        d->fail(fileError(d->path, d->file, errno, FileAccess::Write));
+}
+
+Result<void> PdfFileSink::result() const
+{
+    if (d->error)
+        return d->error;
+    if (!d->finished)
+        return fileError(d->path, 0, FileAccess::Write);
+    return {};
+}
+
+RecordedDocument::RecordedDocument(const PageSetup &setup) : m_setup(setup) {}
+
+RecordedDocument::~RecordedDocument() = default;
+
+void RecordedDocument::addPage(std::unique_ptr<PageContent> page)
+{
+    if (!page)
+        return;
+    page->compactPictures();
+    m_pages.push_back(std::move(page));
+}
+
+int RecordedDocument::pageCount() const
+{
+    return int(m_pages.size());
+}
+
+const PageSetup &RecordedDocument::pageSetup() const
+{
+    return m_setup;
+}
+
+const PageContent &RecordedDocument::page(int index) const
+{
+    return *m_pages.at(std::size_t(index));
+}
+
+void RecordedDocument::paintPage(QPainter &painter, int index) const
+{
+    if (index < 0 || index >= pageCount() || !painter.device())
+        return;
+    const QPaintDevice &device = *painter.device();
+    const double scale = std::min(device.width() / m_setup.width, device.height() / m_setup.height);
+    painter.save();
+    painter.scale(scale, scale);
+    m_pages[std::size_t(index)]->paint(painter);
+    painter.restore();
+}
+
+Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device) const
+{
+    if (m_pages.empty())
+        return {};
+    QPainter painter;
+    if (!painter.begin(&device))
+        return Error{0, QStringLiteral("The document could not be printed: the printer could not start it.")};
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0 && !device.newPage())
+            return Error{0, QStringLiteral("The document could not be printed: the printer could not start page %1.")
+                                .arg(i + 1)};
+        paintPage(painter, i);
+    }
+    if (!painter.end())
+        return Error{0, QStringLiteral("The document could not be printed: the printer could not complete it.")};
+    return {};
+}
+
+} // namespace kv::print

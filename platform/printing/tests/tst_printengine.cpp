@@ -1,0 +1,523 @@
+// The engine's layout read back from the PDF files it writes (pdftotext's
+// words and their boxes, pdfinfo's pages, pdfimages' pictures) and from the
+// pages it lays out: lengths, paragraphs and their alignment, page breaks
+// with footers, tables from texts and from settings, a started table's
+// repeated headers, continued tables, rows breaking across pages, pictures
+// and text boxes.
+
+#include "platform/printing/PageContent.h"
+#include "platform/printing/PageSinks.h"
+#include "platform/printing/PrintEngine.h"
+#include "platform/printing/tests/PrintFixtures.h"
+
+#include <QFontMetricsF>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace kv::print;
+using namespace Qt::StringLiterals;
+using kv::test::findWord;
+using kv::test::letterPage;
+using kv::test::PdfWord;
+using kv::test::points;
+
+namespace {
+
+// Keeps every page as laid out, pictures untouched.
+class KeepingSink : public PageSink
+{
+public:
+    void addPage(std::unique_ptr<PageContent> page) override { pages.push_back(std::move(page)); }
+    void finish() override { finished = true; }
+    std::vector<std::unique_ptr<PageContent>> pages;
+    bool finished = false;
+};
+
+const double kLeft = points(kTwipsPerInch);                  // the left margin
+const double kRight = points(7.5 * kTwipsPerInch);           // the right margin
+const double kBottom = points(10 * kTwipsPerInch);           // the bottom margin
+const double kCentre = points(4.25 * kTwipsPerInch);         // between the margins
+constexpr double kClose = 0.5;                               // points
+
+int countOf(const std::vector<PdfWord> &words, const QString &text)
+{
+    int count = 0;
+    for (const PdfWord &word : words)
+        count += word.text == text ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestPrintEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    // A fresh PDF path in the test's folder.
+    QString pdfPath() { return m_dir.filePath(QStringLiteral("doc%1.pdf").arg(++m_files)); }
+
+    // The words of the document `build` makes.
+    std::vector<PdfWord> wordsOf(const kv::test::Build &build, int *pages = nullptr)
+    {
+        const QString path = pdfPath();
+        const kv::Result<void> written = kv::test::printToPdf(path, build);
+        if (!written)
+            qWarning("%s", qPrintable(written.error().description));
+        if (pages)
+            *pages = kv::test::PdfPageCount(path);
+        return kv::test::PdfWords(path);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void twipsOfLength_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("twips");
+        QTest::newRow("inches") << "7in" << true << 10080.0;
+        QTest::newRow("fraction of an inch") << "0.75in" << true << 1080.0;
+        QTest::newRow("blanks around") << " 3in " << true << 4320.0;
+        QTest::newRow("capital unit") << "2IN" << true << 2880.0;
+        QTest::newRow("bare twips") << "1440" << true << 1440.0;
+        QTest::newRow("bare fraction") << "0.5" << true << 0.5;
+        QTest::newRow("nothing") << "" << false << 0.0;
+        QTest::newRow("unit alone") << "in" << false << 0.0;
+        QTest::newRow("other unit") << "3cm" << false << 0.0;
+        QTest::newRow("negative") << "-1in" << false << 0.0;
+        QTest::newRow("word") << "wide" << false << 0.0;
+    }
+
+    void twipsOfLength()
+    {
+        QFETCH(QString, length);
+        QFETCH(bool, valid);
+        QFETCH(double, twips);
+        const std::optional<double> result = TwipsOfLength(length);
+        QCOMPARE(result.has_value(), valid);
+        if (valid)
+            QCOMPARE(*result, twips);
+    }
+
+    // Each paragraph on its own line below the one before, left ones at the
+    // left margin, centred ones centred between the margins.
+    void paragraphsKeepOrderAndAlignment()
+    {
+        struct Case {
+            QString first;
+            QString last;
+            int code;
+            bool centred;
+        };
+        const std::vector<Case> cases = {
+            {QStringLiteral("Alpha"), QStringLiteral("first"), 0, false},
+            {QStringLiteral("Beta"), QStringLiteral("second"), 1, true},
+            {QStringLiteral("Gamma"), QStringLiteral("third"), 6, false},
+            {QStringLiteral("Delta"), QStringLiteral("fourth"), 7, true},
+            {QStringLiteral("Epsilon"), QStringLiteral("fifth"), 3, false},
+        };
+        const auto words = wordsOf([&](PrintEngine &engine) {
+            for (const Case &c : cases) {
+                engine.setTextAlign(c.code);
+                engine.Paragraph(c.first + QStringLiteral(" is ") + c.last);
+            }
+        });
+        QCOMPARE(int(words.size()), 3 * int(cases.size()));
+        double above = 0;
+        for (const Case &c : cases) {
+            const PdfWord *first = findWord(words, c.first);
+            const PdfWord *last = findWord(words, c.last);
+            QVERIFY2(first && last, qPrintable(c.first));
+            QCOMPARE(first->yMin, last->yMin);
+            QVERIFY2(first->yMin > above, qPrintable(c.first));
+            above = first->yMin;
+            if (c.centred)
+                QVERIFY2(std::abs((first->xMin + last->xMax) / 2 - kCentre) < kClose, qPrintable(c.first));
+            else
+                QVERIFY2(std::abs(first->xMin - kLeft) < kClose, qPrintable(c.first));
+        }
+    }
+
+    // A long run of paragraphs fills page after page above the bottom
+    // margin, each page with its number in the footer where the footer
+    // text puts it.
+    void longRunBreaksOntoNumberedPages_data()
+    {
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<int>("part"); // 0 left, 1 centre, 2 right
+        QTest::newRow("right") << "||%d" << 2;
+        QTest::newRow("left") << "%d||" << 0;
+        QTest::newRow("centre") << "|%d|" << 1;
+    }
+
+    void longRunBreaksOntoNumberedPages()
+    {
+        QFETCH(QString, footer);
+        QFETCH(int, part);
+        QStringList lines;
+        for (int i = 1; i <= 130; ++i)
+            lines << QStringLiteral("Line%1").arg(i, 3, 10, QLatin1Char('0'));
+        int lastPage = 0;
+        int pages = 0;
+        const auto words = wordsOf(
+            [&](PrintEngine &engine) {
+                engine.setHeaderFooterFont(QStringLiteral("Arial"), 10);
+                engine.setFooter(footer);
+                for (const QString &line : lines)
+                    engine.Paragraph(line);
+                lastPage = engine.CurrentPage();
+            },
+            &pages);
+        QVERIFY(pages >= 3);
+        QCOMPARE(lastPage, pages);
+
+        QStringList read;
+        int pageBefore = 1;
+        for (const PdfWord &word : words) {
+            if (!word.text.startsWith(QLatin1String("Line")))
+                continue;
+            read << word.text;
+            QVERIFY2(word.yMax <= kBottom + kClose, qPrintable(word.text));
+            QVERIFY(word.page >= pageBefore);
+            if (word.page > pageBefore) // the first line of a page is at its top margin
+                QVERIFY2(word.yMin >= kLeft - kClose && word.yMin < kLeft + 20, qPrintable(word.text));
+            pageBefore = word.page;
+        }
+        QCOMPARE(read, lines);
+
+        for (int page = 1; page <= pages; ++page) {
+            std::vector<const PdfWord *> numbers;
+            for (const PdfWord &word : words) {
+                if (word.page == page && !word.text.startsWith(QLatin1String("Line")))
+                    numbers.push_back(&word);
+            }
+            QCOMPARE(int(numbers.size()), 1);
+            const PdfWord &number = *numbers.front();
+            QCOMPARE(number.text, QString::number(page));
+            QVERIFY(number.yMin > kBottom);
+            const double at = part == 0 ? number.xMin : part == 1 ? (number.xMin + number.xMax) / 2 : number.xMax;
+            const double wanted = part == 0 ? kLeft : part == 1 ? kCentre : kRight;
+            QVERIFY2(std::abs(at - wanted) < kClose, qPrintable(number.text));
+        }
+    }
+
+    // A table from a format, a header and a body: cells in reading order,
+    // rows below one another, each column's cells aligned on its side.
+    void tableFromTexts()
+    {
+        const auto words = wordsOf([](PrintEngine &engine) {
+            engine.AddTable(QStringLiteral("<2in|>1in|>1.5in;"), QStringLiteral("Name|Qty|Amount;"),
+                            QStringLiteral("Apple|3|1.50;Pear|12|110.25;"));
+            engine.Paragraph(QStringLiteral("After"));
+        });
+        QCOMPARE(kv::test::wordTexts(words),
+                 QStringList({u"Name"_s, u"Qty"_s, u"Amount"_s, u"Apple"_s, u"3"_s, u"1.50"_s, u"Pear"_s, u"12"_s, u"110.25"_s, u"After"_s}));
+        const auto at = [&](const char *text) { return findWord(words, QString::fromLatin1(text)); };
+        QVERIFY(at("Name")->yMin < at("Apple")->yMin);
+        QVERIFY(at("Apple")->yMin < at("Pear")->yMin);
+        QVERIFY(at("Pear")->yMax < at("After")->yMin);
+        QCOMPARE(at("Apple")->xMin, at("Name")->xMin);
+        QCOMPARE(at("Pear")->xMin, at("Name")->xMin);
+        QVERIFY(at("Name")->xMin > kLeft && at("Name")->xMin < kLeft + 10);
+        QVERIFY(std::abs(at("3")->xMax - at("Qty")->xMax) < 0.01);
+        QVERIFY(std::abs(at("12")->xMax - at("Qty")->xMax) < 0.01);
+        QVERIFY(std::abs(at("1.50")->xMax - at("Amount")->xMax) < 0.01);
+        QVERIFY(std::abs(at("110.25")->xMax - at("Amount")->xMax) < 0.01);
+        const double thirdColumnEnd = kLeft + points(4.5 * kTwipsPerInch);
+        QVERIFY(at("Amount")->xMax < thirdColumnEnd && at("Amount")->xMax > thirdColumnEnd - 10);
+        const double secondColumnEnd = kLeft + points(3 * kTwipsPerInch);
+        QVERIFY(at("Qty")->xMax < secondColumnEnd && at("Qty")->xMax > secondColumnEnd - 10);
+    }
+
+    // Rows added to a started table under another header get that header
+    // as a heading row; the first call's header is the table's header.
+    void startedTableRepeatsAnotherHeader_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("blankRows");
+        QTest::newRow("no lines: the blank rows' header heads the table") << 0 << 3;
+        QTest::newRow("some lines, then blank rows under their own header") << 2 << 3;
+        QTest::newRow("lines only") << 5 << 0;
+    }
+
+    void startedTableRepeatsAnotherHeader()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, blankRows);
+        const QString format = QStringLiteral("<0.3in|<0.75in|<2.5in|>0.95in;");
+        KeepingSink sink;
+        PrintEngine engine(sink, letterPage());
+        engine.StartDoc();
+        engine.StartTable();
+        for (int i = 1; i <= lines; ++i) {
+            const QString row = QStringLiteral("%1|IT%1|Thing%1|Rs %1.00;").arg(i);
+            if (i == 1)
+                engine.AddTable(format, QStringLiteral("No|Code|Description|Amount;"), row);
+            else
+                engine.AddTable(format, QStringLiteral("No|Code|Description|Amount;"), row, {}, {}, QVariant());
+        }
+        for (int k = 0; k < blankRows; ++k)
+            engine.AddTable(format, QStringLiteral("Sr.|Code|Description|Amount;"), QStringLiteral(" | | | ;"), {}, {},
+                            QVariant());
+        engine.setTableCell(tcFontBold, 0, 0, 0, 4, true);
+        engine.EndTable();
+        engine.EndDoc();
+
+        QCOMPARE(int(sink.pages.size()), 1);
+        QStringList expected;
+        if (lines > 0)
+            expected << u"No"_s << u"Code"_s << u"Description"_s << u"Amount"_s;
+        else
+            expected << u"Sr."_s << u"Code"_s << u"Description"_s << u"Amount"_s;
+        for (int i = 1; i <= lines; ++i)
+            expected << QString::number(i) << QStringLiteral("IT%1").arg(i) << QStringLiteral("Thing%1").arg(i)
+                     << QStringLiteral("Rs %1.00").arg(i);
+        if (lines > 0 && blankRows > 0)
+            expected << u"Sr."_s << u"Code"_s << u"Description"_s << u"Amount"_s;
+
+        const auto placed = sink.pages.front()->placedTexts();
+        QStringList texts;
+        for (const auto &text : placed) {
+            if (!text.text.trimmed().isEmpty())
+                texts << text.text;
+        }
+        QCOMPARE(texts, expected);
+        // Every header, the table's and a repeated one, is bold; the rows are not.
+        for (const auto &text : placed) {
+            const bool head = QStringList({u"No"_s, u"Sr."_s, u"Code"_s, u"Description"_s, u"Amount"_s}).contains(text.text);
+            QCOMPARE(text.font.bold, head);
+        }
+    }
+
+    // A table made by settings alone: three columns of the given widths, six
+    // rows and no header row, labels bold and right-aligned.
+    void tableFromSettingsOnly()
+    {
+        const QStringList labels = {u"Subtotal:"_s, u"Other:"_s, u"Less:"_s, u"Taxes:"_s, u"Freight:"_s, u"Total:"_s};
+        const auto totals = [&](PrintEngine &engine, int rows) {
+            engine.StartTable();
+            engine.setTable(tcCols, 3);
+            engine.setTable(tcRows, rows);
+            engine.setTableColumn(tcColWidth, 1, QStringLiteral("4.3in"));
+            engine.setTableColumn(tcColWidth, 2, QStringLiteral("0.75in"));
+            engine.setTableColumn(tcColWidth, 3, QStringLiteral("0.95in"));
+            for (int r = 1; r <= rows; ++r) {
+                engine.setTableCell(tcText, r, 2, labels.at(r - 1));
+                engine.setTableCell(tcFontBold, r, 2, true);
+                engine.setTableCell(tcAlign, r, 2, 8);
+                engine.setTableCell(tcText, r, 3, QStringLiteral("Rs %1.00").arg(r * 11));
+                engine.setTableCell(tcAlign, r, 3, 8);
+            }
+            engine.setTableCell(tcText, 1, 1, QStringLiteral("Paid by Card"));
+            engine.setTableCell(tcFontBold, rows, 3, true);
+            engine.EndTable();
+        };
+
+        // Six rows take six times the height of one: no header row is drawn.
+        KeepingSink sink;
+        PrintEngine engine(sink, letterPage());
+        engine.StartDoc();
+        const double top = engine.CurrentY();
+        totals(engine, 1);
+        const double oneRow = engine.CurrentY() - top;
+        const double sixTop = engine.CurrentY();
+        totals(engine, 6);
+        QVERIFY(oneRow > 0);
+        QCOMPARE(engine.CurrentY() - sixTop, 6 * oneRow);
+        engine.EndDoc();
+        const auto placed = sink.pages.front()->placedTexts();
+        int boldTexts = 0;
+        for (const auto &text : placed)
+            boldTexts += text.font.bold ? 1 : 0;
+        QCOMPARE(boldTexts, 1 + 1 + 6 + 1); // the one-row table's label and total, six labels, the last total
+
+        const auto words = wordsOf([&](PrintEngine &e) { totals(e, 6); });
+        for (int r = 1; r <= 6; ++r) {
+            const PdfWord *label = findWord(words, labels.at(r - 1));
+            const PdfWord *amount = findWord(words, QStringLiteral("%1.00").arg(r * 11));
+            QVERIFY(label && amount);
+            QCOMPARE(label->yMin, amount->yMin);
+            const double labelEnd = kLeft + points(5.05 * kTwipsPerInch);
+            const double amountEnd = kLeft + points(6 * kTwipsPerInch);
+            QVERIFY2(label->xMax < labelEnd && label->xMax > labelEnd - 10, qPrintable(label->text));
+            QVERIFY2(amount->xMax < amountEnd && amount->xMax > amountEnd - 10, qPrintable(amount->text));
+        }
+        QCOMPARE(kv::test::wordTexts(words).mid(0, 6),
+                 QStringList({u"Paid"_s, u"by"_s, u"Card"_s, u"Subtotal:"_s, u"Rs"_s, u"11.00"_s}));
+        QCOMPARE(int(words.size()), 3 + 6 * 3);
+    }
+
+    // An add-table call whose sixth argument is true continues the table
+    // before it: the same columns, right below it, without its header.
+    void continuedTableHasNoNewHeader_data()
+    {
+        QTest::addColumn<QVariant>("continuing");
+        QTest::addColumn<int>("headers");
+        QTest::newRow("true continues") << QVariant(true) << 1;
+        QTest::newRow("false starts a table") << QVariant(false) << 2;
+        QTest::newRow("empty starts a table") << QVariant() << 2;
+    }
+
+    void continuedTableHasNoNewHeader()
+    {
+        QFETCH(QVariant, continuing);
+        QFETCH(int, headers);
+        const QString format = QStringLiteral("<3in|>1440");
+        const auto words = wordsOf([&](PrintEngine &engine) {
+            engine.AddTable(format, QStringLiteral("Item Name|Price"), QStringLiteral(" "), QStringLiteral(" "),
+                            QStringLiteral(" "));
+            engine.AddTable(format, QStringLiteral("Item Name|Price"), QStringLiteral("Kettle|Rs 10.00"), {}, {},
+                            continuing);
+            engine.AddTable(format, QStringLiteral("Item Name|Price"), QStringLiteral("Toaster|Rs 7.50"), {}, {},
+                            continuing);
+        });
+        QCOMPARE(countOf(words, QStringLiteral("Price")), 1 + 2 * (headers - 1));
+        const PdfWord *kettle = findWord(words, QStringLiteral("Kettle"));
+        const PdfWord *toaster = findWord(words, QStringLiteral("Toaster"));
+        QVERIFY(kettle && toaster);
+        QCOMPARE(kettle->xMin, toaster->xMin);
+        const PdfWord *price = findWord(words, QStringLiteral("Price"));
+        const PdfWord *head = findWord(words, QStringLiteral("Name"));
+        if (headers == 1) {
+            // Rows of one table follow at one pitch: header, the blank row, then the rows.
+            const double pitch = toaster->yMin - kettle->yMin;
+            QVERIFY(std::abs((kettle->yMin - head->yMin) - 2 * pitch) < kClose);
+        }
+        QVERIFY(std::abs(findWord(words, QStringLiteral("7.50"))->xMax - price->xMax) < 0.01);
+    }
+
+    // A table longer than a page breaks between rows, its header heading
+    // every page, no row below the bottom margin.
+    void tableRowsBreakAcrossPages()
+    {
+        QStringList rows;
+        for (int i = 1; i <= 90; ++i)
+            rows << QStringLiteral("R%1|%2").arg(i, 2, 10, QLatin1Char('0')).arg(i * 3);
+        int pages = 0;
+        const auto words = wordsOf(
+            [&](PrintEngine &engine) {
+                engine.Paragraph(QStringLiteral("Heading"));
+                engine.AddTable(QStringLiteral("<2in|>1in"), QStringLiteral("Head|Value"), rows.join(u';'));
+            },
+            &pages);
+        QVERIFY(pages >= 2);
+        QCOMPARE(countOf(words, QStringLiteral("Head")), pages);
+        QStringList read;
+        int page = 0;
+        for (const PdfWord &word : words) {
+            QVERIFY2(word.yMax <= kBottom + kClose, qPrintable(word.text));
+            if (word.page != page) {
+                page = word.page;
+                QVERIFY(word.text == QLatin1String("Head") || word.text == QLatin1String("Heading"));
+            }
+            if (word.text.startsWith(u'R'))
+                read << word.text;
+        }
+        QCOMPARE(read.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(read.at(i), rows.at(i).section(u'|', 0, 0));
+    }
+
+    // A drawn picture is one picture in the file; a null one draws only
+    // its box.
+    void picturesInTheFile_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("frame");
+        QTest::addColumn<int>("images");
+        QTest::newRow("thumbnail") << QSize(256, 192) << false << 1;
+        QTest::newRow("thumbnail framed") << QSize(256, 192) << true << 1;
+        QTest::newRow("null picture") << QSize() << true << 0;
+    }
+
+    void picturesInTheFile()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, frame);
+        QFETCH(int, images);
+        QImage picture;
+        if (size.isValid()) {
+            picture = QImage(size, QImage::Format_RGB32);
+            picture.fill(QColor(30, 120, 200));
+        }
+        const QString path = pdfPath();
+        QVERIFY(kv::test::printToPdf(path, [&](PrintEngine &engine) {
+            engine.setFillColour(Qt::white);
+            engine.Paragraph(QStringLiteral("Pictured"));
+            engine.DrawPicture(picture, engine.CurrentX(), engine.CurrentY(), 2000, 1320, 10, frame);
+        }).ok());
+        QCOMPARE(kv::test::PdfImageCount(path), images);
+        QCOMPARE(kv::test::PdfText(path, false).trimmed(), QStringLiteral("Pictured"));
+    }
+
+    // A picture keeps no more than 300 dots an inch of the box it is fitted
+    // into, its shape kept; a smaller one keeps its own size.
+    void pictureKeptAtPrintResolution_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSizeF>("box");
+        QTest::newRow("photograph into an item's box") << QSize(3000, 2000) << QSizeF(2000, 1320);
+        QTest::newRow("tall photograph") << QSize(1200, 4000) << QSizeF(2000, 1320);
+        QTest::newRow("thumbnail") << QSize(256, 192) << QSizeF(2000, 1320);
+    }
+
+    void pictureKeptAtPrintResolution()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSizeF, box);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        KeepingSink sink;
+        PrintEngine engine(sink, letterPage());
+        engine.StartDoc();
+        engine.DrawPicture(picture, 1440, 1440, box.width(), box.height(), 10, true);
+        engine.EndDoc();
+        QCOMPARE(sink.pages.front()->pictureCount(), 1);
+        const QSizeF fitted = QSizeF(size).scaled(box, Qt::KeepAspectRatio);
+        const qint64 mostWide = std::min<qint64>(size.width(), qint64(std::ceil(fitted.width() / 1440 * 300)));
+        const qint64 mostHigh = std::min<qint64>(size.height(), qint64(std::ceil(fitted.height() / 1440 * 300)));
+        QVERIFY(sink.pages.front()->pictureBytes() <= mostWide * mostHigh * 4);
+        QVERIFY(sink.pages.front()->pictureBytes() >= (mostWide - 1) * (mostHigh - 1) * 4);
+    }
+
+    // A text box wraps its text into its width and keeps only the lines its
+    // height holds.
+    void textBoxWrapsAndClips()
+    {
+        const QString text = QStringLiteral(
+            "The kettle boils a litre of water in under three minutes and switches itself off when done, "
+            "with a filter against scale and a window to read the level");
+        const QRectF box(2000, 3000, 3000, 0);
+        KeepingSink sink;
+        PrintEngine engine(sink, letterPage());
+        engine.StartDoc();
+        engine.setFontSize(10);
+        const QFont font = fontOf(FontSpec{QStringLiteral("Arial"), 200, false});
+        const QFontMetricsF metrics(font);
+        const double height = 3 * metrics.lineSpacing() + metrics.lineSpacing() / 2;
+        engine.TextBox(text, box.x(), box.y(), box.width(), height);
+        engine.EndDoc();
+        const auto placed = sink.pages.front()->placedTexts();
+        QCOMPARE(int(placed.size()), 3);
+        QString shown;
+        for (const auto &line : placed) {
+            QVERIFY(line.baseline.x() >= box.left());
+            QVERIFY(line.baseline.y() < box.top() + height);
+            QVERIFY(metrics.horizontalAdvance(line.text) <= box.width() + 1);
+            shown += line.text + u' ';
+        }
+        QVERIFY(shown.size() < text.size());
+        QVERIFY(text.startsWith(shown.trimmed()));
+    }
+};
+
+QTEST_MAIN(TestPrintEngine)
+#include "tst_printengine.moc"
