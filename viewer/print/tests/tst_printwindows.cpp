@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -183,6 +184,30 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Tools Item 1")));
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(dialog->cmdPrint->isEnabled());
+    }
+
+    // A whole catalogue whose last category has no items: the dialog, shown
+    // again, still goes by the open category and stays open.
+    void staysOpenAfterTheWholeCatalogue()
+    {
+        QVERIFY(open(false, m_tools));
+        auto dialog = makeDialog();
+        QVERIFY(dialog->Form_Load());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->optPrint[0]->click();
+        dialog->cmdPrint->click();
+        QCOMPARE(m_shown.size(), size_t(1));
+        const QString text = pdfText(*m_shown[0].first);
+        QVERIFY(text.contains(QStringLiteral("Garden - Tools")));
+        QVERIFY(text.contains(QStringLiteral("Garden - Seeds")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Category\\s+Page"))));
+        dialog->hide();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCoreApplication::processEvents();
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(dialog->isVisible());
     }
 
     void stoppedPrintShowsNothing()
