@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace kv::print {
 
@@ -135,7 +137,22 @@ std::vector<PageContent::PlacedText> PageContent::placedTexts() const
     return result;
 }
 
-void PageContent::paint(QPainter &painter) const
+namespace {
+
+QImage atMost(const QImage &image, const QRectF &target, double dpi)
+{
+    if (dpi <= 0)
+        return image;
+    const int wide = std::max(1, int(std::ceil(target.width() / 1440 * dpi)));
+    const int high = std::max(1, int(std::ceil(target.height() / 1440 * dpi)));
+    if (image.width() <= wide && image.height() <= high)
+        return image;
+    return image.scaled(wide, high, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+void PageContent::paint(QPainter &painter, double pictureDpi) const
 {
     std::vector<QFont> fonts;
     fonts.reserve(m_fonts.size());
@@ -174,10 +191,8 @@ void PageContent::paint(QPainter &painter) const
         } else if (const auto *fill = std::get_if<Fill>(&item)) {
             painter.fillRect(fill->rect, fill->colour);
         } else if (const auto *picture = std::get_if<Picture>(&item)) {
-            if (picture->encoded.isEmpty())
-                painter.drawImage(picture->target, picture->image);
-            else
-                painter.drawImage(picture->target, QImage::fromData(picture->encoded));
+            const QImage image = picture->encoded.isEmpty() ? picture->image : QImage::fromData(picture->encoded);
+            painter.drawImage(picture->target, atMost(image, picture->target, pictureDpi));
         }
     }
     painter.restore();

@@ -86,7 +86,9 @@ public:
     std::vector<PlacedText> placedTexts() const;
 
     // Paints the page; the painter's transform maps twips to its device.
-    void paint(QPainter &painter) const;
+    // With `pictureDpi`, pictures go at no more than that resolution of the
+    // box they are drawn in.
+    void paint(QPainter &painter, double pictureDpi = 0) const;
 
 private:
     struct Text {

@@ -4,6 +4,7 @@
 #include "platform/printing/PageContent.h"
 
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -14,6 +15,11 @@
 namespace kv::print {
 
 namespace {
+
+// The resolution of the pictures painted into a recording (the preview's
+// pages): sharp on screen up to some zoom, a sixth of the memory of 300 dots
+// an inch.
+constexpr double kRecordingDpi = 120;
 
 QPageSize pageSizeOf(const PageSetup &setup)
 {
@@ -159,11 +165,14 @@ void RecordedDocument::paintPage(QPainter &painter, int index) const
 {
     if (index < 0 || index >= pageCount() || !painter.device())
         return;
+    // The preview records every page it shows as a picture holding each
+    // picture's pixels: those get a screen's resolution, not a printer's.
+    const bool recording = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
     const QPaintDevice &device = *painter.device();
     const double scale = std::min(device.width() / m_setup.width, device.height() / m_setup.height);
     painter.save();
     painter.scale(scale, scale);
-    m_pages[std::size_t(index)]->paint(painter);
+    m_pages[std::size_t(index)]->paint(painter, recording ? kRecordingDpi : 0);
     painter.restore();
 }
 

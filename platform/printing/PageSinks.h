@@ -48,6 +48,8 @@ public:
     // Page `index` (from 0) as it was laid out.
     const PageContent &page(int index) const;
     // Paints page `index` (from 0) scaled to fill `painter`'s device page.
+    // Into a picture (the preview records its pages so), pictures go at a
+    // screen's resolution; a printer gets them as they were kept.
     void paintPage(QPainter &painter, int index) const;
     // Paints every page onto `device` (a printer, a PDF writer), one page
     // after the other.

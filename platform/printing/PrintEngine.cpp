@@ -381,6 +381,8 @@ struct PrintEngine::State {
         }
         std::vector<CellLayout> cells;
         std::vector<CellLayout> nextCells;
+        // A table continued on a later page shows its heading there first.
+        const bool headFirst = continuing && heading && lastBottomSerial != pageSerial && !rows.empty();
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const TableRow &row = *rows[r];
             const double height = layoutRow(row, columns, leastHeight, cells);
@@ -388,11 +390,16 @@ struct PrintEngine::State {
             // A heading stays with the row below it.
             if (row.heading && r + 1 < rows.size())
                 needed += layoutRow(*rows[r + 1], columns, leastHeight, nextCells);
-            if (y + needed > bottom() + kSlack && !atTop()) {
+            if (headFirst && r == 0 && !row.heading)
+                needed += layoutRow(*heading, columns, leastHeight, nextCells);
+            const bool breaks = y + needed > bottom() + kSlack && !atTop();
+            if (breaks) {
                 closePiece(piece, columns);
                 newPage();
                 piece = Piece{};
                 piece.top = y;
+            }
+            if (breaks || (headFirst && r == 0)) {
                 if (!row.heading && heading) {
                     std::vector<CellLayout> headingCells;
                     const double headingHeight = layoutRow(*heading, columns, leastHeight, headingCells);

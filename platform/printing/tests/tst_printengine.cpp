@@ -394,6 +394,26 @@ private slots:
         QVERIFY(std::abs(findWord(words, QStringLiteral("7.50"))->xMax - price->xMax) < 0.01);
     }
 
+    // A table continued on a later page shows its header again there.
+    void continuedTableOnANewPageRepeatsItsHeader()
+    {
+        int pages = 0;
+        const auto words = wordsOf(
+            [](PrintEngine &engine) {
+                const QString format = QStringLiteral("<3in|>1440");
+                engine.AddTable(format, QStringLiteral("Name|Price"), QStringLiteral("Kettle|10.00"));
+                engine.NewPage();
+                engine.AddTable(format, QStringLiteral("Name|Price"), QStringLiteral("Toaster|7.50"), {}, {}, true);
+                engine.AddTable(format, QStringLiteral("Name|Price"), QStringLiteral("Iron|5.25"), {}, {}, true);
+            },
+            &pages);
+        QCOMPARE(pages, 2);
+        QCOMPARE(kv::test::wordTexts(words),
+                 QStringList({u"Name"_s, u"Price"_s, u"Kettle"_s, u"10.00"_s, u"Name"_s, u"Price"_s, u"Toaster"_s,
+                              u"7.50"_s, u"Iron"_s, u"5.25"_s}));
+        QCOMPARE(findWord(words, QStringLiteral("Name"), 1)->page, 2);
+    }
+
     // A table longer than a page breaks between rows, its header heading
     // every page, no row below the bottom margin.
     void tableRowsBreakAcrossPages()

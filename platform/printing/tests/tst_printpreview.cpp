@@ -8,7 +8,10 @@
 #include "platform/testsupport/ModalDialogs.h"
 
 #include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv::print;
@@ -56,6 +59,42 @@ private slots:
         QCOMPARE(shownTitle, title);
         QVERIFY(wasModal);
         QCOMPARE(shownPages, pages);
+    }
+
+    // Printing from the preview paints every page into the preview's
+    // printer, here one printing to a PDF file.
+    void printingFromThePreviewWritesEveryPage()
+    {
+        auto document = std::make_shared<RecordedDocument>(kv::test::letterPage());
+        PrintEngine engine(*document, kv::test::letterPage());
+        engine.StartDoc();
+        engine.setFooter(QStringLiteral("||%d"));
+        for (int line = 1; line <= 150; ++line)
+            engine.Paragraph(QStringLiteral("Row%1").arg(line));
+        engine.EndDoc();
+        QVERIFY(document->pageCount() >= 3);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+        bool printed = false;
+        kv::test::whenModal(QStringLiteral("frmPrintOrder"), [&](QWidget *window) {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(window);
+            auto *preview = window->findChild<QPrintPreviewWidget *>();
+            if (dialog && preview) {
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(path);
+                preview->print();
+                printed = true;
+            }
+            window->close();
+        });
+        ShowPrintPreview(nullptr, document, QStringLiteral("Print"));
+        QVERIFY(printed);
+        QCOMPARE(kv::test::PdfPageCount(path), document->pageCount());
+        const QString text = kv::test::PdfText(path, false);
+        QVERIFY(text.contains(QLatin1String("Row1\n")));
+        QVERIFY(text.contains(QLatin1String("Row150\n")));
+        QCOMPARE(text.count(QLatin1String("Row")), 150);
     }
 };
 
