@@ -25,11 +25,11 @@ QPen linePen(double width)
 
 } // namespace
 
-QFont fontOf(const FontSpec &spec)
+QFont fontOf(const FontKey &key)
 {
-    QFont font(spec.family);
-    font.setPixelSize(qMax(1, spec.twips));
-    font.setBold(spec.bold);
+    QFont font(key.family);
+    font.setPixelSize(qMax(1, key.twips));
+    font.setBold(key.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -49,13 +49,13 @@ int PageContent::liveCount()
     return g_livePages.load();
 }
 
-int PageContent::fontIndex(const FontSpec &spec)
+int PageContent::fontIndex(const FontKey &key)
 {
     for (std::size_t i = 0; i < m_fonts.size(); ++i) {
-        if (m_fonts[i] == spec)
+        if (m_fonts[i] == key)
             return int(i);
     }
-    m_fonts.push_back(spec);
+    m_fonts.push_back(key);
     return int(m_fonts.size() - 1);
 }
 
@@ -156,8 +156,8 @@ void PageContent::paint(QPainter &painter, double pictureDpi) const
 {
     std::vector<QFont> fonts;
     fonts.reserve(m_fonts.size());
-    for (const FontSpec &spec : m_fonts)
-        fonts.push_back(fontOf(spec));
+    for (const FontKey &key : m_fonts)
+        fonts.push_back(fontOf(key));
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -27,16 +27,16 @@ namespace kv::print {
 // A font as the page asks for it. Sizes are whole twips of em height, so
 // text measures the same whatever the device (1440 to the inch, 20 to the
 // point).
-struct FontSpec {
+struct FontKey {
     QString family;
     int twips = 200;
     bool bold = false;
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const FontKey &) const = default;
 };
 
-// The one QFont a spec stands for, for measuring and painting alike: sized
+// The one QFont a key stands for, for measuring and painting alike: sized
 // in pixels of one twip each and unhinted, so its metrics are the design's.
-QFont fontOf(const FontSpec &spec);
+QFont fontOf(const FontKey &key);
 
 class PageContent
 {
@@ -51,8 +51,8 @@ public:
     static int liveCount();
 
     // The page's index of a font, added on first use.
-    int fontIndex(const FontSpec &spec);
-    const std::vector<FontSpec> &fonts() const { return m_fonts; }
+    int fontIndex(const FontKey &key);
+    const std::vector<FontKey> &fonts() const { return m_fonts; }
 
     // A run of text on one line, `baseline` its left end on the baseline.
     // A non-empty `clip` cuts it to that box.
@@ -81,7 +81,7 @@ public:
     struct PlacedText {
         QString text;
         QPointF baseline;
-        FontSpec font;
+        FontKey font;
     };
     std::vector<PlacedText> placedTexts() const;
 
@@ -116,7 +116,7 @@ private:
     };
     using Item = std::variant<std::monostate, Text, Line, Frame, Fill, Picture>;
 
-    std::vector<FontSpec> m_fonts;
+    std::vector<FontKey> m_fonts;
     std::vector<Item> m_items;
 };
 

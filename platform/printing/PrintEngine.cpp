@@ -68,7 +68,7 @@ namespace {
 
 // A font the engine has measured, with where the current page keeps it.
 struct MeasuredFont {
-    FontSpec spec;
+    FontKey key;
     QFont font;
     double ascent = 0;
     double lineSpacing = 0;
@@ -132,14 +132,14 @@ struct PrintEngine::State {
 
     MeasuredFont &measured(const QString &name, double points, bool isBold)
     {
-        const FontSpec spec{name, int(std::lround(points * 20)), isBold};
+        const FontKey key{name, int(std::lround(points * 20)), isBold};
         for (auto &font : fonts) {
-            if (font->spec == spec)
+            if (font->key == key)
                 return *font;
         }
         auto font = std::make_unique<MeasuredFont>();
-        font->spec = spec;
-        font->font = fontOf(spec);
+        font->key = key;
+        font->font = fontOf(key);
         const QFontMetricsF metrics(font->font);
         font->ascent = metrics.ascent();
         font->lineSpacing = metrics.lineSpacing();
@@ -157,7 +157,7 @@ struct PrintEngine::State {
     int indexOnPage(MeasuredFont &font)
     {
         if (font.pageSerial != pageSerial) {
-            font.pageIndex = page->fontIndex(font.spec);
+            font.pageIndex = page->fontIndex(font.key);
             font.pageSerial = pageSerial;
         }
         return font.pageIndex;
@@ -323,24 +323,24 @@ struct PrintEngine::State {
     }
 
     // The rules of the part of a table on one page.
-    struct Piece {
+    struct Slice {
         double top = 0;
         bool joined = false; // continues the table right above: no top rule
         std::vector<double> rowBottoms;
         std::vector<double> headingBottoms;
     };
 
-    void closePiece(const Piece &piece, const std::vector<TableColumn> &columns)
+    void closeSlice(const Slice &slice, const std::vector<TableColumn> &columns)
     {
-        if (piece.rowBottoms.empty())
+        if (slice.rowBottoms.empty())
             return;
         const double left = setup.marginLeft;
         double right = left;
         for (const TableColumn &column : columns)
             right += column.width;
-        const double top = piece.top;
-        const double end = piece.rowBottoms.back();
-        if (!piece.joined)
+        const double top = slice.top;
+        const double end = slice.rowBottoms.back();
+        if (!slice.joined)
             page->addLine(QLineF(left, top, right, top), kLineWidth);
         page->addLine(QLineF(left, top, left, end), kLineWidth);
         page->addLine(QLineF(right, top, right, end), kLineWidth);
@@ -350,10 +350,10 @@ struct PrintEngine::State {
                 at += columns[c].width;
                 page->addLine(QLineF(at, top, at, end), kLineWidth);
             }
-            for (std::size_t r = 0; r + 1 < piece.rowBottoms.size(); ++r)
-                page->addLine(QLineF(left, piece.rowBottoms[r], right, piece.rowBottoms[r]), kLineWidth);
+            for (std::size_t r = 0; r + 1 < slice.rowBottoms.size(); ++r)
+                page->addLine(QLineF(left, slice.rowBottoms[r], right, slice.rowBottoms[r]), kLineWidth);
         } else {
-            for (double ruleY : piece.headingBottoms) {
+            for (double ruleY : slice.headingBottoms) {
                 if (ruleY < end - kSlack)
                     page->addLine(QLineF(left, ruleY, right, ruleY), kLineWidth);
             }
@@ -372,10 +372,10 @@ struct PrintEngine::State {
     {
         if (columns.empty())
             return;
-        Piece piece;
-        piece.top = y;
+        Slice slice;
+        slice.top = y;
         if (continuing && lastBottomSerial == pageSerial && std::abs(lastBottomY - y) < kSlack) {
-            piece.joined = true;
+            slice.joined = true;
             if (tableBorder != 7)
                 page->erase(lastBottomItem);
         }
@@ -394,10 +394,10 @@ struct PrintEngine::State {
                 needed += layoutRow(*heading, columns, leastHeight, nextCells);
             const bool breaks = y + needed > bottom() + kSlack && !atTop();
             if (breaks) {
-                closePiece(piece, columns);
+                closeSlice(slice, columns);
                 newPage();
-                piece = Piece{};
-                piece.top = y;
+                slice = Slice{};
+                slice.top = y;
             }
             if (breaks || (headFirst && r == 0)) {
                 if (!row.heading && heading) {
@@ -405,19 +405,19 @@ struct PrintEngine::State {
                     const double headingHeight = layoutRow(*heading, columns, leastHeight, headingCells);
                     drawRow(columns, headingCells, y);
                     y += headingHeight;
-                    piece.rowBottoms.push_back(y);
-                    piece.headingBottoms.push_back(y);
+                    slice.rowBottoms.push_back(y);
+                    slice.headingBottoms.push_back(y);
                 }
             }
             drawRow(columns, cells, y);
             y += height;
-            piece.rowBottoms.push_back(y);
+            slice.rowBottoms.push_back(y);
             if (row.heading) {
-                piece.headingBottoms.push_back(y);
+                slice.headingBottoms.push_back(y);
                 heading = row;
             }
         }
-        closePiece(piece, columns);
+        closeSlice(slice, columns);
         x = setup.marginLeft;
         haveLastTable = true;
         lastColumns = columns;

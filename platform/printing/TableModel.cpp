@@ -38,14 +38,14 @@ std::vector<TableColumn> ParseTableFormat(const QString &format)
     const QString text = withoutEnd(format.trimmed());
     if (text.isEmpty())
         return columns;
-    for (QString spec : text.split(u'|')) {
-        spec = spec.trimmed();
+    for (QString described : text.split(u'|')) {
+        described = described.trimmed();
         TableColumn column;
-        if (spec.startsWith(u'<') || spec.startsWith(u'>')) {
-            column.right = spec.startsWith(u'>');
-            spec.remove(0, 1);
+        if (described.startsWith(u'<') || described.startsWith(u'>')) {
+            column.right = described.startsWith(u'>');
+            described.remove(0, 1);
         }
-        if (const auto width = TwipsOfLength(spec))
+        if (const auto width = TwipsOfLength(described))
             column.width = *width;
         columns.push_back(column);
     }

@@ -31,8 +31,8 @@ struct TableRow {
     bool heading = false; // a header repeated inside the body
 };
 
-// "<3in|>1440;": one column a specification, "<" left or ">" right and a
-// width; a specification without a valid width gets one inch.
+// "<3in|>1440;": each column "<" left or ">" right and its width; a column
+// without a valid width gets one inch.
 std::vector<TableColumn> ParseTableFormat(const QString &format);
 // "a|b;": the heads; nothing for an empty header.
 QStringList ParseTableHeader(const QString &header);

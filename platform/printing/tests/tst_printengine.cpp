@@ -520,7 +520,7 @@ private slots:
         PrintEngine engine(sink, letterPage());
         engine.StartDoc();
         engine.setFontSize(10);
-        const QFont font = fontOf(FontSpec{QStringLiteral("Arial"), 200, false});
+        const QFont font = fontOf(FontKey{QStringLiteral("Arial"), 200, false});
         const QFontMetricsF metrics(font);
         const double height = 3 * metrics.lineSpacing() + metrics.lineSpacing() / 2;
         engine.TextBox(text, box.x(), box.y(), box.width(), height);
