@@ -5,6 +5,8 @@
 #include "viewer/browse/frmMain.h"
 #include "viewer/logic/StartUp.h"
 #include "viewer/order/OrderForms.h"
+#include "viewer/print/frmPrint.h"
+#include "viewer/print/frmPrintOrder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +46,15 @@ int main(int argc, char *argv[])
     };
     state.laterWindows.orderItem = [&gOrderForms](QWidget *parent, qint64 itemCode) {
         gOrderForms.Itm_Order(parent, itemCode);
+    };
+    // The footer's Print opens the print dialog over the main window, with
+    // the idle show off while it is open; the order form's Print shows its
+    // order in the preview window.
+    state.laterWindows.print = [&state, &window](QWidget *parent) {
+        kv::viewer::ShowPrintDialog(state, parent, [&window](bool on) { window.SetIdleShowTimers(on); });
+    };
+    state.laterWindows.printOrder = [](QWidget *parent, const kv::viewer::OrderPrintData &order) {
+        kv::viewer::PrintOrder(parent, order);
     };
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();

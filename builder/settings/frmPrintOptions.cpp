@@ -1,7 +1,7 @@
 #include "builder/settings/frmPrintOptions.h"
 
-#include "builder/settings/PrintOptions.h"
 #include "builder/settings/frmCategorySettings.h"
+#include "catalogue-db/PrintSettings.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -110,7 +110,7 @@ frmPrintOptions::frmPrintOptions(frmCategorySettings &settings, QWidget *parent)
     chkPrintCItemText->setChecked(m_settings.bPrintCItemText);
     chkPrintCAllowWhole->setChecked(m_settings.bPrintCAllowWhole);
     chkPrintCTitle->setChecked(m_settings.bPrintCTitle);
-    txtPrintCItemsPerPage->setText(settings::ItemsPerPageText(m_settings.intPrintCItemsPerPage));
+    txtPrintCItemsPerPage->setText(catalogue::ItemsPerPageText(m_settings.intPrintCItemsPerPage));
     chkPrintPAllowWhole->setChecked(m_settings.bPrintPAllowWhole);
     chkPrintPTitle->setChecked(m_settings.bPrintPTitle);
 }
@@ -122,7 +122,7 @@ bool frmPrintOptions::eventFilter(QObject *watched, QEvent *event)
             const QString typed = static_cast<QKeyEvent *>(event)->text();
             // Keys that type nothing (arrows, Delete, Enter, Esc, Backspace) pass.
             if (!typed.isEmpty() && typed.at(0).isPrint()
-                && !(typed.size() == 1 && settings::IsItemsPerPageCharacter(typed.at(0))))
+                && !(typed.size() == 1 && catalogue::IsItemsPerPageCharacter(typed.at(0))))
                 return true;
         } else if (event->type() == QEvent::FocusIn) {
             // After the box's own focus handling, which may place the cursor.
@@ -134,9 +134,9 @@ bool frmPrintOptions::eventFilter(QObject *watched, QEvent *event)
 
 void frmPrintOptions::cmdOK_Click()
 {
-    const std::optional<int> perPage = settings::ItemsPerPageOfText(txtPrintCItemsPerPage->text());
+    const std::optional<int> perPage = catalogue::ItemsPerPageOfText(txtPrintCItemsPerPage->text());
     if (!perPage) {
-        ui::current().message(settings::itemsPerPageRangeText(), ui::Icon::None);
+        ui::current().message(catalogue::itemsPerPageRangeText(), ui::Icon::None);
         txtPrintCItemsPerPage->setFocus();
         return;
     }

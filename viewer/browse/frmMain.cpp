@@ -2,6 +2,7 @@
 
 #include "catalogue-db/CatalogueReads.h"
 #include "catalogue-db/ColourScheme.h"
+#include "catalogue-db/PrintSettings.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/ColourValue.h"
@@ -615,7 +616,7 @@ void frmMain::cmdCtg_Click(int index)
         ImagLogo->setPicture(logo ? logo.value() : QImage());
         OrderVisible = rsCategories->value(QStringLiteral("Order")).toBool();
         PrintBorder = rsCategories->value(QStringLiteral("PrintBorder")).toBool();
-        ItemsPerPage = viewer::ItemsPerPage(rsCategories->value(QStringLiteral("printcitemsperpage")));
+        ItemsPerPage = catalogue::ItemsPerPage(rsCategories->value(QStringLiteral("printcitemsperpage")));
         // The open category takes the catalogue buttons' colours.
         const ColourButton::Colours categoryColours = cmdCtg[0]->colours();
         for (size_t i = 1; i < cmdCtg.size(); ++i)

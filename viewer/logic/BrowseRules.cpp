@@ -15,13 +15,6 @@ QString OrderFormTitle(const QVariant &ofTitle)
     return title.isEmpty() ? QStringLiteral("Order Form") : title;
 }
 
-int ItemsPerPage(const QVariant &stored)
-{
-    bool ok = false;
-    const int count = stored.isNull() ? 0 : stored.toInt(&ok);
-    return ok && count >= 1 && count <= 5 ? count : 5;
-}
-
 CompanyCaptions CaptionsOf(const std::optional<CompanyRow> &row)
 {
     CompanyCaptions captions;

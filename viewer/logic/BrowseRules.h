@@ -1,9 +1,9 @@
 #pragma once
 
 // The small rules of the main window's lists and captions, as values in and
-// values out: the price on a card, the open catalogue's order-form title, a
-// category's items per page, the window's captions from the company row and
-// where each colour of the scheme goes.
+// values out: the price on a card, the open catalogue's order-form title,
+// the window's captions from the company row and where each colour of the
+// scheme goes (a category's items per page is catalogue-db/PrintSettings').
 
 #include "catalogue-db/ColourScheme.h"
 
@@ -18,8 +18,6 @@ namespace kv::viewer {
 QString PriceText(const QString &currency, double price);
 // The catalogue's OFTitle; "Order Form" when it is empty or Null.
 QString OrderFormTitle(const QVariant &ofTitle);
-// A category's printcitemsperpage, 5 when it is below 1 or above 5 (or Null).
-int ItemsPerPage(const QVariant &stored);
 
 // The window's caption and the two ownership lines of the footer.
 struct CompanyCaptions {

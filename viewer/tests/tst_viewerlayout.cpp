@@ -1,6 +1,6 @@
 // The main window's geometry and small rules as values: the layout rule,
 // the banner fit, the side bar's and the cards' columns, the rows a viewport
-// holds, and the price, title, items-per-page, caption and colour rules.
+// holds, and the price, title, caption and colour rules.
 
 #include "viewer/logic/BrowseRules.h"
 #include "viewer/logic/MainLayout.h"
@@ -207,11 +207,6 @@ private slots:
         QCOMPARE(OrderFormTitle(QVariant()), QStringLiteral("Order Form"));
         QCOMPARE(OrderFormTitle(QString()), QStringLiteral("Order Form"));
         QCOMPARE(OrderFormTitle(QStringLiteral("Spring Orders")), QStringLiteral("Spring Orders"));
-
-        const QList<std::pair<QVariant, int>> perPage{{QVariant(), 5}, {0, 5}, {-1, 5}, {1, 1}, {3, 3},
-                                                      {5, 5},          {6, 5}, {9, 5}};
-        for (const auto &[stored, expected] : perPage)
-            QCOMPARE(ItemsPerPage(stored), expected);
     }
 
     void captions()

@@ -1,6 +1,5 @@
 #include "builder/settings/CategorySettingsRecords.h"
 #include "builder/settings/ColourSettings.h"
-#include "builder/settings/PrintOptions.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
 #include "builder/settings/frmPrintOptions.h"

@@ -1,6 +1,5 @@
 #include "builder/settings/CategorySettingsRecords.h"
 #include "builder/settings/ColourSettings.h"
-#include "builder/settings/PrintOptions.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/Results.h"
 
@@ -58,12 +57,6 @@ private slots:
     void restoredSettings_data();
     void restoredSettings();
     void missingCategoryWritesNothing();
-
-    void itemsPerPageOfText_data();
-    void itemsPerPageOfText();
-    void itemsPerPageShown_data();
-    void itemsPerPageShown();
-    void itemsPerPageCharacters();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -238,65 +231,6 @@ void TestPresentationSettings::missingCategoryWritesNothing()
     QCOMPARE(error.description, missingCategoryText());
     QCOMPARE(rowCount(*m_db, "CategoryMaster"), 1);
     QCOMPARE(catalogue::ReadCategorySettings(*m_db, category).value(), before);
-}
-
-void TestPresentationSettings::itemsPerPageOfText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("stored"); // 0: refused
-    QTest::newRow("1") << QStringLiteral("1") << 1;
-    QTest::newRow("5") << QStringLiteral("5") << 5;
-    QTest::newRow("0") << QStringLiteral("0") << 0;
-    QTest::newRow("0.9") << QStringLiteral("0.9") << 0;
-    QTest::newRow("5.4") << QStringLiteral("5.4") << 0;
-    QTest::newRow("6") << QStringLiteral("6") << 0;
-    QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("lone point") << QStringLiteral(".") << 0;
-    QTest::newRow("4.6 rounds up") << QStringLiteral("4.6") << 5;
-    QTest::newRow("4.5 to even") << QStringLiteral("4.5") << 4;
-    QTest::newRow("1.5 to even") << QStringLiteral("1.5") << 2;
-    QTest::newRow("blanks around") << QStringLiteral(" 3 ") << 3;
-    QTest::newRow("trailing point") << QStringLiteral("2.") << 2;
-    QTest::newRow("sign after the number") << QStringLiteral("3#") << 3;
-    QTest::newRow("dollar after the number") << QStringLiteral("3$") << 3;
-    QTest::newRow("two points, read as 1.2") << QStringLiteral("1.2.3") << 1;
-    QTest::newRow("pasted letters") << QStringLiteral("2abc") << 2;
-    QTest::newRow("no leading number") << QStringLiteral("#4") << 0;
-}
-
-void TestPresentationSettings::itemsPerPageOfText()
-{
-    QFETCH(QString, text);
-    QFETCH(int, stored);
-    const std::optional<int> read = ItemsPerPageOfText(text);
-    QCOMPARE(read.value_or(0), stored);
-    QCOMPARE(itemsPerPageRangeText(), QStringLiteral("Items Per Page must be 1 to 5"));
-}
-
-void TestPresentationSettings::itemsPerPageShown_data()
-{
-    QTest::addColumn<int>("stored");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("0 shows as 0") << 0 << QStringLiteral("0");
-    QTest::newRow("3") << 3 << QStringLiteral("3");
-    QTest::newRow("5") << 5 << QStringLiteral("5");
-    QTest::newRow("9 shows as 5") << 9 << QStringLiteral("5");
-    QTest::newRow("-1 shows as 5") << -1 << QStringLiteral("5");
-}
-
-void TestPresentationSettings::itemsPerPageShown()
-{
-    QFETCH(int, stored);
-    QFETCH(QString, shown);
-    QCOMPARE(ItemsPerPageText(stored), shown);
-}
-
-void TestPresentationSettings::itemsPerPageCharacters()
-{
-    for (QChar c : QStringLiteral("0123456789.$#"))
-        QVERIFY2(IsItemsPerPageCharacter(c), qPrintable(QString(c)));
-    for (QChar c : QStringLiteral("aZ-+ ,e"))
-        QVERIFY2(!IsItemsPerPageCharacter(c), qPrintable(QString(c)));
 }
 
 QTEST_GUILESS_MAIN(TestPresentationSettings)

@@ -1,9 +1,9 @@
-#include "builder/settings/PrintOptions.h"
+#include "catalogue-db/PrintSettings.h"
 
 #include "catalogue-db/Numbers.h"
+#include "platform/Rounding.h"
 
-
-namespace kv::settings {
+namespace kv::catalogue {
 
 QString itemsPerPageRangeText()
 {
@@ -29,4 +29,11 @@ std::optional<int> ItemsPerPageOfText(const QString &text)
     return int(RoundHalfEven(value));
 }
 
-} // namespace kv::settings
+int ItemsPerPage(const QVariant &stored)
+{
+    bool ok = false;
+    const int count = stored.isNull() ? 0 : stored.toInt(&ok);
+    return ok && count >= 1 && count <= 5 ? count : 5;
+}
+
+} // namespace kv::catalogue

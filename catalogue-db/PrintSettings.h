@@ -1,14 +1,17 @@
 #pragma once
 
-// The rules of the print options' "Images Per Page" box: what it shows for a
-// stored value, which typed characters it takes, and what OK accepts.
+// A category's items per page, as both programs read it: the builder's print
+// options box (what it shows for a stored value, which typed characters it
+// takes, what OK accepts) and the viewer's prints and main window (the
+// number they print, whatever was stored).
 
 #include <QChar>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
-namespace kv::settings {
+namespace kv::catalogue {
 
 // "Items Per Page must be 1 to 5"
 QString itemsPerPageRangeText();
@@ -28,4 +31,8 @@ bool IsItemsPerPageCharacter(QChar c);
 // nullopt: refused with itemsPerPageRangeText().
 std::optional<int> ItemsPerPageOfText(const QString &text);
 
-} // namespace kv::settings
+// A category's printcitemsperpage as the viewer prints it: 5 when it is
+// below 1 or above 5 (or Null).
+int ItemsPerPage(const QVariant &stored);
+
+} // namespace kv::catalogue

@@ -1,0 +1,304 @@
+// The viewer's category print against the naive way, in one run:
+//  1. a category of 1,000 items, each with a stored 640 x 480 picture, its
+//     name, item number and price, details and text, printed as item pages
+//     five to a page into a PDF file through the print dialog's work on the
+//     print engine (pages written as they are made, pictures decoded at the
+//     size printed), against the same content as one QTextDocument (HTML with
+//     the pictures as resources, a page header every five items, a rule under
+//     each item) printed with QPdfWriter: times, peak memory, and the ratio;
+//  2. our peak memory for a category of 250 items against 1,000: a print's
+//     memory must not grow with its page count.
+// Each print is a fresh process that opens the keyed file first (both sides
+// pay the same open, which is not timed); the time runs from the open file
+// to the PDF file complete; the peak is the process's resident high-water
+// mark. The sides alternate from round to round.
+//
+//   kv-bench-printing [rounds]
+
+#include "bench/support/ProcessMemory.h"
+#include "bench/support/ThrowawayKey.h"
+#include "catalogue-db/Numbers.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/printing/PageSinks.h"
+#include "viewer/print/CataloguePrint.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+constexpr int kPerPage = 5;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A 640 x 480 picture that compresses like a photograph, as a JPEG.
+QByteArray picture(int seed)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor::fromHsv(seed * 37 % 360, 120, 220));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 120; ++i) {
+        p.setBrush(QColor::fromHsv((seed * 11 + i * 53) % 360, 200, 80 + i));
+        p.drawEllipse(QPoint((seed * 13 + i * 29) % 640, (seed * 7 + i * 17) % 480), 10 + i % 40, 8 + i % 30);
+    }
+    p.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.write(image);
+    return jpeg;
+}
+
+struct Fixture {
+    QString path;
+    int thousand = 0;
+    int quarter = 0;
+};
+
+Fixture makeFixture(const QString &folder)
+{
+    Fixture f;
+    f.path = kv::test::makeTemplate(folder);
+    auto db = kv::test::openKeyed(f.path);
+    if (!db)
+        std::exit(1);
+    const int catalog = kv::test::addCatalog(*db, QStringLiteral("Bench"));
+    if (!db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = 'Bench Company', address = '1 Long Road', "
+                                    "telephone = '555-0100', fax = '555-0101', email = 'sales@bench.test', "
+                                    "internetaddress = 'www.bench.test' WHERE Code = ?"),
+                     {catalog}))
+        std::exit(1);
+    f.thousand = kv::test::addCategory(*db, catalog, QStringLiteral("Thousand"));
+    f.quarter = kv::test::addCategory(*db, catalog, QStringLiteral("Quarter"));
+    if (!db->execute(QStringLiteral("UPDATE CategoryMaster SET printcitemsperpage = ?"), {kPerPage}))
+        std::exit(1);
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < 32; ++i)
+        pictures.push_back(picture(i));
+    db::Transaction tx(*db);
+    auto insert = db->prepare(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, ItemDetails, "
+                                             "itemtext, imgoption, imagefile) VALUES (?, ?, ?, ?, ?, ?, 1, ?)"));
+    if (!insert)
+        std::exit(1);
+    int n = 0;
+    for (const auto &[category, count] : {std::pair{f.thousand, 1000}, std::pair{f.quarter, 250}}) {
+        for (int i = 0; i < count; ++i, ++n) {
+            insert->bindInteger(1, category);
+            insert->bindText(2, QStringLiteral("Item %1").arg(i).toUtf8());
+            insert->bindText(3, QStringLiteral("B-%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8());
+            insert->bindDouble(4, 2.5 + i % 500);
+            insert->bindText(5, QStringLiteral("Size %1 cm, weight %2 g, in three colours.").arg(10 + i % 40).arg(100 + i).toUtf8());
+            insert->bindText(6, QStringLiteral("A sturdy item for the garden, number %1, made to last and easy to clean. "
+                                               "Delivered in a box of its own.").arg(i).toUtf8());
+            insert->bindText(7, QByteArrayLiteral("[Database Image]"));
+            if (!insert->run())
+                std::exit(1);
+        }
+    }
+    // The pictures, 32 distinct ones over the rows.
+    for (int t = 0; t < 32; ++t)
+        if (!db->execute(QStringLiteral("UPDATE ItemMaster SET Image = ? WHERE Code % 32 = ?"), {pictures[size_t(t)], t}))
+            std::exit(1);
+    if (!tx.commit())
+        std::exit(1);
+    return f;
+}
+
+// Our print: the print dialog's work on the engine, into `out`.
+bool printOurs(db::Database &db, int category, const QString &temp, const QString &out)
+{
+    auto values = viewer::GetValues(db, category);
+    if (!values)
+        return false;
+    const print::PageSetup setup = print::PageSetup::systemDefault();
+    print::PdfFileSink sink(out, setup);
+    Result<void> printed = Error{};
+    {
+        print::PrintEngine engine(sink, setup);
+        viewer::CataloguePrint printer(db, engine, values.value(),
+                                       {viewer::PrintScope::WholeCategory, viewer::PrintMode::ItemDetails, {}},
+                                       {temp, QStringLiteral("Rs")});
+        printed = printer.Print();
+    }
+    return printed && sink.result();
+}
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+}
+
+// The naive print: every item read, the whole category as one rich-text
+// document with its pictures as resources, printed at once.
+bool printNaive(db::Database &db, int category, const QString &out)
+{
+    auto values = viewer::GetValues(db, category);
+    if (!values)
+        return false;
+    const viewer::PrintValues &v = values.value();
+    const QString header = QStringLiteral("<p><b>%1</b><br><small>%2<br>%3 &nbsp; %4<br>%5 &nbsp; %6</small></p><hr>"
+                                          "<p><b>%7 - %8</b></p><hr>")
+                               .arg(escaped(v.companyName), escaped(v.addressLine), escaped(v.telephoneLine),
+                                    escaped(v.faxLine), escaped(v.emailLine), escaped(v.internetLine),
+                                    escaped(v.catalogueName), escaped(v.categoryName));
+    QTextDocument document;
+    QString html;
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"), {category},
+                               db::RecordsetType::Snapshot);
+    if (!rs)
+        return false;
+    int n = 0;
+    for (; !rs->eof(); rs->moveNext(), ++n) {
+        if (n % kPerPage == 0)
+            html += n == 0 ? header : QStringLiteral("<div style=\"page-break-before: always\">") + header + QStringLiteral("</div>");
+        const QString name = QStringLiteral("picture%1").arg(n);
+        const QImage image = QImage::fromData(rs->value(QStringLiteral("Image")).toByteArray());
+        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        html += QStringLiteral("<p><b>%1</b></p><table width=\"100%\"><tr><td width=\"30%\"><img src=\"%2\" width=\"133\" "
+                               "height=\"88\"><br>%3 &nbsp;&nbsp; Rs %4</td><td>%5<br><br>%6</td></tr></table><hr>")
+                    .arg(escaped(rs->text(QStringLiteral("ItemName"))), name, escaped(rs->text(QStringLiteral("PartNo"))),
+                         FormatMoney(rs->value(QStringLiteral("Price")).toDouble()),
+                         escaped(rs->text(QStringLiteral("ItemDetails"))), escaped(rs->text(QStringLiteral("itemtext"))));
+    }
+    document.setHtml(html);
+    QPdfWriter writer(out);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(1200);
+    document.print(&writer);
+    return true;
+}
+
+// In a fresh process: prints category `category` of the file the named way;
+// prints the milliseconds, the peak resident kB and the pages.
+int child(const QString &way, const QString &path, int category, const QString &out)
+{
+    auto db = kv::test::openKeyed(path);
+    if (!db)
+        return 1;
+    QTemporaryDir temp;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = way == QLatin1String("ours") ? printOurs(*db, category, temp.path(), out) : printNaive(*db, category, out);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!ok || !QFileInfo::exists(out))
+        return 1;
+    std::printf("%.1f %ld\n", ms, bench::statusKb("VmHWM:"));
+    return 0;
+}
+
+struct Run {
+    double ms = 0;
+    long peakKb = 0;
+};
+
+Run runChild(const QString &program, const QString &way, const QString &path, int category, const QString &out)
+{
+    QFile::remove(out);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QStringLiteral("--child"), way, path, QString::number(category), out});
+    process.waitForFinished(-1);
+    const QList<QByteArray> f = process.readAllStandardOutput().trimmed().split(' ');
+    if (process.exitCode() != 0 || f.size() < 2) {
+        std::fprintf(stderr, "the %s print failed\n", qPrintable(way));
+        std::exit(1);
+    }
+    return {f[0].toDouble(), f[1].toLong()};
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(-1);
+    for (const QByteArray &line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 6 && QByteArray(argv[1]) == "--child") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),
+                     QString::fromLocal8Bit(argv[5]));
+    }
+    kv::bench::useThrowawayKey();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
+    const QString program = QCoreApplication::applicationFilePath();
+
+    QTemporaryDir dir;
+    QElapsedTimer made;
+    made.start();
+    const Fixture fixture = makeFixture(dir.path());
+    std::printf("made 1,000 + 250 items with 640 x 480 pictures (%.0f MB) in %.1f s\n",
+                QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
+    const QString oursPdf = dir.filePath(QStringLiteral("ours.pdf"));
+    const QString naivePdf = dir.filePath(QStringLiteral("naive.pdf"));
+
+    // The page cache warmed first, as a second print would find it.
+    runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
+    std::vector<double> ours, naive, ratio;
+    std::vector<long> oursPeak, naivePeak, quarterPeak;
+    for (int r = 0; r < rounds; ++r) {
+        Run a, b;
+        if (r % 2 == 0) {
+            a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
+            b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
+        } else {
+            b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
+            a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
+        }
+        const Run q = runChild(program, QStringLiteral("ours"), fixture.path, fixture.quarter,
+                               dir.filePath(QStringLiteral("quarter.pdf")));
+        ours.push_back(a.ms);
+        naive.push_back(b.ms);
+        ratio.push_back(a.ms / b.ms);
+        oursPeak.push_back(a.peakKb);
+        naivePeak.push_back(b.peakKb);
+        quarterPeak.push_back(q.peakKb);
+    }
+    const auto medianKb = [](std::vector<long> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("printing a 1,000-item category with pictures to PDF, item pages five a page, median of %d:\n", rounds);
+    std::printf("  one QTextDocument with QPdfWriter  %9.1f ms   peak %6ld MB   %d pages, %.1f MB\n", median(naive),
+                medianKb(naivePeak) / 1024, pdfPages(naivePdf), QFileInfo(naivePdf).size() / 1048576.0);
+    std::printf("  the viewer's print                 %9.1f ms   peak %6ld MB   %d pages, %.1f MB   ratio %.2f "
+                "(goal at most 1)\n",
+                median(ours), medianKb(oursPeak) / 1024, pdfPages(oursPdf), QFileInfo(oursPdf).size() / 1048576.0,
+                median(ratio));
+    std::printf("  the viewer's print of 250 items: peak %ld MB against %ld MB for 1,000 (goal: flat)\n",
+                medianKb(quarterPeak) / 1024, medianKb(oursPeak) / 1024);
+    return 0;
+}

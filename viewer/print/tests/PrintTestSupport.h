@@ -1,0 +1,128 @@
+#pragma once
+
+// What the print tests share: a fixed Letter page (the system's default paper
+// depends on the locale), documents written to PDF files and read back with
+// poppler's tools, and a catalogue with a company and categories of items.
+
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/printing/PageSinks.h"
+#include "platform/printing/PrintEngine.h"
+#include "platform/printing/testsupport/PdfText.h"
+
+#include <QPdfWriter>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace kv::test {
+
+inline print::PageSetup letterPage()
+{
+    print::PageSetup setup;
+    setup.width = 8.5 * print::kTwipsPerInch;
+    setup.height = 11 * print::kTwipsPerInch;
+    return setup;
+}
+
+// Builds a document on an engine that writes `path`; the sink's outcome.
+inline Result<void> printToPdf(const QString &path, const std::function<void(print::PrintEngine &)> &build,
+                               const print::PageSetup &setup = letterPage())
+{
+    print::PdfFileSink sink(path, setup);
+    {
+        print::PrintEngine engine(sink, setup);
+        build(engine);
+    }
+    return sink.result();
+}
+
+// A recorded document painted into a PDF file, as the preview's commands
+// print it.
+inline Result<void> recordedToPdf(const print::RecordedDocument &document, const QString &path)
+{
+    QPdfWriter writer(path);
+    const print::PageSetup &page = document.pageSetup();
+    writer.setPageSize(QPageSize(QSizeF(page.width / 20, page.height / 20), QPageSize::Point));
+    writer.setPageMargins(QMarginsF());
+    return document.paintAll(writer);
+}
+
+// The text of each page (pdftotext's form feeds split them).
+inline QStringList pageTexts(const QString &pdfPath)
+{
+    QStringList pages = PdfText(pdfPath).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The words of one page (from 1).
+inline std::vector<PdfWord> wordsOfPage(const std::vector<PdfWord> &words, int page)
+{
+    std::vector<PdfWord> on;
+    for (const PdfWord &word : words)
+        if (word.page == page)
+            on.push_back(word);
+    return on;
+}
+
+inline const PdfWord *findWord(const std::vector<PdfWord> &words, const QString &text, int occurrence = 0)
+{
+    for (const PdfWord &word : words)
+        if (word.text == text && occurrence-- == 0)
+            return &word;
+    return nullptr;
+}
+
+// The catalogue of the print tests: "Garden" with a company whose every
+// line differs, and categories added by the tests.
+struct PrintCatalogue {
+    int catalogue = 0;
+
+    static constexpr const char *kCompany = "Acme Tools";
+    static constexpr const char *kTelephone = "555-0100";
+    static constexpr const char *kFax = "555-0101";
+    static constexpr const char *kEmail = "sales@acme.test";
+    static constexpr const char *kInternet = "www.acme.test";
+
+    bool make(db::Database &db)
+    {
+        catalogue = addCatalog(db, QStringLiteral("Garden"));
+        return catalogue != 0
+               && db.execute(QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, fax = ?, "
+                                            "email = ?, internetaddress = ? WHERE Code = ?"),
+                             {QLatin1String(kCompany), QStringLiteral("1 Long Road\r\nSpringfield"),
+                              QLatin1String(kTelephone), QLatin1String(kFax), QLatin1String(kEmail),
+                              QLatin1String(kInternet), catalogue});
+    }
+
+    // A category with `items` items "<name> Item <n>", part numbers
+    // "<name>-<n>" and prices n + 0.5, and the given print settings.
+    int category(db::Database &db, const QString &name, int items, int itemsPerPage = 2, bool contents = true,
+                 bool allowWhole = true)
+    {
+        const int code = addCategory(db, catalogue, name);
+        if (code == 0)
+            return 0;
+        const QVariant yes = contents ? -1 : 0;
+        const QVariant whole = allowWhole ? -1 : 0;
+        if (!db.execute(QStringLiteral("UPDATE CategoryMaster SET printcitemsperpage = ?, printctitle = ?, printptitle = ?, "
+                                       "printcallowwhole = ?, printpallowwhole = ? WHERE Code = ?"),
+                        {itemsPerPage, yes, yes, whole, whole, code}))
+            return 0;
+        for (int n = 1; n <= items; ++n) {
+            const int item = addItem(db, code, QStringLiteral("%1 Item %2").arg(name).arg(n), n + 0.5,
+                                     QStringLiteral("%1-%2").arg(name).arg(n));
+            // No picture unless a test gives one.
+            if (item == 0
+                || !db.execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 2, ItemDetails = ?, itemtext = ? WHERE Code = ?"),
+                               {QStringLiteral("Details of %1 %2").arg(name).arg(n),
+                                QStringLiteral("Text of %1 %2").arg(name).arg(n), item}))
+                return 0;
+        }
+        return code;
+    }
+};
+
+} // namespace kv::test

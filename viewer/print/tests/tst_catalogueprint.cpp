@@ -1,0 +1,475 @@
+// The print dialog's documents without its window: the settings and company
+// lines it reads, the rules of its options, a category across pages, a
+// selection, a price list, the whole catalogue with its contents page, the
+// items' pictures, a stop, and the connection a print reads through. Each
+// document is written to PDF and read back with poppler's tools.
+
+#include "catalogue-db/testsupport/Pictures.h"
+#include "platform/printing/PageSinks.h"
+#include "viewer/print/CataloguePrint.h"
+#include "viewer/print/PrintPictures.h"
+#include "viewer/print/PrintTexts.h"
+#include "viewer/print/tests/PrintTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace kv::viewer;
+using kv::test::PrintCatalogue;
+
+Q_DECLARE_METATYPE(kv::viewer::PrintOptionsState)
+
+namespace {
+
+const QString kCompany = QLatin1String(PrintCatalogue::kCompany);
+
+PrintValues valuesAllowing(bool items, bool prices)
+{
+    PrintValues v;
+    v.itemAllowWhole = items;
+    v.priceAllowWhole = prices;
+    return v;
+}
+
+} // namespace
+
+class TestCataloguePrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = test::openKeyed(test::makeTemplate(m_dir->path()));
+        QVERIFY(m_db);
+        QVERIFY(m_cat.make(*m_db));
+        m_temp = m_dir->filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(m_temp));
+    }
+    void cleanup()
+    {
+        // Stored pictures pass through their fixed-name file, deleted once read.
+        QCOMPARE(QDir(m_temp).entryList(QDir::Files), QStringList());
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void getValues()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 1, 3, true, false);
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CategoryMaster SET printctitle = 0, printpallowwhole = -1 WHERE Code = ?"),
+                              {tools}));
+        auto read = GetValues(*m_db, tools);
+        QVERIFY2(read, qPrintable(read.error().description));
+        const PrintValues v = read.value();
+        QCOMPARE(v.categoryName, QStringLiteral("Tools"));
+        QCOMPARE(v.catalogCode, qint64(m_cat.catalogue));
+        QCOMPARE(v.itemsPerPage, 3);
+        QCOMPARE(v.itemContents, false);
+        QCOMPARE(v.priceContents, true);
+        QCOMPARE(v.itemAllowWhole, false);
+        QCOMPARE(v.priceAllowWhole, true);
+        QCOMPARE(v.catalogueName, QStringLiteral("Garden"));
+        QCOMPARE(v.companyName, kCompany);
+        QCOMPARE(v.addressLine, QStringLiteral("1 Long Road Springfield"));
+        QCOMPARE(v.telephoneLine, QStringLiteral("Tel : 555-0100"));
+        QCOMPARE(v.faxLine, QStringLiteral("Fax: 555-0101"));
+        QCOMPARE(v.emailLine, QStringLiteral("Email: sales@acme.test"));
+        QCOMPARE(v.internetLine, QStringLiteral("Internet: www.acme.test"));
+
+        // A missing field leaves its caption alone; a stored count outside 1
+        // to 5 prints 5.
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET telephone = NULL")));
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CategoryMaster SET printcitemsperpage = 7")));
+        const PrintValues missing = GetValues(*m_db, tools).value();
+        QCOMPARE(missing.telephoneLine, QStringLiteral("Tel : "));
+        QCOMPARE(missing.itemsPerPage, 5);
+
+        // A category that is not there: empty texts, no catalogue, five a page.
+        const PrintValues none = GetValues(*m_db, tools + 100).value();
+        QCOMPARE(none.catalogCode, qint64(0));
+        QCOMPARE(none.categoryName, QString());
+        QCOMPARE(none.companyName, QString());
+        QCOMPARE(none.telephoneLine, QString());
+        QCOMPARE(none.itemsPerPage, 5);
+    }
+
+    void optionRules_data()
+    {
+        QTest::addColumn<bool>("itemsAllowWhole");
+        QTest::addColumn<bool>("pricesAllowWhole");
+        QTest::addColumn<int>("scopeBefore");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("scopeAfter");
+        QTest::addColumn<bool>("wholeEnabled");
+        // Switching to a kind that forbids the whole catalogue moves the
+        // choice to the category: a disabled option is never chosen.
+        QTest::newRow("to price list, forbidden") << true << false << 0 << 1 << 1 << false;
+        QTest::newRow("to item details, forbidden") << false << true << 0 << 0 << 1 << false;
+        QTest::newRow("to price list, allowed") << false << true << 0 << 1 << 0 << true;
+        QTest::newRow("forbidden, selection kept") << true << false << 2 << 1 << 2 << false;
+        QTest::newRow("allowed again, category kept") << true << false << 1 << 0 << 1 << true;
+    }
+    void optionRules()
+    {
+        QFETCH(bool, itemsAllowWhole);
+        QFETCH(bool, pricesAllowWhole);
+        QFETCH(int, scopeBefore);
+        QFETCH(int, mode);
+        QFETCH(int, scopeAfter);
+        QFETCH(bool, wholeEnabled);
+        const PrintValues values = valuesAllowing(itemsAllowWhole, pricesAllowWhole);
+        PrintOptionsState state = OptionsAtLoad(true, valuesAllowing(true, true));
+        state = ChooseScope(state, PrintScope(scopeBefore));
+        const PrintOptionsState after = ChooseMode(state, PrintMode(mode), values);
+        QCOMPARE(int(after.scope), scopeAfter);
+        QCOMPARE(int(after.mode), mode);
+        QCOMPARE(after.wholeCatalogueEnabled, wholeEnabled);
+        QVERIFY(after.wholeCatalogueEnabled || after.scope != PrintScope::WholeCatalogue);
+        QCOMPARE(after.listEnabled, after.scope == PrintScope::SelectedItems);
+    }
+
+    void loadAndRefusal()
+    {
+        // At load: the category, item details, the list off; the whole
+        // catalogue by the item pages' flag; without items only it is left.
+        const PrintOptionsState loaded = OptionsAtLoad(true, valuesAllowing(false, true));
+        QCOMPARE(loaded.scope, PrintScope::WholeCategory);
+        QCOMPARE(loaded.mode, PrintMode::ItemDetails);
+        QVERIFY(!loaded.wholeCatalogueEnabled && loaded.wholeCategoryEnabled && loaded.selectedItemsEnabled);
+        QVERIFY(!loaded.listEnabled);
+        const PrintOptionsState empty = OptionsAtLoad(false, valuesAllowing(false, false));
+        QVERIFY(!empty.wholeCategoryEnabled && !empty.selectedItemsEnabled);
+
+        const PrintValues values = valuesAllowing(true, false);
+        QVERIFY(!WholeCatalogueRefused({PrintScope::WholeCatalogue, PrintMode::ItemDetails, {}}, values));
+        QVERIFY(WholeCatalogueRefused({PrintScope::WholeCatalogue, PrintMode::PriceList, {}}, values));
+        QVERIFY(!WholeCatalogueRefused({PrintScope::WholeCategory, PrintMode::PriceList, {}}, values));
+    }
+
+    void texts()
+    {
+        print::PageSetup page = test::letterPage(); // 12240 wide, inch margins
+        QCOMPARE(PriceFormat(page), QStringLiteral("<6480|<1440|>1440"));
+        QCOMPARE(ContentsFormat(page), QStringLiteral("<8640|<720"));
+        page.marginLeft = 1000.5; // 12240 - 1440 - 1000.5 - 720 = 9079.5, to even
+        QCOMPARE(ContentsFormat(page), QStringLiteral("<9080|<720"));
+        QCOMPARE(PageNumberText(3), QStringLiteral(" 3"));
+        QCOMPARE(PageNumberText(12), QStringLiteral(" 12"));
+        QCOMPARE(TrimBlanks(QStringLiteral("     Rs 5.00 ")), QStringLiteral("Rs 5.00"));
+        QCOMPARE(TrimBlanks(QStringLiteral("\tA-1     Rs 5.00")), QStringLiteral("\tA-1     Rs 5.00"));
+        // The text boxes share what the page leaves after 6000 twips and 500 an item.
+        QCOMPARE(ItemBoxHeight(15840, 2), (15840 - 6000 - 1000) / 2);
+        QCOMPARE(ItemBoxHeight(15840, 5), int((15840 - 6000 - 2500) / 5));
+        QCOMPARE(ItemBoxHeight(15841, 2), 4420); // 4420.5 to even
+    }
+
+    // A category over pages: each page has the header, at most the items per
+    // page and its number at the right of the footer.
+    void categoryOverPages_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("perPage");
+        QTest::newRow("2 a page") << 2 << 5 << 2;
+        QTest::newRow("stored 0 prints 5") << 0 << 6 << 5;
+        QTest::newRow("stored 7 prints 5") << 7 << 6 << 5;
+    }
+    void categoryOverPages()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, items);
+        QFETCH(int, perPage);
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), items, stored);
+        const QString pdf = print(tools, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}});
+        const int pages = (items + perPage - 1) / perPage;
+        QCOMPARE(test::PdfPageCount(pdf), pages);
+        const QStringList texts = test::pageTexts(pdf);
+        const auto words = test::PdfWords(pdf);
+        QCOMPARE(texts.size(), pages);
+        for (int p = 1; p <= pages; ++p) {
+            const QString &text = texts[p - 1];
+            QVERIFY2(text.contains(kCompany), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Garden - Tools")));
+            QVERIFY(text.contains(QRegularExpression(QStringLiteral("Tel : 555-0100\\s+Fax: 555-0101"))));
+            for (int n = 1; n <= items; ++n) {
+                const bool here = (n - 1) / perPage == p - 1;
+                QCOMPARE(text.contains(QRegularExpression(QStringLiteral("Tools Item %1\\b").arg(n))), here);
+            }
+            // The page number is the lowest word of the page, at its right.
+            const auto onPage = test::wordsOfPage(words, p);
+            QVERIFY(!onPage.empty());
+            const auto lowest = std::max_element(onPage.begin(), onPage.end(), [](const auto &a, const auto &b) {
+                return a.yMin < b.yMin;
+            });
+            QCOMPARE(lowest->text, QString::number(p));
+            QVERIFY(lowest->xMin > 612 / 2);
+        }
+        // Each item block: its name, item number and price, details and text.
+        QVERIFY(texts[0].contains(QRegularExpression(QStringLiteral("Tools-1\\s+Rs 1\\.50"))));
+        QVERIFY(texts[0].contains(QStringLiteral("Details of Tools 1")));
+        QVERIFY(texts[0].contains(QStringLiteral("Text of Tools 1")));
+    }
+
+    void selectedItems()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 4);
+        const std::vector<PrintListEntry> list = CategoryItems(*m_db, tools).value();
+        QCOMPARE(list.size(), size_t(4));
+        QCOMPARE(list[1].name, QStringLiteral("Tools Item 2"));
+
+        // Nothing selected: the header alone.
+        const QString none = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {}});
+        QCOMPARE(test::PdfPageCount(none), 1);
+        const QString header = test::PdfText(none);
+        QVERIFY(header.contains(kCompany));
+        QVERIFY(header.contains(QStringLiteral("Garden - Tools")));
+        QVERIFY(!header.contains(QStringLiteral("Item")));
+
+        // Two of four: only those, both on the first page.
+        const QString two = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {list[1].code, list[3].code}});
+        QCOMPARE(test::PdfPageCount(two), 1);
+        const QString text = test::PdfText(two);
+        QVERIFY(text.contains(QStringLiteral("Tools Item 2")));
+        QVERIFY(text.contains(QStringLiteral("Tools Item 4")));
+        QVERIFY(!text.contains(QStringLiteral("Tools Item 1")));
+        QVERIFY(!text.contains(QStringLiteral("Tools Item 3")));
+    }
+
+    void priceList()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 3, 2);
+        const QString pdf = print(tools, {PrintScope::WholeCategory, PrintMode::PriceList, {}});
+        const QStringList pages = test::pageTexts(pdf);
+        QCOMPARE(pages.size(), 2);
+        for (const QString &page : pages) {
+            QVERIFY(page.contains(QStringLiteral("Price List")));
+            QVERIFY(page.contains(QRegularExpression(QStringLiteral("Item Name\\s+Item No\\.\\s+Price"))));
+            QVERIFY(page.contains(kCompany));
+        }
+        QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("Tools Item 1\\s+Tools-1\\s+Rs 1\\.50"))));
+        QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("Tools Item 2\\s+Tools-2\\s+Rs 2\\.50"))));
+        QVERIFY(pages[1].contains(QRegularExpression(QStringLiteral("Tools Item 3\\s+Tools-3\\s+Rs 3\\.50"))));
+        QVERIFY(!pages[0].contains(QStringLiteral("Details of")));
+    }
+
+    // Three categories as a price list, two a page: A over pages 1 and 2, B
+    // (no items: its header alone) on 3, C on 4, the contents page last.
+    void wholeCatalogue_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("contents");
+        QTest::newRow("price list with contents") << 1 << true;
+        QTest::newRow("item pages with contents") << 0 << true;
+        QTest::newRow("price list without contents") << 1 << false;
+    }
+    void wholeCatalogue()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, contents);
+        const int a = m_cat.category(*m_db, QStringLiteral("Alpha"), 3, 2, contents);
+        m_cat.category(*m_db, QStringLiteral("Beta"), 0, 2, contents);
+        m_cat.category(*m_db, QStringLiteral("Gamma"), 1, 2, contents);
+
+        const QString pdf = print(a, {PrintScope::WholeCatalogue, PrintMode(mode), {}});
+        const QStringList pages = test::pageTexts(pdf);
+        QCOMPARE(pages.size(), contents ? 5 : 4);
+        QVERIFY(pages[0].contains(QStringLiteral("Garden - Alpha")));
+        QVERIFY(pages[1].contains(QStringLiteral("Garden - Alpha")));
+        QVERIFY(pages[1].contains(QStringLiteral("Alpha Item 3")));
+        QVERIFY(pages[2].contains(QStringLiteral("Garden - Beta")));
+        QVERIFY(!pages[2].contains(QStringLiteral("Item ")) || mode == 1);
+        QVERIFY(pages[3].contains(QStringLiteral("Garden - Gamma")));
+        QVERIFY(pages[3].contains(QStringLiteral("Gamma Item 1")));
+        if (!contents)
+            return;
+        const QString &last = pages[4];
+        QVERIFY(last.contains(kCompany));
+        QVERIFY(!last.contains(QStringLiteral("Garden - ")));
+        QVERIFY(!last.contains(QStringLiteral("Price List")));
+        QVERIFY(last.contains(QRegularExpression(QStringLiteral("Category\\s+Page"))));
+        const QStringList rows = {QStringLiteral("Alpha\\s+1\\b"), QStringLiteral("Beta\\s+3\\b"), QStringLiteral("Gamma\\s+4\\b")};
+        qsizetype at = 0;
+        for (const QString &row : rows) {
+            const qsizetype found = last.indexOf(QRegularExpression(row), at);
+            QVERIFY2(found >= at, qPrintable(row + QStringLiteral(" in ") + last));
+            at = found;
+        }
+    }
+
+    void catalogueWithoutCategoriesStartsNoDocument()
+    {
+        PrintValues values;
+        values.catalogCode = 0; // the open category's row was not found
+        print::RecordedDocument document(test::letterPage());
+        {
+            print::PrintEngine engine(document, test::letterPage());
+            CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCatalogue, PrintMode::ItemDetails, {}},
+                                   {m_temp, QStringLiteral("Rs")});
+            QVERIFY(printer.Print());
+            QVERIFY(!engine.documentStarted());
+        }
+        QCOMPARE(document.pageCount(), 0);
+    }
+
+    void itemsPerPageOutsideTheRangePrintFive()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 6);
+        PrintValues values = GetValues(*m_db, tools).value();
+        values.itemsPerPage = 0; // never a division by nought
+        const QString pdf = m_dir->filePath(QStringLiteral("zero.pdf"));
+        const auto written = test::printToPdf(pdf, [&](print::PrintEngine &engine) {
+            CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
+                                   {m_temp, QStringLiteral("Rs")});
+            QVERIFY(printer.Print());
+        });
+        QVERIFY2(written, qPrintable(written.error().description));
+        QCOMPARE(test::PdfPageCount(pdf), 2);
+    }
+
+    // The picture by the item's option: its stored bytes, the file it names,
+    // or none; one that cannot be loaded prints none.
+    void pictures_data()
+    {
+        QTest::addColumn<QVariant>("option");
+        QTest::addColumn<QString>("source"); // "stored", "file", "missing", "garbage"
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("stored") << QVariant(1) << QStringLiteral("stored") << 1;
+        QTest::newRow("stored, not a picture") << QVariant(1) << QStringLiteral("garbage") << 0;
+        QTest::newRow("file") << QVariant(0) << QStringLiteral("file") << 1;
+        QTest::newRow("missing file") << QVariant(0) << QStringLiteral("missing") << 0;
+        QTest::newRow("none") << QVariant(2) << QStringLiteral("stored") << 0;
+        QTest::newRow("other option") << QVariant(5) << QStringLiteral("file") << 0;
+        QTest::newRow("Null option") << QVariant() << QStringLiteral("file") << 0;
+    }
+    void pictures()
+    {
+        QFETCH(QVariant, option);
+        QFETCH(QString, source);
+        QFETCH(int, pictures);
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 1);
+        const QString file = test::writePicture(m_dir->path(), {1600, 1200});
+        const QByteArray bytes = source == QLatin1String("garbage") ? QByteArray("not a picture") : test::jpegOf({1600, 1200}, Qt::darkGreen);
+        const QString path = source == QLatin1String("missing") ? m_dir->filePath(QStringLiteral("gone.jpg")) : file;
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, Image = ?, imagefile = ?"),
+                              {option.isNull() ? QVariant(QMetaType(QMetaType::Int)) : option, bytes, path}));
+        const QString pdf = print(tools, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}});
+        QCOMPARE(test::PdfImageCount(pdf), pictures);
+        QVERIFY(test::PdfText(pdf).contains(QStringLiteral("Tools Item 1")));
+    }
+
+    void picturesAreDecodedAtThePrintedSize()
+    {
+        const QSize box = PrintPixels(2000, 1320);
+        QCOMPARE(box, QSize(417, 275)); // 300 a inch: 2000 / 1440 * 300 = 416.7
+        const QString large = test::writePicture(m_dir->path(), {4000, 3000});
+        const QImage printed = PrintPictureOfFile(large, box);
+        QVERIFY(!printed.isNull());
+        QVERIFY(printed.width() <= box.width() && printed.height() <= box.height());
+        QVERIFY(printed.width() == box.width() || printed.height() == box.height());
+        // A small picture is not enlarged.
+        const QString small = test::writePicture(m_dir->path(), {100, 50});
+        QCOMPARE(PrintPictureOfFile(small, box).size(), QSize(100, 50));
+    }
+
+    void stopsWhenTold()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 6);
+        const PrintValues values = GetValues(*m_db, tools).value();
+        std::vector<std::pair<int, int>> reports;
+        const QString pdf = m_dir->filePath(QStringLiteral("stopped.pdf"));
+        {
+            print::PdfFileSink sink(pdf, test::letterPage());
+            print::PrintEngine engine(sink, test::letterPage());
+            CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
+                                   {m_temp, QStringLiteral("Rs")}, [&reports](int done, int total) {
+                                       reports.emplace_back(done, total);
+                                       return done < 3;
+                                   });
+            const auto printed = printer.Print();
+            QVERIFY(!printed);
+            QCOMPARE(printed.error().description, PrintCancelledText());
+        }
+        const std::vector<std::pair<int, int>> expected{{0, 6}, {1, 6}, {2, 6}, {3, 6}};
+        QCOMPARE(reports, expected);
+        // The document was never ended: no file.
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    // A file the viewer shares gets a connection of the print's own; one it
+    // holds exclusively is read through the viewer's.
+    void connection()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 2);
+        const QString path = m_db->path();
+        {
+            PrintConnection shared(*m_db, true);
+            QVERIFY(!shared.sharesMainConnection());
+            auto opened = shared.open();
+            QVERIFY2(opened, qPrintable(opened.error().description));
+            QVERIFY(opened.value() != m_db.get());
+            QVERIFY(opened.value()->isReadOnly());
+            QCOMPARE(CategoryItems(*opened.value(), tools).value().size(), size_t(2));
+        }
+        m_db.reset();
+        auto exclusive = test::openKeyed(path, true);
+        QVERIFY(exclusive);
+        PrintConnection held(*exclusive, true);
+        QVERIFY(held.sharesMainConnection());
+        auto opened = held.open();
+        QVERIFY(opened);
+        QCOMPARE(opened.value(), exclusive.get());
+        m_db = std::move(exclusive);
+        // A print through it on a worker thread reads the category.
+        const PrintValues values = GetValues(*m_db, tools).value();
+        print::RecordedDocument document(test::letterPage());
+        Result<void> printed = Error{};
+        std::thread worker([&] {
+            print::PrintEngine engine(document, test::letterPage());
+            CataloguePrint printer(*opened.value(), engine, values, {PrintScope::WholeCategory, PrintMode::PriceList, {}},
+                                   {m_temp, QStringLiteral("Rs")});
+            printed = printer.Print();
+        });
+        worker.join();
+        QVERIFY2(printed, qPrintable(printed.error().description));
+        const QString pdf = m_dir->filePath(QStringLiteral("held.pdf"));
+        QVERIFY(test::recordedToPdf(document, pdf));
+        QVERIFY(test::PdfText(pdf).contains(QStringLiteral("Tools Item 2")));
+    }
+
+private:
+    // The open category `category` printed as chosen, into a PDF file.
+    QString print(int category, const PrintChoice &choice)
+    {
+        const QString pdf = m_dir->filePath(QStringLiteral("print%1.pdf").arg(++m_prints));
+        auto values = GetValues(*m_db, category);
+        if (!values)
+            qFatal("%s", qPrintable(values.error().description));
+        Result<void> printed = Error{};
+        const auto written = test::printToPdf(pdf, [&](print::PrintEngine &engine) {
+            CataloguePrint printer(*m_db, engine, values.value(), choice, {m_temp, QStringLiteral("Rs")});
+            printed = printer.Print();
+        });
+        if (!printed)
+            qWarning("print failed: %s", qPrintable(printed.error().description));
+        if (!written)
+            qWarning("PDF not written: %s", qPrintable(written.error().description));
+        return pdf;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    PrintCatalogue m_cat;
+    QString m_temp;
+    int m_prints = 0;
+};
+
+QTEST_MAIN(TestCataloguePrint)
+#include "tst_catalogueprint.moc"
