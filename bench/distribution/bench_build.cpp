@@ -41,12 +41,7 @@ QByteArray pictureOfAboutOneMegabyte()
     const QImage image = bench::photographLike(7, 1950, 1462);
     QByteArray jpeg;
     for (int quality = 95; quality > 40; quality -= 5) {
-        jpeg.clear();
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(quality);
-        writer.write(image);
+        jpeg = bench::jpegBytes(image, quality);
         if (jpeg.size() <= 1100000)
             break;
     }

@@ -15,6 +15,7 @@
 //
 //   kv-bench-printing [rounds]
 
+#include "bench/support/Photographs.h"
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/Numbers.h"
@@ -63,13 +64,7 @@ QByteArray picture(int seed)
         p.drawEllipse(QPoint((seed * 13 + i * 29) % 640, (seed * 7 + i * 17) % 480), 10 + i % 40, 8 + i % 30);
     }
     p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.write(image);
-    return jpeg;
+    return bench::jpegBytes(image, 85);
 }
 
 struct Fixture {

@@ -46,17 +46,24 @@ inline QImage photographLike(int seed, int width = 4000, int height = 3000)
     return image;
 }
 
-// photographLike(seed) as a camera would store it: JPEG at quality 90.
-inline QByteArray photographJpeg(int seed)
+// `image` as JPEG bytes at `quality`; a benchmark whose fixture cannot be
+// made stops.
+inline QByteArray jpegBytes(const QImage &image, int quality)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(photographLike(seed)))
-        qFatal("cannot encode the photograph");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        qFatal("cannot encode a benchmark picture as JPEG");
     return jpeg;
+}
+
+// photographLike(seed) as a camera would store it: JPEG at quality 90.
+inline QByteArray photographJpeg(int seed)
+{
+    return jpegBytes(photographLike(seed), 90);
 }
 
 } // namespace kv::bench

@@ -16,6 +16,7 @@
 //        kv-bench-explorer-fill --paging N [--size 32|64|128|200]
 //   --keep writes a database of the first count into FOLDER and leaves it there (a demo database).
 
+#include "bench/support/Photographs.h"
 #include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/FileHelpers.h"
@@ -68,13 +69,7 @@ QByteArray makeThumb(int index)
                       8 + rng->bounded(30));
     }
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(93);
-    writer.write(image);
-    return bytes;
+    return kv::bench::jpegBytes(image, 93);
 }
 
 double median(std::vector<double> v)

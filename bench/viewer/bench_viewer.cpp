@@ -17,6 +17,7 @@
 //
 //   kv-bench-viewer [rounds] [large items]
 
+#include "bench/support/Photographs.h"
 #include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/SqlcipherShell.h"
@@ -66,13 +67,7 @@ QByteArray thumbnail(int seed)
         p.drawEllipse(QPoint((seed * 13 + i * 29) % 256, (seed * 7 + i * 17) % 192), 10 + i % 20, 8 + i % 15);
     }
     p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(93);
-    writer.write(image);
-    return jpeg;
+    return bench::jpegBytes(image, 93);
 }
 
 struct Fixture {
