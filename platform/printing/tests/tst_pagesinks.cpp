@@ -75,7 +75,7 @@ private slots:
     void recordedDocumentPaintsTheSamePages()
     {
         const QString direct = m_dir.filePath(QStringLiteral("direct.pdf"));
-        QVERIFY(kv::test::printToPdf(direct, sampleDocument).ok());
+        QVERIFY(kv::test::documentToPdf(direct, sampleDocument).ok());
 
         RecordedDocument recorded(letterPage());
         PrintEngine engine(recorded, letterPage());
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const QString path = dir.filePath(folder + QStringLiteral("/out.pdf"));
-        const kv::Result<void> written = kv::test::printToPdf(path, sampleDocument);
+        const kv::Result<void> written = kv::test::documentToPdf(path, sampleDocument);
         QVERIFY(!written.ok());
         if (number != 0)
             QCOMPARE(written.error().number, number);
@@ -188,7 +188,7 @@ private slots:
         }
         QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
-        QVERIFY(kv::test::printToPdf(path, sampleDocument).ok());
+        QVERIFY(kv::test::documentToPdf(path, sampleDocument).ok());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("order.pdf")});
     }
@@ -221,10 +221,10 @@ private slots:
     {
         const QString here = m_dir.filePath(QStringLiteral("here.pdf"));
         const QString there = m_dir.filePath(QStringLiteral("there.pdf"));
-        QVERIFY(kv::test::printToPdf(here, sampleDocument).ok());
+        QVERIFY(kv::test::documentToPdf(here, sampleDocument).ok());
         bool ok = false;
         std::unique_ptr<QThread> worker(
-            QThread::create([&] { ok = kv::test::printToPdf(there, sampleDocument).ok(); }));
+            QThread::create([&] { ok = kv::test::documentToPdf(there, sampleDocument).ok(); }));
         worker->start();
         QVERIFY(worker->wait());
         QVERIFY(ok);

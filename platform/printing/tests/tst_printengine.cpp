@@ -67,7 +67,7 @@ private:
     std::vector<PdfWord> wordsOf(const kv::test::Build &build, int *pages = nullptr)
     {
         const QString path = pdfPath();
-        const kv::Result<void> written = kv::test::printToPdf(path, build);
+        const kv::Result<void> written = kv::test::documentToPdf(path, build);
         if (!written)
             qWarning("%s", qPrintable(written.error().description));
         if (pages)
@@ -469,7 +469,7 @@ private slots:
             picture.fill(QColor(30, 120, 200));
         }
         const QString path = pdfPath();
-        QVERIFY(kv::test::printToPdf(path, [&](PrintEngine &engine) {
+        QVERIFY(kv::test::documentToPdf(path, [&](PrintEngine &engine) {
             engine.setFillColour(Qt::white);
             engine.Paragraph(QStringLiteral("Pictured"));
             engine.DrawPicture(picture, engine.CurrentX(), engine.CurrentY(), 2000, 1320, 10, frame);
