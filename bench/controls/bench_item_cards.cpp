@@ -8,6 +8,7 @@
 // first card of each is timed on its own: it pays for Qt's first widget.
 // Usage: kv-bench-item-cards [cards]
 
+#include "bench/support/Median.h"
 #include "bench/support/ProcessMemory.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Thumbnails.h"
@@ -57,11 +58,7 @@ void writeThumbnail(const QString &path, int index)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 double msSince(const QElapsedTimer &t)
 {

@@ -9,6 +9,7 @@
 // cabinet maker, setup program and setup lists), with stand-ins for the
 // programs a build packs that are not built yet.
 
+#include "bench/support/Median.h"
 #include "../support/Photographs.h"
 #include "../support/ProcessMemory.h"
 #include "builder/distribution/BuildRun.h"
@@ -140,11 +141,7 @@ double copyTwice(const Catalogue &c, const QString &out)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 } // namespace
 

@@ -23,6 +23,7 @@
 // picture is what both sides read, so they work on the same pixels.
 // Usage: kv-bench-imageops [rounds] [threads]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "platform/imaging/Adjustments.h"
 #include "platform/imaging/Picture.h"
@@ -52,11 +53,7 @@ struct Operation
     QStringList convertArgs;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 // The operation applied `times` times over to a picture being edited, each
 // time as the image editor applies an edit (frmImageEditor::applyToPicture):

@@ -17,6 +17,7 @@
 //
 //   kv-bench-import [items] [existing] [repeats]
 
+#include "bench/support/Median.h"
 #include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "platform/AppPaths.h"
@@ -122,11 +123,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 // A fresh keyed catalogue with one category holding `existing` items; returns
 // the category's code, 0 on a failure.

@@ -6,6 +6,7 @@
 // like: the bare side then reads the row's picture from the database too.
 // Usage: kv-bench-itemeditor [rounds]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/ThrowawayKey.h"
 #include "builder/items/frmEditItem.h"
@@ -29,11 +30,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 // Opens the editor on the item and closes it as soon as it shows, with its
 // picture decoded.

@@ -8,6 +8,7 @@
 //
 //   kv-bench-itemsearch [items] [repeats] [loops]
 
+#include "bench/support/Median.h"
 #include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/ItemSearch.h"
@@ -77,11 +78,7 @@ bool prepare(const QString &path, int items)
     return tx.commit();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 // Runs the shell on the file; returns the seconds and the output.
 double runShell(const QString &shell, const QString &path, const QByteArray &script, QByteArray *out)

@@ -15,6 +15,7 @@
 //
 //   kv-bench-printing [rounds]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/ThrowawayKey.h"
@@ -46,11 +47,7 @@ namespace {
 
 constexpr int kPerPage = 5;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kv::bench::median;
 
 // A 640 x 480 picture that compresses like a photograph, as a JPEG.
 QByteArray picture(int seed)

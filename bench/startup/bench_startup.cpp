@@ -7,6 +7,7 @@
 //
 //   kv-bench-startup [items] [runs] [thumbnail KB] [program folder]
 
+#include "bench/support/Median.h"
 #include "bench/support/ColdStart.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
@@ -71,11 +72,7 @@ double startOnce(const QString &folder)
     return kv::bench::coldStartMs(folder, QStringLiteral("KestovarBuilder"));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kv::bench::median;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 //        kv-bench-explorer-fill --paging N [--size 32|64|128|200]
 //   --keep writes a database of the first count into FOLDER and leaves it there (a demo database).
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
@@ -72,11 +73,7 @@ QByteArray makeThumb(int index)
     return kv::bench::jpegBytes(image, 93);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 struct Catalogue {
     QString path;

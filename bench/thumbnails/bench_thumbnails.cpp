@@ -3,6 +3,7 @@
 // files in one run, and a bare QImageReader::setScaledSize decode plus encode.
 // Usage: kv-bench-thumbnails [pictures]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Thumbnails.h"
@@ -36,11 +37,7 @@ void writePhoto(const QString &path, int index)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 double runVips(const QString &vips, const QStringList &files, const QString &outFolder)
 {

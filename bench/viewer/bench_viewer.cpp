@@ -17,6 +17,7 @@
 //
 //   kv-bench-viewer [rounds] [large items]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
@@ -51,11 +52,7 @@ using namespace kv;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kv::bench::median;
 
 QByteArray thumbnail(int seed)
 {
