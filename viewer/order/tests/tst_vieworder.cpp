@@ -37,6 +37,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -537,6 +538,19 @@ void TestViewOrder::totals()
         QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
         QCOMPARE(f.form->boxText(15), otherDiscount);
         QCOMPARE(f.form->boxText(14), total);
+        // The print and the mailed order carry the same amounts.
+        const OrderPrintData printed = f.printData();
+        QCOMPARE(printed.fields[15], otherDiscount);
+        QCOMPARE(printed.fields[14], total);
+        const Result<QString> page = f.CreateHTML();
+        QVERIFY(page.ok());
+        QFile file(page.value());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const QRegularExpression totalCells(QStringLiteral("<b>Total:</b></td><td[^>]*>([^<]*)</td>"));
+        QCOMPARE(totalCells.match(html).captured(1), total);
+        const QRegularExpression discountCells(QStringLiteral("Other Discount</td><td[^>]*>([^<]*)</td>"));
+        QCOMPARE(discountCells.match(html).captured(1), otherDiscount);
     };
     QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}, atForm));
 }
