@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/widgets/ColourValue.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "viewer/browse/ColourButton.h"
@@ -7,6 +8,7 @@
 #include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrint.h"
 #include "viewer/print/frmPrintOrder.h"
+#include "windows/slideshow/frmSlideShow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +57,19 @@ int main(int argc, char *argv[])
     };
     state.laterWindows.printOrder = [](QWidget *parent, const kv::viewer::OrderPrintData &order) {
         kv::viewer::PrintOrder(parent, order);
+    };
+    // The footer's Slide Show: the open catalogue full screen, in the main
+    // window's slide-show colours, with the idle show resting while it runs.
+    // Its settings dialog's category choice lasts one opening.
+    state.laterWindows.slideShow = [&state, &window](QWidget *parent) {
+        bool selCategory = false;
+        const kv::slideshow::Colours colours{kv::ColourOfValue(window.SlideShow_Back),
+                                             kv::ColourOfValue(window.SlideShow_Font)};
+        kv::frmSlideShow show({state.gDB.get(), int(state.gCatalogCode), int(state.gCategoryCode)}, selCategory,
+                              kv::SlideShowLook::viewer(window.windowTitle(), colours,
+                                                        [&window](bool on) { window.SetIdleShowTimers(on); }),
+                              parent);
+        show.exec();
     };
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();
