@@ -409,9 +409,12 @@ private slots:
 
         // A tick that comes before Cap is decoded waits for it, and says so.
         QCOMPARE(show.prefetch().preparing(), std::optional<qint64>(m_cap));
+        // The decode is let through only well after the tick has begun to
+        // wait for it (a long margin, so a busy machine cannot let it finish
+        // first).
         started->acquire();
         std::unique_ptr<QThread> late(QThread::create([gate] {
-            QThread::msleep(200);
+            QThread::msleep(1500);
             gate->release();
         }));
         late->start();
