@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::slideshow {
@@ -70,7 +71,7 @@ QImage PrepareSlidePictureBytes(const QByteArray &bytes)
     return PrepareSlidePicture(reader);
 }
 
-Result<std::optional<Slide>> LoadSlide(db::Database &db, qint64 itemCode)
+Result<std::optional<SlideRow>> ReadSlideRow(db::Database &db, qint64 itemCode)
 {
     // The stored picture is read only for the rows that show it. The query is
     // read whole, so the fields cannot fail on their own afterwards.
@@ -80,24 +81,40 @@ Result<std::optional<Slide>> LoadSlide(db::Database &db, qint64 itemCode)
     if (!rs)
         return db.lastError();
     if (rs->eof())
-        return std::optional<Slide>();
+        return std::optional<SlideRow>();
     const QVariant option = rs->value(0);
     if (option.isNull())
-        return std::optional<Slide>();
+        return std::optional<SlideRow>();
+    return std::optional<SlideRow>(
+        SlideRow{option.toInt(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toByteArray()});
+}
+
+std::optional<Slide> DecodeSlide(const SlideRow &row)
+{
     QImage picture;
-    switch (option.toInt()) {
+    switch (row.option) {
     case 0:
-        picture = PrepareSlidePictureFile(rs->value(1).toString());
+        picture = PrepareSlidePictureFile(row.file);
         break;
     case 1:
-        picture = PrepareSlidePictureBytes(rs->value(3).toByteArray());
+        picture = PrepareSlidePictureBytes(row.stored);
         break;
     default:
-        return std::optional<Slide>();
+        return std::nullopt;
     }
     if (picture.isNull())
+        return std::nullopt;
+    return Slide{std::move(picture), row.name};
+}
+
+Result<std::optional<Slide>> LoadSlide(db::Database &db, qint64 itemCode)
+{
+    auto row = ReadSlideRow(db, itemCode);
+    if (!row)
+        return row.error();
+    if (!row.value())
         return std::optional<Slide>();
-    return std::optional<Slide>(Slide{std::move(picture), rs->value(2).toString()});
+    return DecodeSlide(*row.value());
 }
 
 std::vector<RevealStep> RevealSchedule(int pictureHeight)
@@ -140,10 +157,15 @@ Result<std::vector<qint64>> ReadSlideCodes(db::Database &db, Scope scope, int co
     const QString join = QStringLiteral(
         "SELECT ItemMaster.Code FROM (CatalogMaster INNER JOIN CategoryMaster ON CatalogMaster.Code = "
         "CategoryMaster.CatalogCode) INNER JOIN ItemMaster ON CategoryMaster.Code = ItemMaster.CategoryCode");
-    const QString where = scope == Scope::Category
-                              ? QStringLiteral(" WHERE ItemMaster.CategoryCode = ? ORDER BY ItemMaster.Code")
-                              : QStringLiteral(" WHERE CatalogMaster.Code = ? ORDER BY CategoryMaster.Code, ItemMaster.Code");
-    auto rs = db.openRecordset(join + where, {code}, db::RecordsetType::Snapshot);
+    auto rs = scope == Scope::All
+                  ? db.openRecordset(QStringLiteral("SELECT Code FROM ItemMaster ORDER BY Code"), {},
+                                     db::RecordsetType::Snapshot)
+                  : db.openRecordset(
+                        join + (scope == Scope::Category
+                                    ? QStringLiteral(" WHERE ItemMaster.CategoryCode = ? ORDER BY ItemMaster.Code")
+                                    : QStringLiteral(
+                                          " WHERE CatalogMaster.Code = ? ORDER BY CategoryMaster.Code, ItemMaster.Code")),
+                        {code}, db::RecordsetType::Snapshot);
     if (!rs)
         return db.lastError();
     std::vector<qint64> codes;
@@ -169,6 +191,13 @@ std::optional<qint64> SlideCursor::activate()
     return shown;
 }
 
+std::optional<qint64> SlideCursor::upcoming() const
+{
+    if (m_codes.empty())
+        return std::nullopt;
+    return m_codes[size_t(m_position)];
+}
+
 std::optional<qint64> SlideCursor::tick()
 {
     if (m_stopped || m_codes.empty())
@@ -183,7 +212,8 @@ std::optional<qint64> SlideCursor::stepTo(int position)
     m_stopped = true;
     if (m_codes.empty())
         return std::nullopt;
-    m_position = (position % count() + count()) % count();
+    m_position = m_ends == StepEnds::Wrap ? (position % count() + count()) % count()
+                                          : std::clamp(position, 0, count() - 1);
     return m_codes[size_t(m_position)];
 }
 
@@ -217,6 +247,11 @@ Colours FactoryColours()
     return {QColor(0, 0, 0), QColor(255, 255, 255)};
 }
 
+Colours SaverColours()
+{
+    return {QColor(0, 0, 0), QColor(255, 255, 0)};
+}
+
 Result<Colours> ReadColours(db::Database &db)
 {
     const Colours factory = FactoryColours();
@@ -230,6 +265,48 @@ Result<Colours> ReadColours(db::Database &db)
     const QVariant title = rs->value(1);
     return Colours{back.isNull() ? factory.back : ColourFromValue(back.toLongLong()),
                    title.isNull() ? factory.title : ColourFromValue(title.toLongLong())};
+}
+
+bool MovementWatch::ends(QPoint position)
+{
+    const bool moved = m_last && *m_last != position;
+    m_last = position;
+    return moved;
+}
+
+QString BannerText(const QString &databasePath)
+{
+    return QStringLiteral("Database File  ") + databasePath + QStringLiteral(" Not Found ! ! !") +
+           QString(23, QLatin1Char(' ')) + QStringLiteral("Change Database Path by changing Settings of Panoscreen.");
+}
+
+QColor BannerColour(const Random &random)
+{
+    for (;;) {
+        const int red = int(RoundHalfEven(random() * 255));
+        const int green = int(RoundHalfEven(random() * 255));
+        const int blue = int(RoundHalfEven(random() * 255));
+        if (red || green || blue)
+            return QColor(red, green, blue);
+    }
+}
+
+int BannerTop(int innerHeight, int bannerHeight, const Random &random)
+{
+    return std::max(0, int(std::floor((innerHeight - bannerHeight + 1) * random())));
+}
+
+BannerPlace BannerTick(const BannerPlace &place, int bannerWidthTwips, int windowWidthTwips, int innerHeight,
+                       int bannerHeight, const Random &random)
+{
+    BannerPlace next = place;
+    if (place.leftTwips + bannerWidthTwips < 0) {
+        next.top = BannerTop(innerHeight, bannerHeight, random);
+        next.leftTwips = windowWidthTwips;
+        next.colour = BannerColour(random);
+    }
+    next.leftTwips -= kBannerStepTwips;
+    return next;
 }
 
 } // namespace kv::slideshow

@@ -13,9 +13,11 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +57,20 @@ struct Slide {
 // item is gone: the show passes over it and keeps what it shows. A failed
 // read of the item's row is the error.
 Result<std::optional<Slide>> LoadSlide(db::Database &db, qint64 itemCode);
+
+// LoadSlide in its two halves, so that the decode can run on another thread
+// while the database stays with the thread that opened it: what the row
+// holds of its picture (the stored bytes only for option 1), then the
+// decode, which touches no database.
+struct SlideRow {
+    int option = 2;
+    QString file;
+    QString name;
+    QByteArray stored;
+};
+// Nothing when the item is gone or has no picture option.
+Result<std::optional<SlideRow>> ReadSlideRow(db::Database &db, qint64 itemCode);
+std::optional<Slide> DecodeSlide(const SlideRow &row);
 
 // ---- The reveal ---------------------------------------------------------
 
@@ -98,8 +114,9 @@ IntervalEntry ReadInterval(const QString &text);
 // ---- Which items, in what order ------------------------------------------
 
 // The items of a catalogue (every category of it) or of one category, in the
-// order the database keeps them: by category, then by item code.
-enum class Scope { Catalogue, Category };
+// order the database keeps them: by category, then by item code. All: every
+// item of the database by item code (code is then not used).
+enum class Scope { Catalogue, Category, All };
 Result<std::vector<qint64>> ReadSlideCodes(db::Database &db, Scope scope, int code);
 
 // Where a show stands in its items and whether its timer advances. Each move
@@ -107,6 +124,10 @@ Result<std::vector<qint64>> ReadSlideCodes(db::Database &db, Scope scope, int co
 class SlideCursor
 {
 public:
+    // What stepping by hand does at the ends: go round to the other end
+    // (the builder's show), or stay on the first or last item (the viewer's).
+    enum class StepEnds { Wrap, Stay };
+
     SlideCursor() = default;
     explicit SlideCursor(std::vector<qint64> codes) { reset(std::move(codes)); }
 
@@ -118,6 +139,11 @@ public:
     int position() const { return m_codes.empty() ? -1 : m_position; }
     const std::vector<qint64> &codes() const { return m_codes; }
     bool stopped() const { return m_stopped; }
+    void setStepEnds(StepEnds ends) { m_ends = ends; }
+    StepEnds stepEnds() const { return m_ends; }
+    // The item the next tick shows once the show plays: what is worth
+    // preparing while the current picture is on the screen.
+    std::optional<qint64> upcoming() const;
 
     // The show starts or starts again (its window shown, the settings closed):
     // the timer advances again; the current item is shown and the show moves
@@ -129,8 +155,7 @@ public:
     void play() { m_stopped = false; }
     void stop() { m_stopped = true; }
     // Stepping by hand stops the timer's advance, then moves and shows the
-    // item reached; Next after the last item reaches the first, Previous
-    // before the first the last.
+    // item reached; at the ends as stepEnds() says.
     std::optional<qint64> first();
     std::optional<qint64> previous();
     std::optional<qint64> next();
@@ -141,6 +166,7 @@ private:
     std::vector<qint64> m_codes;
     int m_position = 0;
     bool m_stopped = false;
+    StepEnds m_ends = StepEnds::Wrap;
 };
 
 // ---- Colours ------------------------------------------------------------
@@ -156,9 +182,51 @@ struct Colours {
 };
 // White on black.
 Colours FactoryColours();
+// The screen saver's: the item name in yellow on black.
+Colours SaverColours();
 // The slide-show colours of the scheme in use (the first row of Colors); a
 // table without rows, or a Null field, gives the factory colours. A failed
 // read is the error (the window then shows it and paints the factory colours).
 Result<Colours> ReadColours(db::Database &db);
+
+// ---- The screen saver's ending and its "not found" banner -------------------
+
+// Whether a mouse movement ends the saver: the first event after the show
+// opens only records where the pointer is (a window appearing under a still
+// pointer reports it once); any later event at another place ends it.
+class MovementWatch
+{
+public:
+    bool ends(QPoint position);
+
+private:
+    std::optional<QPoint> m_last;
+};
+
+// The banner shown when the saver finds no database file.
+QString BannerText(const QString &databasePath);
+// A random number in [0, 1), as a uniform source gives it.
+using Random = std::function<double()>;
+// A colour of three random parts (0 to 255, halves to even), drawn again
+// while it is black, so the banner always shows on the black screen.
+QColor BannerColour(const Random &random);
+// A random top at which the whole banner stays on the screen.
+int BannerTop(int innerHeight, int bannerHeight, const Random &random);
+// The banner starts this far from the left edge, and each tick of its timer
+// (every kBannerTickMs) moves it kBannerStepTwips to the left.
+inline constexpr int kBannerStartTwips = 1800;
+inline constexpr int kBannerStepTwips = 20;
+inline constexpr int kBannerTickMs = 20;
+inline constexpr int kBannerPoints = 20;
+// A banner whose right edge has passed the window's left edge comes back
+// just beyond the right edge at a new height in a new colour.
+struct BannerPlace {
+    int leftTwips = kBannerStartTwips;
+    int top = 0; // pixels
+    QColor colour;
+    bool operator==(const BannerPlace &) const = default;
+};
+BannerPlace BannerTick(const BannerPlace &place, int bannerWidthTwips, int windowWidthTwips, int innerHeight,
+                       int bannerHeight, const Random &random);
 
 } // namespace kv::slideshow

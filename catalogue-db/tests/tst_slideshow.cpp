@@ -198,6 +198,114 @@ private slots:
         QTEST(shown.join(QLatin1Char(' ')), "shown");
     }
 
+    void cursorStayingAtTheEnds_data()
+    {
+        // As in cursor(), with the viewer's ends: stepping by hand stops at
+        // the first and the last item, while the timer still goes round. U
+        // records the item the next tick will show (what is prepared ahead).
+        QTest::addColumn<Codes>("items");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("shown");
+        const Codes three{11, 12, 13};
+        QTest::newRow("Next on the last stays") << three << "ALNN" << "11 13 13 13";
+        QTest::newRow("Previous on the first stays") << three << "AFBB" << "11 11 11 11";
+        QTest::newRow("the timer still goes round") << three << "ALPTT" << "11 13 13 11";
+        QTest::newRow("upcoming follows the ticks") << three << "AUTUTUTU" << "11 12 12 13 13 11 11 12";
+        QTest::newRow("upcoming after a step is the step's item") << three << "ANUPT" << "11 13 13 13";
+        QTest::newRow("an empty set has nothing upcoming") << Codes{} << "AUN" << "- - -";
+    }
+    void cursorStayingAtTheEnds()
+    {
+        QFETCH(Codes, items);
+        QFETCH(QString, actions);
+        SlideCursor cursor(items);
+        cursor.setStepEnds(SlideCursor::StepEnds::Stay);
+        QStringList shown;
+        for (const QChar action : actions) {
+            std::optional<qint64> item;
+            switch (action.toLatin1()) {
+            case 'A': item = cursor.activate(); break;
+            case 'T': item = cursor.tick(); break;
+            case 'F': item = cursor.first(); break;
+            case 'B': item = cursor.previous(); break;
+            case 'N': item = cursor.next(); break;
+            case 'L': item = cursor.last(); break;
+            case 'U': item = cursor.upcoming(); break;
+            case 'P': cursor.play(); continue;
+            default: QFAIL("unknown action");
+            }
+            shown << (item ? QString::number(*item) : QStringLiteral("-"));
+        }
+        QTEST(shown.join(QLatin1Char(' ')), "shown");
+        // A new set keeps the rule.
+        cursor.reset({1, 2});
+        cursor.last();
+        QCOMPARE(cursor.next(), std::optional<qint64>(2));
+    }
+
+    void movementEndsTheSaver_data()
+    {
+        QTest::addColumn<QList<QPoint>>("moves");
+        QTest::addColumn<QList<bool>>("ends");
+        QTest::newRow("the first event only records")
+            << QList<QPoint>{{300, 200}} << QList<bool>{false};
+        QTest::newRow("a later event elsewhere ends")
+            << QList<QPoint>{{300, 200}, {301, 200}} << QList<bool>{false, true};
+        QTest::newRow("an event at the same place does not")
+            << QList<QPoint>{{300, 200}, {300, 200}, {300, 199}} << QList<bool>{false, false, true};
+        QTest::newRow("the top-left corner is a place like any other")
+            << QList<QPoint>{{0, 0}, {0, 0}, {5, 0}} << QList<bool>{false, false, true};
+    }
+    void movementEndsTheSaver()
+    {
+        QFETCH(QList<QPoint>, moves);
+        MovementWatch watch;
+        QList<bool> ends;
+        for (const QPoint &p : moves)
+            ends << watch.ends(p);
+        QTEST(ends, "ends");
+    }
+
+    void banner()
+    {
+        QCOMPARE(BannerText(QStringLiteral("/opt/shop/main.mdb")),
+                 QStringLiteral("Database File  /opt/shop/main.mdb Not Found ! ! !") + QString(23, QLatin1Char(' ')) +
+                     QStringLiteral("Change Database Path by changing Settings of Panoscreen."));
+
+        // A scripted source of random numbers.
+        QList<double> numbers;
+        const Random random = [&numbers] { return numbers.takeFirst(); };
+        // Black is drawn again; halves go to even (0.5 * 255 = 127.5 -> 128).
+        numbers = {0.0, 0.001, 0.0, 0.5, 0.01, 0.999};
+        QCOMPARE(BannerColour(random), QColor(128, 3, 255));
+        QVERIFY(numbers.isEmpty());
+
+        const struct {
+            int inner, banner;
+            double r;
+            int top;
+        } tops[] = {{1080, 40, 0.0, 0}, {1080, 40, 0.5, 520}, {1080, 40, 0.99999, 1040}, {30, 40, 0.5, 0}};
+        for (const auto &t : tops) {
+            numbers = {t.r};
+            QCOMPARE(BannerTop(t.inner, t.banner, random), t.top);
+        }
+
+        // Each tick moves it 20 twips left; once its right edge is past the
+        // window's left edge it comes back from the right, elsewhere, in
+        // another colour.
+        BannerPlace place{kBannerStartTwips, 100, QColor(1, 2, 3)};
+        const int width = 3000;
+        for (int left = kBannerStartTwips; left + width >= 0; left -= kBannerStepTwips) {
+            QCOMPARE(place.leftTwips, left);
+            place = BannerTick(place, width, 28800, 1080, 40, random);
+        }
+        QCOMPARE(place, (BannerPlace{-width - 20, 100, QColor(1, 2, 3)}));
+        numbers = {0.25, 0.2, 0.4, 0.6};
+        place = BannerTick(place, width, 28800, 1080, 40, random);
+        QCOMPARE(place, (BannerPlace{28800 - kBannerStepTwips, 260, QColor(51, 102, 153)}));
+        QVERIFY(numbers.isEmpty());
+    }
+
     void sequenceOfCatalogueAndCategory()
     {
         openFreshDatabase();
@@ -227,6 +335,8 @@ private slots:
             {Scope::Category, hats, {cap, beret}},
             {Scope::Category, empty, {}},
             {Scope::Catalogue, 999, {}},
+            // The screen saver's: every item of every catalogue, the code unused.
+            {Scope::All, spring, {cap, boot, coat, beret, clog}},
         };
         for (const auto &c : cases) {
             const auto codes = ReadSlideCodes(db, c.scope, c.code);

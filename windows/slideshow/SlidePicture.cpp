@@ -1,6 +1,8 @@
 #include "windows/slideshow/SlidePicture.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace kv {
@@ -45,9 +47,19 @@ bool SlidePicture::revealStep()
     }
     const slideshow::RevealStep &step = m_steps[m_next++];
     const QRect whole = m_picture.rect();
-    m_revealed += QRect(0, step.top, m_picture.width(), step.height).intersected(whole);
-    m_revealed += QRect(0, step.bottom, m_picture.width(), step.height).intersected(whole);
-    update();
+    QRegion strips(QRect(0, step.top, m_picture.width(), step.height).intersected(whole));
+    strips += QRect(0, step.bottom, m_picture.width(), step.height).intersected(whole);
+    m_revealed += strips;
+    QElapsedTimer clock;
+    clock.start();
+    // Painted now, as each step is a frame of its own; a pending update
+    // would merge the steps that come while the event loop is busy.
+    if (isVisible())
+        repaint(strips);
+    else
+        update(strips);
+    m_lastStepNs = clock.nsecsElapsed();
+    emit stepDrawn(m_lastStepNs);
     if (!isRevealing()) {
         m_timer.stop();
         emit revealFinished();
@@ -63,13 +75,14 @@ void SlidePicture::finishReveal()
     }
 }
 
-void SlidePicture::paintEvent(QPaintEvent *)
+void SlidePicture::paintEvent(QPaintEvent *event)
 {
     if (m_picture.isNull() || m_revealed.isEmpty())
         return;
     QPainter painter(this);
-    painter.setClipRegion(m_revealed);
-    painter.drawImage(0, 0, m_picture);
+    // Only the asked-for part of what is revealed, copied pixel for pixel.
+    for (const QRect &part : event->region() & m_revealed)
+        painter.drawImage(part.topLeft(), m_picture, part);
 }
 
 void SlidePicture::mousePressEvent(QMouseEvent *event)

@@ -3,7 +3,8 @@
 // The visible picture area of a slide show: sized to the picture it shows and
 // revealing it strip by strip (slideshow::RevealSchedule), one step at each
 // tick of its own short timer. Every program's show paints its pictures this
-// way.
+// way. Each step repaints only its two strips, at once, so a step costs the
+// strips' pixels however large the screen.
 
 #include "catalogue-db/SlideShow.h"
 
@@ -40,8 +41,12 @@ public:
     const QRegion &revealed() const { return m_revealed; }
     const QImage &picture() const { return m_picture; }
     QTimer *stepTimer() { return &m_timer; }
+    // How long the last step took to paint its strips, in nanoseconds.
+    qint64 lastStepNanoseconds() const { return m_lastStepNs; }
 
 signals:
+    // A step's strips were painted (on the screen, when the area shows).
+    void stepDrawn(qint64 nanoseconds);
     // The last step of a reveal was drawn.
     void revealFinished();
 
@@ -58,6 +63,7 @@ private:
     QRegion m_revealed;
     QTimer m_timer;
     quint64 m_generation = 0; // counts the pictures shown
+    qint64 m_lastStepNs = 0;
 };
 
 } // namespace kv

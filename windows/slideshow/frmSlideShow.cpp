@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -31,11 +32,25 @@ QPushButton *panelButton(QWidget *panel, const QString &text, const char *name)
 
 } // namespace
 
+double randomNumber()
+{
+    return QRandomGenerator::global()->generateDouble();
+}
+
 frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, QWidget *parent)
-    : QDialog(parent), bSelCategory(selCategory), m_source(source)
+    : frmSlideShow(source, selCategory, SlideShowLook::builder(), parent)
+{
+}
+
+frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, const SlideShowLook &look,
+                           QWidget *parent)
+    : QDialog(parent), bSelCategory(selCategory), m_source(source), m_look(look),
+      m_prefetch(std::make_unique<SlidePrefetch>())
 {
     setObjectName(QStringLiteral("frmSlideShow"));
-    setModal(true);
+    setModal(!look.stayOnTop);
+    if (look.stayOnTop)
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // The whole screen also where no window manager honours the full-screen
     // state (a bare X server, some kiosks).
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -64,10 +79,17 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, QWi
     cmdConfig = panelButton(Frame1, QStringLiteral("&Configure"), "cmdConfig");
     cmdClose = panelButton(Frame1, QStringLiteral("E&xit"), "cmdClose");
     Frame1->adjustSize();
+    Frame1->setHidden(!look.buttons);
+    lblFileTitle->setHidden(!look.showTitle);
+
+    lblNoDB = new QLabel(this);
+    lblNoDB->setObjectName(QStringLiteral("lblNoDB"));
+    lblNoDB->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(slideshow::kStartInterval);
+    Timer1->setInterval(std::max(slideshow::kShortestInterval, look.interval));
+    rs.setStepEnds(look.stepEnds);
 
     connect(Timer1, &QTimer::timeout, this, &frmSlideShow::Timer1_Timer);
     connect(Picture2, &SlidePicture::revealFinished, this, [this] {
@@ -76,7 +98,10 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, QWi
         m_tickWaiting = false;
         Timer1_Timer();
     });
-    connect(cmdPlay, &QPushButton::clicked, this, [this] { rs.play(); });
+    connect(cmdPlay, &QPushButton::clicked, this, [this] {
+        rs.play();
+        prepareUpcoming();
+    });
     connect(cmdStop, &QPushButton::clicked, this, [this] { rs.stop(); });
     connect(cmdFirst, &QPushButton::clicked, this, [this] { ShowPicture(rs.first()); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { ShowPicture(rs.previous()); });
@@ -86,18 +111,55 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, QWi
     connect(cmdConfig, &QPushButton::clicked, this, &frmSlideShow::cmdConfig_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
+    if (look.hideCursor)
+        setCursor(Qt::BlankCursor);
+    if (look.endOnAnyInput) {
+        // Keys go to whatever has the focus and presses to whatever is under
+        // the pointer, so every part of the window is watched.
+        setMouseTracking(true);
+        installEventFilter(this);
+        for (QWidget *child : findChildren<QWidget *>()) {
+            child->setMouseTracking(true);
+            child->installEventFilter(this);
+        }
+    }
+
     Form_Load();
 }
 
-frmSlideShow::~frmSlideShow() = default;
+frmSlideShow::~frmSlideShow()
+{
+    if (m_idleShowResting && m_look.idleShow)
+        m_look.idleShow(true);
+}
+
+void frmSlideShow::setDecoder(SlidePrefetch::Decoder decoder)
+{
+    m_prefetch = std::make_unique<SlidePrefetch>(std::move(decoder));
+}
+
+void frmSlideShow::tell(const QString &text)
+{
+    ui::current().message(text, ui::Icon::Critical, m_look.messageTitle);
+}
 
 void frmSlideShow::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    const auto colours = slideshow::ReadColours(*m_source.db);
-    m_colours = colours ? colours.value() : slideshow::FactoryColours();
-    if (!colours)
-        ui::current().message(QStringLiteral("Error:") + colours.error().description, ui::Icon::Critical);
+    if (m_look.idleShow) {
+        m_look.idleShow(false);
+        m_idleShowResting = true;
+    }
+    if (bannerMode()) {
+        m_colours = m_look.colours.value_or(slideshow::FactoryColours());
+    } else if (m_look.colours) {
+        m_colours = *m_look.colours;
+    } else {
+        const auto colours = slideshow::ReadColours(*m_source.db);
+        m_colours = colours ? colours.value() : slideshow::FactoryColours();
+        if (!colours)
+            tell(QStringLiteral("Error:") + colours.error().description);
+    }
     QPalette p = palette();
     p.setColor(QPalette::Window, m_colours.back);
     setPalette(p);
@@ -109,11 +171,44 @@ void frmSlideShow::Form_Load()
     title.setColor(QPalette::WindowText, m_colours.title);
     lblFileTitle->setPalette(title);
 
-    const auto codes = slideshow::ReadSlideCodes(*m_source.db, slideshow::Scope::Catalogue, m_source.catalogCode);
+    if (bannerMode()) {
+        // Nothing but the banner, which starts at its designed place.
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setVisible(child == lblNoDB);
+        QFont font = lblNoDB->font();
+        font.setPointSize(slideshow::kBannerPoints);
+        lblNoDB->setFont(font);
+        lblNoDB->setText(slideshow::BannerText(m_look.missingDatabase));
+        lblNoDB->adjustSize();
+        m_banner.leftTwips = slideshow::kBannerStartTwips;
+        m_banner.top = slideshow::BannerTop(height(), lblNoDB->height(), randomNumber);
+        m_banner.colour = slideshow::BannerColour(randomNumber);
+        placeBanner();
+        lblNoDB->show();
+        Timer1->setInterval(slideshow::kBannerTickMs);
+        return;
+    }
+
+    const auto codes = slideshow::ReadSlideCodes(*m_source.db, m_look.scope, m_source.catalogCode);
     if (codes)
         rs.reset(codes.value());
     else
-        ui::current().message(QStringLiteral("Error:") + codes.error().description, ui::Icon::Critical);
+        tell(QStringLiteral("Error:") + codes.error().description);
+}
+
+void frmSlideShow::placeBanner()
+{
+    QPalette p = lblNoDB->palette();
+    p.setColor(QPalette::WindowText, m_banner.colour);
+    lblNoDB->setPalette(p);
+    lblNoDB->move(pixelsOfTwips(m_banner.leftTwips), m_banner.top);
+}
+
+void frmSlideShow::bannerTick()
+{
+    m_banner = slideshow::BannerTick(m_banner, twipsOfPixels(lblNoDB->width()), twipsOfPixels(width()), height(),
+                                     lblNoDB->height(), randomNumber);
+    placeBanner();
 }
 
 void frmSlideShow::showEvent(QShowEvent *event)
@@ -133,6 +228,8 @@ void frmSlideShow::resizeEvent(QResizeEvent *event)
 
 void frmSlideShow::layOut()
 {
+    if (bannerMode())
+        return;
     Frame1->move(pixelsOfTwips(kPanelLeftTwips), (height() - Frame1->height()) / 2);
     const int titleHeight = lblFileTitle->sizeHint().height();
     lblFileTitle->setGeometry(0, height() - 2 * titleHeight, width(), titleHeight);
@@ -141,8 +238,13 @@ void frmSlideShow::layOut()
 
 void frmSlideShow::Form_Activate()
 {
+    if (bannerMode()) {
+        Timer1->start();
+        return;
+    }
     if (rs.isEmpty()) {
-        ui::current().message(QStringLiteral("No Items in this Category..."), ui::Icon::Critical);
+        if (m_look.reportEmpty)
+            tell(QStringLiteral("No Items in this Category..."));
         // Queued: the window may still be on its way to the screen.
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
@@ -155,6 +257,10 @@ void frmSlideShow::Form_Activate()
 
 void frmSlideShow::Timer1_Timer()
 {
+    if (bannerMode()) {
+        bannerTick();
+        return;
+    }
     if (Picture2->isRevealing()) {
         m_tickWaiting = true;
         return;
@@ -164,32 +270,72 @@ void frmSlideShow::Timer1_Timer()
 
 void frmSlideShow::ShowPicture(std::optional<qint64> itemCode)
 {
-    if (!itemCode)
+    if (!itemCode || bannerMode())
         return;
-    auto loaded = slideshow::LoadSlide(*m_source.db, *itemCode);
-    if (!loaded) {
-        // Said once: the show stops rather than failing again at every tick.
-        rs.stop();
-        ui::current().message(QStringLiteral("Error:") + loaded.error().description, ui::Icon::Critical);
+    std::optional<slideshow::Slide> slide;
+    if (auto prepared = m_prefetch->take(*itemCode)) {
+        slide = std::move(*prepared);
+    } else {
+        auto loaded = slideshow::LoadSlide(*m_source.db, *itemCode);
+        if (!loaded) {
+            // Said once: the show stops rather than failing again at every tick.
+            rs.stop();
+            tell(QStringLiteral("Error:") + loaded.error().description);
+            return;
+        }
+        slide = std::move(loaded).value();
+    }
+    if (!slide) {
+        prepareUpcoming();
         return;
     }
-    std::optional<slideshow::Slide> slide = std::move(loaded).value();
-    if (!slide)
-        return;
     Picture2->clearPicture();
     lblFileTitle->clear();
     Picture2->resize(slide->picture.size());
     Picture2->move((width() - Picture2->width()) / 2, (height() - Picture2->height()) / 2);
     lblFileTitle->setText(slide->name);
     Picture2->reveal(slide->picture);
+    prepareUpcoming();
+}
+
+void frmSlideShow::prepareUpcoming()
+{
+    const std::optional<qint64> next = rs.upcoming();
+    if (!next || bannerMode() || m_prefetch->preparing() == next)
+        return;
+    // A row that cannot be read now is read again, and reported, by its tick.
+    auto row = slideshow::ReadSlideRow(*m_source.db, *next);
+    if (!row || !row.value()) {
+        m_prefetch->drop();
+        return;
+    }
+    m_prefetch->prepare(*next, std::move(*row.value()));
 }
 
 void frmSlideShow::cmdConfig_Click()
 {
     const SlideShowControls controls{Timer1, lblFileTitle, &bSelCategory, &rs};
-    frmSlideShowConfig dialog(this, controls, m_source, ConfigLook::builder());
+    frmSlideShowConfig dialog(this, controls, m_source, m_look.config);
     dialog.exec();
+    m_prefetch->drop();
     Form_Activate();
+}
+
+bool frmSlideShow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        reject();
+        return true;
+    case QEvent::MouseMove:
+        if (m_movement.ends(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
+            reject();
+        return false;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void frmSlideShow::mousePressEvent(QMouseEvent *event)
@@ -205,7 +351,12 @@ void frmSlideShow::done(int result)
     Timer1->stop();
     Picture2->clearPicture();
     rs.reset({});
+    m_prefetch->drop();
     QDialog::done(result);
+    if (m_idleShowResting && m_look.idleShow) {
+        m_idleShowResting = false;
+        m_look.idleShow(true);
+    }
 }
 
 } // namespace kv

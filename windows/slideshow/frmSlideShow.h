@@ -2,16 +2,23 @@
 
 // The slide show: the item pictures of the current catalogue, full screen,
 // one after another, each revealed in strips, in the Colour scheme's
-// slide-show colours. The builder opens it modally from View > Slide Show;
-// its Configure button opens the shared settings dialog, which may narrow it
-// to the current category. Nothing of it is stored. Which item comes next,
-// the sizes and the strips are the shared logic's (catalogue-db/SlideShow.h).
+// slide-show colours. The builder opens it modally from View > Slide Show,
+// the viewer from its Slide Show button, and the screen saver is this window
+// alone; what differs between them is a SlideShowLook. Its Configure button
+// opens the shared settings dialog, which may narrow it to the current
+// category. Nothing of it is stored. Which item comes next, the sizes and the
+// strips are the shared logic's (catalogue-db/SlideShow.h). While a picture
+// shows, the next one is decoded on a worker (SlidePrefetch).
 
 #include "catalogue-db/SlideShow.h"
+#include "windows/slideshow/SlidePrefetch.h"
+#include "windows/slideshow/SlideShowLook.h"
 #include "windows/slideshow/frmSlideShowConfig.h"
 
 #include <QDialog>
 #include <QTimer>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -28,7 +35,19 @@ public:
     // source's category. selCategory is the program's bSelCategory, kept from
     // one show to the next.
     frmSlideShow(const SlideShowSource &source, bool &selCategory, QWidget *parent = nullptr);
+    // The same with another program's look; a source without a database
+    // shows the look's "not found" banner.
+    frmSlideShow(const SlideShowSource &source, bool &selCategory, const SlideShowLook &look,
+                 QWidget *parent = nullptr);
     ~frmSlideShow() override;
+
+    const SlideShowLook &look() const { return m_look; }
+    // True without a database: only the banner crosses the screen.
+    bool bannerMode() const { return m_source.db == nullptr; }
+    // The next picture, prepared while the current one shows.
+    SlidePrefetch &prefetch() { return *m_prefetch; }
+    // A decoder of the test's or the benchmark's in place of the real one.
+    void setDecoder(SlidePrefetch::Decoder decoder);
 
     // The items shown and where the show stands.
     slideshow::SlideCursor rs;
@@ -47,6 +66,8 @@ public:
     QPushButton *cmdConfig;
     QPushButton *cmdClose;
     QTimer *Timer1;
+    // The saver's "not found" banner; hidden on a database.
+    QLabel *lblNoDB;
 
     // Shows the item's picture and name; an item without a picture that can
     // be loaded leaves the screen as it is.
@@ -60,13 +81,23 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:
     void Form_Load();
     void layOut();
+    void tell(const QString &text);
+    void prepareUpcoming();
+    void bannerTick();
+    void placeBanner();
 
     SlideShowSource m_source;
+    SlideShowLook m_look;
+    std::unique_ptr<SlidePrefetch> m_prefetch;
+    slideshow::MovementWatch m_movement;
+    slideshow::BannerPlace m_banner;
+    bool m_idleShowResting = false;
     slideshow::Colours m_colours;
     bool m_activated = false;
     // A tick that came while a picture was still being revealed runs once the
