@@ -3,6 +3,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
+#include "saver/SaverShow.h"
 #include "saver/logic/SaverStart.h"
 #include "windows/slideshow/frmSlideShowConfig.h"
 
@@ -67,5 +68,19 @@ int main(int argc, char *argv[])
     }
     if (mode == SaverMode::Configure)
         return RunSettings(loaded, files, smoke);
+
+    auto show = OpenSaverShow(loaded, programFolder);
+    if (!show) {
+        ui.message(show.error().description, ui::Icon::Critical, title);
+        return 1;
+    }
+    if (smoke.active()) {
+        frmSlideShow &window = *show.value()->window;
+        qInfo("Smoke run: %s", window.bannerMode() ? "the banner"
+                                                   : qUtf8Printable(QStringLiteral("%1 items").arg(window.rs.count())));
+    }
+    // Any key, mouse button or real movement of the mouse ends the show.
+    smoke.pressKeyWhenShown(show.value()->window.get());
+    show.value()->window->exec();
     return 0;
 }
