@@ -60,14 +60,11 @@ int main(int argc, char *argv[])
     const QString programFolder = AppPaths::programFolder();
     const SaverSettingsFiles files = LocateSaverSettings(programFolder, AppPaths::perUserFolder());
     const LoadedSaverSettings loaded = LoadSaverSettings(files, programFolder);
-    // Settings that cannot be used are said, and the settings dialog opens
-    // on the defaults, so the saver never just vanishes.
-    if (loaded.problem) {
-        ui.message(*loaded.problem, ui::Icon::Exclamation, title);
+    if (NextSaverStep(mode, loaded) == SaverStep::Settings) {
+        if (loaded.problem)
+            ui.message(*loaded.problem, ui::Icon::Exclamation, title);
         return RunSettings(loaded, files, smoke);
     }
-    if (mode == SaverMode::Configure)
-        return RunSettings(loaded, files, smoke);
 
     auto show = OpenSaverShow(loaded, programFolder);
     if (!show) {

@@ -73,6 +73,19 @@ QString DatabasePathToWrite(const LoadedSaverSettings &loaded, const QString &ow
     return QDir::cleanPath(QDir(loaded.folder).absoluteFilePath(path));
 }
 
+SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded)
+{
+    switch (mode) {
+    case SaverMode::Nothing:
+        return SaverStep::Nothing;
+    case SaverMode::Configure:
+        return SaverStep::Settings;
+    case SaverMode::Show:
+        break;
+    }
+    return loaded.problem ? SaverStep::Settings : SaverStep::Show;
+}
+
 int ShowIntervalSeconds(const SaverSettings &settings)
 {
     return std::max(1, settings.intervalSeconds);

@@ -70,6 +70,13 @@ QString DatabasePathToWrite(const LoadedSaverSettings &loaded, const QString &ow
 int ShowIntervalSeconds(const SaverSettings &settings);
 int ShowIntervalMilliseconds(const SaverSettings &settings);
 
+// What the start-up does: the show, the settings dialog, or nothing. Settings
+// that could not be used (`problem`) open the settings dialog on the
+// defaults, with the message first, also when the show was asked for, so the
+// saver never just vanishes.
+enum class SaverStep { Nothing, Show, Settings };
+SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded);
+
 // ---- The database -----------------------------------------------------------
 
 // The database file the show opens: the one the settings name when it

@@ -8,11 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace kv;
 using namespace kv::saver;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kv::saver::SaverMode)
+Q_DECLARE_METATYPE(kv::saver::SaverStep)
 Q_DECLARE_METATYPE(kv::slideshow::IntervalCheck)
 
 namespace {
@@ -109,6 +112,47 @@ private slots:
         expected.showItemLabel = true;
         QCOMPARE(again.settings, expected);
         QCOMPARE(again.folder, QFileInfo(files().own).absolutePath());
+    }
+
+    // The file is replaced by a new one renamed into place: a link to the old
+    // file keeps the old bytes, and nothing of a longer old file is left at
+    // the end of the new one.
+    void writtenThroughTemporaryFile()
+    {
+        const QByteArray longer = QByteArray(4000, 'z');
+        QVERIFY(writeBytes(files().own, longer));
+        const QString link = m_dir->filePath(u"old-settings"_s);
+        QVERIFY(::link(QFile::encodeName(files().own).constData(), QFile::encodeName(link).constData()) == 0);
+        QVERIFY(WriteSaverSettings(files().own, u"/a/main.mdb"_s, 9, u"5"_s, true));
+        QCOMPARE(fileBytes(link), longer);
+        QCOMPARE(fileBytes(files().own), FormatSaverSettings(u"/a/main.mdb"_s, 9, u"5"_s, true).toUtf8());
+        QCOMPARE(QDir(m_user).entryList(QDir::Files | QDir::Hidden), QStringList{u"RevOriro.ini"_s});
+    }
+
+    // Settings that cannot be used open the settings dialog, also when the
+    // show was asked for; only no mode at all does nothing.
+    void nextStep_data()
+    {
+        QTest::addColumn<SaverMode>("mode");
+        QTest::addColumn<bool>("fileUsable");
+        QTest::addColumn<SaverStep>("step");
+        QTest::newRow("show") << SaverMode::Show << true << SaverStep::Show;
+        QTest::newRow("show, file missing") << SaverMode::Show << false << SaverStep::Settings;
+        QTest::newRow("settings") << SaverMode::Configure << true << SaverStep::Settings;
+        QTest::newRow("settings, file missing") << SaverMode::Configure << false << SaverStep::Settings;
+        QTest::newRow("nothing") << SaverMode::Nothing << true << SaverStep::Nothing;
+        QTest::newRow("nothing, file missing") << SaverMode::Nothing << false << SaverStep::Nothing;
+    }
+    void nextStep()
+    {
+        QFETCH(SaverMode, mode);
+        QFETCH(bool, fileUsable);
+        QFETCH(SaverStep, step);
+        if (fileUsable)
+            QVERIFY(WriteSaverSettings(files().own, u"/a/main.mdb"_s, 0, u"5"_s, true));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        QCOMPARE(bool(loaded.problem), !fileUsable);
+        QCOMPARE(NextSaverStep(mode, loaded), step);
     }
 
     // A relative database path read beside the program still names the
