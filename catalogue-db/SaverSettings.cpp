@@ -166,6 +166,41 @@ Result<SaverSettings> ReadSaverSettings(const QString &path)
     return parse(text.value(), path);
 }
 
+QString FormatSaverSettings(const QString &databasePath, qint32 catalogCode, const QString &intervalText,
+                            bool showItemLabel)
+{
+    const QStringList lines{
+        QStringLiteral("[Database Path]"),
+        databasePath,
+        QString(),
+        QStringLiteral("[Catalog Code]"),
+        QString::number(catalogCode),
+        QString(),
+        QStringLiteral("[Time Interval]"),
+        intervalText.trimmed(),
+        QString(),
+        QStringLiteral("[Show Item Label]"),
+        showItemLabel ? QStringLiteral("True") : QStringLiteral("False"),
+    };
+    return lines.join(QLatin1StringView("\r\n")) + QLatin1StringView("\r\n");
+}
+
+Result<void> WriteSaverSettings(const QString &path, const QString &databasePath, qint32 catalogCode,
+                                const QString &intervalText, bool showItemLabel)
+{
+    // WriteTextFile goes through QSaveFile: a temporary file in the same
+    // folder, renamed over the old one once complete.
+    return WriteTextFile(path, FormatSaverSettings(databasePath, catalogCode, intervalText, showItemLabel));
+}
+
+Result<SaverSettings> DefaultSaverSettings()
+{
+    auto text = readTemplate(QString::fromLatin1(kBuiltInSaverSettings));
+    if (!text)
+        return text.error();
+    return parse(text.value(), QString::fromLatin1(kBuiltInSaverSettings));
+}
+
 QString SaverDatabaseFile(const QString &settingsPath, const SaverSettings &settings)
 {
     if (settings.databasePath.isEmpty() || QDir::isAbsolutePath(settings.databasePath))

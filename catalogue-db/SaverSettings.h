@@ -32,6 +32,12 @@ namespace kv::saver {
 
 inline constexpr char kSaverSettingsFileName[] = "RevOriro.ini";
 
+// The template every program of the suite ships inside itself: the builder
+// customises a copy of it for a build, and the screen saver takes its
+// entries as the defaults when it has no settings file of its own. Its
+// database path is "main.mdb", read from the folder of the settings file.
+inline constexpr char kBuiltInSaverSettings[] = ":/catalogue-db/RevOriro.ini";
+
 // The database path the template holds, and the folder its replacement
 // starts with: always "C:\Program Files\", whatever folder the setup program
 // installs into.
@@ -72,6 +78,21 @@ Result<SaverSettings> ParseSaverSettings(const QString &text);
 // The settings file at `path`: a missing or unreadable file is an error that
 // names it, a damaged one as ParseSaverSettings says, also naming the file.
 Result<SaverSettings> ReadSaverSettings(const QString &path);
+
+// The eleven lines of a settings file, each ended by CR LF: the four headers,
+// the database path, the catalogue code in decimal, the interval as the user
+// typed it (blanks around it removed) and True or False.
+QString FormatSaverSettings(const QString &databasePath, qint32 catalogCode, const QString &intervalText,
+                            bool showItemLabel);
+
+// Writes FormatSaverSettings' text to `path` through a temporary file renamed
+// into place, so a failed write leaves the old file whole. The error says
+// why in words for the user.
+Result<void> WriteSaverSettings(const QString &path, const QString &databasePath, qint32 catalogCode,
+                                const QString &intervalText, bool showItemLabel);
+
+// The entries of the built-in template (kBuiltInSaverSettings).
+Result<SaverSettings> DefaultSaverSettings();
 
 // The database file the saver opens for the settings read from
 // `settingsPath`: line 2 as it stands when it is an absolute path, otherwise

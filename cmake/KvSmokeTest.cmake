@@ -3,15 +3,19 @@
 # throwaway), draws its main window, closes it by itself (KESTOVAR_SMOKE_QUIT,
 # see platform/widgets/SmokeRun.h) and must end with exit code 0 and no Qt
 # warning. kv_add_program adds one for every program; DATABASE names a
-# catalogue database the run puts in the copy in place of the template.
+# catalogue database the run puts in the copy in place of the template,
+# ARGUMENTS what the program is started with, FILES further files put in the
+# copy beside it.
 set(KV_SMOKE_TIMEOUT 60 CACHE STRING "Seconds a program may take to start and quit in its smoke run")
 
 function(kv_add_smoke_test program)
-    cmake_parse_arguments(S "" "DATABASE" "" ${ARGN})
+    cmake_parse_arguments(S "" "DATABASE" "ARGUMENTS;FILES" ${ARGN})
+    string(REPLACE ";" "|" arguments "${S_ARGUMENTS}")
+    string(REPLACE ";" "|" files "${S_FILES}")
     add_test(NAME smoke_${program}
         COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -DBIN_DIR=${KV_BIN_DIR}
                 -DWORK_DIR=${CMAKE_BINARY_DIR}/smoke/${program} -DTIMEOUT=${KV_SMOKE_TIMEOUT}
-                -DDATABASE=${S_DATABASE}
+                -DDATABASE=${S_DATABASE} "-DARGUMENTS=${arguments}" "-DFILES=${files}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/smoke-run.cmake)
     # The run's own timeout reports what the program printed; this one only
     # guards the script.

@@ -45,17 +45,20 @@ function(kv_add_library name)
 endfunction()
 
 # kv_add_program(Name SOURCES files... LIBS links... [TEMPLATE_DATABASE] [RESOURCES targets...]
-#                [SMOKE_DATABASE file])
+#                [SMOKE_DATABASE file] [SMOKE_ARGUMENTS args...] [SMOKE_FILES files...])
 # One of the suite's programs in bin/, beside the shared resources it reads
 # (kv_resources, see resources/), the template database when it opens one,
 # and any further targets that put files beside it. Each program gets its
 # start-and-quit test, on SMOKE_DATABASE in place of the template when the
-# template holds nothing it could show (the viewer needs a catalogue).
+# template holds nothing it could show (the viewer needs a catalogue), started
+# with SMOKE_ARGUMENTS and with SMOKE_FILES beside it (the screen saver's
+# show and its settings).
 # Programs are windows: the logic-only build has none.
 # CONSOLE marks a program without windows (the cabinet maker): its smoke test
 # runs it with --help, which must print its usage and exit with 0.
 function(kv_add_program name)
-    cmake_parse_arguments(P "TEMPLATE_DATABASE;CONSOLE" "SMOKE_DATABASE" "SOURCES;LIBS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(P "TEMPLATE_DATABASE;CONSOLE" "SMOKE_DATABASE" "SOURCES;LIBS;RESOURCES;SMOKE_ARGUMENTS;SMOKE_FILES"
+                          ${ARGN})
     if(P_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kv_add_program(${name}): unknown arguments ${P_UNPARSED_ARGUMENTS}")
     endif()
@@ -73,7 +76,7 @@ function(kv_add_program name)
         set_tests_properties(smoke_${name} PROPERTIES PASS_REGULAR_EXPRESSION "^Usage: ${name} ")
         return()
     endif()
-    kv_add_smoke_test(${name} DATABASE "${P_SMOKE_DATABASE}")
+    kv_add_smoke_test(${name} DATABASE "${P_SMOKE_DATABASE}" ARGUMENTS ${P_SMOKE_ARGUMENTS} FILES ${P_SMOKE_FILES})
 endfunction()
 
 # kv_add_plugin(Name SOURCES files... LIBS links... [OUTPUT_DIRECTORY dir])

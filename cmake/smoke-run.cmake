@@ -1,5 +1,6 @@
 # Runs one program's smoke start; see KvSmokeTest.cmake.
-#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds [-DDATABASE=file] -P smoke-run.cmake
+#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds [-DDATABASE=file]
+#         [-DARGUMENTS=a|b] [-DFILES=file|file] -P smoke-run.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Qt's offscreen platform says this for every window it cannot resize to a
@@ -14,6 +15,11 @@ file(COPY ${BIN_DIR}/ DESTINATION ${copy})
 if(DATABASE)
     file(COPY_FILE ${DATABASE} ${copy}/main.mdb)
 endif()
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(extra IN LISTS FILES)
+    file(COPY ${extra} DESTINATION ${copy})
+endforeach()
+string(REPLACE "|" ";" ARGUMENTS "${ARGUMENTS}")
 foreach(dir home config data cache state tmp runtime)
     file(MAKE_DIRECTORY ${WORK_DIR}/${dir})
 endforeach()
@@ -37,7 +43,7 @@ set(ENV{QT_MESSAGE_PATTERN} "kv-%{type}: %{message}")
 unset(ENV{QT_LOGGING_RULES})
 
 execute_process(
-    COMMAND ${copy}/${PROGRAM}
+    COMMAND ${copy}/${PROGRAM} ${ARGUMENTS}
     WORKING_DIRECTORY ${copy}
     TIMEOUT ${TIMEOUT}
     RESULT_VARIABLE result

@@ -6,8 +6,9 @@
 //
 // Usage: kv-bench-build [items]   (default 1000)
 // The builder's folder is taken from ../bin beside this program (our own
-// cabinet maker, setup program and setup lists), with stand-ins for the
-// programs a build packs that are not built yet.
+// cabinet maker, setup program, setup lists and screen saver), with small
+// stand-ins for the viewer and its libraries, so the pictures stay most of
+// what the build packs.
 
 #include "bench/support/Median.h"
 #include "../support/Photographs.h"
@@ -96,9 +97,13 @@ QString makeBinFolder(const QString &folder)
             qFatal("%s is not in %s: build it first", name, qPrintable(built));
     }
     QFile::setPermissions(folder + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char *name : {"KestovarViewer", "libKVOPlay.so", "libKVOItem.so", "Panoscreen"})
+    for (const char *name : {"KestovarViewer", "libKVOPlay.so", "libKVOItem.so"})
         writeFile(folder + QLatin1Char('/') + QLatin1StringView(name), QByteArray(200000, 'p'));
-    writeFile(folder + QStringLiteral("/RevOriro.ini"), "[Settings]\r\n");
+    // The real screen saver; its settings come from the built-in template.
+    const QString saver = folder + QStringLiteral("/Panoscreen");
+    QFile::remove(saver);
+    if (!QFile::copy(built + QStringLiteral("/Panoscreen"), saver))
+        qFatal("Panoscreen is not in %s: build it first", qPrintable(built));
     return folder;
 }
 

@@ -14,7 +14,7 @@ QString saverSettingsTemplate(const QString &binFolder)
     // that cannot be read stops the build rather than being passed over.
     const QString beside = QDir(binFolder).filePath(QLatin1StringView(saver::kSaverSettingsFileName));
     const QFileInfo info(beside);
-    return info.exists() || info.isSymLink() ? beside : QString::fromLatin1(kBuiltInSaverSettings);
+    return info.exists() || info.isSymLink() ? beside : QString::fromLatin1(saver::kBuiltInSaverSettings);
 }
 
 Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &stagingFolder,

@@ -18,14 +18,11 @@ namespace kv::build {
 
 struct OwnershipTexts;
 
-// The template the builder ships inside itself: its database path is
-// "main.mdb", read from the folder the saver and its settings are installed
-// in, wherever that is.
-inline constexpr char kBuiltInSaverSettings[] = ":/builder/RevOriro.ini";
-
 // The template a build customises: "RevOriro.ini" in `binFolder` when there
 // is anything of that name (a distributor's own defaults), otherwise the
-// built-in one.
+// built-in one the screen saver shares (saver::kBuiltInSaverSettings: its
+// database path is "main.mdb", read from the folder the saver and its
+// settings are installed in, wherever that is).
 QString saverSettingsTemplate(const QString &binFolder);
 
 // Reads the template (saverSettingsTemplate) and writes the customised copy

@@ -54,6 +54,14 @@ QString desktopExecArgument(const QString &argument)
     return desktopStringValue(out);
 }
 
+QString desktopExecValue(const DesktopEntry &entry)
+{
+    QStringList parts{desktopExecArgument(entry.program)};
+    for (const QString &argument : entry.arguments)
+        parts << desktopExecArgument(argument);
+    return parts.join(QLatin1Char(' '));
+}
+
 QString desktopEntryText(const DesktopEntry &entry)
 {
     QString text = QStringLiteral("[Desktop Entry]\n"
@@ -62,7 +70,7 @@ QString desktopEntryText(const DesktopEntry &entry)
     text += QStringLiteral("Name=%1\n").arg(desktopStringValue(entry.name));
     if (!entry.comment.isEmpty())
         text += QStringLiteral("Comment=%1\n").arg(desktopStringValue(entry.comment));
-    text += QStringLiteral("Exec=%1\n").arg(desktopExecArgument(entry.program));
+    text += QStringLiteral("Exec=%1\n").arg(desktopExecValue(entry));
     if (!entry.workingFolder.isEmpty())
         text += QStringLiteral("Path=%1\n").arg(desktopStringValue(entry.workingFolder));
     if (!entry.icon.isEmpty())
@@ -124,7 +132,7 @@ Result<QString> writeDesktopEntry(const QString &applicationsFolder, const Deskt
     // Two catalogues whose names reduce alike each keep their own entry: a
     // file of the name that starts another program is left alone, and the
     // entry takes the next free number.
-    const QString exec = QStringLiteral("Exec=%1").arg(desktopExecArgument(entry.program));
+    const QString exec = QStringLiteral("Exec=%1").arg(desktopExecValue(entry));
     QString path;
     for (int number = 1;; ++number) {
         path = QDir(applicationsFolder).filePath(desktopEntryFileName(entry.name, number));

@@ -1,7 +1,8 @@
 #pragma once
 
-// The menu entry an installed catalogue gets: a Desktop Entry file in the
-// user's applications folder that starts the installed viewer.
+// The menu entries an installed catalogue gets: Desktop Entry files in the
+// user's applications folder that start the installed viewer and open the
+// installed screen saver's settings.
 
 #include "platform/Result.h"
 
@@ -16,7 +17,12 @@ struct DesktopEntry {
     QString program;        // the installed program, a full path
     QString workingFolder;  // where it starts; may be empty
     QString icon;           // a full path or a theme name; may be empty
+    QStringList arguments;  // given to the program after its path
 };
+
+// The Exec line's value: the program and its arguments, each quoted and
+// escaped as desktopExecArgument does.
+QString desktopExecValue(const DesktopEntry &entry);
 
 // One argument of an Exec line, quoted when it holds a reserved character,
 // with the quoting and then the file's own escapes of the Desktop Entry rules.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -19,6 +20,12 @@ SmokeRun::SmokeRun()
 void SmokeRun::closeWhenShown(QWidget *mainWindow)
 {
     m_main = mainWindow;
+}
+
+void SmokeRun::pressKeyWhenShown(QWidget *mainWindow)
+{
+    m_main = mainWindow;
+    m_byKey = true;
 }
 
 void SmokeRun::acceptWhenShown(QDialog *dialog)
@@ -51,8 +58,14 @@ bool SmokeRun::eventFilter(QObject *watched, QEvent *event)
     // screen; closing it goes the way a user's close would.
     if (event->type() == QEvent::Paint && m_main && !m_closing && widget->window() == m_main) {
         m_closing = true;
-        qInfo("Smoke run: main window shown, closing it");
-        QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
+        if (m_byKey) {
+            qInfo("Smoke run: main window shown, pressing a key");
+            QCoreApplication::postEvent(m_main.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                                                     QStringLiteral(" ")));
+        } else {
+            qInfo("Smoke run: main window shown, closing it");
+            QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
+        }
     }
     return false;
 }

@@ -23,6 +23,9 @@ public:
     bool active() const { return m_active; }
     // The window whose first drawing ends the run; call before showing it.
     void closeWhenShown(QWidget *mainWindow);
+    // The same for a window that ends on any key (the screen saver's show):
+    // once drawn it gets a key press, the way a user would end it.
+    void pressKeyWhenShown(QWidget *mainWindow);
     // A dialog the program shows on its way up by design (the viewer's
     // splash): the run accepts it once it is shown, as a user would go on,
     // instead of reporting it. Call before showing it.
@@ -34,6 +37,7 @@ protected:
 private:
     bool m_active = false;
     bool m_closing = false;
+    bool m_byKey = false;
     QPointer<QWidget> m_main;
     QPointer<QDialog> m_expected;
 };

@@ -1,6 +1,7 @@
 #include "setupkit/setup/Installer.h"
 
 #include "platform/FileErrors.h"
+#include "platform/ProgramNames.h"
 #include "platform/install/DesktopEntry.h"
 #include "setupkit/setup/InstallWork.h"
 
@@ -323,6 +324,19 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
         if (!written)
             return fail(written.error());
         outcome.desktopEntry = written.value();
+        // The screen saver's settings get an entry of their own; the show
+        // itself is started by the desktop's screen saver (see the README).
+        if (outcome.files.contains(QString(programs::ScreenSaver))) {
+            const QString saver = QFileInfo(program).dir().filePath(QString(programs::ScreenSaver));
+            install::DesktopEntry saverEntry{setup.list.itemTitle + QStringLiteral(" Screen Saver"),
+                                             QStringLiteral("Settings of the catalogue's slide-show screen saver"),
+                                             saver, QFileInfo(saver).absolutePath(), {},
+                                             {QStringLiteral("--configure")}};
+            auto saverWritten = install::writeDesktopEntry(request.applicationsFolder, saverEntry);
+            if (!saverWritten)
+                return fail(saverWritten.error());
+            outcome.saverEntry = saverWritten.value();
+        }
     }
     // Done: the files replaced go with the work folder.
     work.reset();

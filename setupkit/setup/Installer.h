@@ -62,6 +62,9 @@ struct InstallOutcome {
     QStringList files;     // installed, relative to the target folder
     QString program;       // the viewer, full path
     QString desktopEntry;  // the menu entry's file, or empty
+    // The menu entry that opens the installed screen saver's settings, or
+    // empty (no menu entries, or no screen saver in the set).
+    QString saverEntry;
 };
 
 // Installs the set whole or not at all. Before anything is touched it

@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,12 +55,33 @@ ConfigLook ConfigLook::viewer(const QString &mainWindowCaption)
     return {mainWindowCaption, false, QStringLiteral("Cancel"), QStringLiteral("&Show File Title")};
 }
 
+ConfigLook ConfigLook::saver()
+{
+    return {QString(), false, QStringLiteral("Cancel"), QStringLiteral("&Show File Title")};
+}
+
 frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SlideShowControls &show, const SlideShowSource &source,
                                        const ConfigLook &look)
     : QDialog(parent), m_show(show), m_source(source), m_look(look)
 {
-    setObjectName(QStringLiteral("frmSlideShowConfig"));
     setWindowTitle(QStringLiteral("Configure"));
+    makeControls(look);
+    Form_Load();
+    txtInterval->setFocus();
+}
+
+frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SaverSettingsForm &form, const ConfigLook &look)
+    : QDialog(parent), m_look(look), m_saver(true), m_form(form)
+{
+    setWindowTitle(QStringLiteral("Configure Slide Show"));
+    makeControls(look);
+    Form_Load();
+    txtInterval->setFocus();
+}
+
+void frmSlideShowConfig::makeControls(const ConfigLook &look)
+{
+    setObjectName(QStringLiteral("frmSlideShowConfig"));
     setModal(true);
 
     txtInterval = new QLineEdit;
@@ -73,9 +96,32 @@ frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SlideShowControls 
     auto *intervalLabel = new QLabel(QStringLiteral("Time &Interval"));
     intervalLabel->setBuddy(txtInterval);
     auto *form = new QFormLayout;
+    if (m_saver) {
+        // The path is shown, not typed: the browse button alone changes it.
+        txtDatabasePath = new QLineEdit;
+        txtDatabasePath->setObjectName(QStringLiteral("txtDatabasePath"));
+        txtDatabasePath->setReadOnly(true);
+        QPalette grey = txtDatabasePath->palette();
+        grey.setColor(QPalette::Base, grey.color(QPalette::Window));
+        txtDatabasePath->setPalette(grey);
+        txtDatabasePath->setMinimumWidth(pixelsOfTwips(4500));
+        Command1 = commandButton(QStringLiteral("..."), "Command1");
+        Command1->setAutoDefault(false);
+        auto *pathLabel = new QLabel(QStringLiteral("&Database File"));
+        pathLabel->setObjectName(QStringLiteral("Label2"));
+        pathLabel->setBuddy(Command1);
+        auto *pathRow = new QHBoxLayout;
+        pathRow->addWidget(txtDatabasePath, 1);
+        pathRow->addWidget(Command1);
+        form->addRow(pathLabel, pathRow);
+        connect(Command1, &QPushButton::clicked, this, &frmSlideShowConfig::Command1_Click);
+    }
     form->addRow(intervalLabel, txtInterval);
     form->addRow(chkFileTitle);
-    form->addRow(chkSelCategory);
+    if (m_saver)
+        chkSelCategory->hide();
+    else
+        form->addRow(chkSelCategory);
     auto *buttons = buttonRow({cmdOK, cmdCancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -87,12 +133,16 @@ frmSlideShowConfig::frmSlideShowConfig(QWidget *parent, const SlideShowControls 
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSlideShowConfig::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    Form_Load();
-    txtInterval->setFocus();
 }
 
 void frmSlideShowConfig::Form_Load()
 {
+    if (m_saver) {
+        txtDatabasePath->setText(m_form.databasePath);
+        txtInterval->setText(QString::number(m_form.intervalSeconds));
+        chkFileTitle->setChecked(m_form.showItemLabel);
+        return;
+    }
     txtInterval->setText(slideshow::IntervalText(m_show.Timer1->interval()));
     chkFileTitle->setChecked(!m_show.lblFileTitle->isHidden());
     chkSelCategory->setChecked(*m_show.bSelCategory);
@@ -117,6 +167,15 @@ void frmSlideShowConfig::cmdOK_Click()
     case slideshow::IntervalCheck::Ok:
         break;
     }
+    if (m_saver) {
+        const auto stored = m_form.store(m_form.databasePath, txtInterval->text(), chkFileTitle->isChecked());
+        if (!stored) {
+            ui::current().message(stored.error().description, ui::Icon::Critical, m_look.messageTitle);
+            return;
+        }
+        accept();
+        return;
+    }
     m_show.Timer1->setInterval(entry.milliseconds);
     m_show.lblFileTitle->setHidden(!chkFileTitle->isChecked());
     *m_show.bSelCategory = chkSelCategory->isChecked();
@@ -130,6 +189,17 @@ void frmSlideShowConfig::cmdOK_Click()
         ui::current().message(QStringLiteral("Error:") + codes.error().description, ui::Icon::Critical,
                               m_look.messageTitle);
     accept();
+}
+
+void frmSlideShowConfig::Command1_Click()
+{
+    const QString folder = QFileInfo(txtDatabasePath->text()).absolutePath();
+    const QString chosen = ui::current().openFile(QStringLiteral("Database File"), folder, QString(),
+                                                  QStringLiteral("Access Database (*.mdb)"));
+    if (chosen.isEmpty())
+        return;
+    m_form.databasePath = chosen;
+    txtDatabasePath->setText(chosen);
 }
 
 } // namespace kv

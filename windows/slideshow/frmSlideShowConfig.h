@@ -8,10 +8,13 @@
 // it with their own look (ConfigLook) and their own database and codes.
 
 #include "catalogue-db/SlideShow.h"
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -36,6 +39,18 @@ struct SlideShowSource {
     int categoryCode = 0;
 };
 
+// The screen saver's settings, kept in its settings file rather than in a
+// running show: the database file (shown grey; only the browse button
+// changes it), the interval in whole seconds and whether the item name
+// shows. OK hands the path, the interval as typed and the check box to
+// `store`; an error it returns is shown and the dialog stays open.
+struct SaverSettingsForm {
+    QString databasePath;
+    int intervalSeconds = 1;
+    bool showItemLabel = false;
+    std::function<Result<void>(const QString &databasePath, const QString &intervalText, bool showItemLabel)> store;
+};
+
 // What differs between the programs.
 struct ConfigLook {
     QString messageTitle; // empty: the program's title
@@ -46,6 +61,8 @@ struct ConfigLook {
     static ConfigLook builder();
     // The viewer's messages carry the caption of its main window.
     static ConfigLook viewer(const QString &mainWindowCaption);
+    // The screen saver's messages carry the program's title.
+    static ConfigLook saver();
 };
 
 class frmSlideShowConfig : public QDialog
@@ -53,7 +70,13 @@ class frmSlideShowConfig : public QDialog
 public:
     frmSlideShowConfig(QWidget *parent, const SlideShowControls &show, const SlideShowSource &source,
                        const ConfigLook &look);
+    // The screen saver's settings dialog, "Configure Slide Show": the
+    // database file with its browse button above the interval, no category
+    // choice.
+    frmSlideShowConfig(QWidget *parent, const SaverSettingsForm &form, const ConfigLook &look);
 
+    QLineEdit *txtDatabasePath = nullptr; // the screen saver's only
+    QPushButton *Command1 = nullptr;      // "...": browse for the database file (the screen saver's only)
     QLineEdit *txtInterval;
     QCheckBox *chkFileTitle;
     QCheckBox *chkSelCategory;
@@ -61,14 +84,18 @@ public:
     QPushButton *cmdCancel;
 
     void cmdOK_Click();
+    void Command1_Click();
 
 private:
     void Form_Load();
     void refuse(const QString &text);
+    void makeControls(const ConfigLook &look);
 
     SlideShowControls m_show;
     SlideShowSource m_source;
     ConfigLook m_look;
+    bool m_saver = false;
+    SaverSettingsForm m_form;
 };
 
 } // namespace kv

@@ -150,19 +150,18 @@ private slots:
         db.reset();
         m_before = read(m_builderDb);
 
-        // The builder's folder: our own cabinet maker, setup program, viewer
-        // and control libraries as the build makes them, the setup list
-        // templates as it ships them, and a stand-in for the screen saver,
-        // which does not exist yet.
+        // The builder's folder: our own cabinet maker, setup program, viewer,
+        // screen saver and control libraries as the build makes them, and
+        // the setup list templates as it ships them.
         const QString built = qEnvironmentVariable("KV_BIN_DIR");
         m_bin = m_dir->filePath(QStringLiteral("bin"));
         QDir().mkpath(m_bin);
         for (const char *name :
-             {"makecab", "setup", "Setup.Lst", "autorun.lst", "KestovarViewer", "libKVOPlay.so", "libKVOItem.so"})
+             {"makecab", "setup", "Setup.Lst", "autorun.lst", "KestovarViewer", "Panoscreen", "libKVOPlay.so",
+              "libKVOItem.so"})
             QVERIFY2(QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name),
                                  m_bin + QLatin1Char('/') + QLatin1StringView(name)),
                      name);
-        write(m_bin + QStringLiteral("/Panoscreen"), noise(40000, 4));
         write(m_bin + QStringLiteral("/RevOriro.ini"),
               "[Settings]\r\nDatabase=C:\\Program Files\\RovezorIdoraz\\main.mdb\r\n");
         m_templateSettings = read(m_bin + QStringLiteral("/RevOriro.ini"));
@@ -270,6 +269,13 @@ private slots:
                      said.constData());
             QCOMPARE(read(target + QStringLiteral("/KestovarViewer")), read(m_bin + QStringLiteral("/KestovarViewer")));
             QVERIFY(read(target + QStringLiteral("/RevOriro.ini")).contains("C:\\Program Files\\Acme Catalogue\\main.mdb"));
+            // The programs installed are the ones the build made.
+            const QString built = qEnvironmentVariable("KV_BIN_DIR");
+            for (const char *program : {"/KestovarViewer", "/Panoscreen"}) {
+                const QString installed = target + QLatin1StringView(program);
+                QCOMPARE(read(installed), read(built + QLatin1StringView(program)));
+                QVERIFY2(QFileInfo(installed).isExecutable(), program);
+            }
         }
     }
 
@@ -291,8 +297,9 @@ private slots:
     {
         QFETCH(bool, withOwner);
         QFETCH(bool, otherBuildsDisk2);
-        // A screen saver larger than a diskette, so the set surely spans.
-        write(m_bin + QStringLiteral("/Panoscreen"), noise(3200000, 9));
+        // The item card library alone is larger than a diskette, so the set
+        // surely spans.
+        QVERIFY(QFileInfo(m_bin + QStringLiteral("/libKVOItem.so")).size() > 1457664);
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
@@ -428,7 +435,7 @@ private slots:
         const auto settings = saver::ReadSaverSettings(settingsPath);
         QVERIFY2(settings, qPrintable(settings.error().description));
         // The built-in template's settings, its database path among them.
-        QFile builtInFile(QString::fromLatin1(kBuiltInSaverSettings));
+        QFile builtInFile(QString::fromLatin1(saver::kBuiltInSaverSettings));
         QVERIFY(builtInFile.open(QIODevice::ReadOnly));
         const auto builtIn = saver::ParseSaverSettings(QString::fromUtf8(builtInFile.readAll()));
         QVERIFY2(builtIn, qPrintable(builtIn.error().description));

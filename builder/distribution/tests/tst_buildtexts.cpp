@@ -267,11 +267,11 @@ void TestBuildTexts::saverCopyFromTheBuiltInTemplate()
 {
     const QDir root(m_dir->path());
     QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("staging")));
-    QFile builtIn(QString::fromLatin1(build::kBuiltInSaverSettings));
+    QFile builtIn(QString::fromLatin1(saver::kBuiltInSaverSettings));
     QVERIFY(builtIn.open(QIODevice::ReadOnly));
     const QByteArray templateBytes = builtIn.readAll();
     QCOMPARE(build::saverSettingsTemplate(root.filePath(QStringLiteral("bin"))),
-             QString::fromLatin1(build::kBuiltInSaverSettings));
+             QString::fromLatin1(saver::kBuiltInSaverSettings));
 
     build::OwnershipTexts company = build::defaultOwnershipTexts();
     company.installFolder = QStringLiteral("Acme Toys");

@@ -194,11 +194,9 @@ private slots:
     // window closes, and the builder's database is open and usable.
     void failingCabinetMaker()
     {
-        for (const char *name : {"setup", "Setup.Lst", "autorun.lst"})
+        // The screen saver's settings come from the built-in template.
+        for (const char *name : {"setup", "Setup.Lst", "autorun.lst", "Panoscreen"})
             copyBuilt(name);
-        // The screen saver does not exist yet.
-        write(m_dir->filePath(QStringLiteral("Panoscreen")), "stand-in");
-        write(m_dir->filePath(QStringLiteral("RevOriro.ini")), "[Settings]\r\n");
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -20,6 +20,8 @@ private slots:
     void namesTheFile_data();
     void namesTheFile();
     void writesTheEntry();
+    void execWithArguments_data();
+    void execWithArguments();
     void reportsUnwritableFolder();
     void keepsEntriesOfOtherInstalls_data();
     void keepsEntriesOfOtherInstalls();
@@ -85,6 +87,41 @@ void TestDesktopEntry::writesTheEntry()
                                                             "Path=/home/u/Acme Toys\n"
                                                             "Terminal=false\n"
                                                             "Categories=Office;\n"));
+}
+
+void TestDesktopEntry::execWithArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("none") << QStringList() << u"\"/home/u/Acme Toys/Panoscreen\""_s;
+    QTest::newRow("one") << QStringList{u"--configure"_s} << u"\"/home/u/Acme Toys/Panoscreen\" --configure"_s;
+    QTest::newRow("quoted and escaped") << QStringList{u"/c"_s, u"a b%"_s}
+                                        << u"\"/home/u/Acme Toys/Panoscreen\" /c \"a b%%\""_s;
+}
+
+// The arguments follow the program on the Exec line, each quoted as the
+// program is; an entry of the same program with other arguments is another
+// entry, kept beside it.
+void TestDesktopEntry::execWithArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, exec);
+    DesktopEntry entry{u"Acme Toys"_s, {}, u"/home/u/Acme Toys/Panoscreen"_s, {}, {}, arguments};
+    QCOMPARE(desktopExecValue(entry), exec);
+    QVERIFY(desktopEntryText(entry).contains(u"\nExec="_s + exec + u"\n"_s));
+
+    QTemporaryDir dir;
+    Error error;
+    DesktopEntry plain = entry;
+    plain.arguments = {u"--other"_s};
+    const QString first = test::take(writeDesktopEntry(dir.path(), plain), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    const QString second = test::take(writeDesktopEntry(dir.path(), entry), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QVERIFY(first != second);
+    QVERIFY(QFile::exists(first));
+    // The same entry again replaces its own file.
+    QCOMPARE(test::take(writeDesktopEntry(dir.path(), entry), &error), second);
 }
 
 void TestDesktopEntry::reportsUnwritableFolder()

@@ -179,6 +179,12 @@ void TestInstaller::installsOneCabinetSet()
     const QString entry = QString::fromUtf8(fileBytes(outcome.desktopEntry));
     QVERIFY2(entry.contains(QStringLiteral("Name=Acme Catalogue\n")), qPrintable(entry));
     QVERIFY2(entry.contains(QStringLiteral("Exec=\"%1\"\n").arg(outcome.program)), qPrintable(entry));
+    // The screen saver's settings have an entry of their own.
+    QCOMPARE(outcome.saverEntry,
+             QDir(applications).filePath(QStringLiteral("kestovar-acme-catalogue-screen-saver.desktop")));
+    const QString saverEntry = QString::fromUtf8(fileBytes(outcome.saverEntry));
+    QVERIFY2(saverEntry.contains(QStringLiteral("Exec=\"%1\" --configure\n").arg(QDir(target).filePath(QStringLiteral("Panoscreen")))),
+             qPrintable(saverEntry));
 
     // Installing again over the same folder replaces the files.
     QVERIFY(test::writeFileBytes(QDir(target).filePath(QStringLiteral("RevOriro.ini")), "changed"));

@@ -1,0 +1,133 @@
+#include "saver/logic/SaverStart.h"
+
+#include "catalogue-db/OpenDatabase.h"
+#include "platform/ProgramNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace kv::saver {
+
+SaverMode SaverModeFromArguments(const QStringList &arguments)
+{
+    bool show = false;
+    bool configure = false;
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1StringView("/s") || argument == QLatin1StringView("--show"))
+            show = true;
+        else if (argument == QLatin1StringView("/c") || argument.startsWith(QLatin1StringView("/c:"))
+                 || argument == QLatin1StringView("--configure"))
+            configure = true;
+    }
+    if (show)
+        return SaverMode::Show;
+    return configure ? SaverMode::Configure : SaverMode::Nothing;
+}
+
+SaverSettingsFiles LocateSaverSettings(const QString &programFolder, const QString &perUserFolder)
+{
+    const QLatin1StringView name(kSaverSettingsFileName);
+    return {QDir(perUserFolder).filePath(name), QDir(programFolder).filePath(name)};
+}
+
+LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &programFolder)
+{
+    QString found;
+    for (const QString &path : {files.own, files.beside}) {
+        if (QFileInfo::exists(path)) {
+            found = path;
+            break;
+        }
+    }
+    QString problem;
+    if (!found.isEmpty()) {
+        auto read = ReadSaverSettings(found);
+        if (read)
+            return {read.value(), QFileInfo(found).absolutePath(), std::nullopt};
+        problem = read.error().description;
+    } else {
+        problem = QStringLiteral("The screen saver's settings file %1 was not found.")
+                      .arg(QDir::toNativeSeparators(files.own));
+    }
+    LoadedSaverSettings loaded;
+    loaded.folder = programFolder;
+    // The built-in template is part of the program; should it ever fail to
+    // parse, the entries of a default SaverSettings still give a show.
+    if (auto defaults = DefaultSaverSettings())
+        loaded.settings = defaults.value();
+    loaded.problem = problem + QStringLiteral(" The settings start from their defaults.");
+    return loaded;
+}
+
+QString DatabasePathToWrite(const LoadedSaverSettings &loaded, const QString &ownFile)
+{
+    const QString path = loaded.settings.databasePath;
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    if (QFileInfo(ownFile).absolutePath() == QFileInfo(loaded.folder + QLatin1Char('/')).absolutePath())
+        return path;
+    return QDir::cleanPath(QDir(loaded.folder).absoluteFilePath(path));
+}
+
+SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded)
+{
+    switch (mode) {
+    case SaverMode::Nothing:
+        return SaverStep::Nothing;
+    case SaverMode::Configure:
+        return SaverStep::Settings;
+    case SaverMode::Show:
+        break;
+    }
+    return loaded.problem ? SaverStep::Settings : SaverStep::Show;
+}
+
+int ShowIntervalSeconds(const SaverSettings &settings)
+{
+    return std::max(1, settings.intervalSeconds);
+}
+
+int ShowIntervalMilliseconds(const SaverSettings &settings)
+{
+    return ShowIntervalSeconds(settings) * 1000;
+}
+
+std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &programFolder)
+{
+    const QString named = SaverDatabaseFile(QDir(loaded.folder).filePath(QLatin1StringView(kSaverSettingsFileName)),
+                                            loaded.settings);
+    if (!named.isEmpty() && QFileInfo(named).isFile())
+        return named;
+    const QString beside = QDir(programFolder).filePath(QStringLiteral("main.mdb"));
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return std::nullopt;
+}
+
+Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path)
+{
+    return std::move(OpenCatalogueDatabase(path, Sharing::Shared, false, Access::ReadOnly).database);
+}
+
+SingleInstance::SingleInstance(const QString &folder)
+    : m_lock(std::make_unique<QLockFile>(QDir(folder).filePath(QString(programs::ScreenSaver) + QStringLiteral(".lock"))))
+{
+    QDir().mkpath(folder);
+    // A lock whose process is gone is stale at once; a live one never is.
+    m_lock->setStaleLockTime(0);
+    m_acquired = m_lock->tryLock(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SaverLockFolder(const QString &perUserFolder)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? perUserFolder : runtime;
+}
+
+} // namespace kv::saver

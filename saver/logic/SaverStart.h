@@ -1,0 +1,114 @@
+#pragma once
+
+// The screen saver Panoscreen without any window: what its command line asks
+// for, where its settings file is read and written, the settings it falls
+// back on, the show's interval, which database file it shows and how that
+// file is opened, and the one instance a user runs at a time.
+
+#include "catalogue-db/SaverSettings.h"
+#include "platform/Result.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace kv::saver {
+
+// ---- The command line -------------------------------------------------------
+
+enum class SaverMode { Nothing, Show, Configure };
+
+// What the arguments (without the program's name) ask for. Each argument is
+// compared whole and with its letter case: "/s" or "--show" runs the show;
+// "/c", "/c:" followed by anything (a window handle the saver does not use)
+// or "--configure" opens the settings; the show wins when both are given.
+// Anything else, "/S", "/p 1234" (a preview) and no argument at all ask for
+// nothing, so a path that merely contains "/s" never starts the show.
+SaverMode SaverModeFromArguments(const QStringList &arguments);
+
+// ---- The settings file ------------------------------------------------------
+
+// Where the settings are read and written. The saver writes its own file in
+// the suite's per-user folder, so it never rewrites the copy a setup
+// installed beside it (nor, in the builder's folder, the template a build
+// would pack); it reads that own file when there is one, else the copy
+// beside the program.
+struct SaverSettingsFiles {
+    QString own;    // written by the settings dialog, read first
+    QString beside; // installed with the program, read when there is no own file
+};
+SaverSettingsFiles LocateSaverSettings(const QString &programFolder, const QString &perUserFolder);
+
+struct LoadedSaverSettings {
+    SaverSettings settings;
+    // The folder a relative database path is read from: the read file's, or
+    // the program's when the defaults are in use.
+    QString folder;
+    // Set when no file could be used and the built-in defaults stand in: why,
+    // in words for the user.
+    std::optional<QString> problem;
+};
+
+// The settings of the first file of `files` that exists; when it is missing
+// in both places, or the one found is short or damaged, the built-in
+// template's entries with the reason in `problem`.
+LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &programFolder);
+
+// The database path to show in the settings dialog and write back: line 2 as
+// read, or, when it is relative and the file read is not the one that will
+// be written, taken from the folder it was read from, so it still names the
+// same file.
+QString DatabasePathToWrite(const LoadedSaverSettings &loaded, const QString &ownFile);
+
+// The seconds a picture stays: line 8's whole seconds, never below one (an
+// interval of 0.4 would otherwise round to 0 and freeze the show).
+int ShowIntervalSeconds(const SaverSettings &settings);
+int ShowIntervalMilliseconds(const SaverSettings &settings);
+
+// What the start-up does: the show, the settings dialog, or nothing. Settings
+// that could not be used (`problem`) open the settings dialog on the
+// defaults, with the message first, also when the show was asked for, so the
+// saver never just vanishes.
+enum class SaverStep { Nothing, Show, Settings };
+SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded);
+
+// ---- The database -----------------------------------------------------------
+
+// The database file the show opens: the one the settings name when it
+// exists, else "main.mdb" beside the program when that exists, else none
+// (the banner is shown).
+std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &programFolder);
+
+// Opens the file for reading only, with the key when the file needs it: the
+// saver never writes to a catalogue.
+Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path);
+
+// ---- One instance -----------------------------------------------------------
+
+// Holds the saver's lock in `folder` (the user's runtime folder) while it
+// lives; a lock left by a process that died is taken over.
+class SingleInstance
+{
+public:
+    explicit SingleInstance(const QString &folder);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance &) = delete;
+    SingleInstance &operator=(const SingleInstance &) = delete;
+    // False when another instance holds the lock.
+    bool acquired() const { return m_acquired; }
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_acquired = false;
+};
+
+// The folder SingleInstance locks in: the user's runtime folder, else the
+// per-user folder.
+QString SaverLockFolder(const QString &perUserFolder);
+
+} // namespace kv::saver

@@ -1,0 +1,83 @@
+#include "platform/AppPaths.h"
+#include "platform/ProgramNames.h"
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/SmokeRun.h"
+#include "platform/widgets/WidgetsUserInterface.h"
+#include "saver/SaverShow.h"
+#include "saver/logic/SaverStart.h"
+#include "windows/slideshow/frmSlideShowConfig.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace kv;
+using namespace kv::saver;
+
+namespace {
+
+// The settings dialog on the settings read (or their defaults), writing the
+// saver's own settings file on OK.
+int RunSettings(const LoadedSaverSettings &loaded, const SaverSettingsFiles &files, SmokeRun &smoke)
+{
+    SaverSettingsForm form;
+    form.databasePath = DatabasePathToWrite(loaded, files.own);
+    form.intervalSeconds = ShowIntervalSeconds(loaded.settings);
+    form.showItemLabel = loaded.settings.showItemLabel;
+    // The catalogue code is read and written back unchanged.
+    form.store = [own = files.own, code = loaded.settings.catalogCode](
+                     const QString &path, const QString &interval, bool showItemLabel) -> Result<void> {
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        return WriteSaverSettings(own, path, code, interval, showItemLabel);
+    };
+    frmSlideShowConfig dialog(nullptr, form, ConfigLook::saver());
+    smoke.closeWhenShown(&dialog);
+    dialog.exec();
+    return 0;
+}
+
+} // namespace
+
+// Main: what the command line asks for, once per user at a time: the show
+// ("/s" or "--show") or the settings ("/c" or "--configure"); anything else
+// ends at once without a window.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString title(programs::ScreenSaver);
+    QApplication::setApplicationName(title);
+    SmokeRun smoke;
+    ui::WidgetsUserInterface ui(title);
+    ui::install(&ui);
+
+    const SaverMode mode = SaverModeFromArguments(app.arguments().mid(1));
+    if (mode == SaverMode::Nothing)
+        return 0;
+    const SingleInstance instance(SaverLockFolder(AppPaths::perUserFolder()));
+    if (!instance.acquired())
+        return 0;
+
+    const QString programFolder = AppPaths::programFolder();
+    const SaverSettingsFiles files = LocateSaverSettings(programFolder, AppPaths::perUserFolder());
+    const LoadedSaverSettings loaded = LoadSaverSettings(files, programFolder);
+    if (NextSaverStep(mode, loaded) == SaverStep::Settings) {
+        if (loaded.problem)
+            ui.message(*loaded.problem, ui::Icon::Exclamation, title);
+        return RunSettings(loaded, files, smoke);
+    }
+
+    auto show = OpenSaverShow(loaded, programFolder);
+    if (!show) {
+        ui.message(show.error().description, ui::Icon::Critical, title);
+        return 1;
+    }
+    if (smoke.active()) {
+        frmSlideShow &window = *show.value()->window;
+        qInfo("Smoke run: %s", window.bannerMode() ? "the banner"
+                                                   : qUtf8Printable(QStringLiteral("%1 items").arg(window.rs.count())));
+    }
+    // Any key, mouse button or real movement of the mouse ends the show.
+    smoke.pressKeyWhenShown(show.value()->window.get());
+    show.value()->window->exec();
+    return 0;
+}

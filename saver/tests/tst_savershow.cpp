@@ -1,0 +1,127 @@
+#include "saver/SaverShow.h"
+
+#include "catalogue-db/testsupport/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+using namespace kv::saver;
+using namespace Qt::StringLiterals;
+
+// The saver's show as its start-up opens it: on the database its settings
+// choose, read-only, or with the banner when there is none.
+class TestSaverShow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program;
+    SaverSettingsFiles m_files;
+
+    LoadedSaverSettings settingsNaming(const QString &database, const QString &interval, bool label)
+    {
+        if (!WriteSaverSettings(m_files.own, database, 0, interval, label))
+            return {};
+        return LoadSaverSettings(m_files, m_program);
+    }
+    // A catalogue with two items in `folder`.
+    QString catalogueIn(const QString &folder)
+    {
+        const QString path = test::makeTemplate(folder);
+        auto db = test::openKeyed(path);
+        const int category = test::addCategory(*db, test::addCatalog(*db, u"Spring"_s), u"Hats"_s);
+        test::addItem(*db, category, u"Cap"_s);
+        test::addItem(*db, category, u"Beret"_s);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = m_dir->filePath(u"program"_s);
+        QVERIFY(QDir().mkpath(m_program) && QDir().mkpath(m_dir->filePath(u"user"_s)));
+        m_files = LocateSaverSettings(m_program, m_dir->filePath(u"user"_s));
+    }
+
+    // No database anywhere: the banner names the file the settings name.
+    void bannerWithoutDatabase()
+    {
+        const QString missing = m_dir->filePath(u"gone/main.mdb"_s);
+        auto show = OpenSaverShow(settingsNaming(missing, u"5"_s, true), m_program);
+        QVERIFY2(show, qPrintable(show.error().description));
+        QVERIFY(!show.value()->database);
+        frmSlideShow &window = *show.value()->window;
+        QVERIFY(window.bannerMode());
+        QVERIFY(window.lblNoDB->text().startsWith(u"Database File  "_s + QDir::toNativeSeparators(missing)
+                                                  + u" Not Found ! ! !"_s));
+    }
+
+    // The named file, or main.mdb beside the program, shown read-only with
+    // the settings' interval (at least a second) and name.
+    void showOnDatabase_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<bool>("label");
+        QTest::addColumn<int>("milliseconds");
+        QTest::newRow("the named file") << true << u"7"_s << true << 7000;
+        QTest::newRow("main.mdb beside, 0.4 seconds") << false << u"0.4"_s << false << 1000;
+    }
+    void showOnDatabase()
+    {
+        QFETCH(bool, named);
+        QFETCH(QString, interval);
+        QFETCH(bool, label);
+        QFETCH(int, milliseconds);
+        const QString folder = named ? m_dir->filePath(u"catalogues"_s) : m_program;
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = catalogueIn(folder);
+        const QString settingsPath = named ? path : m_dir->filePath(u"nowhere/main.mdb"_s);
+        auto show = OpenSaverShow(settingsNaming(settingsPath, interval, label), m_program);
+        QVERIFY2(show, qPrintable(show.error().description));
+        QVERIFY(show.value()->database);
+        QVERIFY(show.value()->database->isReadOnly());
+        QCOMPARE(QFileInfo(show.value()->database->path()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        frmSlideShow &window = *show.value()->window;
+        QVERIFY(!window.bannerMode());
+        QCOMPARE(window.Timer1->interval(), milliseconds);
+        QCOMPARE(window.lblFileTitle->isHidden(), !label);
+        QCOMPARE(window.rs.count(), 2);
+    }
+
+    // A file that is there but no database is said, not shown.
+    void unreadableDatabaseIsAnError()
+    {
+        const QString path = m_dir->filePath(u"broken.mdb"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
+        file.close();
+        auto show = OpenSaverShow(settingsNaming(path, u"5"_s, true), m_program);
+        QVERIFY(!show);
+        QVERIFY(!show.error().description.isEmpty());
+    }
+
+    // A key ends the show.
+    void keyEndsTheShow()
+    {
+        catalogueIn(m_program);
+        auto show = OpenSaverShow(settingsNaming(u"main.mdb"_s, u"5"_s, true), m_program);
+        QVERIFY2(show, qPrintable(show.error().description));
+        frmSlideShow &window = *show.value()->window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_Space);
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestSaverShow)
+#include "tst_savershow.moc"

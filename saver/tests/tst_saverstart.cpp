@@ -1,0 +1,311 @@
+#include "saver/logic/SaverStart.h"
+
+#include "catalogue-db/SlideShow.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace kv;
+using namespace kv::saver;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(kv::saver::SaverMode)
+Q_DECLARE_METATYPE(kv::saver::SaverStep)
+Q_DECLARE_METATYPE(kv::slideshow::IntervalCheck)
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The screen saver's decisions without a window: its command line, its
+// settings files, the interval, the database it shows and how it opens it.
+class TestSaverStart : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program; // the folder the saver is installed in
+    QString m_user;    // the suite's per-user folder
+    SaverSettingsFiles files() const { return LocateSaverSettings(m_program, m_user); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_program = m_dir->filePath(QStringLiteral("program"));
+        m_user = m_dir->filePath(QStringLiteral("user"));
+        QVERIFY(QDir().mkpath(m_program) && QDir().mkpath(m_user));
+    }
+
+    void modeFromArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<SaverMode>("mode");
+        QTest::newRow("show") << QStringList{u"/s"_s} << SaverMode::Show;
+        QTest::newRow("settings") << QStringList{u"/c"_s} << SaverMode::Configure;
+        QTest::newRow("settings with a window handle") << QStringList{u"/c:4321"_s} << SaverMode::Configure;
+        QTest::newRow("long show") << QStringList{u"--show"_s} << SaverMode::Show;
+        QTest::newRow("long settings") << QStringList{u"--configure"_s} << SaverMode::Configure;
+        QTest::newRow("show wins over settings") << QStringList{u"/c"_s, u"/s"_s} << SaverMode::Show;
+        QTest::newRow("none") << QStringList{} << SaverMode::Nothing;
+        QTest::newRow("a path containing /s") << QStringList{u"/srv/shows/catalogue"_s} << SaverMode::Nothing;
+        QTest::newRow("a path ending in /s") << QStringList{u"/home/ann/s"_s} << SaverMode::Nothing;
+        QTest::newRow("a path containing /c") << QStringList{u"/c/config"_s} << SaverMode::Nothing;
+        QTest::newRow("upper case") << QStringList{u"/S"_s} << SaverMode::Nothing;
+        QTest::newRow("preview") << QStringList{u"/p"_s, u"1234"_s} << SaverMode::Nothing;
+        QTest::newRow("unknown") << QStringList{u"--slides"_s} << SaverMode::Nothing;
+        QTest::newRow("show among others") << QStringList{u"-x"_s, u"/s"_s} << SaverMode::Show;
+    }
+    void modeFromArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(SaverMode, mode);
+        QCOMPARE(SaverModeFromArguments(arguments), mode);
+    }
+
+    // Read, written back by the dialog's rule, read again: the same
+    // settings, in eleven CR LF lines; the interval as typed on line 8.
+    void settingsRoundTrip()
+    {
+        const QByteArray original = "[Database Path]\r\n/srv/catalogues/spring/main.mdb\r\n\r\n[Catalog Code]\r\n"
+                                    "42\r\n\r\n[Time Interval]\r\n 7 \r\n\r\n[Show Item Label]\r\nFalse\r\n";
+        QVERIFY(writeBytes(files().beside, original));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        QVERIFY2(!loaded.problem, qPrintable(loaded.problem.value_or(QString())));
+        QCOMPARE(loaded.settings.databasePath, u"/srv/catalogues/spring/main.mdb"_s);
+        QCOMPARE(loaded.settings.catalogCode, 42);
+        QCOMPARE(loaded.settings.intervalSeconds, 7);
+        QCOMPARE(loaded.settings.showItemLabel, false);
+
+        QVERIFY(WriteSaverSettings(files().own, DatabasePathToWrite(loaded, files().own), loaded.settings.catalogCode,
+                                   u" 7 "_s, true));
+        const QByteArray written = fileBytes(files().own);
+        QCOMPARE(written.count("\r\n"), 11);
+        QVERIFY(written.endsWith("True\r\n"));
+        QCOMPARE(written.count('\n'), written.count("\r\n"));
+        QCOMPARE(written, QByteArray(original).replace(" 7 ", "7").replace("False", "True"));
+        // The copy beside the program is never rewritten.
+        QCOMPARE(fileBytes(files().beside), original);
+
+        const LoadedSaverSettings again = LoadSaverSettings(files(), m_program);
+        QVERIFY(!again.problem);
+        SaverSettings expected = loaded.settings;
+        expected.showItemLabel = true;
+        QCOMPARE(again.settings, expected);
+        QCOMPARE(again.folder, QFileInfo(files().own).absolutePath());
+    }
+
+    // The file is replaced by a new one renamed into place: a link to the old
+    // file keeps the old bytes, and nothing of a longer old file is left at
+    // the end of the new one.
+    void writtenThroughTemporaryFile()
+    {
+        const QByteArray longer = QByteArray(4000, 'z');
+        QVERIFY(writeBytes(files().own, longer));
+        const QString link = m_dir->filePath(u"old-settings"_s);
+        QVERIFY(::link(QFile::encodeName(files().own).constData(), QFile::encodeName(link).constData()) == 0);
+        QVERIFY(WriteSaverSettings(files().own, u"/a/main.mdb"_s, 9, u"5"_s, true));
+        QCOMPARE(fileBytes(link), longer);
+        QCOMPARE(fileBytes(files().own), FormatSaverSettings(u"/a/main.mdb"_s, 9, u"5"_s, true).toUtf8());
+        QCOMPARE(QDir(m_user).entryList(QDir::Files | QDir::Hidden), QStringList{u"RevOriro.ini"_s});
+    }
+
+    // Settings that cannot be used open the settings dialog, also when the
+    // show was asked for; only no mode at all does nothing.
+    void nextStep_data()
+    {
+        QTest::addColumn<SaverMode>("mode");
+        QTest::addColumn<bool>("fileUsable");
+        QTest::addColumn<SaverStep>("step");
+        QTest::newRow("show") << SaverMode::Show << true << SaverStep::Show;
+        QTest::newRow("show, file missing") << SaverMode::Show << false << SaverStep::Settings;
+        QTest::newRow("settings") << SaverMode::Configure << true << SaverStep::Settings;
+        QTest::newRow("settings, file missing") << SaverMode::Configure << false << SaverStep::Settings;
+        QTest::newRow("nothing") << SaverMode::Nothing << true << SaverStep::Nothing;
+        QTest::newRow("nothing, file missing") << SaverMode::Nothing << false << SaverStep::Nothing;
+    }
+    void nextStep()
+    {
+        QFETCH(SaverMode, mode);
+        QFETCH(bool, fileUsable);
+        QFETCH(SaverStep, step);
+        if (fileUsable)
+            QVERIFY(WriteSaverSettings(files().own, u"/a/main.mdb"_s, 0, u"5"_s, true));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        QCOMPARE(bool(loaded.problem), !fileUsable);
+        QCOMPARE(NextSaverStep(mode, loaded), step);
+    }
+
+    // A relative database path read beside the program still names the
+    // same file once the settings are written to the per-user folder.
+    void relativePathKeepsItsFile()
+    {
+        QVERIFY(writeBytes(files().beside, fileBytes(QString::fromLatin1(kBuiltInSaverSettings))));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        QVERIFY(!loaded.problem);
+        QCOMPARE(loaded.settings.databasePath, u"main.mdb"_s);
+        const QString path = DatabasePathToWrite(loaded, files().own);
+        QCOMPARE(path, QDir(m_program).absoluteFilePath(u"main.mdb"_s));
+        // Read from the file that is written, the path stays as it is.
+        QVERIFY(WriteSaverSettings(files().own, u"main.mdb"_s, 0, u"5"_s, true));
+        const LoadedSaverSettings own = LoadSaverSettings(files(), m_program);
+        QCOMPARE(DatabasePathToWrite(own, files().own), u"main.mdb"_s);
+    }
+
+    // The dialog's rule for the typed interval, and the seconds the show
+    // then waits once the file is read back: never 0.
+    void intervalValidation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<slideshow::IntervalCheck>("check");
+        QTest::addColumn<int>("showSeconds");
+        QTest::newRow("0") << u"0"_s << slideshow::IntervalCheck::OutOfRange << 0;
+        QTest::newRow("0.4") << u"0.4"_s << slideshow::IntervalCheck::Ok << 1;
+        QTest::newRow("0.5") << u"0.5"_s << slideshow::IntervalCheck::Ok << 1;
+        QTest::newRow("1") << u"1"_s << slideshow::IntervalCheck::Ok << 1;
+        QTest::newRow("2.5 rounds to even") << u"2.5"_s << slideshow::IntervalCheck::Ok << 2;
+        QTest::newRow("3.5 rounds to even") << u"3.5"_s << slideshow::IntervalCheck::Ok << 4;
+        QTest::newRow("100") << u"100"_s << slideshow::IntervalCheck::Ok << 100;
+        QTest::newRow("101") << u"101"_s << slideshow::IntervalCheck::OutOfRange << 0;
+        QTest::newRow("text") << u"five"_s << slideshow::IntervalCheck::NotNumeric << 0;
+    }
+    void intervalValidation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(slideshow::IntervalCheck, check);
+        QFETCH(int, showSeconds);
+        QCOMPARE(slideshow::ReadInterval(typed).check, check);
+        if (check != slideshow::IntervalCheck::Ok)
+            return;
+        QVERIFY(WriteSaverSettings(files().own, u"/x/main.mdb"_s, 3, typed, true));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        QVERIFY(!loaded.problem);
+        QCOMPARE(ShowIntervalSeconds(loaded.settings), showSeconds);
+        QCOMPARE(ShowIntervalMilliseconds(loaded.settings), showSeconds * 1000);
+    }
+
+    // A file that is missing, short or damaged gives the built-in defaults
+    // and a message naming what was wrong, never nothing.
+    void unusableFileGivesDefaultsAndMessage_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "(none)": no file at all
+        QTest::addColumn<QString>("inMessage");
+        QTest::newRow("missing") << QByteArray("(none)") << u"not found"_s;
+        QTest::newRow("empty") << QByteArray() << u"line 1"_s;
+        QTest::newRow("ten lines") << QByteArray("[Database Path]\r\n/a/main.mdb\r\n\r\n[Catalog Code]\r\n1\r\n\r\n"
+                                                 "[Time Interval]\r\n5\r\n\r\n[Show Item Label]\r\n")
+                                   << u"line 11"_s;
+        QTest::newRow("interval not a number")
+            << QByteArray("[Database Path]\r\n/a/main.mdb\r\n\r\n[Catalog Code]\r\n1\r\n\r\n[Time Interval]\r\n"
+                          "soon\r\n\r\n[Show Item Label]\r\nTrue\r\n")
+            << u"line 8"_s;
+    }
+    void unusableFileGivesDefaultsAndMessage()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, inMessage);
+        if (content != "(none)")
+            QVERIFY(writeBytes(files().beside, content));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        QVERIFY(loaded.problem);
+        QVERIFY2(loaded.problem->contains(inMessage), qPrintable(*loaded.problem));
+        const auto defaults = DefaultSaverSettings();
+        QVERIFY(defaults);
+        QCOMPARE(loaded.settings, defaults.value());
+        QCOMPARE(loaded.settings.databasePath, u"main.mdb"_s);
+        QVERIFY(ShowIntervalSeconds(loaded.settings) >= 1);
+        QCOMPARE(loaded.folder, m_program);
+    }
+
+    // Which file the show opens, and the banner when there is none.
+    void databaseChoice_data()
+    {
+        QTest::addColumn<bool>("namedExists");
+        QTest::addColumn<bool>("besideExists");
+        QTest::addColumn<QString>("chosen"); // "named", "beside" or "" for the banner
+        QTest::newRow("the named file") << true << true << u"named"_s;
+        QTest::newRow("main.mdb beside the program") << false << true << u"beside"_s;
+        QTest::newRow("neither: the banner") << false << false << QString();
+    }
+    void databaseChoice()
+    {
+        QFETCH(bool, namedExists);
+        QFETCH(bool, besideExists);
+        QFETCH(QString, chosen);
+        const QString named = m_dir->filePath(u"elsewhere/shop.mdb"_s);
+        const QString beside = QDir(m_program).filePath(u"main.mdb"_s);
+        if (namedExists)
+            QVERIFY(QDir().mkpath(QFileInfo(named).path()) && writeBytes(named, "x"));
+        if (besideExists)
+            QVERIFY(writeBytes(beside, "x"));
+        QVERIFY(WriteSaverSettings(files().own, named, 0, u"5"_s, true));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        const auto file = ChooseSaverDatabase(loaded, m_program);
+        if (chosen.isEmpty()) {
+            QVERIFY(!file);
+        } else {
+            QVERIFY(file);
+            QCOMPARE(*file, chosen == u"named"_s ? named : beside);
+        }
+    }
+
+    // The saver opens the catalogue for reading only: a write is refused
+    // and the file's bytes stay as they were.
+    void databaseOpensReadOnly()
+    {
+        const QString path = test::makeTemplate(m_program);
+        int catalog = 0;
+        {
+            auto db = test::openKeyed(path);
+            QVERIFY(db);
+            catalog = test::addCatalog(*db, u"Spring"_s);
+            test::addItem(*db, test::addCategory(*db, catalog, u"Hats"_s), u"Cap"_s);
+        }
+        const QByteArray before = fileBytes(path);
+        auto opened = OpenSaverDatabase(path);
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QVERIFY(opened.value()->isReadOnly());
+        const auto codes = slideshow::ReadSlideCodes(*opened.value(), slideshow::Scope::Catalogue, catalog);
+        QVERIFY(codes);
+        QCOMPARE(codes.value().size(), size_t(1));
+        QVERIFY(!opened.value()->execute(u"DELETE FROM ItemMaster"_s));
+        opened.value().reset();
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // One instance at a time; the lock goes with the instance.
+    void singleInstance()
+    {
+        const QString folder = m_dir->filePath(u"runtime"_s);
+        {
+            SingleInstance first(folder);
+            QVERIFY(first.acquired());
+            SingleInstance second(folder);
+            QVERIFY(!second.acquired());
+        }
+        SingleInstance later(folder);
+        QVERIFY(later.acquired());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaverStart)
+#include "tst_saverstart.moc"
