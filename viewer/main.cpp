@@ -3,6 +3,8 @@
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/frmMain.h"
+#include "viewer/find/FindItem.h"
+#include "viewer/item/ViewItem.h"
 #include "viewer/logic/StartUp.h"
 #include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrint.h"
@@ -56,6 +58,14 @@ int main(int argc, char *argv[])
     state.laterWindows.printOrder = [](QWidget *parent, const kv::viewer::OrderPrintData &order) {
         kv::viewer::PrintOrder(parent, order);
     };
+    // Find Item searches the open category; the first hit opens in the item
+    // viewer, whose Previous and Next step through the hits.
+    kv::viewer::ItemFinder finder(state, [&state](QWidget *parent, qint64 itemCode, const std::vector<qint64> &hits,
+                                                  qint64 position) {
+        const kv::viewer::SearchHits searchHits{hits, position};
+        kv::viewer::ViewItem(parent, state, itemCode, &searchHits);
+    });
+    state.laterWindows.findItem = [&finder](QWidget *parent) { finder.cmdFind_Click(parent); };
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();
     if (!loaded) {

@@ -140,7 +140,11 @@ void TestFindItem::find(const std::function<void(frmFindItem &)> &act)
     bool acted = false;
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *w) {
         acted = true;
-        act(*static_cast<frmFindItem *>(w));
+        auto *dialog = static_cast<frmFindItem *>(w);
+        act(*dialog);
+        // A failed check inside `act` returns early: close the dialog then.
+        if (dialog->isVisible())
+            dialog->reject();
     });
     m_finder->cmdFind_Click(m_main.get());
     QVERIFY2(acted, "the search dialog never showed");
@@ -163,8 +167,12 @@ void TestFindItem::dialogAsItOpens()
         // The tab order: the text, Search, the boxes as they stand, Cancel.
         const QList<QWidget *> order = {dialog.txtFind, dialog.cmdSearch, dialog.chkName,  dialog.chkDetails,
                                         dialog.chkText, dialog.chkPrice,  dialog.chkPartNo, dialog.cmdCancel};
-        for (int i = 0; i + 1 < order.size(); ++i)
-            QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+        QList<QWidget *> chain;
+        for (QWidget *w = dialog.txtFind; chain.size() < order.size(); w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w;
+        }
+        QCOMPARE(chain, order);
         dialog.cmdCancel->click();
     });
 }
@@ -231,8 +239,9 @@ void TestFindItem::search_data()
     QTest::newRow("percent as typed") << "0%" << "N" << false << QStringList{QStringLiteral("50% off hoe")};
     QTest::newRow("underscore as typed") << "o_" << "P" << false << QStringList{QStringLiteral("50% off hoe")};
     QTest::newRow("underscore no wildcard") << "K_" << "P" << false << QStringList();
-    QTest::newRow("star any run") << "l*k" << "N" << false
-                                  << QStringList{QStringLiteral("Leaf rake"), QStringLiteral("Lawn RAKE")};
+    QTest::newRow("star any run")
+        << "e*k" << "N" << false
+        << QStringList{QStringLiteral("O'Neill's rake"), QStringLiteral("äpfelpflücker"), QStringLiteral("Leaf rake")};
     QTest::newRow("question mark one character")
         << "sp?de" << "N" << false << QStringList{QStringLiteral("Spade")};
     QTest::newRow("capitals beyond ASCII") << "ÄPFEL" << "N" << false << QStringList{QStringLiteral("äpfelpflücker")};
