@@ -49,6 +49,10 @@ int main(int argc, char *argv[])
     state.laterWindows.orderItem = [&gOrderForms](QWidget *parent, qint64 itemCode) {
         gOrderForms.Itm_Order(parent, itemCode);
     };
+    // A card's picture opens the item in the item viewer.
+    state.laterWindows.viewItem = [&state](QWidget *parent, qint64 itemCode) {
+        kv::viewer::ViewItem(parent, state, itemCode);
+    };
     // The footer's Print opens the print dialog over the main window, with
     // the idle show off while it is open; the order form's Print shows its
     // order in the preview window.
