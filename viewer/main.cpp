@@ -64,11 +64,7 @@ int main(int argc, char *argv[])
     };
     // Find Item searches the open category; the first hit opens in the item
     // viewer, whose Previous and Next step through the hits.
-    kv::viewer::ItemFinder finder(state, [&state](QWidget *parent, qint64 itemCode, const std::vector<qint64> &hits,
-                                                  qint64 position) {
-        const kv::viewer::SearchHits searchHits{hits, position};
-        kv::viewer::ViewItem(parent, state, itemCode, &searchHits);
-    });
+    kv::viewer::ItemFinder finder(state, kv::viewer::ShowHitsInItemViewer(state));
     state.laterWindows.findItem = [&finder](QWidget *parent) { finder.cmdFind_Click(parent); };
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();

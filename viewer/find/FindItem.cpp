@@ -2,6 +2,7 @@
 
 #include "platform/ui/UserInterface.h"
 #include "viewer/find/frmFindItem.h"
+#include "viewer/item/ViewItem.h"
 
 #include <QWidget>
 
@@ -60,6 +61,14 @@ void ItemFinder::ShowResults(QWidget *mainWindow)
     s.gItemCode = code;
     if (m_showHits)
         m_showHits(mainWindow, code, m_find.hits, m_find.gFindHitIndex);
+}
+
+ItemFinder::ShowHits ShowHitsInItemViewer(ViewerState &state)
+{
+    return [&state](QWidget *parent, qint64 itemCode, const std::vector<qint64> &hits, qint64 position) {
+        const SearchHits searchHits{hits, qsizetype(position)};
+        ViewItem(parent, state, itemCode, &searchHits);
+    };
 }
 
 } // namespace kv::viewer

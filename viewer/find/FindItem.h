@@ -43,4 +43,7 @@ private:
     FindState m_find;
 };
 
+// Opens the hits in the item viewer in search mode, as the program does.
+ItemFinder::ShowHits ShowHitsInItemViewer(ViewerState &state);
+
 } // namespace kv::viewer

@@ -3,16 +3,20 @@
 // (the dialog staying open), the search of the open category through the
 // dialog with quotes, wildcards, letters beyond ASCII and a price in a
 // comma-decimal locale, the first hit handed to the item viewer with every
-// hit in code order, "No Items Found", and Cancel.
+// hit in code order, "No Items Found", and Cancel; then the hits stepped
+// through in the item viewer itself, with its counter.
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "viewer/find/FindItem.h"
 #include "viewer/find/frmFindItem.h"
+#include "viewer/item/frmItemViewer.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -48,6 +52,14 @@ void fill(frmFindItem &dialog, const QString &text, const QString &boxes)
     dialog.chkPrice->setChecked(boxes.contains(QLatin1Char('R')));
 }
 
+QStringList strings(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *text : list)
+        out << QString::fromUtf8(text);
+    return out;
+}
+
 } // namespace
 
 class TestFindItem : public QObject
@@ -66,10 +78,12 @@ private slots:
     void noItemsFound();
     void cancelSearchesNothing();
     void eachOpeningStartsAfresh();
+    void steppingThroughTheItemViewer_data();
+    void steppingThroughTheItemViewer();
 
 private:
     // Opens Find Item over the main window; `act` runs on the open dialog.
-    void find(const std::function<void(frmFindItem &)> &act);
+    void find(const std::function<void(frmFindItem &)> &act, ItemFinder *finder = nullptr);
     qint64 code(const QString &name) const { return m_codes.value(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -111,6 +125,8 @@ void TestFindItem::init()
         m_codes.insert(QString::fromUtf8(item.name), c);
     }
     m_state->gCategoryCode = tools;
+    m_state->gTempPath = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_state->gTempPath));
 
     m_main = std::make_unique<QWidget>();
     m_main->setWindowTitle(kCaption);
@@ -126,6 +142,7 @@ void TestFindItem::init()
 
 void TestFindItem::cleanup()
 {
+    SetItemViewerShower({});
     QLocale::setDefault(QLocale::c());
     m_finder.reset();
     m_main.reset();
@@ -135,7 +152,7 @@ void TestFindItem::cleanup()
     m_ui.reset();
 }
 
-void TestFindItem::find(const std::function<void(frmFindItem &)> &act)
+void TestFindItem::find(const std::function<void(frmFindItem &)> &act, ItemFinder *finder)
 {
     bool acted = false;
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *w) {
@@ -146,7 +163,7 @@ void TestFindItem::find(const std::function<void(frmFindItem &)> &act)
         if (dialog->isVisible())
             dialog->reject();
     });
-    m_finder->cmdFind_Click(m_main.get());
+    (finder ? finder : m_finder.get())->cmdFind_Click(m_main.get());
     QVERIFY2(acted, "the search dialog never showed");
 }
 
@@ -328,6 +345,56 @@ void TestFindItem::eachOpeningStartsAfresh()
     });
     // The last search's state stays until the next search replaces it.
     QCOMPARE(m_finder->state().gFindHitCount(), qint64(1));
+}
+
+void TestFindItem::steppingThroughTheItemViewer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("script"); // what the customer does in each item window
+    // Each window: its caption, counter, and whether Previous and Next are on.
+    QTest::addColumn<QStringList>("seen");
+
+    QTest::newRow("three hits, there and back")
+        << "rake" << strings({"next", "next", "previous", "close"})
+        << strings({"O'Neill's rake|Item  1   of   3|off|on", "Leaf rake|Item  2   of   3|on|on",
+                    "Lawn RAKE|Item  3   of   3|on|off", "Leaf rake|Item  2   of   3|on|on"});
+    QTest::newRow("one hit") << "spade" << strings({"close"}) << strings({"Spade|Item  1   of   1|off|off"});
+}
+
+void TestFindItem::steppingThroughTheItemViewer()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, seen);
+
+    // Wired as the program wires it.
+    ItemFinder finder(*m_state, ShowHitsInItemViewer(*m_state));
+    QStringList shown;
+    qint64 lastCode = 0;
+    SetItemViewerShower([&](frmItemViewer &w) {
+        const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+        shown << QStringList{w.windowTitle(), w.lblSearch->text(), onOff(w.cmdSearchPrev->isEnabled()),
+                             onOff(w.cmdSearchNext->isEnabled())}
+                     .join(QLatin1Char('|'));
+        lastCode = m_state->gItemCode;
+        const QString action = script.isEmpty() ? QStringLiteral("close") : script.takeFirst();
+        if (action == QLatin1String("next"))
+            w.cmdSearchNext_Click();
+        else if (action == QLatin1String("previous"))
+            w.cmdSearchPrev_Click();
+        else
+            w.reject();
+    });
+    find(
+        [&](frmFindItem &dialog) {
+            fill(dialog, text, QStringLiteral("NDTPR"));
+            dialog.cmdSearch->click();
+        },
+        &finder);
+    QCOMPARE(shown, seen);
+    QVERIFY(script.isEmpty());
+    QCOMPARE(m_state->gItemCode, lastCode);
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 QTEST_MAIN(TestFindItem)
