@@ -1,50 +1,94 @@
 #include "viewer/item/ItemPicture.h"
 
-#include "catalogue-db/FileHelpers.h"
-#include "platform/db/Database.h"
 #include "platform/imaging/PictureFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace kv::viewer {
 
-namespace {
-
-QImage fittedOrNone(const QString &path, QSize box)
+QImage LoadItemPicture(const ItemPictureSource &source, const QByteArray &storedBytes, QSize box)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile() || box.isEmpty())
+    if (box.isEmpty())
         return {};
-    auto picture = imaging::loadPictureFitted(path, box);
+    Result<QImage> picture = QImage();
+    switch (source.kind) {
+    case ItemPictureSource::Kind::None:
+        return {};
+    case ItemPictureSource::Kind::File:
+        if (source.path.isEmpty() || !QFileInfo(source.path).isFile())
+            return {};
+        picture = imaging::loadPictureFitted(source.path, box);
+        break;
+    case ItemPictureSource::Kind::Stored:
+        if (storedBytes.isEmpty())
+            return {};
+        picture = imaging::decodePictureFitted(storedBytes, box);
+        break;
+    }
     return picture ? std::move(picture).value() : QImage();
 }
 
-} // namespace
-
-Result<QImage> LoadItemPicture(const ItemPictureSource &source, const QByteArray &storedBytes, QSize box,
-                               const QString &tempFolder)
+PendingItemPicture PendingItemPicture::start(db::Database &db, const ItemView &view, QSize box)
 {
-    switch (source.kind) {
-    case ItemPictureSource::Kind::None:
-        return QImage();
-    case ItemPictureSource::Kind::File:
-        return fittedOrNone(source.path, box);
-    case ItemPictureSource::Kind::Stored:
-        break;
+    PendingItemPicture pending;
+    pending.m_future = QtConcurrent::run([&db, code = view.code, source = view.picture, box]() -> Result<ItemPictureRead> {
+        ItemPictureRead read;
+        read.box = box;
+        if (source.kind == ItemPictureSource::Kind::Stored) {
+            auto bytes = ReadItemBytes(db, code, QStringLiteral("Image"));
+            if (!bytes)
+                return bytes.error();
+            read.storedBytes = std::move(bytes.value());
+        }
+        read.picture = LoadItemPicture(source, read.storedBytes, box);
+        return read;
+    });
+    return pending;
+}
+
+PendingItemPicture::~PendingItemPicture()
+{
+    if (m_future.isValid())
+        m_future.waitForFinished();
+}
+
+PendingItemPicture::PendingItemPicture(PendingItemPicture &&other) noexcept : m_future(std::exchange(other.m_future, {}))
+{
+}
+
+PendingItemPicture &PendingItemPicture::operator=(PendingItemPicture &&other) noexcept
+{
+    if (this != &other) {
+        if (m_future.isValid())
+            m_future.waitForFinished();
+        m_future = std::exchange(other.m_future, {});
     }
-    if (storedBytes.isEmpty())
-        return QImage();
-    if (tempFolder.isEmpty())
-        return Error{db::ErrFileNotFound, QStringLiteral("There is no private temporary folder.")};
-    const QString path = QDir(tempFolder).filePath(QStringLiteral("ItemViewTemp.jpg"));
-    if (auto written = WriteBinaryFile(path, storedBytes); !written) {
-        QFile::remove(path);
-        return written.error();
-    }
-    QImage picture = fittedOrNone(path, box);
-    QFile::remove(path);
-    return picture;
+    return *this;
+}
+
+Result<ItemPictureRead> PendingItemPicture::take()
+{
+    if (!m_future.isValid())
+        return Error{Error::kUnnumbered, QStringLiteral("The picture was not read.")};
+    Result<ItemPictureRead> read = m_future.result();
+    m_future = {};
+    return read;
+}
+
+} // namespace kv::viewer
+
+namespace kv::viewer {
+
+ItemStart StartItemRead(db::Database &db, qint64 itemCode, const QString &currency, QSize box)
+{
+    ItemStart start;
+    start.view = ReadItemView(db, itemCode, currency);
+    if (start.view && start.view.value())
+        start.picture = PendingItemPicture::start(db, *start.view.value(), box);
+    return start;
 }
 
 } // namespace kv::viewer

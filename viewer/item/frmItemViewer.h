@@ -8,6 +8,7 @@
 // show is off; the clips it wrote out go with it.
 
 #include "platform/Result.h"
+#include "viewer/item/ItemPicture.h"
 #include "viewer/item/ItemView.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/logic/ViewerState.h"
@@ -55,6 +56,15 @@ public:
     // Fills the window for the item; nullopt-like false when there is no such
     // item. Any failure is the error and leaves the window to be closed.
     Result<bool> fill(qint64 itemCode);
+    // The same from a read started before the window was made (startRead),
+    // so that its picture decoded while the window was being made.
+    Result<bool> fill(ItemStart start);
+    // Reads the item and starts its picture's decode for the box the window
+    // opens with (search mode or not); the connection is then left to the
+    // read until fill() has taken it.
+    static Result<ItemStart> startRead(ViewerState &state, qint64 itemCode, bool search);
+    // The picture's box, in pixels, in the window as it opens.
+    static QSize openingPictureBox(bool search);
 
     enum class Step { None, Previous, Next };
     // How the customer left the window.
@@ -107,7 +117,7 @@ public:
     void Imagx_Click();
 
     // The item's picture fitted inside `box` pixels, from its source.
-    Result<QImage> pictureFor(QSize box) const;
+    QImage pictureFor(QSize box) const;
 
     // The full-size picture window instead of its modal show, for tests.
     static void setImageWindowShower(std::function<void(QDialog &)> shower);
@@ -118,6 +128,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QRect pictureRect(QSize clientPixels, bool search);
     void layoutFor(QSize clientPixels);
     void reloadPicture();
     void playClip(QPushButton *button, const QString &path, bool showPlayer, bool fullScreen);
@@ -129,6 +140,7 @@ private:
     SearchHits m_hits;
     ItemView m_view;
     QByteArray m_storedPicture;
+    QSize m_pictureBox; // the box the shown picture was decoded for
     ItemClipFiles m_clips;
     Step m_step = Step::None;
     PlayerFactory m_playerFactory;
