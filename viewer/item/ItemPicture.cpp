@@ -34,48 +34,83 @@ QImage LoadItemPicture(const ItemPictureSource &source, const QByteArray &stored
 PendingItemPicture PendingItemPicture::start(db::Database &db, const ItemView &view, QSize box)
 {
     PendingItemPicture pending;
-    pending.m_future = QtConcurrent::run([&db, code = view.code, source = view.picture, box]() -> Result<ItemPictureRead> {
-        ItemPictureRead read;
-        read.box = box;
-        if (source.kind == ItemPictureSource::Kind::Stored) {
-            auto bytes = ReadItemBytes(db, code, QStringLiteral("Image"));
-            if (!bytes)
-                return bytes.error();
-            read.storedBytes = std::move(bytes.value());
-        }
-        read.picture = LoadItemPicture(source, read.storedBytes, box);
-        return read;
+    pending.m_box = box;
+    const ItemPictureSource source = view.picture;
+    pending.m_bytes = QtConcurrent::run([&db, code = view.code, source]() -> Result<QByteArray> {
+        if (source.kind != ItemPictureSource::Kind::Stored)
+            return QByteArray();
+        return ReadItemBytes(db, code, QStringLiteral("Image"));
     });
+    pending.m_picture = pending.m_bytes.then(QtFuture::Launch::Async, [source, box](const Result<QByteArray> &bytes) {
+        return bytes ? LoadItemPicture(source, bytes.value(), box) : QImage();
+    });
+    pending.m_picturePending = true;
     return pending;
+}
+
+void PendingItemPicture::wait()
+{
+    if (m_bytes.isValid())
+        m_bytes.waitForFinished();
+    if (m_picture.isValid())
+        m_picture.waitForFinished();
 }
 
 PendingItemPicture::~PendingItemPicture()
 {
-    if (m_future.isValid())
-        m_future.waitForFinished();
+    wait();
 }
 
-PendingItemPicture::PendingItemPicture(PendingItemPicture &&other) noexcept : m_future(std::exchange(other.m_future, {}))
+PendingItemPicture::PendingItemPicture(PendingItemPicture &&other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, {})), m_picture(std::exchange(other.m_picture, {})), m_box(other.m_box),
+      m_picturePending(std::exchange(other.m_picturePending, false))
 {
 }
 
 PendingItemPicture &PendingItemPicture::operator=(PendingItemPicture &&other) noexcept
 {
     if (this != &other) {
-        if (m_future.isValid())
-            m_future.waitForFinished();
-        m_future = std::exchange(other.m_future, {});
+        wait();
+        m_bytes = std::exchange(other.m_bytes, {});
+        m_picture = std::exchange(other.m_picture, {});
+        m_box = other.m_box;
+        m_picturePending = std::exchange(other.m_picturePending, false);
     }
     return *this;
 }
 
+Result<QByteArray> PendingItemPicture::takeBytes()
+{
+    if (!m_bytes.isValid())
+        return Error{Error::kUnnumbered, QStringLiteral("The picture was not read.")};
+    // A future's result() does not wait for work not yet started.
+    m_bytes.waitForFinished();
+    Result<QByteArray> bytes = m_bytes.result();
+    m_bytes = {};
+    return bytes;
+}
+
 Result<ItemPictureRead> PendingItemPicture::take()
 {
-    if (!m_future.isValid())
-        return Error{Error::kUnnumbered, QStringLiteral("The picture was not read.")};
-    Result<ItemPictureRead> read = m_future.result();
-    m_future = {};
+    auto bytes = takeBytes();
+    if (!bytes)
+        return bytes.error();
+    ItemPictureRead read;
+    read.storedBytes = std::move(bytes.value());
+    read.box = m_box;
+    read.picture = takePicture();
     return read;
+}
+
+QImage PendingItemPicture::takePicture()
+{
+    if (!m_picturePending)
+        return {};
+    m_picturePending = false;
+    m_picture.waitForFinished();
+    QImage picture = m_picture.result();
+    m_picture = {};
+    return picture;
 }
 
 } // namespace kv::viewer

@@ -42,16 +42,32 @@ public:
     PendingItemPicture &operator=(PendingItemPicture &&other) noexcept;
     // Starts reading the picture of `view` and decoding it for `box`. A
     // stored picture's bytes are read through `db` on the worker thread:
-    // until take() has returned, the caller leaves `db` alone (a connection
-    // is used by one thread at a time).
+    // until takeBytes() has returned, the caller leaves `db` alone (a
+    // connection is used by one thread at a time). The decode follows the
+    // read and uses no connection.
     static PendingItemPicture start(db::Database &db, const ItemView &view, QSize box);
 
-    bool isStarted() const { return m_future.isValid(); }
-    // Waits for the worker; the read's error, if any. Once only.
+    bool isStarted() const { return m_bytes.isValid(); }
+    QSize box() const { return m_box; }
+    // Waits for the read: the stored picture's bytes (empty for a picture
+    // file) or the read's error. The connection is free again after it.
+    Result<QByteArray> takeBytes();
+    // The decode, fitted inside box(), to watch; it follows the read.
+    const QFuture<QImage> &picture() const { return m_picture; }
+    // The decode has not been taken yet.
+    bool picturePending() const { return m_picturePending; }
+    // Waits for the decode: a null picture when there is none, or the read
+    // failed. Once only.
+    QImage takePicture();
+    // Both at once, waiting for the decode too.
     Result<ItemPictureRead> take();
 
 private:
-    QFuture<Result<ItemPictureRead>> m_future;
+    void wait();
+    QFuture<Result<QByteArray>> m_bytes;
+    QFuture<QImage> m_picture;
+    QSize m_box;
+    bool m_picturePending = false;
 };
 
 // The item read by its code and its picture's read started for `box`: what

@@ -37,7 +37,7 @@ void ViewItem(QWidget *parent, ViewerState &s, qint64 itemCode, const SearchHits
             // window is made: the decode runs while the window is built.
             auto start = frmItemViewer::startRead(s, code, stepping.has_value());
             frmItemViewer window(s, host, stepping ? &*stepping : nullptr, parent);
-            const auto filled = start ? window.fill(std::move(start.value())) : Result<bool>(start.error());
+            const auto filled = start ? window.fill(std::move(start.value()), frmItemViewer::PictureArrival::WhenDecoded) : Result<bool>(start.error());
             if (!filled)
                 failure = filled.error().description;
             else if (!filled.value())

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -226,7 +227,7 @@ Result<bool> frmItemViewer::fill(qint64 itemCode)
     return fill(std::move(start.value()));
 }
 
-Result<bool> frmItemViewer::fill(ItemStart start)
+Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
 {
     ui::BusyCursor busy;
     if (!start.view)
@@ -246,15 +247,21 @@ Result<bool> frmItemViewer::fill(ItemStart start)
     // The picture was started before the window was made; it is waited for
     // before the connection is used again. Decoded for the box the window
     // opens with, it is decoded again only if the box is another.
-    auto read = start.picture.take();
-    if (!read)
-        return read.error();
-    m_storedPicture = std::move(read.value().storedBytes);
-    if (read.value().box == Imagx->size()) {
-        m_pictureBox = read.value().box;
-        Imagx->setPicture(read.value().picture);
+    auto bytes = start.picture.takeBytes();
+    if (!bytes)
+        return bytes.error();
+    m_storedPicture = std::move(bytes.value());
+    m_pending = std::move(start.picture);
+    if (arrival == PictureArrival::Now || m_pending.picture().isFinished()) {
+        pictureArrived();
     } else {
-        reloadPicture();
+        m_pictureWatch = new QFutureWatcher<QImage>(this);
+        connect(m_pictureWatch, &QFutureWatcher<QImage>::finished, this, [this] {
+            pictureArrived();
+            // Painted at once: the window is complete only with its picture.
+            Imagx->repaint();
+        });
+        m_pictureWatch->setFuture(m_pending.picture());
     }
 
     struct ClipButton {
@@ -295,6 +302,25 @@ Result<bool> frmItemViewer::fill(ItemStart start)
     cmdCopyImage->setEnabled(m_view.allowCopy);
     cmdCopyText->setEnabled(m_view.allowCopy);
     return true;
+}
+
+void frmItemViewer::pictureArrived()
+{
+    if (!m_pending.picturePending())
+        return;
+    const QImage picture = m_pending.takePicture();
+    const QSize box = m_pending.box();
+    m_pending = {};
+    if (m_pictureWatch)
+        m_pictureWatch->disconnect(this);
+    // Decoded for the box the window opened with; a window already resized
+    // decodes for its own box instead.
+    if (box == Imagx->size()) {
+        m_pictureBox = box;
+        Imagx->setPicture(picture);
+    } else {
+        reloadPicture();
+    }
 }
 
 QImage frmItemViewer::pictureFor(QSize box) const
@@ -361,7 +387,12 @@ void frmItemViewer::layoutFor(QSize clientPixels)
 void frmItemViewer::reloadPicture()
 {
     // The picture is decoded again for its new box, as when first shown; a
-    // resize that settles back on the box decoded for costs nothing.
+    // resize that settles back on the box decoded for costs nothing, and
+    // the first decode still running is taken first.
+    if (m_pending.picturePending()) {
+        pictureArrived();
+        return;
+    }
     if (Imagx->size() == m_pictureBox)
         return;
     m_pictureBox = Imagx->size();
@@ -377,6 +408,7 @@ void frmItemViewer::cmdCopyImage_Click()
 {
     if (!m_view.allowCopy)
         return;
+    pictureArrived();
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setImage(Imagx->picture());

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QImage>
 
 #include <functional>
@@ -57,8 +58,13 @@ public:
     // item. Any failure is the error and leaves the window to be closed.
     Result<bool> fill(qint64 itemCode);
     // The same from a read started before the window was made (startRead),
-    // so that its picture decoded while the window was being made.
-    Result<bool> fill(ItemStart start);
+    // so that its picture decodes while the window is being made. With
+    // PictureArrival::WhenDecoded the picture's decode is not waited for:
+    // the window can show and takes the picture the moment it is decoded.
+    enum class PictureArrival { Now, WhenDecoded };
+    Result<bool> fill(ItemStart start, PictureArrival arrival = PictureArrival::Now);
+    // The picture is still being decoded for the opening window.
+    bool picturePending() const { return m_pending.picturePending(); }
     // Reads the item and starts its picture's decode for the box the window
     // opens with (search mode or not); the connection is then left to the
     // read until fill() has taken it.
@@ -131,6 +137,7 @@ private:
     static QRect pictureRect(QSize clientPixels, bool search);
     void layoutFor(QSize clientPixels);
     void reloadPicture();
+    void pictureArrived();
     void playClip(QPushButton *button, const QString &path, bool showPlayer, bool fullScreen);
     void tell(const QString &text);
 
@@ -141,6 +148,8 @@ private:
     ItemView m_view;
     QByteArray m_storedPicture;
     QSize m_pictureBox; // the box the shown picture was decoded for
+    PendingItemPicture m_pending; // the opening decode, until it arrives
+    QFutureWatcher<QImage> *m_pictureWatch = nullptr;
     ItemClipFiles m_clips;
     Step m_step = Step::None;
     PlayerFactory m_playerFactory;
