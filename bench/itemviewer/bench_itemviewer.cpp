@@ -56,6 +56,10 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("the window did not show");
+        // The window may show before its picture is decoded; it is complete
+        // once the picture is in and painted.
+        while (w.picturePending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ms = t.nsecsElapsed() / 1e6;
         decoded = w.Imagx->picture().size();
     });

@@ -33,8 +33,11 @@ void ViewItem(QWidget *parent, ViewerState &s, qint64 itemCode, const SearchHits
         frmItemViewer::Step step = frmItemViewer::Step::None;
         QString failure;
         {
+            // The item is read and its picture's decode started before the
+            // window is made: the decode runs while the window is built.
+            auto start = frmItemViewer::startRead(s, code, stepping.has_value());
             frmItemViewer window(s, host, stepping ? &*stepping : nullptr, parent);
-            const auto filled = window.fill(code);
+            const auto filled = start ? window.fill(std::move(start.value()), frmItemViewer::PictureArrival::WhenDecoded) : Result<bool>(start.error());
             if (!filled)
                 failure = filled.error().description;
             else if (!filled.value())

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -204,17 +205,37 @@ frmItemViewer::~frmItemViewer()
         m_host.idleShow(true);
 }
 
+QSize frmItemViewer::openingPictureBox(bool search)
+{
+    const QSize client = pixelsOf(ItemViewerGeometry::openingOutside(search) - kFrameTwips);
+    return pictureRect(client, search).size();
+}
+
+Result<ItemStart> frmItemViewer::startRead(ViewerState &state, qint64 itemCode, bool search)
+{
+    if (!state.gDB)
+        return Error{db::ErrFileNotFound, QStringLiteral("No catalogue is open.")};
+    return StartItemRead(*state.gDB, itemCode, state.gCurrencySymbol, openingPictureBox(search));
+}
+
 Result<bool> frmItemViewer::fill(qint64 itemCode)
 {
     ui::BusyCursor busy;
-    if (!s.gDB)
-        return Error{db::ErrFileNotFound, QStringLiteral("No catalogue is open.")};
-    auto read = ReadItemView(*s.gDB, itemCode, s.gCurrencySymbol);
-    if (!read)
-        return read.error();
-    if (!read.value())
+    auto start = startRead(s, itemCode, m_search);
+    if (!start)
+        return start.error();
+    return fill(std::move(start.value()));
+}
+
+Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
+{
+    ui::BusyCursor busy;
+    if (!start.view)
+        return start.view.error();
+    if (!start.view.value())
         return false;
-    m_view = std::move(*read.value());
+    m_view = std::move(*start.view.value());
+    const qint64 itemCode = m_view.code;
 
     setWindowTitle(m_view.itemName);
     lblItemName->setText(m_view.itemName);
@@ -223,16 +244,25 @@ Result<bool> frmItemViewer::fill(qint64 itemCode)
     txtItemText->setPlainText(m_view.itemText);
     cmdOrder->setVisible(m_host.orderVisible);
 
-    if (m_view.picture.kind == ItemPictureSource::Kind::Stored) {
-        auto bytes = ReadItemBytes(*s.gDB, itemCode, QStringLiteral("Image"));
-        if (!bytes)
-            return bytes.error();
-        m_storedPicture = std::move(bytes.value());
+    // The picture was started before the window was made; it is waited for
+    // before the connection is used again. Decoded for the box the window
+    // opens with, it is decoded again only if the box is another.
+    auto bytes = start.picture.takeBytes();
+    if (!bytes)
+        return bytes.error();
+    m_storedPicture = std::move(bytes.value());
+    m_pending = std::move(start.picture);
+    if (arrival == PictureArrival::Now || m_pending.picture().isFinished()) {
+        pictureArrived();
+    } else {
+        m_pictureWatch = new QFutureWatcher<QImage>(this);
+        connect(m_pictureWatch, &QFutureWatcher<QImage>::finished, this, [this] {
+            pictureArrived();
+            // Painted at once: the window is complete only with its picture.
+            Imagx->repaint();
+        });
+        m_pictureWatch->setFuture(m_pending.picture());
     }
-    auto picture = pictureFor(Imagx->size());
-    if (!picture)
-        return picture.error();
-    Imagx->setPicture(picture.value());
 
     struct ClipButton {
         const ItemClip &clip;
@@ -274,9 +304,28 @@ Result<bool> frmItemViewer::fill(qint64 itemCode)
     return true;
 }
 
-Result<QImage> frmItemViewer::pictureFor(QSize box) const
+void frmItemViewer::pictureArrived()
 {
-    return LoadItemPicture(m_view.picture, m_storedPicture, box, s.gTempPath);
+    if (!m_pending.picturePending())
+        return;
+    const QImage picture = m_pending.takePicture();
+    const QSize box = m_pending.box();
+    m_pending = {};
+    if (m_pictureWatch)
+        m_pictureWatch->disconnect(this);
+    // Decoded for the box the window opened with; a window already resized
+    // decodes for its own box instead.
+    if (box == Imagx->size()) {
+        m_pictureBox = box;
+        Imagx->setPicture(picture);
+    } else {
+        reloadPicture();
+    }
+}
+
+QImage frmItemViewer::pictureFor(QSize box) const
+{
+    return LoadItemPicture(m_view.picture, m_storedPicture, box);
 }
 
 void frmItemViewer::showEvent(QShowEvent *event)
@@ -293,6 +342,14 @@ void frmItemViewer::resizeEvent(QResizeEvent *event)
     layoutFor(size());
     if (Imagx->size() != before && m_view.code != 0)
         m_reload->start();
+}
+
+QRect frmItemViewer::pictureRect(QSize clientPixels, bool search)
+{
+    const QSize outside(twipsOfPixels(clientPixels.width()) + kFrameTwips.width(),
+                        twipsOfPixels(clientPixels.height()) + kFrameTwips.height());
+    const ItemViewerGeometry g = ItemViewerGeometry::forOutside(outside, search);
+    return twipRect(3600, 120, g.pictureWidth, g.pictureHeight);
 }
 
 void frmItemViewer::layoutFor(QSize clientPixels)
@@ -312,7 +369,7 @@ void frmItemViewer::layoutFor(QSize clientPixels)
     lblItemName->setGeometry(twipRect(120, 3360, 3450, 780));
     lblPartno->setGeometry(twipRect(120, 4080, 3375, 255));
     lblPrice->setGeometry(twipRect(120, 4440, 4215, 255));
-    Imagx->setGeometry(twipRect(3600, 120, g.pictureWidth, g.pictureHeight));
+    Imagx->setGeometry(pictureRect(clientPixels, m_search));
     cmdAudio->setGeometry(twipRect(5280, 3720 + d, 1695, 375));
     cmdVideo->setGeometry(twipRect(5280, 4200 + d, 1695, 375));
     txtItemText->setGeometry(twipRect(120, 4800 + d, g.textWidth, 1455));
@@ -329,9 +386,17 @@ void frmItemViewer::layoutFor(QSize clientPixels)
 
 void frmItemViewer::reloadPicture()
 {
-    // The picture is decoded again for its new box, as when first shown.
-    auto picture = pictureFor(Imagx->size());
-    Imagx->setPicture(picture ? picture.value() : QImage());
+    // The picture is decoded again for its new box, as when first shown; a
+    // resize that settles back on the box decoded for costs nothing, and
+    // the first decode still running is taken first.
+    if (m_pending.picturePending()) {
+        pictureArrived();
+        return;
+    }
+    if (Imagx->size() == m_pictureBox)
+        return;
+    m_pictureBox = Imagx->size();
+    Imagx->setPicture(pictureFor(m_pictureBox));
 }
 
 void frmItemViewer::tell(const QString &text)
@@ -343,6 +408,7 @@ void frmItemViewer::cmdCopyImage_Click()
 {
     if (!m_view.allowCopy)
         return;
+    pictureArrived();
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setImage(Imagx->picture());
@@ -385,8 +451,7 @@ void frmItemViewer::cmdPrint_Click()
     {
         ui::BusyCursor busy;
         // Printed larger than shown: decoded again at the size printed.
-        auto picture = pictureFor(ItemPrintPictureSize());
-        data.picture = picture ? picture.value() : QImage();
+        data.picture = pictureFor(ItemPrintPictureSize());
     }
     PrintItemPage(this, data);
 }
@@ -495,8 +560,7 @@ void frmItemImage::resizeEvent(QResizeEvent *event)
 void frmItemImage::reload()
 {
     // Larger than the item window's, but never more than this window holds.
-    auto picture = m_viewer.pictureFor(Imagx->size());
-    Imagx->setPicture(picture ? picture.value() : QImage());
+    Imagx->setPicture(m_viewer.pictureFor(Imagx->size()));
 }
 
 } // namespace kv::viewer

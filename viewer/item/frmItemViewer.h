@@ -8,6 +8,7 @@
 // show is off; the clips it wrote out go with it.
 
 #include "platform/Result.h"
+#include "viewer/item/ItemPicture.h"
 #include "viewer/item/ItemView.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/logic/ViewerState.h"
@@ -15,6 +16,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QImage>
 
 #include <functional>
@@ -55,6 +57,20 @@ public:
     // Fills the window for the item; nullopt-like false when there is no such
     // item. Any failure is the error and leaves the window to be closed.
     Result<bool> fill(qint64 itemCode);
+    // The same from a read started before the window was made (startRead),
+    // so that its picture decodes while the window is being made. With
+    // PictureArrival::WhenDecoded the picture's decode is not waited for:
+    // the window can show and takes the picture the moment it is decoded.
+    enum class PictureArrival { Now, WhenDecoded };
+    Result<bool> fill(ItemStart start, PictureArrival arrival = PictureArrival::Now);
+    // The picture is still being decoded for the opening window.
+    bool picturePending() const { return m_pending.picturePending(); }
+    // Reads the item and starts its picture's decode for the box the window
+    // opens with (search mode or not); the connection is then left to the
+    // read until fill() has taken it.
+    static Result<ItemStart> startRead(ViewerState &state, qint64 itemCode, bool search);
+    // The picture's box, in pixels, in the window as it opens.
+    static QSize openingPictureBox(bool search);
 
     enum class Step { None, Previous, Next };
     // How the customer left the window.
@@ -107,7 +123,7 @@ public:
     void Imagx_Click();
 
     // The item's picture fitted inside `box` pixels, from its source.
-    Result<QImage> pictureFor(QSize box) const;
+    QImage pictureFor(QSize box) const;
 
     // The full-size picture window instead of its modal show, for tests.
     static void setImageWindowShower(std::function<void(QDialog &)> shower);
@@ -118,8 +134,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QRect pictureRect(QSize clientPixels, bool search);
     void layoutFor(QSize clientPixels);
     void reloadPicture();
+    void pictureArrived();
     void playClip(QPushButton *button, const QString &path, bool showPlayer, bool fullScreen);
     void tell(const QString &text);
 
@@ -129,6 +147,9 @@ private:
     SearchHits m_hits;
     ItemView m_view;
     QByteArray m_storedPicture;
+    QSize m_pictureBox; // the box the shown picture was decoded for
+    PendingItemPicture m_pending; // the opening decode, until it arrives
+    QFutureWatcher<QImage> *m_pictureWatch = nullptr;
     ItemClipFiles m_clips;
     Step m_step = Step::None;
     PlayerFactory m_playerFactory;

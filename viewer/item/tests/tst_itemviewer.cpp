@@ -119,6 +119,31 @@ private slots:
         QCOMPARE(m_idle, (QList<bool>{false, true}));
     }
 
+    // Opened from a read started before the window was made, the window can
+    // show before its picture; the picture then arrives fitted to the box,
+    // and a window resized meanwhile gets one decoded for its new box.
+    void pictureArrivesAfterTheWindowShows()
+    {
+        for (const int grow : {0, 150}) {
+            auto start = frmItemViewer::startRead(*m_s, m_hammer, false);
+            QVERIFY(start);
+            frmItemViewer w(*m_s, m_host, nullptr);
+            QCOMPARE(w.Imagx->size(), frmItemViewer::openingPictureBox(false));
+            auto filled = w.fill(std::move(start.value()), frmItemViewer::PictureArrival::WhenDecoded);
+            QVERIFY(filled && filled.value());
+            QCOMPARE(w.lblItemName->text(), QStringLiteral("Hammer"));
+            w.show();
+            if (grow)
+                w.resize(w.width() + grow, w.height() + grow);
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(!w.picturePending());
+            const QImage shown = w.Imagx->picture();
+            QVERIFY(!shown.isNull());
+            QVERIFY(shown.width() <= w.Imagx->width() && shown.height() <= w.Imagx->height());
+            QVERIFY(shown.width() == w.Imagx->width() || shown.height() == w.Imagx->height());
+        }
+    }
+
     void nullTextsAndHiddenOrder()
     {
         QVERIFY(m_s->gDB->execute(QStringLiteral("UPDATE ItemMaster SET PartNo = NULL, ItemDetails = NULL, itemtext = NULL, "

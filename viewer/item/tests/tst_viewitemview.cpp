@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,22 +216,45 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = kv::test::writePicture(dir.path(), QSize(2000, 1000));
-        const QString temp = dir.filePath(QStringLiteral("tmp"));
-        QVERIFY(QDir().mkpath(temp));
         const QSize box(200, 200);
-        auto fromFile = LoadItemPicture({ItemPictureSource::Kind::File, file}, {}, box, temp);
-        QVERIFY(fromFile);
-        QCOMPARE(fromFile.value().size(), QSize(200, 100));
-        auto stored = LoadItemPicture({ItemPictureSource::Kind::Stored, {}}, kv::test::jpegOf({1600, 1600}, Qt::red),
-                                      box, temp);
-        QVERIFY(stored);
-        QCOMPARE(stored.value().size(), QSize(200, 200));
-        // The fixed-name file went at once.
-        QCOMPARE(QDir(temp).entryList(QDir::Files), QStringList());
-        auto missing = LoadItemPicture({ItemPictureSource::Kind::File, dir.filePath(QStringLiteral("none.jpg"))}, {}, box, temp);
-        QVERIFY(missing && missing.value().isNull());
-        auto none = LoadItemPicture({}, {}, box, temp);
-        QVERIFY(none && none.value().isNull());
+        const QImage fromFile = LoadItemPicture({ItemPictureSource::Kind::File, file}, {}, box);
+        QCOMPARE(fromFile.size(), QSize(200, 100));
+        // A stored picture is decoded from its bytes in memory: no file is
+        // written for it anywhere.
+        const QImage stored = LoadItemPicture({ItemPictureSource::Kind::Stored, {}}, kv::test::jpegOf({1600, 1600}, Qt::red), box);
+        QCOMPARE(stored.size(), QSize(200, 200));
+        QVERIFY(stored.pixelColor(100, 100).red() > 200 && stored.pixelColor(100, 100).blue() < 60);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        // Missing, absent, or bytes that are no picture: an empty box.
+        QVERIFY(LoadItemPicture({ItemPictureSource::Kind::File, dir.filePath(QStringLiteral("none.jpg"))}, {}, box).isNull());
+        QVERIFY(LoadItemPicture({}, {}, box).isNull());
+        QVERIFY(LoadItemPicture({ItemPictureSource::Kind::Stored, {}}, QByteArrayLiteral("not a picture"), box).isNull());
+    }
+
+    // The read started before the window is made gives the picture decoded
+    // for its box, with the stored bytes the window keeps for larger decodes.
+    void pictureReadOffTheWindowThread()
+    {
+        QTemporaryDir dir;
+        auto db = kv::test::openKeyed(kv::test::makeTemplate(dir.path()));
+        QVERIFY(db);
+        const int catalogue = kv::test::addCatalog(*db, QStringLiteral("Shop"));
+        const int category = kv::test::addCategory(*db, catalogue, QStringLiteral("Tools"));
+        const qint64 code = kv::test::addItem(*db, category, QStringLiteral("Saw"), 5, QStringLiteral("S-1"));
+        const QByteArray bytes = kv::test::jpegOf({1200, 600}, Qt::blue);
+        QVERIFY(db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, Image = ? WHERE Code = ?"), {bytes, code}));
+        auto start = StartItemRead(*db, code, QStringLiteral("Rs"), QSize(300, 300));
+        QVERIFY(start.view && start.view.value());
+        QVERIFY(start.picture.isStarted());
+        auto read = start.picture.take();
+        QVERIFY(read);
+        QCOMPARE(read.value().storedBytes, bytes);
+        QCOMPARE(read.value().box, QSize(300, 300));
+        QCOMPARE(read.value().picture.size(), QSize(300, 150));
+
+        auto none = StartItemRead(*db, 424242, QStringLiteral("Rs"), QSize(300, 300));
+        QVERIFY(none.view && !none.view.value());
+        QVERIFY(!none.picture.isStarted());
     }
 };
 
