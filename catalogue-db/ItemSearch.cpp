@@ -1,6 +1,8 @@
 #include "catalogue-db/ItemSearch.h"
 
 #include <QLocale>
+
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace kv::catalogue {
@@ -116,6 +118,25 @@ Result<qint64> countItemMatches(db::Database &db, const ItemQuery &query)
     if (!n)
         return engineError(db.lastError());
     return n->toLongLong();
+}
+
+Result<std::vector<qint64>> categoryItemMatches(db::Database &db, qint64 categoryCode, const ItemQuery &query)
+{
+    std::vector<qint64> codes;
+    if (query.isEmpty())
+        return codes;
+    if (auto checked = CheckSearchText(query.text); !checked)
+        return checked.error();
+    // The category's index narrows the rows; the match conditions run on those only.
+    auto rs = db.openRecordset(
+        QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? AND (%1) ORDER BY Code").arg(query.condition),
+        QVariantList{categoryCode} + query.params, db::RecordsetType::Snapshot);
+    if (!rs)
+        return engineError(db.lastError());
+    codes.reserve(size_t(std::max(0, rs->recordCount())));
+    for (; !rs->eof(); rs->moveNext())
+        codes.push_back(rs->value(0).toLongLong());
+    return codes;
 }
 
 Result<bool> startItemSearch(db::Database &db, db::Recordset &rsItem, const ItemQuery &query, ItemSearchState &state)

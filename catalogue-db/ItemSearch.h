@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 namespace kv::catalogue {
 
@@ -63,6 +64,12 @@ ItemQuery buildItemQuery(const QString &text, const ItemSearchFields &fields);
 
 // How many items match; no 16-bit limit.
 Result<qint64> countItemMatches(db::Database &db, const ItemQuery &query);
+
+// The codes of the matching items of one category, in code order: the hits
+// a search of the open category steps through, their number its count (no
+// 16-bit limit). Empty for an empty query; an overlong text is refused as
+// countItemMatches refuses it.
+Result<std::vector<qint64>> categoryItemMatches(db::Database &db, qint64 categoryCode, const ItemQuery &query);
 
 // The state a search leaves for stepping through its matches: the query, the
 // number of matches and the 1-based position of the match shown (0 when none).

@@ -4,6 +4,8 @@
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/frmMain.h"
+#include "viewer/find/FindItem.h"
+#include "viewer/item/ViewItem.h"
 #include "viewer/logic/StartUp.h"
 #include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrint.h"
@@ -49,6 +51,10 @@ int main(int argc, char *argv[])
     state.laterWindows.orderItem = [&gOrderForms](QWidget *parent, qint64 itemCode) {
         gOrderForms.Itm_Order(parent, itemCode);
     };
+    // A card's picture opens the item in the item viewer.
+    state.laterWindows.viewItem = [&state](QWidget *parent, qint64 itemCode) {
+        kv::viewer::ViewItem(parent, state, itemCode);
+    };
     // The footer's Print opens the print dialog over the main window, with
     // the idle show off while it is open; the order form's Print shows its
     // order in the preview window.
@@ -71,6 +77,10 @@ int main(int argc, char *argv[])
                               parent);
         show.exec();
     };
+    // Find Item searches the open category; the first hit opens in the item
+    // viewer, whose Previous and Next step through the hits.
+    kv::viewer::ItemFinder finder(state, kv::viewer::ShowHitsInItemViewer(state));
+    state.laterWindows.findItem = [&finder](QWidget *parent) { finder.cmdFind_Click(parent); };
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();
     if (!loaded) {

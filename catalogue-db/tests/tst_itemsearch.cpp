@@ -2,6 +2,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<kv::db::Database> m_db;
     QHash<int, QString> m_names; // code -> name
+    int m_home = 0, m_shop = 0;  // the two categories
 
     // The names of the items matching, in the order of their codes, as the
     // item recordset's finds step through them; checked against the count.
@@ -91,6 +93,8 @@ private slots:
                                                QStringLiteral("Rooms"));
         const int shop = kv::test::addCategory(*m_db, kv::test::addCatalog(*m_db, QStringLiteral("Shop")),
                                                QStringLiteral("Stock"));
+        m_home = home;
+        m_shop = shop;
         const struct {
             int category;
             const char *name;
@@ -178,6 +182,52 @@ private slots:
         const auto count = countItemMatches(*m_db, query);
         QVERIFY2(count, qPrintable(count.error().description));
         QCOMPARE(count.value(), qint64(names.size()));
+    }
+
+    // A search of one category: its own matches only, in code order, the
+    // same rules for the text as the search over every catalogue.
+    void categoryMatches_data()
+    {
+        QTest::addColumn<bool>("home");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("boxes");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("home's chairs only") << true << "chair" << kAll << names({"Armchair", "Table"});
+        QTest::newRow("shop's chair only") << false << "chair" << kAll << names({"CHAIR"});
+        QTest::newRow("quote, other category") << true << "o'b" << kAll << QStringList();
+        QTest::newRow("quote, own category") << false << "O'B" << "N" << names({"O'Brien's stool"});
+        QTest::newRow("percent is a letter") << true << "0%" << "N" << names({"100% wool rug"});
+        QTest::newRow("underscore is a letter") << false << "e_c" << "N" << names({"snake_case lamp"});
+        QTest::newRow("star is any run") << true << "l*p" << "N" << names({"C:\\lamps\\desk", "ÖLLAMPE", "Lamp 2000"});
+        QTest::newRow("question mark is one letter") << false << "?hair" << "N" << names({"CHAIR"});
+        QTest::newRow("capitals beyond ASCII") << false << "ÄPFEL" << "N" << names({"Äpfelkorb"});
+        QTest::newRow("small letters beyond ASCII") << true << "öllampe" << "N" << names({"ÖLLAMPE"});
+        QTest::newRow("price") << true << "12.50" << "R" << names({"Armchair"});
+        QTest::newRow("price of the other category") << false << "12.5" << "R" << QStringList();
+    }
+
+    void categoryMatches()
+    {
+        QFETCH(bool, home);
+        QFETCH(QString, text);
+        QFETCH(QString, boxes);
+        QFETCH(QStringList, names);
+
+        const auto codes = categoryItemMatches(*m_db, home ? m_home : m_shop, buildItemQuery(text, only(boxes)));
+        QVERIFY2(codes, qPrintable(codes.error().description));
+        QVERIFY(std::is_sorted(codes.value().begin(), codes.value().end()));
+        QStringList found;
+        for (const qint64 code : codes.value())
+            found << m_names.value(int(code));
+        QCOMPARE(found, names);
+    }
+
+    void categoryMatchesOfAnEmptyQuery()
+    {
+        const auto codes = categoryItemMatches(*m_db, m_home, buildItemQuery(QStringLiteral("chair"), only(QString())));
+        QVERIFY(codes);
+        QVERIFY(codes.value().empty());
     }
 
     void noClause_data()
@@ -307,6 +357,9 @@ private slots:
             QVERIFY(!started);
             QCOMPARE(started.error().number, kErrSearchTextTooLong);
             QCOMPARE(state.hitCount, qint64(0));
+            const auto inCategory = categoryItemMatches(*m_db, m_home, query);
+            QVERIFY(!inCategory);
+            QCOMPARE(inCategory.error().number, kErrSearchTextTooLong);
         }
     }
 
@@ -331,6 +384,11 @@ private slots:
         QVERIFY(started && started.value());
         QCOMPARE(state.hitCount, qint64(extra + 2)); // Armchair and CHAIR besides
         QCOMPARE(rs->text(QStringLiteral("ItemName")), QStringLiteral("Armchair"));
+
+        // The category's own hits, the other chairs left out.
+        const auto codes = categoryItemMatches(*m_db, category, query);
+        QVERIFY2(codes, qPrintable(codes.error().description));
+        QCOMPARE(qint64(codes.value().size()), qint64(extra));
     }
 };
 

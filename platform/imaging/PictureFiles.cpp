@@ -235,9 +235,51 @@ QSize sizeFittedInside(QSize picture, QSize box)
     return fitted.expandedTo(QSize(1, 1));
 }
 
+namespace {
+
+// Qt's reader on `device`, fitted inside `box`: scaled while it decodes where
+// the type allows, reduced afterwards otherwise.
+Result<QImage> readFitted(QIODevice &device, QSize box)
+{
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    const QSize declared = reader.size();
+    // A reader that scales while it decodes (JPEG, PNG) allocates for the
+    // reduced size only, so that is the size held to the limit: a
+    // photograph far past it still shows in a small box. Readers that
+    // cannot scale decode whole and are reduced by the caller, like our own
+    // codecs' pictures.
+    if (declared.isValid()) {
+        // A broken or hostile header is refused by its sides, whatever
+        // would be decoded.
+        std::string why;
+        if (!pictureSizeAllowed(declared.width(), declared.height(), std::numeric_limits<std::size_t>::max(), why))
+            return invalidPicture(QString::fromStdString(why));
+        const QSize fitted = sizeFittedInside(declared, box);
+        const bool scales = fitted != declared && reader.supportsOption(QImageIOHandler::ScaledSize);
+        if (auto refused = sizeRefused(scales ? fitted : declared, decodeByteLimit(), Purpose::Show))
+            return *refused;
+        if (scales)
+            reader.setScaledSize(fitted);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return invalidPicture(reader.errorString());
+    return image;
+}
+
+QImage reducedToFit(QImage image, QSize box)
+{
+    const QSize fitted = sizeFittedInside(image.size(), box);
+    if (fitted != image.size())
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
 Result<QImage> loadPictureFitted(const QString &path, QSize box)
 {
-    QImage image;
     // Qt's readers take the file as a stream: a large photograph is not
     // first copied into memory whole. Our own codecs, and every file that
     // cannot be opened as it is, take the path that reads it whole (which
@@ -253,40 +295,30 @@ Result<QImage> loadPictureFitted(const QString &path, QSize box)
         auto bytes = platform::readWholeFile(path, kMaxPictureFileBytes);
         if (!bytes)
             return bytes.error();
-        auto decoded = decodePicture(bytes.value(), path);
-        if (!decoded)
-            return decoded.error();
-        image = std::move(decoded.value());
-    } else {
-        QImageReader reader(&file);
-        reader.setDecideFormatFromContent(true);
-        const QSize declared = reader.size();
-        // A reader that scales while it decodes (JPEG, PNG) allocates for the
-        // reduced size only, so that is the size held to the limit: a
-        // photograph far past it still shows in a small box. Readers that
-        // cannot scale decode whole and are reduced below, like our own
-        // codecs' pictures.
-        if (declared.isValid()) {
-            // A broken or hostile header is refused by its sides, whatever
-            // would be decoded.
-            std::string why;
-            if (!pictureSizeAllowed(declared.width(), declared.height(), std::numeric_limits<std::size_t>::max(), why))
-                return invalidPicture(QString::fromStdString(why));
-            const QSize fitted = sizeFittedInside(declared, box);
-            const bool scales = fitted != declared && reader.supportsOption(QImageIOHandler::ScaledSize);
-            if (auto refused = sizeRefused(scales ? fitted : declared, decodeByteLimit(), Purpose::Show))
-                return *refused;
-            if (scales)
-                reader.setScaledSize(fitted);
-        }
-        image = reader.read();
-        if (image.isNull())
-            return invalidPicture(reader.errorString());
+        return decodePictureFitted(bytes.value(), box, path);
     }
-    const QSize fitted = sizeFittedInside(image.size(), box);
-    if (fitted != image.size())
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    auto image = readFitted(file, box);
+    if (!image)
+        return image.error();
+    return reducedToFit(std::move(image).value(), box);
+}
+
+Result<QImage> decodePictureFitted(const QByteArray &bytes, QSize box, const QString &nameForType)
+{
+    const auto type = pictureTypeOfName(nameForType);
+    const bool ours = type == PictureType::Pcx || type == PictureType::Tga || (!bytes.isEmpty() && bytes.front() == 0x0A);
+    Result<QImage> image = QImage();
+    if (ours) {
+        image = decodePicture(bytes, nameForType);
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        image = readFitted(buffer, box);
+    }
+    if (!image)
+        return image.error();
+    return reducedToFit(std::move(image).value(), box);
 }
 
 Result<QByteArray> encodePicture(const QImage &picture, PictureType type, const SaveSettings &settings)

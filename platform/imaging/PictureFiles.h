@@ -81,6 +81,11 @@ QSize sizeFittedInside(QSize picture, QSize box);
 // Errors as loadPicture's.
 Result<QImage> loadPictureFitted(const QString &path, QSize box);
 
+// The picture in `bytes` (a picture stored in a database field), fitted
+// inside `box` as loadPictureFitted fits a file's, decoded straight from
+// memory; `nameForType` as decodePicture's. Errors as decodePicture's.
+Result<QImage> decodePictureFitted(const QByteArray &bytes, QSize box, const QString &nameForType = {});
+
 struct SaveSettings {
     // The type to write; nothing: the type the file name's extension names.
     std::optional<PictureType> type;

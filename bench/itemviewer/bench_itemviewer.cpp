@@ -1,0 +1,160 @@
+// Opens the viewer's item window on an item with a 12-megapixel JPEG, from
+// the click to the window shown with its picture decoded, against a bare
+// QImageReader::setScaledSize decode of the same picture to the size the
+// window shows it at. Each side runs in a fresh process, alternated; prints
+// the median of each and the ratio, once for a picture file the item names
+// and once for a picture stored in the item's row.
+// Usage: kv-bench-itemviewer [rounds]
+
+#include "bench/support/Photographs.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "viewer/browse/ImagingBox.h"
+#include "viewer/item/ViewItem.h"
+#include "viewer/item/frmItemViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Child: the item window over a main window, timed from the click to the
+// window shown with its picture. Prints "ms width height".
+int openWindow(const QString &database, const QString &temp, qint64 item)
+{
+    viewer::ViewerState s;
+    s.gTempPath = temp;
+    s.gDB = kv::test::openKeyed(database);
+    if (!s.gDB)
+        qFatal("cannot open the database");
+    QWidget main;
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        qFatal("no main window");
+    QSize decoded;
+    double ms = 0;
+    QElapsedTimer t;
+    viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            qFatal("the window did not show");
+        // The window may show before its picture is decoded; it is complete
+        // once the picture is in and painted.
+        while (w.picturePending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ms = t.nsecsElapsed() / 1e6;
+        decoded = w.Imagx->picture().size();
+    });
+    t.start();
+    viewer::ViewItem(&main, s, item);
+    std::printf("%.3f %d %d\n", ms, decoded.width(), decoded.height());
+    return decoded.isEmpty() ? 1 : 0;
+}
+
+// Child: the bare decode. Prints "ms width height".
+int bareDecode(const QString &file, QSize size)
+{
+    QElapsedTimer t;
+    t.start();
+    QImageReader reader(file);
+    reader.setScaledSize(size);
+    const QImage picture = reader.read();
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.3f %d %d\n", ms, picture.width(), picture.height());
+    return picture.isNull() ? 1 : 0;
+}
+
+struct Run {
+    double ms = 0;
+    QSize size;
+};
+
+Run child(const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        qFatal("a run failed: %s", qPrintable(arguments.join(QLatin1Char(' '))));
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 3)
+        qFatal("a run said nothing");
+    return {parts[0].toDouble(), QSize(parts[1].toInt(), parts[2].toInt())};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--open"))
+        return openWindow(args[2], args[3], args[4].toLongLong());
+    if (args.size() == 5 && args[1] == QLatin1String("--bare"))
+        return bareDecode(args[2], QSize(args[3].toInt(), args[4].toInt()));
+    const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 11;
+
+    QTemporaryDir dir;
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImageWriter writer(picture, "jpeg");
+        writer.setQuality(90);
+        if (!writer.write(kv::bench::photographLike(7)))
+            qFatal("cannot write the picture");
+    }
+    QFile file(picture);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    const QString database = kv::test::makeTemplate(dir.path());
+    qint64 named = 0, stored = 0;
+    {
+        auto db = kv::test::openKeyed(database);
+        const int catalogue = kv::test::addCatalog(*db, QStringLiteral("Catalogue"));
+        const int category = kv::test::addCategory(*db, catalogue, QStringLiteral("Category"));
+        named = kv::test::addItem(*db, category, QStringLiteral("Named"), 10, QStringLiteral("N-1"));
+        stored = kv::test::addItem(*db, category, QStringLiteral("Stored"), 10, QStringLiteral("S-1"));
+        if (!db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"), {picture, named})
+            || !db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, Image = ? WHERE Code = ?"), {bytes, stored}))
+            qFatal("cannot store the items");
+    }
+    std::printf("A %.1f MB 4000 x 3000 JPEG, %d rounds, each run a fresh process\n", bytes.size() / 1e6, rounds);
+    for (const auto &[what, item] : {std::pair{"picture file named by the item", named},
+                                     std::pair{"picture stored in the item's row", stored}}) {
+        std::vector<double> ours, bare;
+        for (int i = 0; i < rounds; ++i) {
+            const Run opened = child({QStringLiteral("--open"), database, temp, QString::number(item)});
+            const Run decoded = child({QStringLiteral("--bare"), picture, QString::number(opened.size.width()),
+                                       QString::number(opened.size.height())});
+            if (decoded.size != opened.size)
+                qFatal("the two sides decoded different sizes");
+            ours.push_back(opened.ms);
+            bare.push_back(decoded.ms);
+        }
+        const double o = median(ours), b = median(bare);
+        std::printf("%s\n", what);
+        std::printf("  opening the item window:        %7.2f ms\n", o);
+        std::printf("  bare scaled decode (QImageReader): %7.2f ms\n", b);
+        std::printf("  ratio ours / bare:              %7.2f (target at most 1.20)\n", o / b);
+    }
+    return 0;
+}

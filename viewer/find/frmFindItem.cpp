@@ -1,0 +1,127 @@
+#include "viewer/find/frmFindItem.h"
+
+#include "platform/ui/UserInterface.h"
+#include "platform/widgets/Twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace kv::viewer {
+
+namespace {
+
+// Places `w` at its design rectangle in twips, widened when its text needs more.
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    const int px = std::max(pixelsOfTwips(width), w->sizeHint().width());
+    w->setGeometry(pixelsOfTwips(left), pixelsOfTwips(top), px, pixelsOfTwips(height));
+}
+
+QCheckBox *box(const char *text, const char *name, QWidget *parent)
+{
+    auto *b = new QCheckBox(QLatin1String(text), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setChecked(true);
+    return b;
+}
+
+} // namespace
+
+frmFindItem::frmFindItem(const QString &title, QWidget *parent) : QDialog(parent), m_title(title)
+{
+    setObjectName(QStringLiteral("frmFindItem"));
+    setWindowTitle(QStringLiteral("Find Item(s)"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    // The shared search refuses a longer text; the box takes no more.
+    txtFind->setMaxLength(catalogue::kMaxSearchTextLength);
+    lblFind = new QLabel(QStringLiteral("&Find:"), this);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    lblFind->setBuddy(txtFind);
+    cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdSearch->setDefault(true);
+    cmdSearch->setEnabled(false);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    Search = new QGroupBox(QStringLiteral("Search"), this);
+    Search->setObjectName(QStringLiteral("Search"));
+    chkName = box("&Name", "chkName", Search);
+    chkDetails = box("&Details", "chkDetails", Search);
+    chkText = box("&Text", "chkText", Search);
+    chkPrice = box("&Price", "chkPrice", Search);
+    chkPartNo = box("&Item No.", "chkPartNo", Search);
+
+    place(lblFind, 240, 303, 345, 195);
+    place(txtFind, 960, 240, 2535, 320);
+    place(cmdSearch, 3600, 240, 975, 360);
+    place(cmdCancel, 3600, 840, 975, 360);
+    place(Search, 240, 720, 3255, 1095);
+    place(chkName, 120, 240, 735, 255);
+    place(chkDetails, 1200, 240, 855, 255);
+    place(chkText, 2280, 240, 615, 255);
+    place(chkPrice, 120, 720, 735, 255);
+    place(chkPartNo, 1200, 720, 975, 255);
+    // The design's client area, wide enough for what the font made wider.
+    int right = pixelsOfTwips(4665);
+    for (const QWidget *w : std::initializer_list<const QWidget *>{lblFind, txtFind, cmdSearch, cmdCancel, Search})
+        right = std::max(right, w->geometry().right() + pixelsOfTwips(90));
+    setFixedSize(right, pixelsOfTwips(1920));
+
+    setTabOrder(txtFind, cmdSearch);
+    setTabOrder(cmdSearch, chkName);
+    setTabOrder(chkName, chkDetails);
+    setTabOrder(chkDetails, chkText);
+    setTabOrder(chkText, chkPrice);
+    setTabOrder(chkPrice, chkPartNo);
+    setTabOrder(chkPartNo, cmdCancel);
+
+    connect(txtFind, &QLineEdit::textChanged, this,
+            [this](const QString &text) { cmdSearch->setEnabled(!text.isEmpty()); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+    // Esc, too.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    txtFind->setFocus();
+}
+
+void frmFindItem::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The top left corner of the screen.
+    if (!event->spontaneous())
+        move(0, 0);
+}
+
+catalogue::ItemQuery frmFindItem::BuildQuery() const
+{
+    catalogue::ItemSearchFields fields;
+    fields.name = chkName->isChecked();
+    fields.details = chkDetails->isChecked();
+    fields.text = chkText->isChecked();
+    fields.partNo = chkPartNo->isChecked();
+    fields.price = chkPrice->isChecked();
+    return catalogue::buildItemQuery(txtFind->text(), fields);
+}
+
+void frmFindItem::cmdSearch_Click()
+{
+    // Nothing to search for while the box is empty (a direct call, too).
+    if (!cmdSearch->isEnabled())
+        return;
+    m_criteria = BuildQuery();
+    if (m_criteria.isEmpty()) {
+        ui::current().message(QStringLiteral("Please Select At least one Search Option"), ui::Icon::Critical, m_title);
+        return;
+    }
+    accept();
+}
+
+} // namespace kv::viewer
