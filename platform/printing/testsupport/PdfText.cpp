@@ -70,6 +70,30 @@ int PdfImageCount(const QString &pdfPath)
     return std::max<int>(0, int(lines.size()) - 2);
 }
 
+// Page by page, top to bottom in lines, each line left to right.
+std::vector<PdfWord> inReadingOrder(std::vector<PdfWord> words)
+{
+    const auto middle = [](const PdfWord &w) { return (w.yMin + w.yMax) / 2; };
+    std::stable_sort(words.begin(), words.end(), [&](const PdfWord &a, const PdfWord &b) {
+        return a.page != b.page ? a.page < b.page : middle(a) < middle(b);
+    });
+    std::vector<PdfWord> ordered;
+    ordered.reserve(words.size());
+    for (size_t first = 0; first < words.size();) {
+        const PdfWord &head = words[first];
+        const double tolerance = (head.yMax - head.yMin) / 2;
+        size_t end = first + 1;
+        while (end < words.size() && words[end].page == head.page
+               && middle(words[end]) - middle(head) <= tolerance)
+            ++end;
+        std::vector<PdfWord> line(words.begin() + qsizetype(first), words.begin() + qsizetype(end));
+        std::stable_sort(line.begin(), line.end(), [](const PdfWord &a, const PdfWord &b) { return a.xMin < b.xMin; });
+        ordered.insert(ordered.end(), line.begin(), line.end());
+        first = end;
+    }
+    return ordered;
+}
+
 std::vector<PdfWord> PdfWords(const QString &pdfPath)
 {
     std::vector<PdfWord> words;
@@ -89,7 +113,7 @@ std::vector<PdfWord> PdfWords(const QString &pdfPath)
         words.push_back({page, match.captured(1).toDouble(), match.captured(2).toDouble(),
                          match.captured(3).toDouble(), match.captured(4).toDouble(), unescaped(match.captured(5))});
     }
-    return words;
+    return inReadingOrder(std::move(words));
 }
 
 } // namespace kv::test

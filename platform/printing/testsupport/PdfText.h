@@ -30,6 +30,11 @@ struct PdfWord {
     double yMax = 0;
     QString text;
 };
+// The words of every page with their boxes (in points from the page's top
+// left), in reading order by their places: page by page, line by line from
+// the top (words whose middles lie within half a word's height of a line's
+// first word share its line), each line from the left. pdftotext's own order
+// follows its guesses at columns, which change with the font's metrics.
 std::vector<PdfWord> PdfWords(const QString &pdfPath);
 
 } // namespace kv::test
