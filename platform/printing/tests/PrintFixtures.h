@@ -10,7 +10,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -44,28 +43,11 @@ inline Result<void> printToPdf(const QString &path, const Build &build,
     return sink.result();
 }
 
-// The words read back, in reading order by where they stand: page by page,
-// line by line from the top, each line from the left. pdftotext's own flow
-// order depends on its column guesses, which change with the fonts
-// installed (a right-aligned cell can follow the paragraph below its row).
+// The words read back, in reading order.
 inline QStringList wordTexts(const std::vector<PdfWord> &words)
 {
-    std::vector<PdfWord> placed = words;
-    std::stable_sort(placed.begin(), placed.end(), [](const PdfWord &a, const PdfWord &b) {
-        return a.page != b.page ? a.page < b.page : a.yMin < b.yMin;
-    });
-    // Words whose tops lie within a point or two of a line's first word
-    // stand on that line.
-    constexpr double kSameLine = 2.0;
-    for (auto line = placed.begin(); line != placed.end();) {
-        auto end = std::find_if(line, placed.end(), [&](const PdfWord &w) {
-            return w.page != line->page || w.yMin - line->yMin > kSameLine;
-        });
-        std::stable_sort(line, end, [](const PdfWord &a, const PdfWord &b) { return a.xMin < b.xMin; });
-        line = end;
-    }
     QStringList texts;
-    for (const PdfWord &word : placed)
+    for (const PdfWord &word : words)
         texts.append(word.text);
     return texts;
 }
