@@ -318,6 +318,15 @@ private slots:
         QCOMPARE(loaded.size(), shown);
         const QColor middle = loaded.pixelColor(loaded.width() / 2, loaded.height() / 2);
         QVERIFY2(qAbs(middle.red() - 200) < 12 && middle.green() < 52, qPrintable(middle.name()));
+
+        // The same bytes held in memory (a picture stored in a row) fit the
+        // same way.
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QImage decoded = kv::test::take(decodePictureFitted(file.readAll(), box, name), &error);
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(decoded.size(), shown);
+        QCOMPARE(decoded.pixelColor(decoded.width() / 2, decoded.height() / 2), middle);
     }
 
     // A 48-megapixel phone's photograph, 8000 x 6000 pixels, takes 192 MB
@@ -388,6 +397,9 @@ private slots:
         QVERIFY(!loaded);
         QCOMPARE(loaded.error().number, int(ErrInvalidPicture));
         QVERIFY(!loadPictureFitted(path(QStringLiteral("missing.png")), QSize(100, 100)));
+        const auto decoded = decodePictureFitted(QByteArrayLiteral("not a picture"), QSize(100, 100));
+        QVERIFY(!decoded);
+        QCOMPARE(decoded.error().number, int(ErrInvalidPicture));
     }
 
     // A GIF holds 256 colours and clear or opaque pixels: colours are kept
