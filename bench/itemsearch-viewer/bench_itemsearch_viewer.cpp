@@ -8,13 +8,16 @@
 // Ours: a fresh process opens the file as the viewer does, fills the search
 // dialog and times from Search to the first hit handed to the item viewer
 // (the hits found and counted). The shell: a fresh process on the keyed
-// file; its time per query is one run doing the query K times less one run
-// doing it once, divided by K - 1, so neither side pays the start or the
-// key's derivation. The sides alternate from round to round; medians, and
-// the median of the pairwise ratios.
+// file that first reads the schema (so the key is derived, as the viewer's
+// open has done before its search), then runs the query K times under its
+// own timer (".timer on"); its time per query is the median of those K
+// times, so neither side pays the start or the key's derivation. The sides
+// alternate from round to round; medians, and the median of the pairwise
+// ratios.
 //
 //   kv-bench-itemsearch-viewer [rounds] [items]
 
+#include "bench/support/Median.h"
 #include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/Schema.h"
@@ -55,11 +58,7 @@ constexpr int kOtherItems = 2000;
     std::exit(1);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kv::bench::median;
 
 QString words(int i, QRandomGenerator &random)
 {
@@ -163,23 +162,36 @@ Ours runOurs(const QString &program, const QString &path, qint64 category)
     return {f[0].toDouble(), f[1].toLongLong(), f[2].toLongLong()};
 }
 
-// The shell doing the query `times` times; milliseconds from its start to its
-// end, and the lines of the last query's output.
+// The shell doing the query `times` times after the key is in use; the
+// median of the times its own timer gives each run of the query, in
+// milliseconds, and the lines of the last query's output.
 double runShell(const QString &shell, const QString &path, qint64 category, int times, QList<QByteArray> *lines)
 {
     const QByteArray like = QByteArray(" LIKE '%") + kWord + "%' ESCAPE '\\'";
     const QByteArray query = "SELECT Code FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
                              + " AND (ItemName" + like + " OR ItemDetails" + like + " OR itemtext" + like
                              + " OR PartNo" + like + ") ORDER BY Code;\n";
-    QByteArray script;
+    // The key's derivation and the schema read first, untimed.
+    QByteArray script = "SELECT count(*) FROM sqlite_master;\n.timer on\n";
     // A marker between the runs, so the last run's lines can be told apart.
     for (int t = 0; t < times; ++t)
         script += "SELECT 'run';\n" + query;
     const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
-    const QList<QByteArray> all = run.output.trimmed().split('\n');
+    std::vector<double> queryMs;
+    QList<QByteArray> all;
+    int timed = 0;
+    for (const QByteArray &line : run.output.trimmed().split('\n')) {
+        if (line.startsWith("Run Time: real ")) {
+            // The timed statements alternate: a marker, then the query.
+            if (timed++ % 2 == 1)
+                queryMs.push_back(line.split(' ').value(3).toDouble() * 1000);
+            continue;
+        }
+        all.append(line);
+    }
     const qsizetype lastMarker = all.lastIndexOf("run");
     *lines = lastMarker < 0 ? QList<QByteArray>() : all.mid(lastMarker + 1);
-    return run.ms;
+    return median(queryMs);
 }
 
 } // namespace
@@ -196,7 +208,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 7;
     const int items = args.size() > 2 ? std::max(1000, args.at(2).toInt()) : 100000;
-    constexpr int kShellRuns = 6; // K
+    constexpr int kShellRuns = 7; // K
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty())
@@ -216,7 +228,7 @@ int main(int argc, char *argv[])
 
     std::vector<double> ours, theirs, ratios;
     for (int r = 0; r < rounds; ++r) {
-        double o = 0, once = 0, many = 0;
+        double o = 0, perQuery = 0;
         const auto runO = [&] {
             const Ours run = runOurs(program, path, category);
             if (run.count != expected)
@@ -224,8 +236,7 @@ int main(int argc, char *argv[])
             o = run.ms;
         };
         const auto runT = [&] {
-            once = runShell(shell, path, category, 1, &lines);
-            many = runShell(shell, path, category, kShellRuns, &lines);
+            perQuery = std::max(runShell(shell, path, category, kShellRuns, &lines), 1e-3);
             if (qint64(lines.size()) != expected)
                 fail("the shell's count changed");
         };
@@ -236,7 +247,6 @@ int main(int argc, char *argv[])
             runT();
             runO();
         }
-        const double perQuery = std::max((many - once) / (kShellRuns - 1), 1e-3);
         ours.push_back(o);
         theirs.push_back(perQuery);
         ratios.push_back(o / perQuery);

@@ -6,6 +6,7 @@
 // and once for a picture stored in the item's row.
 // Usage: kv-bench-itemviewer [rounds]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "viewer/browse/ImagingBox.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -30,11 +32,7 @@ using namespace kv;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 // Child: the item window over a main window, timed from the click to the
 // window shown with its picture. Prints "ms width height".
@@ -53,13 +51,15 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
     double ms = 0;
     QElapsedTimer t;
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
+        // The window may show before its picture is decoded; it is complete
+        // once the picture is in and painted.
+        QEventLoop pictureShown;
+        w.onPictureShown = [&pictureShown] { pictureShown.quit(); };
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("the window did not show");
-        // The window may show before its picture is decoded; it is complete
-        // once the picture is in and painted.
-        while (w.picturePending())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (w.picturePending())
+            pictureShown.exec();
         ms = t.nsecsElapsed() / 1e6;
         decoded = w.Imagx->picture().size();
     });

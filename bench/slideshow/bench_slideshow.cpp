@@ -6,6 +6,7 @@
 // it (most of that time is the engine reading and decrypting the bytes).
 // Usage: kv-bench-slideshow [rounds]
 
+#include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "catalogue-db/SlideShow.h"
 #include "catalogue-db/testsupport/Fixtures.h"
@@ -27,11 +28,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 double timed(const std::function<QImage()> &run)
 {

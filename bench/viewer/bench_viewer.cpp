@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -42,6 +43,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -140,10 +142,10 @@ int childOpen(const QString &path, int index, int height)
     window.resize(1280, height);
     window.show();
     window.SetIdleShowTimers(false);
-    QCoreApplication::processEvents();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
     window.cmdSB_Click(1);
     window.repaint();
-    QCoreApplication::processEvents();
 
     const long before = bench::statusKb("VmRSS:");
     QElapsedTimer timer;
@@ -158,12 +160,18 @@ int childOpen(const QString &path, int index, int height)
     const int cached = window.itemModel().cachedCount();
     // The rest of the list, read a page at a time while the window is idle.
     // Bounded, so a list that stops reading ends the run instead of hanging it.
-    QElapsedTimer paging;
-    paging.start();
-    while (window.itemModel().isPartial() && paging.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (window.itemModel().isPartial())
-        return 1;
+    if (window.itemModel().isPartial()) {
+        QEventLoop listed;
+        auto &model = window.itemModel();
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &listed, [&] {
+            if (!model.isPartial())
+                listed.quit();
+        });
+        QTimer::singleShot(120000, &listed, &QEventLoop::quit);
+        listed.exec();
+        if (model.isPartial())
+            return 1;
+    }
     const long listed = bench::statusKb("VmRSS:");
     std::printf("%.3f %ld %ld %ld %d %d %d\n", ms, before, screen, listed, cards, shown, cached);
     window.close();

@@ -260,6 +260,8 @@ Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
             pictureArrived();
             // Painted at once: the window is complete only with its picture.
             Imagx->repaint();
+            if (onPictureShown)
+                onPictureShown();
         });
         m_pictureWatch->setFuture(m_pending.picture());
     }

@@ -65,6 +65,9 @@ public:
     Result<bool> fill(ItemStart start, PictureArrival arrival = PictureArrival::Now);
     // The picture is still being decoded for the opening window.
     bool picturePending() const { return m_pending.picturePending(); }
+    // Called once a picture still being decoded when the window showed is
+    // in and painted.
+    std::function<void()> onPictureShown;
     // Reads the item and starts its picture's decode for the box the window
     // opens with (search mode or not); the connection is then left to the
     // read until fill() has taken it.

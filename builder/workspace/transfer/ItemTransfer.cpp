@@ -842,10 +842,7 @@ private:
     std::vector<std::string_view> m_cells; // of the line being made into a row
 };
 
-struct OpenedDatabase {
-    std::unique_ptr<db::Database> database;
-    db::Error error;
-};
+using OpenedDatabase = Result<std::unique_ptr<db::Database>>;
 
 // Adds one item per data line in a single transaction on the worker's own
 // connection; on failure or cancel the transaction rolls back as this returns.
@@ -886,9 +883,10 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
     }
 
     OpenedDatabase opened = opening.get();
-    if (!opened.database)
-        return outsideTheFile(opened.error.description);
-    db::Database &database = *opened.database;
+    if (!opened)
+        return outsideTheFile(opened.error().description);
+    const std::unique_ptr<db::Database> connection = std::move(opened).value();
+    db::Database &database = *connection;
     const QString sql = builder.insertStatement();
     const QString thumbSql = QStringLiteral("UPDATE ItemMaster SET Thumb = ? WHERE Code = ?");
 
@@ -990,16 +988,13 @@ QString layoutText(int line, const QString &expected, int cells)
 // as the file is read.
 Result<ImportOutcome> importItems(const ImportJob &job, tasks::TaskContext &context, QStringList *notes)
 {
-    // Opened alongside the reading; waited for whatever happens next.
-    const auto open = [path = job.databasePath, withKey = job.withKey] {
-        OpenedDatabase opened;
+    // Opened alongside the reading; waited for whatever happens next. The
+    // key's derivation takes a while, and the task runner runs one work at a
+    // time, so this one step of the import's own work overlaps the reading
+    // on a thread of its own, joined before the work returns.
+    const auto open = [path = job.databasePath, withKey = job.withKey]() -> OpenedDatabase {
         // Opened here, then used by the import's thread alone.
-        auto result = OpenCatalogueDatabase(path, Sharing::Shared, withKey, Access::ReadWrite, true).database;
-        if (result)
-            opened.database = std::move(result).value();
-        else
-            opened.error = result.error();
-        return opened;
+        return OpenCatalogueDatabase(path, Sharing::Shared, withKey, Access::ReadWrite, true).database;
     };
     std::future<OpenedDatabase> opening = std::async(std::launch::async, open);
 
