@@ -1,0 +1,5 @@
+#include "web/CategoryPages.h"
+
+namespace kv::web {
+
+} // namespace kv::web

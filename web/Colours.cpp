@@ -1,0 +1,5 @@
+#include "web/Colours.h"
+
+namespace kv::web {
+
+} // namespace kv::web

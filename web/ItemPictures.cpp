@@ -1,0 +1,5 @@
+#include "web/ItemPictures.h"
+
+namespace kv::web {
+
+} // namespace kv::web

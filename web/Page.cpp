@@ -1,0 +1,5 @@
+#include "web/Page.h"
+
+namespace kv::web {
+
+} // namespace kv::web

@@ -1,0 +1,5 @@
+#include "web/SiteOptions.h"
+
+namespace kv::web {
+
+} // namespace kv::web

@@ -1,0 +1,5 @@
+#include "web/SitePictures.h"
+
+namespace kv::web {
+
+} // namespace kv::web

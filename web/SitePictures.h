@@ -1,0 +1,42 @@
+#pragma once
+
+// The site's pictures: the catalogue's banner and logo (JPEG, size kept), the
+// 14 buttons (GIF, 81 x 21), the company logo (GIF, longer side 90), and each
+// item's two pictures (JPEG, longer side 400 and 200). A picture that cannot
+// be made is an error naming it; the caller reports it and leaves out what
+// would link it.
+
+#include "platform/Result.h"
+#include "web/SiteOptions.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace kv::web {
+
+// The site file names of the buttons, in the order of SiteOptions::buttonImages:
+// "addtocart.gif", "back.gif", ... "next.gif", "prev.gif".
+const QStringList &ButtonFileNames();
+
+// A picture from a file, or from bytes stored in a row when `bytes` is not
+// empty, saved as JPEG at its own size to `target`.
+Result<void> SaveAsJpeg(const QString &file, const QByteArray &bytes, const QString &target);
+
+// Each button stretched to 81 x 21 and saved as GIF in `siteFolder`/images;
+// a button that cannot be made is listed in `failures` and the rest go on.
+void MakeButtonPictures(const std::array<QString, kButtonPictures> &sources, const QString &siteFolder,
+                        QStringList &failures);
+
+// 200 x 150 -> 90 x 68, 150 x 200 -> 68 x 90, 30 x 10 -> 90 x 30.
+QSize CompanyLogoSize(QSize picture);
+
+// The logo at CompanyLogoSize as `siteFolder`/images/companylogo.gif; false
+// (nothing written) for a null logo.
+Result<bool> MakeCompanyLogo(const QImage &logo, const QString &siteFolder);
+
+} // namespace kv::web

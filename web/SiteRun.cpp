@@ -1,0 +1,5 @@
+#include "web/SiteRun.h"
+
+namespace kv::web {
+
+} // namespace kv::web

@@ -1,0 +1,68 @@
+#pragma once
+
+// One whole generation of a catalogue's web site into its site folder,
+// without windows: the wizard runs it on the task runner and answers its
+// questions and shows its progress through the callbacks. It reads the
+// database and never writes to it.
+//
+// The site folder must be an absolute path, SiteFolderFor(base, code) or a
+// folder directly under the base folder named "HTML" and four digits; the
+// run refuses anything else (and never clears an empty path or a root). It
+// clears only the files it would write again: the files directly in the site
+// folder and its images folder; other files and folders stay.
+
+#include "platform/Result.h"
+#include "platform/db/Database.h"
+#include "web/SiteOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace kv::web {
+
+inline constexpr int kErrSiteCancelled = 9301;
+inline constexpr int kErrSiteFolderRefused = 9302;
+
+enum class SiteQuestion {
+    CreateBaseFolder,  // "Folder Does not exist" ... "Do you want to create?"
+    OverwriteSiteFolder, // "Build Folder Already Exist" ... "Do You Want to Continue?"
+};
+
+// The question's text, as the message box shows it.
+QString SiteQuestionText(SiteQuestion question);
+
+struct SiteProgress {
+    int categoriesDone = 0, categories = 0;
+    int itemsDone = 0, items = 0; // of the category being written
+    QString step;                 // what the run is doing, for the label
+};
+
+struct SiteCallbacks {
+    // Yes is true. Asked before anything is written; a No ends the run with
+    // nothing written (the result is then SiteOutcome::Declined).
+    std::function<bool(SiteQuestion)> ask;
+    std::function<void(const SiteProgress &)> progress;
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+// The refusals of the site folder (kErrSiteFolderRefused, with a message
+// naming the folder and the rule), checked before any question.
+Result<void> CheckSiteFolder(const SiteOptions &options);
+
+enum class SiteOutcome { Written, Declined };
+
+struct SiteReport {
+    SiteOutcome outcome = SiteOutcome::Written;
+    QString indexPage;      // the site's index.html
+    QStringList failures;   // pictures that could not be made, one line each
+    int categories = 0, pages = 0, items = 0;
+};
+
+// The run. A failure mid-run is an error whose text names the step; the
+// files written until then stay.
+Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks);
+
+} // namespace kv::web

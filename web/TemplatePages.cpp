@@ -1,0 +1,5 @@
+#include "web/TemplatePages.h"
+
+namespace kv::web {
+
+} // namespace kv::web
