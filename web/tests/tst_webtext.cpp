@@ -73,7 +73,7 @@ void tst_webtext::pictureFileNames_data()
     QTest::addColumn<QString>("safe");
     QTest::newRow("plain") << "bg.jpg" << "bg.jpg";
     QTest::newRow("blank kept") << "my bg.jpg" << "my bg.jpg";
-    QTest::newRow("quote and paren") << "a\");x(.jpg" << "a____x_.jpg";
+    QTest::newRow("quote and paren") << "a\");x(.jpg" << "a___x_.jpg";
     QTest::newRow("braces and backslash") << "a{b}\\c.gif" << "a_b__c.gif";
     QTest::newRow("slash") << "../x.jpg" << ".._x.jpg";
     QTest::newRow("dots") << ".." << "_";
