@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 namespace kv::programs {
 
@@ -22,6 +23,16 @@ inline constexpr QLatin1StringView CabinetMaker{"makecab"};
 // Control libraries, loaded from the program's own folder.
 inline constexpr QLatin1StringView MediaPlayerLibrary{"libKVOPlay.so"};
 inline constexpr QLatin1StringView ItemViewLibrary{"libKVOItem.so"};
+
+// The Debian package a system install of the suite comes from; the
+// uninstaller asks the package tools about it and removes it by this name.
+inline constexpr QLatin1StringView SuitePackage{"kestovar"};
+
+// Every program and library file of the suite, as they lie in its folder.
+inline QStringList suiteProgramsAndLibraries()
+{
+    return {Builder, Viewer, ScreenSaver, Uninstaller, Setup, CabinetMaker, MediaPlayerLibrary, ItemViewLibrary};
+}
 
 // The controls, by the identifiers hosts create them with.
 inline constexpr QLatin1StringView MediaPlayerControl{"KVOMedia.KVOPlayer"};

@@ -41,6 +41,10 @@ bool SmokeRun::eventFilter(QObject *watched, QEvent *event)
 
     if (event->type() == QEvent::Show && widget != m_main) {
         if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isWindow()) {
+            if (m_active && m_closeFirstDialog && !m_main) {
+                m_main = dialog;
+                return false;
+            }
             if (m_active && dialog == m_expected) {
                 qInfo("Smoke run: going on from \"%s\"", qUtf8Printable(dialog->windowTitle()));
                 QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);

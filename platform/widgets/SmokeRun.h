@@ -30,6 +30,11 @@ public:
     // splash): the run accepts it once it is shown, as a user would go on,
     // instead of reporting it. Call before showing it.
     void acceptWhenShown(QDialog *dialog);
+    // A program without a main window whose one window is a dialog it opens
+    // through the user-interface seam (the uninstaller's question): the
+    // first dialog shown takes the main window's place and is closed once
+    // drawn, as a user's close would (a Yes/No question then answers No).
+    void closeFirstDialog() { m_closeFirstDialog = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,6 +43,7 @@ private:
     bool m_active = false;
     bool m_closing = false;
     bool m_byKey = false;
+    bool m_closeFirstDialog = false;
     QPointer<QWidget> m_main;
     QPointer<QDialog> m_expected;
 };

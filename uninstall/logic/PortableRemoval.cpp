@@ -1,0 +1,229 @@
+#include "uninstall/logic/PortableRemoval.h"
+
+#include "platform/FileErrors.h"
+#include "platform/ProgramNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::uninstall {
+
+namespace {
+
+const QString kHelpFolder = QStringLiteral("KESTOVAR.HLP");
+
+QStringList knownSubfolders()
+{
+    return {QStringLiteral("bin"), QStringLiteral("Data"), kHelpFolder};
+}
+
+// lstat: what the name itself is, a link being a link.
+bool isPlain(const QString &path, mode_t type)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+bool isHelpPage(const QString &name)
+{
+    static const QRegularExpression page(QStringLiteral("^[0-9]+\\.html$"));
+    return page.match(name).hasMatch();
+}
+
+// True when `path` is `inside` or lies in it, by their real paths as well as
+// by their spelling, so neither a link nor "..": a folder that does not
+// exist lies in nothing.
+bool liesIn(const QString &path, const QString &inside)
+{
+    if (inside.isEmpty())
+        return false;
+    const auto within = [](const QString &a, const QString &b) {
+        return !a.isEmpty() && !b.isEmpty() && (a == b || a.startsWith(b + QLatin1Char('/')));
+    };
+    const QString cleanPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString cleanInside = QDir::cleanPath(QFileInfo(inside).absoluteFilePath());
+    return within(cleanPath, cleanInside)
+           || within(QFileInfo(path).canonicalFilePath(), QFileInfo(inside).canonicalFilePath());
+}
+
+// The suite's files directly in `folder`, in the order of the name list.
+QStringList suiteFilesIn(const QString &folder, bool helpPages)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString &name : programs::suiteProgramsAndLibraries()) {
+        if (isPlain(dir.filePath(name), S_IFREG))
+            files << name;
+    }
+    if (helpPages) {
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &name : entries) {
+            if (isHelpPage(name) && isPlain(dir.filePath(name), S_IFREG))
+                files << name;
+        }
+    }
+    return files;
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+Error removalError(const QString &path, int errorNumber)
+{
+    Error error = fileError(path, errorNumber, FileAccess::Write);
+    error.description = QStringLiteral("Kestovar could not be removed completely. ") + error.description;
+    return error;
+}
+
+// Removes the files of one folder opened as `dir`; a name that is gone or is
+// no longer a plain file is left.
+Result<void> removeFiles(int dir, const QString &path, const QStringList &files)
+{
+    for (const QString &name : files) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st {};
+        if (::fstatat(dir, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return removalError(QDir(path).filePath(name), errno);
+        }
+        if (!S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(dir, encoded.constData(), 0) != 0 && errno != ENOENT)
+            return removalError(QDir(path).filePath(name), errno);
+    }
+    return {};
+}
+
+} // namespace
+
+bool PortableRemoval::empty() const
+{
+    for (const Folder &f : folders) {
+        if (!f.files.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QStringList PortableRemoval::relativePaths() const
+{
+    QStringList paths;
+    for (const Folder &f : folders) {
+        for (const QString &file : f.files)
+            paths << (f.name.isEmpty() ? file : f.name + QLatin1Char('/') + file);
+    }
+    return paths;
+}
+
+PortableRemoval PlanPortableRemoval(const QString &programFolder, const QString &perUserFolder)
+{
+    PortableRemoval plan;
+    plan.folder = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
+    if (!isPlain(plan.folder, S_IFDIR) || liesIn(plan.folder, perUserFolder))
+        return plan;
+
+    if (const QStringList top = suiteFilesIn(plan.folder, false); !top.isEmpty())
+        plan.folders.append({QString(), top});
+
+    const QDir dir(plan.folder);
+    const QStringList entries =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QString &known : knownSubfolders()) {
+        for (const QString &name : entries) {
+            if (name.compare(known, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString path = dir.filePath(name);
+            if (!isPlain(path, S_IFDIR) || liesIn(path, perUserFolder))
+                continue;
+            const QStringList files = suiteFilesIn(path, known == kHelpFolder);
+            if (!files.isEmpty())
+                plan.folders.append({name, files});
+        }
+    }
+    return plan;
+}
+
+QString PortableQuestion(const PortableRemoval &plan)
+{
+    QStringList lines;
+    int helpPages = 0;
+    QString helpFolder;
+    for (const PortableRemoval::Folder &f : plan.folders) {
+        for (const QString &file : f.files) {
+            if (f.name.compare(kHelpFolder, Qt::CaseInsensitive) == 0 && isHelpPage(file)) {
+                ++helpPages;
+                helpFolder = f.name;
+                continue;
+            }
+            lines << (f.name.isEmpty() ? file : f.name + QLatin1Char('/') + file);
+        }
+    }
+    if (helpPages > 0)
+        lines << (helpPages == 1 ? QStringLiteral("%1/: 1 help page").arg(helpFolder)
+                                 : QStringLiteral("%1/: %2 help pages").arg(helpFolder).arg(helpPages));
+    return QStringLiteral("Remove Kestovar from the folder %1?\n\n"
+                          "These files of Kestovar will be deleted:\n%2\n\n"
+                          "Everything else in the folder stays, your catalogue database and your own files "
+                          "among it. The folder itself goes when nothing is left in it.")
+        .arg(QDir::toNativeSeparators(plan.folder), lines.join(QLatin1Char('\n')));
+}
+
+Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
+{
+    if (plan.empty())
+        return {};
+    const Fd top(::open(QFile::encodeName(plan.folder).constData(), kFolderFlags));
+    if (top.get() < 0)
+        return removalError(plan.folder, errno);
+
+    for (const PortableRemoval::Folder &f : plan.folders) {
+        if (f.name.isEmpty()) {
+            if (auto removed = removeFiles(top.get(), plan.folder, f.files); !removed)
+                return removed;
+            continue;
+        }
+        const QByteArray name = QFile::encodeName(f.name);
+        const QString path = QDir(plan.folder).filePath(f.name);
+        {
+            const Fd sub(::openat(top.get(), name.constData(), kFolderFlags));
+            if (sub.get() < 0) {
+                // Gone, or a link now stands in its place: nothing of ours to remove there.
+                if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+                    continue;
+                return removalError(path, errno);
+            }
+            if (auto removed = removeFiles(sub.get(), path, f.files); !removed)
+                return removed;
+        }
+        // Only an empty folder goes; one with files of the user's fails here and stays.
+        ::unlinkat(top.get(), name.constData(), AT_REMOVEDIR);
+    }
+    ::rmdir(QFile::encodeName(plan.folder).constData());
+    return {};
+}
+
+} // namespace kv::uninstall
