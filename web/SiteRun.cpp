@@ -226,6 +226,8 @@ Result<void> Run::categories(const std::vector<SiteCategory> &categories, const 
     pages.searchScript = &m_searchScript;
     pages.failures = &m_report.failures;
     pages.cancel = m_callbacks.cancel;
+    if (m_options.pictureThreads > 0)
+        pages.pictureThreads = m_options.pictureThreads;
     pages.itemProgress = [this](int done, int total) {
         m_progress.itemsDone = done;
         m_progress.items = total;

@@ -9,8 +9,8 @@
 //    list.html listing the section's items), in a fresh process.
 // The items have no picture (imgoption 2). The site still carries the
 // default picture under each item's two picture names, as every site without
-// item pictures does: 20,000 copies of one small JPEG. Hugo is given the same
-// 20,000 files as static files, which it copies into its site; its time
+// item pictures does: two copies of one small JPEG an item. Hugo is given the
+// same files as static files, which it copies into its site; its time
 // without them is printed too.
 // Both sides run pinned to cores 6 and 7 (taskset) with the same number of
 // threads (Go's GOMAXPROCS and Hugo's worker multiplier set to ours), each a
@@ -44,8 +44,9 @@ using namespace kv;
 
 namespace {
 
-// Our run makes its pages on one thread; Hugo is held to the same.
-constexpr int kThreads = 1;
+// Our run makes its pages on its own thread and the item pictures on this
+// many workers; Go runs Hugo's work on as many.
+constexpr int kThreads = 2;
 const QStringList kCores{QStringLiteral("-c"), QStringLiteral("6,7")};
 
 QString itemName(int i) { return QStringLiteral("Garden item %1").arg(i); }
@@ -154,8 +155,9 @@ void makeHugoProject(const QString &root, int items, int categories, const QByte
     if (pictures) {
         must(dir.mkpath(QStringLiteral("static/images")), "Hugo static folder");
         for (int i = 0; i < items; ++i) {
-            writeFile(dir.filePath(QStringLiteral("static/images/%1.jpg").arg(i)), picture);
-            writeFile(dir.filePath(QStringLiteral("static/images/1%1.jpg").arg(i)), picture);
+            const QString code = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            writeFile(dir.filePath(QStringLiteral("static/images/%1.jpg").arg(code)), picture);
+            writeFile(dir.filePath(QStringLiteral("static/images/1%1.jpg").arg(code)), picture);
         }
     }
 }
@@ -168,6 +170,7 @@ int child(const QString &database, int catalog, const QString &data, const QStri
         return 1;
     web::SiteOptions options = webtest::fixtureOptions(catalog, QStringLiteral("Bench Garden"), base, data, pictures);
     options.itemsPerPageText = QStringLiteral("100");
+    options.pictureThreads = kThreads;
     web::SiteCallbacks callbacks;
     callbacks.ask = [](web::SiteQuestion) { return true; };
     QElapsedTimer timer;
@@ -259,8 +262,9 @@ int main(int argc, char *argv[])
         makeHugoProject(root.filePath(QStringLiteral("hugo")), items, categories, picture, true);
         makeHugoProject(root.filePath(QStringLiteral("hugo-pages")), items, categories, picture, false);
     }
-    std::printf("made %d items in %d categories (no item pictures: imgoption 2) in %.1f s\n", items, categories,
-                made.elapsed() / 1000.0);
+    std::printf("made %d items in %d categories in %.1f s; the items have no picture (imgoption 2), so the site\n"
+                "carries the default picture under each item's two names, and Hugo copies the same files\n",
+                items, categories, made.elapsed() / 1000.0);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GOMAXPROCS"), QString::number(kThreads));
@@ -316,7 +320,7 @@ int main(int argc, char *argv[])
 
     const QList<QByteArray> said = oursSaid.trimmed().split(' ');
     const Files oursFiles = filesUnder(lastOurs);
-    std::printf("a web site of %d items in %d categories, 100 items a page, %d thread(s), cores 6-7, median of %d:\n",
+    std::printf("a web site of %d items in %d categories, 100 items a page, %d threads a side, cores 6-7, median of %d:\n",
                 items, categories, kThreads, rounds);
     std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %s ms, "
                 "%s items, %s category pages)\n",
@@ -328,9 +332,9 @@ int main(int argc, char *argv[])
     }
     const Files hugoFiles = filesUnder(lastHugo);
     const Files hugoPagesFiles = filesUnder(lastHugoPages);
-    std::printf("  hugo with the 20,000 pictures as static files %9.1f ms   %d files, %.1f MB   ratio %.2f "
+    std::printf("  hugo, pages and the %d pictures as static files %9.1f ms   %d files, %.1f MB   ratio %.2f "
                 "(goal at most 0.5)\n",
-                bench::median(hugoTimes), hugoFiles.count, hugoFiles.bytes / 1048576.0, bench::median(ratio));
+                2 * items, bench::median(hugoTimes), hugoFiles.count, hugoFiles.bytes / 1048576.0, bench::median(ratio));
     std::printf("  hugo, pages alone                      %9.1f ms   %d files, %.1f MB   (ours against it %.2f)\n",
                 bench::median(hugoPages), hugoPagesFiles.count, hugoPagesFiles.bytes / 1048576.0,
                 bench::median(ours) / bench::median(hugoPages));
