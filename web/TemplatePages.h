@@ -25,7 +25,7 @@ struct SiteCatalogue {
     double taxesRate = 0, shippingBase = 0, otherRate = 0; // OFTaxesRate, OFShippingBaseAmt, OFotherrate
     QString keywords;                               // HTMLPageKeywords
     QString companyName, address, telephone, fax, email, internetAddress; // compname ... internetaddress
-    QString bannerImage, logoImage;                 // bannerimage, LogoImage: picture files, or empty
+    QString bannerImage, logoImage;                 // bannerimage, LogoImage (trimmed): picture files, or empty
     QByteArray bannerBytes, logoBytes;              // Banner, Logo: the stored pictures their markers name
     struct Label { QString defaultName, labelName; };
     std::vector<Label> webLabels;                   // WebOrderLabel rows, in the database's order
