@@ -387,7 +387,7 @@ Result<std::vector<SiteCategory>> ReadSiteCategories(db::Database &db, int catal
 {
     auto rs = db.openRecordset(
         QStringLiteral("SELECT Code, CategoryName, CategoryDetails, LogoImage, HTMLPageKeywords, HTMLPageDesc, "
-                       "HTMLPageTitle, CASE WHEN trim(LogoImage) = ? THEN Logo END FROM CategoryMaster "
+                       "HTMLPageTitle, CASE WHEN trim(LogoImage) = ? COLLATE NOCASE THEN Logo END FROM CategoryMaster "
                        "WHERE CatalogCode = ? ORDER BY Code"),
         {kStoredPictureMarker, catalogCode}, db::RecordsetType::Snapshot);
     if (!rs)
