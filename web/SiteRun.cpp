@@ -81,7 +81,7 @@ public:
     Run(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks, QString siteFolder)
         : m_options(options), m_db(db), m_callbacks(callbacks), m_site(std::move(siteFolder))
     {
-        }
+    }
 
     Result<SiteReport> run(int itemsPerPage);
 
@@ -277,7 +277,8 @@ Result<SiteReport> Run::run(int itemsPerPage)
     if (!catalogue)
         return stepFailed(label, catalogue.error());
     if (!catalogue->has_value())
-        return Error{Error::kUnnumbered, QStringLiteral("The catalogue %1 is not in the database.").arg(m_options.catalogCode)};
+        return stepFailed(label, Error{Error::kUnnumbered, QStringLiteral("The catalogue %1 is not in the database.")
+                                                               .arg(m_options.catalogCode)});
     auto categoryRows = ReadSiteCategories(m_db, m_options.catalogCode);
     if (!categoryRows)
         return stepFailed(label, categoryRows.error());

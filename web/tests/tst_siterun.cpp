@@ -5,6 +5,7 @@
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "web/CategoryPages.h"
+#include "web/Page.h"
 #include "web/SiteRun.h"
 #include "web/testsupport/SiteFixtures.h"
 
@@ -501,6 +502,20 @@ void TestSiteRun::wholeTree()
     QCOMPARE(steps.last().categoriesDone, 3);
     QCOMPARE(steps.last().categories, 3);
 
+    // Each kind's sheet with its own colours; the other pages' headings take
+    // the menu frame's background and text colours.
+    for (Page page : o.pages) {
+        if (page.PageType == int(PageKind::Other)) {
+            const Page &left = o.pages[1];
+            QCOMPARE(left.PageType, int(PageKind::Left));
+            QVERIFY(page.Heading != left.Background && page.HeadingColor != left.TextColor);
+            page.Heading = left.Background;
+            page.HeadingColor = left.TextColor;
+        }
+        QCOMPARE(QString::fromLatin1(contentOf(o.siteFolder + QLatin1Char('/') + StyleSheetName(page.PageType))),
+                 page.StyleSheet());
+    }
+
     // Each file described by what can be told of it without its exact bytes:
     // a picture by its size, a copy by the template it copies, a category
     // page by the products it carries, a style sheet by its lines.
@@ -646,11 +661,12 @@ void TestSiteRun::cancel()
 
 void TestSiteRun::failures_data()
 {
-    QTest::addColumn<QString>("breakWhat"); // "folder menu.html", or a template to remove
+    QTest::addColumn<QString>("breakWhat"); // "catalogue", "folder menu.html", or a template to remove
     QTest::addColumn<QString>("step");      // what the error names first
     QTest::addColumn<QString>("named");     // and the file it names
     QTest::addColumn<bool>("cleared");      // whether the earlier site was already cleared
 
+    QTest::newRow("catalogue gone") << "catalogue" << "Reading the catalogue failed" << "not in the database" << false;
     QTest::newRow("menu cannot be written") << "folder menu.html" << "Writing the category pages failed" << "menu.html" << true;
     QTest::newRow("item page template missing") << "ShowFull.html" << "Reading the templates failed" << "showfull.html"
                                                  << false;
@@ -667,9 +683,11 @@ void TestSiteRun::failures()
     QFETCH(bool, cleared);
 
     const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
-    const SiteOptions o = options(f.catalog);
+    SiteOptions o = options(f.catalog);
     put(o.siteFolder + QStringLiteral("/earlier.html"), "earlier");
-    if (breakWhat.startsWith(QLatin1String("folder ")))
+    if (breakWhat == QLatin1String("catalogue"))
+        o.catalogCode = f.catalog + 1000;
+    else if (breakWhat.startsWith(QLatin1String("folder ")))
         QVERIFY(QDir().mkpath(o.siteFolder + QLatin1Char('/') + breakWhat.mid(7)));
     else
         QVERIFY(QFile::remove(m_data + QLatin1Char('/') + breakWhat));
