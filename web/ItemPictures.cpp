@@ -156,9 +156,32 @@ struct ItemPictureQueue::State {
     std::atomic<bool> cancelled{false};
 
     QMutex mutex; // guards what follows
+    // The first default picture written: the later ones are further names
+    // of the same file, which costs the file system far less than a copy.
+    QString firstDefault;
     std::vector<std::pair<qint64, QString>> failures;
     std::optional<Error> fatal;
     qint64 sequence = 0;
+
+    Result<void> writeDefault(const QString &code7)
+    {
+        for (const bool small : {false, true}) {
+            const QString target = ItemPictureFile(siteFolder, code7, small);
+            QString first;
+            {
+                QMutexLocker lock(&mutex);
+                first = firstDefault;
+            }
+            if (!first.isEmpty() && platform::linkFileUnsynced(first, target))
+                continue;
+            if (auto written = platform::writeFileUnsynced(target, defaultBytes); !written)
+                return written;
+            QMutexLocker lock(&mutex);
+            if (firstDefault.isEmpty())
+                firstDefault = target;
+        }
+        return {};
+    }
 
     void make(qint64 number, int itemCode, const QString &itemName, const ItemPictureSource &source)
     {
@@ -172,7 +195,7 @@ struct ItemPictureQueue::State {
             else
                 failure = made.error().description;
         }
-        auto written = WriteDefaultItemPictures(defaultBytes, siteFolder, code7);
+        auto written = writeDefault(code7);
         QMutexLocker lock(&mutex);
         if (!failure.isEmpty()) {
             failures.emplace_back(number, QStringLiteral("The pictures of the item \"%1\" (itm%2): %3; the default "
