@@ -126,17 +126,6 @@ Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &si
     return writeJpeg(picture, ItemPictureFile(siteFolder, code7, true));
 }
 
-Result<void> WriteDefaultItemPictures(const QByteArray &defaultPicture, const QString &siteFolder,
-                                      const QString &code7)
-{
-    for (const bool small : {false, true}) {
-        if (auto written = platform::writeFileUnsynced(ItemPictureFile(siteFolder, code7, small), defaultPicture);
-            !written)
-            return written;
-    }
-    return {};
-}
-
 int DefaultPictureThreads()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
