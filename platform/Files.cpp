@@ -229,4 +229,33 @@ FileStamp fileStamp(const QString &path)
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
+Result<void> linkFileUnsynced(const QString &existing, const QString &target)
+{
+    const QByteArray from = encoded(existing);
+    const QByteArray to = encoded(target);
+    if (::link(from.constData(), to.constData()) == 0)
+        return {};
+    if (errno != EEXIST)
+        return fileError(target, errno, FileAccess::Write);
+    // Linked under a temporary name and renamed over the old file, so the
+    // old name shows the old file or the new one, never none.
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                             + QStringLiteral(".link%1").arg(attempt));
+        if (::link(from.constData(), temporary.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return fileError(target, errno, FileAccess::Write);
+        }
+        if (::rename(temporary.constData(), to.constData()) != 0) {
+            const int cause = errno;
+            ::unlink(temporary.constData());
+            return fileError(target, cause, FileAccess::Write);
+        }
+        return {};
+    }
+    return fileError(target, EEXIST, FileAccess::Write);
+}
+
 } // namespace kv::platform

@@ -77,4 +77,12 @@ struct FileStamp {
 };
 FileStamp fileStamp(const QString &path);
 
+// Gives the file `existing` the further name `target` (a hard link, in the
+// same file system), replacing a file of that name; nothing is flushed to
+// the disk. Both names then show the same bytes, so this is for files that
+// are written whole and never changed in place, such as many copies of one
+// generated picture. Fails (and leaves `target` alone) where the file system
+// has no such links; the caller then writes a copy.
+Result<void> linkFileUnsynced(const QString &existing, const QString &target);
+
 } // namespace kv::platform

@@ -126,17 +126,6 @@ Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &si
     return writeJpeg(picture, ItemPictureFile(siteFolder, code7, true));
 }
 
-Result<void> WriteDefaultItemPictures(const QByteArray &defaultPicture, const QString &siteFolder,
-                                      const QString &code7)
-{
-    for (const bool small : {false, true}) {
-        if (auto written = platform::writeFileUnsynced(ItemPictureFile(siteFolder, code7, small), defaultPicture);
-            !written)
-            return written;
-    }
-    return {};
-}
-
 int DefaultPictureThreads()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
@@ -156,9 +145,32 @@ struct ItemPictureQueue::State {
     std::atomic<bool> cancelled{false};
 
     QMutex mutex; // guards what follows
+    // The first default picture written: the later ones are further names
+    // of the same file, which costs the file system far less than a copy.
+    QString firstDefault;
     std::vector<std::pair<qint64, QString>> failures;
     std::optional<Error> fatal;
     qint64 sequence = 0;
+
+    Result<void> writeDefault(const QString &code7)
+    {
+        for (const bool small : {false, true}) {
+            const QString target = ItemPictureFile(siteFolder, code7, small);
+            QString first;
+            {
+                QMutexLocker lock(&mutex);
+                first = firstDefault;
+            }
+            if (!first.isEmpty() && platform::linkFileUnsynced(first, target))
+                continue;
+            if (auto written = platform::writeFileUnsynced(target, defaultBytes); !written)
+                return written;
+            QMutexLocker lock(&mutex);
+            if (firstDefault.isEmpty())
+                firstDefault = target;
+        }
+        return {};
+    }
 
     void make(qint64 number, int itemCode, const QString &itemName, const ItemPictureSource &source)
     {
@@ -172,7 +184,7 @@ struct ItemPictureQueue::State {
             else
                 failure = made.error().description;
         }
-        auto written = WriteDefaultItemPictures(defaultBytes, siteFolder, code7);
+        auto written = writeDefault(code7);
         QMutexLocker lock(&mutex);
         if (!failure.isEmpty()) {
             failures.emplace_back(number, QStringLiteral("The pictures of the item \"%1\" (itm%2): %3; the default "

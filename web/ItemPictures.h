@@ -38,10 +38,6 @@ QString ItemPictureFile(const QString &siteFolder, const QString &code7, bool sm
 // a file may then have been written for the larger size only.
 Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &siteFolder, const QString &code7);
 
-// The default picture's bytes, unchanged, under both of the item's names.
-Result<void> WriteDefaultItemPictures(const QByteArray &defaultPicture, const QString &siteFolder,
-                                      const QString &code7);
-
 // The worker threads the pictures are made on unless told otherwise: the
 // machine's cores, at most four.
 int DefaultPictureThreads();
@@ -52,6 +48,9 @@ int DefaultPictureThreads();
 // An item whose pictures cannot be made (or whose picture option is none of
 // 0 to 2) gets the default picture under both names and a line in the
 // failures; only a default picture that cannot be written stops the work.
+// The default picture's bytes are written unchanged once; the other items
+// get further names (hard links) of that file where the file system has
+// them, so their pictures must never be changed in place.
 class ItemPictureQueue
 {
 public:

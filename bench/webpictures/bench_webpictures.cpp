@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -30,10 +31,23 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
 namespace {
+
+// The benchmark's folder, removed on the way out of a failed run too: a
+// thousand photographs are a gigabyte.
+QTemporaryDir *g_folder = nullptr;
+
+[[noreturn]] void die(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (g_folder)
+        g_folder->remove();
+    std::exit(1);
+}
 
 // ---- The child: our item pictures --------------------------------------------
 
@@ -90,7 +104,7 @@ double timed(const QString &cores, const QString &program, const QStringList &ar
     else
         process.start(taskset, pinned(cores, program, arguments));
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+        die(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAllStandardError())));
     const double ms = t.nsecsElapsed() / 1e6;
     if (output)
         *output = process.readAllStandardOutput();
@@ -153,7 +167,15 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QTemporaryDir dir;
+    // In memory where the system offers it (/dev/shm), for both sides alike:
+    // the photographs take a gigabyte, and the disk's speed is not measured.
+    const QString shm = QStringLiteral("/dev/shm");
+    const bool inMemory = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable();
+    QTemporaryDir dir(inMemory ? shm + QStringLiteral("/kv-bench-webpictures-XXXXXX") : QString());
+    if (!dir.isValid())
+        die(QStringLiteral("cannot make the benchmark's folder"));
+    g_folder = &dir;
+    std::printf("folder: %s\n", qPrintable(dir.path()));
     const int largest = *std::max_element(counts.begin(), counts.end());
 
     // Sixteen photographs, each written many times with a mark of its own in
@@ -187,7 +209,7 @@ int main(int argc, char *argv[])
         const QByteArray jpeg = kv::bench::jpegBytes(image, quality);
         QFile f(files.at(i));
         if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
-            qFatal("cannot write %s", qPrintable(files.at(i)));
+            die(QStringLiteral("cannot write %1").arg(files.at(i)));
         bytes += jpeg.size();
     });
     bases.clear();
@@ -197,7 +219,7 @@ int main(int argc, char *argv[])
     grey.fill(Qt::lightGray);
     const QString defaultPicture = dir.filePath(QStringLiteral("noitemimage.jpg"));
     if (!grey.save(defaultPicture, "jpeg"))
-        qFatal("cannot write the default picture");
+        die(QStringLiteral("cannot write the default picture"));
 
     QProcessEnvironment ourEnvironment = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment vipsEnvironment = ourEnvironment;
@@ -215,7 +237,7 @@ int main(int argc, char *argv[])
         {
             QFile list(listFile);
             if (!list.open(QIODevice::WriteOnly))
-                qFatal("cannot write the list of files");
+                die(QStringLiteral("cannot write the list of files"));
             list.write(some.join(QLatin1Char('\n')).toUtf8());
         }
         std::vector<double> ours, theirs;
@@ -243,8 +265,9 @@ int main(int argc, char *argv[])
         // Both sides made the same files.
         const QString oursImages = oursOut + QStringLiteral("/images");
         if (sortedFiles(oursImages).size() != 2 * count || sortedFiles(vipsOut).size() != 2 * count)
-            qFatal("a side did not make every picture (%lld ours, %lld vips)", qlonglong(sortedFiles(oursImages).size()),
-                   qlonglong(sortedFiles(vipsOut).size()));
+            die(QStringLiteral("a side did not make every picture (%1 ours, %2 vips)")
+                    .arg(sortedFiles(oursImages).size())
+                    .arg(sortedFiles(vipsOut).size()));
         const double o = kv::bench::median(ours);
         const double v = kv::bench::median(theirs);
         std::printf("%8d %12.0f %12.0f %8.2f %14ld %14.1f\n", count, o, v, o / v, peak, o / count);

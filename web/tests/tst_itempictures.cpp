@@ -55,6 +55,7 @@ private slots:
     void defaultStandsIn_data();
     void defaultStandsIn();
     void threadsMakeTheSameFiles();
+    void defaultPicturesReplaceOldFiles();
     void missingDefaultPictureStops();
 
 private:
@@ -257,6 +258,32 @@ void tst_itempictures::threadsMakeTheSameFiles()
     for (const QString &name : names)
         QCOMPARE(fileBytes(sites[1] + QStringLiteral("/images/") + name),
                  fileBytes(sites[0] + QStringLiteral("/images/") + name));
+}
+
+void tst_itempictures::defaultPicturesReplaceOldFiles()
+{
+    // A site written before holds other files under the names; every one of
+    // them shows the default picture afterwards, the first written and the
+    // later ones alike, and a later change to the default picture of the
+    // data folder does not reach them.
+    for (int item = 1; item <= 3; ++item) {
+        for (const bool small : {false, true})
+            QVERIFY(writeBytes(ItemPictureFile(m_site, QStringLiteral("%1").arg(item, 7, 10, QLatin1Char('0')), small),
+                               QByteArray("old picture")));
+    }
+    {
+        ItemPictureQueue queue(m_site, m_defaultPicture, 1);
+        ItemPictureSource source;
+        source.kind = ItemPictureSource::Default;
+        for (int item = 1; item <= 3; ++item)
+            QVERIFY(queue.add(item, QStringLiteral("Item"), source));
+        QVERIFY(queue.finish(nullptr));
+    }
+    QVERIFY(writeBytes(m_defaultPicture, QByteArray("changed later")));
+    const QStringList names = QDir(m_site + QStringLiteral("/images")).entryList(QDir::Files);
+    QCOMPARE(names.size(), 6); // no temporary names left behind
+    for (const QString &name : names)
+        QCOMPARE(fileBytes(m_site + QStringLiteral("/images/") + name), m_defaultBytes);
 }
 
 void tst_itempictures::missingDefaultPictureStops()
