@@ -109,6 +109,51 @@ Result<void> replaceFile(const QString &from, const QString &to, Permissions per
     return {};
 }
 
+Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fileError(path, errno, FileAccess::Write);
+    const auto fail = [&](int cause) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return fileError(path, cause, FileAccess::Write);
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        written += n;
+    }
+    if (::fchmod(fd, 0644) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlink(temporary.constData());
+        return fileError(path, cause, FileAccess::Write);
+    }
+    if (::rename(temporary.constData(), encoded(path).constData()) != 0) {
+        const int cause = errno;
+        ::unlink(temporary.constData());
+        return fileError(path, cause, FileAccess::Write);
+    }
+    return {};
+}
+
+Result<void> copyFileUnsynced(const QString &source, const QString &target)
+{
+    auto bytes = readWholeFile(source);
+    if (!bytes)
+        return bytes.error();
+    return writeFileUnsynced(target, bytes.value());
+}
+
 QString resolvedFilePath(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -182,6 +227,35 @@ FileStamp fileStamp(const QString &path)
     if (::stat(encoded(path).constData(), &info) != 0)
         return {};
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+Result<void> linkFileUnsynced(const QString &existing, const QString &target)
+{
+    const QByteArray from = encoded(existing);
+    const QByteArray to = encoded(target);
+    if (::link(from.constData(), to.constData()) == 0)
+        return {};
+    if (errno != EEXIST)
+        return fileError(target, errno, FileAccess::Write);
+    // Linked under a temporary name and renamed over the old file, so the
+    // old name shows the old file or the new one, never none.
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                             + QStringLiteral(".link%1").arg(attempt));
+        if (::link(from.constData(), temporary.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return fileError(target, errno, FileAccess::Write);
+        }
+        if (::rename(temporary.constData(), to.constData()) != 0) {
+            const int cause = errno;
+            ::unlink(temporary.constData());
+            return fileError(target, cause, FileAccess::Write);
+        }
+        return {};
+    }
+    return fileError(target, EEXIST, FileAccess::Write);
 }
 
 } // namespace kv::platform

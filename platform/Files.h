@@ -31,6 +31,17 @@ enum class Permissions { KeepTarget, KeepSource };
 // file it replaces (when there is one). The rename is made durable.
 Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions = Permissions::KeepTarget);
 
+// Writes a whole file the quick way, for the many small files of a generated
+// web site: the bytes go to a temporary name in the same folder, which is
+// renamed over `path`, so a reader sees the old file or the new one, never
+// half of one; but nothing is flushed to the disk, so a crash soon after may
+// leave the old file (or none). A link at `path` is replaced, not followed.
+// The new file is readable by everyone (0644). Not for the user's own files:
+// they go through copyFileAtomically or a QSaveFile.
+Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes);
+// The same for a copy of a regular file (bytes read whole: small files only).
+Result<void> copyFileUnsynced(const QString &source, const QString &target);
+
 // The file `path` names, with every link on the way followed, so that it can
 // be replaced in its own folder and a link to it stays a link. `path` itself
 // when it names nothing.
@@ -65,5 +76,13 @@ struct FileStamp {
     bool operator!=(const FileStamp &o) const { return !(*this == o); }
 };
 FileStamp fileStamp(const QString &path);
+
+// Gives the file `existing` the further name `target` (a hard link, in the
+// same file system), replacing a file of that name; nothing is flushed to
+// the disk. Both names then show the same bytes, so this is for files that
+// are written whole and never changed in place, such as many copies of one
+// generated picture. Fails (and leaves `target` alone) where the file system
+// has no such links; the caller then writes a copy.
+Result<void> linkFileUnsynced(const QString &existing, const QString &target);
 
 } // namespace kv::platform

@@ -28,7 +28,8 @@ struct SiteOptions {
     QImage companyLogo;       // the logo the wizard shows; null for none
     std::array<QString, kButtonPictures> buttonImages; // source files of the 14 buttons, in the site's order
     std::array<Page, 6> pages; // top, left, catalogue, category, item, other (PageType set)
-    QString dataFolder;       // the templates and data/images/noitemimage.jpg (names found without regard to case)
+    QString dataFolder;       // the templates and images/noitemimage.jpg (names found without regard to case)
+    int pictureThreads = 0;   // worker threads making the item pictures; 0: as many as suit the machine
 };
 
 // The base folder, "/", "HTML" and the catalogue's code in four digits.
