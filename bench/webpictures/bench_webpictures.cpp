@@ -65,7 +65,8 @@ int runOurs(const QString &listFile, const QString &outFolder, const QString &de
             kv::web::ItemPictureSource source;
             source.kind = kv::web::ItemPictureSource::File;
             source.file = file;
-            if (auto added = queue.add(++code, QStringLiteral("Item %1").arg(code), source); !added) {
+            ++code;
+            if (auto added = queue.add(code, QStringLiteral("Item %1").arg(code), source); !added) {
                 std::fprintf(stderr, "%s\n", qPrintable(added.error().description));
                 return 1;
             }
