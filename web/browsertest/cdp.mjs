@@ -1,0 +1,115 @@
+// A small client of the browser's DevTools protocol over
+// --remote-debugging-pipe: the browser reads commands from its fd 3 and
+// writes replies and events to its fd 4, each message JSON ended by a NUL.
+
+import { spawn } from 'node:child_process';
+
+export class Browser {
+    constructor(executable, userDataDir) {
+        const args = ['--headless', '--remote-debugging-pipe', `--user-data-dir=${userDataDir}`,
+                      '--no-first-run', '--no-default-browser-check', '--disable-gpu',
+                      '--disable-extensions', '--disable-background-networking', '--disable-sync',
+                      '--mute-audio', '--password-store=basic', 'about:blank'];
+        // Root may not use the browser's own sandbox.
+        if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+        this.child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+        this.stderr = '';
+        this.child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-4000); });
+        this.out = this.child.stdio[3];
+        this.in = this.child.stdio[4];
+        this.nextId = 0;
+        this.pending = new Map();
+        this.listeners = [];
+        this.buffer = Buffer.alloc(0);
+        this.closed = new Promise((resolve) => this.child.on('exit', resolve));
+        this.child.on('exit', () => {
+            for (const { reject } of this.pending.values())
+                reject(new Error(`the browser ended: ${this.stderr}`));
+            this.pending.clear();
+        });
+        this.in.on('data', (data) => this.receive(data));
+    }
+
+    receive(data) {
+        this.buffer = Buffer.concat([this.buffer, data]);
+        let end;
+        while ((end = this.buffer.indexOf(0)) >= 0) {
+            const message = JSON.parse(this.buffer.subarray(0, end).toString('utf8'));
+            this.buffer = this.buffer.subarray(end + 1);
+            if (message.id !== undefined && this.pending.has(message.id)) {
+                const { resolve, reject, method } = this.pending.get(message.id);
+                this.pending.delete(message.id);
+                if (message.error) reject(new Error(`${method}: ${message.error.message}`));
+                else resolve(message.result);
+            } else if (message.method) {
+                for (const listener of this.listeners) listener(message);
+            }
+        }
+    }
+
+    send(method, params = {}, sessionId = undefined) {
+        const id = ++this.nextId;
+        const message = { id, method, params };
+        if (sessionId) message.sessionId = sessionId;
+        return new Promise((resolve, reject) => {
+            this.pending.set(id, { resolve, reject, method });
+            this.out.write(JSON.stringify(message) + '\0');
+        });
+    }
+
+    on(listener) { this.listeners.push(listener); }
+
+    // A new page, attached in flat mode: commands for it carry its session.
+    async newPage() {
+        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+        const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+        return new Page(this, sessionId);
+    }
+
+    async close() {
+        try {
+            await Promise.race([this.send('Browser.close'), this.closed]);
+        } catch {
+            // already gone
+        }
+        const ended = await Promise.race([this.closed.then(() => true),
+                                          new Promise((r) => setTimeout(() => r(false), 5000))]);
+        if (!ended) this.child.kill('SIGKILL');
+    }
+}
+
+export class Page {
+    constructor(browser, sessionId) {
+        this.browser = browser;
+        this.sessionId = sessionId;
+    }
+
+    send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
+
+    on(listener) {
+        this.browser.on((m) => { if (m.sessionId === this.sessionId) listener(m); });
+    }
+
+    // The value of an expression in the page's top document; a thrown
+    // exception becomes an Error naming the expression.
+    async evaluate(expression) {
+        const reply = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+        if (reply.exceptionDetails) {
+            const d = reply.exceptionDetails;
+            throw new Error(`${d.exception?.description || d.text} in: ${expression.slice(0, 200)}`);
+        }
+        return reply.result.value;
+    }
+
+    // Polls `expression` until it is true; a guard against a hang, not a
+    // measure of speed.
+    async waitFor(expression, what, limitMs = 20000) {
+        const start = Date.now();
+        for (;;) {
+            if (await this.evaluate(`(function(){ try { return !!(${expression}); } catch (e) { return false; } })()`))
+                return;
+            if (Date.now() - start > limitMs) throw new Error(`gave up waiting for ${what}`);
+            await new Promise((r) => setTimeout(r, 50));
+        }
+    }
+}
