@@ -321,6 +321,17 @@ Result<QImage> decodePictureFitted(const QByteArray &bytes, QSize box, const QSt
     return reducedToFit(std::move(image).value(), box);
 }
 
+Result<QImage> decodePictureFitted(QIODevice &device, QSize box)
+{
+    char first = 0;
+    if (device.peek(&first, 1) == 1 && first == 0x0A)
+        return decodePictureFitted(device.readAll(), box);
+    auto image = readFitted(device, box);
+    if (!image)
+        return image.error();
+    return reducedToFit(std::move(image).value(), box);
+}
+
 Result<QByteArray> encodePicture(const QImage &picture, PictureType type, const SaveSettings &settings)
 {
     return encode(picture, type, settings, QString());
