@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -789,6 +790,115 @@ bool Database::tableExists(const QString &table)
     const auto n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                           {table});
     return n && n->toInt() > 0;
+}
+
+std::unique_ptr<BlobReader> Database::openBlob(const QString &table, const QString &column, qint64 rowid)
+{
+    m_error = {};
+    std::unique_ptr<BlobReader> reader(new BlobReader(*this));
+    // Pages read once are not worth keeping: a small cache recycles a few
+    // page buffers instead of allocating one for every page of the value.
+    // Inside a transaction the cache may hold changes, and is left alone.
+    constexpr int kBlobCachePages = 8;
+    if (!inTransaction()) {
+        const auto pages = scalar(QStringLiteral("PRAGMA cache_size"));
+        const int kept = pages ? pages->toInt() : 0;
+        if (kept < 0 || kept > kBlobCachePages) {
+            if (execute(QStringLiteral("PRAGMA cache_size = %1").arg(kBlobCachePages)))
+                reader->m_restoreCacheSize = kept;
+        }
+        m_error = {};
+    }
+    sqlite3_blob *blob = nullptr;
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    const int rc = sqlite3_blob_open(m_db, "main", tableName.constData(), columnName.constData(), rowid, 0, &blob);
+    if (rc == SQLITE_OK) {
+        reader->m_blob = blob;
+        reader->m_size = sqlite3_blob_bytes(blob);
+        return reader;
+    }
+    // The engine opens no Null value and says so only in words: a missing
+    // row, a Null and a value of another type are told apart by asking.
+    sqlite3_blob_close(blob);
+    setEngineError(rc);
+    const Error failure = m_error;
+    const auto type = scalar(QStringLiteral("SELECT typeof(%1) FROM %2 WHERE rowid = ?")
+                                 .arg(quoteIdentifier(column), quoteIdentifier(table)),
+                             {rowid});
+    if (type && type->isNull()) {
+        setError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+        return nullptr;
+    }
+    if (type && type->toString() == QLatin1String("null")) {
+        m_error = {};
+        reader->m_null = true;
+        return reader;
+    }
+    m_error = failure;
+    return nullptr;
+}
+
+std::optional<QByteArray> Database::readBlob(const QString &table, const QString &column, qint64 rowid)
+{
+    auto reader = openBlob(table, column, rowid);
+    if (!reader)
+        return std::nullopt;
+    if (reader->isNull())
+        return QByteArray();
+    if (reader->size() == 0)
+        return QByteArray("");
+    QByteArray bytes = reader->newBuffer();
+    if (!reader->read(0, bytes.data(), bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+BlobReader::~BlobReader()
+{
+    if (m_blob)
+        sqlite3_blob_close(static_cast<sqlite3_blob *>(m_blob));
+    if (m_restoreCacheSize) {
+        const Error kept = m_db.lastError();
+        if (m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(*m_restoreCacheSize)))
+            m_db.m_error = kept;
+    }
+}
+
+QByteArray BlobReader::newBuffer() const
+{
+    QByteArray buffer(m_size, Qt::Uninitialized);
+#ifdef MADV_POPULATE_WRITE
+    // A large buffer's pages are otherwise made one fault at a time as the
+    // bytes land, which costs more than reading them; a kernel without the
+    // call leaves them to be made that way.
+    const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto first = (uintptr_t(buffer.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = (uintptr_t(buffer.data()) + uintptr_t(m_size)) & ~(pageSize - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+    return buffer;
+}
+
+bool BlobReader::read(qint64 offset, char *into, qint64 length)
+{
+    m_db.m_error = {};
+    if (offset < 0 || length < 0 || offset > m_size || length > m_size - offset) {
+        m_db.setError(ErrEngine, QStringLiteral("The range %1 to %2 is outside a value of %3 bytes.")
+                                     .arg(offset)
+                                     .arg(offset + length)
+                                     .arg(m_size));
+        return false;
+    }
+    if (length == 0)
+        return true;
+    const int rc = sqlite3_blob_read(static_cast<sqlite3_blob *>(m_blob), into, int(length), int(offset));
+    if (rc != SQLITE_OK) {
+        m_db.setEngineError(rc);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<Recordset> Database::openRecordset(const QString &sql, const QVariantList &params, RecordsetType type)

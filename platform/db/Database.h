@@ -54,6 +54,7 @@ struct OpenOptions {
 
 enum class RecordsetType { Dynaset, Snapshot };
 
+class BlobReader;
 class Recordset;
 class Statement;
 class PreparedStatement;
@@ -112,6 +113,19 @@ public:
     // lastError()). It must not outlive the database.
     std::unique_ptr<PreparedStatement> prepare(const QString &sql);
 
+    // The value of `column` in the row `rowid` of `table`, to be read in
+    // pieces where the caller wants them, straight from the file's pages: no
+    // statement holds a copy of the whole value, nor the row's other fields.
+    // A Null value opens as an empty one that says so. Null on failure (see
+    // lastError()): ErrNoCurrentRecord when the row is not there, the
+    // engine's error for an unknown table or column or a value that is not
+    // text or long binary. Names are the program's own, never a user's text.
+    std::unique_ptr<BlobReader> openBlob(const QString &table, const QString &column, qint64 rowid);
+    // The whole value read through openBlob() into one buffer of its size; a
+    // Null value reads as a null QByteArray, an empty one as an empty one.
+    // Nullopt on failure, as openBlob().
+    std::optional<QByteArray> readBlob(const QString &table, const QString &column, qint64 rowid);
+
     // Null on failure (see lastError()).
     std::unique_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {},
                                              RecordsetType type = RecordsetType::Dynaset);
@@ -145,6 +159,7 @@ public:
 
 private:
     friend class PreparedStatement;
+    friend class BlobReader;
     Database() = default;
     // Opens with the passphrase `key` (empty: none), with the key derived
     // from it for this file when this run has derived it before.
@@ -200,6 +215,39 @@ private:
     Database &m_db;
     std::unique_ptr<Statement> m_statement;
     int m_bindFailure = 0; // the engine's code of the first failed bind since the last run
+};
+
+// A value opened by Database::openBlob(). While it is open, its connection
+// holds a read transaction (unless it was already in one), so other
+// connections' commits wait; it must not outlive the database. A value read
+// once from start to end needs no page kept: while it is open, the
+// connection's page cache is held to a few pages, so reading a large value
+// reuses them rather than growing the cache by the value's size; the cache's
+// size is restored when it closes.
+class BlobReader
+{
+public:
+    ~BlobReader();
+    BlobReader(const BlobReader &) = delete;
+    BlobReader &operator=(const BlobReader &) = delete;
+
+    qint64 size() const { return m_size; }
+    bool isNull() const { return m_null; }
+    // A buffer of size() bytes to read the value into, its memory made
+    // ready in one call rather than a page at a time as the bytes land.
+    QByteArray newBuffer() const;
+    // Reads `length` bytes from `offset` into `into`. False on failure, a
+    // range outside the value included (the database's lastError() says why).
+    [[nodiscard]] bool read(qint64 offset, char *into, qint64 length);
+
+private:
+    friend class Database;
+    explicit BlobReader(Database &db) : m_db(db) {}
+    Database &m_db;
+    void *m_blob = nullptr; // the engine's handle; null for a Null value
+    qint64 m_size = 0;
+    bool m_null = false;
+    std::optional<int> m_restoreCacheSize;
 };
 
 // Holds a database file exclusively without opening it as a database, so it

@@ -237,12 +237,31 @@ QSize sizeFittedInside(QSize picture, QSize box)
 
 namespace {
 
+// The type of the picture `device` holds, when its first bytes say so
+// beyond doubt; empty otherwise.
+QByteArray typeOfContent(QIODevice &device)
+{
+    const QByteArray head = device.peek(8);
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (head == QByteArrayView("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    return {};
+}
+
 // Qt's reader on `device`, fitted inside `box`: scaled while it decodes where
 // the type allows, reduced afterwards otherwise.
 Result<QImage> readFitted(QIODevice &device, QSize box)
 {
     QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // Told nothing, Qt's reader loads every image plugin there is, one
+    // after the other, until one knows the bytes: in a fresh process that
+    // costs more than the decode of a large photograph. A JPEG or PNG goes
+    // straight to its own reader; anything else is recognised by content.
+    if (const QByteArray type = typeOfContent(device); !type.isEmpty())
+        reader.setFormat(type);
+    else
+        reader.setDecideFormatFromContent(true);
     const QSize declared = reader.size();
     // A reader that scales while it decodes (JPEG, PNG) allocates for the
     // reduced size only, so that is the size held to the limit: a
@@ -316,6 +335,17 @@ Result<QImage> decodePictureFitted(const QByteArray &bytes, QSize box, const QSt
         buffer.open(QIODevice::ReadOnly);
         image = readFitted(buffer, box);
     }
+    if (!image)
+        return image.error();
+    return reducedToFit(std::move(image).value(), box);
+}
+
+Result<QImage> decodePictureFitted(QIODevice &device, QSize box)
+{
+    char first = 0;
+    if (device.peek(&first, 1) == 1 && first == 0x0A)
+        return decodePictureFitted(device.readAll(), box);
+    auto image = readFitted(device, box);
     if (!image)
         return image.error();
     return reducedToFit(std::move(image).value(), box);

@@ -18,6 +18,7 @@
 #include "platform/imaging/codecs/RawPicture.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -85,6 +86,12 @@ Result<QImage> loadPictureFitted(const QString &path, QSize box);
 // inside `box` as loadPictureFitted fits a file's, decoded straight from
 // memory; `nameForType` as decodePicture's. Errors as decodePicture's.
 Result<QImage> decodePictureFitted(const QByteArray &bytes, QSize box, const QString &nameForType = {});
+
+// The same from `device`, which holds the bytes of a stored picture from its
+// start (it may hand them over as they arrive): Qt's readers take them as
+// they come, so a JPEG or PNG is decoded while the rest of it is still on its
+// way; a PCX picture, known by its first byte, is read whole first.
+Result<QImage> decodePictureFitted(QIODevice &device, QSize box);
 
 struct SaveSettings {
     // The type to write; nothing: the type the file name's extension names.

@@ -35,23 +35,29 @@ PendingItemPicture PendingItemPicture::start(db::Database &db, const ItemView &v
 {
     PendingItemPicture pending;
     pending.m_box = box;
-    const ItemPictureSource source = view.picture;
-    pending.m_bytes = QtConcurrent::run([&db, code = view.code, source]() -> Result<QByteArray> {
-        if (source.kind != ItemPictureSource::Kind::Stored)
-            return QByteArray();
-        return ReadItemBytes(db, code, QStringLiteral("Image"));
-    });
-    pending.m_picture = pending.m_bytes.then(QtFuture::Launch::Async, [source, box](const Result<QByteArray> &bytes) {
-        return bytes ? LoadItemPicture(source, bytes.value(), box) : QImage();
-    });
+    pending.m_bytesPending = true;
     pending.m_picturePending = true;
+    const ItemPictureSource source = view.picture;
+    if (source.kind != ItemPictureSource::Kind::Stored) {
+        pending.m_picture = QtConcurrent::run([source, box] { return LoadItemPicture(source, {}, box); });
+        return pending;
+    }
+    // The decode takes the bytes as the read hands them over, so reading
+    // (and decrypting) the row and decoding the picture overlap.
+    pending.m_stored = db::BlobStream::start(db, QStringLiteral("ItemMaster"), QStringLiteral("Image"), view.code);
+    pending.m_picture = QtConcurrent::run([device = std::shared_ptr<QIODevice>(pending.m_stored->device()), box] {
+        if (box.isEmpty() || device->size() == 0)
+            return QImage();
+        auto picture = imaging::decodePictureFitted(*device, box);
+        return picture ? std::move(picture).value() : QImage();
+    });
     return pending;
 }
 
 void PendingItemPicture::wait()
 {
-    if (m_bytes.isValid())
-        m_bytes.waitForFinished();
+    if (m_stored)
+        static_cast<void>(m_stored->finish());
     if (m_picture.isValid())
         m_picture.waitForFinished();
 }
@@ -62,7 +68,8 @@ PendingItemPicture::~PendingItemPicture()
 }
 
 PendingItemPicture::PendingItemPicture(PendingItemPicture &&other) noexcept
-    : m_bytes(std::exchange(other.m_bytes, {})), m_picture(std::exchange(other.m_picture, {})), m_box(other.m_box),
+    : m_stored(std::move(other.m_stored)), m_bytesPending(std::exchange(other.m_bytesPending, false)),
+      m_picture(std::exchange(other.m_picture, {})), m_box(other.m_box),
       m_picturePending(std::exchange(other.m_picturePending, false))
 {
 }
@@ -71,7 +78,8 @@ PendingItemPicture &PendingItemPicture::operator=(PendingItemPicture &&other) no
 {
     if (this != &other) {
         wait();
-        m_bytes = std::exchange(other.m_bytes, {});
+        m_stored = std::move(other.m_stored);
+        m_bytesPending = std::exchange(other.m_bytesPending, false);
         m_picture = std::exchange(other.m_picture, {});
         m_box = other.m_box;
         m_picturePending = std::exchange(other.m_picturePending, false);
@@ -81,12 +89,16 @@ PendingItemPicture &PendingItemPicture::operator=(PendingItemPicture &&other) no
 
 Result<QByteArray> PendingItemPicture::takeBytes()
 {
-    if (!m_bytes.isValid())
+    if (!m_bytesPending)
         return Error{Error::kUnnumbered, QStringLiteral("The picture was not read.")};
-    // A future's result() does not wait for work not yet started.
-    m_bytes.waitForFinished();
-    Result<QByteArray> bytes = m_bytes.result();
-    m_bytes = {};
+    m_bytesPending = false;
+    if (!m_stored)
+        return QByteArray();
+    auto bytes = m_stored->finish();
+    m_stored.reset();
+    // A row gone since the item was read shows no picture, as a Null one.
+    if (!bytes && bytes.error().number == db::ErrNoCurrentRecord)
+        return QByteArray();
     return bytes;
 }
 

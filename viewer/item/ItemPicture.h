@@ -4,9 +4,11 @@
 // picture straight from its bytes in memory, a named file where it is. A
 // 12-megapixel photograph shown in a small box costs only that box's pixels.
 // The first decode runs on a worker thread, started before the window is
-// made, so that making the window and decoding its picture overlap.
+// made, so that making the window and decoding its picture overlap; a stored
+// picture is decoded while its bytes are still being read from the row.
 
 #include "platform/Result.h"
+#include "platform/db/BlobStream.h"
 #include "platform/db/Database.h"
 #include "viewer/item/ItemView.h"
 
@@ -16,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kv::viewer {
@@ -41,13 +44,13 @@ public:
     PendingItemPicture(PendingItemPicture &&other) noexcept;
     PendingItemPicture &operator=(PendingItemPicture &&other) noexcept;
     // Starts reading the picture of `view` and decoding it for `box`. A
-    // stored picture's bytes are read through `db` on the worker thread:
+    // stored picture's bytes are read through `db` on a thread of their own:
     // until takeBytes() has returned, the caller leaves `db` alone (a
-    // connection is used by one thread at a time). The decode follows the
-    // read and uses no connection.
+    // connection is used by one thread at a time). The decode, on a worker
+    // thread, takes the bytes as they arrive and uses no connection.
     static PendingItemPicture start(db::Database &db, const ItemView &view, QSize box);
 
-    bool isStarted() const { return m_bytes.isValid(); }
+    bool isStarted() const { return m_bytesPending; }
     QSize box() const { return m_box; }
     // Waits for the read: the stored picture's bytes (empty for a picture
     // file) or the read's error. The connection is free again after it.
@@ -64,7 +67,8 @@ public:
 
 private:
     void wait();
-    QFuture<Result<QByteArray>> m_bytes;
+    std::unique_ptr<db::BlobStream> m_stored; // a stored picture's read
+    bool m_bytesPending = false;
     QFuture<QImage> m_picture;
     QSize m_box;
     bool m_picturePending = false;

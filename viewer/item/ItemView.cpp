@@ -138,10 +138,15 @@ Result<QByteArray> ReadItemBytes(db::Database &db, qint64 itemCode, const QStrin
 {
     // The field is one of the program's own names, never a text from outside.
     Q_ASSERT(field == QLatin1String("Image") || field == QLatin1String("Audio") || field == QLatin1String("Video"));
-    const auto value = db.scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(field), {itemCode});
-    if (!value)
+    // Read in pieces into one buffer: a clip of many megabytes is not first
+    // copied whole by the engine and then again into the bytes returned.
+    const auto value = db.readBlob(QStringLiteral("ItemMaster"), field, itemCode);
+    if (!value) {
+        if (db.lastError().number == db::ErrNoCurrentRecord)
+            return QByteArray();
         return db.lastError();
-    return value->toByteArray();
+    }
+    return *value;
 }
 
 Result<QString> ItemClipFiles::write(const QString &stem, const QString &storedType, const QByteArray &bytes)

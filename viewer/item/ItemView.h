@@ -88,7 +88,7 @@ struct ItemView {
 Result<std::optional<ItemView>> ReadItemView(db::Database &db, qint64 itemCode, const QString &currency);
 
 // The bytes of the item's long-binary `field` ("Image", "Audio", "Video");
-// empty for a Null or empty field.
+// empty for a Null or empty field, and for an item no longer there.
 Result<QByteArray> ReadItemBytes(db::Database &db, qint64 itemCode, const QString &field);
 
 // The clips of one item window written out of the row into the private

@@ -8,6 +8,7 @@
 #include "platform/imaging/PictureFiles.h"
 #include "platform/testsupport/Results.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -323,10 +324,25 @@ private slots:
         // same way.
         QFile file(path(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QImage decoded = kv::test::take(decodePictureFitted(file.readAll(), box, name), &error);
+        const QByteArray bytes = file.readAll();
+        const QImage decoded = kv::test::take(decodePictureFitted(bytes, box, name), &error);
         QVERIFY2(!error, qPrintable(error.description));
         QCOMPARE(decoded.size(), shown);
         QCOMPARE(decoded.pixelColor(decoded.width() / 2, decoded.height() / 2), middle);
+
+        // Taken from a device as they arrive, with no name to go by, the
+        // bytes give what they give held whole without a name.
+        QBuffer device;
+        device.setData(bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        kv::Error streamError, wholeError;
+        const QImage streamed = kv::test::take(decodePictureFitted(device, box), &streamError);
+        const QImage whole = kv::test::take(decodePictureFitted(bytes, box), &wholeError);
+        QCOMPARE(streamError.number, wholeError.number);
+        QCOMPARE(streamed.size(), whole.size());
+        if (!whole.isNull())
+            QCOMPARE(streamed.pixelColor(streamed.width() / 2, streamed.height() / 2),
+                     whole.pixelColor(whole.width() / 2, whole.height() / 2));
     }
 
     // A 48-megapixel phone's photograph, 8000 x 6000 pixels, takes 192 MB
