@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +44,10 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
     s.gDB = kv::test::openKeyed(database);
     if (!s.gDB)
         qFatal("cannot open the database");
-    QWidget main;
+    // The viewer's main window shows text (captions, buttons, cards), so by
+    // the time a card is clicked its fonts are loaded; a bare widget would
+    // leave that start-up cost to the item window.
+    QLabel main(QStringLiteral("Catalogue"));
     main.show();
     if (!QTest::qWaitForWindowExposed(&main))
         qFatal("no main window");
