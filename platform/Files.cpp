@@ -109,6 +109,51 @@ Result<void> replaceFile(const QString &from, const QString &to, Permissions per
     return {};
 }
 
+Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fileError(path, errno, FileAccess::Write);
+    const auto fail = [&](int cause) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return fileError(path, cause, FileAccess::Write);
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        written += n;
+    }
+    if (::fchmod(fd, 0644) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlink(temporary.constData());
+        return fileError(path, cause, FileAccess::Write);
+    }
+    if (::rename(temporary.constData(), encoded(path).constData()) != 0) {
+        const int cause = errno;
+        ::unlink(temporary.constData());
+        return fileError(path, cause, FileAccess::Write);
+    }
+    return {};
+}
+
+Result<void> copyFileUnsynced(const QString &source, const QString &target)
+{
+    auto bytes = readWholeFile(source);
+    if (!bytes)
+        return bytes.error();
+    return writeFileUnsynced(target, bytes.value());
+}
+
 QString resolvedFilePath(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();

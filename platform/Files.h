@@ -31,6 +31,17 @@ enum class Permissions { KeepTarget, KeepSource };
 // file it replaces (when there is one). The rename is made durable.
 Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions = Permissions::KeepTarget);
 
+// Writes a whole file the quick way, for the many small files of a generated
+// web site: the bytes go to a temporary name in the same folder, which is
+// renamed over `path`, so a reader sees the old file or the new one, never
+// half of one; but nothing is flushed to the disk, so a crash soon after may
+// leave the old file (or none). A link at `path` is replaced, not followed.
+// The new file is readable by everyone (0644). Not for the user's own files:
+// they go through copyFileAtomically or a QSaveFile.
+Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes);
+// The same for a copy of a regular file (bytes read whole: small files only).
+Result<void> copyFileUnsynced(const QString &source, const QString &target);
+
 // The file `path` names, with every link on the way followed, so that it can
 // be replaced in its own folder and a link to it stays a link. `path` itself
 // when it names nothing.

@@ -13,6 +13,7 @@
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
+#include "web/ItemPictures.h"
 #include "web/SitePictures.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ struct CategoryPagesRun {
     // Items done in this category and its item count, after each item.
     std::function<void(int done, int total)> itemProgress;
     const std::atomic<bool> *cancel = nullptr; // checked between items
+    // Worker threads making the item pictures while the pages are built; 1
+    // makes them in turn on the calling thread. The files are the same.
+    int pictureThreads = DefaultPictureThreads();
 };
 
 struct CategoryPagesDone {

@@ -36,7 +36,8 @@ public:
 
     // The style sheet's text, CR LF lines: five, or eight for the other kind.
     // The wallpaper is named by its file name made safe for url()
-    // (SafePictureFileName); "images/" alone when there is none.
+    // (SafePictureFileName) and percent-encoded as a URL path part, so the
+    // sheet is plain ASCII; "images/" alone when there is none.
     QString StyleSheet() const;
 
     // Writes StyleSheet() as `dir`/<the kind's sheet> and copies the

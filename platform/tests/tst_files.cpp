@@ -70,6 +70,8 @@ private slots:
     void regularFileAndStamp();
     void resolvedPath_data();
     void resolvedPath();
+    void unsynced_data();
+    void unsynced();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -287,4 +289,60 @@ void TestFiles::resolvedPath()
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
+enum class Target { Missing, File, LinkToFile, Folder, FolderMissing };
+Q_DECLARE_METATYPE(Target)
+
+void TestFiles::unsynced_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<int>("error"); // 0: written
+
+    for (const bool copy : {false, true}) {
+        const char *how = copy ? "copy" : "write";
+        QTest::addRow("%s new file", how) << Target::Missing << copy << 0;
+        QTest::addRow("%s over a file", how) << Target::File << copy << 0;
+        QTest::addRow("%s over a link replaces the link", how) << Target::LinkToFile << copy << 0;
+        QTest::addRow("%s over a folder", how) << Target::Folder << copy << int(ErrFileAccess);
+        QTest::addRow("%s into a missing folder", how) << Target::FolderMissing << copy << int(ErrFilePathNotFound);
+    }
+}
+
+void TestFiles::unsynced()
+{
+    QFETCH(Target, target);
+    QFETCH(bool, copy);
+    QFETCH(int, error);
+
+    const QString elsewhere = path(QStringLiteral("elsewhere.bin"));
+    QVERIFY(make(elsewhere, Kind::File, kOld));
+    const QString to = target == Target::FolderMissing ? path(QStringLiteral("no/page.html")) : path(QStringLiteral("page.html"));
+    switch (target) {
+    case Target::File: QVERIFY(make(to, Kind::File, kOld)); break;
+    case Target::LinkToFile: QVERIFY(QFile::link(elsewhere, to)); break;
+    case Target::Folder: QVERIFY(make(to, Kind::Folder)); break;
+    case Target::Missing:
+    case Target::FolderMissing: break;
+    }
+    const QString from = path(QStringLiteral("from.bin"));
+    QVERIFY(make(from, Kind::File));
+
+    const auto written = copy ? copyFileUnsynced(from, to) : writeFileUnsynced(to, kContent);
+    // No work file is left behind, whatever happened.
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : left)
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+    QCOMPARE(contentOf(elsewhere), kOld);
+    if (error == 0) {
+        QVERIFY2(written, qPrintable(written.error().description));
+        QVERIFY(!QFileInfo(to).isSymLink());
+        QCOMPARE(contentOf(to), kContent);
+        QCOMPARE(int(modeOf(to)), 0644);
+        return;
+    }
+    QVERIFY(!written);
+    QCOMPARE(written.error().number, error);
+    QVERIFY2(written.error().description.contains(QDir::toNativeSeparators(to)), qPrintable(written.error().description));
+}
+
 #include "tst_files.moc"

@@ -1,0 +1,338 @@
+// A catalogue's whole web site against Hugo, in one run:
+//  - ours: generateSite on a catalogue of 10,000 items in 100 categories,
+//    100 items a page, so each category is one list page, in a fresh process
+//    that opens the keyed database, writes the whole site and ends;
+//  - Hugo (Debian `hugo`): the same 10,000 item pages and 100 list pages from
+//    equivalent content files (one markdown file per item with its name, part
+//    number, price, details and text; one section per category with its name
+//    and details), through a minimal layout of our own (single.html and
+//    list.html listing the section's items), in a fresh process.
+// The items have no picture (imgoption 2). The site still carries the
+// default picture under each item's two picture names, as every site without
+// item pictures does: 20,000 copies of one small JPEG. Hugo is given the same
+// 20,000 files as static files, which it copies into its site; its time
+// without them is printed too.
+// Both sides run pinned to cores 6 and 7 (taskset) with the same number of
+// threads (Go's GOMAXPROCS and Hugo's worker multiplier set to ours), each a
+// fresh process timed from its start to its end by this one, each writing
+// into a fresh folder (Hugo with a fresh cache folder), the sides alternated
+// round by round; medians of the rounds.
+//
+//   kv-bench-website [rounds] [items] [categories]
+
+#include "bench/support/Median.h"
+#include "bench/support/ThrowawayKey.h"
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "web/SiteRun.h"
+#include "web/testsupport/SiteFixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+// Our run makes its pages on one thread; Hugo is held to the same.
+constexpr int kThreads = 1;
+const QStringList kCores{QStringLiteral("-c"), QStringLiteral("6,7")};
+
+QString itemName(int i) { return QStringLiteral("Garden item %1").arg(i); }
+QString partNo(int i) { return QStringLiteral("GI-%1").arg(i, 6, 10, QLatin1Char('0')); }
+double price(int i) { return 2.5 + i % 500; }
+QString details(int i) { return QStringLiteral("Size %1 cm, weight %2 g, in three colours.").arg(10 + i % 40).arg(100 + i); }
+QString text(int i)
+{
+    return QStringLiteral("A sturdy item for the garden, number %1, made to last and easy to clean. "
+                          "Delivered in a box of its own.")
+        .arg(i);
+}
+QString categoryName(int c) { return QStringLiteral("Category %1").arg(c); }
+QString categoryDetails(int c) { return QStringLiteral("Everything of kind %1 for the garden.").arg(c); }
+
+void must(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "cannot make the benchmark's %s\n", what);
+        std::exit(1);
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    must(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size(), "files");
+}
+
+struct Fixture {
+    QString database;
+    int catalog = 0;
+};
+
+Fixture makeDatabase(const QString &folder, int items, int categories)
+{
+    Fixture f;
+    f.database = kv::test::makeTemplate(folder);
+    auto db = kv::test::openKeyed(f.database);
+    must(db != nullptr, "database");
+    f.catalog = kv::test::addCatalog(*db, QStringLiteral("Bench Garden"));
+    must(f.catalog != 0, "catalogue");
+    must(kv::test::addOrderLabels(*db, f.catalog), "labels");
+    db::Transaction tx(*db);
+    auto insert = db->prepare(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, ItemDetails, "
+                                             "itemtext, imgoption, Shipping) VALUES (?, ?, ?, ?, ?, ?, 2, 1.5)"));
+    must(bool(insert), "statement");
+    int item = 0;
+    for (int c = 0; c < categories; ++c) {
+        const int category = kv::test::addCategory(*db, f.catalog, categoryName(c));
+        must(category != 0 && db->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryDetails = ? WHERE Code = ?"),
+                                          {categoryDetails(c), category}),
+             "category");
+        const int count = items / categories + (c < items % categories ? 1 : 0);
+        for (int i = 0; i < count; ++i, ++item) {
+            insert->bindInteger(1, category);
+            insert->bindText(2, itemName(item).toUtf8());
+            insert->bindText(3, partNo(item).toUtf8());
+            insert->bindDouble(4, price(item));
+            insert->bindText(5, details(item).toUtf8());
+            insert->bindText(6, text(item).toUtf8());
+            must(insert->run(), "item");
+        }
+    }
+    must(tx.commit(), "commit");
+    return f;
+}
+
+// The Hugo project: config, layouts, one section per category and one
+// markdown file per item; with `pictures`, the same 20,000 picture files our
+// site carries, as static files.
+void makeHugoProject(const QString &root, int items, int categories, const QByteArray &picture, bool pictures)
+{
+    QDir dir(root);
+    must(dir.mkpath(QStringLiteral("layouts/_default")) && dir.mkpath(QStringLiteral("content")), "Hugo folders");
+    writeFile(dir.filePath(QStringLiteral("config.toml")),
+              "baseURL = 'http://localhost/'\n"
+              "title = 'Bench Garden'\n"
+              "disableKinds = ['home', 'taxonomy', 'term', 'RSS', 'sitemap', 'robotsTXT', '404']\n"
+              "enableGitInfo = false\n");
+    writeFile(dir.filePath(QStringLiteral("layouts/_default/single.html")),
+              "<html><head><title>{{ .Title }}</title><link rel=stylesheet href=\"/item.css\"></head><body>\n"
+              "<h1>{{ .Title }}</h1><p>{{ .Params.partno }}</p><p>{{ .Params.price }}</p><p>{{ .Params.shipping }}</p>\n"
+              "{{ .Content }}\n"
+              "<p><a href=\"{{ .Parent.RelPermalink }}\">{{ .Parent.Title }}</a></p></body></html>\n");
+    writeFile(dir.filePath(QStringLiteral("layouts/_default/list.html")),
+              "<html><head><title>{{ .Title }}</title><link rel=stylesheet href=\"/category.css\"></head><body>\n"
+              "<h1>{{ .Title }}</h1>{{ .Content }}\n<table>\n"
+              "{{ range .Pages }}<tr><td><a href=\"{{ .RelPermalink }}\">{{ .Title }}</a></td><td>{{ .Params.partno }}</td>"
+              "<td>{{ .Params.price }}</td><td>{{ .Summary }}</td></tr>\n{{ end }}</table></body></html>\n");
+    int item = 0;
+    for (int c = 0; c < categories; ++c) {
+        const QString section = QStringLiteral("content/c%1").arg(c);
+        must(dir.mkpath(section), "Hugo section");
+        writeFile(dir.filePath(section + QStringLiteral("/_index.md")),
+                  QStringLiteral("---\ntitle: \"%1\"\n---\n%2\n").arg(categoryName(c), categoryDetails(c)).toUtf8());
+        const int count = items / categories + (c < items % categories ? 1 : 0);
+        for (int i = 0; i < count; ++i, ++item)
+            writeFile(dir.filePath(section + QStringLiteral("/i%1.md").arg(item)),
+                      QStringLiteral("---\ntitle: \"%1\"\npartno: \"%2\"\nprice: %3\nshipping: 1.5\n---\n%4\n\n%5\n")
+                          .arg(itemName(item), partNo(item))
+                          .arg(price(item))
+                          .arg(details(item), text(item))
+                          .toUtf8());
+    }
+    if (pictures) {
+        must(dir.mkpath(QStringLiteral("static/images")), "Hugo static folder");
+        for (int i = 0; i < items; ++i) {
+            writeFile(dir.filePath(QStringLiteral("static/images/%1.jpg").arg(i)), picture);
+            writeFile(dir.filePath(QStringLiteral("static/images/1%1.jpg").arg(i)), picture);
+        }
+    }
+}
+
+// In a fresh process: the whole site of the catalogue into `base`.
+int child(const QString &database, int catalog, const QString &data, const QString &pictures, const QString &base)
+{
+    auto db = kv::test::openKeyed(database);
+    if (!db)
+        return 1;
+    web::SiteOptions options = webtest::fixtureOptions(catalog, QStringLiteral("Bench Garden"), base, data, pictures);
+    options.itemsPerPageText = QStringLiteral("100");
+    web::SiteCallbacks callbacks;
+    callbacks.ask = [](web::SiteQuestion) { return true; };
+    QElapsedTimer timer;
+    timer.start();
+    const auto report = web::generateSite(options, *db, callbacks);
+    if (!report) {
+        std::fprintf(stderr, "%s\n", qPrintable(report.error().description));
+        return 1;
+    }
+    std::printf("%.1f %d %d %d\n", double(timer.nsecsElapsed()) / 1e6, report->items, report->pages,
+                int(report->failures.size()));
+    return 0;
+}
+
+struct Files {
+    int count = 0;
+    qint64 bytes = 0;
+};
+
+Files filesUnder(const QString &root)
+{
+    Files f;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++f.count;
+        f.bytes += it.fileInfo().size();
+    }
+    return f;
+}
+
+// Runs `program` pinned to the benchmark's cores; the milliseconds from its
+// start to its end.
+double timed(const QString &program, const QStringList &args, const QProcessEnvironment &env, QByteArray *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral("taskset"), kCores + QStringList{program} + args);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed:\n%s\n%s\n", qPrintable(program), process.readAllStandardOutput().constData(),
+                     process.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 7 && QByteArray(argv[1]) == "--child") {
+        QCoreApplication app(argc, argv);
+        return child(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QString::fromLocal8Bit(argv[4]),
+                     QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]));
+    }
+    kv::bench::useThrowawayKey();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
+    const int items = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 10000;
+    const int categories = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 100;
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString hugo = QStandardPaths::findExecutable(QStringLiteral("hugo"));
+    if (QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty()) {
+        std::printf("kv-bench-website: skipped, taskset (util-linux) is missing\n");
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QElapsedTimer made;
+    made.start();
+    const Fixture fixture = makeDatabase(dir.path(), items, categories);
+    const QString data = webtest::writeTemplates(root.filePath(QStringLiteral("data")));
+    const QString pictures = root.filePath(QStringLiteral("pictures"));
+    QByteArray picture;
+    {
+        QFile f(data + QStringLiteral("/Images/NoItemImage.JPG"));
+        must(f.open(QIODevice::ReadOnly), "default picture");
+        picture = f.readAll();
+    }
+    if (!hugo.isEmpty()) {
+        makeHugoProject(root.filePath(QStringLiteral("hugo")), items, categories, picture, true);
+        makeHugoProject(root.filePath(QStringLiteral("hugo-pages")), items, categories, picture, false);
+    }
+    std::printf("made %d items in %d categories (no item pictures: imgoption 2) in %.1f s\n", items, categories,
+                made.elapsed() / 1000.0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GOMAXPROCS"), QString::number(kThreads));
+    env.insert(QStringLiteral("HUGO_NUMWORKERMULTIPLIER"), QStringLiteral("1"));
+    int serial = 0;
+    const auto fresh = [&](const char *what) {
+        return root.filePath(QStringLiteral("%1-%2").arg(QLatin1String(what)).arg(++serial));
+    };
+    QString lastOurs, lastHugo, lastHugoPages;
+    QByteArray oursSaid;
+    const auto runOurs = [&] {
+        const QString base = fresh("ours");
+        must(QDir().mkpath(base), "output folder");
+        const double ms = timed(program,
+                                {QStringLiteral("--child"), fixture.database, QString::number(fixture.catalog), data,
+                                 pictures, base},
+                                env, &oursSaid);
+        lastOurs = web::SiteFolderFor(base, fixture.catalog);
+        return ms;
+    };
+    const auto runHugo = [&](const char *project, QString *last) {
+        const QString out = fresh("hugo-out");
+        const QString cache = fresh("hugo-cache");
+        *last = out;
+        return timed(hugo,
+                     {QStringLiteral("--quiet"), QStringLiteral("--noBuildLock"), QStringLiteral("--source"),
+                      root.filePath(QLatin1String(project)), QStringLiteral("--destination"), out,
+                      QStringLiteral("--cacheDir"), cache},
+                     env, nullptr);
+    };
+
+    std::vector<double> ours, hugoTimes, hugoPages, ratio;
+    for (int r = 0; r < rounds; ++r) {
+        if (hugo.isEmpty()) {
+            ours.push_back(runOurs());
+            continue;
+        }
+        double a, b, c;
+        if (r % 2 == 0) {
+            a = runOurs();
+            b = runHugo("hugo", &lastHugo);
+            c = runHugo("hugo-pages", &lastHugoPages);
+        } else {
+            c = runHugo("hugo-pages", &lastHugoPages);
+            b = runHugo("hugo", &lastHugo);
+            a = runOurs();
+        }
+        ours.push_back(a);
+        hugoTimes.push_back(b);
+        hugoPages.push_back(c);
+        ratio.push_back(a / b);
+    }
+
+    const QList<QByteArray> said = oursSaid.trimmed().split(' ');
+    const Files oursFiles = filesUnder(lastOurs);
+    std::printf("a web site of %d items in %d categories, 100 items a page, %d thread(s), cores 6-7, median of %d:\n",
+                items, categories, kThreads, rounds);
+    std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %s ms, "
+                "%s items, %s category pages)\n",
+                bench::median(ours), oursFiles.count, oursFiles.bytes / 1048576.0, said.value(0).constData(),
+                said.value(1).constData(), said.value(2).constData());
+    if (hugo.isEmpty()) {
+        std::printf("  hugo: skipped, not installed (Debian package hugo)\n");
+        return 0;
+    }
+    const Files hugoFiles = filesUnder(lastHugo);
+    const Files hugoPagesFiles = filesUnder(lastHugoPages);
+    std::printf("  hugo with the 20,000 pictures as static files %9.1f ms   %d files, %.1f MB   ratio %.2f "
+                "(goal at most 0.5)\n",
+                bench::median(hugoTimes), hugoFiles.count, hugoFiles.bytes / 1048576.0, bench::median(ratio));
+    std::printf("  hugo, pages alone                      %9.1f ms   %d files, %.1f MB   (ours against it %.2f)\n",
+                bench::median(hugoPages), hugoPagesFiles.count, hugoPagesFiles.bytes / 1048576.0,
+                bench::median(ours) / bench::median(hugoPages));
+    return 0;
+}

@@ -1,0 +1,748 @@
+// The whole generation of a site: the guard on the site folder, the two
+// questions, the items per page, the clearing of an earlier site, the menu
+// and the search script, the file tree of a run, a cancel, a failure in the
+// middle, and hostile texts that must leave every script parseable.
+
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "web/CategoryPages.h"
+#include "web/SiteRun.h"
+#include "web/testsupport/SiteFixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace kv;
+using namespace kv::web;
+
+namespace {
+
+const QString kNode = QStringLiteral("/usr/bin/node");
+const QString kSearchHead = QStringLiteral("function buildsearch(){\r\n   var s=0;\r\n   searchme=new Array();\r\n");
+const QString kMenuHead = QStringLiteral("<html><head><base target=main><LINK REL=stylesheet HREF='left.css' TYPE='text/css'>"
+                                         "</head><body class=menu><table align='left' width='100%'>");
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Every file and folder under `root`, relative, sorted; links marked.
+QStringList treeOf(const QString &root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        QString name = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            name += QStringLiteral(" -> link");
+        else if (info.isDir())
+            name += QLatin1Char('/');
+        names << name;
+    }
+    names.sort();
+    return names;
+}
+
+// `node --check` on a file; the empty text when it parses, else what node said.
+QString nodeCheck(const QString &file)
+{
+    QProcess node;
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(kNode, {QStringLiteral("--check"), file});
+    if (!node.waitForFinished(60000))
+        return QStringLiteral("node did not finish");
+    if (node.exitStatus() == QProcess::NormalExit && node.exitCode() == 0)
+        return {};
+    return QString::fromUtf8(node.readAll());
+}
+
+// The bodies of a page's <script> elements.
+QStringList scriptsOf(const QString &page)
+{
+    static const QRegularExpression script(QStringLiteral("<script[^>]*>(.*?)</script>"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    QStringList bodies;
+    for (auto it = script.globalMatch(page); it.hasNext();)
+        bodies << it.next().captured(1);
+    return bodies;
+}
+
+struct Asked {
+    QList<int> questions; // SiteQuestion values, in the order asked
+};
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *name : list)
+        out << QString::fromLatin1(name);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SiteQuestion)
+
+class TestSiteRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void questionTexts_data();
+    void questionTexts();
+    void itemsPerPage_data();
+    void itemsPerPage();
+    void guard_data();
+    void guard();
+    void questions_data();
+    void questions();
+    void earlierSiteCleared();
+    void noCategories();
+    void menuAndSearchScript();
+    void wholeTree();
+    void cancel_data();
+    void cancel();
+    void failures_data();
+    void failures();
+    void hostileTexts_data();
+    void hostileTexts();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString base() const { return path(QStringLiteral("web")); }
+    // Runs with `answer` to every question, recording them.
+    Result<SiteReport> run(const SiteOptions &options, bool answer = true, Asked *asked = nullptr,
+                           const std::function<void(const SiteProgress &)> &progress = {},
+                           const std::atomic<bool> *cancel = nullptr);
+    SiteOptions options(int catalog, const QString &name = QStringLiteral("Garden Shop")) const
+    {
+        return webtest::fixtureOptions(catalog, name, base(), m_data, path(QStringLiteral("pictures")));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    QString m_data;
+};
+
+void TestSiteRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_db = kv::test::openKeyed(kv::test::makeTemplate(m_dir->path()));
+    QVERIFY(m_db);
+    m_data = webtest::writeTemplates(path(QStringLiteral("data")));
+}
+
+void TestSiteRun::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+Result<SiteReport> TestSiteRun::run(const SiteOptions &options, bool answer, Asked *asked,
+                                    const std::function<void(const SiteProgress &)> &progress,
+                                    const std::atomic<bool> *cancel)
+{
+    SiteCallbacks callbacks;
+    callbacks.ask = [&](SiteQuestion q) {
+        if (asked)
+            asked->questions << int(q);
+        return answer;
+    };
+    callbacks.progress = progress;
+    callbacks.cancel = cancel;
+    return generateSite(options, *m_db, callbacks);
+}
+
+void TestSiteRun::questionTexts_data()
+{
+    QTest::addColumn<SiteQuestion>("question");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("base folder") << SiteQuestion::CreateBaseFolder
+                                 << QStringLiteral("Folder Does not exist\n\nDo you want to create?");
+    QTest::newRow("site folder") << SiteQuestion::OverwriteSiteFolder
+                                 << QStringLiteral("Build Folder Already Exist\n\nAny Existing Files will be overwritten"
+                                                   "\n\nDo You Want to Continue?");
+}
+
+void TestSiteRun::questionTexts()
+{
+    QFETCH(SiteQuestion, question);
+    QFETCH(QString, text);
+    QCOMPARE(SiteQuestionText(question), text);
+}
+
+void TestSiteRun::itemsPerPage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // 0: refused
+
+    QTest::newRow("whole") << "3" << 3;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("half up to even") << "7.5" << 8;
+    QTest::newRow("half down to even") << "8.5" << 8;
+    QTest::newRow("leading number") << " 12 items" << 12;
+    QTest::newRow("largest") << "32767" << 32767;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("half rounds to zero") << "0.5" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+    QTest::newRow("letters") << "many" << 0;
+    QTest::newRow("above the range") << "32768" << 0;
+    QTest::newRow("far above the range") << "99999999999999999999" << 0;
+}
+
+void TestSiteRun::itemsPerPage()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+
+    const auto read = ItemsPerPage(text);
+    if (expected > 0) {
+        QVERIFY2(read, qPrintable(read.error().description));
+        QCOMPARE(read.value(), expected);
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(read.error().description, QStringLiteral("Items per page must be a whole number from 1 to 32767."));
+
+    // The run refuses it before asking anything or touching the disk.
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    SiteOptions o = options(f.catalog);
+    o.itemsPerPageText = text;
+    const QStringList before = treeOf(m_dir->path());
+    Asked asked;
+    const auto ran = run(o, true, &asked);
+    QVERIFY(!ran);
+    QCOMPARE(ran.error().description, read.error().description);
+    QVERIFY(asked.questions.isEmpty());
+    QCOMPARE(treeOf(m_dir->path()), before);
+}
+
+void TestSiteRun::guard_data()
+{
+    QTest::addColumn<QString>("baseFolder");   // relative to the temporary folder unless absolute
+    QTest::addColumn<QString>("siteFolder");   // the same
+    QTest::addColumn<QString>("prepare");      // "link", "images link", "file" or ""
+    QTest::addColumn<QString>("rule");         // a part of the refusal; "" when accepted
+
+    QTest::newRow("accepted") << "web" << "web/HTML0007" << "" << "";
+    QTest::newRow("accepted with a closing slash") << "web/" << "web/HTML0123/" << "" << "";
+    QTest::newRow("relative site folder") << "web" << "=web/HTML0007" << "" << "in full";
+    QTest::newRow("relative base folder") << "=web" << "web/HTML0007" << "" << "in full";
+    QTest::newRow("empty site folder") << "web" << "=" << "" << "no site folder";
+    QTest::newRow("blank site folder") << "web" << "=  " << "" << "no site folder";
+    QTest::newRow("root") << "=/" << "=/" << "" << "root folder";
+    QTest::newRow("the base folder itself") << "web" << "web" << "" << "base folder itself";
+    QTest::newRow("the base folder through ..") << "web" << "web/HTML0007/.." << "" << "base folder itself";
+    QTest::newRow("three digits") << "web" << "web/HTML007" << "" << "four digits";
+    QTest::newRow("five digits") << "web" << "web/HTML00007" << "" << "four digits";
+    QTest::newRow("small letters") << "web" << "web/html0007" << "" << "four digits";
+    QTest::newRow("other name") << "web" << "web/site" << "" << "four digits";
+    QTest::newRow("not under the base") << "web" << "other/HTML0007" << "" << "directly inside";
+    QTest::newRow("two levels down") << "web" << "web/deeper/HTML0007" << "" << "directly inside";
+    QTest::newRow("out through ..") << "web" << "web/../HTML0007" << "" << "directly inside";
+    QTest::newRow("a link") << "web" << "web/HTML0007" << "link" << "is a link";
+    QTest::newRow("images a link") << "web" << "web/HTML0007" << "images link" << "images folder is a link";
+    QTest::newRow("a file") << "web" << "web/HTML0007" << "file" << "not a folder";
+}
+
+void TestSiteRun::guard()
+{
+    QFETCH(QString, baseFolder);
+    QFETCH(QString, siteFolder);
+    QFETCH(QString, prepare);
+    QFETCH(QString, rule);
+
+    const auto resolve = [this](const QString &p) { return p.startsWith(QLatin1Char('=')) ? p.mid(1) : path(p); };
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    SiteOptions o = options(f.catalog);
+    o.baseFolder = resolve(baseFolder);
+    o.siteFolder = resolve(siteFolder);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("web"))));
+    // What a link leads to, with a file that must survive.
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    put(elsewhere + QStringLiteral("/keep.html"), "kept");
+    put(elsewhere + QStringLiteral("/images/keep.jpg"), "kept");
+    if (prepare == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, o.siteFolder));
+    if (prepare == QLatin1String("images link")) {
+        QVERIFY(QDir().mkpath(o.siteFolder));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/images"), o.siteFolder + QStringLiteral("/images")));
+    }
+    if (prepare == QLatin1String("file"))
+        put(o.siteFolder, "a file");
+
+    const auto checked = CheckSiteFolder(o);
+    if (rule.isEmpty()) {
+        QVERIFY2(checked, qPrintable(checked.error().description));
+        return;
+    }
+    QVERIFY(!checked);
+    QCOMPARE(checked.error().number, kErrSiteFolderRefused);
+    QVERIFY2(checked.error().description.contains(rule), qPrintable(checked.error().description));
+
+    const QStringList before = treeOf(m_dir->path());
+    Asked asked;
+    const auto ran = run(o, true, &asked);
+    QVERIFY(!ran);
+    QCOMPARE(ran.error().number, kErrSiteFolderRefused);
+    QVERIFY(asked.questions.isEmpty());
+    QCOMPARE(treeOf(m_dir->path()), before);
+    QCOMPARE(contentOf(elsewhere + QStringLiteral("/keep.html")), QByteArray("kept"));
+}
+
+void TestSiteRun::questions_data()
+{
+    QTest::addColumn<bool>("baseExists");
+    QTest::addColumn<bool>("siteExists");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QList<int>>("asked");
+    QTest::addColumn<bool>("written");
+
+    const QList<int> create{int(SiteQuestion::CreateBaseFolder)};
+    const QList<int> overwrite{int(SiteQuestion::OverwriteSiteFolder)};
+    QTest::newRow("no base folder, No") << false << false << false << create << false;
+    QTest::newRow("no base folder, Yes") << false << false << true << create << true;
+    QTest::newRow("site folder there, No") << true << true << false << overwrite << false;
+    QTest::newRow("site folder there, Yes") << true << true << true << overwrite << true;
+    QTest::newRow("nothing to ask") << true << false << false << QList<int>() << true;
+}
+
+void TestSiteRun::questions()
+{
+    QFETCH(bool, baseExists);
+    QFETCH(bool, siteExists);
+    QFETCH(bool, answer);
+    QFETCH(QList<int>, asked);
+    QFETCH(bool, written);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    if (baseExists)
+        QVERIFY(QDir().mkpath(base()));
+    if (siteExists)
+        put(o.siteFolder + QStringLiteral("/old.html"), "an earlier site");
+    const QStringList before = treeOf(m_dir->path());
+
+    Asked seen;
+    const auto ran = run(o, answer, &seen);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    QCOMPARE(seen.questions, asked);
+    QCOMPARE(ran->outcome, written ? SiteOutcome::Written : SiteOutcome::Declined);
+    if (!written) {
+        QCOMPARE(treeOf(m_dir->path()), before);
+        return;
+    }
+    QCOMPARE(ran->indexPage, o.siteFolder + QStringLiteral("/index.html"));
+    QVERIFY(QFileInfo(ran->indexPage).isFile());
+    QVERIFY(!QFileInfo::exists(o.siteFolder + QStringLiteral("/old.html")));
+}
+
+void TestSiteRun::earlierSiteCleared()
+{
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    const QString site = o.siteFolder;
+    const QString outside = path(QStringLiteral("outside.txt"));
+    put(outside, "not the site's");
+    for (const char *name : {"/stale.html", "/.hidden", "/images/stale.jpg", "/sub/keep.txt", "/images/sub/keep.txt"})
+        put(site + QLatin1String(name), "earlier");
+    QVERIFY(QFile::link(outside, site + QStringLiteral("/link.txt")));
+    QVERIFY(QFile::link(path(QStringLiteral("data")), site + QStringLiteral("/linked folder")));
+
+    const auto ran = run(o);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    const QStringList tree = treeOf(site);
+    for (const char *gone : {"stale.html", ".hidden", "images/stale.jpg", "link.txt -> link"})
+        QVERIFY2(!tree.contains(QLatin1String(gone)), gone);
+    // Folders stay with what they hold, and a link's target is never touched.
+    for (const char *kept : {"sub/", "sub/keep.txt", "images/sub/", "images/sub/keep.txt", "linked folder -> link"})
+        QVERIFY2(tree.contains(QLatin1String(kept)), kept);
+    QCOMPARE(contentOf(outside), QByteArray("not the site's"));
+    QCOMPARE(treeOf(path(QStringLiteral("data"))).size(), webtest::templateNames().size() + 1); // and its images/
+}
+
+void TestSiteRun::noCategories()
+{
+    const int catalog = kv::test::addCatalog(*m_db, QStringLiteral("Bare"));
+    QVERIFY(catalog);
+    const SiteOptions o = options(catalog, QStringLiteral("Bare"));
+    const auto ran = run(o);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    QCOMPARE(ran->categories, 0);
+    QCOMPARE(QString::fromLatin1(contentOf(o.siteFolder + QStringLiteral("/menu.html"))),
+             kMenuHead + QStringLiteral("</table></body></html>"));
+    QCOMPARE(QString::fromLatin1(contentOf(o.siteFolder + QStringLiteral("/search.js"))), kSearchHead + QLatin1Char('}'));
+    // The four filled pages are there all the same.
+    for (const char *page : {"/index.html", "/top.html", "/main.html", "/contactus.html"})
+        QVERIFY2(QFileInfo(o.siteFolder + QLatin1String(page)).size() > 0, page);
+}
+
+void TestSiteRun::menuAndSearchScript()
+{
+    // Two categories, one item a page; the second category's name needs escaping.
+    const int catalog = kv::test::addCatalog(*m_db, QStringLiteral("Small"));
+    const int first = kv::test::addCategory(*m_db, catalog, QStringLiteral("Tools"));
+    const int second = kv::test::addCategory(*m_db, catalog, QStringLiteral("Pots & <Pans>"));
+    const int spade = kv::test::addItem(*m_db, first, QStringLiteral("Spade"), 12.5);
+    const int rake = kv::test::addItem(*m_db, first, QStringLiteral("Rake"), 7);
+    const int pot = kv::test::addItem(*m_db, second, QStringLiteral("Pot"), 3);
+    QVERIFY(first && second && spade && rake && pot);
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 2, ItemDetails = 'Sharp', itemtext = 'Strong'")));
+    SiteOptions o = options(catalog, QStringLiteral("Small"));
+    o.itemsPerPageText = QStringLiteral("1");
+
+    const auto ran = run(o);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    QCOMPARE(ran->categories, 2);
+    QCOMPARE(ran->items, 3);
+    QCOMPARE(ran->pages, 3);
+
+    const auto row = [](int code, const QString &name) {
+        return QStringLiteral("<tr><td noWrap>&nbsp;&nbsp;<img src = ./images/ctgbullet.gif>&nbsp;<a href='%1_1.html' "
+                              "target='main'><b><i>%2</i></b></a></td></tr>\r\n")
+            .arg(Code7(code), name);
+    };
+    const QString menu = kMenuHead
+                         + QStringLiteral("<tr><td><a href='main.html' ><img src='./images/home.gif' border=0 ></a></td></tr>"
+                                          "<tr><td><a href='javascript:void(0)' onclick=\"alert('Please browse through "
+                                          "categories shown below')\" ><img src='./images/categories.gif' border=0 ></a>"
+                                          "</td></tr>")
+                         + row(first, QStringLiteral("Tools")) + row(second, QStringLiteral("Pots &amp; &lt;Pans&gt;"))
+                         + QStringLiteral("<tr><td><a href='contactus.html' ><img src='./images/contactus.gif' border=0 >"
+                                          "</a></td></tr><tr><td><a href='viewcart.html' ><img src='./images/order.gif' "
+                                          "border=0 ></a></td></tr></table></body></html>");
+    QCOMPARE(QString::fromLatin1(contentOf(o.siteFolder + QStringLiteral("/menu.html"))), menu);
+
+    const auto entries = [](int item, int category, int page, const QString &name) {
+        const QString tail = QStringLiteral("\",\" %1\",\"SharpStrong\");\r\n").arg(name);
+        return QStringLiteral("searchme[s++]=new searchthing(\"itm%1.html").arg(Code7(item)) + tail
+               + QStringLiteral("searchme[s++]=new searchthing(\"%1_%2.html#itm%3").arg(Code7(category)).arg(page).arg(Code7(item))
+               + tail;
+    };
+    const QString search = kSearchHead + entries(spade, first, 1, QStringLiteral("Spade"))
+                           + entries(rake, first, 2, QStringLiteral("Rake")) + entries(pot, second, 1, QStringLiteral("Pot"))
+                           + QLatin1Char('}');
+    QCOMPARE(QString::fromLatin1(contentOf(o.siteFolder + QStringLiteral("/search.js"))), search);
+    if (QFileInfo::exists(kNode))
+        QCOMPARE(nodeCheck(o.siteFolder + QStringLiteral("/search.js")), QString());
+}
+
+void TestSiteRun::wholeTree()
+{
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    QList<SiteProgress> steps;
+    const auto ran = run(o, true, nullptr, [&](const SiteProgress &p) { steps << p; });
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    QCOMPARE(ran->categories, 3);
+    QCOMPARE(ran->items, 6);
+    QCOMPARE(ran->pages, 4);
+
+    // The trowel's picture file is missing: one line naming it, and the
+    // default picture under its names.
+    QCOMPARE(ran->failures.size(), 1);
+    const QString trowel = Code7(f.missingPictureItem);
+    QVERIFY2(ran->failures.first().contains(trowel) || ran->failures.first().contains(QStringLiteral("Trowel")),
+             qPrintable(ran->failures.first()));
+
+    // Progress never passes its ends, and reaches them.
+    for (const SiteProgress &p : steps) {
+        QVERIFY(p.categoriesDone <= p.categories);
+        QVERIFY(p.itemsDone <= p.items);
+    }
+    QCOMPARE(steps.last().categoriesDone, 3);
+    QCOMPARE(steps.last().categories, 3);
+
+    // Each file described by what can be told of it without its exact bytes:
+    // a picture by its size, a copy by the template it copies, a category
+    // page by the products it carries, a style sheet by its lines.
+    QHash<QByteArray, QString> templates;
+    for (const QString &name : webtest::templateNames()) {
+        QDirIterator it(m_data, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QDir(m_data).relativeFilePath(file).compare(name, Qt::CaseInsensitive) == 0)
+                templates.insert(contentOf(file), name);
+        }
+    }
+    const QString site = o.siteFolder;
+    QStringList described;
+    for (const QString &name : treeOf(site)) {
+        const QString file = site + QLatin1Char('/') + name;
+        const QByteArray bytes = contentOf(file);
+        QString what;
+        if (name.endsWith(QLatin1Char('/')))
+            what = QStringLiteral("folder");
+        else if (templates.contains(bytes))
+            what = QStringLiteral("copy of ") + templates.value(bytes);
+        else if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".gif"))) {
+            QImageReader reader(file);
+            what = QStringLiteral("%1 %2x%3").arg(QString::fromLatin1(reader.format())).arg(reader.size().width()).arg(reader.size().height());
+        } else if (name.endsWith(QLatin1String(".css")))
+            what = QStringLiteral("%1 lines").arg(bytes.count("\r\n"));
+        else if (name.endsWith(QLatin1String(".html")) && bytes.contains("function buildcategory()"))
+            what = QStringLiteral("%1 products").arg(bytes.count("products[p++] = new parent.product("));
+        else if (name.startsWith(QLatin1String("itm")))
+            what = QStringLiteral("item page of %1")
+                       .arg(bytes.contains(QByteArray("new parent.product(\"" + name.left(10).toLatin1() + "\""))
+                                ? name.left(10)
+                                : QStringLiteral("?"));
+        else
+            what = QStringLiteral("text");
+        described << name + QStringLiteral(": ") + what;
+        // Every text is plain ASCII with no token left.
+        if (!name.endsWith(QLatin1String(".jpg")) && !name.endsWith(QLatin1String(".gif")) && !name.endsWith(QLatin1Char('/'))) {
+            for (const char c : bytes)
+                QVERIFY2(uchar(c) < 0x80, qPrintable(name));
+            QVERIFY2(!bytes.contains("$$") && !bytes.contains("$CompanyName$"), qPrintable(name));
+        }
+    }
+
+    const QString tools = Code7(f.tools), empty = Code7(f.empty), stored = Code7(f.stored);
+    const auto item = [&](size_t i) { return Code7(f.items[i]); };
+    QStringList expected{
+        tools + QStringLiteral("_1.html: 3 products"),
+        tools + QStringLiteral("_2.html: 2 products"),
+        empty + QStringLiteral("_1.html: 0 products"),
+        stored + QStringLiteral("_1.html: 1 products"),
+        QStringLiteral("catalog.css: 5 lines"),
+        QStringLiteral("category.css: 5 lines"),
+        QStringLiteral("contactus.html: text"),
+        QStringLiteral("emailscript.asp: copy of emailscript.asp"),
+        QStringLiteral("images/: folder"),
+        QStringLiteral("images/catalogbanner.jpg: jpeg 120x30"),
+        QStringLiteral("images/companylogo.gif: gif 90x68"),
+        QStringLiteral("images/ctg%1_1.jpg: jpeg 60x40").arg(tools),
+        QStringLiteral("images/ctg%1_2.jpg: jpeg 60x40").arg(tools),
+        QStringLiteral("images/ctg%1_1.jpg: jpeg 50x20").arg(stored),
+        QStringLiteral("images/ctgbullet.gif: copy of images/del.gif"), // the two bullets are the same pixel
+        QStringLiteral("images/del.gif: copy of images/del.gif"),
+        QStringLiteral("images/paper.jpg: jpeg 64x64"),
+        // Spade 300 x 200 from its file, Rake 100 x 300 stored, the others the default picture.
+        QStringLiteral("images/%1.jpg: jpeg 400x267").arg(item(0)),
+        QStringLiteral("images/1%1.jpg: jpeg 200x133").arg(item(0)),
+        QStringLiteral("images/%1.jpg: jpeg 133x400").arg(item(1)),
+        QStringLiteral("images/1%1.jpg: jpeg 67x200").arg(item(1)),
+        QStringLiteral("index.html: text"),
+        QStringLiteral("item.css: 5 lines"),
+        QStringLiteral("left.css: 5 lines"),
+        QStringLiteral("main.html: text"),
+        QStringLiteral("menu.html: text"),
+        QStringLiteral("other.css: 8 lines"),
+        QStringLiteral("search.js: text"),
+        QStringLiteral("showfull.html: copy of showfull.html"),
+        QStringLiteral("top.css: 5 lines"),
+        QStringLiteral("top.html: text"),
+        QStringLiteral("viewcart.html: copy of viewcart.html"),
+    };
+    for (const char *button : {"addtocart", "back", "close", "emptycart", "mailorder", "viewcart", "viewdetails", "search",
+                               "home", "categories", "contactus", "order", "next", "prev"})
+        expected << QStringLiteral("images/%1.gif: gif 81x21").arg(QLatin1String(button));
+    for (size_t i = 0; i < f.items.size(); ++i) {
+        expected << QStringLiteral("itm%1.html: item page of itm%1").arg(item(i));
+        if (i >= 2) {
+            expected << QStringLiteral("images/%1.jpg: copy of images/noitemimage.jpg").arg(item(i));
+            expected << QStringLiteral("images/1%1.jpg: copy of images/noitemimage.jpg").arg(item(i));
+        }
+    }
+    // The bullet and the del picture are byte for byte the same fixture;
+    // whichever name the copy was matched by, it is a template's copy.
+    described.replaceInStrings(QStringLiteral("copy of images/ctgbullet.gif"), QStringLiteral("copy of images/del.gif"));
+    expected.sort();
+    described.sort();
+    QCOMPARE(described, expected);
+}
+
+void TestSiteRun::cancel_data()
+{
+    QTest::addColumn<QString>("when");        // the step at whose start the cancel comes, or "item"
+    QTest::addColumn<QStringList>("written"); // files the site holds then
+    QTest::addColumn<QStringList>("missing"); // and files it does not
+
+    QTest::newRow("while the folder is prepared") << "Preparing the site folder" << QStringList()
+                                                  << names({"index.html", "menu.html", "search.js"});
+    QTest::newRow("at the first item") << "item" << names({"index.html", "top.html", "other.css"})
+                                       << names({"menu.html", "main.html", "search.js", "contactus.html"});
+    QTest::newRow("at the main page") << "Writing the main page" << names({"menu.html", "top.html", "main.html"})
+                                      << names({"search.js", "contactus.html"});
+}
+
+void TestSiteRun::cancel()
+{
+    QFETCH(QString, when);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, missing);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    std::atomic<bool> cancel{false};
+    int itemsAfterCancel = 0;
+    const auto ran = run(o, true, nullptr,
+                         [&](const SiteProgress &p) {
+                             if (cancel)
+                                 itemsAfterCancel += p.itemsDone > 1 ? 1 : 0;
+                             if (when == QLatin1String("item") ? p.itemsDone == 1 : p.step == when)
+                                 cancel = true;
+                         },
+                         &cancel);
+    QVERIFY(!ran);
+    QCOMPARE(ran.error().number, kErrSiteCancelled);
+    // Between items: the item after the cancel is never made.
+    QCOMPARE(itemsAfterCancel, 0);
+    for (const QString &name : written)
+        QVERIFY2(QFileInfo::exists(o.siteFolder + QLatin1Char('/') + name), qPrintable(name));
+    for (const QString &name : missing)
+        QVERIFY2(!QFileInfo::exists(o.siteFolder + QLatin1Char('/') + name), qPrintable(name));
+}
+
+void TestSiteRun::failures_data()
+{
+    QTest::addColumn<QString>("breakWhat"); // "folder menu.html", or a template to remove
+    QTest::addColumn<QString>("step");      // what the error names first
+    QTest::addColumn<QString>("named");     // and the file it names
+    QTest::addColumn<bool>("cleared");      // whether the earlier site was already cleared
+
+    QTest::newRow("menu cannot be written") << "folder menu.html" << "Writing the category pages failed" << "menu.html" << true;
+    QTest::newRow("item page template missing") << "ShowFull.html" << "Reading the templates failed" << "showfull.html"
+                                                 << false;
+    QTest::newRow("default picture missing") << "Images/NoItemImage.JPG" << "Reading the templates failed"
+                                             << "noitemimage.jpg" << false;
+    QTest::newRow("bullet missing") << "Images/CtgBullet.gif" << "Reading the templates failed" << "ctgbullet.gif" << false;
+}
+
+void TestSiteRun::failures()
+{
+    QFETCH(QString, breakWhat);
+    QFETCH(QString, step);
+    QFETCH(QString, named);
+    QFETCH(bool, cleared);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    put(o.siteFolder + QStringLiteral("/earlier.html"), "earlier");
+    if (breakWhat.startsWith(QLatin1String("folder ")))
+        QVERIFY(QDir().mkpath(o.siteFolder + QLatin1Char('/') + breakWhat.mid(7)));
+    else
+        QVERIFY(QFile::remove(m_data + QLatin1Char('/') + breakWhat));
+
+    const auto ran = run(o);
+    QVERIFY(!ran);
+    QVERIFY2(ran.error().description.startsWith(step), qPrintable(ran.error().description));
+    QVERIFY2(ran.error().description.contains(named), qPrintable(ran.error().description));
+    // What was written before the failure stays; nothing is touched before
+    // the templates are all found.
+    QCOMPARE(QFileInfo::exists(o.siteFolder + QStringLiteral("/earlier.html")), !cleared);
+    QCOMPARE(QFileInfo::exists(o.siteFolder + QStringLiteral("/index.html")), cleared);
+}
+
+void TestSiteRun::hostileTexts_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("quotes") << QStringLiteral("O'Brien's \"best\" spade");
+    QTest::newRow("backslash") << QStringLiteral("C:\\tools\\ and a lone \\");
+    QTest::newRow("script end") << QStringLiteral("</script><script>alert(1)</script>");
+    QTest::newRow("markup") << QStringLiteral("<b>bold</b> & <i onclick='x()'>");
+    QTest::newRow("line breaks") << QStringLiteral("first\r\nsecond\nthird\rfourth");
+    QTest::newRow("separators") << QStringLiteral("para\u2029line\u2028end");
+    QTest::newRow("beyond ASCII") << QStringLiteral("Grüße, 日本, \U0001F600");
+    QTest::newRow("token-like") << QStringLiteral("$$KEYWORDS$$ $$PRODUCTDATA$$ $CompanyName$");
+}
+
+void TestSiteRun::hostileTexts()
+{
+    QFETCH(QString, text);
+    if (!QFileInfo::exists(kNode))
+        QSKIP("node is not installed (Debian package nodejs)");
+
+    // The text everywhere a catalogue's text reaches the site.
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    for (const auto &[table, fields] :
+         {std::pair{QStringLiteral("CatalogMaster"),
+                    names({"compname", "address", "telephone", "fax", "email", "internetaddress", "EmailAddress",
+                           "EmailSubject", "Emailtext", "HTMLPageKeywords"})},
+          std::pair{QStringLiteral("CategoryMaster"),
+                    names({"CategoryName", "CategoryDetails", "HTMLPageTitle", "HTMLPageDesc", "HTMLPageKeywords"})},
+          std::pair{QStringLiteral("ItemMaster"), names({"ItemName", "ItemDetails", "itemtext", "PartNo", "HTMLPageTitle",
+                                                         "HTMLPageDesc", "HTMLPageKeywords"})},
+          std::pair{QStringLiteral("WebOrderLabel"), names({"LabelName"})},
+          std::pair{QStringLiteral("ShipChoices"), names({"Name"})},
+          std::pair{QStringLiteral("PaymentChoices"), names({"Name"})},
+          std::pair{QStringLiteral("SetMaster"), names({"SetName"})},
+          std::pair{QStringLiteral("SetDetail"), names({"SetElement"})},
+          std::pair{QStringLiteral("DiscountMaster"), names({"DiscountLabel"})}}) {
+        for (const QString &field : fields)
+            QVERIFY(m_db->execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, field), {text}));
+    }
+    SiteOptions o = options(f.catalog, text);
+    o.companyName = text;
+    o.welcomeText = text;
+
+    const auto ran = run(o);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+
+    QTemporaryDir scripts;
+    int checked = 0;
+    QDirIterator it(o.siteFolder, {QStringLiteral("*.html"), QStringLiteral("*.js")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QByteArray bytes = contentOf(file);
+        for (const char c : bytes)
+            QVERIFY2(uchar(c) < 0x80, qPrintable(file));
+        // Not one of the hostile characters arrives as it is, where it could
+        // end a tag, an attribute or a script.
+        if (text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\'')))
+            QVERIFY2(!bytes.contains(text.toUtf8()), qPrintable(file));
+        if (file.endsWith(QLatin1String(".js"))) {
+            const QString said = nodeCheck(file);
+            QVERIFY2(said.isEmpty(), qPrintable(file + QStringLiteral(": ") + said));
+            ++checked;
+            continue;
+        }
+        const QString page = QString::fromLatin1(bytes);
+        QCOMPARE(page.count(QStringLiteral("<script"), Qt::CaseInsensitive),
+                 page.count(QStringLiteral("</script>"), Qt::CaseInsensitive));
+        const QStringList bodies = scriptsOf(page);
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            const QString js = scripts.filePath(QStringLiteral("%1-%2.js").arg(QFileInfo(file).completeBaseName()).arg(i));
+            put(js, bodies[i].toLatin1());
+            const QString said = nodeCheck(js);
+            QVERIFY2(said.isEmpty(), qPrintable(file + QStringLiteral(" script ") + QString::number(i) + QStringLiteral(": ")
+                                                + said + QStringLiteral("\n") + bodies[i]));
+            ++checked;
+        }
+    }
+    // search.js, index.html's, each category page's two and each item page's script.
+    QVERIFY2(checked >= 1 + 1 + 2 * 4 + 6, qPrintable(QString::number(checked)));
+}
+
+QTEST_GUILESS_MAIN(TestSiteRun)
+#include "tst_siterun.moc"
