@@ -79,6 +79,26 @@ QString nodeCheck(const QString &file)
     return QString::fromUtf8(node.readAll());
 }
 
+// Many scripts parsed in one node process, each compiled as the classic
+// script a browser runs (never run); what node said of those that fail.
+QString nodeParse(const QStringList &files)
+{
+    static const QString parse = QStringLiteral(
+        "const fs = require('fs'), vm = require('vm'); let bad = 0;"
+        "for (const f of process.argv.slice(1)) {"
+        "  try { new vm.Script(fs.readFileSync(f, 'latin1'), {filename: f}); }"
+        "  catch (e) { bad++; console.log(f + ': ' + e.message); } }"
+        "process.exit(bad ? 1 : 0);");
+    QProcess node;
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(kNode, QStringList{QStringLiteral("-e"), parse} + files);
+    if (!node.waitForFinished(60000))
+        return QStringLiteral("node did not finish");
+    if (node.exitStatus() == QProcess::NormalExit && node.exitCode() == 0)
+        return {};
+    return QString::fromUtf8(node.readAll());
+}
+
 // The bodies of a page's <script> elements.
 QStringList scriptsOf(const QString &page)
 {
@@ -425,7 +445,7 @@ void TestSiteRun::menuAndSearchScript()
     QCOMPARE(ran->items, 3);
     QCOMPARE(ran->pages, 3);
 
-    const auto row = [](int code, const QString &name) {
+    const auto row = [](int code, const QString &name) -> QString {
         return QStringLiteral("<tr><td noWrap>&nbsp;&nbsp;<img src = ./images/ctgbullet.gif>&nbsp;<a href='%1_1.html' "
                               "target='main'><b><i>%2</i></b></a></td></tr>\r\n")
             .arg(Code7(code), name);
@@ -441,7 +461,7 @@ void TestSiteRun::menuAndSearchScript()
                                           "border=0 ></a></td></tr></table></body></html>");
     QCOMPARE(QString::fromLatin1(contentOf(o.siteFolder + QStringLiteral("/menu.html"))), menu);
 
-    const auto entries = [](int item, int category, int page, const QString &name) {
+    const auto entries = [](int item, int category, int page, const QString &name) -> QString {
         const QString tail = QStringLiteral("\",\" %1\",\"SharpStrong\");\r\n").arg(name);
         return QStringLiteral("searchme[s++]=new searchthing(\"itm%1.html").arg(Code7(item)) + tail
                + QStringLiteral("searchme[s++]=new searchthing(\"%1_%2.html#itm%3").arg(Code7(category)).arg(page).arg(Code7(item))
@@ -466,12 +486,12 @@ void TestSiteRun::wholeTree()
     QCOMPARE(ran->items, 6);
     QCOMPARE(ran->pages, 4);
 
-    // The trowel's picture file is missing: one line naming it, and the
-    // default picture under its names.
-    QCOMPARE(ran->failures.size(), 1);
-    const QString trowel = Code7(f.missingPictureItem);
-    QVERIFY2(ran->failures.first().contains(trowel) || ran->failures.first().contains(QStringLiteral("Trowel")),
-             qPrintable(ran->failures.first()));
+    // The trowel's picture file is missing and the hose's picture option is
+    // none of 0 to 2: one line each, and the default picture under their names.
+    QCOMPARE(ran->failures.size(), 2);
+    for (const auto &[line, item] : {std::pair{ran->failures.at(0), f.missingPictureItem},
+                                     std::pair{ran->failures.at(1), f.items[4]}})
+        QVERIFY2(line.contains(Code7(item)), qPrintable(line));
 
     // Progress never passes its ends, and reaches them.
     for (const SiteProgress &p : steps) {
@@ -518,8 +538,9 @@ void TestSiteRun::wholeTree()
         else
             what = QStringLiteral("text");
         described << name + QStringLiteral(": ") + what;
-        // Every text is plain ASCII with no token left.
-        if (!name.endsWith(QLatin1String(".jpg")) && !name.endsWith(QLatin1String(".gif")) && !name.endsWith(QLatin1Char('/'))) {
+        // Every text the run wrote is plain ASCII with no token left.
+        if (!what.startsWith(QLatin1String("copy of")) && !name.endsWith(QLatin1String(".jpg"))
+            && !name.endsWith(QLatin1String(".gif")) && !name.endsWith(QLatin1Char('/'))) {
             for (const char c : bytes)
                 QVERIFY2(uchar(c) < 0x80, qPrintable(name));
             QVERIFY2(!bytes.contains("$$") && !bytes.contains("$CompanyName$"), qPrintable(name));
@@ -710,7 +731,7 @@ void TestSiteRun::hostileTexts()
     QVERIFY2(ran, qPrintable(ran.error().description));
 
     QTemporaryDir scripts;
-    int checked = 0;
+    QStringList bodyFiles;
     QDirIterator it(o.siteFolder, {QStringLiteral("*.html"), QStringLiteral("*.js")}, QDir::Files);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -724,7 +745,7 @@ void TestSiteRun::hostileTexts()
         if (file.endsWith(QLatin1String(".js"))) {
             const QString said = nodeCheck(file);
             QVERIFY2(said.isEmpty(), qPrintable(file + QStringLiteral(": ") + said));
-            ++checked;
+            bodyFiles << file;
             continue;
         }
         const QString page = QString::fromLatin1(bytes);
@@ -734,14 +755,13 @@ void TestSiteRun::hostileTexts()
         for (qsizetype i = 0; i < bodies.size(); ++i) {
             const QString js = scripts.filePath(QStringLiteral("%1-%2.js").arg(QFileInfo(file).completeBaseName()).arg(i));
             put(js, bodies[i].toLatin1());
-            const QString said = nodeCheck(js);
-            QVERIFY2(said.isEmpty(), qPrintable(file + QStringLiteral(" script ") + QString::number(i) + QStringLiteral(": ")
-                                                + said + QStringLiteral("\n") + bodies[i]));
-            ++checked;
+            bodyFiles << js;
         }
     }
     // search.js, index.html's, each category page's two and each item page's script.
-    QVERIFY2(checked >= 1 + 1 + 2 * 4 + 6, qPrintable(QString::number(checked)));
+    QVERIFY2(bodyFiles.size() >= 1 + 1 + 2 * 4 + 6, qPrintable(QString::number(bodyFiles.size())));
+    const QString said = nodeParse(bodyFiles);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestSiteRun)
