@@ -66,7 +66,8 @@ QString Page::StyleSheet() const
 Result<void> Page::WritePage(const QString &dir) const
 {
     if (dir.trimmed().isEmpty())
-        return Error{ErrFilePathNotFound, QStringLiteral("The style sheet cannot be written: no site folder was given.")};
+        return Error{ErrFilePathNotFound,
+                     QStringLiteral("The style sheet cannot be written: no site folder was given.")};
     const QString sheet = StyleSheetName(PageType);
     if (sheet.isEmpty())
         return Error{Error::kUnnumbered,

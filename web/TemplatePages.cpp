@@ -1,5 +1,316 @@
 #include "web/TemplatePages.h"
 
+#include "catalogue-db/Numbers.h"
+#include "platform/FileErrors.h"
+#include "platform/Files.h"
+#include "web/Escape.h"
+#include "web/Tokens.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
 namespace kv::web {
+
+namespace {
+
+// What a picture path field holds when the picture's bytes are in the row.
+const QString kDatabaseImage = QStringLiteral("[Database Image]");
+
+// The captions the site's order form carries a "$$MY" + name + "$$" token for.
+const QStringList &webLabelNames()
+{
+    static const QStringList names{
+        QStringLiteral("Name"),          QStringLiteral("Company"),         QStringLiteral("Address"),
+        QStringLiteral("City"),          QStringLiteral("State"),           QStringLiteral("Zip"),
+        QStringLiteral("Country"),       QStringLiteral("Telephone"),       QStringLiteral("Fax"),
+        QStringLiteral("Email"),         QStringLiteral("Payment Method"),  QStringLiteral("Card Number"),
+        QStringLiteral("Expiration Date"), QStringLiteral("Cardholder Name"), QStringLiteral("Ship Via"),
+        QStringLiteral("Notes"),         QStringLiteral("Item No"),         QStringLiteral("Description"),
+        QStringLiteral("Unit Price"),    QStringLiteral("Quantity"),        QStringLiteral("Amount"),
+        QStringLiteral("Subtotal"),      QStringLiteral("Other"),           QStringLiteral("Taxes"),
+        QStringLiteral("Shipping"),      QStringLiteral("Total"),           QStringLiteral("Terms")};
+    return names;
+}
+
+// A value for HTML text or a quoted attribute. Its "$" signs become
+// references as well: the replacements run one after the other over the
+// whole page, and a name holding "$$KEYWORDS$$" must show as typed rather
+// than be taken for the token by a later replacement.
+QString html(const QString &text)
+{
+    return HtmlAttribute(text).replace(QLatin1Char('$'), QLatin1String("&#36;"));
+}
+
+// The same for the inside of a script string.
+QString js(const QString &text)
+{
+    return JsString(text).replace(QLatin1Char('$'), QLatin1String("\\u0024"));
+}
+
+QString rate(double value)
+{
+    return FormatPlainDecimal(value);
+}
+
+// Every line of the text as a script string, each line followed by the two
+// characters backslash and n.
+QString scriptLines(const QString &text)
+{
+    QString out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        out += js(line) + QLatin1String("\\n");
+    return out;
+}
+
+QString selection(const char *name, const QStringList &choices)
+{
+    if (choices.isEmpty())
+        return QStringLiteral("<input type=hidden name='%1' >").arg(QLatin1String(name));
+    QString out = QStringLiteral("<select name='%1'>").arg(QLatin1String(name));
+    for (const QString &choice : choices)
+        out += QLatin1String("<option>") + html(choice) + QLatin1String("</option>");
+    out += QLatin1String("</select>");
+    return out;
+}
+
+// Reads fields of the row a recordset stands on, keeping the first failure.
+class Row
+{
+public:
+    explicit Row(db::Recordset &rs) : m_rs(rs) {}
+    QVariant value(const char *name)
+    {
+        QVariant v = m_rs.value(QLatin1String(name));
+        if (!m_error && m_rs.lastError())
+            m_error = m_rs.lastError();
+        return v;
+    }
+    QString text(const char *name) { return value(name).toString(); }
+    double number(const char *name) { return value(name).toDouble(); }
+    QByteArray bytes(const char *name) { return value(name).toByteArray(); }
+    const Error &error() const { return m_error; }
+
+private:
+    db::Recordset &m_rs;
+    Error m_error;
+};
+
+Error readError(const QString &what, const Error &error)
+{
+    return Error{error.number, QStringLiteral("Reading %1 of the catalogue: %2").arg(what, error.description)};
+}
+
+// The `field` of every row of `table` for the catalogue, in the order of the rows' IDs.
+Result<QStringList> namesOf(db::Database &db, const char *table, int catalogCode)
+{
+    auto rs = db.openRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE CatalogCode = ? ORDER BY ID").arg(QLatin1String(table)), {catalogCode},
+        db::RecordsetType::Snapshot);
+    if (!rs)
+        return readError(QLatin1String(table), db.lastError());
+    QStringList names;
+    for (; !rs->eof(); rs->moveNext()) {
+        Row row(*rs);
+        names.append(row.text("Name"));
+        if (row.error())
+            return readError(QLatin1String(table), row.error());
+    }
+    return names;
+}
+
+// The entry of `folder` named `name` without regard to case: the exact
+// name when it is there, else the first by name order.
+QString entryNamed(const QString &folder, const QString &name)
+{
+    if (QFileInfo::exists(QDir(folder).filePath(name)))
+        return name;
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                 QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return {};
+}
+
+} // namespace
+
+Result<std::optional<SiteCatalogue>> ReadSiteCatalogue(db::Database &db, int catalogCode)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM CatalogMaster WHERE Code = ?"), {catalogCode},
+                               db::RecordsetType::Snapshot);
+    if (!rs)
+        return readError(QStringLiteral("the record"), db.lastError());
+    if (rs->eof())
+        return std::optional<SiteCatalogue>();
+
+    SiteCatalogue c;
+    c.code = catalogCode;
+    {
+        Row row(*rs);
+        c.emailAddress = row.text("EmailAddress");
+        c.emailSubject = row.text("EmailSubject");
+        c.emailText = row.text("Emailtext");
+        c.taxesRate = row.number("OFTaxesRate");
+        c.shippingBase = row.number("OFShippingBaseAmt");
+        c.otherRate = row.number("OFotherrate");
+        c.keywords = row.text("HTMLPageKeywords");
+        c.companyName = row.text("compname");
+        c.address = row.text("address");
+        c.telephone = row.text("telephone");
+        c.fax = row.text("fax");
+        c.email = row.text("email");
+        c.internetAddress = row.text("internetaddress");
+        // The builder stores a blank for no picture.
+        c.bannerImage = row.text("bannerimage").trimmed();
+        c.logoImage = row.text("LogoImage").trimmed();
+        // The stored pictures are read only when their markers name them.
+        if (c.bannerImage == kDatabaseImage)
+            c.bannerBytes = row.bytes("Banner");
+        if (c.logoImage == kDatabaseImage)
+            c.logoBytes = row.bytes("Logo");
+        if (row.error())
+            return readError(QStringLiteral("the record"), row.error());
+    }
+
+    auto labels = db.openRecordset(QStringLiteral("SELECT * FROM WebOrderLabel WHERE CatalogCode = ? ORDER BY ID"),
+                                   {catalogCode}, db::RecordsetType::Snapshot);
+    if (!labels)
+        return readError(QStringLiteral("the web order labels"), db.lastError());
+    for (; !labels->eof(); labels->moveNext()) {
+        Row row(*labels);
+        c.webLabels.push_back({row.text("DefaultName"), row.text("LabelName")});
+        if (row.error())
+            return readError(QStringLiteral("the web order labels"), row.error());
+    }
+
+    auto ship = namesOf(db, "ShipChoices", catalogCode);
+    if (!ship)
+        return ship.error();
+    c.shipChoices = std::move(ship).value();
+    auto payment = namesOf(db, "PaymentChoices", catalogCode);
+    if (!payment)
+        return payment.error();
+    c.paymentChoices = std::move(payment).value();
+    return std::optional<SiteCatalogue>(std::move(c));
+}
+
+Result<QString> TemplatePath(const QString &dataFolder, const QString &name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = dataFolder;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString found = parts.at(i) == QLatin1String("..") ? QString() : entryNamed(path, parts.at(i));
+        const QString next = found.isEmpty() ? QString() : QDir(path).filePath(found);
+        const bool last = i + 1 == parts.size();
+        if (next.isEmpty() || (last ? !platform::isRegularFile(next) : !QFileInfo(next).isDir())) {
+            const Error missing = fileError(QDir(dataFolder).filePath(name), ENOENT, FileAccess::Read);
+            return Error{missing.number,
+                         QStringLiteral("The site template %1 is missing: %2").arg(name, missing.description)};
+        }
+        path = next;
+    }
+    if (parts.isEmpty())
+        return Error{ErrFileMissing, QStringLiteral("No site template was named.")};
+    return path;
+}
+
+Result<void> CopyTemplate(const QString &dataFolder, const QString &name, const QString &siteFolder)
+{
+    auto source = TemplatePath(dataFolder, name);
+    if (!source)
+        return source.error();
+    if (auto copied = platform::copyFileAtomically(source.value(), QDir(siteFolder).filePath(name)); !copied)
+        return Error{copied.error().number,
+                     QStringLiteral("Copying the site template %1: %2").arg(name, copied.error().description)};
+    return {};
+}
+
+QString ShippingSelection(const QStringList &names)
+{
+    return selection("shipping via", names);
+}
+
+QString PaymentSelection(const QStringList &names)
+{
+    return selection("payment choices", names);
+}
+
+QString FillIndexPage(const QString &templ, const QString &catalogName, const SiteCatalogue &catalogue, MailMode mail,
+                      const CatalogueTags &tags)
+{
+    std::vector<TokenReplacement> r;
+    r.push_back({QStringLiteral("$$CatalogName$$"), html(catalogName), Match::AnyCase});
+    if (mail == MailMode::Server) {
+        r.push_back({QStringLiteral("$$WhereToSendEmail$$"), QStringLiteral("emailscript.asp"), Match::Exact});
+        r.push_back({QStringLiteral("$$ADD&SUB$$"),
+                     QLatin1String("<input type=hidden name=email value = '") + html(catalogue.emailAddress)
+                         + QLatin1String("' ><input type=hidden name=subject value='") + html(catalogue.emailSubject)
+                         + QLatin1String("' >"),
+                     Match::Exact});
+        // The order form carries the buyer's card: it is posted, never
+        // put into the address where logs and histories keep it.
+        r.push_back({QStringLiteral("$$Method$$"), QStringLiteral(" method=post "), Match::Exact});
+    } else {
+        r.push_back({QStringLiteral("$$Method$$"), QStringLiteral(" method=post "), Match::Exact});
+        r.push_back({QStringLiteral("$$WhereToSendEmail$$"),
+                     html(QLatin1String("mailto:") + PercentEncode(catalogue.emailAddress, true)
+                          + QLatin1String("?subject=") + PercentEncode(catalogue.emailSubject)),
+                     Match::AnyCase});
+        r.push_back({QStringLiteral("$$ADD&SUB$$"), QString(), Match::Exact});
+    }
+    r.push_back({QStringLiteral("$$MessageToSend$$"), scriptLines(catalogue.emailText), Match::AnyCase});
+    r.push_back({QStringLiteral("$$SALETAX$$"), rate(catalogue.taxesRate), Match::AnyCase});
+    r.push_back({QStringLiteral("$$SHIPPIGN$$"), rate(catalogue.shippingBase), Match::AnyCase});
+    r.push_back({QStringLiteral("$$OTHERTAX$$"), rate(catalogue.otherRate), Match::AnyCase});
+    for (const SiteCatalogue::Label &label : catalogue.webLabels)
+        r.push_back({QLatin1String("$$MY") + label.defaultName + QLatin1String("$$"), html(label.labelName),
+                     Match::AnyCase});
+    // A caption the catalogue has no row for shows its own name rather
+    // than the token.
+    for (const QString &name : webLabelNames())
+        r.push_back({QLatin1String("$$MY") + name + QLatin1String("$$"), html(name), Match::AnyCase});
+    r.push_back({QStringLiteral("$$SHIPPINGVIASEL$$"), ShippingSelection(catalogue.shipChoices), Match::AnyCase});
+    r.push_back({QStringLiteral("$$PAYMENTVIASEL$$"), PaymentSelection(catalogue.paymentChoices), Match::AnyCase});
+    r.push_back({QStringLiteral("$$KEYWORDS$$"), html(catalogue.keywords), Match::AnyCase});
+    r.push_back({QStringLiteral("$$CATALOGLOGOIMAGE$$"), tags.logo, Match::AnyCase});
+    return ReplaceTokens(templ, r);
+}
+
+QString FillTopPage(const QString &templ, const QString &companyName)
+{
+    return ReplaceToken(templ, QStringLiteral("$CompanyName$"), html(companyName), Match::Exact);
+}
+
+QString FillMainPage(const QString &templ, const QString &catalogName, const QString &welcomeText,
+                     const QString &keywords, const CatalogueTags &tags)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString welcome = HtmlText(welcomeText).replace(QLatin1Char('$'), QLatin1String("&#36;"));
+    welcome.replace(lineBreak, QStringLiteral("<BR>"));
+    return ReplaceTokens(templ, {
+                                    {QStringLiteral("$$CatalogName$$"), html(catalogName), Match::Exact},
+                                    {QStringLiteral("$$WELCOMETEXT$$"), welcome, Match::Exact},
+                                    {QStringLiteral("$$KEYWORDS$$"), html(keywords), Match::AnyCase},
+                                    {QStringLiteral("$$CATALOGLOGOIMAGE$$"), tags.logo, Match::AnyCase},
+                                    {QStringLiteral("$$CATALOGBANNERIMAGE$$"), tags.banner, Match::AnyCase},
+                                });
+}
+
+QString FillContactPage(const QString &templ, const SiteCatalogue &catalogue)
+{
+    return ReplaceTokens(templ, {
+                                    {QStringLiteral("$$CompanyName$$"), html(catalogue.companyName)},
+                                    {QStringLiteral("$$CompanyAddress$$"), html(catalogue.address)},
+                                    {QStringLiteral("$$CompanyTelephone$$"), html(catalogue.telephone)},
+                                    {QStringLiteral("$$CompanyFax$$"), html(catalogue.fax)},
+                                    {QStringLiteral("$$CompanyEmail$$"), html(catalogue.email)},
+                                    {QStringLiteral("$$CompanyInternetAddress$$"), html(catalogue.internetAddress)},
+                                    {QStringLiteral("$$KEYWORDS$$"), html(catalogue.keywords)},
+                                });
+}
 
 } // namespace kv::web

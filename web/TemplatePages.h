@@ -3,8 +3,10 @@
 // The site's fixed pages: the templates in the builder's data folder, copied
 // as they are or filled with the catalogue's texts by their tokens. Every
 // value is escaped for where the token stands in our templates (HTML text,
-// an attribute, a script string, a mailto URL); numbers are written with "."
-// whatever the locale.
+// an attribute, a script string, a mailto URL), its "$" signs included, so
+// no typed text is taken for a token by a later replacement; numbers are
+// written with "." whatever the locale. The order form is posted in both
+// mail modes: it carries the buyer's card.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
@@ -25,7 +27,7 @@ struct SiteCatalogue {
     double taxesRate = 0, shippingBase = 0, otherRate = 0; // OFTaxesRate, OFShippingBaseAmt, OFotherrate
     QString keywords;                               // HTMLPageKeywords
     QString companyName, address, telephone, fax, email, internetAddress; // compname ... internetaddress
-    QString bannerImage, logoImage;                 // bannerimage, LogoImage: picture files, or empty
+    QString bannerImage, logoImage;                 // bannerimage, LogoImage (trimmed): picture files, or empty
     QByteArray bannerBytes, logoBytes;              // Banner, Logo: the stored pictures their markers name
     struct Label { QString defaultName, labelName; };
     std::vector<Label> webLabels;                   // WebOrderLabel rows, in the database's order
