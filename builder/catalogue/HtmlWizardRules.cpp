@@ -219,12 +219,17 @@ QString SiteFolderShown(const QString &chosenBase, const QString &programFolder,
 
 QString TemplateFolder(const QString &programFolder)
 {
+    // "Data" beside the program; the default pictures' "data" may stand
+    // beside it on a file system that tells the two apart.
     const QDir dir(programFolder);
+    const QString designed = QStringLiteral("Data");
+    if (QFileInfo(dir.filePath(designed)).isDir())
+        return dir.filePath(designed);
     for (const QString &entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        if (entry.compare(designed, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
     }
-    return dir.filePath(QStringLiteral("Data"));
+    return dir.filePath(designed);
 }
 
 web::SiteOptions GatherSiteOptions(const WizardChoices &choices, const QString &programFolder, QString *logoFailure)
@@ -325,7 +330,7 @@ QString PictureFailuresText(const QStringList &failures)
 {
     if (failures.isEmpty())
         return {};
-    return QStringLiteral("These pictures could not be made and were left out of the site:\r\n\r\n")
+    return QStringLiteral("Some pictures of the site could not be made:\r\n\r\n")
            + failures.join(QStringLiteral("\r\n"));
 }
 

@@ -103,8 +103,8 @@ QString BaseFolder(const QString &chosen, const QString &programFolder);
 // The site folder the wizard shows for that base folder and catalogue.
 QString SiteFolderShown(const QString &chosenBase, const QString &programFolder, int catalogCode);
 
-// The folder of the site templates beside the program ("Data", its name
-// found without regard to case).
+// The folder of the site templates beside the program: "Data", or a folder
+// whose name differs from it only in case.
 QString TemplateFolder(const QString &programFolder);
 
 // Everything the wizard holds when Finish is pressed.
@@ -157,7 +157,8 @@ QString FinishedTitle();
 // "There are no catalogue created..." and "Please Select Catalogue".
 QString NoCatalogueMessage();
 QString SelectCatalogueMessage();
-// The pictures and logo that could not be made, one line each, for the
+// The pictures that could not be made (the run's lines, each saying what
+// the site shows instead, and a logo that could not be read), for the
 // message after the run; empty when there are none.
 QString PictureFailuresText(const QStringList &failures);
 

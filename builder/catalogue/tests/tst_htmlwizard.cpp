@@ -14,6 +14,7 @@
 #include "platform/widgets/FolderPicker.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WizardEngine.h"
+#include "web/testsupport/SiteFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +23,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 
 using namespace kv;
 using htmlwizard::ColourPart;
@@ -50,6 +53,8 @@ private slots:
     void siteFolderFollowsTheFolderAndCatalogue();
     void choicesReachTheRunsOptions();
     void finishAsksFirstAndNoStopsIt();
+    void finishWritesTheSiteAndOffersIt_data();
+    void finishWritesTheSiteAndOffersIt();
 
 private:
     void openWizard();
@@ -439,6 +444,94 @@ void TestHtmlWizard::finishAsksFirstAndNoStopsIt()
     QCOMPARE(m_ui->messages.last().icon, ui::Icon::Critical);
     QVERIFY(!QFileInfo::exists(base));
     QVERIFY(m_wizard->isVisible());
+}
+
+void TestHtmlWizard::finishWritesTheSiteAndOffersIt_data()
+{
+    QTest::addColumn<bool>("buttonPictures"); // the default buttons are beside the program
+    QTest::addColumn<bool>("siteExists");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("new folders, open") << true << false << true;
+    QTest::newRow("site there, do not open") << true << true << false;
+    QTest::newRow("buttons missing") << false << false << true;
+}
+
+void TestHtmlWizard::finishWritesTheSiteAndOffersIt()
+{
+    QFETCH(bool, buttonPictures);
+    QFETCH(bool, siteExists);
+    QFETCH(bool, open);
+    const QString program = AppPaths::programFolder();
+    // The templates in "Data" and the default buttons in "data/images", as
+    // the program's folder holds them.
+    webtest::writeTemplates(QDir(program).filePath(QStringLiteral("Data")));
+    if (buttonPictures) {
+        for (const QString &file : htmlwizard::DefaultButtonImages(program))
+            // PNG bytes under the GIF name: Qt writes no GIF, and readers go by the bytes.
+            webtest::writePictureFile(file, QSize(30, 12), "png");
+    }
+    const int tools = test::addCategory(m_db->db(), m_kitchen, QStringLiteral("Pans <&> Pots"));
+    QVERIFY(test::addItem(m_db->db(), tools, QStringLiteral("Wok"), 20) > 0);
+    QVERIFY(test::addItem(m_db->db(), tools, QStringLiteral("Kettle"), 15) > 0);
+    QVERIFY(m_db->db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ?"),
+                               {test::writePicture(m_db->dir.path(), QSize(64, 48), "jpeg")}));
+    const QString logo = test::writePicture(m_db->dir.path(), QSize(200, 100), "png");
+
+    QList<QUrl> opened;
+    const htmlwizard::PageOpener desktop = htmlwizard::SitePageOpener();
+    htmlwizard::SitePageOpener() = [&opened](const QUrl &page) {
+        opened << page;
+        return true;
+    };
+    const auto restoreOpener = qScopeGuard([&desktop] { htmlwizard::SitePageOpener() = desktop; });
+
+    openWizard();
+    m_wizard->cmbSelectCatalog->setCurrentIndex(1);
+    emit m_wizard->cmbSelectCatalog->activated(1);
+    goToStep(1);
+    m_wizard->txtLogo->setText(logo);
+    m_wizard->strWelcomeText = QStringLiteral("Hello <b>you</b>");
+    goToStep(htmlwizard::kLastStep);
+    const QString base = m_db->dir.filePath(QStringLiteral("sites"));
+    m_wizard->arFolder1->setFolder(base);
+    const QString site = base + QStringLiteral("/HTML%1").arg(m_kitchen, 4, 10, QLatin1Char('0'));
+    QCOMPARE(m_wizard->txtHTMLDir->text(), QDir::toNativeSeparators(site));
+    if (siteExists) {
+        QVERIFY(QDir().mkpath(site));
+        m_ui->answer(ui::Answer::Yes, QStringLiteral("Build Folder Already Exist"));
+    } else {
+        m_ui->answer(ui::Answer::Yes, QStringLiteral("Folder Does not exist"));
+    }
+    m_ui->answer(open ? ui::Answer::Yes : ui::Answer::No, QStringLiteral("HTML Creation Finished"));
+    m_wizard->cmdFinish->click();
+
+    QVERIFY(!m_ui->unanswered());
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+    QVERIFY(!m_wizard->isGenerating());
+    const QString index = QDir(site).filePath(QStringLiteral("index.html"));
+    QVERIFY(QFileInfo(index).isFile());
+    QCOMPARE(opened, open ? QList<QUrl>{QUrl::fromLocalFile(index)} : QList<QUrl>{});
+
+    // What the wizard held reached the site.
+    QFile menu(QDir(site).filePath(QStringLiteral("menu.html")));
+    QVERIFY(menu.open(QIODevice::ReadOnly));
+    QVERIFY(menu.readAll().contains(QStringLiteral("%1_1.html").arg(tools, 7, 10, QLatin1Char('0')).toLatin1()));
+    QFile main(QDir(site).filePath(QStringLiteral("main.html")));
+    QVERIFY(main.open(QIODevice::ReadOnly));
+    QVERIFY(main.readAll().contains("Hello &lt;b&gt;you&lt;/b&gt;"));
+    QVERIFY(QFileInfo(QDir(site).filePath(QStringLiteral("images/companylogo.gif"))).isFile());
+    QCOMPARE(QFileInfo(QDir(site).filePath(QStringLiteral("images/home.gif"))).isFile(), buttonPictures);
+
+    // The closing question, and before it the pictures that could not be made.
+    const auto &shown = m_ui->messages;
+    QCOMPARE(shown.last().text, htmlwizard::FinishedQuestion());
+    QCOMPARE(shown.last().title, QStringLiteral("Brindlo HTML Wizard"));
+    QCOMPARE(shown.last().icon, ui::Icon::Information);
+    const bool warned = shown.size() >= 2 && shown[shown.size() - 2].icon == ui::Icon::Exclamation;
+    QCOMPARE(warned, !buttonPictures);
+    if (warned)
+        QVERIFY(shown[shown.size() - 2].text.contains(QStringLiteral("home.gif")));
 }
 
 QTEST_MAIN(TestHtmlWizard)

@@ -323,8 +323,12 @@ void TestHtmlWizardRules::gatheredOptions()
     QCOMPARE(o.pages[5].PrevLinkColor, value(1, 2, 3));
     QCOMPARE(o.pages[4].PrevLinkColor, value(128, 0, 128));
     QCOMPARE(o.pages[2].WallPaper, QStringLiteral("/pictures/paper.png"));
-    // The templates' folder is found whatever the case of its name.
+    // The templates' folder is found whatever the case of its name, and
+    // "Data" is taken where "data" stands beside it.
     QCOMPARE(o.dataFolder, QDir(program.path()).filePath(QStringLiteral("data")));
+    QVERIFY(QDir(program.path()).mkdir(QStringLiteral("Data")));
+    QCOMPARE(GatherSiteOptions(choices, program.path()).dataFolder, QDir(program.path()).filePath(QStringLiteral("Data")));
+    QCOMPARE(TemplateFolder(program.filePath(QStringLiteral("nowhere"))), program.filePath(QStringLiteral("nowhere/Data")));
 
     choices.chosenBaseFolder = program.filePath(QStringLiteral("sites/"));
     choices.logoPath.clear();
