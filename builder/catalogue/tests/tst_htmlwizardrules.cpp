@@ -7,6 +7,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "web/testsupport/SiteFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,7 @@ private slots:
     void questionsBeforeTheRun();
     void refusalsComeBeforeAnyQuestion_data();
     void refusalsComeBeforeAnyQuestion();
+    void runOnItsOwnConnection();
 };
 
 static constexpr qint64 value(int red, int green, int blue)
@@ -446,6 +448,68 @@ void TestHtmlWizardRules::refusalsComeBeforeAnyQuestion()
     QCOMPARE(ui.messages[0].icon, ui::Icon::Critical);
     QCOMPARE(ui.messages[0].text, web::ItemsPerPage(itemsPerPage).error().description);
     QVERIFY(!QFileInfo::exists(o.baseFolder));
+}
+
+void TestHtmlWizardRules::runOnItsOwnConnection()
+{
+    QTemporaryDir dir;
+    const QString path = test::makeTemplate(dir.path());
+    webtest::FixtureCatalogue fixture;
+    {
+        const auto db = test::openKeyed(path);
+        QVERIFY(db);
+        fixture = webtest::addFixtureCatalogue(*db, dir.filePath(QStringLiteral("pictures")));
+    }
+    const QString data = webtest::writeTemplates(dir.filePath(QStringLiteral("Data")));
+    web::SiteOptions o = webtest::fixtureOptions(fixture.catalog, QStringLiteral("Garden"),
+                                                 dir.filePath(QStringLiteral("sites")), data,
+                                                 dir.filePath(QStringLiteral("pictures")));
+    QVERIFY(QDir().mkpath(o.siteFolder));
+    const QString kept = QDir(o.siteFolder).filePath(QStringLiteral("kept.html"));
+    {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    // The run asks again about the site folder that exists; an answer not
+    // given before the run is No, and nothing is cleared.
+    std::atomic<bool> cancel = false;
+    auto report = RunOnOwnConnection(o, path, FolderAnswers{}, {}, &cancel);
+    QVERIFY2(report, qPrintable(report.error().description));
+    QCOMPARE(report.value().outcome, web::SiteOutcome::Declined);
+    QVERIFY(QFileInfo::exists(kept));
+
+    // A cancel before the run has written anything of the site.
+    cancel = true;
+    const FolderAnswers yes{{SiteQuestion::OverwriteSiteFolder}};
+    report = RunOnOwnConnection(o, path, yes, {}, &cancel);
+    QVERIFY(!report);
+    QCOMPARE(report.error().number, web::kErrSiteCancelled);
+    QVERIFY(!QFileInfo::exists(QDir(o.siteFolder).filePath(QStringLiteral("index.html"))));
+
+    // Yes: the whole site, with the categories' progress reported as it goes.
+    cancel = false;
+    int lastDone = 0, total = 0;
+    bool backwards = false;
+    report = RunOnOwnConnection(
+        o, path, yes,
+        [&](const web::SiteProgress &p) {
+            backwards = backwards || p.categoriesDone < lastDone;
+            lastDone = p.categoriesDone;
+            total = p.categories;
+        },
+        &cancel);
+    QVERIFY2(report, qPrintable(report.error().description));
+    QCOMPARE(report.value().outcome, web::SiteOutcome::Written);
+    QCOMPARE(report.value().indexPage, QDir(o.siteFolder).filePath(QStringLiteral("index.html")));
+    QVERIFY(QFileInfo(report.value().indexPage).isFile());
+    QCOMPARE(total, 3);
+    QCOMPARE(lastDone, 3);
+    QVERIFY(!backwards);
+
+    // A database that is not there is the run's error, not a site.
+    report = RunOnOwnConnection(o, dir.filePath(QStringLiteral("none.mdb")), yes, {}, &cancel);
+    QVERIFY(!report);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlWizardRules)
