@@ -3,6 +3,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/distribution/frmPrivateLabelText.h"
 #include "builder/catalogue/CatalogueCommands.h"
+#include "builder/catalogue/frmHTMLWizard.h"
 #include "builder/distribution/frmBuild2MyComputer.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
@@ -203,6 +204,18 @@ const std::vector<Command> &commandTable()
         {"mnuFile_Build_Computer", [](frmMain *w) { build(w, QStringLiteral("My Computer")); }},
         {"mnuFile_Build_CDROM", [](frmMain *w) { build(w, QStringLiteral("CDROM")); }},
         {"mnuFile_Build_Diskette", [](frmMain *w) { build(w, QStringLiteral("Diskette")); }},
+        // The web catalogue: the build command only with a catalogue to
+        // publish, the wizard command always (the wizard then says there is none).
+        {"mnuFile_Build_HTML",
+         [](frmMain *w) {
+             if (BuildHtmlCommand(w->state()))
+                 ShowHtmlWizard(w->state(), w);
+         }},
+        {"mnuInternetHTMLWizard",
+         [](frmMain *w) {
+             if (HtmlWizardCommand())
+                 ShowHtmlWizard(w->state(), w);
+         }},
         // Items.
         {"mnuEdit_Insert",
          [](frmMain *w) {

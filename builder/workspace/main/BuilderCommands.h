@@ -2,8 +2,8 @@
 
 // The main window's command handlers whose windows exist: catalogues and
 // categories, the clipboard and deletion, the scanner and picture
-// information, the slide show, the viewer, database maintenance and item
-// transfer. Each handler reads the explorer's selection, lets the command
+// information, the slide show, the viewer, database maintenance, item
+// transfer and the web catalogue wizard. Each handler reads the explorer's selection, lets the command
 // logic pick the target, and shows the window. Commands of windows still to
 // come get no handler here and so stay disabled.
 

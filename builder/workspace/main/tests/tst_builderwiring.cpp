@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -68,7 +69,8 @@ class TestBuilderWiring : public QObject
 private slots:
     void init();
     void cleanup();
-    void laterSubsystemsStayDisabled();
+    void everyCommandHasItsWindow();
+    void htmlWizardFromTheMenusAndToolbar();
     void newCatalogueAndCategoryThroughDialogs();
     void dialogsOpenInTheCommandsMode();
     void categoryWizardAddsCategory();
@@ -210,16 +212,17 @@ QStringList TestBuilderWiring::listTexts() const
     return texts;
 }
 
-void TestBuilderWiring::laterSubsystemsStayDisabled()
+void TestBuilderWiring::everyCommandHasItsWindow()
 {
     // An item selected: every group is on, so only a missing window disables.
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
+    // The web catalogue wizard is on from both menus and the toolbar.
     for (const char *name :
          {"mnuFile_Build_HTML",
           "mnuInternetHTMLWizard"})
-        QVERIFY2(!command(name)->isEnabled(), name);
-    QVERIFY(!m_window->toolButton(QStringLiteral("HTML"))->isEnabled());
+        QVERIFY2(command(name)->isEnabled(), name);
+    QVERIFY(m_window->toolButton(QStringLiteral("HTML"))->isEnabled());
     // The build is on from the menu and the toolbar.
     for (const char *name : {"mnuFile_Build_CDROM", "mnuFile_Build_Computer"})
         QVERIFY2(command(name)->isEnabled(), name);
@@ -245,6 +248,46 @@ void TestBuilderWiring::laterSubsystemsStayDisabled()
         QVERIFY2(command(name.toLatin1().constData())->isEnabled() == (name != QLatin1String("mnuEdit_Paste")),
                  qPrintable(name));
     }
+}
+
+void TestBuilderWiring::htmlWizardFromTheMenusAndToolbar()
+{
+    // Each way in opens the wizard on the database's catalogues.
+    const auto cancelWizard = [] {
+        test::whenModal(QStringLiteral("frmHTMLWizard"), [](QWidget *wizard) {
+            auto *list = test::child<QComboBox>(wizard, "cmbSelectCatalog");
+            QCOMPARE(list->count(), 2);
+            QCOMPARE(list->itemText(0), QStringLiteral("Garden"));
+            QCOMPARE(list->itemText(1), QStringLiteral("Kitchen"));
+            QCOMPARE(wizard->windowTitle(), QStringLiteral("Internet HTML Wizard"));
+            test::child<QPushButton>(wizard, "cmdCancel")->click();
+        });
+    };
+    selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
+    QCOMPARE(command("mnuFile_Build_HTML")->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+    for (const char *name : {"mnuFile_Build_HTML", "mnuInternetHTMLWizard"}) {
+        cancelWizard();
+        run(name);
+    }
+    cancelWizard();
+    m_window->toolButton(QStringLiteral("HTML"))->trigger();
+    QVERIFY(m_ui->messages.isEmpty());
+
+    // The toolbar's button stays on while the catalogue commands are off.
+    SetCatCommands(*m_state, false);
+    QVERIFY(!command("mnuFile_Build_HTML")->isEnabled());
+    QVERIFY(!command("mnuInternetHTMLWizard")->isEnabled());
+    QVERIFY(m_window->toolButton(QStringLiteral("HTML"))->isEnabled());
+
+    // No catalogue: the build command does nothing, the wizard's says so.
+    QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster")));
+    m_window->toolButton(QStringLiteral("HTML"))->trigger();
+    QVERIFY(m_window->commands().run(QStringLiteral("mnuFile_Build_HTML")));
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(m_window->commands().run(QStringLiteral("mnuInternetHTMLWizard")));
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("There are no catalogue created..."));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
 }
 
 void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()

@@ -223,18 +223,22 @@ private slots:
     // gone neither enables nor runs anything in the next.
     void handlersBelongToTheirWindow()
     {
-        // A command still without a handler of the builder's, its group on.
-        const QString unwired = QStringLiteral("mnuInternetHTMLWizard");
+        // A command without a handler of the builder's (the hidden Build
+        // Catalogue Wizard, shown for the test), its group on.
+        const QString unwired = QStringLiteral("mnuBuildCatalogWizard");
         SetCatCommands(*m_state, true);
         int runs = 0;
         {
             frmMain first(*m_state);
             QVERIFY(first.MDIForm_Load());
+            first.menuItem(unwired)->setVisible(true);
+            QVERIFY(!first.menuItem(unwired)->isEnabled());
             first.commands().set(unwired, [&runs] { ++runs; });
             QVERIFY(first.menuItem(unwired)->isEnabled());
         }
         frmMain second(*m_state);
         QVERIFY(second.MDIForm_Load());
+        second.menuItem(unwired)->setVisible(true);
         QVERIFY(!second.commands().has(unwired));
         QVERIFY(!second.menuItem(unwired)->isEnabled());
         second.menuItem(unwired)->trigger();
