@@ -1,6 +1,7 @@
 #include "web/TemplatePages.h"
 
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/Schema.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "web/Escape.h"
@@ -18,22 +19,6 @@ namespace {
 
 // What a picture path field holds when the picture's bytes are in the row.
 const QString kDatabaseImage = QStringLiteral("[Database Image]");
-
-// The captions the site's order form carries a "$$MY" + name + "$$" token for.
-const QStringList &webLabelNames()
-{
-    static const QStringList names{
-        QStringLiteral("Name"),          QStringLiteral("Company"),         QStringLiteral("Address"),
-        QStringLiteral("City"),          QStringLiteral("State"),           QStringLiteral("Zip"),
-        QStringLiteral("Country"),       QStringLiteral("Telephone"),       QStringLiteral("Fax"),
-        QStringLiteral("Email"),         QStringLiteral("Payment Method"),  QStringLiteral("Card Number"),
-        QStringLiteral("Expiration Date"), QStringLiteral("Cardholder Name"), QStringLiteral("Ship Via"),
-        QStringLiteral("Notes"),         QStringLiteral("Item No"),         QStringLiteral("Description"),
-        QStringLiteral("Unit Price"),    QStringLiteral("Quantity"),        QStringLiteral("Amount"),
-        QStringLiteral("Subtotal"),      QStringLiteral("Other"),           QStringLiteral("Taxes"),
-        QStringLiteral("Shipping"),      QStringLiteral("Total"),           QStringLiteral("Terms")};
-    return names;
-}
 
 // A value for HTML text or a quoted attribute. Its "$" signs become
 // references as well: the replacements run one after the other over the
@@ -271,7 +256,7 @@ QString FillIndexPage(const QString &templ, const QString &catalogName, const Si
                      Match::AnyCase});
     // A caption the catalogue has no row for shows its own name rather
     // than the token.
-    for (const QString &name : webLabelNames())
+    for (const QString &name : catalogue::webLabelNames())
         r.push_back({QLatin1String("$$MY") + name + QLatin1String("$$"), html(name), Match::AnyCase});
     r.push_back({QStringLiteral("$$SHIPPINGVIASEL$$"), ShippingSelection(catalogue.shipChoices), Match::AnyCase});
     r.push_back({QStringLiteral("$$PAYMENTVIASEL$$"), PaymentSelection(catalogue.paymentChoices), Match::AnyCase});
