@@ -233,7 +233,7 @@ void tst_sitepictures::defaultButtons()
             QVERIFY(kv::imaging::savePicture(bands(QSize(40 + i, 20)), data.filePath(u"IMAGES/"_s + onDisk.last())).ok());
     }
     // A file of another name in the folder is no button.
-    QVERIFY(kv::imaging::savePicture(bands(QSize(8, 8)), data.filePath(u"IMAGES/prev.gif.bak"_s)).ok());
+    QVERIFY(QFile::copy(data.filePath(u"IMAGES/"_s + onDisk.first()), data.filePath(u"IMAGES/prev.gif.bak"_s)));
 
     const auto paths = DefaultButtonPictures(data.path());
     for (int i = 0; i < kButtonPictures; ++i) {

@@ -760,6 +760,17 @@ void TestSiteRun::hostileTexts()
     o.companyName = text;
     o.welcomeText = text;
 
+    // An order address with a line break cannot go into the mailer: the run
+    // refuses it before writing anything; the rest of the texts are then
+    // tried with the fixture's address.
+    if (!FillMailer(QString(), text)) {
+        const auto refused = run(o);
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().description.startsWith(QStringLiteral("Writing the recipient into the order mailer failed")),
+                 qPrintable(refused.error().description));
+        QVERIFY(!QFileInfo::exists(o.siteFolder + QStringLiteral("/index.html")));
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = 'orders@shop.test'")));
+    }
     const auto ran = run(o);
     QVERIFY2(ran, qPrintable(ran.error().description));
 

@@ -75,7 +75,7 @@ Reply request(quint16 port, const QByteArray &raw)
 QByteArray header(const Reply &reply, const QByteArray &name)
 {
     for (const QByteArray &line : reply.head.split('\n'))
-        if (line.startsWith(name + ':'))
+        if (line.startsWith(QByteArray(name + ':')))
             return line.mid(name.size() + 1).trimmed();
     return {};
 }
