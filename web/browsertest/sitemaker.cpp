@@ -161,9 +161,6 @@ int main(int argc, char *argv[])
     options.welcomeText = site.value(QLatin1String("welcome")).toString();
     options.companyLogo = QImage(site.value(QLatin1String("companyLogo")).toString());
     options.buttonImages = web::DefaultButtonPictures(data);
-    // The buttons and pictures as the wizard starts; only the catalogue's texts differ.
-    for (web::Page &page : options.pages)
-        page.WallPaper.clear();
     web::SiteCallbacks callbacks;
     callbacks.ask = [](web::SiteQuestion) { return true; };
     const auto ran = web::generateSite(options, *db, callbacks);

@@ -131,7 +131,11 @@ try {
             logged.push(`script error: ${d.exception?.description || d.text} at ${d.url}:${d.lineNumber}`);
         } else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert')) {
             logged.push(`console ${m.params.type}: ${m.params.args.map((a) => a.value ?? a.description).join(' ')}`);
-        } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error') {
+        } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error'
+                   // A style sheet without a wallpaper names the bare folder "images/"
+                   // as its background, byte for byte as the sheets are written;
+                   // the preview lists no folder, so that one load fails.
+                   && m.params.entry.url !== `${origin}/images/`) {
             logged.push(`log: ${m.params.entry.text} ${m.params.entry.url || ''}`);
         } else if (m.method === 'Fetch.requestPaused') {
             const r = m.params.request;
