@@ -2,6 +2,7 @@
 
 #include "platform/Rounding.h"
 #include "platform/imaging/PictureFiles.h"
+#include "web/TemplatePages.h"
 
 #include <QDir>
 
@@ -48,6 +49,18 @@ const QStringList &ButtonFileNames()
         QStringLiteral("categories.gif"), QStringLiteral("contactus.gif"),   QStringLiteral("order.gif"),
         QStringLiteral("next.gif"),       QStringLiteral("prev.gif")};
     return names;
+}
+
+std::array<QString, kButtonPictures> DefaultButtonPictures(const QString &dataFolder)
+{
+    std::array<QString, kButtonPictures> paths;
+    const QStringList &names = ButtonFileNames();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const QString name = QStringLiteral("images/") + names.at(qsizetype(i));
+        const auto found = TemplatePath(dataFolder, name);
+        paths[i] = found ? found.value() : QDir(dataFolder).filePath(name);
+    }
+    return paths;
 }
 
 Result<void> SaveAsJpeg(const QString &file, const QByteArray &bytes, const QString &target)

@@ -23,6 +23,12 @@ namespace kv::web {
 // "addtocart.gif", "back.gif", ... "next.gif", "prev.gif".
 const QStringList &ButtonFileNames();
 
+// The wizard's starting button pictures: `dataFolder`'s images/<name> for
+// each of ButtonFileNames(), in that order, each found without regard to case
+// (TemplatePath). A button missing there keeps the path it would have, so
+// the run lists it among the pictures it could not make.
+std::array<QString, kButtonPictures> DefaultButtonPictures(const QString &dataFolder);
+
 // A picture from a file, or from bytes stored in a row when `bytes` is not
 // empty, saved as JPEG at its own size to `target`.
 Result<void> SaveAsJpeg(const QString &file, const QByteArray &bytes, const QString &target);

@@ -73,6 +73,7 @@ Result<void> writeSiteText(const QString &path, const QString &text)
 // The texts of the run's fixed files, kept until the page is filled.
 struct Templates {
     QString index, top, contact, main, showFull;
+    QString mailer; // filled already: the recipient is known before anything is deleted
 };
 
 class Run
@@ -111,7 +112,7 @@ private:
     }
 
     Result<void> prepareFolder();
-    Result<void> indexPage(const SiteCatalogue &catalogue, const QString &templ);
+    Result<void> indexPage(const SiteCatalogue &catalogue, const QString &templ, const QString &mailer);
     Result<void> styleSheets();
     Result<void> categories(const std::vector<SiteCategory> &categories, const QString &showFull, int itemsPerPage);
     QString pictureTag(const QString &file, const QByteArray &bytes, const QString &target, const QString &tag,
@@ -155,12 +156,12 @@ QString Run::pictureTag(const QString &file, const QByteArray &bytes, const QStr
     return tag;
 }
 
-Result<void> Run::indexPage(const SiteCatalogue &catalogue, const QString &templ)
+Result<void> Run::indexPage(const SiteCatalogue &catalogue, const QString &templ, const QString &mailer)
 {
-    for (const QString &name : {QStringLiteral("emailscript.asp"), QStringLiteral("images/del.gif")}) {
-        if (auto copied = CopyTemplate(m_options.dataFolder, name, m_site); !copied)
-            return copied;
-    }
+    if (auto written = writeSiteText(sitePath(QStringLiteral("emailscript.asp")), mailer); !written)
+        return written;
+    if (auto copied = CopyTemplate(m_options.dataFolder, QStringLiteral("images/del.gif"), m_site); !copied)
+        return copied;
     CatalogueTags &tags = m_tags;
     tags.banner = pictureTag(catalogue.bannerImage, catalogue.bannerBytes, sitePath(QStringLiteral("images/catalogbanner.jpg")),
                              QStringLiteral("<img src='./images/catalogbanner.jpg' border=1>"),
@@ -287,18 +288,24 @@ Result<SiteReport> Run::run(int itemsPerPage)
     for (const auto &[name, text] : {std::pair{QStringLiteral("index.html"), &templates.index},
                                      std::pair{QStringLiteral("top.html"), &templates.top},
                                      std::pair{QStringLiteral("contactus.html"), &templates.contact},
-                                     std::pair{QStringLiteral("showfull.html"), &templates.showFull}}) {
+                                     std::pair{QStringLiteral("showfull.html"), &templates.showFull},
+                                     std::pair{QStringLiteral("emailscript.asp"), &templates.mailer}}) {
         auto read = readTemplate(name);
         if (!read)
             return stepFailed(label, read.error());
         *text = std::move(read).value();
     }
-    for (const QString &name : {QStringLiteral("emailscript.asp"), QStringLiteral("images/del.gif"),
+    for (const QString &name : {QStringLiteral("images/del.gif"),
                                 QStringLiteral("images/ctgbullet.gif"), QStringLiteral("viewcart.html"),
                                 QStringLiteral("images/noitemimage.jpg")}) {
         if (auto path = TemplatePath(m_options.dataFolder, name); !path)
             return stepFailed(label, path.error());
     }
+    label = QStringLiteral("Writing the recipient into the order mailer");
+    if (auto mailer = FillMailer(templates.mailer, catalogue->value().emailAddress))
+        templates.mailer = std::move(mailer).value();
+    else
+        return stepFailed(label, mailer.error());
     // The main page's template may be missing: the page is then empty.
     if (auto main = readTemplate(QStringLiteral("main.html")))
         templates.main = std::move(main).value();
@@ -319,7 +326,7 @@ Result<SiteReport> Run::run(int itemsPerPage)
 
     if (auto r = attempt(QStringLiteral("Preparing the site folder"), [&] { return prepareFolder(); }); !r)
         return r.error();
-    if (auto r = attempt(QStringLiteral("Writing the index page"), [&] { return indexPage(catalogue->value(), templates.index); });
+    if (auto r = attempt(QStringLiteral("Writing the index page"), [&] { return indexPage(catalogue->value(), templates.index, templates.mailer); });
         !r)
         return r.error();
     if (auto r = attempt(QStringLiteral("Making the buttons"),

@@ -298,4 +298,43 @@ QString FillContactPage(const QString &templ, const SiteCatalogue &catalogue)
                                 });
 }
 
+namespace {
+
+// What makes an address unfit for the mailer's one-line string, in words;
+// empty when nothing does. Unicode's own line ends count as line breaks.
+QString unfitCharacter(const QString &address, qsizetype *at)
+{
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const QChar c = address.at(i);
+        *at = i;
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0x85
+            || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            return QStringLiteral("a line break");
+        if (c.unicode() == 0)
+            return QStringLiteral("a NUL character");
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("a control character (U+%1)")
+                .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return {};
+}
+
+} // namespace
+
+Result<QString> FillMailer(const QString &templ, const QString &recipient)
+{
+    qsizetype at = 0;
+    if (const QString unfit = unfitCharacter(recipient, &at); !unfit.isEmpty()) {
+        // The address as far as it can be shown on one line.
+        const QString shown = recipient.left(at) + QStringLiteral("...");
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("The order e-mail address \"%1\" cannot be written into the order mailer: "
+                                    "it holds %2. Correct the catalogue's order e-mail address.")
+                         .arg(shown, unfit)};
+    }
+    QString quoted = recipient;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return ReplaceToken(templ, QStringLiteral("$$RECIPIENT$$"), quoted, Match::AnyCase);
+}
+
 } // namespace kv::web

@@ -65,4 +65,12 @@ QString FillMainPage(const QString &templ, const QString &catalogName, const QSt
                      const QString &keywords, const CatalogueTags &tags);
 QString FillContactPage(const QString &templ, const SiteCatalogue &catalogue);
 
+// The server-side order mailer (emailscript.asp) with its recipient written
+// in: every "$$RECIPIENT$$" replaced by the catalogue's order address as the
+// inside of a VBScript string ('"' doubled). The mailer never takes its
+// recipient from the request. An address holding a line break, a NUL or any
+// other control character is refused with an error naming it; an empty
+// address is written empty, and the mailer then refuses to send.
+Result<QString> FillMailer(const QString &templ, const QString &recipient);
+
 } // namespace kv::web

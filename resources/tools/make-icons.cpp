@@ -1,5 +1,6 @@
 // Draws the pictures the programs ship beside themselves: the explorer's tree and
-// list icons, the no-item picture, the program icon and the About logo.
+// list icons, the program icon and the About logo (the no-item picture is
+// drawn with the web site's pictures into Data/images).
 // Usage: kv-make-icons <bin folder>
 
 #include <QDir>
@@ -102,35 +103,6 @@ void item(QPainter &p)
     p.drawPath(lid);
 }
 
-QImage noItemPicture()
-{
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(QColor(236, 236, 236));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(170, 170, 170), 6));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(48, 56, 160, 120), 10, 10);
-    p.setBrush(QColor(200, 200, 200));
-    p.setPen(Qt::NoPen);
-    QPainterPath hills;
-    hills.moveTo(54, 170);
-    hills.lineTo(100, 115);
-    hills.lineTo(130, 145);
-    hills.lineTo(160, 110);
-    hills.lineTo(202, 170);
-    hills.closeSubpath();
-    p.drawPath(hills);
-    p.drawEllipse(QPointF(90, 88), 12, 12);
-    p.setPen(QColor(130, 130, 130));
-    QFont font = p.font();
-    font.setPixelSize(26);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRectF(0, 188, 256, 40), Qt::AlignCenter, QStringLiteral("No Image"));
-    return image;
-}
-
 QImage logo(int size)
 {
     return paint(size, [](QPainter &p, qreal) {
@@ -174,7 +146,6 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QDir bin(QString::fromLocal8Bit(argv[1]));
-    bin.mkpath(QStringLiteral("data/images"));
     bool ok = true;
     ok &= save(paint(32, [](QPainter &p, qreal) { book(p, false); }), bin.filePath(QStringLiteral("catclose.ico")), "ico");
     ok &= save(paint(32, [](QPainter &p, qreal) { book(p, true); }), bin.filePath(QStringLiteral("catopen.ico")), "ico");
@@ -183,7 +154,6 @@ int main(int argc, char *argv[])
     ok &= save(paint(32, [](QPainter &p, qreal) { item(p); }), bin.filePath(QStringLiteral("ITEM.ICO")), "ico");
     ok &= save(paint(48, [](QPainter &p, qreal) { folder(p, false); }), bin.filePath(QStringLiteral("ctgclose_big.ico")), "ico");
     ok &= save(paint(48, [](QPainter &p, qreal) { folder(p, true); }), bin.filePath(QStringLiteral("ctgopen_big.ico")), "ico");
-    ok &= save(noItemPicture(), bin.filePath(QStringLiteral("data/images/noitemimage.jpg")), "jpeg");
     ok &= save(logo(64), bin.filePath(QStringLiteral("KestovarBuilder.png")), "png");
     ok &= save(logo(64), bin.filePath(QStringLiteral("kestovar-logo.png")), "png");
     return ok ? 0 : 1;

@@ -54,6 +54,7 @@ private slots:
     void companyLogoSize();
     void companyLogo();
     void buttons();
+    void defaultButtons();
     void jpegCopies_data();
     void jpegCopies();
     void jpegFailures();
@@ -211,6 +212,43 @@ void tst_sitepictures::jpegFailures()
     QVERIFY(!garbage.ok());
     QVERIFY2(garbage.error().description.contains(u"cataloglogo.jpg"_s), qPrintable(garbage.error().description));
     QVERIFY(!QFile::exists(target));
+}
+
+// The wizard's starting buttons: found in the data folder's images folder
+// whatever the letter case of each part, in the site's order; a missing one
+// keeps its path there, and the run then lists it by that path.
+void tst_sitepictures::defaultButtons()
+{
+    QTemporaryDir data, site;
+    QVERIFY(data.isValid() && site.isValid());
+    QVERIFY(QDir(data.path()).mkpath(u"IMAGES"_s));
+    QVERIFY(QDir(site.path()).mkdir(u"images"_s));
+    const QStringList &names = ButtonFileNames();
+    const int missing = 13; // prev.gif
+    QStringList onDisk;
+    for (int i = 0; i < kButtonPictures; ++i) {
+        // Every other name in capitals: the folder's and the file's case differ from the site's.
+        onDisk << (i % 2 ? names.at(i).toUpper() : names.at(i));
+        if (i != missing)
+            QVERIFY(kv::imaging::savePicture(bands(QSize(40 + i, 20)), data.filePath(u"IMAGES/"_s + onDisk.last())).ok());
+    }
+    // A file of another name in the folder is no button.
+    QVERIFY(QFile::copy(data.filePath(u"IMAGES/"_s + onDisk.first()), data.filePath(u"IMAGES/prev.gif.bak"_s)));
+
+    const auto paths = DefaultButtonPictures(data.path());
+    for (int i = 0; i < kButtonPictures; ++i) {
+        const QString expected = i == missing ? data.filePath(u"images/"_s + names.at(i))
+                                              : data.filePath(u"IMAGES/"_s + onDisk.at(i));
+        QCOMPARE(paths[size_t(i)], expected);
+    }
+
+    QStringList failures;
+    MakeButtonPictures(paths, site.path(), failures);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(names.at(missing)) && failures.first().contains(paths[size_t(missing)]),
+             qPrintable(failures.first()));
+    QCOMPARE(QDir(site.filePath(u"images"_s)).entryList(QDir::Files).size(), kButtonPictures - 1);
+    QCOMPARE(readBack(site.filePath(u"images/"_s + names.at(1))).size(), QSize(81, 21));
 }
 
 QTEST_GUILESS_MAIN(tst_sitepictures)

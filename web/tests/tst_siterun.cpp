@@ -6,7 +6,9 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "web/CategoryPages.h"
 #include "web/Page.h"
+#include "web/SitePictures.h"
 #include "web/SiteRun.h"
+#include "web/TemplatePages.h"
 #include "web/testsupport/SiteFixtures.h"
 
 #include <QCryptographicHash>
@@ -153,6 +155,9 @@ private slots:
     void failures();
     void hostileTexts_data();
     void hostileTexts();
+    void mailerRecipient_data();
+    void mailerRecipient();
+    void shippedTemplates();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -661,7 +666,7 @@ void TestSiteRun::cancel()
 
 void TestSiteRun::failures_data()
 {
-    QTest::addColumn<QString>("breakWhat"); // "catalogue", "folder menu.html", or a template to remove
+    QTest::addColumn<QString>("breakWhat"); // "catalogue", "folder menu.html", "address <text>", or a template to remove
     QTest::addColumn<QString>("step");      // what the error names first
     QTest::addColumn<QString>("named");     // and the file it names
     QTest::addColumn<bool>("cleared");      // whether the earlier site was already cleared
@@ -673,6 +678,13 @@ void TestSiteRun::failures_data()
     QTest::newRow("default picture missing") << "Images/NoItemImage.JPG" << "Reading the templates failed"
                                              << "noitemimage.jpg" << false;
     QTest::newRow("bullet missing") << "Images/CtgBullet.gif" << "Reading the templates failed" << "ctgbullet.gif" << false;
+    QTest::newRow("mailer missing") << "EmailScript.ASP" << "Reading the templates failed" << "emailscript.asp" << false;
+    QTest::newRow("order address with a line break")
+        << "address orders@shop.test\r\nBcc: x@y.test" << "Writing the recipient into the order mailer failed"
+        << "a line break" << false;
+    QTest::newRow("order address with a NUL")
+        << QStringLiteral("address orders@shop.test") + QChar(0) << "Writing the recipient into the order mailer failed"
+        << "a NUL character" << false;
 }
 
 void TestSiteRun::failures()
@@ -689,6 +701,9 @@ void TestSiteRun::failures()
         o.catalogCode = f.catalog + 1000;
     else if (breakWhat.startsWith(QLatin1String("folder ")))
         QVERIFY(QDir().mkpath(o.siteFolder + QLatin1Char('/') + breakWhat.mid(7)));
+    else if (breakWhat.startsWith(QLatin1String("address ")))
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = ? WHERE Code = ?"),
+                              {breakWhat.mid(8), f.catalog}));
     else
         QVERIFY(QFile::remove(m_data + QLatin1Char('/') + breakWhat));
 
@@ -745,6 +760,17 @@ void TestSiteRun::hostileTexts()
     o.companyName = text;
     o.welcomeText = text;
 
+    // An order address with a line break cannot go into the mailer: the run
+    // refuses it before writing anything; the rest of the texts are then
+    // tried with the fixture's address.
+    if (!FillMailer(QString(), text)) {
+        const auto refused = run(o);
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().description.startsWith(QStringLiteral("Writing the recipient into the order mailer failed")),
+                 qPrintable(refused.error().description));
+        QVERIFY(!QFileInfo::exists(o.siteFolder + QStringLiteral("/index.html")));
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = 'orders@shop.test'")));
+    }
     const auto ran = run(o);
     QVERIFY2(ran, qPrintable(ran.error().description));
 
@@ -779,6 +805,99 @@ void TestSiteRun::hostileTexts()
     // search.js, index.html's, each category page's two and each item page's script.
     QVERIFY2(bodyFiles.size() >= 1 + 1 + 2 * 4 + 6, qPrintable(QString::number(bodyFiles.size())));
     const QString said = nodeParse(bodyFiles);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+}
+
+void TestSiteRun::mailerRecipient_data()
+{
+    QTest::addColumn<QString>("address");  // the catalogue's EmailAddress
+    QTest::addColumn<QString>("constant"); // the mailer's line that names the recipient
+
+    QTest::newRow("plain") << "orders@shop.test" << R"(Const RECIPIENT = "orders@shop.test")";
+    QTest::newRow("quoted name") << R"("Green" <orders@shop.test>)" << R"(Const RECIPIENT = """Green"" <orders@shop.test>")";
+    QTest::newRow("none") << "" << R"(Const RECIPIENT = "")";
+}
+
+// The mailer the site gets is its template with the catalogue's order
+// address written in, in either mail mode.
+void TestSiteRun::mailerRecipient()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, constant);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = ? WHERE Code = ?"), {address, f.catalog}));
+    put(m_data + QStringLiteral("/EmailScript.ASP"),
+        "<%\r\nConst RECIPIENT = \"$$RECIPIENT$$\"\r\nIf Len(RECIPIENT) = 0 Then Response.End\r\n%>\r\n");
+    SiteOptions o = options(f.catalog);
+    for (const MailMode mode : {MailMode::Client, MailMode::Server}) {
+        o.mail = mode;
+        const auto ran = run(o);
+        QVERIFY2(ran, qPrintable(ran.error().description));
+        QCOMPARE(QString::fromUtf8(contentOf(o.siteFolder + QStringLiteral("/emailscript.asp"))),
+                 QStringLiteral("<%\r\n%1\r\nIf Len(RECIPIENT) = 0 Then Response.End\r\n%>\r\n").arg(constant));
+    }
+}
+
+// The run on the template set the build ships in bin/Data, with the
+// wizard's default buttons from there: every name the run asks for is found
+// in that one folder, no token is left on a page, the mailer names the
+// catalogue's order address, the items without a picture carry the shipped
+// no-item picture, and every script parses.
+void TestSiteRun::shippedTemplates()
+{
+    const QString bin = QStringLiteral(KV_BIN_DIR);
+    const QString data = bin + QStringLiteral("/Data");
+    // One data folder: no second one whose name differs only in case.
+    const QStringList twins = QDir(bin).entryList({QStringLiteral("data")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(twins, QStringList{QStringLiteral("Data")});
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    SiteOptions o = webtest::fixtureOptions(f.catalog, QStringLiteral("Garden Shop"), base(), data,
+                                            path(QStringLiteral("pictures")));
+    o.buttonImages = DefaultButtonPictures(data);
+    o.mail = MailMode::Server;
+    const auto ran = run(o);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+
+    const QDir site(o.siteFolder);
+    for (const QString &button : ButtonFileNames()) {
+        QImageReader reader(site.filePath(QStringLiteral("images/") + button));
+        QCOMPARE(reader.format(), QByteArray("gif"));
+        QCOMPARE(reader.size(), QSize(81, 21));
+    }
+    const auto noItem = TemplatePath(data, QStringLiteral("images/noitemimage.jpg"));
+    QVERIFY2(noItem, qPrintable(noItem.error().description));
+    QCOMPARE(noItem.value(), data + QStringLiteral("/images/noitemimage.jpg"));
+    QVERIFY(!contentOf(noItem.value()).isEmpty());
+    for (size_t i = 2; i < f.items.size(); ++i)
+        QCOMPARE(contentOf(site.filePath(QStringLiteral("images/1%1.jpg").arg(Code7(f.items[i])))), contentOf(noItem.value()));
+
+    const QByteArray mailer = contentOf(site.filePath(QStringLiteral("emailscript.asp")));
+    QCOMPARE(mailer.count("Const RECIPIENT = \"orders@shop.test\""), 1);
+    QStringList scripts;
+    for (const QString &name : site.entryList({QStringLiteral("*.html"), QStringLiteral("*.js"), QStringLiteral("*.asp")},
+                                              QDir::Files)) {
+        // showfull.html is copied as the item pages' template; no page links it.
+        if (name == QLatin1String("showfull.html"))
+            continue;
+        const QByteArray bytes = contentOf(site.filePath(name));
+        QVERIFY2(!bytes.contains("$$") && !bytes.contains("$CompanyName$"), qPrintable(name));
+        if (name.endsWith(QLatin1String(".js"))) {
+            scripts << site.filePath(name);
+            continue;
+        }
+        if (!name.endsWith(QLatin1String(".html")))
+            continue;
+        const QStringList bodies = scriptsOf(QString::fromUtf8(bytes));
+        for (qsizetype b = 0; b < bodies.size(); ++b) {
+            const QString file = path(QStringLiteral("scripts/%1.%2.js").arg(name).arg(b));
+            put(file, bodies.at(b).toUtf8());
+            scripts << file;
+        }
+    }
+    QVERIFY(scripts.size() > 5);
+    const QString said = nodeParse(scripts);
     QVERIFY2(said.isEmpty(), qPrintable(said));
 }
 

@@ -70,6 +70,8 @@ private slots:
     void templatePaths_data();
     void templatePaths();
     void copyTemplate();
+    void mailer_data();
+    void mailer();
 };
 
 void tst_templatepages::initTestCase()
@@ -448,6 +450,54 @@ void tst_templatepages::copyTemplate()
     QVERIFY(!missing.ok());
     QVERIFY(missing.error().description.contains(QStringLiteral("emailscript.asp")));
     QVERIFY(!QFile::exists(site.filePath(QStringLiteral("emailscript.asp"))));
+}
+
+void tst_templatepages::mailer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("written");   // what stands between the quotes; unused when refused
+    QTest::addColumn<QString>("refusal");   // what the refusal says the address holds; empty when written
+
+    QTest::newRow("plain") << u"orders@shop.example"_s << u"orders@shop.example"_s << QString();
+    QTest::newRow("quotes doubled") << u"\"Shop\" <orders@shop.example>"_s << u"\"\"Shop\"\" <orders@shop.example>"_s
+                                    << QString();
+    QTest::newRow("empty, written empty") << QString() << QString() << QString();
+    // Inserted once and never read again as a token.
+    QTest::newRow("a token in the address") << u"a$$RECIPIENT$$@x.example"_s << u"a$$RECIPIENT$$@x.example"_s
+                                            << QString();
+    QTest::newRow("non-ASCII kept") << u"caf\u00e9@x.example"_s << u"caf\u00e9@x.example"_s << QString();
+    QTest::newRow("CR LF and a header") << u"a@x.example\r\nBcc: b@y.example"_s << QString() << u"a line break"_s;
+    QTest::newRow("LF") << u"a@x.example\nb"_s << QString() << u"a line break"_s;
+    QTest::newRow("CR") << u"a@x.example\r"_s << QString() << u"a line break"_s;
+    QTest::newRow("NEL") << u"a@x.example\u0085"_s << QString() << u"a line break"_s;
+    QTest::newRow("line separator") << u"a@x.example\u2028"_s << QString() << u"a line break"_s;
+    QTest::newRow("NUL") << (u"a@x.example"_s + QChar(0) + u"b"_s) << QString() << u"a NUL character"_s;
+    QTest::newRow("tab") << u"a@x.example\tb"_s << QString() << u"a control character (U+0009)"_s;
+    QTest::newRow("escape") << u"a@x.example\x1b[0m"_s << QString() << u"a control character (U+001B)"_s;
+    QTest::newRow("delete") << u"a@x.example\x7f"_s << QString() << u"a control character (U+007F)"_s;
+}
+
+void tst_templatepages::mailer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, written);
+    QFETCH(QString, refusal);
+
+    // Both cases of the token, and a line the fill leaves alone.
+    const QString templ = u"<%\r\nConst RECIPIENT = \"$$RECIPIENT$$\"\r\n' to \"$$recipient$$\"\r\nmail.To = RECIPIENT\r\n%>\r\n"_s;
+    const auto filled = FillMailer(templ, address);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!filled.ok());
+        const QString message = filled.error().description;
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+        // The address is named as far as it can be shown on one line.
+        QVERIFY2(message.contains(u"\"a@x.example"_s), qPrintable(message));
+        for (const QChar c : message)
+            QVERIFY2(c.category() != QChar::Other_Control && c != QChar(0x2028), qPrintable(message));
+        return;
+    }
+    QVERIFY2(filled.ok(), qPrintable(filled.error().description));
+    QCOMPARE(filled.value(), u"<%\r\nConst RECIPIENT = \"%1\"\r\n' to \"%1\"\r\nmail.To = RECIPIENT\r\n%>\r\n"_s.arg(written));
 }
 
 QTEST_GUILESS_MAIN(tst_templatepages)

@@ -352,7 +352,7 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
     const int size = m_settings.thumbSize;
     m_listModel->clear();
     setListIconSize(size);
-    const QImage noItemPicture(kv::AppPaths::resourcePath(QStringLiteral("data/images/noitemimage.jpg")));
+    const QImage noItemPicture(kv::AppPaths::resourcePath(QStringLiteral("Data/images/noitemimage.jpg")));
     const QIcon noItem(QPixmap::fromImage(noItemPicture.isNull() ? noItemPicture
                                                                  : noItemPicture.scaled(size, size, Qt::IgnoreAspectRatio,
                                                                                         Qt::SmoothTransformation)));

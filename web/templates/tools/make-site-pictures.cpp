@@ -1,10 +1,13 @@
 // Draws the pictures the web site generator ships beside the builder: the
-// cart's remove mark and the menu's bullet (copied into every site), the 14
-// default button pictures the wizard starts from, and the default company
+// cart's remove mark and the menu's bullet (copied into every site), the
+// no-item picture (the site's default item picture, and the explorer's), the
+// 14 default button pictures the wizard starts from, and the default company
 // logo. Usage: kv-make-site-pictures <bin folder>
 //   <bin>/Data/images/del.gif, <bin>/Data/images/ctgbullet.gif
-//   <bin>/data/images/<button>.gif (81 x 21, the size the site uses)
-//   <bin>/splash.jpg
+//   <bin>/Data/images/noitemimage.jpg (256 x 256)
+//   <bin>/Data/images/<button>.gif (81 x 21, the size the site uses)
+//   <bin>/splash.jpg (the company default logo, which the catalogue's
+//   "$$KVOLOGO$$" names beside the program)
 
 #include "platform/imaging/PictureFiles.h"
 
@@ -77,6 +80,37 @@ QImage button(const QString &caption, const QColor &colour)
     return image;
 }
 
+// A grey frame with hills and a sun, captioned: a picture that plainly is
+// no photograph of the item.
+QImage noItemPicture()
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(170, 170, 170), 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(48, 56, 160, 120), 10, 10);
+    p.setBrush(QColor(200, 200, 200));
+    p.setPen(Qt::NoPen);
+    QPainterPath hills;
+    hills.moveTo(54, 170);
+    hills.lineTo(100, 115);
+    hills.lineTo(130, 145);
+    hills.lineTo(160, 110);
+    hills.lineTo(202, 170);
+    hills.closeSubpath();
+    p.drawPath(hills);
+    p.drawEllipse(QPointF(90, 88), 12, 12);
+    p.setPen(QColor(130, 130, 130));
+    QFont font = p.font();
+    font.setPixelSize(26);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(0, 188, 256, 40), Qt::AlignCenter, QStringLiteral("No Image"));
+    return image;
+}
+
 QImage splash()
 {
     QImage image(400, 240, QImage::Format_RGB32);
@@ -146,9 +180,10 @@ int main(int argc, char *argv[])
     bool ok = true;
     ok &= save(removeMark(), bin.filePath(QStringLiteral("Data/images/del.gif")));
     ok &= save(bullet(), bin.filePath(QStringLiteral("Data/images/ctgbullet.gif")));
+    ok &= save(noItemPicture(), bin.filePath(QStringLiteral("Data/images/noitemimage.jpg")));
     for (const auto &b : buttons)
         ok &= save(button(QString::fromLatin1(b.caption), b.colour),
-                   bin.filePath(QStringLiteral("data/images/") + QString::fromLatin1(b.file)));
+                   bin.filePath(QStringLiteral("Data/images/") + QString::fromLatin1(b.file)));
     ok &= save(splash(), bin.filePath(QStringLiteral("splash.jpg")));
     return ok ? 0 : 1;
 }
