@@ -5,7 +5,9 @@
 #include "platform/Rounding.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/ui/UserInterface.h"
+#include "web/preview/SitePreview.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -143,11 +145,7 @@ const std::array<SiteButton, web::kButtonPictures> &SiteButtons()
 
 std::array<QString, web::kButtonPictures> DefaultButtonImages(const QString &programFolder)
 {
-    std::array<QString, web::kButtonPictures> files;
-    const QDir images(QDir(programFolder).filePath(QStringLiteral("data/images")));
-    for (int i = 0; i < web::kButtonPictures; ++i)
-        files[i] = images.filePath(SiteButtons()[i].defaultFile);
-    return files;
+    return web::DefaultButtonPictures(TemplateFolder(programFolder));
 }
 
 TileGrid WallpaperTiles(QSize picture, QSize box)
@@ -219,8 +217,7 @@ QString SiteFolderShown(const QString &chosenBase, const QString &programFolder,
 
 QString TemplateFolder(const QString &programFolder)
 {
-    // "Data" beside the program; the default pictures' "data" may stand
-    // beside it on a file system that tells the two apart.
+    // "Data" beside the program, found without regard to case.
     const QDir dir(programFolder);
     const QString designed = QStringLiteral("Data");
     if (QFileInfo(dir.filePath(designed)).isDir())
@@ -340,9 +337,33 @@ PageOpener &SitePageOpener()
     return opener;
 }
 
+namespace {
+
+// The preview of the last site opened. It serves while the builder runs, as
+// the browser keeps reading the site's pages and pictures after the wizard
+// has closed, and goes when the program ends.
+web::SitePreview &sitePreview()
+{
+    static web::SitePreview *preview = [] {
+        auto *made = new web::SitePreview;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [made] { delete made; });
+        return made;
+    }();
+    return *preview;
+}
+
+} // namespace
+
 void OpenSitePage(const QString &indexPage, ui::UserInterface &ui)
 {
-    if (SitePageOpener()(QUrl::fromLocalFile(indexPage)))
+    // Browsers refuse a page from the disk its frames' calls to their parent,
+    // which every page of the site makes, so the site is shown served from
+    // this machine; a preview that cannot start leaves the file itself.
+    const QFileInfo index(indexPage);
+    QUrl page = QUrl::fromLocalFile(indexPage);
+    if (auto served = sitePreview().start(index.absolutePath()))
+        page = sitePreview().urlOf(index.fileName());
+    if (SitePageOpener()(page))
         return;
     ui.message(QStringLiteral("No program to show the web page was found. The page is '%1'.")
                    .arg(QDir::toNativeSeparators(indexPage)),

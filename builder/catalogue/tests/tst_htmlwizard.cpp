@@ -462,8 +462,8 @@ void TestHtmlWizard::finishWritesTheSiteAndOffersIt()
     QFETCH(bool, siteExists);
     QFETCH(bool, open);
     const QString program = AppPaths::programFolder();
-    // The templates in "Data" and the default buttons in "data/images", as
-    // the program's folder holds them.
+    // The templates and the default buttons in "Data", as the program's
+    // folder holds them.
     webtest::writeTemplates(QDir(program).filePath(QStringLiteral("Data")));
     if (buttonPictures) {
         for (const QString &file : htmlwizard::DefaultButtonImages(program))

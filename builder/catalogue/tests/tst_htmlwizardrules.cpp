@@ -150,7 +150,7 @@ void TestHtmlWizardRules::siteButtons()
     for (int i = 0; i < web::kButtonPictures; ++i) {
         QCOMPARE(SiteButtons()[i].caption, QString::fromLatin1(captions[i]));
         QCOMPARE(SiteButtons()[i].defaultFile, QString::fromLatin1(files[i]));
-        QCOMPARE(defaults[i], QStringLiteral("/opt/kv/data/images/") + QString::fromLatin1(files[i]));
+        QCOMPARE(defaults[i], QStringLiteral("/opt/kv/Data/images/") + QString::fromLatin1(files[i]));
     }
 }
 
@@ -290,7 +290,7 @@ void TestHtmlWizardRules::siteFolderShown()
 void TestHtmlWizardRules::gatheredOptions()
 {
     QTemporaryDir program;
-    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("data/images")));
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("Data/images")));
     const QString logo = test::writePicture(program.path(), QSize(200, 150), "png");
 
     WizardChoices choices;
@@ -318,7 +318,7 @@ void TestHtmlWizardRules::gatheredOptions()
     QCOMPARE(o.baseFolder, QDir::cleanPath(program.path()));
     QCOMPARE(o.siteFolder, QDir::cleanPath(program.path()) + QStringLiteral("/HTML0007"));
     QCOMPARE(o.buttonImages[13], QStringLiteral("/pictures/prev.png"));
-    QCOMPARE(o.buttonImages[0], QDir(program.path()).filePath(QStringLiteral("data/images/addtocart.gif")));
+    QCOMPARE(o.buttonImages[0], QDir(program.path()).filePath(QStringLiteral("Data/images/addtocart.gif")));
     const int types[] = {10, 20, 30, 40, 50, 80};
     for (int i = 0; i < kPageKinds; ++i)
         QCOMPARE(o.pages[i].PageType, types[i]);
