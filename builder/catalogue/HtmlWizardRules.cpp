@@ -5,6 +5,7 @@
 #include "platform/Rounding.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/ui/UserInterface.h"
+#include "web/SitePictures.h"
 #include "web/preview/SitePreview.h"
 
 #include <QCoreApplication>

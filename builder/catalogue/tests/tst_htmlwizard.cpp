@@ -14,6 +14,7 @@
 #include "platform/widgets/FolderPicker.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WizardEngine.h"
+#include "web/SitePictures.h"
 #include "web/testsupport/SiteFixtures.h"
 
 #include <QComboBox>
@@ -466,9 +467,12 @@ void TestHtmlWizard::finishWritesTheSiteAndOffersIt()
     // folder holds them.
     webtest::writeTemplates(QDir(program).filePath(QStringLiteral("Data")));
     if (buttonPictures) {
-        for (const QString &file : htmlwizard::DefaultButtonImages(program))
+        // Beside the fixture's pictures, whose folder is "Images": the
+        // wizard finds its buttons there whatever the case of the names.
+        for (const QString &name : web::ButtonFileNames())
             // PNG bytes under the GIF name: Qt writes no GIF, and readers go by the bytes.
-            webtest::writePictureFile(file, QSize(30, 12), "png");
+            webtest::writePictureFile(QDir(program).filePath(QStringLiteral("Data/Images/") + name.toUpper()),
+                                      QSize(30, 12), "png");
     }
     const int tools = test::addCategory(m_db->db(), m_kitchen, QStringLiteral("Pans <&> Pots"));
     QVERIFY(test::addItem(m_db->db(), tools, QStringLiteral("Wok"), 20) > 0);
@@ -511,7 +515,14 @@ void TestHtmlWizard::finishWritesTheSiteAndOffersIt()
     QVERIFY(!m_wizard->isGenerating());
     const QString index = QDir(site).filePath(QStringLiteral("index.html"));
     QVERIFY(QFileInfo(index).isFile());
-    QCOMPARE(opened, open ? QList<QUrl>{QUrl::fromLocalFile(index)} : QList<QUrl>{});
+    // The site is opened served from this machine, not from the disk, where
+    // browsers refuse its frames their calls to the frameset.
+    QCOMPARE(opened.size(), open ? 1 : 0);
+    if (open) {
+        QCOMPARE(opened[0].scheme(), QStringLiteral("http"));
+        QCOMPARE(opened[0].host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(opened[0].path(), QStringLiteral("/index.html"));
+    }
 
     // What the wizard held reached the site.
     QFile menu(QDir(site).filePath(QStringLiteral("menu.html")));

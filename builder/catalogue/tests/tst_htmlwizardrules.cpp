@@ -290,7 +290,7 @@ void TestHtmlWizardRules::siteFolderShown()
 void TestHtmlWizardRules::gatheredOptions()
 {
     QTemporaryDir program;
-    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("Data/images")));
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("data/images")));
     const QString logo = test::writePicture(program.path(), QSize(200, 150), "png");
 
     WizardChoices choices;
@@ -318,7 +318,7 @@ void TestHtmlWizardRules::gatheredOptions()
     QCOMPARE(o.baseFolder, QDir::cleanPath(program.path()));
     QCOMPARE(o.siteFolder, QDir::cleanPath(program.path()) + QStringLiteral("/HTML0007"));
     QCOMPARE(o.buttonImages[13], QStringLiteral("/pictures/prev.png"));
-    QCOMPARE(o.buttonImages[0], QDir(program.path()).filePath(QStringLiteral("Data/images/addtocart.gif")));
+    QCOMPARE(o.buttonImages[0], QDir(program.path()).filePath(QStringLiteral("data/images/addtocart.gif")));
     const int types[] = {10, 20, 30, 40, 50, 80};
     for (int i = 0; i < kPageKinds; ++i)
         QCOMPARE(o.pages[i].PageType, types[i]);
