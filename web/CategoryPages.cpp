@@ -311,8 +311,16 @@ ItemPictureSource pictureSource(db::Database &db, const ItemRow &item, Result<vo
     const int option = item.imgOption.isNull() ? -1 : item.imgOption.toInt(&isNumber);
     switch (isNumber ? option : -1) {
     case 0:
-        source.kind = ItemPictureSource::File;
-        source.file = item.imageFile;
+        // An item that names no picture file (or the editor's "no picture"
+        // marker) simply has none: it shows the default picture, and nothing
+        // is reported, as nothing failed.
+        if (const QString file = item.imageFile.trimmed();
+            file.isEmpty() || file.compare(QLatin1String("[No Image]"), Qt::CaseInsensitive) == 0) {
+            source.kind = ItemPictureSource::Default;
+        } else {
+            source.kind = ItemPictureSource::File;
+            source.file = item.imageFile;
+        }
         break;
     case 1: {
         source.kind = ItemPictureSource::Stored;

@@ -102,6 +102,8 @@ private slots:
     void paging_data();
     void paging();
     void noItems();
+    void itemWithoutPictureFile_data();
+    void itemWithoutPictureFile();
     void categoryPicture_data();
     void categoryPicture();
     void discountSteps_data();
@@ -355,6 +357,36 @@ void tst_categorypages::noItems()
     QVERIFY(out.search.isEmpty());
     QVERIFY(out.failures.isEmpty());
     QCOMPARE(QDir(m_site + QStringLiteral("/images")).entryList(QDir::Files), QStringList());
+}
+
+void tst_categorypages::itemWithoutPictureFile_data()
+{
+    QTest::addColumn<QString>("imageFile");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("none named") << QString() << false;
+    QTest::newRow("blank") << QStringLiteral("  ") << false;
+    QTest::newRow("no-picture marker") << QStringLiteral("[No Image]") << false;
+    QTest::newRow("named but missing") << QStringLiteral("/nonexistent-folder/gone.jpg") << true;
+}
+
+// An item set to show its picture file that names none shows the default
+// picture without a report; one that names a file that is not there is
+// reported. Either way the page links only pictures that exist.
+void tst_categorypages::itemWithoutPictureFile()
+{
+    QFETCH(QString, imageFile);
+    QFETCH(bool, reported);
+    const int item = addItem(QStringLiteral("Stool"), 10);
+    setField(QStringLiteral("ItemMaster"), QStringLiteral("imgoption"), 0, item);
+    setField(QStringLiteral("ItemMaster"), QStringLiteral("imagefile"), imageFile, item);
+    const Output out = generate(10);
+    QVERIFY2(*out.done, qPrintable(out.done->error().description));
+    QCOMPARE(out.failures.size(), reported ? 1 : 0);
+    for (const QString &name : QStringList{code7(item) + QStringLiteral(".jpg"), QStringLiteral("1") + code7(item) + QStringLiteral(".jpg")}) {
+        QFile picture(m_site + QStringLiteral("/images/") + name);
+        QVERIFY2(picture.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(picture.readAll(), m_defaultBytes);
+    }
 }
 
 void tst_categorypages::categoryPicture_data()
