@@ -8,6 +8,7 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
+#include "bench/support/WaitUntil.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/item/ViewItem.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -57,13 +57,22 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         // The window may show before its picture is decoded; it is complete
         // once the picture is in and painted.
-        QEventLoop pictureShown;
-        w.onPictureShown = [&pictureShown] { pictureShown.quit(); };
+        bool shown = false;
+        std::function<void()> notify;
+        w.onPictureShown = [&] {
+            shown = true;
+            if (notify)
+                notify();
+        };
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("the window did not show");
-        if (w.picturePending())
-            pictureShown.exec();
+        const auto pictured = kv::bench::waitUntil(
+            [&notify](QObject *, const std::function<void()> &n) { notify = n; },
+            [&] { return shown || !w.picturePending(); }, 120000, QStringLiteral("the item window's picture"));
+        w.onPictureShown = nullptr;
+        if (!pictured)
+            qFatal("%s", qPrintable(pictured.error().description));
         ms = t.nsecsElapsed() / 1e6;
         decoded = w.Imagx->picture().size();
     });

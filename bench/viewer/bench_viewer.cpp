@@ -2,9 +2,9 @@
 // one run:
 //  1. opening a category of 1,000 items, from the click to its screen of
 //     cards drawn, against the sqlcipher shell reading the same 1,000
-//     thumbnails from the keyed file (the shell's time per read taken from
-//     one run reading them K times less one run reading them once, divided
-//     by K - 1, so neither side pays the key's derivation);
+//     thumbnails from the keyed file (the shell a fresh process whose key is
+//     in use before its own timer starts, reading them K times; the median
+//     of its timer's figures, so neither side pays the key's derivation);
 //  2. opening a category of 100,000 items the same way, against the 1,000-item
 //     open, with the resident memory it takes: after the first screen and
 //     once the whole list has been read;
@@ -19,6 +19,7 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
+#include "bench/support/WaitUntil.h"
 #include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/SqlcipherShell.h"
@@ -35,7 +36,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -160,17 +160,15 @@ int childOpen(const QString &path, int index, int height)
     const int cached = window.itemModel().cachedCount();
     // The rest of the list, read a page at a time while the window is idle.
     // Bounded, so a list that stops reading ends the run instead of hanging it.
-    if (window.itemModel().isPartial()) {
-        QEventLoop listed;
-        auto &model = window.itemModel();
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &listed, [&] {
-            if (!model.isPartial())
-                listed.quit();
-        });
-        QTimer::singleShot(120000, &listed, &QEventLoop::quit);
-        listed.exec();
-        if (model.isPartial())
-            return 1;
+    auto &model = window.itemModel();
+    const auto read = bench::waitUntil(
+        [&model](QObject *context, const std::function<void()> &notify) {
+            QObject::connect(&model, &QAbstractItemModel::rowsInserted, context, notify);
+        },
+        [&model] { return !model.isPartial(); }, 120000, QStringLiteral("the rest of the list"));
+    if (!read) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.error().description));
+        return 1;
     }
     const long listed = bench::statusKb("VmRSS:");
     std::printf("%.3f %ld %ld %ld %d %d %d\n", ms, before, screen, listed, cards, shown, cached);
@@ -199,23 +197,31 @@ OpenFigures timeOpen(const QString &program, const QString &path, int index, int
 }
 
 // The shell reading the category's thumbnails `times` times in one run, the
-// key given on standard input; milliseconds from its start to its end.
+// key given on standard input and put in use before its timer starts; the
+// median of the times its own timer gives each read, in milliseconds.
 double timeShell(const QString &shell, const QString &path, int category, int times, int expected)
 {
-    QByteArray script;
+    // The key's derivation and the schema read first, untimed.
+    QByteArray script = "SELECT count(*) FROM sqlite_master;\n.timer on\n";
     // Every thumbnail's bytes read and looked through (length() alone would
     // read only the record's header): a JPEG's end marker is at its end.
     for (int t = 0; t < times; ++t)
         script += "SELECT count(*) FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
                   + " AND instr(Thumb, X'FFD9') > 0;\n";
     const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
-    const QList<QByteArray> lines = run.output.trimmed().split('\n');
-    if (lines.size() < times || lines.last().trimmed().toInt() != expected) {
+    std::vector<double> readMs;
+    QList<QByteArray> counts;
+    for (const QByteArray &line : run.output.trimmed().split('\n')) {
+        if (line.startsWith("Run Time: real "))
+            readMs.push_back(line.split(' ').value(3).toDouble() * 1000);
+        else
+            counts.append(line.trimmed());
+    }
+    if (int(readMs.size()) != times || counts.isEmpty() || counts.last().toInt() != expected) {
         std::fprintf(stderr, "the sqlcipher shell did not read every thumbnail\n");
         std::exit(1);
     }
-    const double ms = run.ms;
-    return ms;
+    return median(readMs);
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -278,14 +284,13 @@ int main(int argc, char *argv[])
     std::vector<double> small, large, shellRead, ratioShell, ratioLarge;
     OpenFigures lastSmall, lastLarge;
     for (int r = 0; r < rounds; ++r) {
-        double once = 0, many = 0;
+        double perRead = 0;
         const auto ours = [&] {
             lastSmall = timeOpen(program, fixture.path, 1);
             lastLarge = timeOpen(program, fixture.path, 2);
         };
         const auto theirs = [&] {
-            once = timeShell(shell, fixture.path, fixture.small, 1, kSmallItems);
-            many = timeShell(shell, fixture.path, fixture.small, kShellReads, kSmallItems);
+            perRead = std::max(timeShell(shell, fixture.path, fixture.small, kShellReads, kSmallItems), 1e-3);
         };
         if (r % 2 == 0) {
             ours();
@@ -294,7 +299,6 @@ int main(int argc, char *argv[])
             theirs();
             ours();
         }
-        const double perRead = std::max((many - once) / (kShellReads - 1), 1e-3);
         small.push_back(lastSmall.ms);
         large.push_back(lastLarge.ms);
         shellRead.push_back(perRead);
