@@ -1,0 +1,224 @@
+// The programs a business's customers run, as they see them on the demo
+// catalogue: the viewer's main window with a category's item cards, its item
+// window and its order form holding two lines; the screen saver's show on
+// one slide and its settings dialog; the setup program's window on an
+// install set. Each is opened as the program opens it and written as a
+// screenshot.
+
+#include "catalogue-db/SaverSettings.h"
+#include "e2e/tour/TourShots.h"
+#include "platform/AppPaths.h"
+#include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/ScriptedUi.h"
+#include "saver/SaverShow.h"
+#include "saver/logic/SaverStart.h"
+#include "setupkit/setup/Installer.h"
+#include "setupkit/setup/SetupWindow.h"
+#include "setupkit/setup/tests/SetFixture.h"
+#include "viewer/browse/CardArea.h"
+#include "viewer/browse/frmMain.h"
+#include "viewer/item/ViewItem.h"
+#include "viewer/item/frmItemViewer.h"
+#include "viewer/logic/StartUp.h"
+#include "viewer/order/OrderForms.h"
+#include "viewer/order/frmOrder.h"
+#include "viewer/order/frmOrderForm.h"
+#include "windows/orderform/OrderFormView.h"
+#include "windows/slideshow/SlidePicture.h"
+#include "windows/slideshow/frmSlideShow.h"
+#include "windows/slideshow/frmSlideShowConfig.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+using namespace kv::viewer;
+
+class TourCustomer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The card and player libraries load from the programs' folder.
+        AppPaths::setProgramFolder(qEnvironmentVariable("KV_BIN_DIR"));
+        m_ui = std::make_unique<test::ScriptedUi>();
+        m_demo = tour::makeDemoCatalogue(m_dir.path());
+        QVERIFY(!m_demo.path.isEmpty());
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
+    }
+    void cleanupTestCase()
+    {
+        m_forms.reset();
+        m_main.reset();
+        m_state.reset();
+        QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
+        QVERIFY2(m_ui->messages.isEmpty(), m_ui->messages.isEmpty() ? "" : qPrintable(m_ui->messages[0].text));
+        m_ui.reset();
+    }
+
+    void viewerShowsTheCategorysCards()
+    {
+        m_state = std::make_unique<ViewerState>();
+        m_state->gTempPath = m_dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(OpenViewerDatabase(*m_state, m_demo.path, false));
+        m_state->rsCompany = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {},
+                                                         db::RecordsetType::Snapshot);
+        QVERIFY(m_state->rsCompany);
+        m_main = std::make_unique<frmMain>(*m_state);
+        m_forms = std::make_unique<OrderForms>(*m_state, m_main.get());
+        m_state->laterWindows.prepareOrderForm = [this](int index, qint64 code) { m_forms->prepareOrderForm(index, code); };
+        m_state->laterWindows.orderItem = [this](QWidget *parent, qint64 code) { m_forms->Itm_Order(parent, code); };
+        m_state->laterWindows.viewItem = [this](QWidget *parent, qint64 code) { ViewItem(parent, *m_state, code); };
+        m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+        const auto loaded = m_main->Form_Load();
+        QVERIFY2(loaded, qPrintable(loaded.error().description));
+        QVERIFY(loaded.value());
+        m_main->resize(1100, 708);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        // The garden catalogue, then its tools, as the customer clicks them.
+        m_main->cmdSB_Click(1);
+        QCOMPARE(m_state->gCatalogCode, qint64(m_demo.garden));
+        m_main->cmdCtg_Click(1);
+        QCOMPARE(m_state->gCategoryCode, qint64(m_demo.tools));
+        const auto cards = m_main->Content->shownCards();
+        QVERIFY(cards.size() >= 3);
+        // Every card shows its item's thumbnail.
+        for (QWidget *card : cards)
+            QVERIFY(!card->property("Picture").value<QImage>().isNull());
+        tour::shoot(m_main.get(), QStringLiteral("viewer-main"), 400);
+    }
+
+    void itemWindowShowsOneItem()
+    {
+        QVERIFY(m_main);
+        bool shown = false;
+        test::whenModal(QStringLiteral("frmItemViewer"), [&](QWidget *dialog) {
+            shown = true;
+            auto *window = dynamic_cast<frmItemViewer *>(dialog);
+            const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
+            QVERIFY(window);
+            // The picture decodes while the window opens.
+            QTRY_VERIFY(!window->picturePending());
+            tour::shoot(window, QStringLiteral("viewer-item"), 400);
+        });
+        // As a click on the card's picture does.
+        m_state->laterWindows.viewItem(m_main.get(), m_demo.toolItems[0].code);
+        QVERIFY(shown);
+    }
+
+    void orderFormWithTwoLines()
+    {
+        QVERIFY(m_main);
+        QVERIFY(order(m_demo.toolItems[0].code, QStringLiteral("2"), {}));
+        bool formShown = false;
+        QVERIFY(order(m_demo.toolItems[3].code, QStringLiteral("1"), [&](frmOrderForm &form) {
+            formShown = true;
+            QCOMPARE(form.lines().count(), 2);
+            tour::shoot(&form, QStringLiteral("viewer-order-form"), 300);
+        }));
+        QVERIFY(formShown);
+    }
+
+    void saverShowsASlide()
+    {
+        const QString program = m_dir.filePath(QStringLiteral("saver"));
+        const QString user = m_dir.filePath(QStringLiteral("user"));
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(user));
+        const saver::SaverSettingsFiles files = saver::LocateSaverSettings(program, user);
+        QVERIFY(saver::WriteSaverSettings(files.own, m_demo.path, 0, QStringLiteral("5"), true));
+        auto show = saver::OpenSaverShow(saver::LoadSaverSettings(files, program), program);
+        QVERIFY2(show, qPrintable(show.error().description));
+        frmSlideShow *window = show.value()->window.get();
+        QVERIFY(!window->bannerMode());
+        bool shown = false;
+        test::whenModal(QStringLiteral("frmSlideShow"), [&](QWidget *dialog) {
+            shown = true;
+            const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
+            QCOMPARE(dynamic_cast<frmSlideShow *>(dialog), window);
+            // The first slide revealed whole.
+            QTRY_VERIFY(!window->Picture2->picture().isNull() && !window->Picture2->isRevealing());
+            tour::shoot(window, QStringLiteral("saver-show"), 400);
+        });
+        window->exec();
+        QVERIFY(shown);
+    }
+
+    void saverSettingsDialog()
+    {
+        SaverSettingsForm form;
+        form.databasePath = m_demo.path;
+        form.intervalSeconds = 5;
+        form.showItemLabel = true;
+        form.store = [](const QString &, const QString &, bool) -> Result<void> { return {}; };
+        frmSlideShowConfig dialog(nullptr, form, ConfigLook::saver());
+        bool shown = false;
+        test::whenModal(QStringLiteral("frmSlideShowConfig"), [&](QWidget *shownDialog) {
+            shown = true;
+            const auto close = qScopeGuard([shownDialog] { static_cast<QDialog *>(shownDialog)->reject(); });
+            QCOMPARE(dynamic_cast<frmSlideShowConfig *>(shownDialog), &dialog);
+            QCOMPARE(dialog.txtDatabasePath->text(), QDir::toNativeSeparators(m_demo.path));
+            tour::shoot(&dialog, QStringLiteral("saver-settings"), 100);
+        });
+        dialog.exec();
+        QVERIFY(shown);
+    }
+
+    void setupWindow()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("setup"));
+        QVERIFY(test::makeOneCabinetSet(source, test::setFiles()));
+        auto loaded = setup::loadSetup(source);
+        QVERIFY2(loaded, qPrintable(loaded.error().description));
+        // The folder the program offers.
+        const QString offered = install::defaultInstallFolder(loaded.value().list, setup::programFilesFolder());
+        SetupWindow window(std::move(loaded).value(), offered, m_dir.filePath(QStringLiteral("applications")));
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Acme Toys"));
+        tour::shoot(&window, QStringLiteral("setup"), 100);
+    }
+
+private:
+    // Orders `quantity` of the item as its card's Order button does; `atForm`
+    // runs on the order form the order opens, which is then closed.
+    bool order(qint64 itemCode, const QString &quantity, const std::function<void(frmOrderForm &)> &atForm)
+    {
+        bool dialogShown = false;
+        bool formShown = false;
+        test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *window) {
+            dialogShown = true;
+            auto &dialog = *static_cast<frmOrder *>(window);
+            dialog.txtQty->selectAll();
+            QTest::keyClicks(dialog.txtQty, quantity);
+            test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *shown) {
+                formShown = true;
+                auto &form = *static_cast<frmOrderForm *>(shown);
+                if (atForm)
+                    atForm(form);
+                if (form.isVisible())
+                    form.form->cmdBack->click();
+            });
+            dialog.cmdOK->click();
+        });
+        m_state->laterWindows.orderItem(m_main.get(), itemCode);
+        return dialogShown && formShown;
+    }
+
+    QTemporaryDir m_dir;
+    tour::DemoCatalogue m_demo;
+    std::unique_ptr<test::ScriptedUi> m_ui;
+    std::unique_ptr<ViewerState> m_state;
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<OrderForms> m_forms;
+};
+
+QTEST_MAIN(TourCustomer)
+#include "tour_customer.moc"
