@@ -689,7 +689,9 @@ void TestEndToEnd::viewerWindows()
         const ItemPlan &plan = itemPlans()[1];
         QCOMPARE(w.lblItemName->text(), plan.name);
         QVERIFY2(w.lblPrice->text().contains(plan.price), qPrintable(w.lblPrice->text()));
-        QCOMPARE(w.txtItemText->toPlainText(), plan.text);
+        // The details, a blank line, then the item's text.
+        QCOMPARE(w.txtItemText->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
+                                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         const QImage picture = w.pictureFor(QSize(300, 300));
         QVERIFY(!picture.isNull());
         QVERIFY2(nearColour(meanColour(picture), plan.colour), qPrintable(describe(meanColour(picture))));
@@ -729,7 +731,7 @@ void TestEndToEnd::viewerWindows()
         QCOMPARE(lines->topLevelItem(0)->text(1), itemPlans()[0].partNo);
         QCOMPARE(lines->topLevelItem(0)->text(2), itemPlans()[0].name + QStringLiteral(", Couleur & teinte Rouge"));
         QCOMPARE(lines->topLevelItem(0)->text(3), money(mugUnit));
-        QCOMPARE(lines->topLevelItem(0)->text(4), QStringLiteral("6"));
+        QCOMPARE(lines->topLevelItem(0)->text(4), QStringLiteral("6.00"));
         QCOMPARE(lines->topLevelItem(0)->text(5), money(6 * mugUnit));
         QCOMPARE(lines->topLevelItem(1)->text(2), itemPlans()[1].name);
         QCOMPARE(lines->topLevelItem(1)->text(5), QStringLiteral("8.00"));
@@ -792,7 +794,7 @@ void TestEndToEnd::viewerWindows()
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         clipShown = true;
         QCOMPARE(w.lblItemName->text(), itemPlans()[3].name);
-        QVERIFY(w.cmdAudio->isVisible());
+        QVERIFY(w.cmdAudio->isVisibleTo(&w));
         QCOMPARE(w.cmdAudio->text(), QStringLiteral("Écouter"));
         QCOMPARE(readFile(w.AudioFile), m_clip);
         w.reject();
