@@ -3,7 +3,7 @@
 // (kv-site-maker --serve) and opened in headless chromium over the DevTools
 // protocol (the browser test's own client, web/browsertest/cdp.mjs). Each
 // category page must draw every item the test made, with its name and price
-// as the customer sees them and its picture loaded; no script error,
+// as the customer sees them, its option set's choices and its picture loaded; no script error,
 // console error or failed load may be logged on the way.
 //
 // node sitecheck.mjs --maker PROGRAM --expected FILE [--chromium PATH]
@@ -86,14 +86,15 @@ try {
         // Every picture of the page has arrived before it is looked at.
         await page.waitFor(`Array.from(${mainDoc}.images).every(function (i) { return i.complete; })`, `the pictures of ${file}`);
         const shown = await page.evaluate(`Array.from(${mainDoc}.querySelectorAll(".kvproduct")).map(function (e) {
-                var picture = e.querySelector("img");
+                var picture = e.querySelector("img"), set = e.querySelector(".kvoptions select");
                 return { id: e.id, name: e.querySelector(".kvname").textContent,
                          price: e.querySelector(".kvprice").textContent,
+                         options: set ? Array.from(set.options).map(function (o) { return o.text; }) : [],
                          picture: picture ? picture.naturalWidth > 0 : false };
             })`);
         // The page writes a blank before the name and an apostrophe as a blank.
         same(shown, wanted.map((item) => ({ id: item.id, name: ` ${item.name.replace(/'/g, ' ')}`, price: item.price,
-                                            picture: true })),
+                                            options: item.options, picture: true })),
              `the products of ${file}`);
         const text = await page.evaluate(`${mainDoc}.body.innerText`);
         check(!text.includes('$$'), `a token is visible on ${file}`);

@@ -276,6 +276,22 @@ std::map<qint64, ItemRow> readItems(db::Database &db)
     return items;
 }
 
+// Every row of a query, each as its values, for comparing two databases.
+QList<QVariantList> allRows(db::Database &db, const QString &sql)
+{
+    QList<QVariantList> rows;
+    auto rs = db.openRecordset(sql, {}, db::RecordsetType::Snapshot);
+    if (!rs)
+        return {QVariantList{QString(QStringLiteral("cannot read: ") + sql)}};
+    for (; !rs->eof(); rs->moveNext()) {
+        QVariantList row;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            row << rs->value(i);
+        rows << row;
+    }
+    return rows;
+}
+
 QString money(double value)
 {
     return QString::number(value, 'f', 2);
@@ -740,6 +756,15 @@ void TestEndToEnd::viewerWindows()
         QCOMPARE(f.form->boxText(order::kTaxesField), money(taxes));
         QCOMPARE(f.form->boxText(order::kShippingField), money(kShipBase));
         QCOMPARE(f.form->boxText(order::kTotalField), money(total));
+        // The catalogue's choices and title, from the disc.
+        QStringList ships, payments;
+        for (int i = 0; i < f.form->ShipVia->count(); ++i)
+            ships << f.form->ShipVia->itemText(i);
+        for (int i = 0; i < f.form->PaymentMethod->count(); ++i)
+            payments << f.form->PaymentMethod->itemText(i);
+        QCOMPARE(ships, QStringList({QStringLiteral("Poste"), QStringLiteral("Coursier")}));
+        QCOMPARE(payments, QStringList({QStringLiteral("Carte"), QStringLiteral("Virement")}));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Bon de commande"));
         // The buyer's name, with markup characters, goes into the page escaped.
         f.form->setBoxText(0, QStringLiteral("Zoë <Smith> & Sons"));
         ui.answer(ui::Answer::Yes, QStringLiteral("Did you send it?"));
@@ -837,14 +862,16 @@ void TestEndToEnd::webSite()
     QCOMPARE(ran->items, int(m_items.size()));
 
     // What the browser test checks the pages show: each category page's
-    // items, by id, with the name and price as the customer sees them.
+    // items, by id, with the name and price as the customer sees them and
+    // the choices of the option set.
     QJsonArray expected;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const ItemPlan &plan = itemPlans()[int(i)];
         expected.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("itm%1").arg(m_items[i], 7, 10, QLatin1Char('0'))},
                                     {QStringLiteral("page"), QStringLiteral("%1_1.html").arg(m_categories[size_t(plan.category)], 7, 10, QLatin1Char('0'))},
                                     {QStringLiteral("name"), plan.name},
-                                    {QStringLiteral("price"), plan.price}});
+                                    {QStringLiteral("price"), plan.price},
+                                    {QStringLiteral("options"), m_items[i] == m_optionItem ? QJsonArray{QStringLiteral("Bleu"), QStringLiteral("Rouge"), QStringLiteral("Vert")} : QJsonArray()}});
     }
     const QJsonObject site{{QStringLiteral("site"), options.siteFolder}, {QStringLiteral("items"), expected}};
     QVERIFY(writeFile(m_siteBase + QStringLiteral("/expected.json"), QJsonDocument(site).toJson()));
@@ -874,6 +901,25 @@ void TestEndToEnd::sameDataEverywhere()
     const auto shipped = readItems(*installedDb);
     QCOMPARE(made.size(), m_items.size());
     QCOMPARE(shipped.size(), made.size());
+
+    // The catalogue's own rows and what its items' orders are made of, as
+    // the builder wrote them.
+    const QStringList catalogueRows = {
+        QStringLiteral("SELECT Code, catalogname, compname, address, telephone, email, EmailAddress, EmailSubject, "
+                       "Emailtext, OFTitle, OFotherrate, OFTaxesRate, OFShippingBaseAmt, Terms FROM CatalogMaster"),
+        QStringLiteral("SELECT Code, CategoryName, CategoryDetails FROM CategoryMaster ORDER BY Code"),
+        QStringLiteral("SELECT ID, Name FROM PaymentChoices ORDER BY ID"),
+        QStringLiteral("SELECT ID, Name FROM ShipChoices ORDER BY ID"),
+        QStringLiteral("SELECT * FROM DiscountMaster ORDER BY DiscountCode"),
+        QStringLiteral("SELECT SetCode, SetName, SetLabel FROM SetMaster ORDER BY SetCode"),
+        QStringLiteral("SELECT SetCode, SetElement FROM SetDetail ORDER BY SetCode, SetElement"),
+        QStringLiteral("SELECT ItemCode, SetCode FROM SetUsed ORDER BY ItemCode, SetCode"),
+        QStringLiteral("SELECT Code, Discount, Shipping, mmaudiobuttonlabel, mminccdrom FROM ItemMaster ORDER BY Code")};
+    for (const QString &sql : catalogueRows) {
+        const QList<QVariantList> builderRows = allRows(*builder, sql);
+        QVERIFY2(!builderRows.isEmpty(), qPrintable(sql));
+        QVERIFY2(allRows(*installedDb, sql) == builderRows, qPrintable(sql));
+    }
 
     // The site's records, from every category page.
     std::map<qint64, e2e::SiteItemRecord> published;
