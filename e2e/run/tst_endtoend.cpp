@@ -839,8 +839,9 @@ void TestEndToEnd::webSite()
 {
     QElapsedTimer timer;
     timer.start();
-    QDir(m_siteBase).removeRecursively();
+    // The run clears its own site folder; what the last run described goes.
     QVERIFY(QDir().mkpath(m_siteBase));
+    QFile::remove(m_siteBase + QStringLiteral("/expected.json"));
     htmlwizard::WizardChoices choices;
     choices.catalogCode = m_catalog;
     choices.catalogName = QString::fromUtf8(kCatalogueName);
