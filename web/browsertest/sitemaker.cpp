@@ -6,6 +6,10 @@
 // index.html}.
 //
 // kv-site-maker <description.json> <data folder> <work folder>
+// kv-site-maker --serve <site folder>
+//
+// The second form serves a site made elsewhere (the end-to-end test's, made
+// from a builder's database) the same way, and prints the same line.
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "web/SitePictures.h"
@@ -133,11 +137,35 @@ int addCatalogue(db::Database &db, const QJsonObject &site)
 
 } // namespace
 
+// Serves `siteFolder` until this program's standard input closes, after
+// printing the folder and the index page's address.
+static int serveUntilInputCloses(QCoreApplication &app, const QString &siteFolder, const QStringList &failures)
+{
+    web::SitePreview preview;
+    if (const auto started = preview.start(siteFolder); !started)
+        fail(started.error().description);
+    const QJsonObject said{{QStringLiteral("site"), siteFolder},
+                           {QStringLiteral("url"), preview.urlOf(QStringLiteral("index.html")).toString(QUrl::FullyEncoded)},
+                           {QStringLiteral("failures"), QJsonArray::fromStringList(failures)}};
+    std::printf("%s\n", QJsonDocument(said).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            app.quit();
+    });
+    return app.exec();
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--serve"))
+        return serveUntilInputCloses(app, QString::fromLocal8Bit(argv[2]), {});
     if (argc != 4)
-        fail(QStringLiteral("usage: kv-site-maker <description.json> <data folder> <work folder>"));
+        fail(QStringLiteral("usage: kv-site-maker <description.json> <data folder> <work folder> | --serve <site folder>"));
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1").arg(file.fileName()));
@@ -170,21 +198,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "kv-site-maker: %s\n", qPrintable(failure));
     db.reset();
 
-    web::SitePreview preview;
-    if (const auto started = preview.start(options.siteFolder); !started)
-        fail(started.error().description);
-    const QJsonObject said{{QStringLiteral("site"), options.siteFolder},
-                           {QStringLiteral("url"), preview.urlOf(QStringLiteral("index.html")).toString(QUrl::FullyEncoded)},
-                           {QStringLiteral("failures"), QJsonArray::fromStringList(ran->failures)}};
-    std::printf("%s\n", QJsonDocument(said).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-
-    // Served until the test closes this program's input.
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    return app.exec();
+    return serveUntilInputCloses(app, options.siteFolder, ran->failures);
 }
