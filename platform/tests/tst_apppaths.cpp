@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace kv;
 using kv::test::inChildThatObeysFolderModes;
@@ -50,6 +53,7 @@ private slots:
     void seedingNeedsTheTemplate();
     void theViewersCatalogueFolder_data();
     void theViewersCatalogueFolder();
+    void aLinkedStartFindsTheRealFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -227,5 +231,39 @@ void TestAppPaths::theViewersCatalogueFolder()
     QCOMPARE(QFileInfo::exists(perUser), perUserDatabase);
 }
 
-QTEST_GUILESS_MAIN(TestAppPaths)
+void TestAppPaths::aLinkedStartFindsTheRealFolder()
+{
+    // Installed, /usr/bin holds links to the programs; each must still find
+    // its resources in the folder the link leads to. This test program
+    // started through a link reports the folder it sees.
+    AppPaths::setProgramFolder({});
+    const QString links = m_dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(links));
+    const QString link = QDir(links).filePath(QStringLiteral("linked-program"));
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), link));
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KV_TEST_PRINT_PROGRAM_FOLDER"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(m_dir->path());
+    run.start(link, {});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+    const QString seen = QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
+    QCOMPARE(seen, QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
+    QVERIFY(seen != links);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Started by aLinkedStartFindsTheRealFolder: only say the folder.
+    if (qEnvironmentVariableIsSet("KV_TEST_PRINT_PROGRAM_FOLDER")) {
+        std::printf("%s\n", qPrintable(AppPaths::programFolder()));
+        return 0;
+    }
+    TestAppPaths test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_apppaths.moc"
