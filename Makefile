@@ -9,7 +9,7 @@ JOBS     ?= $(shell nproc)
 CONFIG   ?= RelWithDebInfo
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build build-logic run test test-logic bench clean
+.PHONY: all deps configure build build-logic run test test-logic bench package clean
 
 all: build
 
@@ -38,6 +38,10 @@ test: build
 
 test-logic: build-logic
 	cd $(LOGIC_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The Debian package of the suite, in $(BUILD)/package/ (cmake/KvPackage.cmake).
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
 	@for b in $(BUILD)/bench/kv-bench-*; do echo "== $$b"; $$b || exit 1; done

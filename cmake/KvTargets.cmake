@@ -68,6 +68,8 @@ function(kv_add_program name)
     add_executable(${name} ${P_SOURCES})
     target_link_libraries(${name} PRIVATE kv::options ${P_LIBS})
     add_dependencies(${name} kv_resources ${P_RESOURCES})
+    # Shipped in the package's one folder, beside the resources (KvPackage.cmake).
+    install(TARGETS ${name} RUNTIME DESTINATION ${KV_INSTALL_DIR})
     if(P_TEMPLATE_DATABASE)
         add_dependencies(${name} template_database)
     endif()
@@ -96,6 +98,9 @@ function(kv_add_plugin name)
     set_target_properties(${name} PROPERTIES
         PREFIX "lib" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
+    if(P_OUTPUT_DIRECTORY STREQUAL KV_BIN_DIR)
+        install(TARGETS ${name} LIBRARY DESTINATION ${KV_INSTALL_DIR})
+    endif()
 endfunction()
 
 # AUTOMOC runs moc over every source of a target, a few seconds per target

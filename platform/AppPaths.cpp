@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include "platform/FileErrors.h"
+#include "platform/ProgramNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,18 @@ bool folderIsWritable(const QString &folder)
     return info.isDir() && info.isWritable();
 }
 
+// The data folder without making it: the one set, the program's folder
+// when it can be written, else the per-user folder.
+QString chosenDataFolder()
+{
+    if (!dataOverride().isEmpty())
+        return dataOverride();
+    const QString program = AppPaths::programFolder();
+    return folderIsWritable(program) ? program : AppPaths::perUserFolder();
+}
+
+const QString kDatabaseName = QStringLiteral("main.mdb");
+
 } // namespace
 
 QString AppPaths::programFolder()
@@ -55,6 +68,15 @@ QString AppPaths::dataFolder()
     const QString perUser = perUserFolder();
     QDir().mkpath(perUser);
     return perUser;
+}
+
+QString AppPaths::catalogueFolder()
+{
+    const QString program = programFolder();
+    if (folderIsWritable(program) || !QFileInfo(QDir(program).filePath(programs::Builder)).isFile())
+        return program;
+    const QString data = chosenDataFolder();
+    return QFileInfo(QDir(data).filePath(kDatabaseName)).isFile() ? data : program;
 }
 
 QString AppPaths::perUserFolder()
@@ -97,10 +119,10 @@ Result<void> AppPaths::seedDataFolder()
     const QString program = programFolder();
     if (QFileInfo(data).canonicalFilePath() == QFileInfo(program).canonicalFilePath())
         return {};
-    const QString target = QDir(data).filePath(QStringLiteral("main.mdb"));
+    const QString target = QDir(data).filePath(kDatabaseName);
     if (QFileInfo::exists(target))
         return {};
-    const QString source = QDir(program).filePath(QStringLiteral("main.mdb"));
+    const QString source = QDir(program).filePath(kDatabaseName);
     if (!QFileInfo::exists(source))
         return fileError(source, ENOENT, FileAccess::Read);
     QFile copy(source);

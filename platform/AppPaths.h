@@ -23,6 +23,14 @@ public:
     // suite, whatever its application name, reads and writes the same
     // database there.
     static QString perUserFolder();
+    // The folder whose "main.mdb" the viewer opens first. Beside the program
+    // as a rule (a portable install, a catalogue's own folder); but a viewer
+    // in a folder it cannot write that holds the builder too is the one a
+    // system install ships, and the template beside it is not what the user
+    // works on: it opens the data folder's database once one is there. A
+    // catalogue installed where its user cannot write has no builder beside
+    // it and keeps its own.
+    static QString catalogueFolder();
     static QString resourcePath(const QString &relative);
     static QString dataPath(const QString &relative);
     // A private folder (mode 0700) for this process's temporary files; removed at exit.

@@ -7,10 +7,10 @@
 
 namespace kv::saver {
 
-Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &programFolder)
+Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &catalogueFolder)
 {
     auto show = std::make_unique<SaverShow>();
-    const auto file = ChooseSaverDatabase(loaded, programFolder);
+    const auto file = ChooseSaverDatabase(loaded, catalogueFolder);
     if (!file) {
         const QString named = SaverDatabaseFile(
             QDir(loaded.folder).filePath(QLatin1StringView(kSaverSettingsFileName)), loaded.settings);

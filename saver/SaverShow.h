@@ -24,6 +24,6 @@ struct SaverShow {
 // ChooseSaverDatabase finds, at the settings' interval (at least a second)
 // with the item name as they say; without a file, the banner naming the file
 // the settings name. A file that cannot be opened is the error.
-Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &programFolder);
+Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &catalogueFolder);
 
 } // namespace kv::saver

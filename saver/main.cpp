@@ -57,16 +57,19 @@ int main(int argc, char *argv[])
     if (!instance.acquired())
         return 0;
 
-    const QString programFolder = AppPaths::programFolder();
-    const SaverSettingsFiles files = LocateSaverSettings(programFolder, AppPaths::perUserFolder());
-    const LoadedSaverSettings loaded = LoadSaverSettings(files, programFolder);
+    // Without settings of its own, the show is of the catalogue the viewer
+    // would open: installed beside the builder, the builder's per-user
+    // database rather than the template shipped beside the programs.
+    const QString catalogueFolder = AppPaths::catalogueFolder();
+    const SaverSettingsFiles files = LocateSaverSettings(AppPaths::programFolder(), AppPaths::perUserFolder());
+    const LoadedSaverSettings loaded = LoadSaverSettings(files, catalogueFolder);
     if (NextSaverStep(mode, loaded) == SaverStep::Settings) {
         if (loaded.problem)
             ui.message(*loaded.problem, ui::Icon::Exclamation, title);
         return RunSettings(loaded, files, smoke);
     }
 
-    auto show = OpenSaverShow(loaded, programFolder);
+    auto show = OpenSaverShow(loaded, catalogueFolder);
     if (!show) {
         ui.message(show.error().description, ui::Icon::Critical, title);
         return 1;

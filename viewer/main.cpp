@@ -18,7 +18,9 @@
 #include <QStringList>
 
 // Main: the viewer's start-up. It finds and opens the catalogue beside
-// itself (or on a CD-ROM, or where the user says) and shows its main window.
+// itself (or, installed with the builder, the builder's database in the
+// data folder; or on a CD-ROM, or where the user says) and shows its main
+// window.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -31,7 +33,7 @@ int main(int argc, char *argv[])
     kv::viewer::ViewerState state;
     const kv::viewer::SystemDrives drives;
     const kv::viewer::StartUpEnvironment environment{
-        kv::AppPaths::programFolder(), kv::AppPaths::tempFolder(), drives,
+        kv::AppPaths::programFolder(), kv::AppPaths::catalogueFolder(), kv::AppPaths::tempFolder(), drives,
         [](const QString &program, const QStringList &arguments) {
             return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
         }};

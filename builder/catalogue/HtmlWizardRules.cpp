@@ -206,14 +206,14 @@ Result<CompanyDefaults> ReadStepOneDefaults(db::Database &db, int catalogCode)
     return defaults;
 }
 
-QString BaseFolder(const QString &chosen, const QString &programFolder)
+QString BaseFolder(const QString &chosen, const QString &dataFolder)
 {
-    return chosen.isEmpty() ? programFolder : chosen;
+    return chosen.isEmpty() ? dataFolder : chosen;
 }
 
-QString SiteFolderShown(const QString &chosenBase, const QString &programFolder, int catalogCode)
+QString SiteFolderShown(const QString &chosenBase, const QString &dataFolder, int catalogCode)
 {
-    return web::SiteFolderFor(BaseFolder(chosenBase, programFolder), catalogCode);
+    return web::SiteFolderFor(BaseFolder(chosenBase, dataFolder), catalogCode);
 }
 
 QString TemplateFolder(const QString &programFolder)
@@ -230,12 +230,13 @@ QString TemplateFolder(const QString &programFolder)
     return dir.filePath(designed);
 }
 
-web::SiteOptions GatherSiteOptions(const WizardChoices &choices, const QString &programFolder, QString *logoFailure)
+web::SiteOptions GatherSiteOptions(const WizardChoices &choices, const QString &programFolder,
+                                   const QString &dataFolder, QString *logoFailure)
 {
     web::SiteOptions o;
     o.catalogCode = choices.catalogCode;
     o.catalogName = choices.catalogName;
-    o.baseFolder = QDir::cleanPath(QFileInfo(BaseFolder(choices.chosenBaseFolder, programFolder)).absoluteFilePath());
+    o.baseFolder = QDir::cleanPath(QFileInfo(BaseFolder(choices.chosenBaseFolder, dataFolder)).absoluteFilePath());
     o.siteFolder = web::SiteFolderFor(o.baseFolder, choices.catalogCode);
     o.itemsPerPageText = choices.itemsPerPageText;
     o.mail = choices.mail;

@@ -97,11 +97,12 @@ struct CompanyDefaults {
 };
 Result<CompanyDefaults> ReadStepOneDefaults(db::Database &db, int catalogCode);
 
-// The base folder a site goes under: the one chosen, or the program's folder
-// the picker starts on when none was chosen (never an empty path).
-QString BaseFolder(const QString &chosen, const QString &programFolder);
+// The base folder a site goes under: the one chosen, or the data folder the
+// picker starts on when none was chosen (never an empty path). The data
+// folder, not the program's: installed, the program's cannot be written.
+QString BaseFolder(const QString &chosen, const QString &dataFolder);
 // The site folder the wizard shows for that base folder and catalogue.
-QString SiteFolderShown(const QString &chosenBase, const QString &programFolder, int catalogCode);
+QString SiteFolderShown(const QString &chosenBase, const QString &dataFolder, int catalogCode);
 
 // The folder of the site templates beside the program: "Data", or a folder
 // whose name differs from it only in case.
@@ -123,8 +124,10 @@ struct WizardChoices {
 
 // The options of the run, with the logo loaded from its file. A logo that
 // cannot be loaded leaves the site without one and is told in `logoFailure`.
+// The templates come from the program's folder; a site with no folder
+// chosen goes under the data folder.
 web::SiteOptions GatherSiteOptions(const WizardChoices &choices, const QString &programFolder,
-                                   QString *logoFailure = nullptr);
+                                   const QString &dataFolder, QString *logoFailure = nullptr);
 
 // The folder questions asked before the run, in order: the base folder is
 // missing; the site folder exists already.

@@ -342,7 +342,7 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
 
         connect(arFolder1, &FolderPicker::folderChanged, this, [this](const QString &folder) {
             txtHTMLDir->setText(QDir::toNativeSeparators(
-                htmlwizard::SiteFolderShown(folder, AppPaths::programFolder(), selectedCode())));
+                htmlwizard::SiteFolderShown(folder, AppPaths::dataFolder(), selectedCode())));
         });
     }
 
@@ -458,12 +458,13 @@ void frmHTMLWizard::setUpStep(int step)
         imgButtons->show();
         break;
     case htmlwizard::kLastStep:
-        // The picker starts at the program's folder; a folder the user chose
-        // stays chosen, and the site folder follows the catalogue chosen now.
+        // The picker starts at the data folder, which can be written also
+        // where the program's cannot; a folder the user chose stays chosen,
+        // and the site folder follows the catalogue chosen now.
         if (arFolder1->folder().isEmpty())
-            arFolder1->setFolder(AppPaths::programFolder());
+            arFolder1->setFolder(AppPaths::dataFolder());
         txtHTMLDir->setText(QDir::toNativeSeparators(
-            htmlwizard::SiteFolderShown(arFolder1->folder(), AppPaths::programFolder(), selectedCode())));
+            htmlwizard::SiteFolderShown(arFolder1->folder(), AppPaths::dataFolder(), selectedCode())));
         cmdFinish->setFocus();
         break;
     default:
@@ -632,9 +633,9 @@ void frmHTMLWizard::cmdFinish_Click()
     if (isGenerating() || m_engine->step() != htmlwizard::kLastStep)
         return;
     auto &ui = ui::current();
-    const QString programFolder = AppPaths::programFolder();
     QString logoFailure;
-    const web::SiteOptions options = htmlwizard::GatherSiteOptions(choices(), programFolder, &logoFailure);
+    const web::SiteOptions options =
+        htmlwizard::GatherSiteOptions(choices(), AppPaths::programFolder(), AppPaths::dataFolder(), &logoFailure);
     txtHTMLDir->setText(QDir::toNativeSeparators(options.siteFolder));
     const std::optional<htmlwizard::FolderAnswers> answers = htmlwizard::PrepareRun(options, ui);
     if (!answers)

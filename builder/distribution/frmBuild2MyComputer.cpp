@@ -150,7 +150,9 @@ void frmBuild2MyComputer::Form_Load()
         return;
     }
     lblCatalogName->setText(m_catalogName);
-    arFolder1->setFolder(AppPaths::programFolder());
+    // The data folder, which is the builder's own folder unless that cannot
+    // be written (a system install).
+    arFolder1->setFolder(AppPaths::dataFolder());
 }
 
 QString frmBuild2MyComputer::buildFolderFor(const QString &baseFolder) const

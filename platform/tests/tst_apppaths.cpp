@@ -1,21 +1,20 @@
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/ProgramNames.h"
+#include "platform/testsupport/FolderModes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdio>
 
 using namespace kv;
+using kv::test::inChildThatObeysFolderModes;
 
 namespace {
 
@@ -32,47 +31,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs `work` in a child process that gives up its capabilities first, so a
-// folder's mode binds it even when the tests run as root, and returns the
-// lines it reports; on failure, one line that says what failed.
-QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {QStringLiteral("no pipe")};
-    const pid_t child = fork();
-    if (child < 0)
-        return {QStringLiteral("no child process")};
-    if (child == 0) {
-        close(pipeEnds[0]);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-        const QByteArray out = syscall(SYS_capset, &header, none) == 0
-            ? work().join(QLatin1Char('\n')).toUtf8()
-            : QByteArrayLiteral("capabilities not dropped");
-        qsizetype written = 0;
-        while (written < out.size()) {
-            const ssize_t n = write(pipeEnds[1], out.constData() + written, size_t(out.size() - written));
-            if (n <= 0)
-                break;
-            written += n;
-        }
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    QByteArray received;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        received.append(buffer, n);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {QStringLiteral("the child process failed")};
-    return QString::fromUtf8(received).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -93,6 +51,9 @@ private slots:
     void aWritableProgramFolderKeepsTheDataBesideTheProgram_data();
     void aWritableProgramFolderKeepsTheDataBesideTheProgram();
     void seedingNeedsTheTemplate();
+    void theViewersCatalogueFolder_data();
+    void theViewersCatalogueFolder();
+    void aLinkedStartFindsTheRealFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -227,5 +188,82 @@ void TestAppPaths::seedingNeedsTheTemplate()
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("main.mdb"))));
 }
 
-QTEST_GUILESS_MAIN(TestAppPaths)
+void TestAppPaths::theViewersCatalogueFolder_data()
+{
+    QTest::addColumn<bool>("programWritable");
+    QTest::addColumn<bool>("builderBeside");
+    QTest::addColumn<bool>("perUserDatabase");
+    QTest::addColumn<QString>("opened");
+
+    // A system install: the builder's per-user database, once there is one.
+    QTest::newRow("installed, the builder's database") << false << true << true << "per-user";
+    QTest::newRow("installed, nothing made yet") << false << true << false << "program";
+    // A catalogue set up where its user cannot write has no builder beside
+    // it: its own database, whatever the builder keeps elsewhere.
+    QTest::newRow("a catalogue's read-only folder") << false << false << true << "program";
+    QTest::newRow("portable") << true << true << true << "program";
+    QTest::newRow("a catalogue's own folder") << true << false << true << "program";
+}
+
+void TestAppPaths::theViewersCatalogueFolder()
+{
+    QFETCH(bool, programWritable);
+    QFETCH(bool, builderBeside);
+    QFETCH(bool, perUserDatabase);
+    QFETCH(QString, opened);
+
+    if (builderBeside)
+        QVERIFY(writeFile(QDir(m_program).filePath(QString(programs::Builder)), "builder"));
+    const QString perUser = QDir(m_dataHome).filePath(QStringLiteral("Kestovar"));
+    if (perUserDatabase) {
+        QVERIFY(QDir().mkpath(perUser));
+        QVERIFY(writeFile(QDir(perUser).filePath(QStringLiteral("main.mdb")), "the builder's catalogues"));
+    }
+    if (!programWritable)
+        QVERIFY(QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const QStringList seen = inChildThatObeysFolderModes([] {
+        QCoreApplication::setApplicationName(kViewerName);
+        return QStringList{AppPaths::catalogueFolder()};
+    });
+    QCOMPARE(seen, QStringList{opened == QLatin1String("per-user") ? perUser : m_program});
+    // Looking made nothing.
+    QCOMPARE(QFileInfo::exists(perUser), perUserDatabase);
+}
+
+void TestAppPaths::aLinkedStartFindsTheRealFolder()
+{
+    // Installed, /usr/bin holds links to the programs; each must still find
+    // its resources in the folder the link leads to. This test program
+    // started through a link reports the folder it sees.
+    AppPaths::setProgramFolder({});
+    const QString links = m_dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(links));
+    const QString link = QDir(links).filePath(QStringLiteral("linked-program"));
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), link));
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KV_TEST_PRINT_PROGRAM_FOLDER"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(m_dir->path());
+    run.start(link, {});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+    const QString seen = QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
+    QCOMPARE(seen, QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
+    QVERIFY(seen != links);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Started by aLinkedStartFindsTheRealFolder: only say the folder.
+    if (qEnvironmentVariableIsSet("KV_TEST_PRINT_PROGRAM_FOLDER")) {
+        std::printf("%s\n", qPrintable(AppPaths::programFolder()));
+        return 0;
+    }
+    TestAppPaths test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_apppaths.moc"

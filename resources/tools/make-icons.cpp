@@ -1,7 +1,10 @@
 // Draws the pictures the programs ship beside themselves: the explorer's tree and
 // list icons, the program icon and the About logo (the no-item picture is
 // drawn with the web site's pictures into Data/images).
-// Usage: kv-make-icons <bin folder>
+// With an icon folder and a name, also the menu icons of the builder, the
+// viewer and the screen saver's settings in the sizes a desktop asks for,
+// laid out like an icon theme: <folder>/<n>x<n>/apps/<name>-<program>.png.
+// Usage: kv-make-icons <bin folder> [<icon folder> <name>]
 
 #include <QDir>
 #include <QGuiApplication>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -123,6 +127,42 @@ QImage logo(int size)
     });
 }
 
+// The viewer's icon: an open catalogue on the suite's blue.
+QImage viewerIcon(int size)
+{
+    return paint(size, [](QPainter &p, qreal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 70, 160));
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.translate(0, 1);
+        book(p, true);
+    });
+}
+
+// The screen saver's icon: a framed picture, yellow on black like its show.
+QImage saverIcon(int size)
+{
+    return paint(size, [](QPainter &p, qreal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(10, 10, 10));
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        p.setPen(QPen(QColor(250, 200, 60), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(6, 8, 20, 16));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(250, 200, 60));
+        QPainterPath hill;
+        hill.moveTo(8, 22);
+        hill.lineTo(14, 14);
+        hill.lineTo(18, 19);
+        hill.lineTo(21, 16);
+        hill.lineTo(24, 22);
+        hill.closeSubpath();
+        p.drawPath(hill);
+        p.drawEllipse(QPointF(21, 12), 1.8, 1.8);
+    });
+}
+
 bool save(const QImage &image, const QString &path, const char *format)
 {
     QImageWriter writer(path, format);
@@ -141,8 +181,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kv-make-icons <bin folder>\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: kv-make-icons <bin folder> [<icon folder> <name>]\n");
         return 2;
     }
     const QDir bin(QString::fromLocal8Bit(argv[1]));
@@ -156,5 +196,17 @@ int main(int argc, char *argv[])
     ok &= save(paint(48, [](QPainter &p, qreal) { folder(p, true); }), bin.filePath(QStringLiteral("ctgopen_big.ico")), "ico");
     ok &= save(logo(64), bin.filePath(QStringLiteral("KestovarBuilder.png")), "png");
     ok &= save(logo(64), bin.filePath(QStringLiteral("kestovar-logo.png")), "png");
+    if (argc == 4) {
+        const QDir icons(QString::fromLocal8Bit(argv[2]));
+        const QString name = QString::fromLocal8Bit(argv[3]);
+        const std::pair<const char *, QImage (*)(int)> programs[] = {
+            {"builder", logo}, {"viewer", viewerIcon}, {"saver", saverIcon}};
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+            ok &= icons.mkpath(folder);
+            for (const auto &[program, draw] : programs)
+                ok &= save(draw(size), icons.filePath(QStringLiteral("%1/%2-%3.png").arg(folder, name, QLatin1String(program))), "png");
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -34,7 +34,7 @@ SaverSettingsFiles LocateSaverSettings(const QString &programFolder, const QStri
     return {QDir(perUserFolder).filePath(name), QDir(programFolder).filePath(name)};
 }
 
-LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &programFolder)
+LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &catalogueFolder)
 {
     QString found;
     for (const QString &path : {files.own, files.beside}) {
@@ -54,7 +54,7 @@ LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QSt
                       .arg(QDir::toNativeSeparators(files.own));
     }
     LoadedSaverSettings loaded;
-    loaded.folder = programFolder;
+    loaded.folder = catalogueFolder;
     // The built-in template is part of the program; should it ever fail to
     // parse, the entries of a default SaverSettings still give a show.
     if (auto defaults = DefaultSaverSettings())
@@ -96,13 +96,13 @@ int ShowIntervalMilliseconds(const SaverSettings &settings)
     return ShowIntervalSeconds(settings) * 1000;
 }
 
-std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &programFolder)
+std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &catalogueFolder)
 {
     const QString named = SaverDatabaseFile(QDir(loaded.folder).filePath(QLatin1StringView(kSaverSettingsFileName)),
                                             loaded.settings);
     if (!named.isEmpty() && QFileInfo(named).isFile())
         return named;
-    const QString beside = QDir(programFolder).filePath(QStringLiteral("main.mdb"));
+    const QString beside = QDir(catalogueFolder).filePath(QStringLiteral("main.mdb"));
     if (QFileInfo(beside).isFile())
         return beside;
     return std::nullopt;

@@ -56,8 +56,10 @@ struct LoadedSaverSettings {
 
 // The settings of the first file of `files` that exists; when it is missing
 // in both places, or the one found is short or damaged, the built-in
-// template's entries with the reason in `problem`.
-LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &programFolder);
+// template's entries with the reason in `problem`, read from
+// `catalogueFolder` (AppPaths::catalogueFolder: the program's folder, or the
+// per-user folder of an installed builder's database).
+LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &catalogueFolder);
 
 // The database path to show in the settings dialog and write back: line 2 as
 // read, or, when it is relative and the file read is not the one that will
@@ -80,9 +82,9 @@ SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded);
 // ---- The database -----------------------------------------------------------
 
 // The database file the show opens: the one the settings name when it
-// exists, else "main.mdb" beside the program when that exists, else none
-// (the banner is shown).
-std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &programFolder);
+// exists, else "main.mdb" in `catalogueFolder` (see LoadSaverSettings) when
+// that exists, else none (the banner is shown).
+std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &catalogueFolder);
 
 // Opens the file for reading only, with the key when the file needs it: the
 // saver never writes to a catalogue.

@@ -268,6 +268,36 @@ private slots:
         }
     }
 
+    // Without settings of its own, the show and the settings written name
+    // the catalogue folder's database: beside the program in a portable
+    // install, the builder's per-user database when installed beside it
+    // (the program's main.mdb is then the shipped template).
+    void noSettingsNameTheCatalogueFolder_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("portable") << false << u"program/main.mdb"_s;
+        QTest::newRow("installed beside the builder") << true << u"main.mdb"_s;
+    }
+    void noSettingsNameTheCatalogueFolder()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QString, written);
+        QVERIFY(writeBytes(QDir(m_program).filePath(u"main.mdb"_s), "template"));
+        QVERIFY(writeBytes(QDir(m_user).filePath(u"main.mdb"_s), "the builder's catalogues"));
+        const QString catalogueFolder = installed ? m_user : m_program;
+
+        const LoadedSaverSettings loaded = LoadSaverSettings(files(), catalogueFolder);
+        QVERIFY(loaded.problem);
+        const auto file = ChooseSaverDatabase(loaded, catalogueFolder);
+        QVERIFY(file);
+        QCOMPARE(*file, QDir(catalogueFolder).filePath(u"main.mdb"_s));
+        // Relative in the user's own file when it lies beside it, so the
+        // settings keep naming that database.
+        const QString expected = written.contains(u'/') ? m_dir->filePath(written) : written;
+        QCOMPARE(DatabasePathToWrite(loaded, files().own), expected);
+    }
+
     // The saver opens the catalogue for reading only: a write is refused
     // and the file's bytes stay as they were.
     void databaseOpensReadOnly()

@@ -49,10 +49,10 @@ CdSearch searchCdRoms(const Drives &drives)
 
 } // namespace
 
-std::optional<QString> FindDatabase(const QString &programFolder, const Drives &drives)
+std::optional<QString> FindDatabase(const QString &firstFolder, const Drives &drives)
 {
     auto &ui = ui::current();
-    QString path = AddBackslash(programFolder) + kDatabaseName;
+    QString path = AddBackslash(firstFolder) + kDatabaseName;
     if (!fileExists(path)) {
         bool found = false;
         for (;;) {
@@ -77,7 +77,7 @@ std::optional<QString> FindDatabase(const QString &programFolder, const Drives &
                 // A cancelled choice is no file: never a "main.mdb" that
                 // happens to be in the current folder.
                 const QString chosen =
-                    ui.openFile(QString(), programFolder, kDatabaseName, QStringLiteral("MDB File | *.mdb"));
+                    ui.openFile(QString(), firstFolder, kDatabaseName, QStringLiteral("MDB File | *.mdb"));
                 if (!fileExists(chosen)) {
                     ui.message(QStringLiteral("Error Opening Database"), ui::Icon::Critical,
                                QStringLiteral("File Open Error"));
@@ -217,7 +217,7 @@ void ReportStartUpFailure(const Error &error, const StartUpEnvironment &env)
 StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env)
 {
     s.gTempPath = env.tempFolder;
-    const auto found = FindDatabase(env.programFolder, env.drives);
+    const auto found = FindDatabase(env.databaseFolder, env.drives);
     if (!found)
         return {false, 1};
     s.gDBPath = *found;

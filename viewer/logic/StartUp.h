@@ -1,7 +1,7 @@
 #pragma once
 
 // The viewer's start-up up to its main window: finding "main.mdb" (beside
-// the program, then at the root of each CD-ROM drive, then where the user
+// the program or in the data folder, see AppPaths::catalogueFolder, then at the root of each CD-ROM drive, then where the user
 // says), deciding whether it may be written, opening it (upgrading a
 // writable older file, with the key once the file refuses to open without
 // it), opening the company row and setting the currency text. Every message
@@ -21,8 +21,9 @@
 namespace kv::viewer {
 
 struct StartUpEnvironment {
-    QString programFolder;
-    QString tempFolder; // private, mode 0700
+    QString programFolder;  // the setup program's place
+    QString databaseFolder; // where "main.mdb" is looked for first (AppPaths::catalogueFolder)
+    QString tempFolder;     // private, mode 0700
     const Drives &drives;
     // Starts a program without waiting for it: its path and arguments, no
     // shell. False when it could not be started.
@@ -31,8 +32,9 @@ struct StartUpEnvironment {
 
 // The path of the catalogue database, or nothing once the search has told
 // the user it found none (the viewer then ends). A cancelled choice of the
-// file counts as none.
-std::optional<QString> FindDatabase(const QString &programFolder, const Drives &drives);
+// file counts as none. `firstFolder` is searched first: the program's own
+// folder, or the data folder of an installed builder's viewer.
+std::optional<QString> FindDatabase(const QString &firstFolder, const Drives &drives);
 
 // Why the file must be opened read-only; None when it may be written.
 enum class ReadOnlyReason { None, CdRom, NoFreeSpace, ReadOnlyVolume, ReadOnlyFile };

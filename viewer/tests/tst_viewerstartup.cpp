@@ -6,13 +6,17 @@
 #include "FakeDrives.h"
 
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/AppPaths.h"
+#include "platform/ProgramNames.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/FolderModes.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "viewer/logic/StartUp.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +81,45 @@ private slots:
         m_ui.reset();
         QDir::setCurrent(m_startFolder);
         m_dir.reset();
+    }
+
+    // Installed with the builder where neither may write: the builder's
+    // per-user database once there is one, else the template beside them.
+    void installedBesideTheBuilder_data()
+    {
+        QTest::addColumn<bool>("perUserDatabase");
+        QTest::addColumn<bool>("opensPerUser");
+        QTest::newRow("the builder has made its database") << true << true;
+        QTest::newRow("the builder never ran") << false << false;
+    }
+
+    void installedBesideTheBuilder()
+    {
+        QFETCH(bool, perUserDatabase);
+        QFETCH(bool, opensPerUser);
+        writeFile(QDir(m_program).filePath(QString(programs::Builder)), "builder");
+        writeFile(QDir(m_program).filePath(QStringLiteral("main.mdb")), "template");
+        const QString dataHome = m_dir->filePath(QStringLiteral("xdg-data"));
+        const QString perUser = QDir(dataHome).filePath(QStringLiteral("Kestovar"));
+        if (perUserDatabase) {
+            QVERIFY(QDir().mkpath(perUser));
+            writeFile(QDir(perUser).filePath(QStringLiteral("main.mdb")), "the builder's catalogues");
+        }
+        QVERIFY(QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto writable = qScopeGuard([this] {
+            QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+
+        const QString program = m_program;
+        const QStringList seen = kv::test::inChildThatObeysFolderModes([&] {
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            AppPaths::setProgramFolder(program);
+            FakeDrives none;
+            const auto found = FindDatabase(AppPaths::catalogueFolder(), none);
+            return QStringList{found.value_or(QStringLiteral("nothing found"))};
+        });
+        const QString expected = QDir(opensPerUser ? perUser : m_program).filePath(QStringLiteral("main.mdb"));
+        QCOMPARE(seen, QStringList{expected});
     }
 
     // Where the search ends, with which questions on the way.
@@ -362,7 +405,7 @@ private slots:
         FakeDrives drives;
         QStringList started;
         QList<QStringList> arguments;
-        const StartUpEnvironment env{m_program, m_dir->filePath(QStringLiteral("tmp")), drives,
+        const StartUpEnvironment env{m_program, m_program, m_dir->filePath(QStringLiteral("tmp")), drives,
                                      [&](const QString &program, const QStringList &args) {
                                          started << program;
                                          arguments << args;

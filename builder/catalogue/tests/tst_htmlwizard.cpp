@@ -373,11 +373,17 @@ void TestHtmlWizard::buttonPictureChoice()
 
 void TestHtmlWizard::siteFolderFollowsTheFolderAndCatalogue()
 {
+    // A data folder apart from the program's, as installed: the picker
+    // starts there, where a site can be written.
+    const QString data = m_db->dir.filePath(QStringLiteral("user data"));
+    QVERIFY(QDir().mkpath(data));
+    AppPaths::setDataFolder(data);
+    const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
     openWizard();
     goToStep(htmlwizard::kLastStep);
-    const QString program = AppPaths::programFolder();
+    QCOMPARE(m_wizard->arFolder1->folder(), data);
     QCOMPARE(m_wizard->txtHTMLDir->text(),
-             QDir::toNativeSeparators(QDir(program).filePath(QStringLiteral("HTML%1").arg(m_garden, 4, 10, QLatin1Char('0')))));
+             QDir::toNativeSeparators(QDir(data).filePath(QStringLiteral("HTML%1").arg(m_garden, 4, 10, QLatin1Char('0')))));
     QVERIFY(m_wizard->txtHTMLDir->isReadOnly());
 
     const QString sites = m_db->dir.filePath(QStringLiteral("sites"));
@@ -408,7 +414,7 @@ void TestHtmlWizard::choicesReachTheRunsOptions()
     QTest::mouseClick(m_wizard->picPageFormat[5], Qt::LeftButton, {}, QPoint(2, 2));
     goToStep(htmlwizard::kLastStep);
 
-    const web::SiteOptions o = htmlwizard::GatherSiteOptions(m_wizard->choices(), AppPaths::programFolder());
+    const web::SiteOptions o = htmlwizard::GatherSiteOptions(m_wizard->choices(), AppPaths::programFolder(), AppPaths::dataFolder());
     QCOMPARE(o.catalogCode, m_kitchen);
     QCOMPARE(o.catalogName, QStringLiteral("Kitchen"));
     QCOMPARE(o.mail, web::MailMode::Server);

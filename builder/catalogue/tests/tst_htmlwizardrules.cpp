@@ -276,20 +276,21 @@ void TestHtmlWizardRules::siteFolderShown_data()
     QTest::newRow("a chosen folder") << "/srv/sites" << 7 << "/srv/sites/HTML0007";
     QTest::newRow("with a closing separator") << "/srv/sites/" << 7 << "/srv/sites/HTML0007";
     QTest::newRow("four digits") << "/srv/sites" << 1234 << "/srv/sites/HTML1234";
-    // Nothing chosen: the program's folder, where the picker starts.
-    QTest::newRow("nothing chosen") << "" << 42 << "/opt/kv/HTML0042";
+    // Nothing chosen: the data folder, where the picker starts.
+    QTest::newRow("nothing chosen") << "" << 42 << "/home/u/.local/share/Kestovar/HTML0042";
 }
 
 void TestHtmlWizardRules::siteFolderShown()
 {
     QFETCH(QString, chosen);
     QFETCH(int, code);
-    QTEST(SiteFolderShown(chosen, QStringLiteral("/opt/kv"), code), "shown");
+    QTEST(SiteFolderShown(chosen, QStringLiteral("/home/u/.local/share/Kestovar"), code), "shown");
 }
 
 void TestHtmlWizardRules::gatheredOptions()
 {
     QTemporaryDir program;
+    QTemporaryDir data;
     QVERIFY(QDir(program.path()).mkpath(QStringLiteral("data/images")));
     const QString logo = test::writePicture(program.path(), QSize(200, 150), "png");
 
@@ -306,7 +307,7 @@ void TestHtmlWizardRules::gatheredOptions()
     choices.buttonImages[13] = QStringLiteral("/pictures/prev.png");
     choices.itemsPerPageText = QStringLiteral("7.5");
 
-    const web::SiteOptions o = GatherSiteOptions(choices, program.path());
+    const web::SiteOptions o = GatherSiteOptions(choices, program.path(), data.path());
     QCOMPARE(o.catalogCode, 7);
     QCOMPARE(o.catalogName, QStringLiteral("Garden"));
     QCOMPARE(o.mail, web::MailMode::Server);
@@ -314,9 +315,10 @@ void TestHtmlWizardRules::gatheredOptions()
     QCOMPARE(o.welcomeText, choices.welcomeText); // as typed: the generator escapes it
     QCOMPARE(o.companyLogo.size(), QSize(200, 150));
     QCOMPARE(o.itemsPerPageText, QStringLiteral("7.5"));
-    // No folder chosen: the program's folder, never an empty path.
-    QCOMPARE(o.baseFolder, QDir::cleanPath(program.path()));
-    QCOMPARE(o.siteFolder, QDir::cleanPath(program.path()) + QStringLiteral("/HTML0007"));
+    // No folder chosen: the data folder, which can be written where the
+    // program's cannot; never an empty path.
+    QCOMPARE(o.baseFolder, QDir::cleanPath(data.path()));
+    QCOMPARE(o.siteFolder, QDir::cleanPath(data.path()) + QStringLiteral("/HTML0007"));
     QCOMPARE(o.buttonImages[13], QStringLiteral("/pictures/prev.png"));
     QCOMPARE(o.buttonImages[0], QDir(program.path()).filePath(QStringLiteral("data/images/addtocart.gif")));
     const int types[] = {10, 20, 30, 40, 50, 80};
@@ -329,12 +331,12 @@ void TestHtmlWizardRules::gatheredOptions()
     // "Data" is taken where "data" stands beside it.
     QCOMPARE(o.dataFolder, QDir(program.path()).filePath(QStringLiteral("data")));
     QVERIFY(QDir(program.path()).mkdir(QStringLiteral("Data")));
-    QCOMPARE(GatherSiteOptions(choices, program.path()).dataFolder, QDir(program.path()).filePath(QStringLiteral("Data")));
+    QCOMPARE(GatherSiteOptions(choices, program.path(), data.path()).dataFolder, QDir(program.path()).filePath(QStringLiteral("Data")));
     QCOMPARE(TemplateFolder(program.filePath(QStringLiteral("nowhere"))), program.filePath(QStringLiteral("nowhere/Data")));
 
     choices.chosenBaseFolder = program.filePath(QStringLiteral("sites/"));
     choices.logoPath.clear();
-    const web::SiteOptions chosen = GatherSiteOptions(choices, program.path());
+    const web::SiteOptions chosen = GatherSiteOptions(choices, program.path(), data.path());
     QCOMPARE(chosen.baseFolder, program.filePath(QStringLiteral("sites")));
     QCOMPARE(chosen.siteFolder, program.filePath(QStringLiteral("sites/HTML0007")));
     QVERIFY(chosen.companyLogo.isNull());
@@ -354,7 +356,7 @@ void TestHtmlWizardRules::logoThatCannotBeLoaded()
         choices.catalogCode = 1;
         choices.logoPath = path;
         QString failure;
-        const web::SiteOptions o = GatherSiteOptions(choices, program.path(), &failure);
+        const web::SiteOptions o = GatherSiteOptions(choices, program.path(), program.path(), &failure);
         QVERIFY(o.companyLogo.isNull());
         QVERIFY2(failure.contains(QDir::toNativeSeparators(path)), qPrintable(failure));
     }
@@ -378,7 +380,7 @@ void TestHtmlWizardRules::folderQuestions()
     WizardChoices choices;
     choices.catalogCode = 3;
     choices.chosenBaseFolder = dir.filePath(QStringLiteral("sites"));
-    const web::SiteOptions o = GatherSiteOptions(choices, dir.path());
+    const web::SiteOptions o = GatherSiteOptions(choices, dir.path(), dir.path());
     if (baseExists)
         QVERIFY(QDir().mkpath(o.baseFolder));
     if (siteExists)
@@ -392,7 +394,7 @@ void TestHtmlWizardRules::questionsBeforeTheRun()
     WizardChoices choices;
     choices.catalogCode = 3;
     choices.chosenBaseFolder = dir.filePath(QStringLiteral("sites"));
-    const web::SiteOptions o = GatherSiteOptions(choices, dir.path());
+    const web::SiteOptions o = GatherSiteOptions(choices, dir.path(), dir.path());
     test::ScriptedUi ui;
 
     // No to creating the base folder: no run, and nothing made.
@@ -440,7 +442,7 @@ void TestHtmlWizardRules::refusalsComeBeforeAnyQuestion()
     choices.catalogCode = catalogCode;
     choices.itemsPerPageText = itemsPerPage;
     choices.chosenBaseFolder = dir.filePath(QStringLiteral("missing"));
-    const web::SiteOptions o = GatherSiteOptions(choices, dir.path());
+    const web::SiteOptions o = GatherSiteOptions(choices, dir.path(), dir.path());
     // No answer is scripted: a question would fail the test.
     test::ScriptedUi ui;
     QVERIFY(!PrepareRun(o, ui));

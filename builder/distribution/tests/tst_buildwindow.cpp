@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,15 +81,20 @@ private slots:
         QFETCH(QString, buildTo);
         QFETCH(QString, caption);
         QFETCH(QString, prefix);
+        // A data folder apart from the builder's, as installed where the
+        // builder's folder cannot be written.
+        const QString data = m_dir->filePath(QStringLiteral("user data"));
+        QVERIFY(QDir().mkpath(data));
+        AppPaths::setDataFolder(data);
+        const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
         frmBuild2MyComputer window(*m_state);
         window.BuildTo = buildTo;
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.windowTitle(), caption);
             QCOMPARE(window.lblCatalogName->text(), QStringLiteral("Toys"));
             const QString code = QStringLiteral("%1").arg(m_catalog, 4, 10, QLatin1Char('0'));
-            // Opened on the builder's own folder; every change of folder shows at once.
-            QCOMPARE(window.lblBuildPath->text(),
-                     QDir::toNativeSeparators(QDir(AppPaths::programFolder()).filePath(prefix + code)));
+            // Opened on the data folder; every change of folder shows at once.
+            QCOMPARE(window.lblBuildPath->text(), QDir::toNativeSeparators(QDir(data).filePath(prefix + code)));
             window.arFolder1->setFolder(QStringLiteral("/srv/out"));
             QCOMPARE(window.lblBuildPath->text(), QDir::toNativeSeparators(QStringLiteral("/srv/out/") + prefix + code));
             QVERIFY(window.lblPB->isHidden());

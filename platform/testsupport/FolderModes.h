@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::test {
+
+// Runs `work` in a child process that gives up its capabilities first, so a
+// folder's mode binds it even when the tests run as root, and returns the
+// lines it reports; on failure, one line that says what failed. The child
+// shares nothing with the test afterwards: whatever `work` sets is gone.
+QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work);
+
+} // namespace kv::test
