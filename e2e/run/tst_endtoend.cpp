@@ -651,7 +651,7 @@ void TestEndToEnd::viewerWindows()
     // The disc in the machine's one optical drive.
     const DiscDrive drives(m_cdRoot);
     QStringList started;
-    const viewer::StartUpEnvironment environment{installed, temp.path(), drives,
+    const viewer::StartUpEnvironment environment{installed, installed, temp.path(), drives,
                                                  [&started](const QString &program, const QStringList &) {
                                                      started << program;
                                                      return false;
@@ -852,7 +852,7 @@ void TestEndToEnd::webSite()
     choices.buttonImages = htmlwizard::DefaultButtonImages(m_bin);
     choices.chosenBaseFolder = m_siteBase;
     QString logoFailure;
-    const web::SiteOptions options = htmlwizard::GatherSiteOptions(choices, m_bin, &logoFailure);
+    const web::SiteOptions options = htmlwizard::GatherSiteOptions(choices, m_bin, m_siteBase, &logoFailure);
     QVERIFY2(logoFailure.isEmpty(), qPrintable(logoFailure));
     htmlwizard::FolderAnswers answers;
     answers.yes = htmlwizard::FolderQuestions(options);
