@@ -101,6 +101,21 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
 // Child: the bare decode. Prints "ms width height".
 int bareDecode(const QString &file, QSize size)
 {
+    // The window's side has its JPEG reader in use before the click (its
+    // cards' thumbnails); this side loads it before its timer too, so both
+    // time the decode and neither the plugin's first load.
+    {
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::ReadWrite);
+        if (!QImageWriter(&buffer, "jpeg").write(small))
+            return 1;
+        buffer.seek(0);
+        if (QImageReader(&buffer, "jpeg").read().isNull())
+            return 1;
+    }
     QElapsedTimer t;
     t.start();
     QImageReader reader(file);
