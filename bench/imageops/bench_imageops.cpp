@@ -5,20 +5,24 @@
 // and OMP_NUM_THREADS), 2 unless told.
 //
 // Two figures per operation:
-// - the time per operation, both sides treated alike: the operation done K
-//   times over in one run (K = 7), less the run that does it once, divided
-//   by K - 1. Convert works on its own uncompressed cache file (.mpc, mapped
-//   rather than decoded), `convert x.mpc OP OP ... null:`, whose first
-//   operation copies the pixels into memory and the others change them in
-//   place. Ours works on the decoded picture, each edit applied as the image
-//   editor applies it: the picture before it kept as the undo copy, the
-//   result written into the memory of the undo copy dropped, which the
-//   editor holds from its third edit on (the first two make its undo copy
-//   and that spare). So each side's setup is left out alike: ours is the
-//   session of K + 1 edits less the session of its first 2, divided by K - 1;
-// - the whole run, like with like: read a PPM, do the operation once, write
-//   a PPM; ours through QImageReader and QImageWriter, convert as
-//   `convert in.ppm <operation> out.ppm`.
+// - the time per operation, each repetition timed on its own inside one
+//   run, the median of them. Ours: an editing session on the decoded
+//   picture doing the operation K + 2 times, each edit as the image editor
+//   applies it (the picture before it kept as the undo copy, the result
+//   written into the memory of the undo copy dropped); edits 3 to K + 2 are
+//   timed, once the session holds its undo copy and that spare, as the
+//   editor does from its third edit on. Convert: one process reading its own
+//   uncompressed cache file (.mpc, mapped rather than decoded) and doing the
+//   operation K + 1 times over, `convert -monitor x.mpc OP OP ... null:`;
+//   -monitor ends a line on the error stream as each operation's last row is
+//   done, and the time between two such ends is one repetition, so the
+//   first (which copies the mapped pixels into memory) is left out and K
+//   are timed. Every operation here costs the same whatever the pixels, so
+//   doing it on its own output is the same work each time;
+// - the whole run, like with like, each side a fresh process timed from its
+//   start to its exit: read a PPM, do the operation once, write a PPM; ours
+//   this program started again through QImageReader and QImageWriter,
+//   convert as `convert in.ppm <operation> out.ppm`.
 // The photograph is made as a JPEG, decoded once by Qt, and that decoded
 // picture is what both sides read, so they work on the same pixels.
 // Usage: kv-bench-imageops [rounds] [threads]
@@ -40,6 +44,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -55,18 +60,21 @@ struct Operation
 
 using kv::bench::median;
 
-// The operation applied `times` times over to a picture being edited, each
-// time as the image editor applies an edit (frmImageEditor::applyToPicture):
-// the result may take the memory of the undo copy dropped last, then the
-// picture before it becomes the undo copy.
-double timedOurs(const Operation &op, const QImage &picture, int times)
+// Each edit of a session that does the operation `edits` times over, timed
+// on its own, as the image editor applies an edit
+// (frmImageEditor::applyToPicture): the result may take the memory of the
+// undo copy dropped last, then the picture before it becomes the undo copy.
+// The first two edits, which make the undo copy and that spare, are done
+// but not returned.
+std::vector<double> timedOurs(const Operation &op, const QImage &picture, int edits)
 {
     // The editor's picture is its own, as one it loaded.
     kv::imaging::Picture editing;
     editing.setImage(picture.copy());
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < times; ++i) {
+    std::vector<double> times;
+    for (int i = 0; i < edits; ++i) {
+        QElapsedTimer t;
+        t.start();
         QImage spare = editing.takeSpare();
         kv::imaging::WorkWatch watch;
         watch.spare = &spare;
@@ -80,14 +88,15 @@ double timedOurs(const Operation &op, const QImage &picture, int times)
         editing.keepSpare(std::move(spare));
         editing.keepUndo();
         editing.setImage(result);
+        if (i >= 2)
+            times.push_back(t.nsecsElapsed() / 1e6);
     }
-    return t.nsecsElapsed() / 1e6;
+    return times;
 }
 
-double timedOursWhole(const Operation &op, const QString &in, const QString &out)
+// Child: read a PPM, do the operation once, write a PPM.
+int wholeRun(const Operation &op, const QString &in, const QString &out)
 {
-    QElapsedTimer t;
-    t.start();
     QImageReader reader(in, "ppm");
     const QImage picture = reader.read();
     if (picture.isNull())
@@ -95,19 +104,73 @@ double timedOursWhole(const Operation &op, const QString &in, const QString &out
     QImageWriter writer(out, "ppm");
     if (!writer.write(op.ours(picture)))
         qFatal("cannot write %s", qPrintable(out));
-    return t.nsecsElapsed() / 1e6;
+    return 0;
 }
 
-double timedConvert(const QString &convert, const QStringList &args)
+// A fresh process from its start to its exit.
+double timedProcess(const QString &program, const QStringList &args)
 {
     QElapsedTimer t;
     t.start();
     QProcess process;
-    process.start(convert, args);
+    process.start(program, args);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("convert %s failed: %s", qPrintable(args.join(QLatin1Char(' '))),
+        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
                process.readAllStandardError().constData());
     return t.nsecsElapsed() / 1e6;
+}
+
+// Convert's run with -monitor: the moments, in ms from its start, at which
+// it ended a progress line (an operation's step with its last row done).
+std::vector<double> monitoredConvert(const QString &convert, const QStringList &args)
+{
+    QProcess process;
+    process.setReadChannel(QProcess::StandardError);
+    QElapsedTimer t;
+    t.start();
+    process.start(convert, QStringList{QStringLiteral("-monitor")} + args);
+    if (!process.waitForStarted(60000))
+        qFatal("convert did not start");
+    std::vector<double> ends;
+    QByteArray said;
+    const auto take = [&] {
+        const QByteArray more = process.readAllStandardError();
+        const double now = t.nsecsElapsed() / 1e6;
+        said += more;
+        for (char c : more)
+            if (c == '\n')
+                ends.push_back(now);
+    };
+    // Waiting on the stream itself, so a line is seen as it arrives.
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(1000);
+        take();
+    }
+    process.waitForFinished(600000);
+    take();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("convert %s failed: %s", qPrintable(args.join(QLatin1Char(' '))), said.constData());
+    return ends;
+}
+
+// Convert's time per repetition of `operation`: `steps` progress lines end
+// each repetition (found from a run of one), and the run does it
+// `repetitions` + 1 times over, so the first, which also brings the pixels
+// into memory, is left out.
+std::vector<double> timedConvertRepetitions(const QString &convert, const QStringList &before,
+                                            const QStringList &operation, int steps, int repetitions)
+{
+    QStringList args = before;
+    for (int i = 0; i <= repetitions; ++i)
+        args += operation;
+    args += QStringLiteral("null:");
+    const std::vector<double> ends = monitoredConvert(convert, args);
+    if (int(ends.size()) != steps * (repetitions + 1))
+        qFatal("convert ended %d progress lines, not %d", int(ends.size()), steps * (repetitions + 1));
+    std::vector<double> times;
+    for (int i = 1; i <= repetitions; ++i)
+        times.push_back(ends[std::size_t(steps * (i + 1) - 1)] - ends[std::size_t(steps * i - 1)]);
+    return times;
 }
 
 // What a result's fresh memory costs here before any work: one new picture
@@ -122,10 +185,43 @@ double timedFreshPicture(QSize size)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The editor's operations, each with convert's arguments for the same.
+std::vector<Operation> editorOperations()
+{
+    using namespace kv::imaging;
+    const auto args = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+    // The editor's own values where it has them (black and white, sharpen
+    // 1); the dialogs' operations at a middling value.
+    return {
+        {"rotate 90", [](const QImage &i) { return rotated(i, 90, Qt::white); }, args("-rotate 90")},
+        {"flip (upside down)", upsideDown, args("-flip")},
+        {"mirror", mirroredLeftRight, args("-flop")},
+        {"brightness 20, contrast 10", [](const QImage &i) { return adjustedBrightnessContrast(i, 20, 10); },
+         args("-brightness-contrast 20x10")},
+        {"black and white (HSL 0, -100, 0)", [](const QImage &i) { return adjustedHsl(i, 0, -100, 0); },
+         args("-modulate 100,0,100")},
+        {"HSL 30, 20, 10", [](const QImage &i) { return adjustedHsl(i, 30, 20, 10); }, args("-modulate 110,120,116.67")},
+        {"gamma 1.5", [](const QImage &i) { return gammaCorrected(i, 1.5); }, args("-gamma 1.5")},
+        {"sharpen 1 (3 x 3)", [](const QImage &i) { return sharpened(i, 1); }, args("-sharpen 1x1")},
+        {"blur (3 x 3)", blurred, args("-blur 1x1")},
+    };
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const std::vector<Operation> operations = editorOperations();
+    // The whole run's child: --whole <operation> <in> <out> <threads>. Like
+    // convert, a program that reads, edits and writes a picture, with no
+    // window system to start.
+    if (argc == 6 && std::strcmp(argv[1], "--whole") == 0) {
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, atoi(argv[5])));
+        const auto op = std::size_t(atoi(argv[2]));
+        if (op >= operations.size())
+            qFatal("no operation %s", argv[2]);
+        return wholeRun(operations[op], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -154,68 +250,51 @@ int main(int argc, char *argv[])
     std::printf("JPEG %.1f MB, decoded as %d x %d, format %d; %d thread(s) each side\n", QFile(jpeg).size() / 1e6,
                 picture.width(), picture.height(), int(picture.format()), threads);
 
-    constexpr int K = 7; // the operation's repeats in a run, for the time per operation
-    using namespace kv::imaging;
-    const auto args = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
-    // The editor's own values where it has them (black and white, sharpen
-    // 1); the dialogs' operations at a middling value.
-    const std::vector<Operation> operations = {
-        {"rotate 90", [](const QImage &i) { return rotated(i, 90, Qt::white); }, args("-rotate 90")},
-        {"flip (upside down)", upsideDown, args("-flip")},
-        {"mirror", mirroredLeftRight, args("-flop")},
-        {"brightness 20, contrast 10", [](const QImage &i) { return adjustedBrightnessContrast(i, 20, 10); },
-         args("-brightness-contrast 20x10")},
-        {"black and white (HSL 0, -100, 0)", [](const QImage &i) { return adjustedHsl(i, 0, -100, 0); },
-         args("-modulate 100,0,100")},
-        {"HSL 30, 20, 10", [](const QImage &i) { return adjustedHsl(i, 30, 20, 10); }, args("-modulate 110,120,116.67")},
-        {"gamma 1.5", [](const QImage &i) { return gammaCorrected(i, 1.5); }, args("-gamma 1.5")},
-        {"sharpen 1 (3 x 3)", [](const QImage &i) { return sharpened(i, 1); }, args("-sharpen 1x1")},
-        {"blur (3 x 3)", blurred, args("-blur 1x1")},
+    constexpr int K = 7; // the repetitions timed in each run, for the time per operation
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto oursWholeArgs = [&](std::size_t op) {
+        return QStringList{QStringLiteral("--whole"), QString::number(op), ppm, oursOut, QString::number(threads)};
     };
-
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (convert.isEmpty())
         std::printf("convert not found (install imagemagick); our figures only\n");
     // Room for the 16-bit copies in memory, so that none spills to disk.
-    const QStringList limits = args("-limit memory 4GiB -limit map 8GiB");
+    const QStringList limits = QString::fromLatin1("-limit memory 4GiB -limit map 8GiB").split(QLatin1Char(' '));
     if (!convert.isEmpty())
-        timedConvert(convert, limits + QStringList{ppm, mpc});
+        timedProcess(convert, limits + QStringList{ppm, mpc});
 
-    // Warm up: the files in the page cache, the plugins loaded.
-    for (const Operation &op : operations)
-        timedOurs(op, picture, 1);
-    timedOursWhole(operations.front(), ppm, oursOut);
-    if (!convert.isEmpty()) {
-        timedConvert(convert, limits + QStringList{mpc, QStringLiteral("null:")});
-        timedConvert(convert, limits + QStringList{ppm} + operations.front().convertArgs + QStringList{theirsOut});
-    }
-
-    const auto repeated = [](const QStringList &operation, int times) {
-        QStringList all;
-        for (int i = 0; i < times; ++i)
-            all += operation;
-        return all;
-    };
+    // Warm up: the files in the page cache, the plugins loaded; and how many
+    // progress lines each of convert's operations ends.
     const std::size_t n = operations.size();
+    std::vector<int> steps(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        timedOurs(operations[i], picture, 3);
+        if (!convert.isEmpty()) {
+            steps[i] = int(monitoredConvert(convert, limits + QStringList{mpc} + operations[i].convertArgs
+                                                         + QStringList{QStringLiteral("null:")})
+                               .size());
+            if (steps[i] < 1)
+                qFatal("convert's %s showed no progress", qPrintable(operations[i].convertArgs.join(QLatin1Char(' '))));
+        }
+    }
+    timedProcess(self, oursWholeArgs(0));
+    if (!convert.isEmpty())
+        timedProcess(convert, limits + QStringList{ppm} + operations.front().convertArgs + QStringList{theirsOut});
+
     std::vector<std::vector<double>> ours(n), oursWhole(n), theirs(n), theirsWhole(n);
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < n; ++i) {
             const Operation &op = operations[i];
             const auto runOurs = [&] {
-                const double setup = timedOurs(op, picture, 2);
-                const double many = timedOurs(op, picture, K + 1);
-                ours[i].push_back((many - setup) / (K - 1));
-                oursWhole[i].push_back(timedOursWhole(op, ppm, oursOut));
+                ours[i].push_back(median(timedOurs(op, picture, K + 2)));
+                oursWhole[i].push_back(timedProcess(self, oursWholeArgs(i)));
             };
             const auto runTheirs = [&] {
                 if (convert.isEmpty())
                     return;
-                const QStringList into{QStringLiteral("null:")};
-                const double once = timedConvert(convert, limits + QStringList{mpc} + op.convertArgs + into);
-                const double many = timedConvert(convert, limits + QStringList{mpc} + repeated(op.convertArgs, K) + into);
-                theirs[i].push_back((many - once) / (K - 1));
+                theirs[i].push_back(median(timedConvertRepetitions(convert, limits + QStringList{mpc}, op.convertArgs, steps[i], K)));
                 theirsWhole[i].push_back(
-                    timedConvert(convert, limits + QStringList{ppm} + op.convertArgs + QStringList{theirsOut}));
+                    timedProcess(convert, limits + QStringList{ppm} + op.convertArgs + QStringList{theirsOut}));
             };
             // Alternated, each order in turn.
             if (round % 2 == 0) {
@@ -233,14 +312,16 @@ int main(int argc, char *argv[])
         fresh.push_back(timedFreshPicture(picture.size()));
     std::printf("\nmedian of %d rounds, in ms\n", rounds);
     std::printf("a fresh picture of that size, filled once: %.1f ms\n", median(fresh));
+    std::printf("per operation: each of %d repetitions in one run timed on its own, their median; ours, the editor's "
+                "edits 3 to %d; convert, -monitor's ends of repetitions 1 to %d\n",
+                K, K + 2, K + 1);
+    std::printf("whole: a fresh process reading a PPM, doing the operation once and writing a PPM\n");
     if (convert.isEmpty()) {
         std::printf("%-34s %10s %10s\n", "operation", "ours", "ours whole");
         for (std::size_t i = 0; i < n; ++i)
             std::printf("%-34s %10.1f %10.1f\n", operations[i].name, median(ours[i]), median(oursWhole[i]));
         return 0;
     }
-    std::printf("per operation: convert, K = %d in one run less one; ours, the editor's edits 3 to %d; divided by %d\n",
-                K, K + 1, K - 1);
     std::printf("%-34s %8s %8s %6s   %8s %8s %6s\n", "operation", "ours", "convert", "ratio", "ours", "convert", "ratio");
     std::printf("%-34s %24s   %24s\n", "", "(per operation)", "(PPM in, PPM out)");
     for (std::size_t i = 0; i < n; ++i) {

@@ -9,18 +9,21 @@
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/WaitUntil.h"
+#include "catalogue-db/Thumbnails.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/item/frmItemViewer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +51,19 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
     // the time a card is clicked its fonts are loaded; a bare widget would
     // leave that start-up cost to the item window.
     QLabel main(QStringLiteral("Catalogue"));
+    // Its cards are item thumbnails, JPEGs decoded as the list shows them,
+    // so the JPEG reader is in use before any card can be clicked.
+    QLabel card(&main);
+    {
+        QImage small(kThumbnailSide, kThumbnailSide * 3 / 4, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!QImageWriter(&buffer, "jpeg").write(small))
+            qFatal("cannot make a thumbnail");
+        card.setPixmap(QPixmap::fromImage(DecodeThumbnail(jpeg, 64)));
+    }
     main.show();
     if (!QTest::qWaitForWindowExposed(&main))
         qFatal("no main window");
@@ -85,6 +101,21 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
 // Child: the bare decode. Prints "ms width height".
 int bareDecode(const QString &file, QSize size)
 {
+    // The window's side has its JPEG reader in use before the click (its
+    // cards' thumbnails); this side loads it before its timer too, so both
+    // time the decode and neither the plugin's first load.
+    {
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::ReadWrite);
+        if (!QImageWriter(&buffer, "jpeg").write(small))
+            return 1;
+        buffer.seek(0);
+        if (QImageReader(&buffer, "jpeg").read().isNull())
+            return 1;
+    }
     QElapsedTimer t;
     t.start();
     QImageReader reader(file);

@@ -867,18 +867,42 @@ BlobReader::~BlobReader()
 
 QByteArray BlobReader::newBuffer() const
 {
-    QByteArray buffer(m_size, Qt::Uninitialized);
 #ifdef MADV_POPULATE_WRITE
+    const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+#ifdef MADV_HUGEPAGE
+    // A value of megabytes (a stored photograph) goes into huge pages where
+    // the system gives them: made ready in one call, several hundred small
+    // pages each cost a fault of their own as the bytes land, which on a
+    // virtual machine costs more than reading and decrypting the bytes, and
+    // again when they are freed. Huge pages start on a 2 MB boundary, so the
+    // buffer is allocated that much larger and its start moved up to the
+    // boundary, which drops the bytes before it without moving the rest.
+    constexpr qint64 kHugePage = 2 * 1024 * 1024;
+    if (m_size >= kHugePage) {
+        const qint64 rounded = (m_size + kHugePage - 1) / kHugePage * kHugePage;
+        QByteArray buffer(rounded + kHugePage, Qt::Uninitialized);
+        const auto start = (uintptr_t(buffer.constData()) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+        const qint64 skip = qint64(start - uintptr_t(buffer.constData()));
+        buffer.remove(0, skip);
+        buffer.truncate(m_size);
+        if (buffer.constData() == reinterpret_cast<const char *>(start)
+            && ::madvise(reinterpret_cast<void *>(start), size_t(rounded), MADV_HUGEPAGE) == 0
+            && ::madvise(reinterpret_cast<void *>(start), size_t(rounded), MADV_POPULATE_WRITE) == 0)
+            return buffer;
+    }
+#endif
+    QByteArray buffer(m_size, Qt::Uninitialized);
     // A large buffer's pages are otherwise made one fault at a time as the
     // bytes land, which costs more than reading them; a kernel without the
     // call leaves them to be made that way.
-    const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
     const auto first = (uintptr_t(buffer.data()) + pageSize - 1) & ~(pageSize - 1);
     const auto end = (uintptr_t(buffer.data()) + uintptr_t(m_size)) & ~(pageSize - 1);
     if (end > first)
         ::madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-#endif
     return buffer;
+#else
+    return QByteArray(m_size, Qt::Uninitialized);
+#endif
 }
 
 bool BlobReader::read(qint64 offset, char *into, qint64 length)

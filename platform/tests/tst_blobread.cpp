@@ -94,6 +94,12 @@ private slots:
         // Many pages and many of the stream's pieces, ending inside both.
         QTest::newRow("large, across many pages")
             << QVariant(patterned(300 * kPageBytes + 777)) << QStringLiteral("Pic") << 0;
+        // A photograph's size, read into a buffer whose start is moved to a
+        // huge page's boundary: the bytes must land where the array says.
+        QTest::newRow("megabytes, ending inside a huge page")
+            << QVariant(patterned(5 * 1024 * 1024 + 333)) << QStringLiteral("Pic") << 0;
+        QTest::newRow("exactly one huge page")
+            << QVariant(patterned(2 * 1024 * 1024)) << QStringLiteral("Pic") << 0;
         QTest::newRow("exactly one stream piece")
             << QVariant(patterned(BlobStream::kPieceBytes)) << QStringLiteral("Pic") << 0;
         QTest::newRow("the row is not there") << QVariant(QMetaType(QMetaType::QByteArray)) << QStringLiteral("Pic")
