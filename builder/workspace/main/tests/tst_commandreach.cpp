@@ -10,6 +10,7 @@
 #include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/main/frmMain.h"
+#include "platform/scanner/Scanner.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/WindowChains.h"
 
@@ -97,23 +98,41 @@ class TestCommandReach : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void everyCommandIsEnabledByItsSelection();
     void everyWindowOpensFromItsCommand_data();
     void everyWindowOpensFromItsCommand();
     void programsAndHelpStartThroughTheirSeams();
+    void restoreAndCompactWorkThroughTheirQuestions();
 
 private:
     // Selects "" (nothing), "cat", "ctg", "itm" or "clip" (an item, a category copied).
     void select(const QString &what);
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_saneConfig;
+    bool m_hasTestScanner = false;
     std::unique_ptr<BuilderState> m_state;
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<frmMain> m_window;
     int garden = 0, tools = 0, spade = 0;
 };
+
+void TestCommandReach::initTestCase()
+{
+    // Scanners: SANE's test backend only, when it is installed.
+    QVERIFY(m_saneConfig.isValid());
+    QFile dll(m_saneConfig.filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly));
+    dll.write("test\n");
+    dll.close();
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_saneConfig.path()));
+    const auto found = scanner::sources();
+    for (const scanner::Source &source : found ? found.value() : QList<scanner::Source>())
+        m_hasTestScanner = m_hasTestScanner || source.name.startsWith(QLatin1String("test:"));
+}
 
 void TestCommandReach::init()
 {
@@ -238,6 +257,7 @@ void TestCommandReach::everyWindowOpensFromItsCommand_data()
     row("new category", "cat", {"mnuFile_NewCategory", "frmNewCategory"});
     row("insert item", "ctg", {"mnuEdit_Insert", "frmEditItem"});
     row("insert item from toolbar", "ctg", {"tool:NItm", "frmEditItem"});
+    row("select scanner", "", {"mnuFile_SelectSource", "QInputDialog"});
     row("backup", "", {"mnuFile_Backup", "frmBackup"});
     row("export", "ctg", {"mnuFileExport", "frmExport"});
     row("import", "ctg", {"mnuFile_Import", "frmImport"});
@@ -304,6 +324,8 @@ void TestCommandReach::everyWindowOpensFromItsCommand()
     QFETCH(QString, selection);
     QFETCH(QStringList, chain);
     QFETCH(bool, asksForFile);
+    if (chain.first() == QLatin1String("mnuFile_SelectSource") && !m_hasTestScanner)
+        QSKIP("SANE's test backend is not installed (package libsane1)");
     select(selection);
     if (asksForFile)
         m_ui->choose(QString());
@@ -349,6 +371,20 @@ void TestCommandReach::programsAndHelpStartThroughTheirSeams()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     QCOMPARE(recorder.urls, (QList<QUrl>{QUrl::fromLocalFile(page.fileName()), QUrl::fromLocalFile(page.fileName())}));
     QVERIFY(m_ui->messages.isEmpty());
+}
+
+void TestCommandReach::restoreAndCompactWorkThroughTheirQuestions()
+{
+    // Restore asks for the backup file first; cancelled, the database stays open.
+    m_ui->choose(QString());
+    m_window->menuItem(QStringLiteral("mnuFile_Restore"))->trigger();
+    QVERIFY(!m_ui->unanswered());
+    QVERIFY(m_state->gDB);
+    // Compact runs at once and says so.
+    m_window->menuItem(QStringLiteral("mnuFileCompact"))->trigger();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, QStringLiteral("Database Compacted..."));
+    QVERIFY(m_state->gDB);
 }
 
 QTEST_MAIN(TestCommandReach)
