@@ -317,6 +317,22 @@ void TestCommandReach::everyWindowOpensFromItsCommand_data()
     row("item wizard", "ctg", {"mnuItemWizard", "frmItemWizard"});
     row("web wizard", "cat", {"mnuInternetHTMLWizard", "frmHTMLWizard"});
     row("about", "", {"mnuHelp_About", "frmAbout"});
+    // The pop-up menu and the toolbar open the same windows.
+    row("pop-up edit catalogue", "cat", {"mnuPopEditCatalog", "frmEditCatalog"});
+    row("pop-up edit category", "ctg", {"mnuPopEditCategory", "frmEditCategory"});
+    row("pop-up edit item", "itm", {"mnuPopEditItem", "frmEditItem"});
+    row("pop-up edit image", "itm", {"mnuPopEditImage", "frmViewer"});
+    row("toolbar new catalogue", "", {"tool:NCat", "frmNewCatalog"});
+    row("toolbar new category", "cat", {"tool:NCtg", "frmNewCategory"});
+    row("toolbar edit catalogue", "cat", {"tool:ECat", "frmEditCatalog"});
+    row("toolbar order form", "cat", {"tool:ECatForm", "frmCatalogOrderForm"});
+    row("toolbar edit category", "ctg", {"tool:ECtg", "frmEditCategory"});
+    row("toolbar category settings", "ctg", {"tool:ECtgSet", "frmCategorySettings"});
+    row("toolbar edit item", "itm", {"tool:EItm", "frmEditItem"});
+    row("toolbar edit image", "itm", {"tool:EImg", "frmViewer"});
+    row("toolbar slide show", "ctg", {"tool:Slide", "frmSlideShow"});
+    row("toolbar web wizard", "cat", {"tool:HTML", "frmHTMLWizard"});
+    row("toolbar find", "", {"tool:Find", "frmFindItem"});
 }
 
 void TestCommandReach::everyWindowOpensFromItsCommand()
