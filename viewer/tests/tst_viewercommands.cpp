@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,7 @@ private slots:
     void everyButtonFollowsItsState();
     void everyWindowOpensFromItsCommand_data();
     void everyWindowOpensFromItsCommand();
+    void emailStartsTheMailProgramOnThePath();
 
 private:
     // "" (the catalogue list), "cat", "ctg" (its cards) or "empty" (a
@@ -134,6 +136,7 @@ void TestViewerCommands::init()
                                            "Video = ?, mmvideoshowplayer = -1 WHERE Code = ?"),
                             {test::jpegOf({320, 200}, Qt::darkGreen), QByteArray("RIFF"), spade}));
         QVERIFY(db->execute(QStringLiteral("UPDATE CategoryMaster SET [Order] = -1 WHERE Code = ?"), {tools}));
+        QVERIFY(db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = 'orders@example.com'")));
     }
     m_ui = std::make_unique<test::ScriptedUi>();
     m_state = std::make_unique<ViewerState>();
@@ -304,6 +307,38 @@ void TestViewerCommands::everyWindowOpensFromItsCommand()
     QCOMPARE(opened, expected);
     for (const auto &shown : m_ui->messages)
         QVERIFY2(shown.icon != ui::Icon::Critical, qPrintable(shown.text));
+}
+
+void TestViewerCommands::emailStartsTheMailProgramOnThePath()
+{
+    // The mail program: a recording stand-in found first on the PATH.
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString record = m_dir->filePath(QStringLiteral("mail-arguments"));
+    QFile script(bin + QStringLiteral("/xdg-email"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(record).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+
+    reach(QStringLiteral("ctg"));
+    m_ui->answer(ui::Answer::No, QStringLiteral("Did you send it?"));
+    QStringList opened;
+    test::openChain(
+        {QStringLiteral("card:Order"), QStringLiteral("frmOrder"), QStringLiteral("cmdOK"), QStringLiteral("frmOrderForm")},
+        [this](const QString &opener) { open(opener); }, &opened,
+        [](const QString &name, QWidget *window) {
+            if (name == QLatin1String("frmOrderForm"))
+                test::child<QPushButton>(window, "cmdEmail")->click();
+        });
+    QCOMPARE(opened, (QStringList{QStringLiteral("frmOrder"), QStringLiteral("frmOrderForm")}));
+    QFile recorded(record);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(arguments.value(arguments.size() - 1), QStringLiteral("orders@example.com"));
 }
 
 QTEST_MAIN(TestViewerCommands)
