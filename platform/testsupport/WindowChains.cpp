@@ -124,7 +124,8 @@ void openStep(const QStringList &chain, int at, const std::function<void()> &ope
     // A window that is not modal is shown and left open by its opener; one
     // made on a worker's result shows a little later, modal or not.
     QWidget *shown = nullptr;
-    QTest::qWaitFor([&] {
+    // Not finding it in time is reported below, by name.
+    static_cast<void>(QTest::qWaitFor([&] {
         if (watch->found)
             return true;
         for (QWidget *w : visibleWindows()) {
@@ -132,7 +133,7 @@ void openStep(const QStringList &chain, int at, const std::function<void()> &ope
                 shown = w;
         }
         return shown != nullptr;
-    }, kWaitMs);
+    }, kWaitMs));
     watch->done = true;
     timer->stop();
     timer->deleteLater();
