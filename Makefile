@@ -44,6 +44,7 @@ package: build
 	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench/kv-bench-*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
