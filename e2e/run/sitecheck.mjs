@@ -9,14 +9,14 @@
 // node sitecheck.mjs --maker PROGRAM --expected FILE [--chromium PATH]
 
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { Browser } = await import(path.join(here, '../../web/browsertest/cdp.mjs'));
+const { Browser, finishRun } = await import(path.join(here, '../../web/browsertest/cdp.mjs'));
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -101,16 +101,5 @@ try {
     }
 } catch (e) {
     failures.push(`stopped: ${e.stack || e}`);
-} finally {
-    await browser.close();
-    maker.stdin.end();
-    await new Promise((r) => (maker.exitCode !== null ? r() : maker.on('exit', r)));
-    rmSync(work, { recursive: true, force: true });
 }
-
-for (const entry of logged) failures.push(entry);
-if (failures.length) {
-    for (const f of failures) console.error(`FAIL: ${f}`);
-    process.exit(1);
-}
-console.log(`PASS: ${expected.items.length} items on the site in ${chromium}`);
+await finishRun({ browser, maker, work, failures, logged, passed: `PASS: ${expected.items.length} items on the site in ${chromium}` });

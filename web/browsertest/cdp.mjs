@@ -3,6 +3,7 @@
 // writes replies and events to its fd 4, each message JSON ended by a NUL.
 
 import { spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
 
 export class Browser {
     constructor(executable, userDataDir) {
@@ -112,4 +113,21 @@ export class Page {
             await new Promise((r) => setTimeout(r, 50));
         }
     }
+}
+
+// Ends a run over a site that kv-site-maker serves: closes the browser, lets
+// the maker end (it stops serving when its input closes) and removes the work
+// folder; then lists the failures, with what the pages logged, and exits 1,
+// or prints `passed`.
+export async function finishRun({ browser, maker, work, failures, logged, passed }) {
+    await browser.close();
+    maker.stdin.end();
+    await new Promise((r) => (maker.exitCode !== null ? r() : maker.on('exit', r)));
+    rmSync(work, { recursive: true, force: true });
+    const all = [...failures, ...logged];
+    if (all.length) {
+        for (const f of all) console.error(`FAIL: ${f}`);
+        process.exit(1);
+    }
+    console.log(passed);
 }

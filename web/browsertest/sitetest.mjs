@@ -19,7 +19,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { Browser } from './cdp.mjs';
+import { Browser, finishRun } from './cdp.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -340,16 +340,5 @@ try {
     }
 } catch (e) {
     failures.push(`stopped: ${e.stack || e}`);
-} finally {
-    await browser.close();
-    maker.stdin.end();
-    await new Promise((r) => (maker.exitCode !== null ? r() : maker.on('exit', r)));
-    rmSync(work, { recursive: true, force: true });
 }
-
-for (const entry of logged) failures.push(entry);
-if (failures.length) {
-    for (const f of failures) console.error(`FAIL: ${f}`);
-    process.exit(1);
-}
-console.log(`PASS: the site in ${chromium}, ${casesFile.cases.length} cart cases`);
+await finishRun({ browser, maker, work, failures, logged, passed: `PASS: the site in ${chromium}, ${casesFile.cases.length} cart cases` });
