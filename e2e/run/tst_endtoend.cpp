@@ -32,6 +32,7 @@
 #include "platform/printing/testsupport/PrintFixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "viewer/ViewerWindows.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/frmMain.h"
@@ -663,10 +664,8 @@ void TestEndToEnd::viewerWindows()
     QVERIFY(state.gDBReadOnly);
 
     viewer::frmMain window(state);
-    viewer::OrderForms forms(state, &window);
-    state.laterWindows.prepareOrderForm = [&forms](int index, qint64 code) { forms.prepareOrderForm(index, code); };
-    state.laterWindows.orderItem = [&forms](QWidget *parent, qint64 code) { forms.Itm_Order(parent, code); };
-    state.laterWindows.viewItem = [&state](QWidget *parent, qint64 code) { viewer::ViewItem(parent, state, code); };
+    // The windows the program plugs into its main window, as it plugs them.
+    viewer::ViewerWindows windows(state, window);
     window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = window.Form_Load();
     QVERIFY2(loaded, qPrintable(loaded.error().description));

@@ -15,6 +15,7 @@
 #include "setupkit/setup/Installer.h"
 #include "setupkit/setup/SetupWindow.h"
 #include "setupkit/setup/tests/SetFixture.h"
+#include "viewer/ViewerWindows.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/item/ViewItem.h"
@@ -56,7 +57,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        m_forms.reset();
+        m_windows.reset();
         m_main.reset();
         m_state.reset();
         QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
@@ -73,10 +74,8 @@ private slots:
                                                          db::RecordsetType::Snapshot);
         QVERIFY(m_state->rsCompany);
         m_main = std::make_unique<frmMain>(*m_state);
-        m_forms = std::make_unique<OrderForms>(*m_state, m_main.get());
-        m_state->laterWindows.prepareOrderForm = [this](int index, qint64 code) { m_forms->prepareOrderForm(index, code); };
-        m_state->laterWindows.orderItem = [this](QWidget *parent, qint64 code) { m_forms->Itm_Order(parent, code); };
-        m_state->laterWindows.viewItem = [this](QWidget *parent, qint64 code) { ViewItem(parent, *m_state, code); };
+        // The windows the program plugs into its main window, as it plugs them.
+        m_windows = std::make_unique<ViewerWindows>(*m_state, *m_main);
         m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
         const auto loaded = m_main->Form_Load();
         QVERIFY2(loaded, qPrintable(loaded.error().description));
@@ -217,7 +216,7 @@ private:
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<ViewerState> m_state;
     std::unique_ptr<frmMain> m_main;
-    std::unique_ptr<OrderForms> m_forms;
+    std::unique_ptr<ViewerWindows> m_windows;
 };
 
 QTEST_MAIN(TourCustomer)
