@@ -37,6 +37,14 @@ function(kv_add_library name)
     endif()
     if(L_LOGIC)
         kv_logic_library(${name})
+        # A logic library compiles as a few large units: its files share most
+        # of their headers, and parsing them once per unit rather than once
+        # per file is most of a clean build's time on a small machine. A file
+        # whose private helpers share a neighbour's names opts out with
+        # SKIP_UNITY_BUILD_INCLUSION.
+        if(NOT L_INTERFACE)
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        endif()
         # The logic-only build blocks the widget headers for every target.
         if(NOT L_INTERFACE AND NOT KV_LOGIC_ONLY)
             kv_block_widget_headers(${name} PRIVATE)
