@@ -8,9 +8,9 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
-#include "bench/support/WaitUntil.h"
 #include "catalogue-db/Thumbnails.h"
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/tasks/TaskRunner.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/item/frmItemViewer.h"
@@ -83,7 +83,7 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("the window did not show");
-        const auto pictured = kv::bench::waitUntil(
+        const auto pictured = kv::tasks::waitUntil(
             [&notify](QObject *, const std::function<void()> &n) { notify = n; },
             [&] { return shown || !w.picturePending(); }, 120000, QStringLiteral("the item window's picture"));
         w.onPictureShown = nullptr;

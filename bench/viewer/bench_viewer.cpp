@@ -19,12 +19,12 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
-#include "bench/support/WaitUntil.h"
 #include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
 #include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/tasks/TaskRunner.h"
 #include "platform/AppPaths.h"
 #include "platform/db/DatabaseKey.h"
 #include "viewer/browse/CardArea.h"
@@ -161,7 +161,7 @@ int childOpen(const QString &path, int index, int height)
     // The rest of the list, read a page at a time while the window is idle.
     // Bounded, so a list that stops reading ends the run instead of hanging it.
     auto &model = window.itemModel();
-    const auto read = bench::waitUntil(
+    const auto read = tasks::waitUntil(
         [&model](QObject *context, const std::function<void()> &notify) {
             QObject::connect(&model, &QAbstractItemModel::rowsInserted, context, notify);
         },

@@ -6,9 +6,10 @@
 // screenshot.
 
 #include "catalogue-db/SaverSettings.h"
-#include "e2e/tour/TourShots.h"
+#include "catalogue-db/testsupport/DemoCatalogue.h"
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/Screenshots.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "saver/SaverShow.h"
 #include "saver/logic/SaverStart.h"
@@ -51,7 +52,7 @@ private slots:
         // The card and player libraries load from the programs' folder.
         AppPaths::setProgramFolder(qEnvironmentVariable("KV_BIN_DIR"));
         m_ui = std::make_unique<test::ScriptedUi>();
-        m_demo = tour::makeDemoCatalogue(m_dir.path());
+        m_demo = test::makeDemoCatalogue(m_dir.path());
         QVERIFY(!m_demo.path.isEmpty());
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
     }
@@ -93,7 +94,7 @@ private slots:
         // Every card shows its item's thumbnail.
         for (QWidget *card : cards)
             QVERIFY(!card->property("Picture").value<QImage>().isNull());
-        tour::shoot(m_main.get(), QStringLiteral("viewer-main"), 400);
+        test::shoot(m_main.get(), QStringLiteral("viewer-main"), 400);
     }
 
     void itemWindowShowsOneItem()
@@ -107,7 +108,7 @@ private slots:
             QVERIFY(window);
             // The picture decodes while the window opens.
             QTRY_VERIFY(!window->picturePending());
-            tour::shoot(window, QStringLiteral("viewer-item"), 400);
+            test::shoot(window, QStringLiteral("viewer-item"), 400);
         });
         // As a click on the card's picture does.
         m_state->laterWindows.viewItem(m_main.get(), m_demo.toolItems[0].code);
@@ -122,7 +123,7 @@ private slots:
         QVERIFY(order(m_demo.toolItems[3].code, QStringLiteral("1"), [&](frmOrderForm &form) {
             formShown = true;
             QCOMPARE(form.lines().count(), 2);
-            tour::shoot(&form, QStringLiteral("viewer-order-form"), 300);
+            test::shoot(&form, QStringLiteral("viewer-order-form"), 300);
         }));
         QVERIFY(formShown);
     }
@@ -145,7 +146,7 @@ private slots:
             QCOMPARE(dynamic_cast<frmSlideShow *>(dialog), window);
             // The first slide revealed whole.
             QTRY_VERIFY(!window->Picture2->picture().isNull() && !window->Picture2->isRevealing());
-            tour::shoot(window, QStringLiteral("saver-show"), 400);
+            test::shoot(window, QStringLiteral("saver-show"), 400);
         });
         window->exec();
         QVERIFY(shown);
@@ -165,7 +166,7 @@ private slots:
             const auto close = qScopeGuard([shownDialog] { static_cast<QDialog *>(shownDialog)->reject(); });
             QCOMPARE(dynamic_cast<frmSlideShowConfig *>(shownDialog), &dialog);
             QCOMPARE(dialog.txtDatabasePath->text(), QDir::toNativeSeparators(m_demo.path));
-            tour::shoot(&dialog, QStringLiteral("saver-settings"), 100);
+            test::shoot(&dialog, QStringLiteral("saver-settings"), 100);
         });
         dialog.exec();
         QVERIFY(shown);
@@ -182,7 +183,7 @@ private slots:
         SetupWindow window(std::move(loaded).value(), offered, m_dir.filePath(QStringLiteral("applications")));
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Acme Toys"));
-        tour::shoot(&window, QStringLiteral("setup"), 100);
+        test::shoot(&window, QStringLiteral("setup"), 100);
     }
 
 private:
@@ -212,7 +213,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    tour::DemoCatalogue m_demo;
+    test::DemoCatalogue m_demo;
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<ViewerState> m_state;
     std::unique_ptr<frmMain> m_main;

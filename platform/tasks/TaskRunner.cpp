@@ -107,15 +107,35 @@ void TaskRunner::showProgress(ui::Progress *progress)
     m_progress = progress;
 }
 
-void TaskRunner::waitForFinished(QEventLoop::ProcessEventsFlags flags)
+Result<void> waitUntil(const std::function<void(QObject *context, const std::function<void()> &notify)> &arm,
+                       const std::function<bool()> &done, int timeoutMs, const QString &what,
+                       QEventLoop::ProcessEventsFlags flags)
 {
-    if (!isRunning())
-        return;
-    // finished() is only ever emitted from this thread's event handling, so
+    if (done())
+        return {};
+    // The notification only ever fires from this thread's event handling, so
     // it cannot slip in between the test above and the loop.
     QEventLoop loop;
-    connect(this, &TaskRunner::finished, &loop, &QEventLoop::quit);
+    arm(&loop, [&loop, &done] {
+        if (done())
+            loop.quit();
+    });
+    if (timeoutMs > 0)
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec(flags);
+    if (!done())
+        return Error{Error::kUnnumbered, QStringLiteral("%1 did not happen within %2 s").arg(what).arg(timeoutMs / 1000)};
+    return {};
+}
+
+void TaskRunner::waitForFinished(QEventLoop::ProcessEventsFlags flags)
+{
+    // Without a limit: the work ends, or is cancelled, on its own.
+    static_cast<void>(waitUntil(
+        [this](QObject *context, const std::function<void()> &notify) {
+            connect(this, &TaskRunner::finished, context, notify);
+        },
+        [this] { return !isRunning(); }, 0, QString(), flags));
 }
 
 bool TaskRunner::startWork(std::function<Result<void>(TaskContext &)> body)

@@ -9,9 +9,9 @@
 // Work that reads or writes the catalogue opens its own database connection:
 // a connection belongs to the thread that uses it.
 
-#include <QEventLoop>
 #include "platform/Result.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +31,18 @@ namespace kv::tasks {
 
 // How a work reports that it failed: the program's one error type.
 using TaskError = kv::Error;
+
+// Handles the caller's events until `done()` holds: the one way this code
+// waits on its own thread for something that arrives through its events (a
+// task's end, a picture decoded for a window, a list read to its end).
+// `arm` connects whatever announces progress to the notification it is given,
+// with `context` as the connection's context, so the connection ends with
+// the wait; `done()` is checked each time the notification fires, never
+// polled. With `timeoutMs` above 0 the wait gives up after that long with an
+// error naming `what` did not happen, so a stall fails instead of hanging.
+Result<void> waitUntil(const std::function<void(QObject *context, const std::function<void()> &notify)> &arm,
+                       const std::function<bool()> &done, int timeoutMs, const QString &what,
+                       QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 enum class TaskStatus { NotStarted, Running, Succeeded, Failed, Cancelled };
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -78,6 +79,8 @@ private slots:
     void destroyingRunnerStopsWork();
     void partsArriveInOrderBeforeFinished();
     void quietWorkShowsProgressAndSeesCancelFlag();
+    void waitEndsOnTheNotificationThatMakesItTrue();
+    void waitThatStallsReportsWhatDidNotHappen();
 };
 
 void TestTaskRunner::progressReachesCaller()
@@ -282,6 +285,33 @@ void TestTaskRunner::quietWorkShowsProgressAndSeesCancelFlag()
     QVERIFY(timer.elapsed() < kDeadlineMs);
     QVERIFY(progress.values.size() >= 3);
     QCOMPARE(progress.values.count(0), progress.values.size());
+}
+
+// Three ticks of a timer, the wait's condition true only at the third: the
+// wait ends there, having seen each tick, and not before.
+void TestTaskRunner::waitEndsOnTheNotificationThatMakesItTrue()
+{
+    QTimer ticks;
+    ticks.setInterval(1);
+    int count = 0;
+    connect(&ticks, &QTimer::timeout, &ticks, [&] { ++count; });
+    ticks.start();
+    const auto waited = waitUntil(
+        [&ticks](QObject *context, const std::function<void()> &notify) {
+            connect(&ticks, &QTimer::timeout, context, notify);
+        },
+        [&count] { return count >= 3; }, 10000, QStringLiteral("the third tick"));
+    QVERIFY(waited);
+    QCOMPARE(count, 3);
+}
+
+void TestTaskRunner::waitThatStallsReportsWhatDidNotHappen()
+{
+    const auto waited = waitUntil([](QObject *, const std::function<void()> &) {}, [] { return false; }, 50,
+                                  QStringLiteral("the list's end"));
+    QVERIFY(!waited);
+    QVERIFY2(waited.error().description.startsWith(QStringLiteral("the list's end did not happen")),
+             qPrintable(waited.error().description));
 }
 
 QTEST_GUILESS_MAIN(TestTaskRunner)

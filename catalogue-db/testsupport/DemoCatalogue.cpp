@@ -1,19 +1,14 @@
-#include "e2e/tour/TourShots.h"
+#include "catalogue-db/testsupport/DemoCatalogue.h"
 
 #include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QScreen>
-#include <QSet>
-#include <QTest>
 
-namespace kv::tour {
+namespace kv::test {
 
 namespace {
 
@@ -70,14 +65,14 @@ QByteArray jpegBytes(const QImage &picture)
 DemoCatalogue makeDemoCatalogue(const QString &folder)
 {
     DemoCatalogue demo;
-    const QString path = kv::test::makeTemplate(folder);
-    auto db = kv::test::openKeyed(path);
+    const QString path = makeTemplate(folder);
+    auto db = openKeyed(path);
     if (!db)
         return demo;
-    demo.garden = kv::test::addCatalog(*db, QStringLiteral("Green Thumb Garden Supplies"));
-    demo.kitchen = kv::test::addCatalog(*db, QStringLiteral("Copper Pot Kitchenware"));
-    if (demo.garden == 0 || demo.kitchen == 0 || !kv::test::addOrderLabels(*db, demo.garden)
-        || !kv::test::addOrderLabels(*db, demo.kitchen))
+    demo.garden = addCatalog(*db, QStringLiteral("Green Thumb Garden Supplies"));
+    demo.kitchen = addCatalog(*db, QStringLiteral("Copper Pot Kitchenware"));
+    if (demo.garden == 0 || demo.kitchen == 0 || !addOrderLabels(*db, demo.garden)
+        || !addOrderLabels(*db, demo.kitchen))
         return demo;
     const bool company = db->execute(
         QStringLiteral("UPDATE CatalogMaster SET compname = ?, address = ?, telephone = ?, email = ?, internetaddress = ?, "
@@ -87,9 +82,9 @@ DemoCatalogue makeDemoCatalogue(const QString &folder)
          QStringLiteral("orders@greenthumb.example"), demo.garden});
     if (!company)
         return demo;
-    demo.tools = kv::test::addCategory(*db, demo.garden, QStringLiteral("Hand Tools"));
-    demo.seeds = kv::test::addCategory(*db, demo.garden, QStringLiteral("Seeds"));
-    const int pans = kv::test::addCategory(*db, demo.kitchen, QStringLiteral("Pans"));
+    demo.tools = addCategory(*db, demo.garden, QStringLiteral("Hand Tools"));
+    demo.seeds = addCategory(*db, demo.garden, QStringLiteral("Seeds"));
+    const int pans = addCategory(*db, demo.kitchen, QStringLiteral("Pans"));
     if (demo.tools == 0 || demo.seeds == 0 || pans == 0)
         return demo;
 
@@ -111,7 +106,7 @@ DemoCatalogue makeDemoCatalogue(const QString &folder)
     int index = 0;
     const auto add = [&](int category, const ItemText &text) -> DemoItem {
         const QString name = QString::fromUtf8(text.name);
-        const int code = kv::test::addItem(*db, category, name, text.price, QString::fromUtf8(text.partNo));
+        const int code = addItem(*db, category, name, text.price, QString::fromUtf8(text.partNo));
         const QImage picture = itemPicture(name, index++, QSize(640, 480));
         const QString file = pictures.filePath(QStringLiteral("item%1.jpg").arg(code));
         if (code == 0 || !picture.save(file, "JPEG", 92))
@@ -137,52 +132,4 @@ DemoCatalogue makeDemoCatalogue(const QString &folder)
     return demo;
 }
 
-int distinctColours(const QImage &image, int enough)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    QSet<QRgb> seen;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            seen.insert(line[x] & 0xffffff);
-            if (seen.size() >= enough)
-                return int(seen.size());
-        }
-    }
-    return int(seen.size());
-}
-
-QImage grabShown(QWidget *window)
-{
-    QScreen *screen = window->screen();
-    QPixmap shown;
-    // The display's own pixels, where the platform can read them back.
-    if (screen && QGuiApplication::platformName() == QLatin1String("xcb"))
-        shown = screen->grabWindow(window->winId());
-    if (shown.isNull())
-        shown = window->grab();
-    return shown.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void shoot(QWidget *window, const QString &name, int minColours)
-{
-    QVERIFY(window);
-    QVERIFY2(window->isVisible(), qPrintable(name));
-    QVERIFY2(QTest::qWaitForWindowExposed(window), qPrintable(name));
-    // Paint now, and let the painted picture reach the display.
-    window->repaint();
-    QCoreApplication::processEvents();
-    const QImage image = grabShown(window);
-    QVERIFY2(!image.isNull(), qPrintable(name));
-    QVERIFY2(image.width() <= 1280 && image.height() <= 960, qPrintable(name));
-    const int colours = distinctColours(image, minColours);
-    QVERIFY2(colours >= minColours,
-             qPrintable(QStringLiteral("%1 shows only %2 colours").arg(name).arg(colours)));
-    const QString folder = qEnvironmentVariable("KV_TOUR_DIR");
-    QVERIFY2(!folder.isEmpty(), "KV_TOUR_DIR names no folder");
-    QVERIFY(QDir().mkpath(folder));
-    // Quality 0 is the strongest compression.
-    QVERIFY(image.save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG", 0));
-}
-
-} // namespace kv::tour
+} // namespace kv::test

@@ -14,9 +14,10 @@
 #include "builder/workspace/main/StartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "catalogue-db/NodeKeys.h"
-#include "e2e/tour/TourShots.h"
+#include "catalogue-db/testsupport/DemoCatalogue.h"
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/Screenshots.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/WizardEngine.h"
@@ -44,7 +45,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_ui = std::make_unique<test::ScriptedUi>();
         m_ui->setApplicationTitle(QStringLiteral("Kestovar Builder"));
-        m_demo = tour::makeDemoCatalogue(m_dir.path());
+        m_demo = test::makeDemoCatalogue(m_dir.path());
         QVERIFY(!m_demo.path.isEmpty());
         // The shipped icons, pictures and web templates beside the programs;
         // the demo catalogue as the builder's database.
@@ -80,7 +81,7 @@ private slots:
         const QModelIndex first = list->model()->index(0, 0);
         const QIcon icon = first.data(Qt::DecorationRole).value<QIcon>();
         QVERIFY(!icon.isNull());
-        tour::shoot(m_window.get(), QStringLiteral("builder-main"), 400);
+        test::shoot(m_window.get(), QStringLiteral("builder-main"), 400);
     }
 
     void itemEditorOnOneItem()
@@ -93,7 +94,7 @@ private slots:
             QVERIFY(editor);
             QCOMPARE(editor->txtName->text(), m_demo.toolItems[0].name);
             QVERIFY(editor->imgItemImage->hasPicture());
-            tour::shoot(editor, QStringLiteral("builder-item-editor"), 400);
+            test::shoot(editor, QStringLiteral("builder-item-editor"), 400);
         });
         run("mnuEdit_Item");
         QVERIFY(shown);
@@ -110,7 +111,7 @@ private slots:
             for (int i = 0; i < kWizardStep; ++i)
                 wizard->cmdNext->click();
             QCOMPARE(wizard->engine()->step(), kWizardStep);
-            tour::shoot(wizard, QStringLiteral("builder-web-wizard"), 200);
+            test::shoot(wizard, QStringLiteral("builder-web-wizard"), 200);
         });
         run("mnuFile_Build_HTML");
         QVERIFY(shown);
@@ -124,7 +125,7 @@ private slots:
             auto *build = qobject_cast<frmBuild2MyComputer *>(dialog);
             const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
             QVERIFY(build);
-            tour::shoot(build, QStringLiteral("builder-build"), 200);
+            test::shoot(build, QStringLiteral("builder-build"), 200);
         });
         run("mnuFile_Build_Computer");
         QVERIFY(shown);
@@ -155,7 +156,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    tour::DemoCatalogue m_demo;
+    test::DemoCatalogue m_demo;
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<BuilderState> m_state;
     std::unique_ptr<frmMain> m_window;
