@@ -8,15 +8,13 @@
 //
 // node sitecheck.mjs --maker PROGRAM --expected FILE [--chromium PATH]
 
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { Browser, finishRun } = await import(path.join(here, '../../web/browsertest/cdp.mjs'));
+const { Browser, finishRun, siteError, startSiteMaker } = await import(path.join(here, '../../web/browsertest/cdp.mjs'));
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -38,11 +36,7 @@ const same = (actual, wanted, what) => {
     return check(a === e, `${what}: got ${a}, expected ${e}`);
 };
 
-const maker = spawn(args.maker, ['--serve', expected.site], { stdio: ['pipe', 'pipe', 'inherit'] });
-const served = await new Promise((resolve) => {
-    createInterface({ input: maker.stdout }).once('line', (line) => resolve(JSON.parse(line)));
-    maker.on('exit', (code) => resolve({ failed: code }));
-});
+const { maker, made: served } = await startSiteMaker(args.maker, ['--serve', expected.site]);
 if (served.failed !== undefined) {
     console.error(`FAIL: kv-site-maker --serve ended with ${served.failed}`);
     process.exit(1);
@@ -55,17 +49,8 @@ const logged = [];
 try {
     const page = await browser.newPage();
     page.on((m) => {
-        if (m.method === 'Runtime.exceptionThrown') {
-            const d = m.params.exceptionDetails;
-            logged.push(`script error: ${d.exception?.description || d.text} at ${d.url}:${d.lineNumber}`);
-        } else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert')) {
-            logged.push(`console ${m.params.type}: ${m.params.args.map((a) => a.value ?? a.description).join(' ')}`);
-        } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error'
-                   // A style sheet without a wallpaper names the bare folder
-                   // "images/", which the preview does not list.
-                   && m.params.entry.url !== `${index.origin}/images/`) {
-            logged.push(`log: ${m.params.entry.text} ${m.params.entry.url || ''}`);
-        }
+        const error = siteError(m, index.origin);
+        if (error) logged.push(error);
     });
     await page.send('Page.enable');
     await page.send('Runtime.enable');

@@ -5,12 +5,10 @@
 //
 // node site-tour.mjs --maker PROGRAM --data DIR --bin DIR --out FILE.png [--chromium PATH]
 
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
-import { Browser } from '../../web/browsertest/cdp.mjs';
+import { Browser, startSiteMaker } from '../../web/browsertest/cdp.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -46,12 +44,7 @@ const site = {
 
 const work = mkdtempSync(path.join(tmpdir(), 'kv-site-tour-'));
 writeFileSync(path.join(work, 'site.json'), JSON.stringify(site));
-const maker = spawn(args.maker, [path.join(work, 'site.json'), args.data, path.join(work, 'made')],
-                    { stdio: ['pipe', 'pipe', 'inherit'] });
-const made = await new Promise((resolve) => {
-    createInterface({ input: maker.stdout }).once('line', (line) => resolve(JSON.parse(line)));
-    maker.on('exit', (code) => resolve({ failed: code }));
-});
+const { maker, made } = await startSiteMaker(args.maker, [path.join(work, 'site.json'), args.data, path.join(work, 'made')]);
 let failed = made.failed !== undefined ? `kv-site-maker ended with ${made.failed}` : '';
 const browser = failed ? null : new Browser(chromium, path.join(work, 'profile'));
 try {

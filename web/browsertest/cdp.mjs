@@ -4,6 +4,7 @@
 
 import { spawn } from 'node:child_process';
 import { rmSync } from 'node:fs';
+import { createInterface } from 'node:readline';
 
 export class Browser {
     constructor(executable, userDataDir) {
@@ -113,6 +114,37 @@ export class Page {
             await new Promise((r) => setTimeout(r, 50));
         }
     }
+}
+
+// Starts kv-site-maker with `args` and waits for the one line of JSON it
+// writes once it serves a site (its url and what it made). It serves until
+// its input closes. Returns the maker and that line, or `{ failed: code }`
+// when the maker ended first.
+export async function startSiteMaker(program, args) {
+    const maker = spawn(program, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+    const made = await new Promise((resolve) => {
+        createInterface({ input: maker.stdout }).once('line', (line) => resolve(JSON.parse(line)));
+        maker.on('exit', (code) => resolve({ failed: code }));
+    });
+    return { maker, made };
+}
+
+// Whether a message of the browser is one of the site's errors: a script's
+// exception, a console error or assertion, an error in the browser's log. A
+// style sheet without a wallpaper names the bare folder "images/" as its
+// background, byte for byte as the sheets are written; the preview lists no
+// folder, so that one load fails and is not the site's fault. Returns the
+// text to report, or nothing.
+export function siteError(m, origin) {
+    if (m.method === 'Runtime.exceptionThrown') {
+        const d = m.params.exceptionDetails;
+        return `script error: ${d.exception?.description || d.text} at ${d.url}:${d.lineNumber}`;
+    }
+    if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert'))
+        return `console ${m.params.type}: ${m.params.args.map((a) => a.value ?? a.description).join(' ')}`;
+    if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error' && m.params.entry.url !== `${origin}/images/`)
+        return `log: ${m.params.entry.text} ${m.params.entry.url || ''}`;
+    return undefined;
 }
 
 // Ends a run over a site that kv-site-maker serves: closes the browser, lets

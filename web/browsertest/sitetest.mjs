@@ -14,12 +14,10 @@
 //
 // node sitetest.mjs --maker PROGRAM --data DIR --bin DIR --cases FILE [--chromium PATH]
 
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
-import { Browser, finishRun } from './cdp.mjs';
+import { Browser, finishRun, siteError, startSiteMaker } from './cdp.mjs';
 
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -93,13 +91,7 @@ for (const c of site.categories)
 
 const work = mkdtempSync(path.join(tmpdir(), 'kv-browsertest-'));
 writeFileSync(path.join(work, 'site.json'), JSON.stringify(site));
-// The maker serves the site until its input closes.
-const maker = spawn(args.maker, [path.join(work, 'site.json'), args.data, path.join(work, 'made')],
-                    { stdio: ['pipe', 'pipe', 'inherit'] });
-const made = await new Promise((resolve) => {
-    createInterface({ input: maker.stdout }).once('line', (line) => resolve(JSON.parse(line)));
-    maker.on('exit', (code) => resolve({ failed: code }));
-});
+const { maker, made } = await startSiteMaker(args.maker, [path.join(work, 'site.json'), args.data, path.join(work, 'made')]);
 if (made.failed !== undefined) {
     console.error(`FAIL: kv-site-maker ended with ${made.failed}`);
     rmSync(work, { recursive: true, force: true });
@@ -126,17 +118,9 @@ const logged = [];
 try {
     const page = await browser.newPage();
     page.on((m) => {
-        if (m.method === 'Runtime.exceptionThrown') {
-            const d = m.params.exceptionDetails;
-            logged.push(`script error: ${d.exception?.description || d.text} at ${d.url}:${d.lineNumber}`);
-        } else if (m.method === 'Runtime.consoleAPICalled' && (m.params.type === 'error' || m.params.type === 'assert')) {
-            logged.push(`console ${m.params.type}: ${m.params.args.map((a) => a.value ?? a.description).join(' ')}`);
-        } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error'
-                   // A style sheet without a wallpaper names the bare folder "images/"
-                   // as its background, byte for byte as the sheets are written;
-                   // the preview lists no folder, so that one load fails.
-                   && m.params.entry.url !== `${origin}/images/`) {
-            logged.push(`log: ${m.params.entry.text} ${m.params.entry.url || ''}`);
+        const error = siteError(m, origin);
+        if (error) {
+            logged.push(error);
         } else if (m.method === 'Fetch.requestPaused') {
             const r = m.params.request;
             posts.push({ method: r.method, url: r.url, type: r.headers['Content-Type'] || '', body: r.postData || '' });
