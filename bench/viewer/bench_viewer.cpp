@@ -131,9 +131,8 @@ int childOpen(const QString &path, int index, int height)
 {
     viewer::ViewerState s;
     s.gTempPath = AppPaths::tempFolder();
-    if (!viewer::OpenViewerDatabase(s, path, false))
+    if (!viewer::OpenViewerCatalogue(s, path, false))
         return 1;
-    s.rsCompany = s.gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
     viewer::frmMain window(s);
     window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = window.Form_Load();

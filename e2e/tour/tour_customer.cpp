@@ -16,7 +16,6 @@
 #include "setupkit/setup/Installer.h"
 #include "setupkit/setup/SetupWindow.h"
 #include "setupkit/setup/tests/SetFixture.h"
-#include "viewer/ViewerWindows.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/item/ViewItem.h"
@@ -25,6 +24,7 @@
 #include "viewer/order/OrderForms.h"
 #include "viewer/order/frmOrder.h"
 #include "viewer/order/frmOrderForm.h"
+#include "viewer/testsupport/ShownViewer.h"
 #include "windows/orderform/OrderFormView.h"
 #include "windows/slideshow/SlidePicture.h"
 #include "windows/slideshow/frmSlideShow.h"
@@ -58,9 +58,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        m_windows.reset();
-        m_main.reset();
-        m_state.reset();
+        m_viewer.reset();
         QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
         QVERIFY2(m_ui->messages.isEmpty(), m_ui->messages.isEmpty() ? "" : qPrintable(m_ui->messages[0].text));
         m_ui.reset();
@@ -68,38 +66,25 @@ private slots:
 
     void viewerShowsTheCategorysCards()
     {
-        m_state = std::make_unique<ViewerState>();
-        m_state->gTempPath = m_dir.filePath(QStringLiteral("tmp"));
-        QVERIFY(OpenViewerDatabase(*m_state, m_demo.path, false));
-        m_state->rsCompany = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {},
-                                                         db::RecordsetType::Snapshot);
-        QVERIFY(m_state->rsCompany);
-        m_main = std::make_unique<frmMain>(*m_state);
-        // The windows the program plugs into its main window, as it plugs them.
-        m_windows = std::make_unique<ViewerWindows>(*m_state, *m_main);
-        m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-        const auto loaded = m_main->Form_Load();
-        QVERIFY2(loaded, qPrintable(loaded.error().description));
-        QVERIFY(loaded.value());
-        m_main->resize(1100, 708);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        const auto shown = showViewer(m_viewer, m_demo.path, m_dir.filePath(QStringLiteral("tmp")),
+                                                    QSize(1100, 708));
+        QVERIFY2(shown, qPrintable(shown.error().description));
         // The garden catalogue, then its tools, as the customer clicks them.
-        m_main->cmdSB_Click(1);
-        QCOMPARE(m_state->gCatalogCode, qint64(m_demo.garden));
-        m_main->cmdCtg_Click(1);
-        QCOMPARE(m_state->gCategoryCode, qint64(m_demo.tools));
-        const auto cards = m_main->Content->shownCards();
+        m_viewer.main->cmdSB_Click(1);
+        QCOMPARE(m_viewer.state->gCatalogCode, qint64(m_demo.garden));
+        m_viewer.main->cmdCtg_Click(1);
+        QCOMPARE(m_viewer.state->gCategoryCode, qint64(m_demo.tools));
+        const auto cards = m_viewer.main->Content->shownCards();
         QVERIFY(cards.size() >= 3);
         // Every card shows its item's thumbnail.
         for (QWidget *card : cards)
             QVERIFY(!card->property("Picture").value<QImage>().isNull());
-        test::shoot(m_main.get(), QStringLiteral("viewer-main"), 400);
+        test::shoot(m_viewer.main.get(), QStringLiteral("viewer-main"), 400);
     }
 
     void itemWindowShowsOneItem()
     {
-        QVERIFY(m_main);
+        QVERIFY(m_viewer.main);
         bool shown = false;
         test::whenModal(QStringLiteral("frmItemViewer"), [&](QWidget *dialog) {
             shown = true;
@@ -111,13 +96,13 @@ private slots:
             test::shoot(window, QStringLiteral("viewer-item"), 400);
         });
         // As a click on the card's picture does.
-        m_state->laterWindows.viewItem(m_main.get(), m_demo.toolItems[0].code);
+        m_viewer.state->laterWindows.viewItem(m_viewer.main.get(), m_demo.toolItems[0].code);
         QVERIFY(shown);
     }
 
     void orderFormWithTwoLines()
     {
-        QVERIFY(m_main);
+        QVERIFY(m_viewer.main);
         QVERIFY(order(m_demo.toolItems[0].code, QStringLiteral("2"), {}));
         bool formShown = false;
         QVERIFY(order(m_demo.toolItems[3].code, QStringLiteral("1"), [&](frmOrderForm &form) {
@@ -208,16 +193,14 @@ private:
             });
             dialog.cmdOK->click();
         });
-        m_state->laterWindows.orderItem(m_main.get(), itemCode);
+        m_viewer.state->laterWindows.orderItem(m_viewer.main.get(), itemCode);
         return dialogShown && formShown;
     }
 
     QTemporaryDir m_dir;
     test::DemoCatalogue m_demo;
     std::unique_ptr<test::ScriptedUi> m_ui;
-    std::unique_ptr<ViewerState> m_state;
-    std::unique_ptr<frmMain> m_main;
-    std::unique_ptr<ViewerWindows> m_windows;
+    ShownViewer m_viewer;
 };
 
 QTEST_MAIN(TourCustomer)

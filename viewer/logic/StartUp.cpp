@@ -223,19 +223,25 @@ StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env)
     s.gDBPath = *found;
     s.gDBReadOnly = ReadOnlyReasonFor(s.gDBPath, env.drives) != ReadOnlyReason::None;
 
-    if (auto opened = OpenViewerDatabase(s, s.gDBPath, s.gDBReadOnly); !opened) {
+    if (auto opened = OpenViewerCatalogue(s, s.gDBPath, s.gDBReadOnly); !opened) {
         ReportStartUpFailure(opened.error(), env);
         return {false, 1};
     }
+    return {true, 0};
+}
+
+Result<void> OpenViewerCatalogue(ViewerState &s, const QString &path, bool readOnly)
+{
+    if (auto opened = OpenViewerDatabase(s, path, readOnly); !opened)
+        return opened.error();
     s.rsCompany = s.gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
     if (!s.rsCompany) {
         const Error error = s.gDB->lastError();
         s.gDB.reset();
-        ReportStartUpFailure(error, env);
-        return {false, 1};
+        return error;
     }
     s.gCurrencySymbol = QStringLiteral("Rs");
-    return {true, 0};
+    return {};
 }
 
 } // namespace kv::viewer

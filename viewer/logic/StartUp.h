@@ -54,6 +54,11 @@ Result<void> CheckViewerTables(db::Database &db);
 // without the viewer's tables is refused before anything is written to it.
 Result<void> OpenViewerDatabase(ViewerState &s, const QString &path, bool readOnly);
 
+// The catalogue at `path` opened for the main window, as the start-up opens
+// the file it found: the database as above, then the company defaults, and
+// the currency. Fails with the engine's error, leaving no database open.
+Result<void> OpenViewerCatalogue(ViewerState &s, const QString &path, bool readOnly);
+
 // How the start-up ended: ready for the main window, or with the process's
 // exit code once the user has been told why.
 struct StartUpEnd {

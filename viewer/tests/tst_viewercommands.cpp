@@ -10,14 +10,14 @@
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/WindowChains.h"
-#include "viewer/ViewerWindows.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/item/frmItemViewer.h"
 #include "viewer/logic/StartUp.h"
 #include "viewer/order/frmOrderForm.h"
-#include "windows/orderform/OrderFormView.h"
+#include "viewer/testsupport/ShownViewer.h"
 #include "windows/media/testsupport/FakePlayerWidget.h"
+#include "windows/orderform/OrderFormView.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -103,9 +103,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<test::ScriptedUi> m_ui;
-    std::unique_ptr<ViewerState> m_state;
-    std::unique_ptr<frmMain> m_main;
-    std::unique_ptr<ViewerWindows> m_windows;
+    ShownViewer m_viewer;
 };
 
 void TestViewerCommands::initTestCase()
@@ -139,28 +137,14 @@ void TestViewerCommands::init()
         QVERIFY(db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = 'orders@example.com'")));
     }
     m_ui = std::make_unique<test::ScriptedUi>();
-    m_state = std::make_unique<ViewerState>();
-    m_state->gTempPath = temp;
-    QVERIFY(OpenViewerDatabase(*m_state, path, false));
-    m_state->rsCompany = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {},
-                                                      db::RecordsetType::Snapshot);
-    m_main = std::make_unique<frmMain>(*m_state);
-    m_windows = std::make_unique<ViewerWindows>(*m_state, *m_main);
-    m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-    const auto loaded = m_main->Form_Load();
-    QVERIFY2(loaded, qPrintable(loaded.error().description));
-    QVERIFY(loaded.value());
-    m_main->resize(1000, 700);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    const auto shown = showViewer(m_viewer, path, temp, QSize(1000, 700));
+    QVERIFY2(shown, qPrintable(shown.error().description));
 }
 
 void TestViewerCommands::cleanup()
 {
-    m_main->close();
-    m_windows.reset();
-    m_main.reset();
-    m_state.reset();
+    m_viewer.main->close();
+    m_viewer.reset();
     QVERIFY(!m_ui->unanswered());
     m_ui.reset();
     m_dir.reset();
@@ -170,24 +154,24 @@ void TestViewerCommands::reach(const QString &state)
 {
     if (state.isEmpty())
         return;
-    m_main->cmdSB_Click(1); // Garden
+    m_viewer.main->cmdSB_Click(1); // Garden
     if (state == QLatin1String("cat"))
         return;
     if (state == QLatin1String("empty")) {
-        m_main->cmdCtg_Click(2); // Seeds
+        m_viewer.main->cmdCtg_Click(2); // Seeds
         return;
     }
-    m_main->cmdCtg_Click(1); // Tools
+    m_viewer.main->cmdCtg_Click(1); // Tools
 }
 
 void TestViewerCommands::open(const QString &opener)
 {
     if (opener.startsWith(QLatin1String("card:"))) {
-        QWidget *card = m_main->Content->shownCards().value(0);
+        QWidget *card = m_viewer.main->Content->shownCards().value(0);
         QVERIFY2(card, "no card shown");
         QVERIFY(QMetaObject::invokeMethod(card, opener.mid(5).toLatin1().constData()));
     } else {
-        auto *button = m_main->findChild<QAbstractButton *>(opener);
+        auto *button = m_viewer.main->findChild<QAbstractButton *>(opener);
         QVERIFY2(button && button->isEnabled() && button->isVisible(), qPrintable(opener));
         button->click();
     }
@@ -229,7 +213,7 @@ void TestViewerCommands::everyButtonFollowsItsState()
     QSet<QString> seen;
     for (const State &state : states) {
         reach(state.name);
-        compareButtons(m_main.get(), QString(), state.name, state.shown, state.enabled, &seen);
+        compareButtons(m_viewer.main.get(), QString(), state.name, state.shown, state.enabled, &seen);
         if (state.name == QLatin1String("ctg")) {
             // The order form, shown by the add-to-order dialog's OK, with a
             // line and after Clear All.
@@ -248,7 +232,7 @@ void TestViewerCommands::everyButtonFollowsItsState()
             });
             open(QStringLiteral("card:Order"));
         }
-        m_main->cmdCtg_Click(0); // back to the catalogue list
+        m_viewer.main->cmdCtg_Click(0); // back to the catalogue list
     }
     for (auto it = buttonRules().begin(); it != buttonRules().end(); ++it)
         QVERIFY2(seen.contains(it.key()), qPrintable(QStringLiteral("no button ") + it.key()));
