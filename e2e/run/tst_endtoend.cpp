@@ -17,6 +17,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "e2e/run/SiteRecords.h"
 #include "platform/AppPaths.h"
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 #include "platform/printing/testsupport/PrintFixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
@@ -55,6 +56,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 
 using namespace kv;
