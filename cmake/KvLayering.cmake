@@ -11,11 +11,9 @@
 # SUBDIRECTORIES), so a new folder is covered without declaring anything, and
 # fails the configuration when a library, program, plugin or test defined
 # outside builder/ links a target defined under ${PROJECT_SOURCE_DIR}/builder,
-# directly or through any chain of links. bench/ and e2e/ are exempt like
-# builder/ itself: bench's programs measure the builder's own libraries, and
-# e2e's tests make a catalogue with them and follow it to the viewer and the
-# web site. A target outside those that reaches the builder through a library
-# of bench/ or e2e/ is still refused.
+# directly or through any chain of links. bench/ is exempt like builder/
+# itself: its programs measure the builder's own libraries. A target outside
+# both that reaches the builder through a library of bench/ is still refused.
 #
 # It also writes kv-builder-targets.cmake into the build folder: each target
 # defined under builder/, its folder, its sources and the folders of every
@@ -127,7 +125,7 @@ function(_kv_link_path kind root target chain out)
 endfunction()
 
 # Folders, relative to the project's top, whose targets may link the builder.
-set(KV_BUILDER_FOLDERS builder bench e2e)
+set(KV_BUILDER_FOLDERS builder bench)
 
 # Every target defined in `dir` and the folders below it, as the build system
 # has them (imported and alias targets are not in BUILDSYSTEM_TARGETS).

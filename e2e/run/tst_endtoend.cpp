@@ -1,33 +1,23 @@
 // One catalogue from the builder to the customer, both ways, with nothing
-// lost on the way. It is made through the builder's own record rules (the
-// functions its dialogs call), built for a CD-ROM and for diskettes, and
-// each set installed by our setup program in a process of its own. The
+// lost on the way. The builder's tool (kv-builder-run) makes it through the
+// builder's own record rules (the functions its dialogs call) and builds it
+// for a CD-ROM and for diskettes; each set is installed by our setup program
+// in a process of its own. The
 // installed viewer starts from the install; the viewer's windows, in this
 // process but on the installed database and control libraries, open the
 // catalogue, a category and an item, take an order with a discount step and
 // an option, send it through a recording mail program and print the
-// category to PDF. The web site is generated from the builder's database as
-// the wizard does it. Every item's name, texts, price and picture are then
+// category to PDF. The builder's tool generates the web site from the
+// builder's database as the wizard does it. Every item's name, texts, price and picture are then
 // compared between the builder's database, both installs and the records
 // the site's category pages hand to its script, with the site's pictures
 // decoded. The site stays in the build folder for the browser test.
 
-#include "builder/catalogue/CatalogueRecords.h"
-#include "builder/catalogue/HtmlWizardRules.h"
-#include "builder/distribution/BuildLayouts.h"
-#include "builder/distribution/BuildRun.h"
-#include "builder/items/DiscountSchemes.h"
-#include "builder/items/ItemRecords.h"
-#include "builder/items/MultimediaRecords.h"
-#include "builder/items/OptionSets.h"
-#include "builder/items/OrderInformation.h"
-#include "builder/settings/CatalogOrderFormRecords.h"
-#include "builder/settings/OrderLists.h"
-#include "catalogue-db/DiscountLadder.h"
 #include "catalogue-db/SaverSettings.h"
-#include "e2e/run/SiteRecords.h"
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "e2e/run/SiteRecords.h"
 #include "platform/AppPaths.h"
+#include "platform/Result.h"
 #include "platform/db/Database.h"
 #include "platform/printing/testsupport/PrintFixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
@@ -66,6 +56,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 
 using namespace kv;
@@ -85,38 +76,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A short mono 8-bit clip: a RIFF WAVE header and a saw tooth.
-QByteArray waveClip()
-{
-    const int rate = 8000;
-    QByteArray samples;
-    for (int i = 0; i < 800; ++i)
-        samples.append(char((i * 7) & 0xFF));
-    QByteArray wav;
-    const auto u32 = [&wav](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(char((v >> (8 * i)) & 0xFF));
-    };
-    const auto u16 = [&wav](quint16 v) {
-        wav.append(char(v & 0xFF));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(quint32(36 + samples.size()));
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(rate);
-    u32(rate); // bytes a second
-    u16(1);    // block
-    u16(8);    // bits
-    wav.append("data");
-    u32(quint32(samples.size()));
-    wav.append(samples);
-    return wav;
 }
 
 // The mean colour of a picture, each channel 0 to 255.
@@ -177,9 +136,31 @@ QProcessEnvironment privateEnvironment(const QString &home)
     return environment;
 }
 
-class NoProgress final : public build::StepProgress
+// Runs the builder's tool with one of its commands: its answer, or why it
+// failed (what it said on stderr).
+Result<QJsonObject> runBuilderTool(const QStringList &arguments, const QProcessEnvironment &environment)
 {
-};
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("KV_BUILDER_RUN"), arguments);
+    if (!process.waitForFinished(240000)) {
+        const QString why = process.errorString();
+        process.kill();
+        process.waitForFinished();
+        return Error{Error::kUnnumbered, QStringLiteral("kv-builder-run %1: %2").arg(arguments.value(0), why)};
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return Error{Error::kUnnumbered,
+                     QStringLiteral("kv-builder-run %1 ended with %2: %3").arg(arguments.value(0)).arg(process.exitCode()).arg(err)};
+    QJsonParseError parsed;
+    const QJsonDocument answer = QJsonDocument::fromJson(out, &parsed);
+    if (!answer.isObject())
+        return Error{Error::kUnnumbered, QStringLiteral("kv-builder-run %1 answered no JSON object (%2): %3")
+                                             .arg(arguments.value(0), parsed.errorString(), QString::fromUtf8(out))};
+    return answer.object();
+}
 
 // One optical drive holding the disc mounted at `root`; every other path is
 // on a hard disk with room.
@@ -203,41 +184,24 @@ private:
 
 enum class PictureKind { JpegFile, PngFile, Stored };
 
+// One item as the builder's tool typed it, from its answer.
 struct ItemPlan {
+    int code = 0;
     int category = 0; // 0 or 1
     QString name, partNo, price, details, text;
     QColor colour;
     QSize size;
     PictureKind picture = PictureKind::JpegFile;
+    QString source; // the picture file chosen
 };
 
-// Names with quotes, markup characters, an ampersand and letters beyond
-// ASCII, so any escaping lost or doubled on the way shows.
-const QList<ItemPlan> &itemPlans()
-{
-    static const QList<ItemPlan> plans = {
-        {0, QStringLiteral("Mug \"Grand\" <Bleu> & Crème"), QStringLiteral("MUG-1"), QStringLiteral("12.50"),
-         QStringLiteral("Stoneware, 0.3 l\r\nDishwasher safe & <sturdy>"), QStringLiteral("Glaze: bleu de Sèvres"),
-         QColor(220, 30, 30), QSize(160, 120), PictureKind::JpegFile},
-        {0, QStringLiteral("Teapot Žalý"), QStringLiteral("TP-2"), QStringLiteral("8.00"),
-         QStringLiteral("Cast iron"), QStringLiteral("Holds 1.2 l — four cups"), QColor(30, 40, 210), QSize(120, 160),
-         PictureKind::Stored},
-        {0, QStringLiteral("Spoon ñ 10 > 9"), QStringLiteral("SP-3"), QStringLiteral("3.25"),
-         QStringLiteral("Silver plated"), QString(), QColor(30, 190, 60), QSize(200, 100), PictureKind::PngFile},
-        {1, QStringLiteral("Rake ø «Pro»"), QStringLiteral("RK-4"), QStringLiteral("19.99"),
-         QStringLiteral("Ash handle\r\n14 tines"), QStringLiteral("Sounds like autumn"), QColor(230, 210, 30),
-         QSize(150, 150), PictureKind::JpegFile},
-        {1, QStringLiteral("Gloves ß 'Garten'"), QStringLiteral("GL-5"), QStringLiteral("4.40"),
-         QStringLiteral("Leather"), QStringLiteral("One size"), QColor(200, 40, 200), QSize(100, 180),
-         PictureKind::Stored},
-    };
-    return plans;
-}
-
+// The catalogue's texts the customer sees, as the builder's tool types them.
 const char kCatalogueName[] = "Kestovar Café & \"Co\"";
 const char kOrderAddress[] = "orders@kestovar.example";
 const char kOrderMessage[] = "Merci — please send\r\nthe order below";
 constexpr double kOtherRate = 2, kTaxRate = 8, kShipBase = 5;
+// What the web wizard is told besides its defaults.
+const char kWelcomeText[] = "Bienvenue <chez nous> & welcome";
 
 // A row of one database: the columns compared between hops.
 struct ItemRow {
@@ -320,7 +284,6 @@ private slots:
 
 private:
     void makeCatalogue();
-    QString pictureFile(int index, const ItemPlan &plan);
     // Orders through a card's Order button: the quantity typed, the option
     // chosen by its text (when given), OK; `atForm` runs on the order form
     // it shows, which is then hidden with Back if still shown.
@@ -335,131 +298,77 @@ private:
     QString m_path;
     int m_catalog = 0;
     std::vector<int> m_categories;
-    std::vector<int> m_items; // in the order of itemPlans()
-    std::map<int, QString> m_sourcePictures; // by item code
+    QList<ItemPlan> m_plans; // as the builder's tool made them
+    std::vector<int> m_items; // in the order of m_plans
     QByteArray m_clip;
     int m_clipItem = 0;
     int m_schemeItem = 0, m_optionItem = 0;
     std::map<QString, QString> m_installed; // target name -> installed folder
     std::map<QString, QString> m_databases; // target name -> the customer's main.mdb
+    QString m_siteFolder;
     QString m_cdRoot; // the CD-ROM's build folder: the disc
     QList<std::pair<QString, qint64>> m_hops;
 };
 
-// ---- Hop 1: the catalogue, made as the builder's dialogs make it -------------
-
-QString TestEndToEnd::pictureFile(int index, const ItemPlan &plan)
-{
-    QImage picture(plan.size, QImage::Format_RGB32);
-    picture.fill(plan.colour);
-    const bool png = plan.picture == PictureKind::PngFile;
-    const QString path = m_dir->filePath(QStringLiteral("pictures/item%1.%2").arg(index).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return picture.save(path, png ? "PNG" : "JPEG", 90) ? path : QString();
-}
+// ---- Hop 1: the catalogue, made by the builder's tool as its dialogs make it --
 
 void TestEndToEnd::makeCatalogue()
 {
-    auto opened = test::openKeyed(m_builderDb);
-    QVERIFY(opened);
-    db::Database &db = *opened;
+    const auto made = runBuilderTool({QStringLiteral("catalogue"), m_dir->filePath(QStringLiteral("builder"))},
+                                     privateEnvironment(m_dir->filePath(QStringLiteral("home-builder"))));
+    QVERIFY2(made, qPrintable(made.error().description));
+    const QJsonObject &answer = made.value();
+    m_builderDb = answer.value(QStringLiteral("database")).toString();
+    QCOMPARE(m_builderDb, m_dir->filePath(QStringLiteral("builder/main.mdb")));
+    QVERIFY(QFileInfo(m_builderDb).isFile());
+    m_catalog = answer.value(QStringLiteral("catalogue")).toInt();
+    QVERIFY(m_catalog > 0);
+    QCOMPARE(answer.value(QStringLiteral("catalogueName")).toString(), QString::fromUtf8(kCatalogueName));
+    for (const QJsonValue code : answer.value(QStringLiteral("categories")).toArray())
+        m_categories.push_back(code.toInt());
+    QCOMPARE(m_categories.size(), size_t(2));
 
-    catalogue::NewCatalogue newCatalogue;
-    newCatalogue.name = QString::fromUtf8(kCatalogueName);
-    const auto catalog = catalogue::CreateCatalogue(db, newCatalogue);
-    QVERIFY2(catalog, qPrintable(catalog.error().description));
-    m_catalog = catalog.value();
-    catalogue::CompanyTexts company{QStringLiteral("Kestovar Ltd & Söhne"), QStringLiteral("1 Rue de la Paix\r\nParis"),
-                                    QStringLiteral("555 0100"), QStringLiteral("555 0101"),
-                                    QStringLiteral("shop@kestovar.example"), QStringLiteral("www.kestovar.example")};
-    QVERIFY(catalogue::StoreCatalogueCompany(db, m_catalog, company));
-
-    for (const auto &[name, details] : {std::pair{QStringLiteral("Küche & Haus"), QStringLiteral("For the kitchen\r\nand the table")},
-                                        std::pair{QStringLiteral("Garten <Outils>"), QStringLiteral("Outdoors")}}) {
-        catalogue::NewCategory category;
-        category.catalogCode = m_catalog;
-        category.name = name;
-        category.details = details;
-        const auto code = catalogue::CreateCategory(db, category);
-        QVERIFY2(code, qPrintable(code.error().description));
-        m_categories.push_back(code.value());
+    const std::map<QString, PictureKind> kinds = {{QStringLiteral("jpeg"), PictureKind::JpegFile},
+                                                  {QStringLiteral("png"), PictureKind::PngFile},
+                                                  {QStringLiteral("stored"), PictureKind::Stored}};
+    for (const QJsonValue value : answer.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject item = value.toObject();
+        ItemPlan plan;
+        plan.code = item.value(QStringLiteral("code")).toInt();
+        plan.category = item.value(QStringLiteral("category")).toInt(-1);
+        plan.name = item.value(QStringLiteral("name")).toString();
+        plan.partNo = item.value(QStringLiteral("partNo")).toString();
+        plan.price = item.value(QStringLiteral("price")).toString();
+        plan.details = item.value(QStringLiteral("details")).toString();
+        plan.text = item.value(QStringLiteral("text")).toString();
+        plan.colour = QColor(item.value(QStringLiteral("colour")).toString());
+        plan.size = QSize(item.value(QStringLiteral("width")).toInt(), item.value(QStringLiteral("height")).toInt());
+        const auto kind = kinds.find(item.value(QStringLiteral("picture")).toString());
+        QVERIFY2(kind != kinds.end(), qPrintable(plan.name));
+        plan.picture = kind->second;
+        plan.source = item.value(QStringLiteral("source")).toString();
+        QVERIFY2(plan.code > 0 && (plan.category == 0 || plan.category == 1), qPrintable(plan.name));
+        QVERIFY2(plan.colour.isValid() && !plan.size.isEmpty(), qPrintable(plan.name));
+        QVERIFY2(QFileInfo(plan.source).isFile(), qPrintable(plan.source));
+        m_plans.append(plan);
+        m_items.push_back(plan.code);
     }
-
-    // The order form: figures, e-mail, terms, payment and shipping choices.
-    QVERIFY(settings::StoreOrderFormFigures(db, m_catalog, {QStringLiteral("Bon de commande"), kOtherRate, kTaxRate, kShipBase}));
-    const auto email = settings::StoreOrderEmail(
-        db, m_catalog, {QString::fromUtf8(kOrderAddress), QStringLiteral("Commande"), QString::fromUtf8(kOrderMessage)});
-    QVERIFY2(email, qPrintable(email.error().description));
-    QCOMPARE(email.value(), catalogue::AddressCheck::Ok);
-    QVERIFY(settings::StoreTerms(db, m_catalog, QStringLiteral("Payable in 30 days")));
-    for (const char *payment : {"Carte", "Virement"})
-        QVERIFY(settings::AddOrderChoice(db, settings::ChoiceTable::Payment, m_catalog, QString::fromUtf8(payment)));
-    for (const char *ship : {"Poste", "Coursier"})
-        QVERIFY(settings::AddOrderChoice(db, settings::ChoiceTable::Ship, m_catalog, QString::fromUtf8(ship)));
-
-    // The items, each saved twice as the editor saves a new one: added, then
-    // saved by its code, which makes its thumbnail.
-    const QString copy = m_dir->filePath(QStringLiteral("editor-copy.jpg"));
-    for (int i = 0; i < itemPlans().size(); ++i) {
-        const ItemPlan &plan = itemPlans()[i];
-        const QString source = pictureFile(i, plan);
-        QVERIFY(!source.isEmpty());
-        items::ItemEdit edit = items::NewItemEdit();
-        edit.name = plan.name;
-        edit.partNo = plan.partNo;
-        edit.price = plan.price;
-        edit.details = plan.details;
-        edit.itemText = plan.text;
-        edit.imageOption = plan.picture == PictureKind::Stored ? items::ImageOption::Database : items::ImageOption::File;
-        edit.imageFile = source;
-        QFile::remove(copy);
-        const auto added = items::InsertItem(db, m_categories[size_t(plan.category)], edit, copy);
-        QVERIFY2(added, qPrintable(added.error().description));
-        if (plan.picture == PictureKind::Stored)
-            edit.imageFile = added->picturePath;
-        const auto saved = items::SaveItem(db, added->code, edit, copy);
-        QVERIFY2(saved, qPrintable(saved.error().description));
-        QVERIFY2(!saved->thumbnailError, qPrintable(plan.name));
-        m_items.push_back(added->code);
-        m_sourcePictures[added->code] = source;
-    }
-    m_schemeItem = m_items[0];
-    m_optionItem = m_items[0];
-    m_clipItem = m_items[3];
-
-    // A quantity discount: 0 % up to 4 pieces, 10 % from 5.
-    const auto scheme = items::CreateDiscountScheme(db, QStringLiteral("Volume"), QStringLiteral("Remise « quantité »"));
-    QVERIFY(scheme && scheme->stored());
-    discount::LadderBoxes boxes = discount::InitialLadderBoxes();
-    boxes[0].to = QStringLiteral("4");
-    boxes[0].value = QStringLiteral("0");
-    boxes = discount::ApplyLadderRule(boxes);
-    boxes[1].value = QStringLiteral("10");
-    const auto ladder = items::StoreDiscountLadder(db, scheme->code, boxes, false);
-    QVERIFY2(ladder, qPrintable(ladder.error().description));
-    QVERIFY(items::StoreOrderInformation(db, m_schemeItem, QStringLiteral("1.5"), scheme->code));
-
-    // An option set with three elements, offered by the first item.
-    const auto set = items::CreateOptionSet(db, QStringLiteral("Couleur"), QStringLiteral("Couleur & teinte"));
-    QVERIFY(set && set->stored());
-    for (const char *element : {"Bleu", "Rouge", "Vert"})
-        QVERIFY(items::AddSetElement(db, set->code, QString::fromUtf8(element)));
-    QVERIFY(items::AddItemSetLink(db, m_optionItem, set->code));
-
-    // A sound clip on the rake, kept for the CD-ROM and the site.
-    m_clip = waveClip();
-    const QString clipPath = m_dir->filePath(QStringLiteral("pictures/rake.wav"));
-    QVERIFY(writeFile(clipPath, m_clip));
-    auto rsItem = db.openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
-    QVERIFY(rsItem);
-    QVERIFY(rsItem->findFirst(QStringLiteral("Code = ?"), {m_clipItem}));
-    catalogue::ClipFields clip = items::ReadMultimediaData(*rsItem);
-    clip.audioFileName = clipPath;
-    clip.audioButtonLabel = QStringLiteral("Écouter");
-    clip.incCDROM = true;
-    clip.incHTML = true;
-    const auto stored = items::StoreMultimediaData(*rsItem, clip);
-    QVERIFY2(stored, qPrintable(stored.error().description));
+    // Three items in the first category and two in the second, each picture
+    // kind among them: the hops below count on that.
+    QCOMPARE(m_plans.size(), 5);
+    QCOMPARE(int(std::count_if(m_plans.begin(), m_plans.end(), [](const ItemPlan &p) { return p.category == 0; })), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_plans[i].category == 0);
+    for (const PictureKind kind : {PictureKind::JpegFile, PictureKind::PngFile, PictureKind::Stored})
+        QVERIFY(std::any_of(m_plans.begin(), m_plans.end(), [kind](const ItemPlan &p) { return p.picture == kind; }));
+    m_schemeItem = answer.value(QStringLiteral("schemeItem")).toInt();
+    m_optionItem = answer.value(QStringLiteral("optionItem")).toInt();
+    m_clipItem = answer.value(QStringLiteral("clipItem")).toInt();
+    QCOMPARE(m_schemeItem, m_items[0]);
+    QCOMPARE(m_optionItem, m_items[0]);
+    QCOMPARE(m_clipItem, m_items[3]);
+    m_clip = readFile(answer.value(QStringLiteral("clipFile")).toString());
+    QVERIFY(m_clip.startsWith("RIFF"));
 }
 
 void TestEndToEnd::initTestCase()
@@ -473,11 +382,10 @@ void TestEndToEnd::initTestCase()
     QVERIFY(QFileInfo::exists(m_bin + QStringLiteral("/KestovarViewer")));
     m_siteBase = qEnvironmentVariable("KV_E2E_SITE");
     QVERIFY(!m_siteBase.isEmpty());
+    QVERIFY(QFileInfo(qEnvironmentVariable("KV_BUILDER_RUN")).isExecutable());
     // The builder's working files go to a private data folder.
     AppPaths::setDataFolder(m_dir->filePath(QStringLiteral("data")));
     QVERIFY(QDir().mkpath(AppPaths::dataFolder()));
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("builder"))));
-    m_builderDb = test::makeTemplate(m_dir->filePath(QStringLiteral("builder")));
     makeCatalogue();
     timed("make the catalogue", timer);
 }
@@ -499,43 +407,39 @@ void TestEndToEnd::cleanupTestCase()
 
 void TestEndToEnd::buildAndInstall_data()
 {
-    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("target"); // as the builder's tool names it
     QTest::addColumn<QString>("setupFolder"); // where the set's setup program is, in the build folder
     // A CD-ROM's catalogue stays on the disc, where the installed viewer
     // finds it at the drive's root; diskettes install it.
     QTest::addColumn<bool>("installsDatabase");
-    QTest::newRow("CD-ROM") << int(build::BuildTarget::CdRom) << "setup" << false;
-    QTest::newRow("diskettes") << int(build::BuildTarget::Diskette) << "Disk1" << true;
+    QTest::newRow("CD-ROM") << "cdrom" << "setup" << false;
+    QTest::newRow("diskettes") << "diskettes" << "Disk1" << true;
 }
 
 void TestEndToEnd::buildAndInstall()
 {
-    QFETCH(int, target);
+    QFETCH(QString, target);
     QFETCH(QString, setupFolder);
     QFETCH(bool, installsDatabase);
     QElapsedTimer timer;
     timer.start();
     const QByteArray before = readFile(m_builderDb);
 
-    const QString folder =
-        build::buildFolderPath(m_dir->filePath(QStringLiteral("out")), build::BuildTarget(target), m_catalog);
-    QVERIFY(QDir().mkpath(folder));
-    build::BuildRequest request;
-    request.target = build::BuildTarget(target);
-    request.catalogCode = m_catalog;
-    request.buildFolder = folder;
-    request.binFolder = m_bin;
-    request.builderDatabase = m_builderDb;
-    build::OwnershipTexts owner;
-    owner.setupCompany = QStringLiteral("Kestovar");
-    owner.installFolder = QStringLiteral("Kestovar Catalogue");
-    request.owner = owner;
-    QVERIFY2(build::CheckBuild(request), "the build's checks");
-    NoProgress progress;
-    const auto built = build::RunBuild(request, progress);
+    // The build's checks and its run, with the ownership texts the builder's
+    // tool stored, as the build window runs them.
+    const QString base = m_dir->filePath(QStringLiteral("out"));
+    const auto built = runBuilderTool({QStringLiteral("build"), m_builderDb, QString::number(m_catalog), base, m_bin,
+                                       target, QStringLiteral("--data"), AppPaths::dataFolder()},
+                                      privateEnvironment(m_dir->filePath(QStringLiteral("home-builder"))));
     QVERIFY2(built, qPrintable(built.error().description));
+    const QString folder = built->value(QStringLiteral("buildFolder")).toString();
+    QCOMPARE(QFileInfo(folder).absolutePath(), base);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(built->value(QStringLiteral("catalogueName")).toString(), QString::fromUtf8(kCatalogueName));
     // Every picture and the clip went into the copy: none left as a path.
-    QVERIFY2(built->skipped.empty(), built->skipped.empty() ? "" : qPrintable(built->skipped.front().path));
+    const QJsonArray skipped = built->value(QStringLiteral("skipped")).toArray();
+    QVERIFY2(skipped.isEmpty(),
+             skipped.isEmpty() ? "" : qPrintable(skipped.first().toObject().value(QStringLiteral("path")).toString()));
     // The build only read the builder's database.
     QCOMPARE(readFile(m_builderDb), before);
 
@@ -568,7 +472,7 @@ void TestEndToEnd::buildAndInstall()
     m_databases[QLatin1String(QTest::currentDataTag())] = database;
     if (!installsDatabase)
         m_cdRoot = folder;
-    timed(target == int(build::BuildTarget::CdRom) ? "build and install the CD-ROM" : "build and install the diskettes", timer);
+    timed(target == QLatin1String("cdrom") ? "build and install the CD-ROM" : "build and install the diskettes", timer);
 }
 
 // ---- Hop 3: the viewer on the installed catalogue ------------------------------
@@ -689,7 +593,7 @@ void TestEndToEnd::viewerWindows()
         const qint64 code = card->property("Code").toLongLong();
         const auto at = std::find(m_items.begin(), m_items.end(), int(code));
         QVERIFY(at != m_items.end());
-        const ItemPlan &plan = itemPlans()[int(at - m_items.begin())];
+        const ItemPlan &plan = m_plans[int(at - m_items.begin())];
         QCOMPARE(card->property("ItemName").toString(), plan.name);
         QCOMPARE(card->property("PartNo").toString(), plan.partNo);
         QCOMPARE(card->property("Price").toString(), state.gCurrencySymbol + QLatin1Char(' ') + plan.price);
@@ -701,7 +605,7 @@ void TestEndToEnd::viewerWindows()
     bool itemShown = false;
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         itemShown = true;
-        const ItemPlan &plan = itemPlans()[1];
+        const ItemPlan &plan = m_plans[1];
         QCOMPARE(w.lblItemName->text(), plan.name);
         QVERIFY2(w.lblPrice->text().contains(plan.price), qPrintable(w.lblPrice->text()));
         // The details, a blank line, then the item's text.
@@ -743,12 +647,12 @@ void TestEndToEnd::viewerWindows()
     QVERIFY(orderFromCard(window, state, m_items[1], QStringLiteral("1"), {}, [&](viewer::frmOrderForm &f) {
         QTreeWidget *lines = f.form->Items;
         QCOMPARE(lines->topLevelItemCount(), 2);
-        QCOMPARE(lines->topLevelItem(0)->text(1), itemPlans()[0].partNo);
-        QCOMPARE(lines->topLevelItem(0)->text(2), itemPlans()[0].name + QStringLiteral(", Couleur & teinte Rouge"));
+        QCOMPARE(lines->topLevelItem(0)->text(1), m_plans[0].partNo);
+        QCOMPARE(lines->topLevelItem(0)->text(2), m_plans[0].name + QStringLiteral(", Couleur & teinte Rouge"));
         QCOMPARE(lines->topLevelItem(0)->text(3), money(mugUnit));
         QCOMPARE(lines->topLevelItem(0)->text(4), QStringLiteral("6.00"));
         QCOMPARE(lines->topLevelItem(0)->text(5), money(6 * mugUnit));
-        QCOMPARE(lines->topLevelItem(1)->text(2), itemPlans()[1].name);
+        QCOMPARE(lines->topLevelItem(1)->text(2), m_plans[1].name);
         QCOMPARE(lines->topLevelItem(1)->text(5), QStringLiteral("8.00"));
         QCOMPARE(f.form->boxText(order::kSubtotalField), money(subtotal));
         QCOMPARE(f.form->boxText(order::kOtherField), money(other));
@@ -805,8 +709,8 @@ void TestEndToEnd::viewerWindows()
     QVERIFY2(written, qPrintable(written.error().description));
     const QString text = test::PdfText(pdf, false);
     for (int i = 0; i < 3; ++i) {
-        QVERIFY2(text.contains(itemPlans()[i].name), qPrintable(itemPlans()[i].name + QStringLiteral(" in ") + text));
-        QVERIFY2(text.contains(itemPlans()[i].price), qPrintable(itemPlans()[i].price));
+        QVERIFY2(text.contains(m_plans[i].name), qPrintable(m_plans[i].name + QStringLiteral(" in ") + text));
+        QVERIFY2(text.contains(m_plans[i].price), qPrintable(m_plans[i].price));
     }
 
     // The rake in the second category, with its clip written out unchanged.
@@ -817,7 +721,7 @@ void TestEndToEnd::viewerWindows()
     bool clipShown = false;
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         clipShown = true;
-        QCOMPARE(w.lblItemName->text(), itemPlans()[3].name);
+        QCOMPARE(w.lblItemName->text(), m_plans[3].name);
         QVERIFY(w.cmdAudio->isVisibleTo(&w));
         QCOMPARE(w.cmdAudio->text(), QStringLiteral("Écouter"));
         QCOMPARE(readFile(w.AudioFile), m_clip);
@@ -841,39 +745,35 @@ void TestEndToEnd::webSite()
     // The run clears its own site folder; what the last run described goes.
     QVERIFY(QDir().mkpath(m_siteBase));
     QFile::remove(m_siteBase + QStringLiteral("/expected.json"));
-    htmlwizard::WizardChoices choices;
-    choices.catalogCode = m_catalog;
-    choices.catalogName = QString::fromUtf8(kCatalogueName);
-    choices.mail = web::MailMode::Server;
-    choices.companyName = QStringLiteral("Kestovar Ltd & Söhne");
-    choices.logoPath = m_bin + QStringLiteral("/splash.jpg");
-    choices.welcomeText = QStringLiteral("Bienvenue <chez nous> & welcome");
-    choices.buttonImages = htmlwizard::DefaultButtonImages(m_bin);
-    choices.chosenBaseFolder = m_siteBase;
-    QString logoFailure;
-    const web::SiteOptions options = htmlwizard::GatherSiteOptions(choices, m_bin, m_siteBase, &logoFailure);
-    QVERIFY2(logoFailure.isEmpty(), qPrintable(logoFailure));
-    htmlwizard::FolderAnswers answers;
-    answers.yes = htmlwizard::FolderQuestions(options);
-    const auto ran = htmlwizard::RunOnOwnConnection(options, m_builderDb, answers, {}, nullptr);
+    // The wizard's Finish: its step-one defaults (the catalogue's company
+    // name), the splash picture as the logo, a welcome text, orders mailed
+    // by the server; every folder question answered Yes.
+    const auto ran = runBuilderTool({QStringLiteral("site"), m_builderDb, QString::number(m_catalog), m_siteBase, m_bin,
+                                     QStringLiteral("--logo"), m_bin + QStringLiteral("/splash.jpg"),
+                                     QStringLiteral("--welcome"), QString::fromUtf8(kWelcomeText),
+                                     QStringLiteral("--server-mail")},
+                                    privateEnvironment(m_dir->filePath(QStringLiteral("home-builder"))));
     QVERIFY2(ran, qPrintable(ran.error().description));
-    QCOMPARE(ran->failures, QStringList());
-    QCOMPARE(ran->categories, 2);
-    QCOMPARE(ran->items, int(m_items.size()));
+    QCOMPARE(ran->value(QStringLiteral("failures")).toArray(), QJsonArray());
+    QCOMPARE(ran->value(QStringLiteral("categories")).toInt(), 2);
+    QCOMPARE(ran->value(QStringLiteral("items")).toInt(), int(m_items.size()));
+    m_siteFolder = ran->value(QStringLiteral("siteFolder")).toString();
+    QCOMPARE(QFileInfo(m_siteFolder).absolutePath(), m_siteBase);
+    QVERIFY(QFileInfo(ran->value(QStringLiteral("indexPage")).toString()).isFile());
 
     // What the browser test checks the pages show: each category page's
     // items, by id, with the name and price as the customer sees them and
     // the choices of the option set.
     QJsonArray expected;
     for (size_t i = 0; i < m_items.size(); ++i) {
-        const ItemPlan &plan = itemPlans()[int(i)];
+        const ItemPlan &plan = m_plans[int(i)];
         expected.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("itm%1").arg(m_items[i], 7, 10, QLatin1Char('0'))},
                                     {QStringLiteral("page"), QStringLiteral("%1_1.html").arg(m_categories[size_t(plan.category)], 7, 10, QLatin1Char('0'))},
                                     {QStringLiteral("name"), plan.name},
                                     {QStringLiteral("price"), plan.price},
                                     {QStringLiteral("options"), m_items[i] == m_optionItem ? QJsonArray{QStringLiteral("Bleu"), QStringLiteral("Rouge"), QStringLiteral("Vert")} : QJsonArray()}});
     }
-    const QJsonObject site{{QStringLiteral("site"), options.siteFolder}, {QStringLiteral("items"), expected}};
+    const QJsonObject site{{QStringLiteral("site"), m_siteFolder}, {QStringLiteral("items"), expected}};
     QVERIFY(writeFile(m_siteBase + QStringLiteral("/expected.json"), QJsonDocument(site).toJson()));
     timed("generate the web site", timer);
 }
@@ -923,7 +823,8 @@ void TestEndToEnd::sameDataEverywhere()
 
     // The site's records, from every category page.
     std::map<qint64, e2e::SiteItemRecord> published;
-    const QDir site(web::SiteFolderFor(m_siteBase, m_catalog));
+    QVERIFY(!m_siteFolder.isEmpty());
+    const QDir site(m_siteFolder);
     const QStringList pages = site.entryList({QStringLiteral("???????_*.html")}, QDir::Files);
     QVERIFY(!pages.isEmpty());
     for (const QString &page : pages) {
@@ -939,7 +840,7 @@ void TestEndToEnd::sameDataEverywhere()
     for (const auto &[code, b] : made) {
         const auto plan = std::find(m_items.begin(), m_items.end(), int(code));
         QVERIFY(plan != m_items.end());
-        const ItemPlan &p = itemPlans()[int(plan - m_items.begin())];
+        const ItemPlan &p = m_plans[int(plan - m_items.begin())];
         const QString what = QStringLiteral("item %1 (%2)").arg(code).arg(p.name);
         // The builder stored what was typed.
         QCOMPARE(b.name, p.name);
@@ -960,7 +861,7 @@ void TestEndToEnd::sameDataEverywhere()
         if (p.picture == PictureKind::Stored) {
             QCOMPARE(s.image, b.image);
         } else if (p.picture == PictureKind::JpegFile) {
-            QVERIFY2(s.image == readFile(m_sourcePictures.at(int(code))), qPrintable(what));
+            QVERIFY2(s.image == readFile(p.source), qPrintable(what));
         } else {
             const QImage decoded = QImage::fromData(s.image, "JPEG");
             QCOMPARE(decoded.size(), p.size);
@@ -988,9 +889,10 @@ void TestEndToEnd::sameDataEverywhere()
 
 void TestEndToEnd::webPictures()
 {
-    const QDir site(web::SiteFolderFor(m_siteBase, m_catalog));
+    QVERIFY(!m_siteFolder.isEmpty());
+    const QDir site(m_siteFolder);
     for (size_t i = 0; i < m_items.size(); ++i) {
-        const ItemPlan &plan = itemPlans()[int(i)];
+        const ItemPlan &plan = m_plans[int(i)];
         const QString code7 = QStringLiteral("%1").arg(m_items[i], 7, 10, QLatin1Char('0'));
         for (const auto &[prefix, longer] : {std::pair{QString(), 400}, std::pair{QStringLiteral("1"), 200}}) {
             const QString file = site.filePath(QStringLiteral("images/") + prefix + code7 + QStringLiteral(".jpg"));
