@@ -353,6 +353,24 @@ Result<QJsonObject> makeCatalogue(const QString &folder)
 
 // ---- The build ------------------------------------------------------------------
 
+// The builder's database, opened as the builder opens it, and the name of
+// its catalogue `code`, which must be there.
+struct OpenedCatalogue {
+    std::unique_ptr<db::Database> database;
+    QString name;
+};
+
+Result<OpenedCatalogue> openCatalogue(const QString &path, int code)
+{
+    auto opened = OpenDatabaseWithPassword(path);
+    if (!opened)
+        return failure(QStringLiteral("opening the database"), opened.error());
+    const auto name = opened.value()->scalar(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"), {code});
+    if (!name || name->isNull())
+        return failure(QStringLiteral("No catalogue %1").arg(code));
+    return OpenedCatalogue{std::move(opened.value()), name->toString()};
+}
+
 struct BuildArguments {
     QString database;
     int catalogCode = 0;
@@ -362,14 +380,10 @@ struct BuildArguments {
 
 Result<QJsonObject> runBuild(const BuildArguments &arguments)
 {
-    auto opened = OpenDatabaseWithPassword(arguments.database);
+    auto opened = openCatalogue(arguments.database, arguments.catalogCode);
     if (!opened)
-        return failure(QStringLiteral("opening the database"), opened.error());
-    db::Database &database = *opened.value();
-    const auto name = database.scalar(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"),
-                                      {arguments.catalogCode});
-    if (!name || name->isNull())
-        return failure(QStringLiteral("No catalogue %1").arg(arguments.catalogCode));
+        return opened.error();
+    db::Database &database = *opened->database;
 
     auto owner = build::ReadOwnershipTextsForBuild(database);
     if (!owner)
@@ -398,7 +412,7 @@ Result<QJsonObject> runBuild(const BuildArguments &arguments)
                                    {QStringLiteral("path"), file.path},
                                    {QStringLiteral("reason"), file.reason}});
     return QJsonObject{{QStringLiteral("buildFolder"), request.buildFolder},
-                       {QStringLiteral("catalogueName"), name->toString()},
+                       {QStringLiteral("catalogueName"), opened->name},
                        {QStringLiteral("skipped"), skipped},
                        {QStringLiteral("cabinets"), built->cabinets}};
 }
@@ -420,16 +434,11 @@ Result<QJsonObject> runSite(const SiteArguments &arguments)
     {
         // The wizard reads its choices on the builder's connection, then
         // hands the run a connection of its own.
-        auto opened = OpenDatabaseWithPassword(arguments.database);
+        auto opened = openCatalogue(arguments.database, arguments.catalogCode);
         if (!opened)
-            return failure(QStringLiteral("opening the database"), opened.error());
-        db::Database &database = *opened.value();
-        const auto name = database.scalar(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"),
-                                          {arguments.catalogCode});
-        if (!name || name->isNull())
-            return failure(QStringLiteral("No catalogue %1").arg(arguments.catalogCode));
-        choices.catalogName = name->toString();
-        const auto defaults = htmlwizard::ReadStepOneDefaults(database, arguments.catalogCode);
+            return opened.error();
+        choices.catalogName = opened->name;
+        const auto defaults = htmlwizard::ReadStepOneDefaults(*opened->database, arguments.catalogCode);
         if (!defaults)
             return failure(QStringLiteral("the company defaults"), defaults.error());
         choices.companyName = defaults->companyName;
