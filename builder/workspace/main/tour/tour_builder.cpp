@@ -23,6 +23,7 @@
 #include "platform/widgets/WizardEngine.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +31,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace kv;
 
@@ -86,49 +89,29 @@ private slots:
 
     void itemEditorOnOneItem()
     {
-        bool shown = false;
-        test::whenModal(QStringLiteral("frmEditItem"), [&](QWidget *dialog) {
-            shown = true;
-            auto *editor = qobject_cast<frmEditItem *>(dialog);
-            const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
-            QVERIFY(editor);
-            QCOMPARE(editor->txtName->text(), m_demo.toolItems[0].name);
-            QVERIFY(editor->imgItemImage->hasPicture());
-            test::shoot(editor, QStringLiteral("builder-item-editor"), 400);
+        openAndLook<frmEditItem>(QStringLiteral("frmEditItem"), "mnuEdit_Item", [&](frmEditItem &editor) {
+            QCOMPARE(editor.txtName->text(), m_demo.toolItems[0].name);
+            QVERIFY(editor.imgItemImage->hasPicture());
+            test::shoot(&editor, QStringLiteral("builder-item-editor"), 400);
         });
-        run("mnuEdit_Item");
-        QVERIFY(shown);
     }
 
     void webWizardOnAMiddleStep()
     {
-        bool shown = false;
-        test::whenModal(QStringLiteral("frmHTMLWizard"), [&](QWidget *dialog) {
-            shown = true;
-            auto *wizard = qobject_cast<frmHTMLWizard *>(dialog);
-            const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
-            QVERIFY(wizard);
+        openAndLook<frmHTMLWizard>(QStringLiteral("frmHTMLWizard"), "mnuFile_Build_HTML", [](frmHTMLWizard &wizard) {
             for (int i = 0; i < kWizardStep; ++i)
-                wizard->cmdNext->click();
-            QCOMPARE(wizard->engine()->step(), kWizardStep);
-            test::shoot(wizard, QStringLiteral("builder-web-wizard"), 200);
+                wizard.cmdNext->click();
+            QCOMPARE(wizard.engine()->step(), kWizardStep);
+            test::shoot(&wizard, QStringLiteral("builder-web-wizard"), 200);
         });
-        run("mnuFile_Build_HTML");
-        QVERIFY(shown);
     }
 
     void buildWindow()
     {
-        bool shown = false;
-        test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *dialog) {
-            shown = true;
-            auto *build = qobject_cast<frmBuild2MyComputer *>(dialog);
-            const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
-            QVERIFY(build);
-            test::shoot(build, QStringLiteral("builder-build"), 200);
-        });
-        run("mnuFile_Build_Computer");
-        QVERIFY(shown);
+        openAndLook<frmBuild2MyComputer>(QStringLiteral("frmBuild2MyComputer"), "mnuFile_Build_Computer",
+                                         [](frmBuild2MyComputer &build) {
+                                             test::shoot(&build, QStringLiteral("builder-build"), 200);
+                                         });
     }
 
 private:
@@ -140,6 +123,22 @@ private:
         QAction *action = m_window->menuItem(QString::fromLatin1(name));
         QVERIFY2(action && action->isEnabled(), name);
         action->trigger();
+    }
+    // Opens a window with a menu command, as the user does; `look` checks
+    // and photographs it while it is up, and it is closed after.
+    template <typename Window>
+    void openAndLook(const QString &windowName, const char *command, const std::function<void(Window &)> &look)
+    {
+        bool shown = false;
+        test::whenModal(windowName, [&](QWidget *dialog) {
+            shown = true;
+            const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
+            auto *window = qobject_cast<Window *>(dialog);
+            QVERIFY(window);
+            look(*window);
+        });
+        run(command);
+        QVERIFY(shown);
     }
     // What the user's clicks do: the category in the tree, then its first
     // item in the list.
