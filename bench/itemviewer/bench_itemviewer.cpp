@@ -12,6 +12,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/tasks/TaskRunner.h"
 #include "viewer/browse/ImagingBox.h"
+#include "viewer/logic/ItemCards.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/item/frmItemViewer.h"
 
@@ -51,18 +52,15 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
     // the time a card is clicked its fonts are loaded; a bare widget would
     // leave that start-up cost to the item window.
     QLabel main(QStringLiteral("Catalogue"));
-    // Its cards are item thumbnails, JPEGs decoded as the list shows them,
-    // so the JPEG reader is in use before any card can be clicked.
+    // Its cards are read as the viewer's main window reads them: their
+    // thumbnails (JPEGs) decoded on worker threads, so before any card can
+    // be clicked the JPEG reader is in use and the worker threads started.
     QLabel card(&main);
     {
-        QImage small(kThumbnailSide, kThumbnailSide * 3 / 4, QImage::Format_RGB32);
-        small.fill(Qt::darkGreen);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "jpeg").write(small))
-            qFatal("cannot make a thumbnail");
-        card.setPixmap(QPixmap::fromImage(DecodeThumbnail(jpeg, 64)));
+        const auto cards = viewer::ReadCardRows(*s.gDB, {item}, 64, QStringLiteral("$"));
+        if (!cards || !cards->contains(item) || cards->value(item).picture.isNull())
+            qFatal("cannot read the item's card");
+        card.setPixmap(QPixmap::fromImage(cards->value(item).picture));
     }
     main.show();
     if (!QTest::qWaitForWindowExposed(&main))
@@ -177,7 +175,16 @@ int main(int argc, char *argv[])
         const int category = kv::test::addCategory(*db, catalogue, QStringLiteral("Category"));
         named = kv::test::addItem(*db, category, QStringLiteral("Named"), 10, QStringLiteral("N-1"));
         stored = kv::test::addItem(*db, category, QStringLiteral("Stored"), 10, QStringLiteral("S-1"));
-        if (!db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"), {picture, named})
+        // Each item has the thumbnail the builder makes for its card.
+        QImage small(kThumbnailSide, kThumbnailSide * 3 / 4, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        QByteArray thumb;
+        QBuffer buffer(&thumb);
+        buffer.open(QIODevice::WriteOnly);
+        if (!QImageWriter(&buffer, "jpeg").write(small))
+            qFatal("cannot make a thumbnail");
+        if (!db->execute(QStringLiteral("UPDATE ItemMaster SET Thumb = ?"), {thumb})
+            || !db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"), {picture, named})
             || !db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, Image = ? WHERE Code = ?"), {bytes, stored}))
             qFatal("cannot store the items");
     }
