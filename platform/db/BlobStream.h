@@ -1,10 +1,14 @@
 #pragma once
 
-// A long-binary value read on a thread of its own, a piece at a time, into
-// one buffer the size of the value, while devices over that buffer read the
-// bytes already there: a stored picture decodes while the rest of it is still
-// being read from the file and decrypted, and the whole value is at hand
-// afterwards without another copy.
+// A long-binary value read a piece at a time into one buffer the size of the
+// value, while devices over that buffer, on other threads, read the bytes
+// already there: a stored picture decodes on a worker thread while the rest
+// of it is still being read from the file and decrypted, and the whole value
+// is at hand afterwards without another copy.
+//
+// The reading is done by the thread that opened the stream, which owns the
+// connection anyway: no thread is started for it, and the connection is
+// never shared.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
@@ -14,34 +18,35 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
 
 namespace kv::db {
 
 class BlobStream
 {
 public:
-    // Starts reading `column` of the row `rowid` of `table` (as
-    // Database::openBlob() opens it) on the stream's thread. Until finish()
-    // has returned, the connection belongs to that thread: the caller
-    // neither uses nor closes it.
-    static std::unique_ptr<BlobStream> start(Database &db, const QString &table, const QString &column, qint64 rowid);
-    // Waits for the read, as finish() does.
+    // Opens `column` of the row `rowid` of `table` as Database::openBlob()
+    // does: null on failure, with the connection's lastError() saying why.
+    // The value stays open, and the connection busy, until read() returns.
+    static std::unique_ptr<BlobStream> open(Database &db, const QString &table, const QString &column, qint64 rowid);
+    // A stream never read ends its devices' reads with an error.
     ~BlobStream();
     BlobStream(const BlobStream &) = delete;
     BlobStream &operator=(const BlobStream &) = delete;
 
+    // The value's size in bytes (0 for Null).
+    qint64 size() const;
+
     // A device over the value, open for reading, for one thread at a time
-    // (any thread); it may outlive the stream. A read waits for bytes not
-    // read yet; size() waits for the value to be opened. A value that could
-    // not be read ends its device with an error (read() returns -1) where
-    // its bytes stop.
+    // (any thread but the one that reads); it may outlive the stream. A read
+    // waits for bytes not read yet. A value that could not be read ends its
+    // device with an error (read() returns -1) where its bytes stop.
     std::unique_ptr<QIODevice> device() const;
 
-    // Waits for the end of the read: the whole value (a null QByteArray for
-    // Null, an empty one for an empty value), or the error openBlob() or a
-    // read gave. The connection is the caller's again once it returns.
-    Result<QByteArray> finish();
+    // Reads the whole value on the calling thread, handing each piece to the
+    // devices as it lands: the value (a null QByteArray for Null, an empty
+    // one for an empty value), or the error a read gave. Once only; the value
+    // is closed, and the connection as it was, when it returns.
+    Result<QByteArray> read();
 
     // The size of each piece read, in bytes.
     static constexpr qint64 kPieceBytes = 64 * 1024;
@@ -51,7 +56,8 @@ private:
     class Device;
     BlobStream() = default;
     std::shared_ptr<State> m_state;
-    std::thread m_thread;
+    std::unique_ptr<BlobReader> m_reader; // until read()
+    Database *m_db = nullptr;
 };
 
 } // namespace kv::db

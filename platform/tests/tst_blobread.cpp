@@ -1,6 +1,6 @@
 // A long-binary value read in pieces: whole (readBlob), through a reader
-// (openBlob) a piece at a time, and on a stream's own thread through a
-// device that takes the bytes while they arrive.
+// (openBlob) a piece at a time, and through a stream, whose device on
+// another thread takes the bytes while they arrive.
 
 #include "platform/db/BlobStream.h"
 #include "platform/db/Database.h"
@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 
 using namespace kv::db;
@@ -156,40 +157,54 @@ private slots:
             }
         }
 
-        // On the stream's thread, taken through its device while it reads:
-        // the bytes, then the whole value with finish().
-        auto stream = BlobStream::start(*m_db, QStringLiteral("Thing"), column, code);
-        auto device = stream->device();
-        const auto streamed = readInPieces(*device, 1000);
+        // Read on this thread while a device takes the bytes on another:
+        // the bytes there, and the whole value here.
+        auto stream = BlobStream::open(*m_db, QStringLiteral("Thing"), column, code);
         if (error) {
-            QVERIFY(!streamed); // a read that fails says so rather than ending early
+            QVERIFY(!stream);
+            QCOMPARE(m_db->lastError().number, error);
         } else {
-            QVERIFY(streamed);
-            QCOMPARE(*streamed, expected);
+            QVERIFY(stream);
+            QCOMPARE(stream->size(), expected.size());
+            auto device = stream->device();
+            auto streamed = std::async(std::launch::async, [&device] { return readInPieces(*device, 1000); });
+            const auto read = stream->read();
+            QVERIFY(read);
+            QCOMPARE(read.value(), expected);
+            QCOMPARE(read.value().isNull(), isNull);
+            QCOMPARE(streamed.get(), std::optional<QByteArray>(expected));
             QCOMPARE(device->size(), expected.size());
             if (expected.size() > 10) {
                 // The device is random-access: a reader may go back.
                 QVERIFY(device->seek(expected.size() - 10));
                 QCOMPARE(device->read(10), expected.right(10));
             }
-        }
-        const auto finished = stream->finish();
-        if (error) {
-            QVERIFY(!finished);
-            QCOMPARE(finished.error().number, error);
-        } else {
-            QVERIFY(finished);
-            QCOMPARE(finished.value(), expected);
-            QCOMPARE(finished.value().isNull(), isNull);
+            QVERIFY(!stream->read()); // once only
+            // A device outlives its stream.
+            stream.reset();
+            if (expected.size() > 0) {
+                QVERIFY(device->seek(0));
+                QCOMPARE(device->read(1), expected.left(1));
+            }
         }
         // The connection is the caller's again, and works.
-        stream.reset();
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM Thing")).value_or(-1).toInt(), missingRow ? 0 : 1);
-        // A device outlives its stream.
-        if (!error && expected.size() > 0) {
-            QVERIFY(device->seek(0));
-            QCOMPARE(device->read(1), expected.left(1));
-        }
+    }
+
+    // A stream given up unread ends its device's reads with an error rather
+    // than leaving them waiting, and frees the connection.
+    void streamNotReadEndsItsDevices()
+    {
+        const QByteArray bytes = patterned(3 * BlobStream::kPieceBytes);
+        QVERIFY(m_db->execute(QStringLiteral("INSERT INTO Thing (Pic) VALUES (?)"), {bytes}));
+        const qint64 code = m_db->lastInsertRowId();
+        auto stream = BlobStream::open(*m_db, QStringLiteral("Thing"), QStringLiteral("Pic"), code);
+        QVERIFY(stream);
+        auto device = stream->device();
+        auto streamed = std::async(std::launch::async, [&device] { return readInPieces(*device, 1000); });
+        stream.reset();
+        QVERIFY(!streamed.get());
+        QCOMPARE(m_db->readBlob(QStringLiteral("Thing"), QStringLiteral("Pic"), code).value_or(QByteArray()), bytes);
     }
 
     // A reader leaves the connection as it found it: its page cache the
@@ -204,8 +219,9 @@ private slots:
             QVERIFY(m_db->execute(QStringLiteral("PRAGMA cache_size = %1").arg(pages)));
             QCOMPARE(m_db->readBlob(QStringLiteral("Thing"), QStringLiteral("Pic"), code).value_or(QByteArray()), bytes);
             QCOMPARE(cacheSize(*m_db), pages);
-            auto stream = BlobStream::start(*m_db, QStringLiteral("Thing"), QStringLiteral("Pic"), code);
-            QVERIFY(stream->finish());
+            auto stream = BlobStream::open(*m_db, QStringLiteral("Thing"), QStringLiteral("Pic"), code);
+            QVERIFY(stream);
+            QVERIFY(stream->read());
             QCOMPARE(cacheSize(*m_db), pages);
         }
 

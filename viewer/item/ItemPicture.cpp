@@ -1,5 +1,6 @@
 #include "viewer/item/ItemPicture.h"
 
+#include "platform/db/BlobStream.h"
 #include "platform/imaging/PictureFiles.h"
 
 #include <QFileInfo>
@@ -44,20 +45,24 @@ PendingItemPicture PendingItemPicture::start(db::Database &db, const ItemView &v
     }
     // The decode takes the bytes as the read hands them over, so reading
     // (and decrypting) the row and decoding the picture overlap.
-    pending.m_stored = db::BlobStream::start(db, QStringLiteral("ItemMaster"), QStringLiteral("Image"), view.code);
-    pending.m_picture = QtConcurrent::run([device = std::shared_ptr<QIODevice>(pending.m_stored->device()), box] {
+    auto stored = db::BlobStream::open(db, QStringLiteral("ItemMaster"), QStringLiteral("Image"), view.code);
+    if (!stored) {
+        pending.m_bytes = db.lastError();
+        pending.m_picture = QtFuture::makeReadyFuture(QImage());
+        return pending;
+    }
+    pending.m_picture = QtConcurrent::run([device = std::shared_ptr<QIODevice>(stored->device()), box] {
         if (box.isEmpty() || device->size() == 0)
             return QImage();
         auto picture = imaging::decodePictureFitted(*device, box);
         return picture ? std::move(picture).value() : QImage();
     });
+    pending.m_bytes = stored->read();
     return pending;
 }
 
 void PendingItemPicture::wait()
 {
-    if (m_stored)
-        static_cast<void>(m_stored->finish());
     if (m_picture.isValid())
         m_picture.waitForFinished();
 }
@@ -68,7 +73,7 @@ PendingItemPicture::~PendingItemPicture()
 }
 
 PendingItemPicture::PendingItemPicture(PendingItemPicture &&other) noexcept
-    : m_stored(std::move(other.m_stored)), m_bytesPending(std::exchange(other.m_bytesPending, false)),
+    : m_bytes(std::exchange(other.m_bytes, QByteArray())), m_bytesPending(std::exchange(other.m_bytesPending, false)),
       m_picture(std::exchange(other.m_picture, {})), m_box(other.m_box),
       m_picturePending(std::exchange(other.m_picturePending, false))
 {
@@ -78,7 +83,7 @@ PendingItemPicture &PendingItemPicture::operator=(PendingItemPicture &&other) no
 {
     if (this != &other) {
         wait();
-        m_stored = std::move(other.m_stored);
+        m_bytes = std::exchange(other.m_bytes, QByteArray());
         m_bytesPending = std::exchange(other.m_bytesPending, false);
         m_picture = std::exchange(other.m_picture, {});
         m_box = other.m_box;
@@ -92,10 +97,7 @@ Result<QByteArray> PendingItemPicture::takeBytes()
     if (!m_bytesPending)
         return Error{Error::kUnnumbered, QStringLiteral("The picture was not read.")};
     m_bytesPending = false;
-    if (!m_stored)
-        return QByteArray();
-    auto bytes = m_stored->finish();
-    m_stored.reset();
+    auto bytes = std::exchange(m_bytes, QByteArray());
     // A row gone since the item was read shows no picture, as a Null one.
     if (!bytes && bytes.error().number == db::ErrNoCurrentRecord)
         return QByteArray();

@@ -8,7 +8,6 @@
 // picture is decoded while its bytes are still being read from the row.
 
 #include "platform/Result.h"
-#include "platform/db/BlobStream.h"
 #include "platform/db/Database.h"
 #include "viewer/item/ItemView.h"
 
@@ -39,21 +38,19 @@ class PendingItemPicture
 {
 public:
     PendingItemPicture() = default;
-    // A read still running is waited for: it may be using the connection.
+    // A decode still running is waited for.
     ~PendingItemPicture();
     PendingItemPicture(PendingItemPicture &&other) noexcept;
     PendingItemPicture &operator=(PendingItemPicture &&other) noexcept;
-    // Starts reading the picture of `view` and decoding it for `box`. A
-    // stored picture's bytes are read through `db` on a thread of their own:
-    // until takeBytes() has returned, the caller leaves `db` alone (a
-    // connection is used by one thread at a time). The decode, on a worker
-    // thread, takes the bytes as they arrive and uses no connection.
+    // Starts decoding the picture of `view` for `box` on a worker thread. A
+    // stored picture's bytes are read through `db` before it returns, and
+    // the decode takes them as they arrive (it uses no connection).
     static PendingItemPicture start(db::Database &db, const ItemView &view, QSize box);
 
     bool isStarted() const { return m_bytesPending; }
     QSize box() const { return m_box; }
-    // Waits for the read: the stored picture's bytes (empty for a picture
-    // file) or the read's error. The connection is free again after it.
+    // The stored picture's bytes (empty for a picture file) or the read's
+    // error. Once only.
     Result<QByteArray> takeBytes();
     // The decode, fitted inside box(), to watch; it follows the read.
     const QFuture<QImage> &picture() const { return m_picture; }
@@ -67,7 +64,7 @@ public:
 
 private:
     void wait();
-    std::unique_ptr<db::BlobStream> m_stored; // a stored picture's read
+    Result<QByteArray> m_bytes = QByteArray(); // a stored picture's read
     bool m_bytesPending = false;
     QFuture<QImage> m_picture;
     QSize m_box;

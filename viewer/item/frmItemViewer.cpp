@@ -244,9 +244,9 @@ Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
     txtItemText->setPlainText(m_view.itemText);
     cmdOrder->setVisible(m_host.orderVisible);
 
-    // The picture was started before the window was made; it is waited for
-    // before the connection is used again. Decoded for the box the window
-    // opens with, it is decoded again only if the box is another.
+    // The picture's decode was started before the window was made. Decoded
+    // for the box the window opens with, it is decoded again only if the box
+    // is another.
     auto bytes = start.picture.takeBytes();
     if (!bytes)
         return bytes.error();
