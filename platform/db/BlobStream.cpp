@@ -10,8 +10,8 @@ namespace kv::db {
 
 // What the reading thread and the devices share. The bytes below
 // `available` are written once and never again, so devices copy them
-// without the lock; `bytes` keeps them alive for a device that outlives
-// its stream.
+// without the lock from where `data` pointed when they took it; `head` and
+// `bytes` keep them alive for a device that outlives its stream.
 struct BlobStream::State {
     std::mutex mutex;
     std::condition_variable changed;
@@ -20,7 +20,18 @@ struct BlobStream::State {
     bool ended = false;
     bool failed = false;
     const char *data = nullptr;
+    QByteArray head;
     QByteArray bytes;
+
+    void publish(const char *at, qint64 count)
+    {
+        {
+            std::lock_guard lock(mutex);
+            data = at;
+            available = count;
+        }
+        changed.notify_all();
+    }
 
     void end(bool failure)
     {
@@ -47,16 +58,18 @@ protected:
         const qint64 at = pos();
         qint64 available = 0;
         bool failed = false;
+        const char *data = nullptr;
         {
             std::unique_lock lock(m_state->mutex);
             m_state->changed.wait(lock, [&] { return m_state->ended || m_state->available > at; });
             available = m_state->available;
             failed = m_state->failed;
+            data = m_state->data;
         }
         if (available <= at)
             return failed ? -1 : 0;
         const qint64 n = std::min(maxSize, available - at);
-        std::memcpy(into, m_state->data + at, size_t(n));
+        std::memcpy(into, data + at, size_t(n));
         return n;
     }
 
@@ -103,30 +116,50 @@ Result<QByteArray> BlobStream::read()
         return Error{Error::kUnnumbered, QStringLiteral("The value was read already.")};
     std::unique_ptr<BlobReader> reader = std::move(m_reader);
     State &state = *m_state;
+    const qint64 size = reader->size();
+    std::optional<Error> failure;
+    qint64 at = 0;
+    const auto readInto = [&](char *out, qint64 end) {
+        while (at < end && !failure) {
+            const qint64 n = std::min(kPieceBytes, end - at);
+            if (!reader->read(at, out + at, n)) {
+                failure = m_db->lastError();
+                break;
+            }
+            at += n;
+            state.publish(out, at);
+        }
+    };
+    // Making a buffer of megabytes ready takes milliseconds, which a device
+    // waiting for its first bytes would wait too. Such a value's first bytes
+    // are read into a small buffer of their own, and the devices go on from
+    // there while the whole one is made; they are then copied over.
+    QByteArray head;
+    if (size >= kHeadAheadBytes) {
+        head = QByteArray(kHeadBytes, Qt::Uninitialized);
+        char *first = head.data();
+        {
+            std::lock_guard lock(state.mutex);
+            state.head = head;
+        }
+        readInto(first, kHeadBytes);
+    }
     // Null stays a null QByteArray, an empty value an empty one. The buffer
-    // is made before any device can see it, and never moves.
+    // is never moved once a device can see it.
     QByteArray bytes;
     if (!reader->isNull())
-        bytes = reader->size() > 0 ? reader->newBuffer() : QByteArray("");
-    char *out = reader->size() > 0 ? bytes.data() : nullptr;
+        bytes = size > 0 ? reader->newBuffer() : QByteArray("");
+    char *out = size > 0 ? bytes.data() : nullptr;
+    if (at > 0)
+        std::memcpy(out, head.constData(), size_t(at));
     {
         std::lock_guard lock(state.mutex);
         state.bytes = bytes;
-        state.data = out;
     }
-    std::optional<Error> failure;
-    for (qint64 at = 0; at < reader->size();) {
-        const qint64 n = std::min(kPieceBytes, reader->size() - at);
-        if (!reader->read(at, out + at, n)) {
-            failure = m_db->lastError();
-            break;
-        }
-        at += n;
-        {
-            std::lock_guard lock(state.mutex);
-            state.available = at;
-        }
-        state.changed.notify_all();
+    if (!failure) {
+        if (at > 0)
+            state.publish(out, at);
+        readInto(out, size);
     }
     // The value is closed (and the connection's cache restored) first: its
     // error, if any, was taken before.

@@ -50,6 +50,10 @@ public:
 
     // The size of each piece read, in bytes.
     static constexpr qint64 kPieceBytes = 64 * 1024;
+    // A value of kHeadAheadBytes or more has its first kHeadBytes read
+    // before its whole buffer is made.
+    static constexpr qint64 kHeadAheadBytes = 1024 * 1024;
+    static constexpr qint64 kHeadBytes = 4 * kPieceBytes;
 
 private:
     struct State;
