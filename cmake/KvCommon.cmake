@@ -14,6 +14,56 @@ target_compile_definitions(kv_options INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER)
 
+# A test file spends about two thirds of its compile reading Qt's headers, so
+# the tests share precompiled ones: the Qt classes most of them use, in two
+# sets, with the widget classes and without them (for the tests that must not
+# see them). Each set is made once, by a target of its own compiled like a
+# test. Such a header is only taken where the macros its headers read are
+# defined alike, so it is made with the project's and QtCore's definitions
+# alone, which every test has, and none of the other modules' or Qt's test
+# definitions, which differ from test to test; Qt's test headers read those,
+# so they stay out of it.
+option(KV_TEST_PCH "Tests share precompiled Qt headers" ON)
+set(KV_TEST_PCH_CORE
+    <QBuffer> <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QDirIterator> <QElapsedTimer>
+    <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QLocale> <QMap>
+    <QObject> <QPointer> <QProcess> <QRegularExpression> <QSaveFile> <QScopeGuard> <QSet>
+    <QStandardPaths> <QString> <QStringList> <QTemporaryDir> <QTemporaryFile> <QTextStream>
+    <QThread> <QTimer> <QUrl> <QVariant>
+    <QColor> <QFont> <QIcon> <QImage> <QImageReader> <QImageWriter> <QPainter> <QPixmap>
+    <algorithm> <functional> <memory> <optional> <vector>)
+set(KV_TEST_PCH_WIDGETS
+    <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QLabel> <QLineEdit> <QListView>
+    <QListWidget> <QMainWindow> <QMenu> <QMenuBar> <QMessageBox> <QPlainTextEdit> <QPushButton>
+    <QRadioButton> <QSpinBox> <QTextEdit> <QTreeWidget> <QWidget>)
+
+function(_kv_test_pch_host host)
+    set(empty ${CMAKE_BINARY_DIR}/kv_test_pch.cpp)
+    if(NOT EXISTS ${empty})
+        file(WRITE ${empty} "// The host of the tests' precompiled headers.\n")
+    endif()
+    add_library(${host} OBJECT ${empty})
+    set_target_properties(${host} PROPERTIES AUTOMOC OFF EXCLUDE_FROM_ALL ON)
+    # QtCore's definitions, which every test has; of the other modules only
+    # the headers, not the definitions, which not every test has.
+    target_link_libraries(${host} PRIVATE kv::options Qt6::Core)
+    foreach(module Gui ${ARGN})
+        target_include_directories(${host} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        target_compile_options(${host} PRIVATE -O1 -g1)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${KV_TEST_PCH_CORE})
+endfunction()
+
+if(KV_TEST_PCH)
+    _kv_test_pch_host(kv_test_pch_logic)
+    if(NOT KV_LOGIC_ONLY)
+        _kv_test_pch_host(kv_test_pch_widgets Widgets)
+        target_precompile_headers(kv_test_pch_widgets PRIVATE ${KV_TEST_PCH_WIDGETS})
+    endif()
+endif()
+
 # Tests live beside their code; their binaries stay out of bin/, which is laid
 # out like the installed product. WIDGETS marks a test of windows: the
 # logic-only build leaves it out. Any other test must build without QtWidgets:
@@ -39,6 +89,13 @@ function(kv_add_test name)
     # tables for backtraces. The libraries it tests are built as configured.
     if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
         target_compile_options(${name} PRIVATE -O1 -g1)
+    endif()
+    if(KV_TEST_PCH)
+        if(T_WIDGETS)
+            target_precompile_headers(${name} REUSE_FROM kv_test_pch_widgets)
+        else()
+            target_precompile_headers(${name} REUSE_FROM kv_test_pch_logic)
+        endif()
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
