@@ -49,6 +49,8 @@ function(kv_add_library name)
         if(NOT L_INTERFACE AND NOT KV_LOGIC_ONLY)
             kv_block_widget_headers(${name} PRIVATE)
         endif()
+    elseif(NOT L_INTERFACE AND TARGET kv_library_pch_widgets)
+        target_precompile_headers(${name} REUSE_FROM kv_library_pch_widgets)
     endif()
 endfunction()
 
