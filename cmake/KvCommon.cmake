@@ -37,6 +37,14 @@ set(KV_PCH_WIDGETS
     <QListWidget> <QMainWindow> <QMenu> <QMenuBar> <QMessageBox> <QPlainTextEdit> <QPushButton>
     <QRadioButton> <QSpinBox> <QTextEdit> <QTreeWidget> <QWidget>)
 
+# A target's moc unit is mostly empty (a test includes its own moc output), and
+# loading the headers would cost it far more than it has to read.
+function(kv_use_pch target host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 function(_kv_pch_host host)
     set(empty ${CMAKE_BINARY_DIR}/kv_pch_host.cpp)
     if(NOT EXISTS ${empty})
@@ -99,9 +107,9 @@ function(kv_add_test name)
     endif()
     if(KV_PCH)
         if(T_WIDGETS)
-            target_precompile_headers(${name} REUSE_FROM kv_test_pch_widgets)
+            kv_use_pch(${name} kv_test_pch_widgets)
         else()
-            target_precompile_headers(${name} REUSE_FROM kv_test_pch_logic)
+            kv_use_pch(${name} kv_test_pch_logic)
         endif()
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

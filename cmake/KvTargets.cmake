@@ -50,7 +50,7 @@ function(kv_add_library name)
             kv_block_widget_headers(${name} PRIVATE)
         endif()
     elseif(NOT L_INTERFACE AND TARGET kv_library_pch_widgets)
-        target_precompile_headers(${name} REUSE_FROM kv_library_pch_widgets)
+        kv_use_pch(${name} kv_library_pch_widgets)
     endif()
 endfunction()
 
