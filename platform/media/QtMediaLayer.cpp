@@ -1,14 +1,13 @@
 #include "platform/media/QtMediaLayer.h"
 
+#include "platform/tasks/TaskRunner.h"
+
 #include <QAudioOutput>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 
@@ -55,20 +54,19 @@ int clamped(qint64 value)
     return int(qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max())));
 }
 
-// Runs the event loop until `done` or the deadline, so the window keeps
-// painting and answering while a clip loads.
+// Handles events until `done` or the wait runs out, so the window keeps
+// painting and answering while a clip loads. `done` is checked at each
+// `signal` and at each error; a clip that never settles is the caller's to
+// report, so the wait's own answer is not needed.
 template <typename Signal, typename Done>
 void waitFor(QMediaPlayer &player, Signal signal, Done done, std::chrono::milliseconds wait)
 {
-    const QDeadlineTimer deadline(wait);
-    while (!done() && !deadline.hasExpired()) {
-        QEventLoop loop;
-        QObject::connect(&player, signal, &loop, &QEventLoop::quit);
-        QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
-    }
+    static_cast<void>(tasks::waitUntil(
+        [&player, signal](QObject *context, const std::function<void()> &notify) {
+            QObject::connect(&player, signal, context, notify);
+            QObject::connect(&player, &QMediaPlayer::errorOccurred, context, notify);
+        },
+        done, int(qMax<qint64>(1, wait.count())), QStringLiteral("The clip")));
 }
 
 } // namespace

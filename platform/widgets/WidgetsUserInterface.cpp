@@ -74,11 +74,9 @@ public:
             m_dialog.setCancelButton(nullptr);
     }
     void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
-    void setValue(int value) override
-    {
-        m_dialog.setValue(value);
-        QCoreApplication::processEvents();
-    }
+    // Values arrive through the task runner's wait, which handles the
+    // window's events meanwhile; a modal dialog repaints in setValue itself.
+    void setValue(int value) override { m_dialog.setValue(value); }
     void setLabel(const QString &text) override { m_dialog.setLabelText(text); }
     bool wasCanceled() const override { return m_dialog.wasCanceled(); }
 
