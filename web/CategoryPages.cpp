@@ -6,7 +6,7 @@
 #include "platform/imaging/PictureFiles.h"
 #include "web/Escape.h"
 #include "web/SiteRun.h"
-#include "web/Tokens.h"
+#include "platform/text/Tokens.h"
 
 #include <QHash>
 
@@ -293,15 +293,12 @@ ItemTexts itemTexts(const ItemRow &item, const QString &itm7, const CategoryData
 
 QString itemPage(const QString &showFull, const ItemRow &item, const QString &script)
 {
-    // The product data holds texts of the item; a "$" of theirs written as
-    // its escape keeps the tokens replaced after it from landing inside a
-    // script's string, where an attribute's escaping would not hold.
-    QString data = script;
-    data.replace(QLatin1Char('$'), QLatin1String("\\u0024"));
-    return ReplaceTokens(showFull, {{QStringLiteral("$$PRODUCTDATA$$"), data, Match::AnyCase},
-                                    {QStringLiteral("$$KEYWORDS$$"), HtmlAttribute(item.keywords), Match::AnyCase},
-                                    {QStringLiteral("$$DESCRIPTION$$"), HtmlAttribute(item.description), Match::AnyCase},
-                                    {QStringLiteral("$$TITLE$$"), HtmlText(item.title), Match::AnyCase}});
+    // One scan: a token-like text in the product data, which holds the
+    // item's texts, is never taken for a token of the page.
+    return kv::text::ReplaceTokens(showFull, {{QStringLiteral("$$PRODUCTDATA$$"), script, kv::text::Match::AnyCase},
+                                    {QStringLiteral("$$KEYWORDS$$"), HtmlAttribute(item.keywords), kv::text::Match::AnyCase},
+                                    {QStringLiteral("$$DESCRIPTION$$"), HtmlAttribute(item.description), kv::text::Match::AnyCase},
+                                    {QStringLiteral("$$TITLE$$"), HtmlText(item.title), kv::text::Match::AnyCase}});
 }
 
 ItemPictureSource pictureSource(db::Database &db, const ItemRow &item, Result<void> *failure, const SiteCategory &category)

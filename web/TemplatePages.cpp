@@ -5,7 +5,7 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "web/Escape.h"
-#include "web/Tokens.h"
+#include "platform/text/Tokens.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -227,47 +227,47 @@ QString PaymentSelection(const QStringList &names)
 QString FillIndexPage(const QString &templ, const QString &catalogName, const SiteCatalogue &catalogue, MailMode mail,
                       const CatalogueTags &tags)
 {
-    std::vector<TokenReplacement> r;
-    r.push_back({QStringLiteral("$$CatalogName$$"), html(catalogName), Match::AnyCase});
+    std::vector<kv::text::TokenReplacement> r;
+    r.push_back({QStringLiteral("$$CatalogName$$"), html(catalogName), kv::text::Match::AnyCase});
     if (mail == MailMode::Server) {
-        r.push_back({QStringLiteral("$$WhereToSendEmail$$"), QStringLiteral("emailscript.asp"), Match::Exact});
+        r.push_back({QStringLiteral("$$WhereToSendEmail$$"), QStringLiteral("emailscript.asp"), kv::text::Match::Exact});
         r.push_back({QStringLiteral("$$ADD&SUB$$"),
                      QLatin1String("<input type=hidden name=email value = '") + html(catalogue.emailAddress)
                          + QLatin1String("' ><input type=hidden name=subject value='") + html(catalogue.emailSubject)
                          + QLatin1String("' >"),
-                     Match::Exact});
+                     kv::text::Match::Exact});
         // The order form carries the buyer's card: it is posted, never
         // put into the address where logs and histories keep it.
-        r.push_back({QStringLiteral("$$Method$$"), QStringLiteral(" method=post "), Match::Exact});
+        r.push_back({QStringLiteral("$$Method$$"), QStringLiteral(" method=post "), kv::text::Match::Exact});
     } else {
-        r.push_back({QStringLiteral("$$Method$$"), QStringLiteral(" method=post "), Match::Exact});
+        r.push_back({QStringLiteral("$$Method$$"), QStringLiteral(" method=post "), kv::text::Match::Exact});
         r.push_back({QStringLiteral("$$WhereToSendEmail$$"),
                      html(QLatin1String("mailto:") + PercentEncode(catalogue.emailAddress, true)
                           + QLatin1String("?subject=") + PercentEncode(catalogue.emailSubject)),
-                     Match::AnyCase});
-        r.push_back({QStringLiteral("$$ADD&SUB$$"), QString(), Match::Exact});
+                     kv::text::Match::AnyCase});
+        r.push_back({QStringLiteral("$$ADD&SUB$$"), QString(), kv::text::Match::Exact});
     }
-    r.push_back({QStringLiteral("$$MessageToSend$$"), scriptLines(catalogue.emailText), Match::AnyCase});
-    r.push_back({QStringLiteral("$$SALETAX$$"), rate(catalogue.taxesRate), Match::AnyCase});
-    r.push_back({QStringLiteral("$$SHIPPIGN$$"), rate(catalogue.shippingBase), Match::AnyCase});
-    r.push_back({QStringLiteral("$$OTHERTAX$$"), rate(catalogue.otherRate), Match::AnyCase});
+    r.push_back({QStringLiteral("$$MessageToSend$$"), scriptLines(catalogue.emailText), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$SALETAX$$"), rate(catalogue.taxesRate), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$SHIPPIGN$$"), rate(catalogue.shippingBase), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$OTHERTAX$$"), rate(catalogue.otherRate), kv::text::Match::AnyCase});
     for (const SiteCatalogue::Label &label : catalogue.webLabels)
         r.push_back({QLatin1String("$$MY") + label.defaultName + QLatin1String("$$"), html(label.labelName),
-                     Match::AnyCase});
+                     kv::text::Match::AnyCase});
     // A caption the catalogue has no row for shows its own name rather
     // than the token.
     for (const QString &name : catalogue::webLabelNames())
-        r.push_back({QLatin1String("$$MY") + name + QLatin1String("$$"), html(name), Match::AnyCase});
-    r.push_back({QStringLiteral("$$SHIPPINGVIASEL$$"), ShippingSelection(catalogue.shipChoices), Match::AnyCase});
-    r.push_back({QStringLiteral("$$PAYMENTVIASEL$$"), PaymentSelection(catalogue.paymentChoices), Match::AnyCase});
-    r.push_back({QStringLiteral("$$KEYWORDS$$"), html(catalogue.keywords), Match::AnyCase});
-    r.push_back({QStringLiteral("$$CATALOGLOGOIMAGE$$"), tags.logo, Match::AnyCase});
-    return ReplaceTokens(templ, r);
+        r.push_back({QLatin1String("$$MY") + name + QLatin1String("$$"), html(name), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$SHIPPINGVIASEL$$"), ShippingSelection(catalogue.shipChoices), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$PAYMENTVIASEL$$"), PaymentSelection(catalogue.paymentChoices), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$KEYWORDS$$"), html(catalogue.keywords), kv::text::Match::AnyCase});
+    r.push_back({QStringLiteral("$$CATALOGLOGOIMAGE$$"), tags.logo, kv::text::Match::AnyCase});
+    return kv::text::ReplaceTokens(templ, r);
 }
 
 QString FillTopPage(const QString &templ, const QString &companyName)
 {
-    return ReplaceToken(templ, QStringLiteral("$CompanyName$"), html(companyName), Match::Exact);
+    return kv::text::ReplaceToken(templ, QStringLiteral("$CompanyName$"), html(companyName), kv::text::Match::Exact);
 }
 
 QString FillMainPage(const QString &templ, const QString &catalogName, const QString &welcomeText,
@@ -276,18 +276,18 @@ QString FillMainPage(const QString &templ, const QString &catalogName, const QSt
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString welcome = HtmlText(welcomeText).replace(QLatin1Char('$'), QLatin1String("&#36;"));
     welcome.replace(lineBreak, QStringLiteral("<BR>"));
-    return ReplaceTokens(templ, {
-                                    {QStringLiteral("$$CatalogName$$"), html(catalogName), Match::Exact},
-                                    {QStringLiteral("$$WELCOMETEXT$$"), welcome, Match::Exact},
-                                    {QStringLiteral("$$KEYWORDS$$"), html(keywords), Match::AnyCase},
-                                    {QStringLiteral("$$CATALOGLOGOIMAGE$$"), tags.logo, Match::AnyCase},
-                                    {QStringLiteral("$$CATALOGBANNERIMAGE$$"), tags.banner, Match::AnyCase},
+    return kv::text::ReplaceTokens(templ, {
+                                    {QStringLiteral("$$CatalogName$$"), html(catalogName), kv::text::Match::Exact},
+                                    {QStringLiteral("$$WELCOMETEXT$$"), welcome, kv::text::Match::Exact},
+                                    {QStringLiteral("$$KEYWORDS$$"), html(keywords), kv::text::Match::AnyCase},
+                                    {QStringLiteral("$$CATALOGLOGOIMAGE$$"), tags.logo, kv::text::Match::AnyCase},
+                                    {QStringLiteral("$$CATALOGBANNERIMAGE$$"), tags.banner, kv::text::Match::AnyCase},
                                 });
 }
 
 QString FillContactPage(const QString &templ, const SiteCatalogue &catalogue)
 {
-    return ReplaceTokens(templ, {
+    return kv::text::ReplaceTokens(templ, {
                                     {QStringLiteral("$$CompanyName$$"), html(catalogue.companyName)},
                                     {QStringLiteral("$$CompanyAddress$$"), html(catalogue.address)},
                                     {QStringLiteral("$$CompanyTelephone$$"), html(catalogue.telephone)},
@@ -334,7 +334,7 @@ Result<QString> FillMailer(const QString &templ, const QString &recipient)
     }
     QString quoted = recipient;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return ReplaceToken(templ, QStringLiteral("$$RECIPIENT$$"), quoted, Match::AnyCase);
+    return kv::text::ReplaceToken(templ, QStringLiteral("$$RECIPIENT$$"), quoted, kv::text::Match::AnyCase);
 }
 
 } // namespace kv::web

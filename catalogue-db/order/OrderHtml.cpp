@@ -3,6 +3,8 @@
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/text/Escape.h"
+#include "platform/text/Tokens.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,70 +43,13 @@ QString OrderFootTemplate()
     return resourceText(QStringLiteral(":/order/OrderFoot.html"));
 }
 
-QString HtmlText(const QString &text)
-{
-    QString html;
-    html.reserve(text.size() + text.size() / 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
-        case '<':
-            html += QLatin1String("&lt;");
-            break;
-        case '>':
-            html += QLatin1String("&gt;");
-            break;
-        case '&':
-            html += QLatin1String("&amp;");
-            break;
-        case '"':
-            html += QLatin1String("&quot;");
-            break;
-        case '\'':
-            html += QLatin1String("&#39;");
-            break;
-        case '\r':
-            html += QLatin1String("<br>");
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            break;
-        case '\n':
-            html += QLatin1String("<br>");
-            break;
-        default:
-            html += c;
-        }
-    }
-    return html;
-}
-
 QString ReplaceTokens(const QString &text, const QHash<QString, QString> &values)
 {
-    const QLatin1String mark("$$");
-    QString out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype open = text.indexOf(mark, i);
-        if (open < 0) {
-            out += QStringView(text).mid(i);
-            break;
-        }
-        out += QStringView(text).mid(i, open - i);
-        const qsizetype close = text.indexOf(mark, open + 2);
-        if (close >= 0) {
-            const auto found = values.constFind(text.mid(open + 2, close - open - 2).toUpper());
-            if (found != values.constEnd()) {
-                out += found.value();
-                i = close + 2;
-                continue;
-            }
-        }
-        // No token starts here; the next "$" may open one.
-        out += text.at(open);
-        i = open + 1;
-    }
-    return out;
+    std::vector<kv::text::TokenReplacement> tokens;
+    tokens.reserve(values.size());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        tokens.push_back({QLatin1String("$$") + it.key() + QLatin1String("$$"), it.value(), kv::text::Match::AnyCase});
+    return kv::text::ReplaceTokens(text, tokens);
 }
 
 QString OrderItemsTable(const std::vector<OrderLine> &lines)
@@ -123,7 +68,7 @@ QString OrderItemsTable(const std::vector<OrderLine> &lines)
         html += QLatin1String("<tr>");
         for (const QString &text : {QString::number(row), line.itemNo, line.description, line.unitPrice,
                                     line.quantity, line.amount})
-            html += cell + HtmlText(text) + QLatin1String("</td>");
+            html += cell + kv::text::HtmlLines(text) + QLatin1String("</td>");
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</table>");
@@ -157,10 +102,10 @@ QString BuildOrderHtml(const OrderHtmlInput &in)
     };
     QHash<QString, QString> headValues;
     for (const auto &[name, value] : head)
-        headValues.insert(QString::fromLatin1(name), HtmlText(value));
+        headValues.insert(QString::fromLatin1(name), kv::text::HtmlLines(value));
     QHash<QString, QString> footValues;
     for (const auto &[name, value] : foot)
-        footValues.insert(QString::fromLatin1(name), HtmlText(value));
+        footValues.insert(QString::fromLatin1(name), kv::text::HtmlLines(value));
     return ReplaceTokens(OrderHeadTemplate(), headValues) + OrderItemsTable(in.lines)
            + ReplaceTokens(OrderFootTemplate(), footValues);
 }

@@ -10,10 +10,10 @@
 // Each template's "$$NAME$$" tokens (letter case ignored) are replaced by the
 // order form's captions and texts in one scan from start to end: a value is
 // never scanned again, so a text holding "$$TOTAL$$" stays as typed. Every
-// value, captions included, is escaped for HTML text (<, >, &, both quotes)
-// and its line breaks become <br>. The page holds the buyer's card data: it
-// is written only to the private temporary folder, readable by the user
-// alone, and never logged.
+// value, captions included, is escaped as the lines of a page
+// (kv::text::HtmlLines: <, >, &, both quotes, line breaks as <br>). The
+// page holds the buyer's card data: it is written only to the private
+// temporary folder, readable by the user alone, and never logged.
 
 #include "catalogue-db/order/OrderLines.h"
 #include "platform/Result.h"
@@ -42,13 +42,9 @@ struct OrderHtmlInput {
 QString OrderHeadTemplate();
 QString OrderFootTemplate();
 
-// The text as HTML text: <, >, &, " and ' as entities, and every line break
-// (CR LF, LF or CR) as <br>.
-QString HtmlText(const QString &text);
-
 // Replaces every token of `values` (a key is the token's name between the
-// "$$", in upper case; its value is inserted as it is) in one scan from start
-// to end, letter case ignored. A "$$...$$" that names no key stays.
+// "$$"; its value is inserted as it is) in one scan from start to end, letter
+// case ignored (platform/text/Tokens.h). A "$$...$$" that names no key stays.
 QString ReplaceTokens(const QString &text, const QHash<QString, QString> &values);
 
 // The order lines as a table: fixed headings ("No.", "Item No.",

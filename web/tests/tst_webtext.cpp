@@ -1,8 +1,9 @@
 #include "web/Escape.h"
-#include "web/Tokens.h"
+#include "platform/text/Tokens.h"
 
 #include <QTest>
 
+using namespace kv;
 using namespace kv::web;
 
 class tst_webtext : public QObject
@@ -16,7 +17,7 @@ private slots:
     void pictureFileNames();
     void tokens_data();
     void tokens();
-    void replacementsRunInOrder();
+    void valuesAreNeverScannedAgain();
 };
 
 void tst_webtext::escaping_data()
@@ -112,16 +113,16 @@ void tst_webtext::tokens()
     QFETCH(QString, value);
     QFETCH(bool, exact);
     QFETCH(QString, result);
-    QCOMPARE(ReplaceToken(text, token, value, exact ? Match::Exact : Match::AnyCase), result);
+    QCOMPARE(kv::text::ReplaceToken(text, token, value, exact ? kv::text::Match::Exact : kv::text::Match::AnyCase), result);
 }
 
-void tst_webtext::replacementsRunInOrder()
+void tst_webtext::valuesAreNeverScannedAgain()
 {
-    // A later token inside an earlier value is replaced in its turn.
-    const QString out = ReplaceTokens(QStringLiteral("$$PRODUCTDATA$$|$$TITLE$$"),
+    // Neither by a later token of the list nor by their own.
+    const QString out = kv::text::ReplaceTokens(QStringLiteral("$$PRODUCTDATA$$|$$TITLE$$"),
                                       {{QStringLiteral("$$PRODUCTDATA$$"), QStringLiteral("<$$title$$>")},
-                                       {QStringLiteral("$$TITLE$$"), QStringLiteral("T"), Match::AnyCase}});
-    QCOMPARE(out, QStringLiteral("<T>|T"));
+                                       {QStringLiteral("$$TITLE$$"), QStringLiteral("T"), kv::text::Match::AnyCase}});
+    QCOMPARE(out, QStringLiteral("<$$title$$>|T"));
 }
 
 QTEST_GUILESS_MAIN(tst_webtext)
