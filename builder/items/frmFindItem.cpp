@@ -27,7 +27,14 @@ constexpr int kHelpTopic = 485;
 } // namespace
 
 frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *parent)
-    : QDialog(parent), m_state(state), m_editor(editor)
+    : QDialog(parent)
+    , Frame1(new QGroupBox(QStringLiteral("Search"), this))
+    , m_state(state)
+    , m_editor(editor)
+    , m_fields(this, Frame1,
+               {QStringLiteral("Na&me"), QStringLiteral("It&em No."), QStringLiteral("P&rice"), QStringLiteral("&Details"),
+                QStringLiteral("&Text")},
+               dialogCheckBox)
 {
     setObjectName(QStringLiteral("frmFindItem"));
     setWindowTitle(QStringLiteral("Find Item(s)"));
@@ -36,21 +43,18 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
 
     Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
-    txtFind = new QLineEdit(this);
-    txtFind->setObjectName(QStringLiteral("txtFind"));
-    txtFind->setMaxLength(catalogue::kMaxSearchTextLength);
+    txtFind = m_fields.txtFind;
     lblFind = new QLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     lblFind->setFont(dialogFont());
     lblFind->setBuddy(txtFind);
-    Frame1 = new QGroupBox(QStringLiteral("Search"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFont(dialogFont());
-    chkName = dialogCheckBox(QStringLiteral("Na&me"), "chkName", Frame1);
-    chkPartNo = dialogCheckBox(QStringLiteral("It&em No."), "chkPartNo", Frame1);
-    chkPrice = dialogCheckBox(QStringLiteral("P&rice"), "chkPrice", Frame1);
-    chkDetails = dialogCheckBox(QStringLiteral("&Details"), "chkDetails", Frame1);
-    chkText = dialogCheckBox(QStringLiteral("&Text"), "chkText", Frame1);
+    chkName = m_fields.chkName;
+    chkPartNo = m_fields.chkPartNo;
+    chkPrice = m_fields.chkPrice;
+    chkDetails = m_fields.chkDetails;
+    chkText = m_fields.chkText;
     cmdSearch = dialogButton(QStringLiteral("&Search"), "cmdSearch", this);
     cmdSearch->setDefault(true);
     cmdCancel = dialogButton(QStringLiteral("&Cancel"), "cmdCancel", this);
@@ -78,8 +82,7 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     const QSize design(pixelsOfTwips(4605), pixelsOfTwips(2580));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
 
-    connect(txtFind, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cmdSearch->setEnabled(!text.isEmpty()); });
+    m_fields.enableWhileText(cmdSearch);
     connect(cmdSearch, &QPushButton::clicked, this, &frmFindItem::cmdSearch_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmFindItem::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
@@ -92,22 +95,13 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
 void frmFindItem::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    txtFind->clear();
-    for (QCheckBox *box : {chkName, chkPartNo, chkPrice, chkDetails, chkText})
-        box->setChecked(true);
-    cmdSearch->setEnabled(false);
+    m_fields.reset();
     move(0, 0);
 }
 
 catalogue::ItemQuery frmFindItem::BuildQuery() const
 {
-    catalogue::ItemSearchFields fields;
-    fields.name = chkName->isChecked();
-    fields.details = chkDetails->isChecked();
-    fields.text = chkText->isChecked();
-    fields.partNo = chkPartNo->isChecked();
-    fields.price = chkPrice->isChecked();
-    return catalogue::buildItemQuery(txtFind->text(), fields);
+    return m_fields.query();
 }
 
 void frmFindItem::cmdSearch_Click()
@@ -116,7 +110,7 @@ void frmFindItem::cmdSearch_Click()
     m_state.gFindHitIndex = 0;
     m_state.gFindHitCount = 0;
     if (m_state.gFindCriteria.isEmpty()) {
-        ui::current().message(QStringLiteral("Please Select At least one Search Option"), ui::Icon::Critical);
+        ui::current().message(FindItemFields::noFieldText(), ui::Icon::Critical);
         return;
     }
     // Hidden, not closed: the text and boxes stay for the next Find.

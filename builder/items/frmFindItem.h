@@ -7,6 +7,7 @@
 // boxes; Cancel closes it, and the next Find starts afresh.
 
 #include "catalogue-db/ItemSearch.h"
+#include "windows/finditem/FindItemFields.h"
 
 #include <QDialog>
 
@@ -60,6 +61,7 @@ private:
 
     BuilderState &m_state;
     frmEditItem &m_editor;
+    FindItemFields m_fields;
 };
 
 // The item search dialog that the main window `owner` keeps (made on first

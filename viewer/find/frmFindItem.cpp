@@ -21,44 +21,45 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(pixelsOfTwips(left), pixelsOfTwips(top), px, pixelsOfTwips(height));
 }
 
-QCheckBox *box(const char *text, const char *name, QWidget *parent)
+QCheckBox *box(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *b = new QCheckBox(QLatin1String(text), parent);
+    auto *b = new QCheckBox(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setChecked(true);
     return b;
 }
 
 } // namespace
 
-frmFindItem::frmFindItem(const QString &title, QWidget *parent) : QDialog(parent), m_title(title)
+frmFindItem::frmFindItem(const QString &title, QWidget *parent)
+    : QDialog(parent)
+    , Search(new QGroupBox(QStringLiteral("Search"), this))
+    , m_title(title)
+    , m_fields(this, Search, {QStringLiteral("&Name"), QStringLiteral("&Item No."), QStringLiteral("&Price"),
+                              QStringLiteral("&Details"), QStringLiteral("&Text")},
+               box)
 {
     setObjectName(QStringLiteral("frmFindItem"));
     setWindowTitle(QStringLiteral("Find Item(s)"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    txtFind = new QLineEdit(this);
-    txtFind->setObjectName(QStringLiteral("txtFind"));
-    // The shared search refuses a longer text; the box takes no more.
-    txtFind->setMaxLength(catalogue::kMaxSearchTextLength);
+    txtFind = m_fields.txtFind;
     lblFind = new QLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     lblFind->setBuddy(txtFind);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     cmdSearch->setDefault(true);
-    cmdSearch->setEnabled(false);
+    m_fields.enableWhileText(cmdSearch);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
-    Search = new QGroupBox(QStringLiteral("Search"), this);
     Search->setObjectName(QStringLiteral("Search"));
-    chkName = box("&Name", "chkName", Search);
-    chkDetails = box("&Details", "chkDetails", Search);
-    chkText = box("&Text", "chkText", Search);
-    chkPrice = box("&Price", "chkPrice", Search);
-    chkPartNo = box("&Item No.", "chkPartNo", Search);
+    chkName = m_fields.chkName;
+    chkDetails = m_fields.chkDetails;
+    chkText = m_fields.chkText;
+    chkPrice = m_fields.chkPrice;
+    chkPartNo = m_fields.chkPartNo;
 
     place(lblFind, 240, 303, 345, 195);
     place(txtFind, 960, 240, 2535, 320);
@@ -84,8 +85,6 @@ frmFindItem::frmFindItem(const QString &title, QWidget *parent) : QDialog(parent
     setTabOrder(chkPrice, chkPartNo);
     setTabOrder(chkPartNo, cmdCancel);
 
-    connect(txtFind, &QLineEdit::textChanged, this,
-            [this](const QString &text) { cmdSearch->setEnabled(!text.isEmpty()); });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     // Esc, too.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -102,13 +101,7 @@ void frmFindItem::showEvent(QShowEvent *event)
 
 catalogue::ItemQuery frmFindItem::BuildQuery() const
 {
-    catalogue::ItemSearchFields fields;
-    fields.name = chkName->isChecked();
-    fields.details = chkDetails->isChecked();
-    fields.text = chkText->isChecked();
-    fields.partNo = chkPartNo->isChecked();
-    fields.price = chkPrice->isChecked();
-    return catalogue::buildItemQuery(txtFind->text(), fields);
+    return m_fields.query();
 }
 
 void frmFindItem::cmdSearch_Click()
@@ -118,7 +111,7 @@ void frmFindItem::cmdSearch_Click()
         return;
     m_criteria = BuildQuery();
     if (m_criteria.isEmpty()) {
-        ui::current().message(QStringLiteral("Please Select At least one Search Option"), ui::Icon::Critical, m_title);
+        ui::current().message(FindItemFields::noFieldText(), ui::Icon::Critical, m_title);
         return;
     }
     accept();

@@ -7,6 +7,7 @@
 // nothing between uses: each opening starts from its design.
 
 #include "catalogue-db/ItemSearch.h"
+#include "windows/finditem/FindItemFields.h"
 
 #include <QDialog>
 
@@ -48,6 +49,7 @@ protected:
 private:
     QString m_title;
     catalogue::ItemQuery m_criteria;
+    FindItemFields m_fields;
 };
 
 } // namespace kv::viewer
