@@ -27,17 +27,4 @@ ClipFields ClipFieldsOfRow(db::Recordset &rs)
     return d;
 }
 
-Result<std::optional<ClipFields>> ReadClipFields(db::Database &db, int itemCode)
-{
-    auto rs = db.openRecordset(QStringLiteral("SELECT mmaudiofilename, mmaudiobuttonlabel, mmaudioshowplayer, "
-                                              "mmvideofilename, mmvideobuttonlabel, mmvideoshowplayer, "
-                                              "mmvideofullscreen, mminccdrom, mminchtml FROM ItemMaster WHERE Code = ?"),
-                               {itemCode}, db::RecordsetType::Snapshot);
-    if (!rs)
-        return db.lastError();
-    if (!rs->hasCurrent())
-        return std::optional<ClipFields>();
-    return std::optional<ClipFields>(ClipFieldsOfRow(*rs));
-}
-
 } // namespace kv::catalogue

@@ -4,12 +4,9 @@
 // row, as the item viewer plays them and the builder's multimedia dialog
 // edits them (builder/items/MultimediaRecords.h writes them).
 
-#include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace kv::catalogue {
 
@@ -29,8 +26,5 @@ struct ClipFields {
 // The fields of the item row `rs` stands on (it must have a current row): a
 // Null text reads as empty, as typed otherwise; a Null Yes/No as not ticked.
 ClipFields ClipFieldsOfRow(db::Recordset &rs);
-
-// The fields of the item `itemCode`; nothing when no item has this Code.
-Result<std::optional<ClipFields>> ReadClipFields(db::Database &db, int itemCode);
 
 } // namespace kv::catalogue

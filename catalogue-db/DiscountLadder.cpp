@@ -206,13 +206,5 @@ double UnitPrice(double listPrice, const AppliedDiscount &discount)
     return listPrice * (1.0 - discount.value / 100.0);
 }
 
-double UnitPriceForQuantity(double listPrice, const StoredLadder &ladder, bool displayAsPrice, double quantity)
-{
-    const auto steps = DiscountSteps(ladder);
-    const auto step = StepForQuantity(steps, quantity);
-    if (!step)
-        return listPrice;
-    return UnitPrice(listPrice, AppliedDiscount{steps[*step].value, displayAsPrice});
-}
 
 } // namespace kv::discount

@@ -148,8 +148,4 @@ struct AppliedDiscount {
 // order shows it as money ("0.00", FormatMoney).
 double UnitPrice(double listPrice, const AppliedDiscount &discount);
 
-// The unit price of a quantity bought alone: the step that holds it, or the
-// list price when no step does.
-double UnitPriceForQuantity(double listPrice, const StoredLadder &ladder, bool displayAsPrice, double quantity);
-
 } // namespace kv::discount

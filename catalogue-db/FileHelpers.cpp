@@ -150,7 +150,7 @@ QString FileNameFromPath(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-QString AddBackslash(const QString &path)
+QString WithTrailingSlash(const QString &path)
 {
     if (path.endsWith(QLatin1Char('/')))
         return path;

@@ -44,7 +44,7 @@ Result<void> WriteBinaryFile(const QString &path, const QByteArray &bytes);
 bool FolderExists(const QString &path);
 QString FileNameFromPath(const QString &path);
 // The path with one closing separator ("/" for an empty path).
-QString AddBackslash(const QString &path);
+QString WithTrailingSlash(const QString &path);
 
 // Deletes one exact file. The value says whether the file existed; an error
 // means it existed but could not be deleted. (The texts for failed reads and

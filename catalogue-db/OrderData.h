@@ -12,7 +12,9 @@
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -50,6 +52,16 @@ struct ItemSetLink {
 // left out, a set linked twice is listed twice.
 Result<std::vector<ItemSetLink>> ItemSetLinks(db::Database &db, int itemCode);
 
+// The links of every item of the category `categoryCode`, by item Code, each
+// item's in the order they were added (as ItemSetLinks), but every text as
+// stored, untrimmed: the web site writes the names as they were typed.
+Result<QHash<int, std::vector<ItemSetLink>>> ItemSetLinksOfCategory(db::Database &db, int categoryCode);
+
+// The elements' texts of every set an item of the category links to, by set
+// Code, each set's in the order they were added (as ListSetElements), as
+// stored, untrimmed.
+Result<QHash<int, QStringList>> SetElementsOfCategory(db::Database &db, int categoryCode);
+
 // ---- Discount schemes -----------------------------------------------------
 
 struct DiscountSchemeName {
@@ -70,6 +82,10 @@ struct DiscountScheme {
 
 // Nothing when no scheme has this code.
 Result<std::optional<DiscountScheme>> ReadDiscountScheme(db::Database &db, int code);
+
+// The schemes the items of the category `categoryCode` use, by scheme code;
+// the label as stored, untrimmed, for the web site as above.
+Result<QHash<int, DiscountScheme>> DiscountSchemesOfCategory(db::Database &db, int categoryCode);
 
 // ---- An item's order information ------------------------------------------
 

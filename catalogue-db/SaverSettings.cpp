@@ -45,14 +45,7 @@ Result<QString> readTemplate(const QString &path)
 
 } // namespace
 
-Result<QString> WriteCustomizedSaverSettings(const QString &templateFolder, const QString &copyFolder,
-                                             const std::optional<QString> &installFolder)
-{
-    return WriteCustomizedSaverSettingsFrom(QDir(templateFolder).filePath(QLatin1StringView(kSaverSettingsFileName)),
-                                            copyFolder, installFolder);
-}
-
-Result<QString> WriteCustomizedSaverSettingsFrom(const QString &templateFile, const QString &copyFolder,
+Result<QString> WriteCustomizedSaverSettings(const QString &templateFile, const QString &copyFolder,
                                                  const std::optional<QString> &installFolder)
 {
     const QString source = templateFile;

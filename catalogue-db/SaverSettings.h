@@ -50,16 +50,12 @@ QString saverTemplateDatabasePath(); // "C:\Program Files\RovezorIdoraz\main.mdb
 // "C:\Program Files\\main.mdb".
 QString CustomizeSaverSettings(const QString &templateText, const std::optional<QString> &installFolder);
 
-// Reads the template in `templateFolder` and writes the customised copy under
-// the same name into `copyFolder`, which must exist and differ from
-// `templateFolder`; returns the copy's path. A missing or unreadable template
-// is an error that names it.
-Result<QString> WriteCustomizedSaverSettings(const QString &templateFolder, const QString &copyFolder,
+// Reads the template file `templateFile` (any name, or a Qt resource) and
+// writes the customised copy as "RevOriro.ini" into `copyFolder`, which must
+// exist and not hold the template itself; returns the copy's path. A missing
+// or unreadable template is an error that names it.
+Result<QString> WriteCustomizedSaverSettings(const QString &templateFile, const QString &copyFolder,
                                              const std::optional<QString> &installFolder);
-// The same from the template file `templateFile`, which may have another
-// name or be a Qt resource; the copy is still named "RevOriro.ini".
-Result<QString> WriteCustomizedSaverSettingsFrom(const QString &templateFile, const QString &copyFolder,
-                                                 const std::optional<QString> &installFolder);
 
 struct SaverSettings {
     QString databasePath;    // line 2, as it stands

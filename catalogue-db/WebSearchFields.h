@@ -15,8 +15,6 @@
 
 namespace kv::catalogue {
 
-enum class SearchFieldsOf { Catalogue, Category, Item };
-
 struct WebSearchFields {
     QString title;
     QString description;
@@ -32,9 +30,5 @@ WebSearchFields WebSearchFieldsOfRow(db::Recordset &rs);
 // columns (kWebTitleLength, kWebDescriptionLength, kWebKeywordsLength of
 // catalogue-db/TextColumns.h); the error names the field.
 Result<void> CheckWebSearchFields(const WebSearchFields &fields);
-
-// The fields of the catalogue, category or item with this Code; nothing when
-// there is no such row.
-Result<std::optional<WebSearchFields>> ReadWebSearchFields(db::Database &db, SearchFieldsOf record, int code);
 
 } // namespace kv::catalogue

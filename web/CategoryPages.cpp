@@ -2,10 +2,11 @@
 
 #include "catalogue-db/DiscountLadder.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/OrderData.h"
 #include "platform/Files.h"
 #include "platform/imaging/PictureFiles.h"
 #include "web/Escape.h"
-#include "web/SiteRun.h"
+#include "web/SiteErrors.h"
 #include "platform/text/Tokens.h"
 
 #include <QHash>
@@ -81,30 +82,18 @@ struct ItemRow {
     QString keywords, description, title;
 };
 
-struct ItemSet {
-    int setCode = 0;
-    QString name;
-};
-
-struct Scheme {
-    QString label;
-    bool asPrice = false;
-    std::array<QString, discount::kLadderRows> to;
-    std::array<QVariant, discount::kLadderRows> value;
-};
-
 struct CategoryData {
     std::vector<ItemRow> items;
-    QHash<int, std::vector<ItemSet>> setsOfItem;
+    QHash<int, std::vector<catalogue::ItemSetLink>> setsOfItem;
     QHash<int, QStringList> elementsOfSet;
-    QHash<int, Scheme> schemes;
+    QHash<int, catalogue::DiscountScheme> schemes;
 };
 
-Error readFailure(db::Database &db, const QString &what, const SiteCategory &category)
+Error readFailure(const Error &error, const QString &what, const SiteCategory &category)
 {
-    return Error{db.lastError().number ? db.lastError().number : Error::kUnnumbered,
+    return Error{error.number ? error.number : Error::kUnnumbered,
                  QStringLiteral("The %1 of the category \"%2\" could not be read: %3")
-                     .arg(what, category.name, db.lastError().description)};
+                     .arg(what, category.name, error.description)};
 }
 
 Result<CategoryData> readCategoryData(db::Database &db, const SiteCategory &category)
@@ -118,7 +107,7 @@ Result<CategoryData> readCategoryData(db::Database &db, const SiteCategory &cate
                        "WHERE CategoryCode = ? ORDER BY Code"),
         code, db::RecordsetType::Snapshot);
     if (!items)
-        return readFailure(db, QStringLiteral("items"), category);
+        return readFailure(db.lastError(), QStringLiteral("items"), category);
     data.items.reserve(std::size_t(std::max(0, items->recordCount())));
     for (; !items->eof(); items->moveNext()) {
         ItemRow row;
@@ -140,42 +129,18 @@ Result<CategoryData> readCategoryData(db::Database &db, const SiteCategory &cate
     if (data.items.empty())
         return data;
 
-    auto sets = db.openRecordset(QStringLiteral("SELECT u.ItemCode, m.SetCode, m.SetName FROM SetUsed u "
-                                                "JOIN SetMaster m ON m.SetCode = u.SetCode "
-                                                "WHERE u.ItemCode IN (SELECT Code FROM ItemMaster WHERE CategoryCode = ?) "
-                                                "ORDER BY u.rowid"),
-                                 code, db::RecordsetType::Snapshot);
+    auto sets = catalogue::ItemSetLinksOfCategory(db, category.code);
     if (!sets)
-        return readFailure(db, QStringLiteral("option sets"), category);
-    for (; !sets->eof(); sets->moveNext())
-        data.setsOfItem[sets->value(0).toInt()].push_back({sets->value(1).toInt(), sets->value(2).toString()});
-
-    auto elements = db.openRecordset(
-        QStringLiteral("SELECT SetCode, SetElement FROM SetDetail WHERE SetCode IN (SELECT u.SetCode FROM SetUsed u "
-                       "JOIN ItemMaster i ON i.Code = u.ItemCode WHERE i.CategoryCode = ?) ORDER BY rowid"),
-        code, db::RecordsetType::Snapshot);
+        return readFailure(sets.error(), QStringLiteral("option sets"), category);
+    data.setsOfItem = std::move(sets.value());
+    auto elements = catalogue::SetElementsOfCategory(db, category.code);
     if (!elements)
-        return readFailure(db, QStringLiteral("option set choices"), category);
-    for (; !elements->eof(); elements->moveNext())
-        data.elementsOfSet[elements->value(0).toInt()] << elements->value(1).toString();
-
-    auto schemes = db.openRecordset(
-        QStringLiteral("SELECT DiscountCode, DiscountLabel, DisplayAsPrice, To0, To1, To2, To3, To4, "
-                       "Disc0, Disc1, Disc2, Disc3, Disc4 FROM DiscountMaster WHERE DiscountCode IN "
-                       "(SELECT Discount FROM ItemMaster WHERE CategoryCode = ? AND Discount > 0)"),
-        code, db::RecordsetType::Snapshot);
+        return readFailure(elements.error(), QStringLiteral("option set choices"), category);
+    data.elementsOfSet = std::move(elements.value());
+    auto schemes = catalogue::DiscountSchemesOfCategory(db, category.code);
     if (!schemes)
-        return readFailure(db, QStringLiteral("discount schemes"), category);
-    for (; !schemes->eof(); schemes->moveNext()) {
-        Scheme scheme;
-        scheme.label = schemes->value(1).toString();
-        scheme.asPrice = schemes->value(2).toInt() != 0;
-        for (int i = 0; i < discount::kLadderRows; ++i) {
-            scheme.to[std::size_t(i)] = schemes->value(3 + i).toString().trimmed();
-            scheme.value[std::size_t(i)] = schemes->value(3 + discount::kLadderRows + i);
-        }
-        data.schemes.insert(schemes->value(0).toInt(), scheme);
-    }
+        return readFailure(schemes.error(), QStringLiteral("discount schemes"), category);
+    data.schemes = std::move(schemes.value());
     return data;
 }
 
@@ -188,7 +153,7 @@ QString dropDowns(const ItemRow &item, const CategoryData &data)
     QString out;
     const auto sets = data.setsOfItem.constFind(item.code);
     if (sets != data.setsOfItem.constEnd()) {
-        for (const ItemSet &set : *sets) {
+        for (const catalogue::ItemSetLink &set : *sets) {
             const auto elements = data.elementsOfSet.constFind(set.setCode);
             if (elements == data.elementsOfSet.constEnd() || elements->isEmpty())
                 continue; // a set without choices would be an empty list
@@ -199,7 +164,7 @@ QString dropDowns(const ItemRow &item, const CategoryData &data)
                 out += QLatin1String("\"); \r\n");
             }
             out += QLatin1String("options[o++] = new parent.mydropdown(\"");
-            out += jsHtml(set.name);
+            out += jsHtml(set.setName);
             out += QLatin1String("\",values);\r\n");
         }
     }
@@ -215,7 +180,7 @@ QString dropDowns(const ItemRow &item, const CategoryData &data)
     QString steps;
     std::optional<double> lastBound;
     for (int i = 0; i < discount::kLadderRows; ++i) {
-        const QString &to = scheme->to[std::size_t(i)];
+        const QString &to = scheme->ladder.to[std::size_t(i)];
         const bool openTop = to == discount::openTopText();
         const std::optional<double> bound = openTop ? std::nullopt : ReadPlainNumber(to);
         if (!openTop && !bound)
@@ -225,7 +190,7 @@ QString dropDowns(const ItemRow &item, const CategoryData &data)
         steps += QLatin1String(" values[v++]=new parent.dropdownitem(\"");
         steps += jsHtml(label);
         steps += QLatin1String("\",\"");
-        steps += numberText(scheme->value[std::size_t(i)]);
+        steps += FormatPlainDecimal(scheme->ladder.value[std::size_t(i)].value_or(0.0));
         steps += QLatin1String("\"); \r\n");
         if (openTop)
             break;
@@ -237,7 +202,7 @@ QString dropDowns(const ItemRow &item, const CategoryData &data)
     out += steps;
     out += QLatin1String("options[o++] = new parent.mydropdown(\"");
     out += jsHtml(scheme->label);
-    out += scheme->asPrice ? QLatin1String("\",values,\"price\");\r\n") : QLatin1String("\",values,\"percent\");\r\n");
+    out += scheme->displayAsPrice ? QLatin1String("\",values,\"price\");\r\n") : QLatin1String("\",values,\"percent\");\r\n");
     return out;
 }
 
@@ -324,7 +289,7 @@ ItemPictureSource pictureSource(db::Database &db, const ItemRow &item, Result<vo
         auto rs = db.openRecordset(QStringLiteral("SELECT Image FROM ItemMaster WHERE Code = ?"), {item.code},
                                    db::RecordsetType::Snapshot);
         if (!rs) {
-            *failure = readFailure(db, QStringLiteral("item pictures"), category);
+            *failure = readFailure(db.lastError(), QStringLiteral("item pictures"), category);
             break;
         }
         if (!rs->eof())

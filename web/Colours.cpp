@@ -15,18 +15,10 @@ QString ColorToHTML(qint64 color)
         .toUpper();
 }
 
-void LongToRGB(qint64 lngcolor, int &intRed, int &intGreen, int &intBlue)
-{
-    // C++ division and remainder truncate toward zero, as the stored Long's do.
-    intRed = int(lngcolor % 256);
-    intGreen = int((lngcolor / 256) % 256);
-    intBlue = int((lngcolor / 65536) % 256);
-}
-
 qint64 Darker(qint64 lngcolor, float upto)
 {
-    int red = 0, green = 0, blue = 0;
-    LongToRGB(lngcolor, red, green, blue);
+    const QColor channels = ColourOfValue(lngcolor);
+    const int red = channels.red(), green = channels.green(), blue = channels.blue();
 
     // The smallest channel is the reference; with a channel of 0 there is
     // none, and the colour stays as it is.

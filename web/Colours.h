@@ -11,12 +11,8 @@ namespace kv::web {
 // "#" and red, green, blue in two upper-case hexadecimal digits each.
 QString ColorToHTML(qint64 color);
 
-// The three channels of a colour value (each 0 to 255 for a value of 24
-// bits; remainders truncate toward zero like the stored Long's).
-void LongToRGB(qint64 lngcolor, int &intRed, int &intGreen, int &intBlue);
-
 // The colour with its smallest channel lowered by `upto` and the others in
-// proportion, in single precision, halves rounded to even; a colour with a
+// proportion, in single precision (only the low 24 bits count, as above), halves rounded to even; a colour with a
 // channel of 0 comes back unchanged, so a grey stays grey and white with 10
 // gives #F5F5F5.
 qint64 Darker(qint64 lngcolor, float upto);

@@ -13,6 +13,7 @@
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
+#include "web/SiteErrors.h"
 #include "web/SiteOptions.h"
 
 #include <QString>
@@ -22,9 +23,6 @@
 #include <functional>
 
 namespace kv::web {
-
-inline constexpr int kErrSiteCancelled = 9301;
-inline constexpr int kErrSiteFolderRefused = 9302;
 
 enum class SiteQuestion {
     CreateBaseFolder,  // "Folder Does not exist" ... "Do you want to create?"

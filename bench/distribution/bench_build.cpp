@@ -11,8 +11,8 @@
 // what the build packs.
 
 #include "bench/support/Median.h"
-#include "../support/Photographs.h"
-#include "../support/ProcessMemory.h"
+#include "bench/support/Photographs.h"
+#include "bench/support/ProcessMemory.h"
 #include "builder/distribution/BuildRun.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"

@@ -10,7 +10,7 @@
 //
 // Usage: kv-bench-imagepreview
 
-#include "../support/Photographs.h"
+#include "bench/support/Photographs.h"
 #include "builder/items/frmImageAdjust.h"
 #include "builder/items/frmImageEditor.h"
 #include "platform/imaging/Adjustments.h"

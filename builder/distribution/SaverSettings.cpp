@@ -24,7 +24,7 @@ Result<QString> CustomizePanoscreen(const QString &binFolder, const QString &sta
         if (auto plain = CheckPlainName(OwnershipName::InstallFolder, company->installFolder); !plain)
             return plain.error();
     }
-    return saver::WriteCustomizedSaverSettingsFrom(
+    return saver::WriteCustomizedSaverSettings(
         saverSettingsTemplate(binFolder), stagingFolder,
         company ? std::optional<QString>(company->installFolder) : std::nullopt);
 }

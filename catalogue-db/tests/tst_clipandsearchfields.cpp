@@ -11,14 +11,57 @@
 #include <memory>
 
 using namespace kv;
-using catalogue::SearchFieldsOf;
+enum class SearchFieldsOf { Catalogue, Category, Item };
 
 Q_DECLARE_METATYPE(kv::catalogue::WebSearchFields)
 
 Q_DECLARE_METATYPE(SearchFieldsOf)
 
+namespace {
+
+// The tables share the three search field names; the builder's dialogs read
+// them from the row they stand on, as here.
+QString tableOf(SearchFieldsOf record)
+{
+    switch (record) {
+    case SearchFieldsOf::Catalogue:
+        return QStringLiteral("CatalogMaster");
+    case SearchFieldsOf::Category:
+        return QStringLiteral("CategoryMaster");
+    case SearchFieldsOf::Item:
+        break;
+    }
+    return QStringLiteral("ItemMaster");
+}
+
+// The row of `code` in `table` through `fieldsOfRow`; nothing when there is
+// no such row, the database's error when the read fails.
+template<typename Fields, typename Read>
+Result<std::optional<Fields>> readRow(db::Database &db, const QString &table, int code, Read fieldsOfRow)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE Code = ?").arg(table), {code},
+                               db::RecordsetType::Snapshot);
+    if (!rs)
+        return db.lastError();
+    if (!rs->hasCurrent())
+        return std::optional<Fields>();
+    return std::optional<Fields>(fieldsOfRow(*rs));
+}
+
+Result<std::optional<catalogue::ClipFields>> readClipFields(db::Database &db, int itemCode)
+{
+    return readRow<catalogue::ClipFields>(db, QStringLiteral("ItemMaster"), itemCode, catalogue::ClipFieldsOfRow);
+}
+
+Result<std::optional<catalogue::WebSearchFields>> readSearchFields(db::Database &db, SearchFieldsOf record, int code)
+{
+    return readRow<catalogue::WebSearchFields>(db, tableOf(record), code, catalogue::WebSearchFieldsOfRow);
+}
+
+} // namespace
+
 // Reading an item's clip fields and the web page search fields of a
-// catalogue, category or item by the row's code.
+// catalogue, category or item from the row they stand on.
 class TestClipAndSearchFields : public QObject
 {
     Q_OBJECT
@@ -69,7 +112,7 @@ void TestClipAndSearchFields::clipFieldsOfOneItem()
                                          "mmvideoshowplayer = 0, mmvideofullscreen = -1, mminccdrom = NULL, "
                                          "mminchtml = -1 WHERE Code = ?"),
                           {m_item}));
-    const auto read = catalogue::ReadClipFields(*m_db, m_item);
+    const auto read = readClipFields(*m_db, m_item);
     QVERIFY2(read, qPrintable(read.error().description));
     QVERIFY(read->has_value());
     const catalogue::ClipFields &d = *read.value();
@@ -82,14 +125,14 @@ void TestClipAndSearchFields::clipFieldsOfOneItem()
              (QList<bool>{true, false, true, false, true}));
 
     // The other item has no clip: Null texts and the Yes/No defaults.
-    const auto other = catalogue::ReadClipFields(*m_db, m_other);
+    const auto other = readClipFields(*m_db, m_other);
     QVERIFY(other && other->has_value());
     QCOMPARE(other.value()->audioFileName, QString());
     QCOMPARE(other.value()->videoButtonLabel, QString());
     QVERIFY(!other.value()->audioShowPlayer && !other.value()->videoShowPlayer && !other.value()->videoFullScreen
             && !other.value()->incCDROM && !other.value()->incHTML);
 
-    const auto gone = catalogue::ReadClipFields(*m_db, m_other + 100);
+    const auto gone = readClipFields(*m_db, m_other + 100);
     QVERIFY(gone);
     QVERIFY(!gone->has_value());
 }
@@ -118,13 +161,13 @@ void TestClipAndSearchFields::searchFieldsOfEachTable()
                                   .arg(t),
                               {QString(QStringLiteral("  Title of ") + t), m_item}));
 
-    const auto read = catalogue::ReadWebSearchFields(*m_db, record, m_item);
+    const auto read = readSearchFields(*m_db, record, m_item);
     QVERIFY2(read, qPrintable(read.error().description));
     QVERIFY(read->has_value());
     QCOMPARE(*read.value(), (catalogue::WebSearchFields{QStringLiteral("Title of ") + table, QString(),
                                                  QStringLiteral("spades, steel")}));
 
-    const auto gone = catalogue::ReadWebSearchFields(*m_db, record, m_other + 100);
+    const auto gone = readSearchFields(*m_db, record, m_other + 100);
     QVERIFY(gone);
     QVERIFY(!gone->has_value());
 }
@@ -136,10 +179,10 @@ void TestClipAndSearchFields::failedReadsAreErrors()
     Error error;
     auto bare = test::take(db::Database::create(m_dir->filePath(QStringLiteral("bare.mdb")), QByteArray()), &error);
     QVERIFY2(bare, qPrintable(error.description));
-    const Error errors[] = {catalogue::ReadClipFields(*bare, 1).error(),
-                            catalogue::ReadWebSearchFields(*bare, SearchFieldsOf::Catalogue, 1).error(),
-                            catalogue::ReadWebSearchFields(*bare, SearchFieldsOf::Category, 1).error(),
-                            catalogue::ReadWebSearchFields(*bare, SearchFieldsOf::Item, 1).error()};
+    const Error errors[] = {readClipFields(*bare, 1).error(),
+                            readSearchFields(*bare, SearchFieldsOf::Catalogue, 1).error(),
+                            readSearchFields(*bare, SearchFieldsOf::Category, 1).error(),
+                            readSearchFields(*bare, SearchFieldsOf::Item, 1).error()};
     for (const Error &e : errors)
         QVERIFY(e);
 }

@@ -480,8 +480,13 @@ void TestDiscountLadder::priceOfQuantity()
     QFETCH(int, step);
     QFETCH(double, unitPrice);
     const double listPrice = 20;
-    QCOMPARE(discount::StepForQuantity(discount::DiscountSteps(ladder), quantity).value_or(-1), step);
-    QCOMPARE(discount::UnitPriceForQuantity(listPrice, ladder, asPrice, quantity), unitPrice);
+    const auto steps = discount::DiscountSteps(ladder);
+    const auto found = discount::StepForQuantity(steps, quantity);
+    QCOMPARE(found.value_or(-1), step);
+    // A quantity no step holds pays the list price, as an order line does.
+    const double price =
+        found ? discount::UnitPrice(listPrice, discount::AppliedDiscount{steps[size_t(*found)].value, asPrice}) : listPrice;
+    QCOMPARE(price, unitPrice);
 }
 
 QTEST_GUILESS_MAIN(TestDiscountLadder)

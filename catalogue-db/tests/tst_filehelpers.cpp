@@ -29,8 +29,8 @@ class TestFileHelpers : public QObject
     Q_OBJECT
 
 private slots:
-    void addBackslash_data();
-    void addBackslash();
+    void withTrailingSlash_data();
+    void withTrailingSlash();
     void fitPictureSize_data();
     void fitPictureSize();
     void formatMoney_data();
@@ -45,7 +45,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestFileHelpers::addBackslash_data()
+void TestFileHelpers::withTrailingSlash_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -54,11 +54,11 @@ void TestFileHelpers::addBackslash_data()
     QTest::newRow("empty") << QString() << QStringLiteral("/");
 }
 
-void TestFileHelpers::addBackslash()
+void TestFileHelpers::withTrailingSlash()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(AddBackslash(path), expected);
+    QCOMPARE(WithTrailingSlash(path), expected);
 }
 
 void TestFileHelpers::fitPictureSize_data()

@@ -145,7 +145,7 @@ void TestSaverSettings::customisedCopyReadsBack()
     const QByteArray templateBytes =
         settingsText(saver::saverTemplateDatabasePath(), QStringLiteral("7"), interval, label).toUtf8();
     QVERIFY(writeBytes(QDir(m_bin).filePath(QStringLiteral("RevOriro.ini")), templateBytes));
-    const auto copy = saver::WriteCustomizedSaverSettings(m_bin, m_staging, installFolder);
+    const auto copy = saver::WriteCustomizedSaverSettings(QDir(m_bin).filePath(QStringLiteral("RevOriro.ini")), m_staging, installFolder);
     QVERIFY2(copy, qPrintable(copy.error().description));
     QCOMPARE(copy.value(), QDir(m_staging).filePath(QStringLiteral("RevOriro.ini")));
     QCOMPARE(fileBytes(QDir(m_bin).filePath(QStringLiteral("RevOriro.ini"))), templateBytes);
@@ -161,14 +161,14 @@ void TestSaverSettings::copyBesideTheTemplateRefused()
         settingsText(saver::saverTemplateDatabasePath(), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("True"))
             .toUtf8();
     QVERIFY(writeBytes(QDir(m_bin).filePath(QStringLiteral("RevOriro.ini")), templateBytes));
-    const auto copy = saver::WriteCustomizedSaverSettings(m_bin, m_bin, QStringLiteral("Acme"));
+    const auto copy = saver::WriteCustomizedSaverSettings(QDir(m_bin).filePath(QStringLiteral("RevOriro.ini")), m_bin, QStringLiteral("Acme"));
     QVERIFY(!copy);
     QVERIFY2(copy.error().description.contains(QStringLiteral("folder of their own")),
              qPrintable(copy.error().description));
     QCOMPARE(fileBytes(QDir(m_bin).filePath(QStringLiteral("RevOriro.ini"))), templateBytes);
 
     // Without a template nothing is written.
-    const auto noTemplate = saver::WriteCustomizedSaverSettings(m_staging, m_dir->path(), QStringLiteral("Acme"));
+    const auto noTemplate = saver::WriteCustomizedSaverSettings(QDir(m_staging).filePath(QStringLiteral("RevOriro.ini")), m_dir->path(), QStringLiteral("Acme"));
     QVERIFY(!noTemplate);
     QVERIFY2(noTemplate.error().description.contains(QStringLiteral("RevOriro.ini")),
              qPrintable(noTemplate.error().description));

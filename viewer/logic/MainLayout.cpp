@@ -1,6 +1,7 @@
 #include "viewer/logic/MainLayout.h"
 
 #include "platform/Rounding.h"
+#include "platform/widgets/Twips.h"
 
 #include <algorithm>
 
@@ -93,7 +94,7 @@ CardColumn CardColumnFor(int contentWidth, int cardHeight, qint64 count)
 
 int CardHeightFor(int imageSize)
 {
-    return imageSize * 15 + 2 * 120;
+    return twipsOfPixels(imageSize) + 2 * 120;
 }
 
 RowRange RowsInView(qint64 scrollTop, int viewHeight, int firstTop, int cardHeight, qint64 count, int margin)

@@ -38,7 +38,7 @@ CdSearch searchCdRoms(const Drives &drives)
         search.driveSeen = true;
         if (drive.root.isEmpty())
             continue; // no disc
-        const QString path = AddBackslash(drive.root) + kDatabaseName;
+        const QString path = WithTrailingSlash(drive.root) + kDatabaseName;
         if (fileExists(path)) {
             search.found = path;
             break;
@@ -52,7 +52,7 @@ CdSearch searchCdRoms(const Drives &drives)
 std::optional<QString> FindDatabase(const QString &firstFolder, const Drives &drives)
 {
     auto &ui = ui::current();
-    QString path = AddBackslash(firstFolder) + kDatabaseName;
+    QString path = WithTrailingSlash(firstFolder) + kDatabaseName;
     if (!fileExists(path)) {
         bool found = false;
         for (;;) {
@@ -188,7 +188,7 @@ Result<void> OpenViewerDatabase(ViewerState &s, const QString &path, bool readOn
 
 QString SetupProgramPath(const QString &programFolder)
 {
-    return QDir(AddBackslash(programFolder) + QStringLiteral("setup")).filePath(QString(programs::Setup));
+    return QDir(WithTrailingSlash(programFolder) + QStringLiteral("setup")).filePath(QString(programs::Setup));
 }
 
 void ReportStartUpFailure(const Error &error, const StartUpEnvironment &env)

@@ -47,9 +47,8 @@ void OrderForms::prepareOrderForm(int index, qint64 catalogCode)
 
 frmOrderForm *OrderForms::formFor(qint64 catalogCode) const
 {
-    const QString tag = QString::number(catalogCode);
     for (const QPointer<frmOrderForm> &form : m_forms)
-        if (form && form->Tag == tag)
+        if (form && form->catalogCode() == catalogCode)
             return form;
     return nullptr;
 }

@@ -41,7 +41,7 @@ public:
     // The forms in the order they were made (entry 1 first). A form goes
     // with the main window that owns it, should that window go first.
     const std::vector<QPointer<frmOrderForm>> &forms() const { return m_forms; }
-    // The first form whose Tag is the catalogue's code; null when none is.
+    // The first form of the catalogue `catalogCode`; null when none is.
     frmOrderForm *formFor(qint64 catalogCode) const;
     frmOrderForm *current() const { return m_current; }
     void setCurrent(frmOrderForm *form) { m_current = form; }

@@ -66,7 +66,6 @@ frmOrderForm::frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *main
     setObjectName(QStringLiteral("frmOrderForm"));
     setWindowTitle(QStringLiteral("Order Form"));
     resize(pixelsOfTwips(11000), pixelsOfTwips(8400));
-    Tag = QString::number(catalogCode);
 
     form = new orderform::OrderFormView(this);
     auto *layout = new QVBoxLayout(this);
@@ -146,8 +145,8 @@ void frmOrderForm::Form_Load()
     txtOthDisc->setText(QStringLiteral("0.00"));
 
     if (row && row.value()) {
-        DUMMYRS = *row.value();
-        m_rates = DUMMYRS->rates;
+        orderCatalogue = *row.value();
+        m_rates = orderCatalogue->rates;
     }
     dOtherRate = m_rates.otherRate;
     dTaxRate = m_rates.taxRate;
@@ -273,9 +272,9 @@ Result<QString> frmOrderForm::CreateHTML() const
 
 Result<void> frmOrderForm::SendMail(const QString &orderFile) const
 {
-    if (!DUMMYRS)
+    if (!orderCatalogue)
         return Error{order::kErrOrderAddress, catalogue::missingCatalogueText()};
-    auto request = order::OrderMailRequest(DUMMYRS->email.address, DUMMYRS->email.message, orderFile);
+    auto request = order::OrderMailRequest(orderCatalogue->email.address, orderCatalogue->email.message, orderFile);
     if (!request)
         return request.error();
     return order::SendOrderMail(request.value());
@@ -318,15 +317,15 @@ OrderPrintData frmOrderForm::printData() const
     data.termsCaption = form->cmdTerms->text();
     for (const order::OrderLine &line : m_lines.lines())
         data.lines.push_back({line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount});
-    if (DUMMYRS) {
-        const catalogue::CompanyTexts &company = DUMMYRS->company;
+    if (orderCatalogue) {
+        const catalogue::CompanyTexts &company = orderCatalogue->company;
         data.compname = company.name;
         data.address = company.address;
         data.telephone = company.telephone;
         data.fax = company.fax;
         data.email = company.email;
         data.internetaddress = company.internet;
-        data.terms = DUMMYRS->terms;
+        data.terms = orderCatalogue->terms;
     }
     data.orderFormTitle = s.gOrderFormTitle;
     data.currency = s.gCurrencySymbol;

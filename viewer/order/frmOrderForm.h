@@ -37,13 +37,13 @@ public:
     frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *mainWindow);
     ~frmOrderForm() override;
 
-    // The catalogue's Code as text.
-    QString Tag;
+    // The Code of the catalogue the form orders from.
+    qint64 catalogCode() const { return m_catalogCode; }
     // The quantity the change-quantity dialog hands back.
     double OrderQty = 0;
     // The catalogue row as the form was loaded; nothing when it could not
     // be read (the form then has no rates, company, terms or order address).
-    std::optional<OrderCatalogue> DUMMYRS;
+    std::optional<OrderCatalogue> orderCatalogue;
     double dOtherRate = 0;
     double dTaxRate = 0;
 

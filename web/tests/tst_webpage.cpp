@@ -71,8 +71,6 @@ class tst_webpage : public QObject
 private slots:
     void colorToHtml_data();
     void colorToHtml();
-    void longToRgb_data();
-    void longToRgb();
     void darker_data();
     void darker();
     void defaultSheets_data();
@@ -104,33 +102,6 @@ void tst_webpage::colorToHtml()
     QCOMPARE(ColorToHTML(color), html);
 }
 
-void tst_webpage::longToRgb_data()
-{
-    QTest::addColumn<qint64>("color");
-    QTest::addColumn<int>("red");
-    QTest::addColumn<int>("green");
-    QTest::addColumn<int>("blue");
-    QTest::newRow("steel blue") << qint64(13408614) << 102 << 153 << 204;
-    QTest::newRow("white") << qint64(16777215) << 255 << 255 << 255;
-    QTest::newRow("blue only") << rgb(0, 0, 7) << 0 << 0 << 7;
-    // Remainders keep the sign of a negative value, as the stored Long's do.
-    QTest::newRow("minus one") << qint64(-1) << -1 << 0 << 0;
-    QTest::newRow("minus 300") << qint64(-300) << -44 << -1 << 0;
-}
-
-void tst_webpage::longToRgb()
-{
-    QFETCH(qint64, color);
-    QFETCH(int, red);
-    QFETCH(int, green);
-    QFETCH(int, blue);
-    int r = 99, g = 99, b = 99;
-    LongToRGB(color, r, g, b);
-    QCOMPARE(r, red);
-    QCOMPARE(g, green);
-    QCOMPARE(b, blue);
-}
-
 void tst_webpage::darker_data()
 {
     QTest::addColumn<qint64>("color");
@@ -147,6 +118,9 @@ void tst_webpage::darker_data()
     QTest::newRow("green as reference") << rgb(8, 2, 4) << 1.0f << "#040102";
     // 5 - 2.5 = 2.5 and 3 - 1.5 = 1.5 both round to 2.
     QTest::newRow("halves to even") << rgb(2, 5, 3) << 1.0f << "#010202";
+    // The channels are the colour value's low three bytes, as everywhere.
+    QTest::newRow("high byte ignored") << (qint64(0x7F) << 24 | kSteelBlue) << 10.0f << "#5C8AB8";
+    QTest::newRow("negative value") << (qint64(-16777216) + kSteelBlue) << 10.0f << "#5C8AB8";
 }
 
 void tst_webpage::darker()

@@ -681,10 +681,10 @@ void TestViewOrder::formsPerCatalogue()
     const QStringList companies = {QStringLiteral("Garden Ltd"), QStringLiteral("Kitchen Ltd"), QStringLiteral("Tools Ltd")};
     for (int i = 0; i < 3; ++i) {
         QVERIFY(forms[size_t(i)]);
-        QCOMPARE(forms[size_t(i)]->Tag, QString::number(codes[i]));
+        QCOMPARE(forms[size_t(i)]->catalogCode(), qint64(codes[i]));
         // Each was loaded for its own catalogue.
-        QVERIFY(forms[size_t(i)]->DUMMYRS);
-        QCOMPARE(forms[size_t(i)]->DUMMYRS->company.name, companies[i]);
+        QVERIFY(forms[size_t(i)]->orderCatalogue);
+        QCOMPARE(forms[size_t(i)]->orderCatalogue->company.name, companies[i]);
         QVERIFY(!forms[size_t(i)]->isVisible());
     }
     // A fresh form: no lines, the amounts 0.00 but the shipping, which is
@@ -824,7 +824,7 @@ void TestViewOrder::emailFails()
         record = recordingMailProgram(program);
         QVERIFY(!record.isEmpty());
     }
-    gardenForm().DUMMYRS->email.address = address;
+    gardenForm().orderCatalogue->email.address = address;
     const auto atForm = [&](frmOrderForm &f) {
         f.form->cmdEmail->click();
         QVERIFY(f.isVisible());
