@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseKey.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kv {
@@ -24,6 +25,22 @@ CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, boo
     if (!database && !startWithKey && database.error().number == db::ErrBadPassword)
         return {openWith(true), true};
     return {std::move(database), startWithKey};
+}
+
+Result<void> CheckCatalogueTables(db::Database &db, const QStringList &tables)
+{
+    for (const QString &table : tables) {
+        const auto found = db.scalar(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+            {table});
+        if (!found)
+            return db.lastError();
+        if (found->toInt() == 0)
+            return Error{db::ErrNotADatabase,
+                         QStringLiteral("The file '%1' is damaged or is not a catalogue database: it has no table %2.")
+                             .arg(QDir::toNativeSeparators(db.path()), table)};
+    }
+    return {};
 }
 
 Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path)

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,5 +39,10 @@ CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, boo
 // Opens the catalogue database at `path`, shared and writable, with the key
 // when the file needs it.
 Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path);
+
+// Fails unless the database holds every table of `tables` (letter case
+// aside): a file without one is damaged or another program's, and is said to
+// be no catalogue, naming the file and the table.
+Result<void> CheckCatalogueTables(db::Database &db, const QStringList &tables);
 
 } // namespace kv

@@ -7,10 +7,11 @@
 
 namespace kv::saver {
 
-Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &catalogueFolder)
+Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &catalogueFolder,
+                                                 const Drives &drives)
 {
     auto show = std::make_unique<SaverShow>();
-    const auto file = ChooseSaverDatabase(loaded, catalogueFolder);
+    const auto file = ChooseSaverDatabase(loaded, catalogueFolder, drives);
     if (!file) {
         const QString named = SaverDatabaseFile(
             QDir(loaded.folder).filePath(QLatin1StringView(kSaverSettingsFileName)), loaded.settings);

@@ -24,6 +24,7 @@ struct SaverShow {
 // ChooseSaverDatabase finds, at the settings' interval (at least a second)
 // with the item name as they say; without a file, the banner naming the file
 // the settings name. A file that cannot be opened is the error.
-Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &catalogueFolder);
+Result<std::unique_ptr<SaverShow>> OpenSaverShow(const LoadedSaverSettings &loaded, const QString &catalogueFolder,
+                                                 const Drives &drives);
 
 } // namespace kv::saver

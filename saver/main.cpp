@@ -69,7 +69,10 @@ int main(int argc, char *argv[])
         return RunSettings(loaded, files, smoke);
     }
 
-    auto show = OpenSaverShow(loaded, catalogueFolder);
+    // Installed from a CD-ROM, the catalogue stays on the disc: found there
+    // as the viewer finds it.
+    const SystemDrives drives;
+    auto show = OpenSaverShow(loaded, catalogueFolder, drives);
     if (!show) {
         ui.message(show.error().description, ui::Icon::Critical, title);
         return 1;

@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
 
     // The viewer's state lives as long as its window and is handed to it.
     kv::viewer::ViewerState state;
-    const kv::viewer::SystemDrives drives;
+    const kv::SystemDrives drives;
     const kv::viewer::StartUpEnvironment environment{
         kv::AppPaths::programFolder(), kv::AppPaths::catalogueFolder(), kv::AppPaths::tempFolder(), drives,
         [](const QString &program, const QStringList &arguments) {
@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();
     if (!loaded) {
-        kv::viewer::ReportStartUpFailure(loaded.error(), environment);
+        kv::viewer::ReportStartUpFailure(loaded.error(), state.gDBPath, environment);
         return 1;
     }
     // Exit in the splash, or no catalogue to show.

@@ -77,9 +77,11 @@ CommandGroup groupOf(const QString &name)
             for (const char *n : names)
                 g.insert(QString::fromLatin1(n), group);
         };
+        // The web wizard's menu command stays on without a catalogue: the
+        // wizard itself then says there is none.
         add(CommandGroup::Catalog, {"mnuEdit_Catalog", "mnuEdit_CatalogOrderForm", "mnuFile_Build_CDROM",
                                     "mnuFile_Build_Computer", "mnuFile_Build_Diskette", "mnuFile_Build_HTML",
-                                    "mnuInternetHTMLWizard", "mnuCategoryWizard", "mnuPopEditCatalog", "ECat",
+                                    "mnuCategoryWizard", "mnuPopEditCatalog", "ECat",
                                     "ECatForm"});
         add(CommandGroup::Category, {"mnuFile_Import", "mnuFileExport", "mnuEdit_Category",
                                      "mnuEdit_CategorySettings", "mnuView_SlideShow", "mnuItemWizard",

@@ -28,7 +28,7 @@
 #include "viewer/browse/frmMain.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/item/frmItemViewer.h"
-#include "viewer/logic/Drives.h"
+#include "platform/Drives.h"
 #include "viewer/logic/StartUp.h"
 #include "viewer/order/OrderForms.h"
 #include "viewer/order/frmOrder.h"
@@ -164,12 +164,12 @@ Result<QJsonObject> runBuilderTool(const QStringList &arguments, const QProcessE
 
 // One optical drive holding the disc mounted at `root`; every other path is
 // on a hard disk with room.
-class DiscDrive final : public viewer::Drives
+class DiscDrive final : public Drives
 {
 public:
     explicit DiscDrive(QString root) : m_root(std::move(root)) {}
-    std::vector<viewer::Drive> list() const override { return {{m_root, viewer::DriveType::CdRom}}; }
-    viewer::Volume volumeOf(const QString &path) const override
+    std::vector<Drive> list() const override { return {{m_root, DriveType::CdRom}}; }
+    Volume volumeOf(const QString &path) const override
     {
         if (QFileInfo(path).absoluteFilePath().startsWith(m_root + QLatin1Char('/')))
             return {true, 0, true};

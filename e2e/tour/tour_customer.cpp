@@ -8,6 +8,7 @@
 #include "catalogue-db/SaverSettings.h"
 #include "catalogue-db/testsupport/DemoCatalogue.h"
 #include "platform/AppPaths.h"
+#include "platform/testsupport/FakeDrives.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/Screenshots.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -120,7 +121,8 @@ private slots:
         QVERIFY(QDir().mkpath(program) && QDir().mkpath(user));
         const saver::SaverSettingsFiles files = saver::LocateSaverSettings(program, user);
         QVERIFY(saver::WriteSaverSettings(files.own, m_demo.path, 0, QStringLiteral("5"), true));
-        auto show = saver::OpenSaverShow(saver::LoadSaverSettings(files, program), program);
+        const test::FakeDrives drives; // the settings name the catalogue
+        auto show = saver::OpenSaverShow(saver::LoadSaverSettings(files, program), program, drives);
         QVERIFY2(show, qPrintable(show.error().description));
         frmSlideShow *window = show.value()->window.get();
         QVERIFY(!window->bannerMode());

@@ -277,7 +277,8 @@ int errorNumberFor(int rc)
 {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
-        return ErrBadPassword;
+    case SQLITE_CORRUPT:
+        return ErrNotADatabase;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_READONLY:
@@ -335,6 +336,48 @@ QByteArray derivedKeyText(const QByteArray &fileKey)
     return QByteArray("x'") + fileKey.toHex() + QByteArray("'");
 }
 
+// Whether a file the engine refused could be a keyed database that a wrong
+// key (or none) left unreadable, rather than a file of another kind. A keyed
+// file is whole pages of the size every keyed file here has, and begins with
+// a random salt; a text file (or any file that begins with sixteen printable
+// characters, which a random salt does about once in ten million files) is
+// none. Random bytes of whole pages cannot be told from a file keyed with
+// another key; they are reported as a wrong key.
+bool couldBeKeyedDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size <= 0 || size % kCipherPageSize != 0)
+        return false;
+    const QByteArray head = f.read(16);
+    if (head.size() != 16 || head == QByteArray("SQLite format 3\0", 16))
+        return false;
+    const bool text = std::all_of(head.begin(), head.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 0x20 && u < 0x7f) || u == '\t' || u == '\n' || u == '\r';
+    });
+    return !text;
+}
+
+QString notADatabaseText(const QString &path)
+{
+    return QStringLiteral("The file '%1' is not a database, or it is damaged.").arg(QDir::toNativeSeparators(path));
+}
+
+// What the engine's text says of a missing table, in the program's words: a
+// file without a table the program reads is damaged or another program's.
+QString missingTableText(const QString &engineText, const QString &path)
+{
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.)?(.+)$"));
+    const auto match = noTable.match(engineText);
+    if (!match.hasMatch())
+        return engineText;
+    return QStringLiteral("The database '%1' has no table %2: the file is damaged or belongs to another program.")
+        .arg(QDir::toNativeSeparators(path), match.captured(1));
+}
+
 } // namespace
 
 bool isPlaintextDatabaseFile(const QString &path)
@@ -366,7 +409,11 @@ void Database::setEngineError(int rc)
     const int number = errorNumberFor(rc);
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
-        text = QStringLiteral("Not a valid password.");
+    case SQLITE_CORRUPT:
+        text = notADatabaseText(m_path);
+        break;
+    case SQLITE_ERROR:
+        text = missingTableText(text, m_path);
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -521,6 +568,13 @@ bool Database::openEngine(const QByteArray &key, Error *error)
         rc = installUnicodeLike(m_db);
     if (rc != SQLITE_OK) {
         setEngineError(rc);
+        // The engine calls a keyed file opened with the wrong key (or none)
+        // and a file that is no database alike; only the first is a wrong
+        // key. A plaintext file refused with a key is one too: the caller
+        // then opens it without.
+        if ((rc & 0xff) == SQLITE_NOTADB
+            && (isPlaintextDatabaseFile(m_path) ? !key.isEmpty() : couldBeKeyedDatabaseFile(m_path)))
+            setError(ErrBadPassword, QStringLiteral("Not a valid password."));
         *error = m_error;
         closeHandle();
         return false;

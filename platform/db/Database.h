@@ -35,6 +35,7 @@ enum ErrorNumber : int {
     ErrRecordDeleted = 3167,
     ErrTargetExists = 3204,
     ErrUnknownField = 3265,
+    ErrNotADatabase = 3343,     // the file is no database (another kind of file) or it is damaged
     ErrEngine = 3000            // anything else: the engine's own text
 };
 

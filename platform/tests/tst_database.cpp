@@ -1069,6 +1069,16 @@ void TestDatabase::fileFailuresComeBackAsErrors_data()
     QTest::newRow("back up onto a file") << "backup existing" << int(ErrTargetExists) << exists;
     QTest::newRow("hold a missing file") << "hold missing" << int(ErrFileNotFound) << notFound;
     QTest::newRow("hold a folder") << "hold folder" << int(ErrEngine) << QStringLiteral("'%1' is not a regular file.");
+    // Files of another kind are never called keyed files opened with a wrong key.
+    const QString notADatabase = QStringLiteral("The file '%1' is not a database, or it is damaged.");
+    QTest::newRow("open a text file with the key") << "open text key" << int(ErrNotADatabase) << notADatabase;
+    QTest::newRow("open a text file without the key") << "open text" << int(ErrNotADatabase) << notADatabase;
+    QTest::newRow("open random bytes with the key") << "open random key" << int(ErrNotADatabase) << notADatabase;
+    QTest::newRow("open random bytes without the key") << "open random" << int(ErrNotADatabase) << notADatabase;
+    QTest::newRow("open a plain database's damaged header") << "open damaged" << int(ErrNotADatabase) << notADatabase;
+    QTest::newRow("read a table the file lacks") << "read missing table" << int(ErrEngine)
+                                                 << QStringLiteral("The database '%1' has no table Gone: the file is "
+                                                                   "damaged or belongs to another program.");
 }
 
 void TestDatabase::fileFailuresComeBackAsErrors()
@@ -1116,6 +1126,34 @@ void TestDatabase::fileFailuresComeBackAsErrors()
         QVERIFY2(opened, qPrintable(opened.error().description));
         error = opened.value()->backupTo(other).error();
         named = other;
+    } else if (call.startsWith(QLatin1String("open text")) || call.startsWith(QLatin1String("open random"))
+               || call == QLatin1String("open damaged")) {
+        named = dir.filePath(QStringLiteral("foreign.mdb"));
+        QByteArray bytes;
+        if (call.startsWith(QLatin1String("open text"))) {
+            bytes = "root:x:0:0:root:/root:/bin/bash\nbin:x:2:2:bin:/bin:/usr/sbin/nologin\n";
+        } else if (call.startsWith(QLatin1String("open random"))) {
+            bytes.resize(5000);
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919 + 13) % 251);
+        } else {
+            // A plain database's header, then no page the engine can read.
+            bytes = QByteArray("SQLite format 3\0", 16) + QByteArray(4096 - 16, '\x5a');
+        }
+        QFile foreign(named);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write(bytes);
+        foreign.close();
+        const QByteArray key = call.endsWith(QLatin1String(" key")) ? kKey : QByteArray();
+        const auto opened = Database::open(named, OpenOptions{false, false, key});
+        QVERIFY(!opened);
+        error = opened.error();
+    } else if (call == QLatin1String("read missing table")) {
+        const auto opened = Database::open(source, OpenOptions{false, false, kKey});
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QVERIFY(!opened.value()->scalar(QStringLiteral("SELECT count(*) FROM Gone")));
+        error = opened.value()->lastError();
+        named = source;
     } else if (call == QLatin1String("hold missing")) {
         const auto held = ExclusiveFileHold::take(missing);
         QVERIFY(!held);

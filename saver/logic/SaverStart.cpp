@@ -1,5 +1,6 @@
 #include "saver/logic/SaverStart.h"
 
+#include "catalogue-db/CatalogueSearch.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "platform/ProgramNames.h"
 
@@ -31,7 +32,12 @@ SaverMode SaverModeFromArguments(const QStringList &arguments)
 SaverSettingsFiles LocateSaverSettings(const QString &programFolder, const QString &perUserFolder)
 {
     const QLatin1StringView name(kSaverSettingsFileName);
-    return {QDir(perUserFolder).filePath(name), QDir(programFolder).filePath(name)};
+    const QString beside = QDir(programFolder).filePath(name);
+    // The file itself may be read-only while its folder is not: the settings
+    // are written to a new file renamed into place.
+    const QFileInfo folder(programFolder);
+    const bool writable = folder.isDir() && folder.isWritable();
+    return {writable ? beside : QDir(perUserFolder).filePath(name), beside};
 }
 
 LoadedSaverSettings LoadSaverSettings(const SaverSettingsFiles &files, const QString &catalogueFolder)
@@ -96,21 +102,27 @@ int ShowIntervalMilliseconds(const SaverSettings &settings)
     return ShowIntervalSeconds(settings) * 1000;
 }
 
-std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &catalogueFolder)
+std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &catalogueFolder,
+                                           const Drives &drives)
 {
     const QString named = SaverDatabaseFile(QDir(loaded.folder).filePath(QLatin1StringView(kSaverSettingsFileName)),
                                             loaded.settings);
     if (!named.isEmpty() && QFileInfo(named).isFile())
         return named;
-    const QString beside = QDir(catalogueFolder).filePath(QStringLiteral("main.mdb"));
-    if (QFileInfo(beside).isFile())
-        return beside;
-    return std::nullopt;
+    return FindCatalogueQuietly(catalogueFolder, drives);
 }
 
 Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path)
 {
-    return std::move(OpenCatalogueDatabase(path, Sharing::Shared, false, Access::ReadOnly).database);
+    auto opened = std::move(OpenCatalogueDatabase(path, Sharing::Shared, false, Access::ReadOnly).database);
+    if (!opened)
+        return opened;
+    // The tables the show reads; without one the file is no catalogue.
+    static const QStringList tables{QStringLiteral("CatalogMaster"), QStringLiteral("CategoryMaster"),
+                                    QStringLiteral("ItemMaster"), QStringLiteral("Colors")};
+    if (auto checked = CheckCatalogueTables(*opened.value(), tables); !checked)
+        return checked.error();
+    return opened;
 }
 
 SingleInstance::SingleInstance(const QString &folder)

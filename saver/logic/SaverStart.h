@@ -6,6 +6,7 @@
 // file is opened, and the one instance a user runs at a time.
 
 #include "catalogue-db/SaverSettings.h"
+#include "platform/Drives.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
@@ -33,11 +34,11 @@ SaverMode SaverModeFromArguments(const QStringList &arguments);
 
 // ---- The settings file ------------------------------------------------------
 
-// Where the settings are read and written. The saver writes its own file in
-// the suite's per-user folder, so it never rewrites the copy a setup
-// installed beside it (nor, in the builder's folder, the template a build
-// would pack); it reads that own file when there is one, else the copy
-// beside the program.
+// Where the settings are read and written: the file beside the program while
+// its folder can be written (then `own` and `beside` are the same file), else
+// the suite's per-user folder, so a saver installed where its user cannot
+// write still keeps settings; it reads that own file when there is one, else
+// the copy beside the program.
 struct SaverSettingsFiles {
     QString own;    // written by the settings dialog, read first
     QString beside; // installed with the program, read when there is no own file
@@ -82,12 +83,16 @@ SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded);
 // ---- The database -----------------------------------------------------------
 
 // The database file the show opens: the one the settings name when it
-// exists, else "main.mdb" in `catalogueFolder` (see LoadSaverSettings) when
-// that exists, else none (the banner is shown).
-std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &catalogueFolder);
+// exists, else where the viewer looks without asking: "main.mdb" in
+// `catalogueFolder` (see LoadSaverSettings), then on the first CD-ROM drive
+// that holds one (a catalogue installed from a disc stays on it); else none
+// (the banner is shown).
+std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, const QString &catalogueFolder,
+                                           const Drives &drives);
 
 // Opens the file for reading only, with the key when the file needs it: the
-// saver never writes to a catalogue.
+// saver never writes to a catalogue. A file without the tables the show
+// reads is refused as no catalogue.
 Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path);
 
 // ---- One instance -----------------------------------------------------------

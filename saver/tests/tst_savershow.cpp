@@ -1,6 +1,7 @@
 #include "saver/SaverShow.h"
 
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/FakeDrives.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_program;
     SaverSettingsFiles m_files;
+    const test::FakeDrives m_noDrives;
 
     LoadedSaverSettings settingsNaming(const QString &database, const QString &interval, bool label)
     {
@@ -54,7 +56,7 @@ private slots:
     void bannerWithoutDatabase()
     {
         const QString missing = m_dir->filePath(u"gone/main.mdb"_s);
-        auto show = OpenSaverShow(settingsNaming(missing, u"5"_s, true), m_program);
+        auto show = OpenSaverShow(settingsNaming(missing, u"5"_s, true), m_program, m_noDrives);
         QVERIFY2(show, qPrintable(show.error().description));
         QVERIFY(!show.value()->database);
         frmSlideShow &window = *show.value()->window;
@@ -67,24 +69,33 @@ private slots:
     // the settings' interval (at least a second) and name.
     void showOnDatabase_data()
     {
-        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("where"); // "named", "beside" or "disc"
         QTest::addColumn<QString>("interval");
         QTest::addColumn<bool>("label");
         QTest::addColumn<int>("milliseconds");
-        QTest::newRow("the named file") << true << u"7"_s << true << 7000;
-        QTest::newRow("main.mdb beside, 0.4 seconds") << false << u"0.4"_s << false << 1000;
+        QTest::newRow("the named file") << u"named"_s << u"7"_s << true << 7000;
+        QTest::newRow("main.mdb beside, 0.4 seconds") << u"beside"_s << u"0.4"_s << false << 1000;
+        // Installed from a CD-ROM: the settings name main.mdb in the install
+        // folder, which has none; the catalogue is on the disc.
+        QTest::newRow("main.mdb on the CD-ROM") << u"disc"_s << u"5"_s << true << 5000;
     }
     void showOnDatabase()
     {
-        QFETCH(bool, named);
+        QFETCH(QString, where);
         QFETCH(QString, interval);
         QFETCH(bool, label);
         QFETCH(int, milliseconds);
-        const QString folder = named ? m_dir->filePath(u"catalogues"_s) : m_program;
+        const bool named = where == u"named"_s;
+        const QString folder = named ? m_dir->filePath(u"catalogues"_s)
+                               : where == u"disc"_s ? m_dir->filePath(u"cdrom"_s)
+                                                    : m_program;
         QVERIFY(QDir().mkpath(folder));
         const QString path = catalogueIn(folder);
-        const QString settingsPath = named ? path : m_dir->filePath(u"nowhere/main.mdb"_s);
-        auto show = OpenSaverShow(settingsNaming(settingsPath, interval, label), m_program);
+        const QString settingsPath = named ? path : QDir(m_program).filePath(u"main.mdb"_s);
+        test::FakeDrives drives;
+        drives.entries.push_back({Drive{folder, DriveType::CdRom}, Volume{true, 0, true}, 0, QString()});
+        auto show = OpenSaverShow(settingsNaming(settingsPath, interval, label), m_program,
+                                  where == u"disc"_s ? drives : m_noDrives);
         QVERIFY2(show, qPrintable(show.error().description));
         QVERIFY(show.value()->database);
         QVERIFY(show.value()->database->isReadOnly());
@@ -96,23 +107,51 @@ private slots:
         QCOMPARE(window.rs.count(), 2);
     }
 
-    // A file that is there but no database is said, not shown.
+    // A file that is there but no database is said, not shown: named, and
+    // never called a wrong password.
+    void unreadableDatabaseIsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("catalogue"); // "": no catalogue; else the table the file lacks
+        QTest::newRow("a page of letters") << QByteArray(4096, 'x') << QString();
+        QTest::newRow("a password file") << QByteArray("root:x:0:0:root:/root:/bin/bash\nbin:x:2:2::/:/bin/false\n")
+                                         << QString();
+        QByteArray random(5000, '\0');
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("random bytes") << random << QString();
+        QTest::newRow("a catalogue without its items") << QByteArray() << u"ItemMaster"_s;
+    }
     void unreadableDatabaseIsAnError()
     {
-        const QString path = m_dir->filePath(u"broken.mdb"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
-        file.close();
-        auto show = OpenSaverShow(settingsNaming(path, u"5"_s, true), m_program);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, catalogue);
+        QString path = m_dir->filePath(u"broken.mdb"_s);
+        if (catalogue.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+        } else {
+            const QString folder = m_dir->filePath(u"catalogues"_s);
+            QVERIFY(QDir().mkpath(folder));
+            path = catalogueIn(folder);
+            auto db = test::openKeyed(path);
+            QVERIFY(db && db->execute(u"DROP TABLE "_s + catalogue));
+        }
+        auto show = OpenSaverShow(settingsNaming(path, u"5"_s, true), m_program, m_noDrives);
         QVERIFY(!show);
         QVERIFY(!show.error().description.isEmpty());
+        const QString said = show.error().description;
+        QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
+        QVERIFY2(!said.contains(u"password"_s, Qt::CaseInsensitive), qPrintable(said));
+        QVERIFY2(!said.contains(u"no such table"_s), qPrintable(said));
     }
 
     // A key ends the show.
     void keyEndsTheShow()
     {
         catalogueIn(m_program);
-        auto show = OpenSaverShow(settingsNaming(u"main.mdb"_s, u"5"_s, true), m_program);
+        auto show = OpenSaverShow(settingsNaming(u"main.mdb"_s, u"5"_s, true), m_program, m_noDrives);
         QVERIFY2(show, qPrintable(show.error().description));
         frmSlideShow &window = *show.value()->window;
         window.show();

@@ -2,9 +2,12 @@
 
 #include "catalogue-db/SlideShow.h"
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/FakeDrives.h"
+#include "platform/testsupport/FolderModes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,8 +106,10 @@ private slots:
         QVERIFY(written.endsWith("True\r\n"));
         QCOMPARE(written.count('\n'), written.count("\r\n"));
         QCOMPARE(written, QByteArray(original).replace(" 7 ", "7").replace("False", "True"));
-        // The copy beside the program is never rewritten.
-        QCOMPARE(fileBytes(files().beside), original);
+        // The program's folder can be written: the file beside it is the one
+        // rewritten.
+        QCOMPARE(files().own, files().beside);
+        QCOMPARE(fileBytes(files().beside), written);
 
         const LoadedSaverSettings again = LoadSaverSettings(files(), m_program);
         QVERIFY(!again.problem);
@@ -126,7 +131,45 @@ private slots:
         QVERIFY(WriteSaverSettings(files().own, u"/a/main.mdb"_s, 9, u"5"_s, true));
         QCOMPARE(fileBytes(link), longer);
         QCOMPARE(fileBytes(files().own), FormatSaverSettings(u"/a/main.mdb"_s, 9, u"5"_s, true).toUtf8());
-        QCOMPARE(QDir(m_user).entryList(QDir::Files | QDir::Hidden), QStringList{u"RevOriro.ini"_s});
+        QCOMPARE(QDir(QFileInfo(files().own).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"RevOriro.ini"_s});
+    }
+
+    // The settings dialog writes the file beside the program while that
+    // folder can be written, so the installed file is the one kept up to
+    // date; only a folder the user cannot write sends it to the per-user
+    // folder, leaving the installed copy as it was.
+    void settingsWrittenBesideTheProgramWhileItsFolderIsWritable_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("program folder writable") << true;
+        QTest::newRow("program folder read-only") << false;
+    }
+    void settingsWrittenBesideTheProgramWhileItsFolderIsWritable()
+    {
+        QFETCH(bool, writable);
+        const QString beside = QDir(m_program).filePath(u"RevOriro.ini"_s);
+        const QByteArray original = FormatSaverSettings(u"/opt/spring/main.mdb"_s, 3, u"5"_s, false).toUtf8();
+        QVERIFY(writeBytes(beside, original));
+        if (!writable)
+            QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([this] {
+            QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const QString program = m_program;
+        const QString user = m_user;
+        const QStringList seen = test::inChildThatObeysFolderModes([program, user] {
+            const SaverSettingsFiles files = LocateSaverSettings(program, user);
+            const LoadedSaverSettings loaded = LoadSaverSettings(files, program);
+            const bool written = bool(WriteSaverSettings(files.own, DatabasePathToWrite(loaded, files.own),
+                                                         loaded.settings.catalogCode, u"9"_s, true));
+            return QStringList{files.own, written ? u"written"_s : u"not written"_s};
+        });
+        const QString expectedOwn = writable ? beside : QDir(m_user).filePath(u"RevOriro.ini"_s);
+        QCOMPARE(seen, (QStringList{expectedOwn, u"written"_s}));
+        const QByteArray expected = FormatSaverSettings(u"/opt/spring/main.mdb"_s, 3, u"9"_s, true).toUtf8();
+        QCOMPARE(fileBytes(expectedOwn), expected);
+        QCOMPARE(fileBytes(beside), writable ? expected : original);
     }
 
     // Settings that cannot be used open the settings dialog, also when the
@@ -156,19 +199,22 @@ private slots:
     }
 
     // A relative database path read beside the program still names the
-    // same file once the settings are written to the per-user folder.
+    // same file once the settings are written to the per-user folder (the
+    // program's folder cannot be written).
     void relativePathKeepsItsFile()
     {
-        QVERIFY(writeBytes(files().beside, fileBytes(QString::fromLatin1(kBuiltInSaverSettings))));
-        const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
+        const SaverSettingsFiles files{QDir(m_user).filePath(u"RevOriro.ini"_s),
+                                       QDir(m_program).filePath(u"RevOriro.ini"_s)};
+        QVERIFY(writeBytes(files.beside, fileBytes(QString::fromLatin1(kBuiltInSaverSettings))));
+        const LoadedSaverSettings loaded = LoadSaverSettings(files, m_program);
         QVERIFY(!loaded.problem);
         QCOMPARE(loaded.settings.databasePath, u"main.mdb"_s);
-        const QString path = DatabasePathToWrite(loaded, files().own);
+        const QString path = DatabasePathToWrite(loaded, files.own);
         QCOMPARE(path, QDir(m_program).absoluteFilePath(u"main.mdb"_s));
         // Read from the file that is written, the path stays as it is.
-        QVERIFY(WriteSaverSettings(files().own, u"main.mdb"_s, 0, u"5"_s, true));
-        const LoadedSaverSettings own = LoadSaverSettings(files(), m_program);
-        QCOMPARE(DatabasePathToWrite(own, files().own), u"main.mdb"_s);
+        QVERIFY(WriteSaverSettings(files.own, u"main.mdb"_s, 0, u"5"_s, true));
+        const LoadedSaverSettings own = LoadSaverSettings(files, m_program);
+        QCOMPARE(DatabasePathToWrite(own, files.own), u"main.mdb"_s);
     }
 
     // The dialog's rule for the typed interval, and the seconds the show
@@ -241,15 +287,21 @@ private slots:
     {
         QTest::addColumn<bool>("namedExists");
         QTest::addColumn<bool>("besideExists");
-        QTest::addColumn<QString>("chosen"); // "named", "beside" or "" for the banner
-        QTest::newRow("the named file") << true << true << u"named"_s;
-        QTest::newRow("main.mdb beside the program") << false << true << u"beside"_s;
-        QTest::newRow("neither: the banner") << false << false << QString();
+        QTest::addColumn<QString>("disc"); // the CD-ROM drives: "" none, "no disc", "catalogue", "other disc"
+        QTest::addColumn<QString>("chosen"); // "named", "beside", "disc" or "" for the banner
+        QTest::newRow("the named file") << true << true << u"catalogue"_s << u"named"_s;
+        QTest::newRow("main.mdb beside the program") << false << true << QString() << u"beside"_s;
+        QTest::newRow("beside the program before the CD-ROM") << false << true << u"catalogue"_s << u"beside"_s;
+        QTest::newRow("neither: the CD-ROM's") << false << false << u"catalogue"_s << u"disc"_s;
+        QTest::newRow("neither: the second CD-ROM's") << false << false << u"other disc"_s << u"disc"_s;
+        QTest::newRow("neither, no disc: the banner") << false << false << u"no disc"_s << QString();
+        QTest::newRow("neither, no CD-ROM: the banner") << false << false << QString() << QString();
     }
     void databaseChoice()
     {
         QFETCH(bool, namedExists);
         QFETCH(bool, besideExists);
+        QFETCH(QString, disc);
         QFETCH(QString, chosen);
         const QString named = m_dir->filePath(u"elsewhere/shop.mdb"_s);
         const QString beside = QDir(m_program).filePath(u"main.mdb"_s);
@@ -257,14 +309,38 @@ private slots:
             QVERIFY(QDir().mkpath(QFileInfo(named).path()) && writeBytes(named, "x"));
         if (besideExists)
             QVERIFY(writeBytes(beside, "x"));
+        // The drives as the viewer's start-up sees them: a hard disk, then
+        // the CD-ROM drives in their order.
+        test::FakeDrives drives;
+        drives.entries.push_back({Drive{m_dir->path(), DriveType::Other}, Volume{}, 0, QString()});
+        QString onDisc;
+        const auto cdRom = [&](const QString &name, bool holdsCatalogue) {
+            const QString root = m_dir->filePath(name);
+            QVERIFY(QDir().mkpath(root));
+            if (holdsCatalogue) {
+                QVERIFY(writeBytes(QDir(root).filePath(u"main.mdb"_s), "x"));
+                if (onDisc.isEmpty())
+                    onDisc = QDir(root).filePath(u"main.mdb"_s);
+            }
+            drives.entries.push_back({Drive{root, DriveType::CdRom}, Volume{true, 0, true}, 0, QString()});
+        };
+        if (disc == u"no disc"_s) {
+            drives.entries.push_back({Drive{QString(), DriveType::CdRom}, Volume{true, 0, true}, 0, QString()});
+        } else if (disc == u"catalogue"_s) {
+            cdRom(u"cdrom0"_s, true);
+            cdRom(u"cdrom1"_s, true);
+        } else if (disc == u"other disc"_s) {
+            cdRom(u"cdrom0"_s, false);
+            cdRom(u"cdrom1"_s, true);
+        }
         QVERIFY(WriteSaverSettings(files().own, named, 0, u"5"_s, true));
         const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
-        const auto file = ChooseSaverDatabase(loaded, m_program);
+        const auto file = ChooseSaverDatabase(loaded, m_program, drives);
         if (chosen.isEmpty()) {
             QVERIFY(!file);
         } else {
             QVERIFY(file);
-            QCOMPARE(*file, chosen == u"named"_s ? named : beside);
+            QCOMPARE(*file, chosen == u"named"_s ? named : chosen == u"beside"_s ? beside : onDisc);
         }
     }
 
@@ -276,7 +352,7 @@ private slots:
     {
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("portable") << false << u"program/main.mdb"_s;
+        QTest::newRow("portable") << false << u"main.mdb"_s;
         QTest::newRow("installed beside the builder") << true << u"main.mdb"_s;
     }
     void noSettingsNameTheCatalogueFolder()
@@ -286,16 +362,22 @@ private slots:
         QVERIFY(writeBytes(QDir(m_program).filePath(u"main.mdb"_s), "template"));
         QVERIFY(writeBytes(QDir(m_user).filePath(u"main.mdb"_s), "the builder's catalogues"));
         const QString catalogueFolder = installed ? m_user : m_program;
+        // Installed beside the builder, the program's folder cannot be
+        // written: the settings go to the per-user folder.
+        const SaverSettingsFiles files = installed ? SaverSettingsFiles{QDir(m_user).filePath(u"RevOriro.ini"_s),
+                                                                         QDir(m_program).filePath(u"RevOriro.ini"_s)}
+                                                   : this->files();
 
-        const LoadedSaverSettings loaded = LoadSaverSettings(files(), catalogueFolder);
+        const LoadedSaverSettings loaded = LoadSaverSettings(files, catalogueFolder);
         QVERIFY(loaded.problem);
-        const auto file = ChooseSaverDatabase(loaded, catalogueFolder);
+        const test::FakeDrives noDrives;
+        const auto file = ChooseSaverDatabase(loaded, catalogueFolder, noDrives);
         QVERIFY(file);
         QCOMPARE(*file, QDir(catalogueFolder).filePath(u"main.mdb"_s));
         // Relative in the user's own file when it lies beside it, so the
         // settings keep naming that database.
         const QString expected = written.contains(u'/') ? m_dir->filePath(written) : written;
-        QCOMPARE(DatabasePathToWrite(loaded, files().own), expected);
+        QCOMPARE(DatabasePathToWrite(loaded, files.own), expected);
     }
 
     // The saver opens the catalogue for reading only: a write is refused

@@ -1,5 +1,6 @@
 #include "viewer/logic/StartUp.h"
 
+#include "catalogue-db/CatalogueSearch.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/Upgrade.h"
@@ -23,40 +24,16 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-// The first CD-ROM drive in the list that holds the file, and whether there
-// is a CD-ROM drive at all.
-struct CdSearch {
-    bool driveSeen = false;
-    QString found;
-};
-CdSearch searchCdRoms(const Drives &drives)
-{
-    CdSearch search;
-    for (const Drive &drive : drives.list()) {
-        if (drive.type != DriveType::CdRom)
-            continue;
-        search.driveSeen = true;
-        if (drive.root.isEmpty())
-            continue; // no disc
-        const QString path = WithTrailingSlash(drive.root) + kDatabaseName;
-        if (fileExists(path)) {
-            search.found = path;
-            break;
-        }
-    }
-    return search;
-}
-
 } // namespace
 
 std::optional<QString> FindDatabase(const QString &firstFolder, const Drives &drives)
 {
     auto &ui = ui::current();
-    QString path = WithTrailingSlash(firstFolder) + kDatabaseName;
+    QString path = CatalogueFileIn(firstFolder);
     if (!fileExists(path)) {
         bool found = false;
         for (;;) {
-            const CdSearch search = searchCdRoms(drives);
+            const CdRomSearch search = SearchCdRomsForCatalogue(drives);
             if (!search.found.isEmpty()) {
                 path = search.found;
                 found = true;
@@ -119,25 +96,18 @@ ReadOnlyReason ReadOnlyReasonFor(const QString &path, const Drives &drives)
 
 const QStringList &ViewerTables()
 {
-    static const QStringList tables{QStringLiteral("CatalogMaster"), QStringLiteral("CategoryMaster"),
-                                    QStringLiteral("ItemMaster"), QStringLiteral("CompanyDefault"),
-                                    QStringLiteral("Colors")};
+    static const QStringList tables{
+        QStringLiteral("CatalogMaster"),  QStringLiteral("CategoryMaster"), QStringLiteral("ItemMaster"),
+        QStringLiteral("CompanyDefault"), QStringLiteral("Colors"),         QStringLiteral("LabelMaster"),
+        QStringLiteral("OrderLabel"),     QStringLiteral("ShipChoices"),    QStringLiteral("PaymentChoices"),
+        QStringLiteral("DiscountMaster"), QStringLiteral("SetMaster"),      QStringLiteral("SetDetail"),
+        QStringLiteral("SetUsed")};
     return tables;
 }
 
 Result<void> CheckViewerTables(db::Database &db)
 {
-    for (const QString &table : ViewerTables()) {
-        const auto found = db.scalar(
-            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-            {table});
-        if (!found)
-            return db.lastError();
-        if (found->toInt() == 0)
-            return Error{db::ErrEngine, QStringLiteral("The file '%1' is not a catalogue database: it has no table %2.")
-                                            .arg(QDir::toNativeSeparators(db.path()), table)};
-    }
-    return {};
+    return CheckCatalogueTables(db, ViewerTables());
 }
 
 Result<void> OpenViewerDatabase(ViewerState &s, const QString &path, bool readOnly)
@@ -191,27 +161,31 @@ QString SetupProgramPath(const QString &programFolder)
     return QDir(WithTrailingSlash(programFolder) + QStringLiteral("setup")).filePath(QString(programs::Setup));
 }
 
-void ReportStartUpFailure(const Error &error, const StartUpEnvironment &env)
+QString StartUpFailureText(const Error &error, const QString &databasePath)
 {
-    auto &ui = ui::current();
-    const QString title = QStringLiteral("File Open Error");
-    ui.message(QStringLiteral("Error Opening Database\n\n") + error.description, ui::Icon::Critical, title);
+    // A file held for the moment, or one that may not be written, says so in
+    // its own words; every other failure means the file is not the catalogue
+    // the viewer can show.
+    if (error.number == db::ErrLocked || error.number == db::ErrFileNotFound)
+        return error.description;
+    return QStringLiteral("The file '%1' is damaged or is not a catalogue database.")
+        .arg(QDir::toNativeSeparators(databasePath));
+}
+
+void ReportStartUpFailure(const Error &error, const QString &databasePath, const StartUpEnvironment &env)
+{
     // A file another program holds for the moment is no reason to install
     // the catalogue again.
-    if (error.number == db::ErrLocked)
-        return;
-    const QString setup = SetupProgramPath(env.programFolder);
-    const QFileInfo info(setup);
-    if (!info.isFile() || !info.isExecutable())
-        return;
-    if (ui.ask(QStringLiteral("The catalogue may not be installed properly. Do you want to run its setup program "
-                              "to install it again?"),
-               ui::Buttons::YesNo, ui::Icon::Question, title, ui::Answer::No)
-        != ui::Answer::Yes)
-        return;
-    if (!env.startProgram || !env.startProgram(setup, {}))
-        ui.message(QStringLiteral("The setup program '%1' could not be started.").arg(QDir::toNativeSeparators(setup)),
-                   ui::Icon::Critical, title);
+    if (error.number != db::ErrLocked) {
+        const QString setup = SetupProgramPath(env.programFolder);
+        const QFileInfo info(setup);
+        // The setup program puts the catalogue back; the viewer says nothing
+        // and does not wait for it.
+        if (info.isFile() && info.isExecutable() && env.startProgram && env.startProgram(setup, {}))
+            return;
+    }
+    ui::current().message(QStringLiteral("Error Opening Database\n\n") + StartUpFailureText(error, databasePath),
+                          ui::Icon::Critical, QStringLiteral("File Open Error"));
 }
 
 StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env)
@@ -224,7 +198,7 @@ StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env)
     s.gDBReadOnly = ReadOnlyReasonFor(s.gDBPath, env.drives) != ReadOnlyReason::None;
 
     if (auto opened = OpenViewerCatalogue(s, s.gDBPath, s.gDBReadOnly); !opened) {
-        ReportStartUpFailure(opened.error(), env);
+        ReportStartUpFailure(opened.error(), s.gDBPath, env);
         return {false, 1};
     }
     return {true, 0};

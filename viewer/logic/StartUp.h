@@ -9,7 +9,7 @@
 // start of the setup program are handed in, so tests choose them.
 
 #include "platform/Result.h"
-#include "viewer/logic/Drives.h"
+#include "platform/Drives.h"
 #include "viewer/logic/ViewerState.h"
 
 #include <QString>
@@ -69,10 +69,15 @@ StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env);
 
 // The setup program in the "setup" folder beside the viewer.
 QString SetupProgramPath(const QString &programFolder);
-// A database that could not be opened or read: "Error Opening Database"
-// with the reason, then, when the setup program is beside the viewer and the
-// file is not merely busy, the question whether to run it (started without
-// a shell, without waiting).
-void ReportStartUpFailure(const Error &error, const StartUpEnvironment &env);
+// Why the catalogue at `databasePath` could not be used, in words that name
+// the file: held by another program, not writable, or damaged or no
+// catalogue at all (never a wrong password: the viewer knows its key).
+QString StartUpFailureText(const Error &error, const QString &databasePath);
+// A database that could not be opened or read: the setup program beside the
+// viewer, when there is one, is started (without a shell, without waiting)
+// to install the catalogue again, and nothing is said; without one, or for a
+// file another program merely holds, "Error Opening Database" with the
+// reason. The viewer then ends.
+void ReportStartUpFailure(const Error &error, const QString &databasePath, const StartUpEnvironment &env);
 
 } // namespace kv::viewer

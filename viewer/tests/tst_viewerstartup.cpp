@@ -3,7 +3,7 @@
 // user is told and offered when it cannot. Drives and answers are scripted;
 // the files are real.
 
-#include "FakeDrives.h"
+#include "platform/testsupport/FakeDrives.h"
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
@@ -23,7 +23,7 @@
 
 using namespace kv;
 using namespace kv::viewer;
-using kv::viewer::test::FakeDrives;
+using kv::test::FakeDrives;
 
 namespace {
 
@@ -355,26 +355,26 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("setupBeside");
-        QTest::addColumn<int>("setupAnswer"); // -1: no question
         QTest::addColumn<bool>("ready");
         QTest::addColumn<bool>("setupStarted");
         QTest::addColumn<QStringList>("told");
 
         const QStringList error{QStringLiteral("Error Opening Database")};
-        const QStringList offered{QStringLiteral("Error Opening Database"), QStringLiteral("The catalogue may not be installed")};
-        QTest::newRow("a catalogue beside the program") << "template" << true << -1 << true << false << QStringList();
-        QTest::newRow("a catalogue without catalogues still opens") << "empty catalogue" << false << -1 << true << false << QStringList();
-        QTest::newRow("damaged, setup run on Yes") << "damaged" << true << int(ui::Answer::Yes) << false << true << offered;
-        QTest::newRow("damaged, setup not run on No") << "damaged" << true << int(ui::Answer::No) << false << false << offered;
-        QTest::newRow("damaged, no setup beside") << "damaged" << false << -1 << false << false << error;
-        QTest::newRow("held by another program: no setup offered") << "held" << true << -1 << false << false << error;
+        QTest::newRow("a catalogue beside the program") << "template" << true << true << false << QStringList();
+        QTest::newRow("a catalogue without catalogues still opens") << "empty catalogue" << false << true << false << QStringList();
+        QTest::newRow("damaged, setup started without a word") << "damaged" << true << false << true << QStringList();
+        QTest::newRow("damaged, no setup beside") << "damaged" << false << false << false << error;
+        QTest::newRow("a text file, no setup beside") << "text" << false << false << false << error;
+        QTest::newRow("random bytes, no setup beside") << "random" << false << false << false << error;
+        QTest::newRow("a catalogue without a table, no setup beside") << "no OrderLabel" << false << false << false << error;
+        QTest::newRow("a catalogue without a table, setup started") << "no OrderLabel" << true << false << true << QStringList();
+        QTest::newRow("held by another program: no setup started") << "held" << true << false << false << error;
     }
 
     void startUp()
     {
         QFETCH(QString, file);
         QFETCH(bool, setupBeside);
-        QFETCH(int, setupAnswer);
         QFETCH(bool, ready);
         QFETCH(bool, setupStarted);
         QFETCH(QStringList, told);
@@ -382,6 +382,13 @@ private slots:
         std::unique_ptr<db::Database> holder;
         if (file == QLatin1String("damaged")) {
             writeFile(path, QByteArray(8192, '\x5a'));
+        } else if (file == QLatin1String("text")) {
+            writeFile(path, "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n");
+        } else if (file == QLatin1String("random")) {
+            QByteArray bytes(5000, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919 + 13) % 251);
+            writeFile(path, bytes);
         } else {
             kv::test::makeTemplate(m_program);
             if (file == QLatin1String("template")) {
@@ -391,6 +398,11 @@ private slots:
             } else if (file == QLatin1String("held")) {
                 holder = kv::test::openKeyed(path, true);
                 QVERIFY(holder);
+            } else if (file == QLatin1String("no OrderLabel")) {
+                auto db = kv::test::openKeyed(path);
+                QVERIFY(db);
+                QVERIFY(kv::test::addCatalog(*db, QStringLiteral("Toys")) > 0);
+                QVERIFY(db->execute(QStringLiteral("DROP TABLE OrderLabel")));
             }
         }
         if (setupBeside) {
@@ -399,8 +411,6 @@ private slots:
             writeFile(setup, "#!/bin/sh\nexit 0\n");
             QVERIFY(QFile::setPermissions(setup, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
-        if (setupAnswer >= 0)
-            m_ui->answer(ui::Answer(setupAnswer), QStringLiteral("setup program"));
 
         FakeDrives drives;
         QStringList started;
@@ -436,6 +446,14 @@ private slots:
             QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
             // The reason is told with the message, not only that it failed.
             QVERIFY(shown[0].size() > QStringLiteral("Error Opening Database").size() + 4);
+            // A file that is no catalogue is named and called so, never a
+            // wrong password, nor in the engine's words.
+            QVERIFY2(!shown[0].contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(shown[0]));
+            QVERIFY2(!shown[0].contains(QStringLiteral("no such table")), qPrintable(shown[0]));
+            if (file != QLatin1String("held")) {
+                QVERIFY2(shown[0].contains(QDir::toNativeSeparators(path)), qPrintable(shown[0]));
+                QVERIFY2(shown[0].contains(QStringLiteral("damaged or is not a catalogue")), qPrintable(shown[0]));
+            }
         }
     }
 

@@ -109,6 +109,37 @@ void tst_sitepictures::companyLogo()
     QCOMPARE(logo.size(), QSize(68, 90));
     // The logo keeps its grey: only the buttons clear it.
     QCOMPARE(logo.pixel(5, 45), qRgb(192, 192, 192));
+
+    // A logo of few colours, read from a one-bit palette file as the wizard
+    // reads it, keeps exactly those colours: one plain blue; green on white.
+    QTemporaryDir sources;
+    QVERIFY(sources.isValid());
+    const QList<QList<QRgb>> palettes{{qRgb(0x33, 0x66, 0xCC)}, {qRgb(255, 255, 255), qRgb(0, 160, 0)}};
+    for (const QList<QRgb> &colours : palettes) {
+        QImage mono(120, 80, QImage::Format_Mono);
+        QList<QRgb> table = colours;
+        if (table.size() < 2)
+            table << qRgb(255, 255, 255);
+        mono.setColorTable(table);
+        mono.fill(0);
+        if (colours.size() > 1) {
+            for (int y = 10; y < 60; ++y)
+                for (int x = 10; x < 60; ++x)
+                    mono.setPixel(x, y, 1);
+        }
+        const QString source = sources.filePath(QStringLiteral("logo%1.png").arg(colours.size()));
+        QVERIFY(mono.save(source, "png"));
+        const auto loaded = kv::imaging::loadPicture(source);
+        QVERIFY2(loaded, qPrintable(loaded.error().description));
+        const auto remade = MakeCompanyLogo(loaded.value(), site.path());
+        QVERIFY2(remade.ok() && remade.value(), qPrintable(remade.ok() ? QString() : remade.error().description));
+        const QImage written = readBack(logoPath);
+        QCOMPARE(written.size(), QSize(90, 60));
+        QCOMPARE(written.pixel(1, 1), colours.at(0));
+        QCOMPARE(written.pixel(80, 50), colours.at(0));
+        if (colours.size() > 1)
+            QCOMPARE(written.pixel(25, 25), colours.at(1));
+    }
 }
 
 void tst_sitepictures::buttons()

@@ -66,7 +66,7 @@ private slots:
         const auto row = [](const char *name, CommandGroup g) { QTest::newRow(name) << QString::fromLatin1(name) << g; };
         for (const char *n : {"mnuEdit_Catalog", "mnuEdit_CatalogOrderForm", "mnuFile_Build_CDROM",
                               "mnuFile_Build_Computer", "mnuFile_Build_Diskette", "mnuFile_Build_HTML",
-                              "mnuInternetHTMLWizard", "mnuCategoryWizard", "mnuPopEditCatalog", "ECat", "ECatForm"})
+                              "mnuCategoryWizard", "mnuPopEditCatalog", "ECat", "ECatForm"})
             row(n, CommandGroup::Catalog);
         for (const char *n : {"mnuFile_Import", "mnuFileExport", "mnuEdit_Category", "mnuEdit_CategorySettings",
                               "mnuView_SlideShow", "mnuItemWizard", "mnuEdit_Insert", "mnuPopEditCategory", "ECtg",
@@ -80,7 +80,7 @@ private slots:
         for (const char *n : {"mnuEdit_Paste", "mnuPopPaste", "Paste"})
             row(n, CommandGroup::Paste);
         for (const char *n : {"NCat", "NCtg", "Delete", "AImg", "CatDis", "HTML", "Viewer", "Find", "Help",
-                              "mnuFile_NewCatalog", "mnuEdit_Delete", "mnuHelp_About"})
+                              "mnuFile_NewCatalog", "mnuEdit_Delete", "mnuHelp_About", "mnuInternetHTMLWizard"})
             row(n, CommandGroup::Always);
     }
     void groupOf()

@@ -273,10 +273,11 @@ void TestBuilderWiring::htmlWizardFromTheMenusAndToolbar()
     m_window->toolButton(QStringLiteral("HTML"))->trigger();
     QVERIFY(m_ui->messages.isEmpty());
 
-    // The toolbar's button stays on while the catalogue commands are off.
+    // The toolbar's button and the wizard's menu command stay on while the
+    // catalogue commands are off.
     SetCatCommands(*m_state, false);
     QVERIFY(!command("mnuFile_Build_HTML")->isEnabled());
-    QVERIFY(!command("mnuInternetHTMLWizard")->isEnabled());
+    QVERIFY(command("mnuInternetHTMLWizard")->isEnabled());
     QVERIFY(m_window->toolButton(QStringLiteral("HTML"))->isEnabled());
 
     // No catalogue: the build command does nothing, the wizard's says so.
@@ -288,6 +289,10 @@ void TestBuilderWiring::htmlWizardFromTheMenusAndToolbar()
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("There are no catalogue created..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+    // The user's way in, the menu item, is on and says the same.
+    command("mnuInternetHTMLWizard")->trigger();
+    QCOMPARE(m_ui->messages.size(), 2);
+    QCOMPARE(m_ui->messages[1].text, QStringLiteral("There are no catalogue created..."));
 }
 
 void TestBuilderWiring::newCatalogueAndCategoryThroughDialogs()

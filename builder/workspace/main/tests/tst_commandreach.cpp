@@ -56,7 +56,7 @@ const QHash<QString, Group> &commandGroups()
         {"mnuView_CompanyDefault", Always}, {"mnuView_CategoryPref", Always}, {"mnuView_ColorSettings", Always},
         {"mnuView_ItemDisc", Always}, {"mnuView_ItemSets", Always}, {"mnuView_PrivateLabel", Always},
         {"mnuCatalogWizard", Always}, {"mnuCategoryWizard", Cat}, {"mnuItemWizard", Ctg},
-        {"mnuBuildCatalogWizard", Hidden}, {"mnuInternetHTMLWizard", Cat}, {"mnuHelp_KVO", Always},
+        {"mnuBuildCatalogWizard", Hidden}, {"mnuInternetHTMLWizard", Always}, {"mnuHelp_KVO", Always},
         {"mnuHelp_About", Always},
         // The pop-up menu.
         {"mnuPopCut", CutCopy}, {"mnuPopCopy", CutCopy}, {"mnuPopPaste", Paste}, {"mnuPopEditItem", Itm},
@@ -315,7 +315,7 @@ void TestCommandReach::everyWindowOpensFromItsCommand_data()
     row("catalogue wizard", "", {"mnuCatalogWizard", "frmCatalogWizard"});
     row("category wizard", "cat", {"mnuCategoryWizard", "frmCategoryWizard"});
     row("item wizard", "ctg", {"mnuItemWizard", "frmItemWizard"});
-    row("web wizard", "cat", {"mnuInternetHTMLWizard", "frmHTMLWizard"});
+    row("web wizard", "", {"mnuInternetHTMLWizard", "frmHTMLWizard"});
     row("about", "", {"mnuHelp_About", "frmAbout"});
     // The pop-up menu and the toolbar open the same windows.
     row("pop-up edit catalogue", "cat", {"mnuPopEditCatalog", "frmEditCatalog"});

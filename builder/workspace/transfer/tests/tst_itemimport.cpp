@@ -3,6 +3,7 @@
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/Watchdog.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -518,7 +519,9 @@ void TestItemImport::unreadableProtectionKeepsCategoryClosed()
     if (tableGone) {
         // Every read of the category table fails from here on.
         QVERIFY(s.gDB->execute(QStringLiteral("ALTER TABLE CategoryMaster RENAME TO CategoryGone")));
-        expected = QStringLiteral("no such table: CategoryMaster");
+        expected = QStringLiteral("The database '%1' has no table CategoryMaster: the file is damaged or belongs to "
+                                  "another program.")
+                       .arg(QDir::toNativeSeparators(s.gDB->path()));
     }
 
     test::ScriptedUi ui;

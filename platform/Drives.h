@@ -1,14 +1,15 @@
 #pragma once
 
-// The drives the viewer looks at when the catalogue is not beside it, and
-// what it asks of the volume holding the catalogue file. The start-up takes
-// them through this interface, so tests choose the drives and their answers.
+// The drives the viewer and the screen saver look at when the catalogue is not
+// beside them, and what the viewer asks of the volume holding the catalogue
+// file. They take them through this interface, so tests choose the drives
+// and their answers.
 
 #include <QString>
 
 #include <vector>
 
-namespace kv::viewer {
+namespace kv {
 
 enum class DriveType { Other, CdRom };
 
@@ -49,4 +50,4 @@ public:
 // Whether a mounted file system is a CD-ROM's, by its type and its device.
 bool IsCdRomFileSystem(const QByteArray &fileSystemType, const QByteArray &device);
 
-} // namespace kv::viewer
+} // namespace kv

@@ -3,13 +3,13 @@
 // Drives a test chooses: their roots and types, what each volume answers,
 // and a disc that goes into its drive after some looks at the list.
 
-#include "viewer/logic/Drives.h"
+#include "platform/Drives.h"
 
 #include <QString>
 
 #include <vector>
 
-namespace kv::viewer::test {
+namespace kv::test {
 
 class FakeDrives final : public Drives
 {
@@ -52,4 +52,4 @@ public:
     }
 };
 
-} // namespace kv::viewer::test
+} // namespace kv::test

@@ -1,4 +1,4 @@
-#include "viewer/logic/Drives.h"
+#include "platform/Drives.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace kv::viewer {
+namespace kv {
 
 bool IsCdRomFileSystem(const QByteArray &fileSystemType, const QByteArray &device)
 {
@@ -49,4 +49,4 @@ Volume SystemDrives::volumeOf(const QString &path) const
             volume.isReadOnly()};
 }
 
-} // namespace kv::viewer
+} // namespace kv
