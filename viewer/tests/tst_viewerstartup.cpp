@@ -7,6 +7,7 @@
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramNames.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/FolderModes.h"
@@ -359,15 +360,21 @@ private slots:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<bool>("setupStarted");
         QTest::addColumn<QStringList>("told");
+        QTest::addColumn<bool>("tempMade");
 
         const QStringList error{QStringLiteral("Error Opening Database")};
         const QStringList offered{QStringLiteral("Error Opening Database"), QStringLiteral("The catalogue may not be installed")};
-        QTest::newRow("a catalogue beside the program") << "template" << true << -1 << true << false << QStringList();
-        QTest::newRow("a catalogue without catalogues still opens") << "empty catalogue" << false << -1 << true << false << QStringList();
-        QTest::newRow("damaged, setup run on Yes") << "damaged" << true << int(ui::Answer::Yes) << false << true << offered;
-        QTest::newRow("damaged, setup not run on No") << "damaged" << true << int(ui::Answer::No) << false << false << offered;
-        QTest::newRow("damaged, no setup beside") << "damaged" << false << -1 << false << false << error;
-        QTest::newRow("held by another program: no setup offered") << "held" << true << -1 << false << false << error;
+        QTest::newRow("a catalogue beside the program") << "template" << true << -1 << true << false << QStringList() << true;
+        QTest::newRow("a catalogue without catalogues still opens") << "empty catalogue" << false << -1 << true << false << QStringList() << true;
+        QTest::newRow("damaged, setup run on Yes") << "damaged" << true << int(ui::Answer::Yes) << false << true << offered << true;
+        QTest::newRow("damaged, setup not run on No") << "damaged" << true << int(ui::Answer::No) << false << false << offered << true;
+        QTest::newRow("damaged, no setup beside") << "damaged" << false << -1 << false << false << error << true;
+        QTest::newRow("held by another program: no setup offered") << "held" << true << -1 << false << false << error << true;
+        // Pictures and the order (card data) would go into the working
+        // folder: the viewer refuses to start and says why.
+        QTest::newRow("no private temporary folder") << "template" << true << -1 << false << false
+                                                     << QStringList{QStringLiteral("No private folder could be made")}
+                                                     << false;
     }
 
     void startUp()
@@ -378,6 +385,7 @@ private slots:
         QFETCH(bool, ready);
         QFETCH(bool, setupStarted);
         QFETCH(QStringList, told);
+        QFETCH(bool, tempMade);
         const QString path = QDir(m_program).filePath(QStringLiteral("main.mdb"));
         std::unique_ptr<db::Database> holder;
         if (file == QLatin1String("damaged")) {
@@ -405,7 +413,16 @@ private slots:
         FakeDrives drives;
         QStringList started;
         QList<QStringList> arguments;
-        const StartUpEnvironment env{m_program, m_program, m_dir->filePath(QStringLiteral("tmp")), drives,
+        // A file where the folder for temporary files should be: making the
+        // private folder fails as it does on a read-only or full disk.
+        const QString notAFolder = m_dir->filePath(QStringLiteral("not-a-folder"));
+        writeFile(notAFolder, "a file");
+        auto made = PrivateFolder::make(notAFolder, QStringLiteral("kestovar-"));
+        QCOMPARE(made.ok(), false);
+        const StartUpEnvironment env{m_program, m_program,
+                                     tempMade ? Result<QString>(m_dir->filePath(QStringLiteral("tmp")))
+                                              : Result<QString>(made.error()),
+                                     drives,
                                      [&](const QString &program, const QStringList &args) {
                                          started << program;
                                          arguments << args;
@@ -419,7 +436,7 @@ private slots:
         if (ready) {
             QCOMPARE(s.gDBPath, path);
             QCOMPARE(s.gCurrencySymbol, QStringLiteral("Rs"));
-            QCOMPARE(s.gTempPath, env.tempFolder);
+            QCOMPARE(s.gTempPath, env.tempFolder.value());
         } else {
             QVERIFY(end.exitCode != 0);
         }
