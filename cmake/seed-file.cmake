@@ -11,8 +11,9 @@ file(MAKE_DIRECTORY "${folder}")
 # half database under the name a program opens.
 file(COPY_FILE "${FROM}" "${TO}.seeding")
 file(RENAME "${TO}.seeding" "${TO}" NO_REPLACE RESULT taken)
+# Without replacing, CMake links the new name and may leave the old one.
+file(REMOVE "${TO}.seeding")
 if(NOT taken STREQUAL "0")
-    file(REMOVE "${TO}.seeding")
     return()
 endif()
 message(STATUS "Wrote ${TO} from the template")

@@ -24,6 +24,10 @@ run(${CMAKE_COMMAND} -S ${WORK}/src -B ${build} -G Ninja -DKV_CMAKE_DIR=${CMAKE_
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_CXX_COMPILER_LAUNCHER=)
 run(${CMAKE_COMMAND} --build ${build} -j 1)
 expect(${build}/bin/main.mdb "template 1\n" "a first build seeds bin/main.mdb")
+file(GLOB seeded RELATIVE ${build}/bin ${build}/bin/*)
+if(NOT seeded STREQUAL "main.mdb")
+    message(FATAL_ERROR "the seeding left more than main.mdb in bin/: ${seeded}")
+endif()
 
 file(WRITE ${build}/bin/main.mdb "a user's catalogue\n")
 file(READ ${WORK}/src/tool.cpp tool)
