@@ -47,5 +47,8 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench/kv-bench-*; do echo "== $$b"; $$b || exit 1; done
 
+# Keeps what a user made in bin/ (the catalogue `make run` works on, its
+# backups, sites and built catalogues) and lists it; see cmake/clean-build.cmake.
 clean:
-	rm -rf $(BUILD) $(LOGIC_BUILD)
+	cmake -DBUILD=$(BUILD) -P cmake/clean-build.cmake
+	cmake -DBUILD=$(LOGIC_BUILD) -P cmake/clean-build.cmake

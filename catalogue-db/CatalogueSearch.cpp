@@ -17,7 +17,7 @@ bool fileExists(const QString &path)
 
 QString CatalogueFileIn(const QString &folder)
 {
-    return AddBackslash(folder) + QStringLiteral("main.mdb");
+    return WithTrailingSlash(folder) + QStringLiteral("main.mdb");
 }
 
 CdRomSearch SearchCdRomsForCatalogue(const Drives &drives)

@@ -1,6 +1,7 @@
 # A start-and-quit run of each program: it starts offscreen on a copy of its
-# folder (so the template database and the per-user folders it writes are
-# throwaway), draws its main window, closes it by itself (KESTOVAR_SMOKE_QUIT,
+# folder with the build's template as its database (so neither a catalogue
+# the developer works on in bin/ nor the per-user folders it writes are
+# touched), draws its main window, closes it by itself (KESTOVAR_SMOKE_QUIT,
 # see platform/widgets/SmokeRun.h) and must end with exit code 0 and no Qt
 # warning. kv_add_program adds one for every program; DATABASE names a
 # catalogue database the run puts in the copy in place of the template,
@@ -15,6 +16,7 @@ function(kv_add_smoke_test program)
     add_test(NAME smoke_${program}
         COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -DBIN_DIR=${KV_BIN_DIR}
                 -DWORK_DIR=${CMAKE_BINARY_DIR}/smoke/${program} -DTIMEOUT=${KV_SMOKE_TIMEOUT}
+                -DTEMPLATE=${KV_TEMPLATE_DATABASE}
                 -DDATABASE=${S_DATABASE} "-DARGUMENTS=${arguments}" "-DFILES=${files}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/smoke-run.cmake)
     # The run's own timeout reports what the program printed; this one only

@@ -1,5 +1,5 @@
 # Runs one program's smoke start; see KvSmokeTest.cmake.
-#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds [-DDATABASE=file]
+#   cmake -DPROGRAM=name -DBIN_DIR=dir -DWORK_DIR=dir -DTIMEOUT=seconds -DTEMPLATE=file [-DDATABASE=file]
 #         [-DARGUMENTS=a|b] [-DFILES=file|file] -P smoke-run.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -9,12 +9,14 @@ set(allowed_messages "This plugin does not support")
 
 set(copy ${WORK_DIR}/bin)
 file(REMOVE_RECURSE ${WORK_DIR})
-# The program finds its data beside itself, so a copy of its folder keeps the
-# build's template database untouched.
+# The program finds its data beside itself, so a copy of its folder keeps
+# bin/ untouched. bin/main.mdb may be a catalogue the developer works on, so
+# the copy gets the build's template (or the database asked for) in its place.
 file(COPY ${BIN_DIR}/ DESTINATION ${copy})
-if(DATABASE)
-    file(COPY_FILE ${DATABASE} ${copy}/main.mdb)
+if(NOT DATABASE)
+    set(DATABASE ${TEMPLATE})
 endif()
+file(COPY_FILE ${DATABASE} ${copy}/main.mdb)
 string(REPLACE "|" ";" FILES "${FILES}")
 foreach(extra IN LISTS FILES)
     file(COPY ${extra} DESTINATION ${copy})
@@ -25,7 +27,10 @@ foreach(dir home config data cache state tmp runtime)
 endforeach()
 file(CHMOD ${WORK_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-file(SHA256 ${BIN_DIR}/main.mdb template_before)
+set(database_before "")
+if(EXISTS ${BIN_DIR}/main.mdb)
+    file(SHA256 ${BIN_DIR}/main.mdb database_before)
+endif()
 file(GLOB_RECURSE files_before RELATIVE ${BIN_DIR} ${BIN_DIR}/*)
 
 set(ENV{HOME} ${WORK_DIR}/home)
@@ -74,9 +79,12 @@ if(output MATCHES "ASSERT")
     list(APPEND problems "printed a failed assertion")
 endif()
 
-file(SHA256 ${BIN_DIR}/main.mdb template_after)
+set(database_after "")
+if(EXISTS ${BIN_DIR}/main.mdb)
+    file(SHA256 ${BIN_DIR}/main.mdb database_after)
+endif()
 file(GLOB_RECURSE files_after RELATIVE ${BIN_DIR} ${BIN_DIR}/*)
-if(NOT template_after STREQUAL template_before OR NOT files_after STREQUAL files_before)
+if(NOT database_after STREQUAL database_before OR NOT files_after STREQUAL files_before)
     list(APPEND problems "changed the build's own program folder ${BIN_DIR}")
 endif()
 

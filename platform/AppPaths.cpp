@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include "platform/FileErrors.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramNames.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 namespace kv {
 
@@ -46,6 +47,8 @@ QString chosenDataFolder()
 }
 
 const QString kDatabaseName = QStringLiteral("main.mdb");
+// The private temporary folders of every program of the suite.
+const QString kTempPrefix = QStringLiteral("kestovar-");
 
 } // namespace
 
@@ -97,15 +100,32 @@ QString AppPaths::dataPath(const QString &relative)
     return QDir(dataFolder()).filePath(relative);
 }
 
-QString AppPaths::tempFolder()
+Result<QString> AppPaths::tempFolder()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir || !dir->isValid()) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestovar-XXXXXX"));
-        if (dir->isValid())
-            QFile::setPermissions(dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A build asks for it on its worker thread while the windows may too.
+    static std::mutex making;
+    const std::lock_guard hold(making);
+    static std::unique_ptr<PrivateFolder> folder;
+    if (!folder || !QFileInfo(folder->path()).isDir()) {
+        const QString parent = QDir::tempPath();
+        // Qt gives no folder when the one TMPDIR names is not there.
+        if (parent.isEmpty())
+            return Error{ErrFilePathNotFound,
+                         QStringLiteral("No private folder could be made: the folder for temporary files, %1, "
+                                        "is not there.")
+                             .arg(QDir::toNativeSeparators(qEnvironmentVariable("TMPDIR")))};
+        removeAbandonedTempFolders();
+        auto made = PrivateFolder::make(parent, kTempPrefix);
+        if (!made)
+            return made.error();
+        folder = std::move(made).value();
     }
-    return dir->path();
+    return folder->path();
+}
+
+QStringList AppPaths::removeAbandonedTempFolders()
+{
+    return removeAbandonedFolders(QDir::tempPath(), kTempPrefix);
 }
 
 QString AppPaths::helpTopicPath(int topic)

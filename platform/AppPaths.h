@@ -33,8 +33,17 @@ public:
     static QString catalogueFolder();
     static QString resourcePath(const QString &relative);
     static QString dataPath(const QString &relative);
-    // A private folder (mode 0700) for this process's temporary files; removed at exit.
-    static QString tempFolder();
+    // A private folder (mode 0700) for this process's temporary files, made
+    // on first use in the system's folder for temporary files and removed at
+    // exit. When it cannot be made the error names the folder and the cause;
+    // the caller refuses what it was about to do, and never writes the file
+    // anywhere else (the working folder least of all).
+    static Result<QString> tempFolder();
+    // Removes the private folders that programs of the suite killed before
+    // they could remove theirs left (an order with card data, a build's copy
+    // of the catalogue), never one a running program holds. The programs
+    // call it at start; tempFolder() calls it before making its own.
+    static QStringList removeAbandonedTempFolders();
     // The page that shows a help topic.
     static QString helpTopicPath(int topic);
 

@@ -3,6 +3,7 @@
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/PrivateFolder.h"
 #include "web/CategoryPages.h"
 #include "web/Escape.h"
 #include "web/Page.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace kv::web {
@@ -79,8 +81,12 @@ struct Templates {
 class Run
 {
 public:
-    Run(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks, QString siteFolder)
-        : m_options(options), m_db(db), m_callbacks(callbacks), m_site(std::move(siteFolder))
+    // Writes the site into `workFolder` and, once it is whole, moves it into
+    // `siteFolder`.
+    Run(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks, QString workFolder,
+        QString siteFolder)
+        : m_options(options), m_db(db), m_callbacks(callbacks), m_site(std::move(workFolder)),
+          m_target(std::move(siteFolder))
     {
     }
 
@@ -112,6 +118,7 @@ private:
     }
 
     Result<void> prepareFolder();
+    Result<void> moveIntoPlace();
     Result<void> indexPage(const SiteCatalogue &catalogue, const QString &templ, const QString &mailer);
     Result<void> styleSheets();
     Result<void> categories(const std::vector<SiteCategory> &categories, const QString &showFull, int itemsPerPage);
@@ -121,7 +128,8 @@ private:
     const SiteOptions &m_options;
     db::Database &m_db;
     const SiteCallbacks &m_callbacks;
-    const QString m_site;
+    const QString m_site;   // the work folder every step writes into
+    const QString m_target; // the site folder
     SiteProgress m_progress;
     SiteReport m_report;
     QString m_searchScript;
@@ -130,16 +138,54 @@ private:
 
 Result<void> Run::prepareFolder()
 {
-    // Only the files directly in the two folders: the files of an earlier
-    // run. Other folders, and whatever links lead to, stay.
-    const QString images = sitePath(QStringLiteral("images"));
-    for (const QString &folder : {images, m_site}) {
+    return makeFolder(sitePath(QStringLiteral("images")));
+}
+
+// The whole site goes from the work folder into the site folder: first the
+// files of an earlier run go (only the files directly in the site folder and
+// its images folder; other folders, and whatever links lead to, stay), then
+// the new ones are renamed in, the index page last, so a site cut short even
+// here has no index page.
+Result<void> Run::moveIntoPlace()
+{
+    const auto filesIn = [](const QString &folder) {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        names.removeAll(QStringLiteral(".lock")); // the work folder's own (PrivateFolder)
+        return names;
+    };
+    const QString images = QStringLiteral("images");
+    QStringList moves; // relative to both folders, the index page last
+    for (const QString &name : filesIn(sitePath(images)))
+        moves << images + QLatin1Char('/') + name;
+    const QString index = QStringLiteral("index.html");
+    for (const QString &name : filesIn(m_site))
+        if (name != index)
+            moves << name;
+    moves << index;
+
+    // Nothing is touched before it is sure that every file can go in: a
+    // folder where one of them goes stops the run here.
+    for (const QString &name : moves) {
+        const QString target = m_target + QLatin1Char('/') + name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(target).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            return fileError(target, EISDIR, FileAccess::Write);
+    }
+    const QString targetImages = m_target + QLatin1Char('/') + images;
+    for (const QString &folder : {targetImages, m_target}) {
         if (auto cleared = ClearFolder(folder); !cleared)
             return cleared.error();
     }
-    for (const QString &folder : {m_site, images}) {
+    for (const QString &folder : {m_target, targetImages}) {
         if (auto made = makeFolder(folder); !made)
             return made;
+    }
+    for (const QString &name : moves) {
+        const QString from = sitePath(name);
+        const QString to = m_target + QLatin1Char('/') + name;
+        errno = 0;
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            return fileError(to, errno, FileAccess::Write);
     }
     return {};
 }
@@ -385,8 +431,12 @@ Result<SiteReport> Run::run(int itemsPerPage)
                          });
         !r)
         return r.error();
+    // No cancel from here on: the site goes in whole.
+    step(QStringLiteral("Putting the site into its folder"));
+    if (auto moved = moveIntoPlace(); !moved)
+        return stepFailed(QStringLiteral("Putting the site into its folder"), moved.error());
     m_report.outcome = SiteOutcome::Written;
-    m_report.indexPage = sitePath(QStringLiteral("index.html"));
+    m_report.indexPage = m_target + QStringLiteral("/index.html");
     step(QStringLiteral("Finished"));
     return m_report;
 }
@@ -468,7 +518,17 @@ Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, co
     }
     if (FolderExists(site) && !ask(SiteQuestion::OverwriteSiteFolder))
         return declined;
-    Run run(options, db, callbacks, site);
+    // The site is written into a work folder beside its own, named for it,
+    // and moved in at the end: a run killed on the way leaves the site folder
+    // as it was and, beside it, a folder whose name says the site in it is
+    // unfinished. The next run removes that one (nobody holds its lock); a
+    // cancel or a failure removes its own.
+    const QString workPrefix = QFileInfo(site).fileName() + QStringLiteral(".unfinished-");
+    removeAbandonedFolders(base, workPrefix);
+    auto work = PrivateFolder::make(base, workPrefix);
+    if (!work)
+        return stepFailed(QStringLiteral("Preparing the site folder"), work.error());
+    Run run(options, db, callbacks, work.value()->path(), site);
     return run.run(itemsPerPage.value());
 }
 

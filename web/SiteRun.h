@@ -7,9 +7,12 @@
 //
 // The site folder must be an absolute path, SiteFolderFor(base, code) or a
 // folder directly under the base folder named "HTML" and four digits; the
-// run refuses anything else (and never clears an empty path or a root). It
-// clears only the files it would write again: the files directly in the site
-// folder and its images folder; other files and folders stay.
+// run refuses anything else (and never clears an empty path or a root). The
+// site is written whole into a work folder beside the site folder
+// ("HTML0001.unfinished-XXXXXX", removed by the next run when a killed run
+// left it) and only then moved in, the index page last; the move clears only
+// the files it would write again: the files directly in the site folder and
+// its images folder; other files and folders stay.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
@@ -59,8 +62,8 @@ struct SiteReport {
     int categories = 0, pages = 0, items = 0;
 };
 
-// The run. A failure mid-run is an error whose text names the step; the
-// files written until then stay.
+// The run. A failure or a cancel mid-run is an error whose text names the
+// step; the site folder is as it was, and the work folder is gone.
 Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks);
 
 } // namespace kv::web

@@ -130,7 +130,10 @@ Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
 int childOpen(const QString &path, int index, int height)
 {
     viewer::ViewerState s;
-    s.gTempPath = AppPaths::tempFolder();
+    const auto temp = AppPaths::tempFolder();
+    if (!temp)
+        return 1;
+    s.gTempPath = temp.value();
     if (!viewer::OpenViewerCatalogue(s, path, false))
         return 1;
     viewer::frmMain window(s);

@@ -5,6 +5,7 @@
 #include "builder/distribution/SaverSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/PrivateFolder.h"
 #include "platform/install/SetupList.h"
 #include "platform/ProgramNames.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 namespace kv::build {
 
@@ -160,6 +160,19 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
 {
     if (auto checked = CheckBuild(request); !checked)
         return checked.error();
+    // The working folder (a private one inside the program's, so the copy of
+    // the catalogue in it goes with a killed builder's at the next start)
+    // comes before the build folder: a build refused for want of it leaves
+    // nothing behind.
+    auto held = []() -> Result<std::unique_ptr<PrivateFolder>> {
+        const auto temp = AppPaths::tempFolder();
+        if (!temp)
+            return temp.error();
+        return PrivateFolder::make(temp.value(), QStringLiteral("build-"));
+    }();
+    if (!held)
+        return stepFailed(QStringLiteral("The build's working folder could not be made."), held.error());
+    const PrivateFolder &work = *held.value();
     const bool packed = request.target != BuildTarget::MyComputer;
     if (!QFileInfo(request.buildFolder).isDir()) {
         if (auto made = CreateFolderWhole(request.buildFolder); !made)
@@ -169,11 +182,6 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         if (auto prepared = PrepareDisketteFolder(request.buildFolder); !prepared)
             return stepFailed(QStringLiteral("The build folder could not be emptied."), prepared.error());
     }
-
-    QTemporaryDir work(QDir(AppPaths::tempFolder()).filePath(QStringLiteral("build-XXXXXX")));
-    if (!work.isValid())
-        return Error{Error::kUnnumbered,
-                     QStringLiteral("The build's working folder could not be made: %1").arg(work.errorString())};
 
     BuildOutcome outcome;
     auto working = MakeWorkingDatabase({request.builderDatabase, work.path(), request.catalogCode}, progress);

@@ -52,7 +52,12 @@ void EditItemPicture(BuilderState &s, QWidget *parent, int itemCode, const QStri
         s.gImageFile = savedFile;
         if (itemCode <= 0 || !s.gDB)
             return;
-        const QString scratch = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmstoreimage.jpg"));
+        const auto folder = AppPaths::tempFolder();
+        if (!folder) {
+            ui::current().message(QStringLiteral("Error:") + folder.error().description, ui::Icon::Critical);
+            return;
+        }
+        const QString scratch = QDir(folder.value()).filePath(QStringLiteral("itmstoreimage.jpg"));
         const auto stored = items::StoreEditedPicture(*s.gDB, itemCode, savedFile, scratch);
         if (!stored) {
             ui::current().message(QStringLiteral("Error:") + stored.error().description, ui::Icon::Critical);

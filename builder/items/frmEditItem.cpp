@@ -210,16 +210,20 @@ frmEditItem::~frmEditItem()
     removeTemporaryPicture();
 }
 
-QString frmEditItem::temporaryPicturePath()
+Result<QString> frmEditItem::temporaryPicturePath()
 {
-    return QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+    const auto folder = AppPaths::tempFolder();
+    if (!folder)
+        return folder.error();
+    return QDir(folder.value()).filePath(QStringLiteral("itmtempimage.jpg"));
 }
 
 // A copy that cannot be removed stays in the private folder, which goes
 // when the program ends.
 void frmEditItem::removeTemporaryPicture()
 {
-    static_cast<void>(DeleteFileIfExists(temporaryPicturePath()));
+    if (const auto path = temporaryPicturePath())
+        static_cast<void>(DeleteFileIfExists(path.value()));
 }
 
 int frmEditItem::exec()
@@ -273,8 +277,12 @@ void frmEditItem::Form_Load()
     strImgFile.clear();
     strImageText.clear();
     const int code = m_state.gItemCode;
-    if (m_state.gDB && positionOnItem(code)) {
-        const auto read = items::ReadItemForEditing(*m_state.gDB, code, temporaryPicturePath());
+    const auto picture = temporaryPicturePath();
+    if (!picture) {
+        // The item is not shown, so OK cannot write it over with empty boxes.
+        showFailure(picture.error());
+    } else if (m_state.gDB && positionOnItem(code)) {
+        const auto read = items::ReadItemForEditing(*m_state.gDB, code, picture.value());
         if (!read) {
             showFailure(read.error());
         } else if (read.value()) {
@@ -345,10 +353,13 @@ void frmEditItem::cmdOK_Click()
     edit.imageFile = strImgFile;
     edit.itemText = strImageText;
 
-    const Result<items::ItemSaved> saved = [&] {
+    const Result<items::ItemSaved> saved = [&]() -> Result<items::ItemSaved> {
+        const auto picture = temporaryPicturePath();
+        if (!picture)
+            return picture.error();
         ui::BusyCursor busy;
-        return isNew ? items::InsertItem(*m_state.gDB, m_state.gCategoryCode, edit, temporaryPicturePath())
-                     : items::SaveItem(*m_state.gDB, m_itemCode, edit, temporaryPicturePath());
+        return isNew ? items::InsertItem(*m_state.gDB, m_state.gCategoryCode, edit, picture.value())
+                     : items::SaveItem(*m_state.gDB, m_itemCode, edit, picture.value());
     }();
     if (!saved) {
         // Nothing of the row was written; the boxes keep what was typed.

@@ -14,6 +14,8 @@
 // straight into the item's row of rsItem, on which the editor keeps the item
 // current while they are open.
 
+#include "platform/Result.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -67,7 +69,7 @@ public:
 
     // Where the stored picture of the item is copied while the editor is
     // open: "itmtempimage.jpg" in the process's private temporary folder.
-    static QString temporaryPicturePath();
+    static Result<QString> temporaryPicturePath();
     // The code of the row the editor writes (0 when none was found at load).
     int itemCode() const { return m_itemCode; }
 

@@ -232,9 +232,12 @@ frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(par
 
 frmItemWizard::~frmItemWizard() = default;
 
-QString frmItemWizard::temporaryPicturePath()
+Result<QString> frmItemWizard::temporaryPicturePath()
 {
-    return QDir(AppPaths::tempFolder()).filePath(QStringLiteral("ItemWizardTemp.jpg"));
+    const auto folder = AppPaths::tempFolder();
+    if (!folder)
+        return folder.error();
+    return QDir(folder.value()).filePath(QStringLiteral("ItemWizardTemp.jpg"));
 }
 
 void frmItemWizard::initializeFrames(int Index, bool isIncrement)
@@ -310,7 +313,12 @@ bool frmItemWizard::loadSelectedItem()
     const int code = cmbSelectItem->currentData().toInt();
     if (!m_state.gDB)
         return false;
-    const auto edit = items::ReadItemForEditing(*m_state.gDB, code, temporaryPicturePath());
+    const auto picture = temporaryPicturePath();
+    if (!picture) {
+        showError(picture.error());
+        return false;
+    }
+    const auto edit = items::ReadItemForEditing(*m_state.gDB, code, picture.value());
     const auto order = catalogue::ReadOrderInformation(*m_state.gDB, code);
     if (!edit || !order) {
         showError(!edit ? edit.error() : order.error());
@@ -349,9 +357,10 @@ bool frmItemWizard::loadSelectedItem()
 void frmItemWizard::showPicture()
 {
     const QString text = txtItemImage->text();
-    if (text == items::databaseImageMarker())
-        picItemImage->loadFile(temporaryPicturePath());
-    else if (text.isEmpty() || text == items::noImageMarker() || !QFile::exists(text))
+    const auto picture = temporaryPicturePath();
+    if (text == items::databaseImageMarker() && picture)
+        picItemImage->loadFile(picture.value());
+    else if (text == items::databaseImageMarker() || text.isEmpty() || text == items::noImageMarker() || !QFile::exists(text))
         picItemImage->clearPicture();
     else
         picItemImage->loadFile(text);
@@ -420,6 +429,11 @@ void frmItemWizard::cmdFinish_Click()
         return;
     }
 
+    const auto picture = temporaryPicturePath();
+    if (!picture) {
+        showError(picture.error());
+        return;
+    }
     items::ItemEdit edit;
     edit.name = txtItemName->text();
     edit.details = txtItemDetails->toPlainText();
@@ -429,7 +443,7 @@ void frmItemWizard::cmdFinish_Click()
     const QString path = txtItemImage->text();
     if (path == items::databaseImageMarker()) {
         edit.imageOption = items::ImageOption::Database;
-        edit.imageFile = temporaryPicturePath();
+        edit.imageFile = picture.value();
     } else if (path == items::noImageMarker()) {
         edit.imageOption = items::ImageOption::None;
     } else {
@@ -437,7 +451,7 @@ void frmItemWizard::cmdFinish_Click()
         edit.imageFile = path;
     }
 
-    const auto saved = items::SaveItem(db, m_itemCode, edit, temporaryPicturePath());
+    const auto saved = items::SaveItem(db, m_itemCode, edit, picture.value());
     if (!saved) {
         showError(saved.error());
         return;
@@ -473,7 +487,8 @@ void frmItemWizard::done(int result)
 {
     // A copy that cannot be removed stays in the private folder, which goes
     // when the program ends.
-    static_cast<void>(DeleteFileIfExists(temporaryPicturePath()));
+    if (const auto picture = temporaryPicturePath())
+        static_cast<void>(DeleteFileIfExists(picture.value()));
     RefreshExplorer(m_state, true, false);
     QDialog::done(result);
 }

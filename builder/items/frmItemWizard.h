@@ -7,6 +7,8 @@
 // records; New Item adds a row at once, Delete Item removes one at once.
 // Cancel drops the edits of the pages.
 
+#include "platform/Result.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -37,7 +39,7 @@ public:
     int step() const;
 
     // Where an item's stored picture is copied while it is edited.
-    static QString temporaryPicturePath();
+    static Result<QString> temporaryPicturePath();
 
     QList<QWidget *> frameWizard;
     QComboBox *cmbSelectItem;

@@ -117,6 +117,10 @@ QString orderFileName()
 
 Result<QString> WriteOrderFile(const QString &privateFolder, const QString &html)
 {
+    // An empty or relative folder would put the card data in the working
+    // folder, wherever that is.
+    if (privateFolder.isEmpty() || QDir::isRelativePath(privateFolder))
+        return Error{ErrFilePathNotFound, QStringLiteral("The order was not written: there is no private folder for it.")};
     const QString target = QDir(privateFolder).filePath(orderFileName());
     // A temporary file is made 0600 from the start, so the card data is
     // never readable by others, not even for a moment; it then replaces the
@@ -140,6 +144,9 @@ Result<QString> WriteOrderFile(const QString &privateFolder, const QString &html
 
 Result<void> RemoveOrderFile(const QString &privateFolder)
 {
+    // No order was ever written but into a private folder.
+    if (privateFolder.isEmpty() || QDir::isRelativePath(privateFolder))
+        return {};
     auto removed = DeleteFileIfExists(QDir(privateFolder).filePath(orderFileName()));
     if (!removed)
         return removed.error();

@@ -63,7 +63,8 @@ QString orderFileName();
 // Writes the page, UTF-8, as `privateFolder`/Order.html, readable and
 // writable by the user alone (0600), replacing an earlier one in one step.
 // The folder is the program's private temporary folder (kv::AppPaths::
-// tempFolder()). The value is the file's path.
+// tempFolder()); an empty or relative one is refused, so the card data
+// never lands in the working folder. The value is the file's path.
 Result<QString> WriteOrderFile(const QString &privateFolder, const QString &html);
 
 // Removes the order file from the folder, when there is one (when the

@@ -16,10 +16,10 @@ Result<QString> writeClipForPlayback(const QByteArray &bytes, const QString &ori
     const auto type = MediaTypeOf(originalName);
     if (!type)
         return Error{ErrCannotLoad, UnknownClipMessage(originalName)};
-    const QString folder = AppPaths::tempFolder();
-    if (folder.isEmpty())
-        return Error{ErrFileNotFound, QStringLiteral("There is no private temporary folder.")};
-    QTemporaryFile file(folder + QStringLiteral("/clip-XXXXXX.") + PlaybackExtension(*type));
+    const auto folder = AppPaths::tempFolder();
+    if (!folder)
+        return folder.error();
+    QTemporaryFile file(folder.value() + QStringLiteral("/clip-XXXXXX.") + PlaybackExtension(*type));
     file.setAutoRemove(false);
     if (!file.open())
         return fileError(file.fileTemplate(), file, errno, FileAccess::Write);

@@ -1,5 +1,6 @@
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramNames.h"
 #include "platform/testsupport/FolderModes.h"
 
@@ -54,6 +55,10 @@ private slots:
     void theViewersCatalogueFolder_data();
     void theViewersCatalogueFolder();
     void aLinkedStartFindsTheRealFolder();
+    void aKilledProgramsPrivateFolderGoesAtTheNextStart_data();
+    void aKilledProgramsPrivateFolderGoesAtTheNextStart();
+    void noPrivateFolderIsAnErrorNotTheWorkingFolder_data();
+    void noPrivateFolderIsAnErrorNotTheWorkingFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -62,6 +67,7 @@ private:
     QByteArray m_savedHome;
     QByteArray m_savedDataHome;
     QString m_savedName;
+    QByteArray m_savedTemp;
 };
 
 void TestAppPaths::init()
@@ -77,6 +83,7 @@ void TestAppPaths::init()
     m_savedHome = qgetenv("HOME");
     m_savedDataHome = qgetenv("XDG_DATA_HOME");
     m_savedName = QCoreApplication::applicationName();
+    m_savedTemp = qgetenv("TMPDIR");
     qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome));
     AppPaths::setProgramFolder(m_program);
@@ -94,6 +101,10 @@ void TestAppPaths::cleanup()
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", m_savedDataHome);
+    if (m_savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_savedTemp);
     m_dir.reset();
 }
 
@@ -253,6 +264,104 @@ void TestAppPaths::aLinkedStartFindsTheRealFolder()
     const QString seen = QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed();
     QCOMPARE(seen, QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
     QVERIFY(seen != links);
+}
+
+void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("left"); // the file the killed program left, inside its private folder
+
+    // A viewer killed with an order written: the card data stays on disk.
+    QTest::newRow("a viewer's order") << QStringLiteral("Order.html");
+    // A builder killed during a build: a copy of the catalogue.
+    QTest::newRow("a build's working database") << QStringLiteral("build-");
+}
+
+void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart()
+{
+    QFETCH(QString, left);
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+
+    // The child ends without cleaning up, as a killed program does.
+    const QStringList killed = inChildThatObeysFolderModes([left] {
+        const auto folder = AppPaths::tempFolder();
+        if (!folder)
+            return QStringList{QStringLiteral("failed: ") + folder.error().description};
+        QString file = QDir(folder.value()).filePath(left);
+        if (left == QLatin1String("build-")) {
+            auto work = PrivateFolder::make(folder.value(), left);
+            if (!work)
+                return QStringList{QStringLiteral("failed: ") + work.error().description};
+            file = QDir(work.value().release()->path()).filePath(QStringLiteral("main.mdb"));
+        }
+        writeFile(file, "card 4111 1111 1111 1111");
+        return QStringList{folder.value(), file};
+    });
+    QCOMPARE(killed.size(), 2);
+    QVERIFY2(QFileInfo::exists(killed[1]), qPrintable(killed.join(QLatin1Char('\n'))));
+
+    // A program still running holds its folder; a folder without a lock
+    // (one being made, or an older program's) says nothing of its owner.
+    auto running = PrivateFolder::make(temp, QStringLiteral("kestovar-"));
+    QVERIFY2(running, qPrintable(running.error().description));
+    const QString runningFile = QDir(running.value()->path()).filePath(QStringLiteral("Order.html"));
+    QVERIFY(writeFile(runningFile, "a live order"));
+    const QString unlocked = QDir(temp).filePath(QStringLiteral("kestovar-older"));
+    QVERIFY(QDir().mkpath(unlocked));
+    QVERIFY(writeFile(QDir(unlocked).filePath(QStringLiteral("Order.html")), "an older program's"));
+
+    // The next start makes its own folder and removes the killed one's.
+    const QStringList next = inChildThatObeysFolderModes([] {
+        const auto folder = AppPaths::tempFolder();
+        return QStringList{folder ? folder.value() : QStringLiteral("failed: ") + folder.error().description};
+    });
+    QCOMPARE(next.size(), 1);
+    QVERIFY2(QFileInfo(next[0]).isDir(), qPrintable(next[0]));
+    QVERIFY(next[0] != killed[0]);
+    QVERIFY2(!QFileInfo::exists(killed[0]), qPrintable(killed[0]));
+    QCOMPARE(readFile(runningFile), QByteArray("a live order"));
+    QVERIFY(QFileInfo::exists(QDir(unlocked).filePath(QStringLiteral("Order.html"))));
+}
+
+void TestAppPaths::noPrivateFolderIsAnErrorNotTheWorkingFolder_data()
+{
+    QTest::addColumn<QString>("kind"); // what TMPDIR names
+    QTest::addColumn<QString>("cause"); // part of the message
+
+    QTest::newRow("a read-only folder") << QStringLiteral("read-only") << QStringLiteral("permission");
+    QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("Not a directory");
+    QTest::newRow("nothing") << QStringLiteral("missing") << QStringLiteral("is not there");
+}
+
+void TestAppPaths::noPrivateFolderIsAnErrorNotTheWorkingFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    if (kind == QLatin1String("read-only")) {
+        QVERIFY(QDir().mkpath(temp));
+        QVERIFY(QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else if (kind == QLatin1String("file")) {
+        QVERIFY(writeFile(temp, "not a folder"));
+    }
+    const QString working = m_dir->filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(working));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+
+    const QStringList seen = inChildThatObeysFolderModes([working] {
+        QDir::setCurrent(working);
+        const auto folder = AppPaths::tempFolder();
+        return folder ? QStringList{QStringLiteral("made"), folder.value()}
+                      : QStringList{QStringLiteral("refused"), folder.error().description};
+    });
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0], QStringLiteral("refused"));
+    // The message names the folder and why it failed.
+    QVERIFY2(seen[1].contains(QDir::toNativeSeparators(temp)), qPrintable(seen[1]));
+    QVERIFY2(seen[1].contains(cause, Qt::CaseInsensitive), qPrintable(seen[1]));
+    QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 int main(int argc, char *argv[])

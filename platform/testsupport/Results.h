@@ -5,6 +5,8 @@
 
 #include "platform/Result.h"
 
+#include <QtGlobal>
+
 #include <utility>
 
 namespace kv::test {
@@ -23,6 +25,16 @@ inline bool succeeded(const Result<void> &result, Error *error)
 {
     *error = result.error();
     return result.ok();
+}
+
+// The value of a result a test cannot go on without (the private temporary
+// folder, say); a failure ends the test program with the error's text.
+template <typename T>
+T need(Result<T> result)
+{
+    if (!result)
+        qFatal("%s", qUtf8Printable(result.error().description));
+    return std::move(result).value();
 }
 
 } // namespace kv::test

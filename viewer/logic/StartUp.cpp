@@ -190,7 +190,11 @@ void ReportStartUpFailure(const Error &error, const QString &databasePath, const
 
 StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env)
 {
-    s.gTempPath = env.tempFolder;
+    if (!env.tempFolder) {
+        ui::current().message(env.tempFolder.error().description, ui::Icon::Critical, QStringLiteral("Kestovar Viewer"));
+        return {false, 1};
+    }
+    s.gTempPath = env.tempFolder.value();
     const auto found = FindDatabase(env.databaseFolder, env.drives);
     if (!found)
         return {false, 1};

@@ -23,7 +23,9 @@ namespace kv::viewer {
 struct StartUpEnvironment {
     QString programFolder;  // the setup program's place
     QString databaseFolder; // where "main.mdb" is looked for first (AppPaths::catalogueFolder)
-    QString tempFolder;     // private, mode 0700
+    // Private, mode 0700 (AppPaths::tempFolder); pictures, clips and the
+    // order file go there, so without it the viewer does not start.
+    Result<QString> tempFolder;
     const Drives &drives;
     // Starts a program without waiting for it: its path and arguments, no
     // shell. False when it could not be started.

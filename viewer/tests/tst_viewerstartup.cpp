@@ -7,6 +7,7 @@
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramNames.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/FolderModes.h"
@@ -358,17 +359,23 @@ private slots:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<bool>("setupStarted");
         QTest::addColumn<QStringList>("told");
+        QTest::addColumn<bool>("tempMade");
 
         const QStringList error{QStringLiteral("Error Opening Database")};
-        QTest::newRow("a catalogue beside the program") << "template" << true << true << false << QStringList();
-        QTest::newRow("a catalogue without catalogues still opens") << "empty catalogue" << false << true << false << QStringList();
-        QTest::newRow("damaged, setup started without a word") << "damaged" << true << false << true << QStringList();
-        QTest::newRow("damaged, no setup beside") << "damaged" << false << false << false << error;
-        QTest::newRow("a text file, no setup beside") << "text" << false << false << false << error;
-        QTest::newRow("random bytes, no setup beside") << "random" << false << false << false << error;
-        QTest::newRow("a catalogue without a table, no setup beside") << "no OrderLabel" << false << false << false << error;
-        QTest::newRow("a catalogue without a table, setup started") << "no OrderLabel" << true << false << true << QStringList();
-        QTest::newRow("held by another program: no setup started") << "held" << true << false << false << error;
+        QTest::newRow("a catalogue beside the program") << "template" << true << true << false << QStringList() << true;
+        QTest::newRow("a catalogue without catalogues still opens") << "empty catalogue" << false << true << false << QStringList() << true;
+        QTest::newRow("damaged, setup started without a word") << "damaged" << true << false << true << QStringList() << true;
+        QTest::newRow("damaged, no setup beside") << "damaged" << false << false << false << error << true;
+        QTest::newRow("a text file, no setup beside") << "text" << false << false << false << error << true;
+        QTest::newRow("random bytes, no setup beside") << "random" << false << false << false << error << true;
+        QTest::newRow("a catalogue without a table, no setup beside") << "no OrderLabel" << false << false << false << error << true;
+        QTest::newRow("a catalogue without a table, setup started") << "no OrderLabel" << true << false << true << QStringList() << true;
+        QTest::newRow("held by another program: no setup started") << "held" << true << false << false << error << true;
+        // Pictures and the order (card data) would go into the working
+        // folder: the viewer refuses to start and says why.
+        QTest::newRow("no private temporary folder") << "template" << true << false << false
+                                                     << QStringList{QStringLiteral("No private folder could be made")}
+                                                     << false;
     }
 
     void startUp()
@@ -378,6 +385,7 @@ private slots:
         QFETCH(bool, ready);
         QFETCH(bool, setupStarted);
         QFETCH(QStringList, told);
+        QFETCH(bool, tempMade);
         const QString path = QDir(m_program).filePath(QStringLiteral("main.mdb"));
         std::unique_ptr<db::Database> holder;
         if (file == QLatin1String("damaged")) {
@@ -415,7 +423,16 @@ private slots:
         FakeDrives drives;
         QStringList started;
         QList<QStringList> arguments;
-        const StartUpEnvironment env{m_program, m_program, m_dir->filePath(QStringLiteral("tmp")), drives,
+        // A file where the folder for temporary files should be: making the
+        // private folder fails as it does on a read-only or full disk.
+        const QString notAFolder = m_dir->filePath(QStringLiteral("not-a-folder"));
+        writeFile(notAFolder, "a file");
+        auto made = PrivateFolder::make(notAFolder, QStringLiteral("kestovar-"));
+        QCOMPARE(made.ok(), false);
+        const StartUpEnvironment env{m_program, m_program,
+                                     tempMade ? Result<QString>(m_dir->filePath(QStringLiteral("tmp")))
+                                              : Result<QString>(made.error()),
+                                     drives,
                                      [&](const QString &program, const QStringList &args) {
                                          started << program;
                                          arguments << args;
@@ -429,7 +446,7 @@ private slots:
         if (ready) {
             QCOMPARE(s.gDBPath, path);
             QCOMPARE(s.gCurrencySymbol, QStringLiteral("Rs"));
-            QCOMPARE(s.gTempPath, env.tempFolder);
+            QCOMPARE(s.gTempPath, env.tempFolder.value());
         } else {
             QVERIFY(end.exitCode != 0);
         }
@@ -450,7 +467,7 @@ private slots:
             // wrong password, nor in the engine's words.
             QVERIFY2(!shown[0].contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(shown[0]));
             QVERIFY2(!shown[0].contains(QStringLiteral("no such table")), qPrintable(shown[0]));
-            if (file != QLatin1String("held")) {
+            if (file != QLatin1String("held") && tempMade) {
                 QVERIFY2(shown[0].contains(QDir::toNativeSeparators(path)), qPrintable(shown[0]));
                 QVERIFY2(shown[0].contains(QStringLiteral("damaged or is not a catalogue")), qPrintable(shown[0]));
             }

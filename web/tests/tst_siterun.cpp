@@ -10,6 +10,7 @@
 #include "web/SiteRun.h"
 #include "web/TemplatePages.h"
 #include "web/testsupport/SiteFixtures.h"
+#include "platform/testsupport/FolderModes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <unistd.h>
 #include <memory>
 
 using namespace kv;
@@ -624,44 +626,84 @@ void TestSiteRun::wholeTree()
 
 void TestSiteRun::cancel_data()
 {
-    QTest::addColumn<QString>("when");        // the step at whose start the cancel comes, or "item"
-    QTest::addColumn<QStringList>("written"); // files the site holds then
-    QTest::addColumn<QStringList>("missing"); // and files it does not
+    QTest::addColumn<QString>("when");  // the step at whose start the run stops, or "item"
+    QTest::addColumn<bool>("killed");   // killed there, else cancelled
+    QTest::addColumn<bool>("earlier");  // an earlier site is in the folder
 
-    QTest::newRow("while the folder is prepared") << "Preparing the site folder" << QStringList()
-                                                  << names({"index.html", "menu.html", "search.js"});
-    QTest::newRow("at the first item") << "item" << names({"index.html", "top.html", "other.css"})
-                                       << names({"menu.html", "main.html", "search.js", "contactus.html"});
-    QTest::newRow("at the main page") << "Writing the main page" << names({"menu.html", "top.html", "main.html"})
-                                      << names({"search.js", "contactus.html"});
+    QTest::newRow("cancelled while the folder is prepared") << "Preparing the site folder" << false << true;
+    QTest::newRow("cancelled at the first item") << "item" << false << true;
+    QTest::newRow("cancelled at the main page") << "Writing the main page" << false << true;
+    QTest::newRow("cancelled at the first item, no earlier site") << "item" << false << false;
+    // A killed run cleans nothing up: what it leaves must show that it is
+    // unfinished, and the next run must make the site whole.
+    QTest::newRow("killed at the first item") << "item" << true << false;
+    QTest::newRow("killed at the main page") << "Writing the main page" << true << true;
 }
 
 void TestSiteRun::cancel()
 {
     QFETCH(QString, when);
-    QFETCH(QStringList, written);
-    QFETCH(QStringList, missing);
+    QFETCH(bool, killed);
+    QFETCH(bool, earlier);
 
     const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
     const SiteOptions o = options(f.catalog);
-    std::atomic<bool> cancel{false};
-    int itemsAfterCancel = 0;
-    const auto ran = run(o, true, nullptr,
-                         [&](const SiteProgress &p) {
-                             if (cancel)
-                                 itemsAfterCancel += p.itemsDone > 1 ? 1 : 0;
-                             if (when == QLatin1String("item") ? p.itemsDone == 1 : p.step == when)
-                                 cancel = true;
-                         },
-                         &cancel);
-    QVERIFY(!ran);
-    QCOMPARE(ran.error().number, kErrSiteCancelled);
-    // Between items: the item after the cancel is never made.
-    QCOMPARE(itemsAfterCancel, 0);
-    for (const QString &name : written)
+    if (earlier) {
+        put(o.siteFolder + QStringLiteral("/index.html"), "earlier");
+        put(o.siteFolder + QStringLiteral("/images/earlier.jpg"), "earlier");
+    }
+    const QStringList before = treeOf(o.siteFolder);
+    const auto stopsHere = [when](const SiteProgress &p) {
+        return when == QLatin1String("item") ? p.itemsDone == 1 : p.step == when;
+    };
+
+    if (killed) {
+        // The child ends on the spot, as a killed program does.
+        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+            const auto ran = run(o, true, nullptr, [&](const SiteProgress &p) {
+                if (stopsHere(p))
+                    _exit(0);
+            });
+            return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+        });
+        QCOMPARE(told, QStringList{QString()});
+    } else {
+        std::atomic<bool> cancel{false};
+        int itemsAfterCancel = 0;
+        const auto ran = run(o, true, nullptr,
+                             [&](const SiteProgress &p) {
+                                 if (cancel)
+                                     itemsAfterCancel += p.itemsDone > 1 ? 1 : 0;
+                                 if (stopsHere(p))
+                                     cancel = true;
+                             },
+                             &cancel);
+        QVERIFY(!ran);
+        QCOMPARE(ran.error().number, kErrSiteCancelled);
+        // Between items: the item after the cancel is never made.
+        QCOMPARE(itemsAfterCancel, 0);
+    }
+
+    // The site folder holds what it held before, never a site that looks
+    // whole but is not.
+    QCOMPARE(treeOf(o.siteFolder), before);
+    if (earlier)
+        QCOMPARE(contentOf(o.siteFolder + QStringLiteral("/index.html")), QByteArray("earlier"));
+    // Beside it: the killed run's work folder, named as unfinished; a
+    // cancelled run removes its own.
+    const QString siteName = QFileInfo(o.siteFolder).fileName();
+    const QStringList beside = QDir(base()).entryList({siteName + QStringLiteral(".unfinished-*")},
+                                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(beside.size(), killed ? 1 : 0);
+
+    // The next run makes the site whole and leaves nothing beside it.
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    for (const QString &name : names({"index.html", "menu.html", "main.html", "search.js", "contactus.html", "top.html"}))
         QVERIFY2(QFileInfo::exists(o.siteFolder + QLatin1Char('/') + name), qPrintable(name));
-    for (const QString &name : missing)
-        QVERIFY2(!QFileInfo::exists(o.siteFolder + QLatin1Char('/') + name), qPrintable(name));
+    QVERIFY(contentOf(o.siteFolder + QStringLiteral("/index.html")) != QByteArray("earlier"));
+    QVERIFY(!QFileInfo::exists(o.siteFolder + QStringLiteral("/images/earlier.jpg")));
+    QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{siteName});
 }
 
 void TestSiteRun::failures_data()
@@ -672,7 +714,10 @@ void TestSiteRun::failures_data()
     QTest::addColumn<bool>("cleared");      // whether the earlier site was already cleared
 
     QTest::newRow("catalogue gone") << "catalogue" << "Reading the catalogue failed" << "not in the database" << false;
-    QTest::newRow("menu cannot be written") << "folder menu.html" << "Writing the category pages failed" << "menu.html" << true;
+    // A folder where a page goes stops the run before the earlier site is
+    // touched.
+    QTest::newRow("menu cannot be put in place") << "folder menu.html" << "Putting the site into its folder failed"
+                                                 << "menu.html" << false;
     QTest::newRow("item page template missing") << "ShowFull.html" << "Reading the templates failed" << "showfull.html"
                                                  << false;
     QTest::newRow("default picture missing") << "Images/NoItemImage.JPG" << "Reading the templates failed"

@@ -4,6 +4,7 @@
 // installs whole, and the failures that stop a build.
 
 #include "builder/distribution/BuildRun.h"
+#include "platform/testsupport/Results.h"
 #include "builder/distribution/CabinetDirectives.h"
 #include "builder/distribution/SaverSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(names->recordCount(), 1);
         QCOMPARE(names->value(QStringLiteral("catalogname")).toString(), QStringLiteral("Toys"));
         // Nothing of the build's working files is left behind.
-        QCOMPARE(QDir(AppPaths::tempFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 
         // The built folder runs: its viewer opens the main.mdb beside it and
         // lists the built catalogue.

@@ -2,6 +2,7 @@
 // their controls, with the messages answered by the scripted interface.
 
 #include "builder/items/ItemRecords.h"
+#include "platform/testsupport/Results.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
 #include "builder/items/frmImageEditor.h"
@@ -375,9 +376,9 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     const QByteArray stored = test::jpegOf({60, 30}, Qt::red);
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
                          {items::databaseImageMarker(), stored, m_lamp}));
-    const QString copy = frmEditItem::temporaryPicturePath();
+    const QString copy = kv::test::need(frmEditItem::temporaryPicturePath());
     QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("itmtempimage.jpg"));
-    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(AppPaths::tempFolder()).absoluteFilePath());
+    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(kv::test::need(AppPaths::tempFolder())).absoluteFilePath());
     QVERIFY(!copy.startsWith(AppPaths::programFolder()));
 
     m_state->gItemCode = m_lamp;
@@ -519,7 +520,7 @@ void TestItemEditor::editImageByOption()
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
         return;
     }
-    const QString path = option == 0 ? m_picture : frmEditItem::temporaryPicturePath();
+    const QString path = option == 0 ? m_picture : kv::test::need(frmEditItem::temporaryPicturePath());
     QCOMPARE(opened, (QStringList{path, caption == QLatin1String("file") ? m_picture : caption}));
 }
 
@@ -534,7 +535,7 @@ void TestItemEditor::editImageStoresTheSavedEdit()
     runEditor(e, [&](frmEditItem *w) {
         test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *shown) {
             auto *viewer = static_cast<frmImageEditor *>(shown);
-            QCOMPARE(viewer->ImageName, frmEditItem::temporaryPicturePath());
+            QCOMPARE(viewer->ImageName, kv::test::need(frmEditItem::temporaryPicturePath()));
             QCOMPARE(viewer->windowTitle(), items::databaseImageMarker());
             viewer->ButtonClick(QStringLiteral("Rotate90"));
             m_ui->answer(ui::Answer::Yes, QStringLiteral("save the changes"));

@@ -3,6 +3,7 @@
 // by a hook that returns a scripted path.
 
 #include "builder/items/frmImageText.h"
+#include "platform/testsupport/Results.h"
 #include "builder/items/frmItemWizard.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/RecordingExplorer.h"
@@ -424,7 +425,7 @@ void TestItemWizard::pictureOptionsAtFinish()
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ?, Thumb = ? "
                                         "WHERE Code = ?"),
                          {option, marker, test::jpegOf({300, 300}, Qt::red), QByteArray("old thumb"), m_bulb}));
-    const QString temporary = frmItemWizard::temporaryPicturePath();
+    const QString temporary = kv::test::need(frmItemWizard::temporaryPicturePath());
     runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Bulb"));
         nextTo(w, 2);

@@ -217,7 +217,12 @@ OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
     if (!option.isNull() && option.toInt() == 1) {
         // The copy lives in the private temporary folder, as the item
         // editor's does.
-        imageName = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+        const auto folder = AppPaths::tempFolder();
+        if (!folder) {
+            ui::current().message(folder.error().description, ui::Icon::Critical, {});
+            return {};
+        }
+        imageName = QDir(folder.value()).filePath(QStringLiteral("itmtempimage.jpg"));
         // A failure leaves no file behind and is not reported here.
         static_cast<void>(LoadFieldPicture(rs, QStringLiteral("Image"), imageName, 0));
         caption = QStringLiteral("[Database Image]");

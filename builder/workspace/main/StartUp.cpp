@@ -14,6 +14,9 @@ void PrepareBuilderState(BuilderState &s)
     // A compaction, backup or restore cut short by a crash left its work
     // files; none of them is the database, which is not open yet.
     transfer::RemoveStaleWorkFiles(AppPaths::dataFolder());
+    // A builder killed during a build left a copy of the catalogue in its
+    // private temporary folder, which nobody holds any more.
+    AppPaths::removeAbandonedTempFolders();
 }
 
 } // namespace kv::mainwindow

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,7 +119,8 @@ private slots:
     void replaceTokens_data();
     void replaceTokens();
     void orderFileIsPrivateAndReplaced();
-    void orderFileInAMissingFolderFails();
+    void orderFileOnlyInTheFolderGiven_data();
+    void orderFileOnlyInTheFolderGiven();
 };
 
 void TestOrderHtml::everyTextInItsCell()
@@ -286,13 +288,32 @@ void TestOrderHtml::orderFileIsPrivateAndReplaced()
     QVERIFY(RemoveOrderFile(dir.path())); // nothing to remove
 }
 
-void TestOrderHtml::orderFileInAMissingFolderFails()
+void TestOrderHtml::orderFileOnlyInTheFolderGiven_data()
 {
+    QTest::addColumn<QString>("folder"); // "<dir>/" stands for the test's folder
+    QTest::newRow("a missing folder") << u"<dir>/gone"_s;
+    // What a private folder that could not be made once handed on: the
+    // card data must not land in the working folder.
+    QTest::newRow("no folder") << QString();
+    QTest::newRow("a relative folder") << u"orders"_s;
+}
+
+void TestOrderHtml::orderFileOnlyInTheFolderGiven()
+{
+    QFETCH(QString, folder);
     QTemporaryDir dir;
-    const auto written = WriteOrderFile(QDir(dir.path()).filePath(u"gone"_s), u"<html></html>"_s);
+    QVERIFY(dir.isValid());
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+    QVERIFY(QDir().mkpath(u"orders"_s));
+
+    const auto written = WriteOrderFile(folder.replace(u"<dir>"_s, dir.path()), u"<html></html>"_s);
     QVERIFY(!written);
     QVERIFY(written.error().number != 0);
     QVERIFY(!written.error().description.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(dir.filePath(u"orders"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestOrderHtml)

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/testsupport/Results.h"
 #include "platform/media/ClipFiles.h"
 #include "platform/media/MediaCommands.h"
 #include "platform/media/MediaLayer.h"
@@ -262,19 +263,19 @@ void TestMediaCommands::storedClipGoesToThePrivateFolder()
     if (suffix.isEmpty()) {
         QVERIFY(!written.ok());
         QCOMPARE(written.error().number, ErrCannotLoad);
-        QVERIFY(QDir(AppPaths::tempFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(kv::test::need(AppPaths::tempFolder())).entryList(QDir::Files).isEmpty());
         return;
     }
     QVERIFY2(written.ok(), qPrintable(written.error().description));
     const QFileInfo file(written.value());
-    QCOMPARE(file.absolutePath(), QFileInfo(AppPaths::tempFolder()).absoluteFilePath());
+    QCOMPARE(file.absolutePath(), QFileInfo(kv::test::need(AppPaths::tempFolder())).absoluteFilePath());
     QCOMPARE(file.suffix(), suffix);
     // Named by the program alone: nothing of the stored name but its kind.
     QVERIFY2(QRegularExpression(QStringLiteral("^clip-[A-Za-z0-9]{6}\\.") + suffix + QLatin1Char('$'))
                  .match(file.fileName())
                  .hasMatch(),
              qPrintable(file.fileName()));
-    QCOMPARE(QFileInfo(AppPaths::tempFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+    QCOMPARE(QFileInfo(kv::test::need(AppPaths::tempFolder())).permissions() & (QFile::ReadOther | QFile::ReadGroup),
              QFile::Permissions());
     QFile read(file.filePath());
     QVERIFY(read.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 // by object name, with the real dialogs answered as they open.
 
 #include "builder/workspace/main/BuilderCommands.h"
+#include "platform/testsupport/Results.h"
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueDialogs.h"
 #include "builder/catalogue/CategoryDialogs.h"
@@ -711,7 +712,7 @@ void TestBuilderWiring::editImageStoresTheEditInTheItem()
     }
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
-    const QString copy = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+    const QString copy = QDir(kv::test::need(AppPaths::tempFolder())).filePath(QStringLiteral("itmtempimage.jpg"));
     test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *dialog) {
         auto *editor = static_cast<frmImageEditor *>(dialog);
         QCOMPARE(editor->windowTitle(), stored ? items::databaseImageMarker() : m_picture);

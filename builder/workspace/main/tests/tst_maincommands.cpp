@@ -1,4 +1,5 @@
 #include "builder/state/BuilderState.h"
+#include "platform/testsupport/Results.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
@@ -327,7 +328,7 @@ void TestMainCommands::editImage()
     QVERIFY(m_state->gDB->execute(
         QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
         {option, file, bytes, boot}));
-    QFile::remove(QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg")));
+    QFile::remove(QDir(kv::test::need(AppPaths::tempFolder())).filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
     shown(EditImageCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
@@ -345,7 +346,7 @@ void TestMainCommands::editImage()
     QCOMPARE(m_shown[0].window, Window::frmViewer);
     if (option.toInt() == 1) {
         // In the private temporary folder, not beside the database.
-        const QString temp = QDir(AppPaths::tempFolder()).filePath(QStringLiteral("itmtempimage.jpg"));
+        const QString temp = QDir(kv::test::need(AppPaths::tempFolder())).filePath(QStringLiteral("itmtempimage.jpg"));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("itmtempimage.jpg"))));
         QCOMPARE(m_shown[0].options, (WindowOptions{.imageName = temp, .caption = QStringLiteral("[Database Image]")}));
         QFile written(temp);

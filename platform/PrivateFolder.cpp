@@ -1,0 +1,118 @@
+#include "platform/PrivateFolder.h"
+
+#include "platform/FileErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+const QString kLockName = QStringLiteral(".lock");
+
+QByteArray lockPath(const QString &folder)
+{
+    return QFile::encodeName(QDir(folder).filePath(kLockName));
+}
+
+// Everything in the folder but its lock; then the lock file goes and the
+// lock is let go, then the empty folder. While the lock is held nobody else
+// removes anything here.
+void removeHeld(const QString &folder, int lockFd)
+{
+    const QDir dir(folder);
+    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == kLockName)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    ::unlink(lockPath(folder).constData());
+    ::close(lockFd);
+    QDir().rmdir(folder);
+}
+
+Error notMade(const QString &parent, const QString &path, int cause)
+{
+    Error error = fileError(path, cause, FileAccess::Write);
+    error.description = QStringLiteral("No private folder could be made in %1. %2")
+                            .arg(QDir::toNativeSeparators(parent), error.description);
+    return error;
+}
+
+} // namespace
+
+PrivateFolder::PrivateFolder(QString path, int lockFd) : m_path(std::move(path)), m_lockFd(lockFd) {}
+
+PrivateFolder::~PrivateFolder()
+{
+    removeHeld(m_path, m_lockFd);
+}
+
+Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent, const QString &prefix)
+{
+    if (parent.isEmpty() || !QDir::isAbsolutePath(parent))
+        return Error{ErrFilePathNotFound,
+                     QStringLiteral("No private folder could be made: the folder for temporary files is not there.")};
+    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
+    errno = 0;
+    // mkdtemp makes it 0700 under a name nobody had.
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return notMade(parent, parent, errno);
+    const QString path = QFile::decodeName(pattern);
+    // The lock is taken under another name and then renamed: a ".lock" that
+    // can be seen is always held, so nobody takes a folder being made for
+    // an abandoned one. The descriptor is not handed to child programs,
+    // which could outlive this one.
+    const QByteArray taking = QFile::encodeName(QDir(path).filePath(QStringLiteral(".lock-taking")));
+    errno = 0;
+    const int fd = ::open(taking.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(taking.constData(), lockPath(path).constData()) != 0) {
+        const int cause = errno;
+        if (fd >= 0)
+            ::close(fd);
+        QDir(path).removeRecursively();
+        return notMade(parent, QFile::decodeName(taking), cause);
+    }
+    return std::unique_ptr<PrivateFolder>(new PrivateFolder(path, fd));
+}
+
+QStringList removeAbandonedFolders(const QString &parent, const QString &prefix)
+{
+    QStringList removed;
+    if (parent.isEmpty() || prefix.isEmpty())
+        return removed;
+    const QDir folder(parent);
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        // In a shared /tmp, another user's folders are theirs to clear.
+        if (QFileInfo(path).ownerId() != ::getuid())
+            continue;
+        const int fd = ::open(lockPath(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        removeHeld(path, fd);
+        if (!QFileInfo::exists(path))
+            removed << path;
+    }
+    return removed;
+}
+
+} // namespace kv
