@@ -24,3 +24,17 @@ function(kv_add_smoke_test program)
     math(EXPR outer "${KV_SMOKE_TIMEOUT} + 60")
     set_tests_properties(smoke_${program} PROPERTIES TIMEOUT ${outer})
 endfunction()
+
+# Every program, run with --help and with -h, prints its usage on standard
+# output and ends with exit code 0, having started nothing: no display is
+# there to start with, and no file appears or goes in its folder or the
+# per-user folders. kv_add_program lists the programs; the test is added once
+# all are known.
+function(kv_add_help_test)
+    get_property(programs GLOBAL PROPERTY KV_PROGRAMS)
+    string(REPLACE ";" "|" programs "${programs}")
+    add_test(NAME programs_help
+        COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${programs}" -DBIN_DIR=${KV_BIN_DIR}
+                -DWORK_DIR=${CMAKE_BINARY_DIR}/help-runs -P ${PROJECT_SOURCE_DIR}/cmake/help-run.cmake)
+    set_tests_properties(programs_help PROPERTIES TIMEOUT 600)
+endfunction()

@@ -65,7 +65,9 @@ endfunction()
 # show and its settings).
 # Programs are windows: the logic-only build has none.
 # CONSOLE marks a program without windows (the cabinet maker): its smoke test
-# runs it with --help, which must print its usage and exit with 0.
+# runs it with --help, which must print its usage and exit with 0. Every
+# program is also run with --help and -h by the test programs_help
+# (KvSmokeTest.cmake).
 function(kv_add_program name)
     cmake_parse_arguments(P "TEMPLATE_DATABASE;CONSOLE" "SMOKE_DATABASE" "SOURCES;LIBS;RESOURCES;SMOKE_ARGUMENTS;SMOKE_FILES"
                           ${ARGN})
@@ -76,6 +78,7 @@ function(kv_add_program name)
         return()
     endif()
     add_executable(${name} ${P_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY KV_PROGRAMS ${name})
     target_link_libraries(${name} PRIVATE kv::options ${P_LIBS})
     add_dependencies(${name} kv_resources ${P_RESOURCES})
     # Shipped in the package's one folder, beside the resources (KvPackage.cmake).

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/ProgramHelp.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/SmokeRun.h"
@@ -43,6 +44,14 @@ int RunSettings(const LoadedSaverSettings &loaded, const SaverSettingsFiles &fil
 // ends at once without a window.
 int main(int argc, char *argv[])
 {
+    if (const auto help = AnswerHelp(argc, argv,
+                                     QStringLiteral("Usage: Panoscreen /s | --show | /c | --configure\n\n"
+                                                    "The Kestovar screen saver: a slide show of a catalogue's items.\n\n"
+                                                    "  /s, --show       Shows the slide show.\n"
+                                                    "  /c, --configure  Shows its settings.\n"
+                                                    "  -h, --help       Shows this text.\n\n"
+                                                    "Without /s or /c it ends at once.")))
+        return *help;
     QApplication app(argc, argv);
     const QString title(programs::ScreenSaver);
     QApplication::setApplicationName(title);

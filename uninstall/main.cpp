@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/ProgramHelp.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/SmokeRun.h"
@@ -14,6 +15,13 @@ using namespace kv;
 // removed after one question.
 int main(int argc, char *argv[])
 {
+    if (const auto help = AnswerHelp(argc, argv,
+                                     QStringLiteral("Usage: uninstall\n\n"
+                                                    "Removes Kestovar: an install from its package through the package "
+                                                    "tools, a copy in a folder of its own after one question, only the "
+                                                    "suite's own files of it.\n\n"
+                                                    "  -h, --help  Shows this text.")))
+        return *help;
     QApplication app(argc, argv);
     const QString title(programs::Uninstaller);
     QApplication::setApplicationName(title);

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/ProgramHelp.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "viewer/browse/ColourButton.h"
@@ -17,6 +18,13 @@
 // window.
 int main(int argc, char *argv[])
 {
+    if (const auto help = kv::AnswerHelp(
+            argc, argv,
+            QStringLiteral("Usage: KestovarViewer\n\n"
+                           "The Kestovar catalogue viewer: shows the catalogues of the database main.mdb found beside "
+                           "it, in the builder's data folder, on a CD-ROM or where you choose, and takes orders.\n\n"
+                           "  -h, --help  Shows this text.")))
+        return *help;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Viewer"));
     kv::SmokeRun smoke;

@@ -358,10 +358,15 @@ Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString 
     return summary;
 }
 
+QString usageText()
+{
+    return QStringLiteral("Usage: makecab /f <directive file>\n"
+                          "Writes the cabinets and copies that the directive file lists.\n");
+}
+
 int runCommandLine(const QStringList &arguments, const QString &workingFolder, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral("Usage: makecab /f <directive file>\n"
-                                         "Writes the cabinets and copies that the directive file lists.\n");
+    const QString usage = usageText();
     if (arguments.size() == 1
         && (arguments[0] == QLatin1String("--help") || arguments[0] == QLatin1String("-h")
             || arguments[0] == QLatin1String("/?"))) {

@@ -53,6 +53,9 @@ struct RunSummary {
 // Carries out a directive file: copies, cabinets, report files.
 Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString &workingFolder);
 
+// "Usage: makecab /f <directive file>" and what it does, for --help.
+QString usageText();
+
 // The program: `arguments` without the program's own name. Progress goes to
 // `out`, usage and failures to `err`; the exit code is returned (0 only when
 // every cabinet and report was written).

@@ -1,5 +1,6 @@
 // makecab /f <directive file>: see Makecab.h.
 
+#include "platform/ProgramHelp.h"
 #include "setupkit/makecab/Makecab.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const auto help = kv::AnswerHelp(argc, argv, kv::makecab::usageText()))
+        return *help;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,3 +1,4 @@
+#include "platform/ProgramHelp.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "setupkit/setup/Installer.h"
@@ -33,9 +34,19 @@ bool hasArgument(int argc, char *argv[], const char *name)
 // (or --source): with its window, or without one for scripts and tests.
 int main(int argc, char *argv[])
 {
+    if (const auto help = kv::AnswerHelp(
+            argc, argv,
+            QStringLiteral("Usage: setup [--source <folder>] [--target <folder>] [--quiet]\n\n"
+                           "Installs a Kestovar catalogue from its setup list and cabinets.\n\n"
+                           "  --source <folder>  The folder with the setup list and the first cabinet (default: "
+                           "setup's own).\n"
+                           "  --target <folder>  The folder to install into.\n"
+                           "  --quiet            Installs without a window into --target; errors go to standard "
+                           "error.\n"
+                           "  -h, --help         Shows this text.")))
+        return *help;
     // A run without a window needs no display.
-    const bool windowless = hasArgument(argc, argv, "--quiet") || hasArgument(argc, argv, "--help")
-                            || hasArgument(argc, argv, "-h");
+    const bool windowless = hasArgument(argc, argv, "--quiet");
     std::unique_ptr<QCoreApplication> app;
     if (windowless)
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -44,8 +55,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Kestovar Setup"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Installs a Kestovar catalogue from its setup list and cabinets."));
-    parser.addHelpOption();
     const QCommandLineOption source(QStringLiteral("source"),
                                     QStringLiteral("The folder with the setup list and the first cabinet (default: setup's own)."),
                                     QStringLiteral("folder"));
@@ -58,11 +67,6 @@ int main(int argc, char *argv[])
         printError(parser.errorText());
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-
     const QString sourceFolder = parser.isSet(source) ? parser.value(source) : QCoreApplication::applicationDirPath();
     if (parser.isSet(quiet)) {
         if (!parser.isSet(target)) {

@@ -330,6 +330,7 @@ void TestUninstall::makePortableTree()
     QVERIFY(writeFile(app + u"KESTOVAR.HLP/14.html"_s));
     QVERIFY(writeFile(app + u"KESTOVAR.HLP/1000.html"_s));
     QVERIFY(writeFile(app + u"KESTOVAR.HLP/mynotes.html"_s));
+    QVERIFY(writeFile(app + u"KESTOVAR.HLP/14.html.bak"_s));
     // "Data" itself is a link to a folder outside holding a suite's name.
     QVERIFY(writeFile(outside + u"Data/KestovarViewer"_s));
     QVERIFY(QFile::link(outside + u"Data"_s, app + u"Data"_s));
@@ -340,7 +341,7 @@ void TestUninstall::makePortableTree()
 
 void TestUninstall::portable_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("answer"); // -1: no question is asked
     QTest::addColumn<QString>("perUser");
     QTest::addColumn<QStringList>("removed");
 
@@ -355,6 +356,8 @@ void TestUninstall::portable_data()
     QTest::newRow("No removes nothing") << int(ui::Answer::No) << u"home/Kestovar"_s << QStringList();
     QTest::newRow("Yes removes the suite's files only") << int(ui::Answer::Yes) << u"home/Kestovar"_s << everything;
     QTest::newRow("the per-user folder inside it stays") << int(ui::Answer::Yes) << u"app/data"_s << butData;
+    QTest::newRow("inside the per-user folder, nothing goes") << -1 << QString() << QStringList();
+    QTest::newRow("the per-user folder itself, nothing goes") << -1 << u"app"_s << QStringList();
 }
 
 void TestUninstall::portable()
@@ -371,20 +374,36 @@ void TestUninstall::portable()
         QVERIFY2(expected.removeOne(path), qPrintable(path));
 
     test::ScriptedUi ui;
-    ui.answer(ui::Answer(answer), app);
+    if (answer >= 0)
+        ui.answer(ui::Answer(answer), app);
     const FakePackages packages(true);
     QCOMPARE(RunUninstall({app, m_root + u'/' + perUser, &packages}, ui), 0);
 
     QCOMPARE(snapshot(m_root), expected);
     QVERIFY(packages.asked.isEmpty());
     QCOMPARE(removalRecords(), QStringList());
+    QVERIFY(!ui.unanswered());
+    if (answer < 0) {
+        QVERIFY(ui.questions.isEmpty());
+        return;
+    }
     QCOMPARE(ui.questions.size(), 1);
-    // The question lists each file it removes (help pages are counted).
+    // The question lists each file it removes (help pages are counted) and
+    // no file that stays.
+    const QString question = ui.questions.first();
+    const qsizetype from = question.indexOf(u":\n"_s) + 2;
+    const QStringList named = question.mid(from, question.indexOf(u"\n\n"_s, from) - from).split(u'\n');
     for (const QString &path : std::as_const(removed)) {
         if (!path.endsWith(u'/') && !path.endsWith(u".html"_s))
-            QVERIFY2(ui.questions.first().contains(path.mid(4)), qPrintable(path));
+            QVERIFY2(named.contains(path.mid(4)), qPrintable(path));
     }
-    QVERIFY(!ui.unanswered());
+    if (answer != int(ui::Answer::Yes))
+        return;
+    // A link is named by where it stands.
+    for (const QString &path : snapshot(m_root)) {
+        if (path.startsWith(u"app/"_s))
+            QVERIFY2(!named.contains(path.section(u" -> "_s, 0, 0).mid(4)), qPrintable(path));
+    }
 }
 
 void TestUninstall::folderLeftEmptyGoes()

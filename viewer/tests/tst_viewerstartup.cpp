@@ -295,6 +295,10 @@ private slots:
         QTest::newRow("older with the key, writable: upgraded") << "old keyed" << false << true << true << true << true << false;
         QTest::newRow("older without the key, read-only: never upgraded")
             << "old plaintext" << true << true << false << false << false << true;
+        // The check cannot be made: as for a need, the upgrade is tried
+        // (its label steps fail) and the file gets the key all the same.
+        QTest::newRow("upgrade check fails, writable: tried and keyed")
+            << "unreadable labels" << false << true << false << true << false << false;
         QTest::newRow("damaged") << "damaged" << false << false << true << false << false << true;
         QTest::newRow("empty") << "empty" << false << false << false << false << false << true;
         QTest::newRow("another program's database: never upgraded nor keyed")
@@ -319,7 +323,13 @@ private slots:
             kv::test::makeOldFormatFile(folder, true, false, 2, false);
         else if (file == QLatin1String("old keyed"))
             kv::test::makeOldFormatFile(folder, true, false, 2, true);
-        else if (file == QLatin1String("damaged"))
+        else if (file == QLatin1String("unreadable labels")) {
+            kv::test::makeOldFormatFile(folder, true, false, 2, false);
+            auto plain = db::Database::open(path, db::OpenOptions{});
+            QVERIFY(plain);
+            QVERIFY(plain.value()->execute(QStringLiteral("DROP TABLE LabelMaster")));
+            QVERIFY(plain.value()->execute(QStringLiteral("CREATE TABLE LabelMaster (Code INTEGER)")));
+        } else if (file == QLatin1String("damaged"))
             writeFile(path, QByteArray(8192, '\x5a'));
         else if (file == QLatin1String("empty"))
             writeFile(path, QByteArray());
@@ -335,7 +345,7 @@ private slots:
         if (opens) {
             // A file that was written is reopened read-only; only a current,
             // writable one stays open for writing.
-            QCOMPARE(s.gDB->isReadOnly(), readOnly || (upgraded && file != QLatin1String("template")));
+            QCOMPARE(s.gDB->isReadOnly(), readOnly || !unchanged);
             QCOMPARE(s.gDBHasPassword, keyedAfter);
             QCOMPARE(labelCount(*s.gDB, "Item No") > 0, upgraded);
             QCOMPARE(labelCount(*s.gDB, "Other Discount") > 0, upgraded);

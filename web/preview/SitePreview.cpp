@@ -9,7 +9,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kv::web {
@@ -96,8 +98,57 @@ PreviewAnswer AnswerPreviewRequest(const QString &root, const QByteArray &method
 class SitePreview::Server
 {
 public:
-    QTcpServer tcp;
+    explicit Server(const PreviewLimits &limits) : limits(limits) {}
+
+    const PreviewLimits limits;
     QString root;
+    // The connections open, in the order they came. Declared before the
+    // server, whose sockets go with it.
+    QList<QTcpSocket *> open;
+    QTcpServer tcp;
+
+    void accept(QTcpSocket *socket)
+    {
+        if (open.size() >= limits.maxConnections && !closeOldestWaiting()) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        open.append(socket);
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        timer->setInterval(std::max(1, limits.idleMilliseconds));
+        QObject::connect(timer, &QTimer::timeout, &tcp, [this, socket] { drop(socket); });
+        // Once answered, each part of the answer the browser takes gives it
+        // the time again.
+        QObject::connect(socket, &QTcpSocket::bytesWritten, timer, qOverload<>(&QTimer::start));
+        QObject::connect(socket, &QTcpSocket::readyRead, &tcp, [this, socket] { answer(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, &tcp, [this, socket] { drop(socket); });
+        QObject::connect(socket, &QObject::destroyed, &tcp, [this, socket] { open.removeOne(socket); });
+        timer->start();
+        if (socket->bytesAvailable() > 0)
+            answer(socket);
+    }
+
+    void drop(QTcpSocket *socket)
+    {
+        open.removeOne(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    // Closes the oldest connection still without a whole request; false when
+    // every open connection is being answered.
+    bool closeOldestWaiting()
+    {
+        for (QTcpSocket *socket : std::as_const(open)) {
+            if (!socket->property("kvAnswered").toBool()) {
+                drop(socket);
+                return true;
+            }
+        }
+        return false;
+    }
 
     bool hostAccepted(const QByteArray &host) const
     {
@@ -110,14 +161,18 @@ public:
 
     void answer(QTcpSocket *socket)
     {
-        if (socket->property("kvAnswered").toBool())
+        if (socket->property("kvAnswered").toBool()) {
+            socket->readAll(); // nothing more is read from this connection
             return;
+        }
         const QByteArray head = socket->peek(kHeadLimit + 4);
         qsizetype end = head.indexOf("\r\n\r\n");
         if (end < 0 && head.size() <= kHeadLimit)
             return; // the rest of the head is still on its way
         socket->setProperty("kvAnswered", true);
         socket->readAll();
+        if (auto *timer = socket->findChild<QTimer *>())
+            timer->start();
         if (end < 0) {
             send(socket, 400, {}, {}, false);
             return;
@@ -168,7 +223,7 @@ public:
     }
 };
 
-SitePreview::SitePreview() = default;
+SitePreview::SitePreview(PreviewLimits limits) : m_limits(limits) {}
 
 SitePreview::~SitePreview() = default;
 
@@ -178,19 +233,20 @@ Result<QUrl> SitePreview::start(const QString &folder)
     const QFileInfo info(folder);
     if (!info.isDir())
         return fileError(folder, info.exists() ? ENOTDIR : ENOENT, FileAccess::Read);
-    auto server = std::make_unique<Server>();
+    auto server = std::make_unique<Server>(m_limits);
     server->root = info.canonicalFilePath();
     if (!server->tcp.listen(QHostAddress::LocalHost, 0))
         return Error{Error::kUnnumbered,
                      QStringLiteral("The site cannot be shown in the browser: %1").arg(server->tcp.errorString())};
     Server *s = server.get();
     QObject::connect(&s->tcp, &QTcpServer::newConnection, &s->tcp, [s] {
-        while (QTcpSocket *socket = s->tcp.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [s, socket] { s->answer(socket); });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            if (socket->bytesAvailable() > 0)
-                s->answer(socket);
-        }
+        while (QTcpSocket *socket = s->tcp.nextPendingConnection())
+            s->accept(socket);
+    });
+    // Out of file descriptors the server stops accepting; it tries again a
+    // little later rather than never (or at once, over and over).
+    QObject::connect(&s->tcp, &QTcpServer::acceptError, &s->tcp, [s] {
+        QTimer::singleShot(1000, &s->tcp, [s] { s->tcp.resumeAccepting(); });
     });
     m_server = std::move(server);
     return urlOf(QString());
@@ -204,6 +260,11 @@ void SitePreview::stop()
 bool SitePreview::isRunning() const
 {
     return m_server && m_server->tcp.isListening();
+}
+
+int SitePreview::openConnections() const
+{
+    return m_server ? int(m_server->open.size()) : 0;
 }
 
 QUrl SitePreview::urlOf(const QString &file) const

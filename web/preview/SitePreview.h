@@ -14,6 +14,13 @@
 //
 // The server answers on the thread that starts it, through that thread's
 // event loop (the wizard's window thread), and stops when the object goes.
+//
+// A connection has a limited time to send its request head, and then to take
+// each part of the answer; one that lets it pass is closed. At most so many
+// connections are open at once: one more closes the connection that has
+// waited longest without a whole request, or, when every one is being
+// answered, is itself closed. So connections left half-sent never take every
+// file descriptor, and a browser's request is still answered.
 
 #include "platform/Result.h"
 
@@ -24,10 +31,15 @@
 
 namespace kv::web {
 
+struct PreviewLimits {
+    int idleMilliseconds = 15000; // for a request head, and for each write to be taken
+    int maxConnections = 64;
+};
+
 class SitePreview
 {
 public:
-    SitePreview();
+    explicit SitePreview(PreviewLimits limits = {});
     ~SitePreview();
     SitePreview(const SitePreview &) = delete;
     SitePreview &operator=(const SitePreview &) = delete;
@@ -42,7 +54,11 @@ public:
     // served, its parts percent-encoded; empty while not running.
     QUrl urlOf(const QString &file) const;
 
+    // The connections open now; 0 while not running.
+    int openConnections() const;
+
 private:
+    PreviewLimits m_limits;
     class Server;
     std::unique_ptr<Server> m_server;
 };

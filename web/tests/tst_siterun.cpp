@@ -708,8 +708,10 @@ void TestSiteRun::cancel()
 
 void TestSiteRun::failures_data()
 {
-    QTest::addColumn<QString>("breakWhat"); // "catalogue", "folder menu.html", "address <text>", or a template to remove
-    QTest::addColumn<QString>("step");      // what the error names first
+    // "catalogue", "folder menu.html", "address <text>", "bannerimage <file>" or "LogoImage <file>", or a
+    // template to remove
+    QTest::addColumn<QString>("breakWhat");
+    QTest::addColumn<QString>("step");      // what the error names first ("": the site is made, the picture left out)
     QTest::addColumn<QString>("named");     // and the file it names
     QTest::addColumn<bool>("cleared");      // whether the earlier site was already cleared
 
@@ -730,6 +732,9 @@ void TestSiteRun::failures_data()
     QTest::newRow("order address with a NUL")
         << QStringLiteral("address orders@shop.test") + QChar(0) << "Writing the recipient into the order mailer failed"
         << "a NUL character" << false;
+    // A catalogue picture that cannot be made is reported, and no page links it.
+    QTest::newRow("banner file missing") << "bannerimage gone/banner.png" << "" << "catalogbanner.jpg" << true;
+    QTest::newRow("logo file missing") << "LogoImage gone/logo.png" << "" << "cataloglogo.jpg" << true;
 }
 
 void TestSiteRun::failures()
@@ -749,10 +754,22 @@ void TestSiteRun::failures()
     else if (breakWhat.startsWith(QLatin1String("address ")))
         QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = ? WHERE Code = ?"),
                               {breakWhat.mid(8), f.catalog}));
+    else if (breakWhat.startsWith(QLatin1String("bannerimage ")) || breakWhat.startsWith(QLatin1String("LogoImage ")))
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET %1 = ? WHERE Code = ?").arg(breakWhat.section(u' ', 0, 0)),
+                              {path(breakWhat.section(u' ', 1)), f.catalog}));
     else
         QVERIFY(QFile::remove(m_data + QLatin1Char('/') + breakWhat));
 
     const auto ran = run(o);
+    if (step.isEmpty()) {
+        QVERIFY2(ran, qPrintable(ran.error().description));
+        const QString missing = path(breakWhat.section(u' ', 1));
+        QVERIFY2(ran->failures.filter(missing).size() == 1, qPrintable(ran->failures.join(u'\n')));
+        QVERIFY(!QFileInfo::exists(o.siteFolder + QStringLiteral("/images/") + named));
+        for (const QString &page : QDir(o.siteFolder).entryList({QStringLiteral("*.html")}, QDir::Files))
+            QVERIFY2(!contentOf(o.siteFolder + QLatin1Char('/') + page).contains(named.toLatin1()), qPrintable(page));
+        return;
+    }
     QVERIFY(!ran);
     QVERIFY2(ran.error().description.startsWith(step), qPrintable(ran.error().description));
     QVERIFY2(ran.error().description.contains(named), qPrintable(ran.error().description));

@@ -187,6 +187,9 @@ void TestWorkingDatabase::init()
         QVERIFY(db->execute(QStringLiteral("INSERT INTO SetDetail (SetCode, SetElement) VALUES (?, ?)"), {set, name}));
         QVERIFY(db->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {item, set}));
     }
+    // A use row without a set: the clean-up must still drop the other
+    // catalogue's sets (a Null among the codes kept would keep them all).
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, NULL)"), {m_pngItem}));
     QVERIFY(db->execute(QStringLiteral("INSERT INTO CompanyDefault (SetupCompany) VALUES ('Acme')")));
 }
 

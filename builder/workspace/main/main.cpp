@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/ProgramHelp.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/settings/SettingsWindows.h"
 #include "builder/workspace/main/StartUp.h"
@@ -14,6 +15,13 @@
 // Main: the builder's start-up.
 int main(int argc, char *argv[])
 {
+    if (const auto help = kv::AnswerHelp(
+            argc, argv,
+            QStringLiteral("Usage: KestovarBuilder\n\n"
+                           "The Kestovar catalogue builder: makes catalogues in the database main.mdb and builds "
+                           "them, with the viewer, the screen saver and a setup program, for your customers.\n\n"
+                           "  -h, --help  Shows this text.")))
+        return *help;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Builder"));
     kv::SmokeRun smoke;

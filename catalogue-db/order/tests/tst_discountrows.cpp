@@ -158,22 +158,26 @@ void TestDiscountRows::quantityRule_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<int>("row");      // -1: the previous choice stays
     QTest::addColumn<double>("value"); // of the row chosen
+    QTest::addColumn<int>("unreadable"); // a row whose text no longer reads, or -1
 
     const auto percent = ladder({u"10"_s, u"20"_s, u"+"_s}, {5, 10, 15});
-    QTest::newRow("10 in the first step") << percent << false << u"10"_s << 0 << 5.0;
-    QTest::newRow("11 in the second") << percent << false << u"11"_s << 1 << 10.0;
-    QTest::newRow("500 in the open top") << percent << false << u"500"_s << 2 << 15.0;
-    QTest::newRow("0 keeps the previous") << percent << false << u"0"_s << -1 << 0.0;
-    QTest::newRow("no number keeps the previous") << percent << false << u"abc"_s << -1 << 0.0;
-    QTest::newRow("empty text reads 1") << percent << false << u"  "_s << 0 << 5.0;
-    QTest::newRow("leading number of the text") << percent << false << u"12.5kg"_s << 1 << 10.0;
+    QTest::newRow("10 in the first step") << percent << false << u"10"_s << 0 << 5.0 << -1;
+    QTest::newRow("11 in the second") << percent << false << u"11"_s << 1 << 10.0 << -1;
+    QTest::newRow("500 in the open top") << percent << false << u"500"_s << 2 << 15.0 << -1;
+    QTest::newRow("0 keeps the previous") << percent << false << u"0"_s << -1 << 0.0 << -1;
+    QTest::newRow("no number keeps the previous") << percent << false << u"abc"_s << -1 << 0.0 << -1;
+    QTest::newRow("empty text reads 1") << percent << false << u"  "_s << 0 << 5.0 << -1;
+    QTest::newRow("leading number of the text") << percent << false << u"12.5kg"_s << 1 << 10.0 << -1;
     QTest::newRow("between two closed steps") << ladder({u"10"_s, u"20"_s, u"+"_s}, {5, 10, 15}) << false << u"10.5"_s << -1
-                                              << 0.0;
-    QTest::newRow("open first step holds 1") << ladder({u"+"_s}, {7}) << true << u"1"_s << 0 << 7.0;
-    QTest::newRow("open first step holds 9999") << ladder({u"+"_s}, {7}) << true << u"9999"_s << 0 << 7.0;
+                                              << 0.0 << -1;
+    QTest::newRow("open first step holds 1") << ladder({u"+"_s}, {7}) << true << u"1"_s << 0 << 7.0 << -1;
+    QTest::newRow("open first step holds 9999") << ladder({u"+"_s}, {7}) << true << u"9999"_s << 0 << 7.0 << -1;
     QTest::newRow("above the last closed step") << ladder({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, {1, 2, 3, 4, 5}) << false
-                                                << u"6"_s << -1 << 0.0;
-    QTest::newRow("unit price step") << ladder({u"10"_s, u"+"_s}, {12.5, 11}) << true << u"3"_s << 0 << 12.5;
+                                                << u"6"_s << -1 << 0.0 << -1;
+    QTest::newRow("unit price step") << ladder({u"10"_s, u"+"_s}, {12.5, 11}) << true << u"3"_s << 0 << 12.5 << -1;
+    // A row that does not read holds no quantity; the others keep their places.
+    QTest::newRow("unreadable first row holds nothing") << percent << false << u"5"_s << -1 << 0.0 << 0;
+    QTest::newRow("unreadable first row, the second holds 15") << percent << false << u"15"_s << 1 << 10.0 << 0;
 }
 
 void TestDiscountRows::quantityRule()
@@ -183,7 +187,10 @@ void TestDiscountRows::quantityRule()
     QFETCH(QString, quantity);
     QFETCH(int, row);
     QFETCH(double, value);
-    const QStringList rows = DiscountRows(stored, asPrice, kCurrency);
+    QFETCH(int, unreadable);
+    QStringList rows = DiscountRows(stored, asPrice, kCurrency);
+    if (unreadable >= 0)
+        rows[unreadable] = u"garbled"_s;
     // A choice no row of this list would give, to see it kept.
     const QuantityChoice previous{7, discount::AppliedDiscount{42, !asPrice}};
     const QuantityChoice chosen = ApplyQuantityRule(rows, quantity, previous, kCurrency);

@@ -72,6 +72,26 @@ QList<ShownLine> shownLines(const frmOrderForm &form)
     return lines;
 }
 
+// The rows as the list's view has them laid out: each row the view finds at
+// its own place, and nothing below the last one.
+QList<ShownLine> viewRows(QTreeWidget *items)
+{
+    QList<ShownLine> lines;
+    const QAbstractItemModel *model = items->model();
+    QRect last;
+    for (int row = 0;; ++row) {
+        const QModelIndex first = items->indexAt(QPoint(2, last.isNull() ? 2 : last.bottom() + 2));
+        if (!first.isValid() || first.row() != row || row >= model->rowCount())
+            break;
+        last = items->visualRect(first);
+        const auto text = [&](int column) { return model->index(row, column).data().toString(); };
+        lines.append({text(0), text(2), text(3), text(4), text(5)});
+    }
+    if (lines.size() != model->rowCount())
+        lines.append({QStringLiteral("rows laid out: %1 of %2").arg(lines.size()).arg(model->rowCount()), {}, {}, {}, {}});
+    return lines;
+}
+
 bool sameLines(const QList<ShownLine> &a, const QList<ShownLine> &b)
 {
     if (a.size() != b.size())
@@ -587,6 +607,7 @@ void TestViewOrder::changeQuantity_data()
     QTest::addColumn<QString>("typed"); // "" leaves the box as it opened
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QList<ShownLine>>("lines");
+    QTest::addColumn<bool>("middle"); // a Size L line between the two, and that one clicked
     const QString m = QStringLiteral("Shirt, Size M, Colour Blue");
     const ShownLine plain{QStringLiteral("2"), QStringLiteral("Plain"), QStringLiteral("100.00"), QStringLiteral("1.00"),
                           QStringLiteral("100.00")};
@@ -594,16 +615,22 @@ void TestViewOrder::changeQuantity_data()
     QTest::newRow("OK with 4") << QStringLiteral("4") << true
                                << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"), QStringLiteral("4"),
                                                     QStringLiteral("64.00")},
-                                                   plain};
+                                                   plain} << false;
     QTest::newRow("Cancel rewrites the quantity") << QString() << false
                                                   << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"),
                                                                        QStringLiteral("12"), QStringLiteral("192.00")},
-                                                                      plain};
-    QTest::newRow("0 removes the line") << QStringLiteral("0") << true << QList<ShownLine>{plain};
+                                                                      plain} << false;
+    QTest::newRow("0 removes the line") << QStringLiteral("0") << true << QList<ShownLine>{plain} << false;
     QTest::newRow("emptied box reads 1") << QStringLiteral("\b") << true
                                          << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"),
                                                               QStringLiteral("1"), QStringLiteral("16.00")},
-                                                             plain};
+                                                             plain} << false;
+    QTest::newRow("0 removes the middle of three")
+        << QStringLiteral("0") << true
+        << QList<ShownLine>{{QStringLiteral("1"), m, QStringLiteral("16.00"), QStringLiteral("12.00"), QStringLiteral("192.00")},
+                            {QStringLiteral("3"), QStringLiteral("Plain"), QStringLiteral("100.00"), QStringLiteral("1.00"),
+                             QStringLiteral("100.00")}}
+        << true;
 }
 
 void TestViewOrder::changeQuantity()
@@ -611,15 +638,20 @@ void TestViewOrder::changeQuantity()
     QFETCH(QString, typed);
     QFETCH(bool, ok);
     QFETCH(QList<ShownLine>, lines);
+    QFETCH(bool, middle);
     QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("12"), QStringLiteral("M")}));
+    if (middle)
+        QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("3"), QStringLiteral("L")}));
     bool changed = false;
     const auto atForm = [&](frmOrderForm &f) {
         bool asked = false;
         test::whenModal(QStringLiteral("frmOrderQty"), [&](QWidget *window) {
             asked = true;
             auto &d = *static_cast<frmOrderQty *>(window);
-            const bool opened = d.windowTitle() == QStringLiteral("Shirt, Size M, Colour Blue") &&
-                                d.txtQty->text() == QStringLiteral("12.00");
+            const bool opened = middle ? d.windowTitle() == QStringLiteral("Shirt, Size L, Colour Blue") &&
+                                             d.txtQty->text() == QStringLiteral("3.00")
+                                       : d.windowTitle() == QStringLiteral("Shirt, Size M, Colour Blue") &&
+                                             d.txtQty->text() == QStringLiteral("12.00");
             if (!typed.isEmpty()) {
                 d.txtQty->selectAll();
                 if (typed == QStringLiteral("\b"))
@@ -631,9 +663,12 @@ void TestViewOrder::changeQuantity()
             QVERIFY(opened);
         });
         QTreeWidget *items = f.form->Items;
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->topLevelItem(0)).center());
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          items->visualItemRect(items->topLevelItem(middle ? 1 : 0)).center());
         QVERIFY(asked);
         QVERIFY2(sameLines(shownLines(f), lines), qPrintable(describe(shownLines(f))));
+        // What the view shows, row by row where it lays them out.
+        QVERIFY2(sameLines(viewRows(items), lines), qPrintable(describe(viewRows(items))));
         // The amounts follow the lines.
         double sum = 0;
         for (const ShownLine &line : lines)

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -72,6 +75,44 @@ Reply request(quint16 port, const QByteArray &raw)
     return reply;
 }
 
+// A connection of the test's own, left open: it sends `raw` (part of a
+// request) and then nothing.
+class HalfSent
+{
+public:
+    HalfSent(quint16 port, const QByteArray &raw)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The connection completes in the kernel's queue, before the server takes it.
+        m_sent = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                 && ::send(m_fd, raw.constData(), size_t(raw.size()), MSG_NOSIGNAL) == raw.size();
+    }
+    ~HalfSent()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HalfSent(const HalfSent &) = delete;
+    HalfSent &operator=(const HalfSent &) = delete;
+    bool sent() const { return m_sent; }
+    // True once the server has closed the connection (nothing was ever
+    // answered on it).
+    bool closedByServer() const
+    {
+        char byte;
+        const ssize_t n = ::recv(m_fd, &byte, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+private:
+    int m_fd = -1;
+    bool m_sent = false;
+};
+
 QByteArray header(const Reply &reply, const QByteArray &name)
 {
     for (const QByteArray &line : reply.head.split('\n'))
@@ -99,6 +140,8 @@ private slots:
     void requests();
     void addresses();
     void startAndStop();
+    void idleConnectionsClosed();
+    void connectionsCapped();
 
 private:
     QTemporaryDir m_top;
@@ -127,6 +170,9 @@ void tst_sitepreview::initTestCase()
     QVERIFY(QFile::link(site() + u"/index.html"_s, site() + u"/inside.html"_s));
     QVERIFY(QFile::link(m_top.filePath(u"secret.html"_s), site() + u"/leave.html"_s));
     QVERIFY(QFile::link(m_top.filePath(u"other"_s), site() + u"/other"_s));
+    // A sibling whose name starts with the site's own.
+    write(m_top.filePath(u"HTML00012/secret.html"_s), "secret");
+    QVERIFY(QFile::link(m_top.filePath(u"HTML00012"_s), site() + u"/sibling"_s));
 }
 
 void tst_sitepreview::requests_data()
@@ -169,6 +215,7 @@ void tst_sitepreview::requests_data()
     refused("parent then encoded slash", "GET", "/..%2fsecret.html", 404);
     refused("link leaving", "GET", "/leave.html", 404);
     refused("through a folder link leaving", "GET", "/other/secret.html", 404);
+    refused("through a link to a longer-named sibling", "GET", "/sibling/secret.html", 404);
     refused("folder", "GET", "/images", 404);
     refused("folder with slash", "GET", "/images/", 404);
     refused("root", "GET", "/", 404);
@@ -256,6 +303,52 @@ void tst_sitepreview::startAndStop()
     preview.stop();
     QVERIFY(!preview.isRunning());
     QVERIFY(preview.urlOf(u"index.html"_s).isEmpty());
+}
+
+void tst_sitepreview::idleConnectionsClosed()
+{
+    SitePreview preview(PreviewLimits{200, 64});
+    const auto root = preview.start(site());
+    QVERIFY2(root, qPrintable(root.error().description));
+    const quint16 port = quint16(root->port());
+    const HalfSent half(port, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:");
+    const HalfSent silent(port, QByteArray());
+    QVERIFY(half.sent() && silent.sent());
+    // The wait only guards against a hang.
+    QVERIFY(QTest::qWaitFor([&] { return half.closedByServer() && silent.closedByServer(); }, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(preview.openConnections(), 0, 30000);
+    QCOMPARE(request(port, "GET /index.html HTTP/1.0\r\n\r\n").status, 200);
+}
+
+void tst_sitepreview::connectionsCapped()
+{
+    constexpr int cap = 4;
+    SitePreview preview(PreviewLimits{600000, cap});
+    const auto root = preview.start(site());
+    QVERIFY2(root, qPrintable(root.error().description));
+    const quint16 port = quint16(root->port());
+    std::vector<std::unique_ptr<HalfSent>> idle;
+    for (int i = 0; i < 3 * cap; ++i) {
+        idle.push_back(std::make_unique<HalfSent>(port, "GET /index.html HTTP/1.1\r\n"));
+        QVERIFY(idle.back()->sent());
+        // Taken by the server before the next comes, so "oldest" is known;
+        // past the cap, each one taken closes the oldest.
+        if (i < cap)
+            QVERIFY(QTest::qWaitFor([&] { return preview.openConnections() == i + 1; }, 30000));
+        else
+            QVERIFY2(QTest::qWaitFor([&] { return idle.at(size_t(i - cap))->closedByServer(); }, 30000),
+                     qPrintable(QString::number(i - cap)));
+        QVERIFY(preview.openConnections() <= cap);
+    }
+    for (int i = 0; i < 2 * cap; ++i)
+        QVERIFY2(idle.at(size_t(i))->closedByServer(), qPrintable(QString::number(i)));
+    for (int i = 2 * cap; i < 3 * cap; ++i)
+        QVERIFY2(!idle.at(size_t(i))->closedByServer(), qPrintable(QString::number(i)));
+    // A browser's request is still answered.
+    const Reply reply = request(port, "GET /index.html HTTP/1.0\r\n\r\n");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, m_files.value(u"index.html"_s));
+    QVERIFY(preview.openConnections() <= cap);
 }
 
 QTEST_GUILESS_MAIN(tst_sitepreview)
