@@ -33,13 +33,14 @@
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/WorkWatch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -173,6 +174,28 @@ std::vector<double> timedConvertRepetitions(const QString &convert, const QStrin
     return times;
 }
 
+// ImageMagick's own program: `magick` where there is one (ImageMagick 7),
+// else `convert`, the first of PATH's that is a compiled program once its
+// links are followed (/usr/bin/convert is a link to convert-im6.q16), so
+// that a script earlier on PATH that hands over to it cannot add a shell's
+// start to every run. Empty when there is none.
+QString imageMagickProgram()
+{
+    const QStringList folders = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &name : {QStringLiteral("magick"), QStringLiteral("convert")}) {
+        for (const QString &folder : folders) {
+            const QFileInfo found(QDir(folder).filePath(name));
+            if (!found.isFile() || !found.isExecutable())
+                continue;
+            const QString real = found.canonicalFilePath();
+            QFile file(real);
+            if (!real.isEmpty() && file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF", 4))
+                return real;
+        }
+    }
+    return QString();
+}
+
 // What a result's fresh memory costs here before any work: one new picture
 // of the photograph's size, filled once. Every operation (ours and
 // convert's) makes at least one.
@@ -194,6 +217,8 @@ std::vector<Operation> editorOperations()
     // 1); the dialogs' operations at a middling value.
     return {
         {"rotate 90", [](const QImage &i) { return rotated(i, 90, Qt::white); }, args("-rotate 90")},
+        {"rotate 180", [](const QImage &i) { return rotated(i, 180, Qt::white); }, args("-rotate 180")},
+        {"rotate 270", [](const QImage &i) { return rotated(i, 270, Qt::white); }, args("-rotate 270")},
         {"flip (upside down)", upsideDown, args("-flip")},
         {"mirror", mirroredLeftRight, args("-flop")},
         {"brightness 20, contrast 10", [](const QImage &i) { return adjustedBrightnessContrast(i, 20, 10); },
@@ -255,9 +280,11 @@ int main(int argc, char *argv[])
     const auto oursWholeArgs = [&](std::size_t op) {
         return QStringList{QStringLiteral("--whole"), QString::number(op), ppm, oursOut, QString::number(threads)};
     };
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString convert = imageMagickProgram();
     if (convert.isEmpty())
         std::printf("convert not found (install imagemagick); our figures only\n");
+    else
+        std::printf("ImageMagick: %s\n", qPrintable(convert));
     // Room for the 16-bit copies in memory, so that none spills to disk.
     const QStringList limits = QString::fromLatin1("-limit memory 4GiB -limit map 8GiB").split(QLatin1Char(' '));
     if (!convert.isEmpty())
@@ -316,21 +343,34 @@ int main(int argc, char *argv[])
                 "edits 3 to %d; convert, -monitor's ends of repetitions 1 to %d\n",
                 K, K + 2, K + 1);
     std::printf("whole: a fresh process reading a PPM, doing the operation once and writing a PPM\n");
+    // Our time per operation against our own point operation (brightness
+    // and contrast, one table lookup a colour) over the same pixels: the
+    // turns and mirrorings move the same bytes, so they aim at a small
+    // multiple of it.
+    std::size_t point = 0;
+    while (point + 1 < n && std::strncmp(operations[point].name, "brightness", 10) != 0)
+        ++point;
+    const double pointMs = std::max(0.1, median(ours[point]));
+    std::printf("x point: ours per operation / ours for \"%s\"\n", operations[point].name);
     if (convert.isEmpty()) {
-        std::printf("%-34s %10s %10s\n", "operation", "ours", "ours whole");
+        std::printf("%-34s %10s %8s %10s\n", "operation", "ours", "x point", "ours whole");
         for (std::size_t i = 0; i < n; ++i)
-            std::printf("%-34s %10.1f %10.1f\n", operations[i].name, median(ours[i]), median(oursWhole[i]));
+            std::printf("%-34s %10.1f %8.2f %10.1f\n", operations[i].name, median(ours[i]), median(ours[i]) / pointMs,
+                        median(oursWhole[i]));
         return 0;
     }
-    std::printf("%-34s %8s %8s %6s   %8s %8s %6s\n", "operation", "ours", "convert", "ratio", "ours", "convert", "ratio");
-    std::printf("%-34s %24s   %24s\n", "", "(per operation)", "(PPM in, PPM out)");
+    std::printf("%-34s %8s %8s %6s %8s   %8s %8s %6s\n", "operation", "ours", "convert", "ratio", "x point", "ours",
+                "convert", "ratio");
+    std::printf("%-34s %33s   %24s\n", "", "(per operation)", "(PPM in, PPM out)");
     for (std::size_t i = 0; i < n; ++i) {
         const double o = std::max(0.1, median(ours[i]));
         const double t = std::max(0.1, median(theirs[i]));
         const double ow = median(oursWhole[i]);
         const double tw = median(theirsWhole[i]);
-        std::printf("%-34s %8.1f %8.1f %6.2f   %8.1f %8.1f %6.2f\n", operations[i].name, o, t, o / t, ow, tw, ow / tw);
+        std::printf("%-34s %8.1f %8.1f %6.2f %8.2f   %8.1f %8.1f %6.2f\n", operations[i].name, o, t, o / t, o / pointMs,
+                    ow, tw, ow / tw);
     }
-    std::printf("target: ratio (ours / convert) at most 1.00\n");
+    std::printf("target: ratio (ours / convert) at most 1.00; x point at most 3 for flip and mirror, 12 for the "
+                "rotations\n");
     return 0;
 }

@@ -3,8 +3,8 @@
 // lasts on a 60 Hz screen (16.7 ms). Two previews are measured:
 //  - the dialog's own (a screen-size copy shown in its preview box), through
 //    the slider itself: valueChanged, the adjustment, the repaint;
-//  - a preview the size of a whole 1920 x 1080 screen: the same adjustment
-//    on a copy of that size and its paint into a picture box of that size.
+//  - the same dialog with its preview box made the size of a whole
+//    1920 x 1080 screen, through its slider in the same way.
 // Each figure is the median and the slowest of 200 slider steps, after 20
 // unmeasured ones.
 //
@@ -13,7 +13,6 @@
 #include "bench/support/Photographs.h"
 #include "builder/items/frmImageAdjust.h"
 #include "builder/items/frmImageEditor.h"
-#include "platform/imaging/Adjustments.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QApplication>
@@ -30,6 +29,7 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 QSize g_screenPainted; // what the whole-screen box last painted
+QSize g_screenWorked; // the size its preview was worked out at
 constexpr int kWarmUp = 20;
 constexpr int kSteps = 200;
 
@@ -51,9 +51,13 @@ int valueAt(const QSlider &slider, int i)
     return slider.minimum() + (i * 37) % (span + 1);
 }
 
-Figures dialogPreview(frmImageEditor &editor, Adjustment kind)
+// The dialog's preview through its slider: valueChanged, the adjustment,
+// the repaint; its box as the dialog makes it, or `box` when given.
+Figures dialogPreview(frmImageEditor &editor, Adjustment kind, QSize box = QSize())
 {
     frmImageAdjust dialog(kind, editor);
+    if (box.isValid())
+        dialog.Imagx->setFixedSize(box);
     // Shown, so that repaint() paints at once; each step then paints in full.
     dialog.show();
     QSlider *slider = dialog.sliders.front();
@@ -67,43 +71,10 @@ Figures dialogPreview(frmImageEditor &editor, Adjustment kind)
         if (i >= kWarmUp)
             times.push_back(ms);
     }
-    return figuresOf(times);
-}
-
-QImage adjustedAt(Adjustment kind, const QImage &picture, int i)
-{
-    const int v = -100 + (i * 37) % 201;
-    switch (kind) {
-    case Adjustment::Brightness:
-        return imaging::adjustedBrightnessContrast(picture, v, 0);
-    case Adjustment::Contrast:
-        return imaging::adjustedBrightnessContrast(picture, 0, v);
-    case Adjustment::ColorLevels:
-        return imaging::balancedColours(picture, v, 0, 0);
-    case Adjustment::Gamma:
-        return imaging::gammaCorrected(picture, (1 + (i * 37) % 1000) / 100.0);
+    if (box.isValid()) {
+        g_screenPainted = dialog.Imagx->pixmap().size();
+        g_screenWorked = dialog.previewPicture().size();
     }
-    return picture;
-}
-
-Figures screenPreview(const QImage &photograph, Adjustment kind)
-{
-    const QImage screenCopy =
-        photograph.scaled(1920, 1080, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    PictureBox box;
-    box.resize(1920, 1080);
-    box.show();
-    std::vector<double> times;
-    for (int i = 0; i < kWarmUp + kSteps; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        box.showImage(adjustedAt(kind, screenCopy, i));
-        box.repaint();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        if (i >= kWarmUp)
-            times.push_back(ms);
-    }
-    g_screenPainted = box.pixmap().size();
     return figuresOf(times);
 }
 
@@ -136,11 +107,11 @@ int main(int argc, char *argv[])
                 "ratio");
     for (const auto &k : kinds) {
         const Figures dialog = dialogPreview(editor, k.kind);
-        const Figures screen = screenPreview(photograph, k.kind);
+        const Figures screen = dialogPreview(editor, k.kind, QSize(1920, 1080));
         std::printf("%-14s | %6.2fms %6.2fms %7.3f | %6.2fms %6.2fms %7.3f\n", k.name, dialog.median, dialog.slowest,
                     dialog.median / kFrameMs, screen.median, screen.slowest, screen.median / kFrameMs);
     }
-    std::printf("\n(the whole-screen box paints the picture fitted at %d x %d, scaled smoothly at every step)\n",
-                g_screenPainted.width(), g_screenPainted.height());
+    std::printf("\n(the whole-screen box shows the picture at %d x %d, worked out at %d x %d)\n",
+                g_screenPainted.width(), g_screenPainted.height(), g_screenWorked.width(), g_screenWorked.height());
     return 0;
 }

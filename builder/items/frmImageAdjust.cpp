@@ -2,10 +2,12 @@
 
 #include "builder/items/frmImageEditor.h"
 #include "platform/imaging/Adjustments.h"
+#include "platform/imaging/PictureFiles.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,8 +20,9 @@ namespace kv {
 
 namespace {
 
-// The preview's size: the copy it starts from is reduced to this once, so a
-// slider move costs a screen-size operation, not one on the whole picture.
+// The preview box's size. The copy the preview starts from is reduced once
+// to the size the box shows it at, so a slider move costs an operation on
+// the shown pixels, not one on the whole picture, and no scaling.
 const QSize kPreviewSize(pixelsOfTwips(4800), pixelsOfTwips(3600));
 
 QSlider *makeSlider(const char *name, int minimum, int maximum, int value, int smallStep, int pageStep)
@@ -120,12 +123,11 @@ frmImageAdjust::frmImageAdjust(Adjustment kind, frmImageEditor &editor)
     if (kind == Adjustment::Brightness || kind == Adjustment::Contrast)
         move(0, 0);
 
-    const QImage &whole = editor.picture().image();
-    m_source = whole.width() > kPreviewSize.width() || whole.height() > kPreviewSize.height()
-                   ? whole.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                   : whole;
-    m_preview = m_source;
-    Imagx->showImage(m_preview);
+    m_whole = editor.picture().image();
+    fitPreviewSource();
+    // A box of another size (its frame drawn by another style, or a larger
+    // preview) gets its own copy, reduced once.
+    Imagx->installEventFilter(this);
 
     for (QSlider *slider : sliders)
         connect(slider, &QSlider::valueChanged, this, &frmImageAdjust::updatePreview);
@@ -171,9 +173,33 @@ QImage frmImageAdjust::adjusted(const QImage &picture) const
     return adjustedBy(m_kind, values(), picture);
 }
 
+bool frmImageAdjust::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Imagx
+        && (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange
+            || event->type() == QEvent::Show))
+        fitPreviewSource();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmImageAdjust::fitPreviewSource()
+{
+    // The size the box shows the picture at: worked at that size, the
+    // preview is shown as it is, never scaled again at a slider move.
+    const QSize shown = imaging::sizeFittedInside(m_whole.size(), Imagx->contentsRect().size());
+    if (!m_source.isNull() && m_source.size() == shown)
+        return;
+    m_source = shown == m_whole.size() ? m_whole
+                                       : m_whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_preview = m_moved ? adjusted(m_source) : m_source;
+    Imagx->showImage(m_preview);
+}
+
 void frmImageAdjust::updatePreview()
 {
     // Always from the untouched copy, so effects never pile up.
+    fitPreviewSource();
+    m_moved = true;
     m_preview = adjusted(m_source);
     Imagx->showImage(m_preview);
     if (lblGamma)

@@ -3,6 +3,8 @@
 #include "platform/imaging/WorkWatch.h"
 
 #include <QColorSpace>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -13,7 +15,9 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kv::imaging {
@@ -100,41 +104,115 @@ Rows rowsOf(QImage &image)
     return {image.bits(), image.bytesPerLine()};
 }
 
-// The spare picture handed in by the caller (WorkWatch), when a result like
-// `source` can be written into it: nothing else holds its pixels, and it has
-// the same size, format, row length and text keys (whose values are then
-// written over). Null otherwise; the spare is left in place then.
-QImage takeSpareLike(const QImage &source)
+// A picture wrapped around the memory of another, which it keeps alive:
+// a spare of another shape lent to a result. The registry, by first byte,
+// lets a lent picture that comes back as a spare pass on its owner instead
+// of being wrapped again, so no chain of wrappers builds up over a session.
+struct Lent
 {
-    QImage *spare = currentSpare();
-    if (!spare || spare->isNull() || !spare->isDetached() || spare->size() != source.size()
-        || spare->format() != source.format() || spare->bytesPerLine() != source.bytesPerLine()
-        || spare->textKeys() != source.textKeys())
-        return QImage();
-    QImage taken = std::move(*spare);
-    *spare = QImage();
-    return taken;
+    QImage owner;
+    const uchar *bits;
+};
+
+struct LentPictures
+{
+    QMutex lock;
+    QHash<const uchar *, Lent *> byBits;
+};
+
+// Never destroyed, so that a lent picture that outlives the program's
+// static objects still finds it.
+LentPictures &lentPictures()
+{
+    static auto *pictures = new LentPictures;
+    return *pictures;
 }
 
-// An empty picture of the size, format and metadata of `source`, for a
-// result written pixel by pixel: the caller's spare when it fits, else a new
-// one. Filled in bands, fresh memory is first touched by the threads that
-// fill it, not copied into beforehand.
-QImage blankLike(const QImage &source)
+void giveBack(void *info)
 {
-    QImage image = takeSpareLike(source);
+    auto *lent = static_cast<Lent *>(info);
+    {
+        LentPictures &pictures = lentPictures();
+        const QMutexLocker lock(&pictures.lock);
+        const auto found = pictures.byBits.constFind(lent->bits);
+        if (found != pictures.byBits.cend() && found.value() == lent)
+            pictures.byBits.erase(found);
+    }
+    delete lent;
+}
+
+// `spare`'s memory as an empty picture of `size` and `format`, rows
+// `bytesPerLine` apart; the spare must be detached and large enough.
+QImage lentPicture(QImage spare, QSize size, QImage::Format format, qsizetype bytesPerLine)
+{
+    uchar *bits = spare.bits(); // detached: no copy
+    auto *lent = new Lent{QImage(), bits};
+    {
+        LentPictures &pictures = lentPictures();
+        const QMutexLocker lock(&pictures.lock);
+        const auto found = pictures.byBits.find(bits);
+        if (found != pictures.byBits.end()) {
+            // A lent picture itself: its owner moves on, and the emptied
+            // wrapper goes when `spare` does.
+            lent->owner = std::move(found.value()->owner);
+            found.value() = lent;
+        } else {
+            lent->owner = std::move(spare);
+            pictures.byBits.insert(bits, lent);
+        }
+    }
+    return QImage(bits, size.width(), size.height(), bytesPerLine, format, giveBack, lent);
+}
+
+// The row length Qt gives a new picture: whole 32-bit words.
+qsizetype rowBytes(int width, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    return ((qsizetype(width) * depth + 31) / 32) * 4;
+}
+
+// An empty picture of `size` in `source`'s format, with its colour table
+// and metadata (text values written over), for a result written pixel by
+// pixel. The spare handed in by the caller (WorkWatch) when nothing else
+// holds its pixels and they are enough: as it is when it has that size,
+// format and row length (and the same text keys), else lent to a picture of
+// that shape when it holds up to twice the bytes needed. A new picture
+// otherwise, the spare left in place. Filled in bands, fresh memory is
+// first touched by the threads that fill it, not copied into beforehand.
+QImage blankOf(QSize size, const QImage &source, bool keepOffset = true)
+{
+    const QImage::Format format = source.format();
+    QImage image;
+    QImage *spare = currentSpare();
+    if (spare && !spare->isNull() && spare->isDetached()) {
+        const qsizetype bytesPerLine = rowBytes(size.width(), format);
+        const qsizetype needed = bytesPerLine * size.height();
+        if (spare->size() == size && spare->format() == format && spare->bytesPerLine() == bytesPerLine
+            && spare->textKeys() == source.textKeys()) {
+            image = std::exchange(*spare, QImage());
+        } else if (needed > 0 && spare->sizeInBytes() >= needed && spare->sizeInBytes() <= 2 * needed) {
+            image = lentPicture(std::exchange(*spare, QImage()), size, format, bytesPerLine);
+        }
+    }
     if (image.isNull())
-        image = QImage(source.size(), source.format());
+        image = QImage(size, format);
     if (image.isNull())
         return image;
+    if (source.colorCount() > 0)
+        image.setColorTable(source.colorTable());
     image.setDotsPerMeterX(source.dotsPerMeterX());
     image.setDotsPerMeterY(source.dotsPerMeterY());
-    image.setOffset(source.offset());
+    image.setOffset(keepOffset ? source.offset() : QPoint());
     image.setDevicePixelRatio(source.devicePixelRatio());
     image.setColorSpace(source.colorSpace());
     for (const QString &key : source.textKeys())
         image.setText(key, source.text(key));
     return image;
+}
+
+QImage blankLike(const QImage &source)
+{
+    return blankOf(source.size(), source);
 }
 
 template <typename PerPixel>
@@ -382,16 +460,128 @@ QImage blendedWithBlur(const QImage &picture, double amount)
     });
 }
 
+// The right-angle turns and the two mirrorings move whole pixels, so they
+// are written here for every format of whole bytes a pixel, as memory
+// moves of that many bytes, spread over the threads in bands of the
+// result's rows (pictures of fewer bits a pixel go through Qt's own). The
+// pixels come out as QImage::mirrored and QImage::transformed put them; the
+// result keeps the source's format, colour table and metadata, but not its
+// offset, as Qt's do not.
+enum class Turn { Mirror, UpsideDown, Right, Half, Left };
+
+template <int Bytes>
+struct Pixel
+{
+    uchar bytes[Bytes];
+};
+
+template <int Bytes>
+void turnBand(Turn turn, const uchar *from, qsizetype fromStride, int w, int h, uchar *to, qsizetype toStride,
+              int first, int end)
+{
+    using P = Pixel<Bytes>;
+    const auto in = [&](int y) { return reinterpret_cast<const P *>(from + y * fromStride); };
+    const auto out = [&](int y) { return reinterpret_cast<P *>(to + y * toStride); };
+    switch (turn) {
+    case Turn::UpsideDown:
+        for (int y = first; y < end; ++y)
+            std::memcpy(out(y), in(h - 1 - y), std::size_t(w) * Bytes);
+        return;
+    case Turn::Mirror:
+    case Turn::Half:
+        for (int y = first; y < end; ++y) {
+            const P *source = in(turn == Turn::Half ? h - 1 - y : y);
+            P *line = out(y);
+            for (int x = 0; x < w; ++x)
+                line[x] = source[w - 1 - x];
+        }
+        return;
+    case Turn::Right:
+    case Turn::Left: {
+        // The result's row y is the source's column y, read down (a turn
+        // to the left) or up (to the right). Worked in square tiles, so
+        // that the source rows a tile reads stay in the cache while the
+        // tile's result rows are written.
+        constexpr int tile = 64 / (Bytes > 4 ? 2 : 1);
+        for (int y0 = first; y0 < end; y0 += tile) {
+            const int y1 = std::min(y0 + tile, end);
+            for (int x0 = 0; x0 < h; x0 += tile) {
+                const int x1 = std::min(x0 + tile, h);
+                for (int y = y0; y < y1; ++y) {
+                    P *line = out(y);
+                    if (turn == Turn::Right) {
+                        for (int x = x0; x < x1; ++x)
+                            line[x] = in(h - 1 - x)[y];
+                    } else {
+                        const int column = w - 1 - y;
+                        for (int x = x0; x < x1; ++x)
+                            line[x] = in(x)[column];
+                    }
+                }
+            }
+        }
+        return;
+    }
+    }
+}
+
+QImage turnedByQt(const QImage &picture, Turn turn)
+{
+    switch (turn) {
+    case Turn::Mirror:
+        return picture.mirrored(true, false);
+    case Turn::UpsideDown:
+        return picture.mirrored(false, true);
+    case Turn::Right:
+        return picture.transformed(QTransform().rotate(90));
+    case Turn::Half:
+        return picture.transformed(QTransform().rotate(180));
+    case Turn::Left:
+        return picture.transformed(QTransform().rotate(270));
+    }
+    return picture;
+}
+
+QImage turned(const QImage &picture, Turn turn)
+{
+    if (picture.isNull())
+        return picture;
+    const int depth = picture.depth();
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32 && depth != 64 && depth != 128)
+        return turnedByQt(picture, turn);
+    const int w = picture.width(), h = picture.height();
+    const bool across = turn == Turn::Right || turn == Turn::Left;
+    QImage image = blankOf(across ? QSize(h, w) : picture.size(), picture, false);
+    if (image.isNull())
+        return turnedByQt(picture, turn);
+    const uchar *from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    uchar *to = image.bits();
+    const qsizetype toStride = image.bytesPerLine();
+    const auto band = [&](int first, int end) {
+        switch (depth / 8) {
+        case 1: return turnBand<1>(turn, from, fromStride, w, h, to, toStride, first, end);
+        case 2: return turnBand<2>(turn, from, fromStride, w, h, to, toStride, first, end);
+        case 3: return turnBand<3>(turn, from, fromStride, w, h, to, toStride, first, end);
+        case 4: return turnBand<4>(turn, from, fromStride, w, h, to, toStride, first, end);
+        case 8: return turnBand<8>(turn, from, fromStride, w, h, to, toStride, first, end);
+        case 16: return turnBand<16>(turn, from, fromStride, w, h, to, toStride, first, end);
+        }
+    };
+    inBands(image.height(), band);
+    return image;
+}
+
 } // namespace
 
 QImage mirroredLeftRight(const QImage &picture)
 {
-    return picture.mirrored(true, false);
+    return turned(picture, Turn::Mirror);
 }
 
 QImage upsideDown(const QImage &picture)
 {
-    return picture.mirrored(false, true);
+    return turned(picture, Turn::UpsideDown);
 }
 
 QImage rotated(const QImage &picture, double degrees, const QColor &background)
@@ -401,8 +591,12 @@ QImage rotated(const QImage &picture, double degrees, const QColor &background)
     const double turn = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
     if (turn == 0.0)
         return picture;
-    if (turn == 90.0 || turn == 180.0 || turn == 270.0)
-        return picture.transformed(QTransform().rotate(turn));
+    if (turn == 90.0)
+        return turned(picture, Turn::Right);
+    if (turn == 180.0)
+        return turned(picture, Turn::Half);
+    if (turn == 270.0)
+        return turned(picture, Turn::Left);
     const QImage turned = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                               .transformed(QTransform().rotate(turn), Qt::SmoothTransformation);
     // The uncovered corners, transparent after the turn, take the background.

@@ -109,13 +109,6 @@ void Picture::resize(int width, int height)
     change([width, height](const QImage &image) { return resized(image, width, height); });
 }
 
-void Picture::adjustHsl(int hue, int saturation, int lightness)
-{
-    change([hue, saturation, lightness](const QImage &image) {
-        return adjustedHsl(image, hue, saturation, lightness);
-    });
-}
-
 void Picture::sharpen(int strength)
 {
     change([strength](const QImage &image) { return sharpened(image, strength); });
@@ -129,20 +122,6 @@ void Picture::soften(int strength)
 void Picture::blur()
 {
     change([](const QImage &image) { return blurred(image); });
-}
-
-void Picture::adjustBrightnessContrast(int brightness, int contrast)
-{
-    change([brightness, contrast](const QImage &image) {
-        return adjustedBrightnessContrast(image, brightness, contrast);
-    });
-}
-
-void Picture::balanceColours(int, int cyanRed, int magentaGreen, int yellowBlue)
-{
-    change([cyanRed, magentaGreen, yellowBlue](const QImage &image) {
-        return balancedColours(image, cyanRed, magentaGreen, yellowBlue);
-    });
 }
 
 void Picture::adjustGamma(double gamma)

@@ -59,13 +59,9 @@ public:
     void flip();
     void rotate(double degrees); // uncovered corners take the background
     void resize(int width, int height);
-    void adjustHsl(int hue, int saturation, int lightness);
     void sharpen(int strength);
     void soften(int strength);
     void blur();
-    void adjustBrightnessContrast(int brightness, int contrast);
-    // The first value is always 0 in the callers and has no effect.
-    void balanceColours(int unused, int cyanRed, int magentaGreen, int yellowBlue);
     void adjustGamma(double gamma);
 
     // JPEG for the next save, with its two settings (luminance and

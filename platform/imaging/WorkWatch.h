@@ -11,7 +11,8 @@
 // longer needs (the editor's undo copy as a new one replaces it). An
 // operation that writes its result pixel by pixel then writes it there
 // instead of into a new picture, so a large picture's edit costs no fresh
-// memory.
+// memory; a spare of another shape (the picture before a quarter turn) is
+// lent to a result of that shape when its memory holds it.
 
 #include <atomic>
 #include <functional>
@@ -24,8 +25,9 @@ struct WorkWatch {
     // Bands done of all; may be called from the pool's threads.
     std::function<void(int done, int total)> progress;
     const std::atomic<bool> *cancel = nullptr;
-    // Taken (left null) by an operation whose result has its size and
-    // format, when nothing else holds its pixels; otherwise left alone.
+    // Taken (left null) by an operation whose result fits in its memory
+    // (the same size and format, or up to twice the bytes the result
+    // needs), when nothing else holds its pixels; otherwise left alone.
     QImage *spare = nullptr;
 };
 

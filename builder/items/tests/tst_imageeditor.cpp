@@ -13,6 +13,7 @@
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
 #include "platform/imaging/Adjustments.h"
+#include "platform/imaging/PictureFiles.h"
 #include "platform/imaging/WorkWatch.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -88,6 +89,8 @@ private slots:
     void adjustmentApplyMatchesPreviewAndUndoes_data();
     void adjustmentApplyMatchesPreviewAndUndoes();
     void adjustmentCloseChangesNothing();
+    void adjustmentPreviewWorksAtTheShownSize_data();
+    void adjustmentPreviewWorksAtTheShownSize();
     void gammaLabel_data();
     void gammaLabel();
     void savedEditIsStoredInTheItem_data();
@@ -487,6 +490,38 @@ void TestImageEditor::adjustmentCloseChangesNothing()
         QVERIFY(!w->picture().canUndo());
         w->reject();
     });
+}
+
+void TestImageEditor::adjustmentPreviewWorksAtTheShownSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("box"); // the preview box made larger or smaller; none: as the dialog makes it
+    QTest::newRow("wide picture") << QSize(1000, 500) << QSize();
+    QTest::newRow("tall picture") << QSize(300, 900) << QSize();
+    QTest::newRow("picture smaller than the box") << QSize(100, 60) << QSize();
+    QTest::newRow("box made larger") << QSize(1000, 700) << QSize(640, 480);
+    QTest::newRow("box made smaller") << QSize(1000, 700) << QSize(150, 150);
+}
+
+void TestImageEditor::adjustmentPreviewWorksAtTheShownSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, box);
+    frmImageEditor editor;
+    editor.picture().setImage(gradient(picture.width(), picture.height()));
+    frmImageAdjust d(Adjustment::Contrast, editor);
+    d.show();
+    if (box.isValid())
+        d.Imagx->setFixedSize(box);
+    const QSize shown = imaging::sizeFittedInside(picture, d.Imagx->contentsRect().size());
+    QCOMPARE(d.previewSource().size(), shown);
+    d.sliders[0]->setValue(40);
+    QCOMPARE(d.previewPicture().size(), shown);
+    // Shown as worked out, not scaled again.
+    QCOMPARE(d.Imagx->pixmap().size(), shown);
+    QCOMPARE(comparable(d.Imagx->pixmap().toImage()), comparable(d.previewPicture()));
+    QCOMPARE(comparable(d.previewPicture()),
+             comparable(imaging::adjustedBrightnessContrast(d.previewSource(), 0, 40)));
 }
 
 void TestImageEditor::gammaLabel_data()

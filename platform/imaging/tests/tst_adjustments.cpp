@@ -10,12 +10,15 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 using namespace kv::imaging;
 
@@ -360,6 +363,158 @@ private slots:
         QVERIFY(done.tryAcquire(3, 60000));
         for (const QImage &result : results)
             QVERIFY(result == expected);
+    }
+
+    // The turns and mirrorings put every pixel where Qt's own do, in every
+    // format a picture is loaded or edited in, at sizes that leave partial
+    // tiles and bands (and a single pixel), on one thread or many; with the
+    // same format, colour table and metadata.
+    void turnsAsQtTurnsThem_data()
+    {
+        QTest::addColumn<Operation>("ours");
+        QTest::addColumn<Operation>("qts");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        const QList<std::tuple<const char *, Operation, Operation>> turns = {
+            {"mirror", mirroredLeftRight, [](const QImage &i) { return i.mirrored(true, false); }},
+            {"upside down", upsideDown, [](const QImage &i) { return i.mirrored(false, true); }},
+            {"rotate 90", [](const QImage &i) { return rotated(i, 90, Qt::white); },
+             [](const QImage &i) { return i.transformed(QTransform().rotate(90)); }},
+            {"rotate 180", [](const QImage &i) { return rotated(i, 180, Qt::white); },
+             [](const QImage &i) { return i.transformed(QTransform().rotate(180)); }},
+            {"rotate 270", [](const QImage &i) { return rotated(i, 270, Qt::white); },
+             [](const QImage &i) { return i.transformed(QTransform().rotate(270)); }},
+        };
+        const QList<QPair<const char *, QImage::Format>> formats = {
+            {"RGB32", QImage::Format_RGB32},
+            {"ARGB32", QImage::Format_ARGB32},
+            {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
+            {"RGB888", QImage::Format_RGB888},
+            {"indexed", QImage::Format_Indexed8},
+            {"grey", QImage::Format_Grayscale8},
+            {"grey 16", QImage::Format_Grayscale16},
+            {"RGBA64", QImage::Format_RGBA64},
+            {"mono", QImage::Format_Mono},
+        };
+        for (const auto &[turn, ours, qts] : turns) {
+            for (const auto &[name, format] : formats) {
+                QTest::addRow("%s, %s, 203 x 517", turn, name) << ours << qts << int(format) << QSize(203, 517) << 6;
+                QTest::addRow("%s, %s, 517 x 71, one thread", turn, name)
+                    << ours << qts << int(format) << QSize(517, 71) << 1;
+            }
+            QTest::addRow("%s, RGB32, 1 x 1", turn) << ours << qts << int(QImage::Format_RGB32) << QSize(1, 1) << 6;
+            QTest::addRow("%s, RGB888, 1 x 97", turn) << ours << qts << int(QImage::Format_RGB888) << QSize(1, 97) << 6;
+        }
+    }
+
+    void turnsAsQtTurnsThem()
+    {
+        QFETCH(Operation, ours);
+        QFETCH(Operation, qts);
+        QFETCH(int, format);
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        QImage picture = noise(size.width(), size.height(), true).convertToFormat(QImage::Format(format));
+        picture.setDotsPerMeterX(4000);
+        picture.setDotsPerMeterY(7000);
+        picture.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
+        const QImage untouched = picture.copy();
+        const QImage result = ours(picture);
+        const QImage expected = qts(picture);
+        QCOMPARE(result.format(), expected.format());
+        QCOMPARE(result.size(), expected.size());
+        QCOMPARE(result.colorTable(), expected.colorTable());
+        QVERIFY(result == expected);
+        QCOMPARE(result.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(result.dotsPerMeterY(), expected.dotsPerMeterY());
+        QCOMPARE(result.text(QStringLiteral("Comment")), QStringLiteral("kept"));
+        QVERIFY(picture == untouched);
+    }
+
+    // Handed a spare that nothing else holds, every operation that writes its
+    // result pixel by pixel writes it there, whatever the spare's shape, as
+    // long as its memory holds the result; the spare is then taken.
+    void resultTakesTheSparesMemory_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QSize>("spareSize");
+        QTest::addColumn<bool>("taken");
+        for (const auto &[name, operation] : everyOperation()) {
+            if (QByteArray(name) == "rotate 30") // made on a new picture by the painter
+                continue;
+            QTest::addRow("%s, spare of the same shape", name) << operation << QSize(203, 517) << true;
+            QTest::addRow("%s, spare turned", name) << operation << QSize(517, 203) << true;
+            QTest::addRow("%s, spare too small", name) << operation << QSize(203, 516) << false;
+        }
+        QTest::newRow("rotate 270, spare turned") << Operation([](const QImage &i) { return rotated(i, 270, Qt::white); })
+                                                  << QSize(517, 203) << true;
+        QTest::newRow("rotate 180, spare turned") << Operation([](const QImage &i) { return rotated(i, 180, Qt::white); })
+                                                  << QSize(517, 203) << true;
+        QTest::newRow("mirror, spare far too large") << Operation(mirroredLeftRight) << QSize(203, 1035) << false;
+    }
+
+    void resultTakesTheSparesMemory()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QSize, spareSize);
+        QFETCH(bool, taken);
+        const QImage picture = noise(203, 517, false);
+        const QImage expected = operation(picture);
+        QImage spare(spareSize, QImage::Format_RGB32);
+        spare.fill(Qt::green);
+        const uchar *spareBits = spare.constBits();
+        WorkWatch watch;
+        watch.spare = &spare;
+        QImage result;
+        {
+            const WatchScope scope(watch);
+            result = operation(picture);
+        }
+        QVERIFY(result == expected);
+        QCOMPARE(result.constBits() == spareBits, taken);
+        QCOMPARE(spare.isNull(), taken);
+        // Written over later, the result's memory is its own.
+        result.fill(Qt::red);
+        QCOMPARE(result.pixel(0, 0), qRgb(255, 0, 0));
+    }
+
+    // An editing session of quarter turns, each edit as the image editor
+    // makes it (the picture before kept as the undo copy, the one that
+    // copy replaces handed in as the spare): from the third edit on, each
+    // result is written into the spare, a picture of the other shape, which
+    // may itself be one written into a spare before; four turns and eight
+    // give back the picture.
+    void sessionOfTurnsReusesItsPictures()
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(3);
+        const QImage original = noise(203, 517, true);
+        QImage current = original.copy();
+        std::optional<QImage> undo;
+        QImage spare;
+        for (int edit = 1; edit <= 8; ++edit) {
+            const uchar *spareBits = spare.isNull() ? nullptr : spare.constBits();
+            WorkWatch watch;
+            watch.spare = &spare;
+            QImage result;
+            {
+                const WatchScope scope(watch);
+                result = rotated(current, 90, Qt::white);
+            }
+            if (edit >= 3) {
+                QVERIFY(spareBits);
+                QCOMPARE(result.constBits(), spareBits);
+            }
+            if (undo && undo->isDetached())
+                spare = std::move(*undo);
+            undo = current;
+            current = result;
+            if (edit % 4 == 0)
+                QVERIFY(current == original);
+            else
+                QVERIFY(current == original.transformed(QTransform().rotate(90 * (edit % 4))));
+        }
     }
 
     void metadataKept()
