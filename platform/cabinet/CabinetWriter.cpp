@@ -268,9 +268,10 @@ quint64 load64(const char *p)
 // a compressed or an encrypted file's bytes), told in a small part of what
 // deflating it costs. Two signs must both say so:
 // - its bytes are spread almost evenly over all 256 values, so a Huffman
-//   code cannot make them shorter: the collision entropy -log2(sum p^2),
-//   which is never more than the Shannon entropy, is at least 7.9 bits a
-//   byte (deflate could then save at most about 1 %);
+//   code cannot make them much shorter: the collision entropy
+//   -log2(sum p^2), which is never more than the Shannon entropy, is at
+//   least 7.5 bits a byte. A JPEG photograph's blocks have 7.75 to 7.8
+//   (deflate saves 0.5 to 1 % of them), a program's or text's 6 and less;
 // - back-references find little: 8-byte strings at every 64th position of
 //   the history and the block are noted, and every position of eight
 //   64-byte windows spread over the block is looked up. Any repeat of 72
@@ -301,7 +302,7 @@ bool looksIncompressible(const char *history, int historyLength, const char *dat
             pairs += c * (c - 1);
     }
     const double n = double(length);
-    if (double(pairs) > n * (n - 1) * 0.0041874) // 2^-7.9
+    if (double(pairs) > n * (n - 1) * 0.0055243) // 2^-7.5
         return false;
 
     constexpr int kStride = 64;
