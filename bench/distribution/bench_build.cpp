@@ -112,6 +112,15 @@ QString makeBinFolder(const QString &folder)
     return folder;
 }
 
+// Writes what is cached for the file system that holds `folder` to the disk.
+void flushFileSystem(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        qFatal("cannot flush %s", qPrintable(folder));
+    ::close(fd);
+}
+
 class Quiet final : public build::StepProgress
 {
 };
@@ -136,15 +145,6 @@ double buildOnce(const Catalogue &c, const QString &bin, const QString &out)
     if (!built)
         qFatal("the build failed: %s", qPrintable(built.error().description));
     return ms;
-}
-
-// Writes what is cached for the file system that holds `folder` to the disk.
-void flushFileSystem(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::syncfs(fd) != 0)
-        qFatal("cannot flush %s", qPrintable(folder));
-    ::close(fd);
 }
 
 // The user's reference: the pictures' folder copied once by `cp`, then flushed.

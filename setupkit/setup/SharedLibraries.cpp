@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <deque>
 #include <memory>
 
@@ -86,6 +89,91 @@ public:
 
 private:
     const QByteArray &m_bytes;
+};
+
+// The same reads from a file on the disk, a page at a time and only the
+// pages asked for: a library's headers, its dynamic section and the few
+// names it needs are a handful of its pages, and reading them costs less
+// than mapping the library.
+class PagedFile
+{
+public:
+    PagedFile() = default;
+    PagedFile(const PagedFile &) = delete;
+    PagedFile &operator=(const PagedFile &) = delete;
+    ~PagedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool open(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+        m_size = quint64(info.st_size);
+        return true;
+    }
+    quint64 size() const { return m_size; }
+    bool has(quint64 at, quint64 size) const { return at <= m_size && size <= m_size - at; }
+    quint64 field(quint64 at, int size, bool *ok)
+    {
+        char bytes[8] = {};
+        if (!has(at, quint64(size)) || !copy(at, bytes, size)) {
+            *ok = false;
+            return 0;
+        }
+        return Reader(QByteArray::fromRawData(bytes, size)).field(0, size, ok);
+    }
+    std::optional<QByteArray> text(quint64 at, quint64 end)
+    {
+        end = std::min(end, m_size);
+        QByteArray text;
+        while (at < end && text.size() < kPage) {
+            const char *page = pageAt(at);
+            if (!page)
+                return std::nullopt;
+            const quint64 within = at % kPage;
+            const quint64 run = std::min<quint64>(kPage - within, end - at);
+            const void *nul = std::memchr(page + within, '\0', size_t(run));
+            if (nul)
+                return text + QByteArray(page + within, static_cast<const char *>(nul) - (page + within));
+            text.append(page + within, qsizetype(run));
+            at += run;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr qsizetype kPage = 4096;
+    const char *pageAt(quint64 at)
+    {
+        const quint64 number = at / kPage;
+        auto it = m_pages.find(number);
+        if (it == m_pages.end()) {
+            QByteArray page(kPage, '\0');
+            const ssize_t got = ::pread(m_fd, page.data(), size_t(kPage), off_t(number * kPage));
+            if (got <= 0)
+                return nullptr;
+            it = m_pages.insert(number, page);
+        }
+        return it->constData();
+    }
+    bool copy(quint64 at, char *out, int size)
+    {
+        for (int i = 0; i < size; ++i) {
+            const char *page = pageAt(at + quint64(i));
+            if (!page)
+                return false;
+            out[i] = page[(at + quint64(i)) % kPage];
+        }
+        return true;
+    }
+
+    int m_fd = -1;
+    quint64 m_size = 0;
+    QHash<quint64, QByteArray> m_pages;
 };
 
 constexpr int hostElfData()
@@ -227,14 +315,13 @@ struct Loaded {
     DynamicNeeds needs;
 };
 
+std::optional<DynamicNeeds> readDynamicNeedsOf(const QString &path);
+
 // What the dynamic section of the ELF file at `path` says, when it is a
 // library for programs of `elfClass` and `machine`.
 std::optional<DynamicNeeds> needsOfLibrary(const QString &path, int elfClass, int machine)
 {
-    MappedFile file;
-    if (!QFileInfo(path).isFile() || !file.open(path))
-        return std::nullopt;
-    auto needs = readDynamicNeeds(file.bytes());
+    auto needs = readDynamicNeedsOf(path);
     if (!needs || needs->elfClass != elfClass || needs->machine != machine)
         return std::nullopt;
     return needs;
@@ -253,17 +340,20 @@ QStringList expandOrigin(const QStringList &folders, const QString &origin)
 
 } // namespace
 
-std::optional<DynamicNeeds> readDynamicNeeds(const QByteArray &bytes)
+namespace {
+
+template <typename Source>
+std::optional<DynamicNeeds> parseDynamicNeeds(Source &r, quint64 fileSize)
 {
-    if (bytes.size() < 52 || !bytes.startsWith("\x7f" "ELF"))
+    bool ok = true;
+    if (fileSize < 52 || r.field(0, 1, &ok) != 0x7F || r.field(1, 1, &ok) != 'E' || r.field(2, 1, &ok) != 'L'
+        || r.field(3, 1, &ok) != 'F' || !ok)
         return std::nullopt;
-    const int elfClass = quint8(bytes[4]);
-    if ((elfClass != kElfClass32 && elfClass != kElfClass64) || quint8(bytes[5]) != hostElfData())
+    const int elfClass = int(r.field(4, 1, &ok));
+    if ((elfClass != kElfClass32 && elfClass != kElfClass64) || int(r.field(5, 1, &ok)) != hostElfData())
         return std::nullopt;
     const bool wide = elfClass == kElfClass64;
     const int word = wide ? 8 : 4;
-    Reader r(bytes);
-    bool ok = true;
     DynamicNeeds needs;
     needs.elfClass = elfClass;
     needs.machine = int(r.field(18, 2, &ok));
@@ -344,7 +434,7 @@ std::optional<DynamicNeeds> readDynamicNeeds(const QByteArray &bytes)
     const std::optional<quint64> strings = haveStrings ? fileOffset(stringsAddress) : std::nullopt;
     if (!strings)
         return std::nullopt;
-    const quint64 end = stringsSize ? *strings + stringsSize : quint64(bytes.size());
+    const quint64 end = stringsSize ? *strings + stringsSize : fileSize;
     const auto textAt = [&](quint64 offset) { return r.text(*strings + offset, end); };
     for (quint64 offset : neededAt) {
         const auto name = textAt(offset);
@@ -363,6 +453,22 @@ std::optional<DynamicNeeds> readDynamicNeeds(const QByteArray &bytes)
     return needs;
 }
 
+std::optional<DynamicNeeds> readDynamicNeedsOf(const QString &path)
+{
+    PagedFile file;
+    if (!file.open(path))
+        return std::nullopt;
+    return parseDynamicNeeds(file, file.size());
+}
+
+} // namespace
+
+std::optional<DynamicNeeds> readDynamicNeeds(const QByteArray &bytes)
+{
+    Reader r(bytes);
+    return parseDynamicNeeds(r, quint64(bytes.size()));
+}
+
 QStringList cachedLibraryPaths(const QByteArray &cache, const QString &name)
 {
     QStringList paths;
@@ -373,22 +479,19 @@ QStringList cachedLibraryPaths(const QByteArray &cache, const QString &name)
 
 Result<QStringList> unresolvedSharedLibraries(const QString &program, const QString &cacheFile)
 {
-    MappedFile file;
-    errno = 0;
-    if (!file.open(program))
-        return fileError(program, file.file(), errno, FileAccess::Read);
-    const auto top = readDynamicNeeds(file.bytes());
+    {
+        QFile file(program);
+        errno = 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return fileError(program, file, errno, FileAccess::Read);
+    }
+    const auto top = readDynamicNeedsOf(program);
     if (!top)
         return QStringList{};
     // A program for another machine has nothing to resolve here.
-    {
-        MappedFile self;
-        if (!self.open(QStringLiteral("/proc/self/exe")))
-            return QStringList{};
-        const auto own = readDynamicNeeds(self.bytes());
-        if (own && (own->elfClass != top->elfClass || own->machine != top->machine))
-            return QStringList{};
-    }
+    const auto own = readDynamicNeedsOf(QStringLiteral("/proc/self/exe"));
+    if (own && (own->elfClass != top->elfClass || own->machine != top->machine))
+        return QStringList{};
 
     LibraryCache cache;
     {
