@@ -1,10 +1,12 @@
 // A CD-ROM build of one catalogue whose items each carry their own 1 MB
-// JPEG picture, against copying the same picture bytes twice (once for the
-// working database, once for the CD-ROM's copy of it), alternated in one
-// run; then the build's peak memory for a quarter of the items and for all
-// of them, which should not differ by the pictures' size.
+// JPEG picture, against what a user would compare it with: copying the same
+// picture bytes once (`cp`), alternated in one run. Both sides end by
+// flushing what they wrote to the disk (syncfs on the output's file system),
+// so neither leaves its writing to after the clock stops. Then the build's
+// peak memory for a quarter of the items and for all of them, which should
+// not differ by the pictures' size.
 //
-// Usage: kv-bench-build [items]   (default 1000)
+// Usage: kv-bench-build [items] [rounds]   (default 1000 and 3)
 // The builder's folder is taken from ../bin beside this program (our own
 // cabinet maker, setup program, setup lists and screen saver), with small
 // stand-ins for the viewer and its libraries, so the pictures stay most of
@@ -26,11 +28,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kv;
@@ -107,6 +112,15 @@ QString makeBinFolder(const QString &folder)
     return folder;
 }
 
+// Writes what is cached for the file system that holds `folder` to the disk.
+void flushFileSystem(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        qFatal("cannot flush %s", qPrintable(folder));
+    ::close(fd);
+}
+
 class Quiet final : public build::StepProgress
 {
 };
@@ -122,27 +136,30 @@ double buildOnce(const Catalogue &c, const QString &bin, const QString &out)
     request.binFolder = bin;
     request.builderDatabase = c.database;
     Quiet progress;
+    flushFileSystem(out);
     QElapsedTimer timer;
     timer.start();
     const auto built = build::RunBuild(request, progress);
+    flushFileSystem(out);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (!built)
         qFatal("the build failed: %s", qPrintable(built.error().description));
     return ms;
 }
 
-double copyTwice(const Catalogue &c, const QString &out)
+// The user's reference: the pictures' folder copied once by `cp`, then flushed.
+double copyOnce(const Catalogue &c, const QString &out)
 {
     QDir(out).removeRecursively();
-    QDir().mkpath(out + QStringLiteral("/first"));
-    QDir().mkpath(out + QStringLiteral("/second"));
+    QDir().mkpath(out);
+    flushFileSystem(out);
     QElapsedTimer timer;
     timer.start();
-    for (const QString &picture : c.pictures) {
-        const QString name = QFileInfo(picture).fileName();
-        QFile::copy(picture, out + QStringLiteral("/first/") + name);
-        QFile::copy(out + QStringLiteral("/first/") + name, out + QStringLiteral("/second/") + name);
-    }
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), QFileInfo(c.pictures.first()).absolutePath(), out});
+    if (!cp.waitForFinished(-1) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
+        qFatal("cp failed");
+    flushFileSystem(out);
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -154,6 +171,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int items = argc > 1 ? std::max(4, atoi(argv[1])) : 1000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QTemporaryDir dir;
     AppPaths::setDataFolder(dir.filePath(QStringLiteral("data")));
     QDir().mkpath(AppPaths::dataFolder());
@@ -165,14 +183,15 @@ int main(int argc, char *argv[])
     const QString out = dir.filePath(QStringLiteral("out"));
 
     std::vector<double> builds, copies;
-    for (int round = 0; round < 3; ++round) {
-        copies.push_back(copyTwice(all, out));
+    for (int round = 0; round < rounds; ++round) {
+        copies.push_back(copyOnce(all, out));
         builds.push_back(buildOnce(all, bin, out));
-        std::printf("  round %d: copy twice %.0f ms, CD-ROM build %.0f ms\n", round + 1, copies.back(), builds.back());
+        std::printf("  round %d: cp and flush %.0f ms, CD-ROM build and flush %.0f ms\n", round + 1, copies.back(),
+                    builds.back());
     }
     const double build = median(builds), copy = median(copies);
-    std::printf("\nCD-ROM build of %d items with 1 MB pictures (median of 3 alternated rounds)\n", items);
-    std::printf("%-34s %10.0f ms\n", "copying the picture bytes twice", copy);
+    std::printf("\nCD-ROM build of %d items with 1 MB pictures (median of %d alternated rounds)\n", items, rounds);
+    std::printf("%-34s %10.0f ms\n", "cp of the pictures, flushed", copy);
     std::printf("%-34s %10.0f ms\n", "our CD-ROM build", build);
     std::printf("%-34s %10.2f  (target at most 1.5)\n\n", "ratio", build / copy);
 

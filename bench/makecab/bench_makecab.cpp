@@ -130,18 +130,58 @@ int main(int argc, char *argv[])
 
     std::printf("%d files of %lld bytes of JPEG data, one MS-ZIP cabinet\n", files, kFileBytes);
     // gcab first, then ours, then both again: each sees a warm page cache.
+    // And `cp` of the same files into one folder, the least any packer pays
+    // to read and write them, between them. makecab's cabinet is on the
+    // disk when it ends (it is committed with fsync), so the copy is timed
+    // with a flush of its file system (syncfs) after it, and both start with
+    // nothing left to write.
+    const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
+    const QString copies = dir.filePath(QStringLiteral("copies"));
+    const auto flush = [&] {
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0)
+            qFatal("cannot flush the file system");
+        ::close(fd);
+    };
+    const auto copyAll = [&] {
+        QDir(copies).removeRecursively();
+        QDir().mkpath(copies);
+        flush();
+        QElapsedTimer timer;
+        timer.start();
+        ProcessRun copied = run(cp, names + QStringList{copies}, in);
+        flush();
+        copied.ms = double(timer.nsecsElapsed()) / 1e6;
+        flush();
+        return copied;
+    };
+    const auto pack = [&] {
+        QDir(in + QStringLiteral("/ours")).removeRecursively();
+        flush();
+        return run(makecab, {QStringLiteral("/f"), QStringLiteral("bench.ddf")}, in);
+    };
     ProcessRun g1, g2;
     if (!gcab.isEmpty())
         g1 = run(gcab, QStringList{QStringLiteral("-cz"), dir.filePath(QStringLiteral("gcab.cab"))} + names, in);
-    const ProcessRun o1 = run(makecab, {QStringLiteral("/f"), QStringLiteral("bench.ddf")}, in);
+    const ProcessRun c1 = copyAll();
+    const ProcessRun o1 = pack();
     if (!gcab.isEmpty())
         g2 = run(gcab, QStringList{QStringLiteral("-cz"), dir.filePath(QStringLiteral("gcab.cab"))} + names, in);
-    const ProcessRun o2 = run(makecab, {QStringLiteral("/f"), QStringLiteral("bench.ddf")}, in);
+    const ProcessRun c2 = copyAll();
+    const ProcessRun o2 = pack();
+    QDir(copies).removeRecursively();
     if (o1.exitCode != 0 || o2.exitCode != 0)
         qFatal("makecab failed");
     const double ours = std::min(o1.ms, o2.ms);
-    std::printf("makecab /f:                 %9.0f ms  peak %7ld kB  cabinet %lld bytes\n", ours,
-                std::max(o1.peakKb, o2.peakKb), QFileInfo(in + QStringLiteral("/ours/ours.CAB")).size());
+    const qint64 cabinetBytes = QFileInfo(in + QStringLiteral("/ours/ours.CAB")).size();
+    std::printf("makecab /f:                 %9.0f ms  peak %7ld kB  cabinet %lld bytes (%+.2f %% of the files)\n",
+                ours, std::max(o1.peakKb, o2.peakKb), cabinetBytes,
+                100.0 * double(cabinetBytes - files * kFileBytes) / double(files * kFileBytes));
+    if (c1.exitCode == 0 && c2.exitCode == 0) {
+        const double copy = std::min(c1.ms, c2.ms);
+        std::printf("cp of the files, flushed:   %9.0f ms\n", copy);
+        std::printf("ratio makecab / cp:         %9.2f (target at most 2 on photographs)\n", ours / copy);
+    }
     if (gcab.isEmpty()) {
         std::printf("gcab not found (install gcab); no comparison\n");
     } else {

@@ -446,7 +446,17 @@ Result<QStringList> CabinetReader::extractAll(const QString &targetFolder, const
 
 QString partNameOf(const QString &name)
 {
-    return name + QStringLiteral(".part");
+    // A name may take all 255 bytes a file system allows; its part name
+    // then gives up the end of the name for the ending, never a character
+    // in half.
+    constexpr qsizetype kMostNameBytes = 255;
+    const QString ending = QStringLiteral(".part");
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folder = name.left(slash + 1);
+    QString last = name.mid(slash + 1);
+    while (!last.isEmpty() && QFile::encodeName(last).size() + ending.size() > kMostNameBytes)
+        last.chop(last.size() >= 2 && last.back().isLowSurrogate() ? 2 : 1);
+    return folder + last + ending;
 }
 
 std::optional<std::pair<QString, QString>> clashingNames(const QStringList &names)

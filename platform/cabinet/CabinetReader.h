@@ -76,7 +76,8 @@ private:
     CabinetSetInfo m_info;
 };
 
-// The name a file is written under until it is whole.
+// The name a file is written under until it is whole: its name and ".part",
+// its name shortened as far as it must be for the whole to fit in 255 bytes.
 QString partNameOf(const QString &name);
 
 // The first two of `names` ("/"-separated paths below one folder) that would

@@ -16,9 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::cabinet {
 
@@ -95,6 +100,7 @@ QString tooLongNameText(const QString &name)
 
 struct Source {
     QString path;
+    QByteArray native; // the path's bytes; QFile::encodeName(path) unless told otherwise
     QByteArray storedName;
     qint64 size = 0;
     qint64 streamStart = 0; // where its bytes start in the stream of all files
@@ -122,10 +128,16 @@ public:
         while (m_filled < kBlockBytes && m_next < m_sources.size()) {
             const Source &s = m_sources[m_next];
             if (!m_file.isOpen()) {
-                m_file.setFileName(s.path);
+                // Opened by the path's bytes, which a name that is not UTF-8
+                // needs.
                 errno = 0;
-                if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                const int fd = ::open(s.native.constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return fileError(s.path, errno, FileAccess::Read);
+                if (!m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+                    ::close(fd);
                     return fileError(s.path, m_file, errno, FileAccess::Read);
+                }
                 if (const qint64 now = m_file.size(); now != s.size)
                     return changedText(s.path, now > s.size ? QStringLiteral("longer") : QStringLiteral("shorter"));
                 m_left = s.size;
@@ -225,6 +237,109 @@ private:
     bool m_ready = false;
 };
 
+// The size of a block written as one stored deflate block: "CK", the block's
+// three header bits padded to a byte, its length and the length's complement.
+constexpr int kStoredFraming = 2 + 1 + 4;
+
+// Writes `data` into `out` as a deflate stream of one final stored block,
+// after "CK"; the size written. Readers take it into their window like any
+// other block, so the next block may refer back into it.
+int storeBlock(const char *data, int length, char *out)
+{
+    out[0] = 'C';
+    out[1] = 'K';
+    out[2] = 0x01; // the last block of the stream, stored
+    out[3] = char(length & 0xFF);
+    out[4] = char((length >> 8) & 0xFF);
+    out[5] = char(~length & 0xFF);
+    out[6] = char((~length >> 8) & 0xFF);
+    std::memcpy(out + kStoredFraming, data, size_t(length));
+    return kStoredFraming + length;
+}
+
+quint64 load64(const char *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether deflate would gain next to nothing on a block (a photograph's,
+// a compressed or an encrypted file's bytes), told in a small part of what
+// deflating it costs. Two signs must both say so:
+// - its bytes are spread almost evenly over all 256 values, so a Huffman
+//   code cannot make them much shorter: the collision entropy
+//   -log2(sum p^2), which is never more than the Shannon entropy, is at
+//   least 7.5 bits a byte. A JPEG photograph's blocks have 7.75 to 7.8
+//   (deflate saves 0.5 to 1 % of them), a program's or text's 6 and less;
+// - back-references find little: 8-byte strings at every 64th position of
+//   the history and the block are noted, and every position of eight
+//   64-byte windows spread over the block is looked up. Any repeat of 72
+//   bytes or more within deflate's reach that covers a window is found;
+//   one found sends the block to deflate.
+bool looksIncompressible(const char *history, int historyLength, const char *data, int length)
+{
+    constexpr int kSmallest = 4096;
+    if (length < kSmallest)
+        return false;
+    quint32 counts[4][256] = {};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        ++counts[0][bytes[i]];
+        ++counts[1][bytes[i + 1]];
+        ++counts[2][bytes[i + 2]];
+        ++counts[3][bytes[i + 3]];
+    }
+    for (; i < length; ++i)
+        ++counts[0][bytes[i]];
+    // sum p^2 estimated without the bias of a block's few bytes: the share
+    // of pairs of distinct positions that hold the same value.
+    quint64 pairs = 0;
+    for (int v = 0; v < 256; ++v) {
+        const quint64 c = quint64(counts[0][v]) + counts[1][v] + counts[2][v] + counts[3][v];
+        if (c > 1)
+            pairs += c * (c - 1);
+    }
+    const double n = double(length);
+    if (double(pairs) > n * (n - 1) * 0.0055243) // 2^-7.5
+        return false;
+
+    constexpr int kStride = 64;
+    // The farthest zlib's deflate looks back (its window less the look-ahead
+    // it keeps).
+    constexpr int kDeflateReach = 32768 - 262;
+    constexpr int kTableBits = 11;
+    struct Slot {
+        quint64 key = 0;
+        int position = INT_MIN; // in the block; history before it is negative
+    };
+    Slot table[1 << kTableBits];
+    const auto slotOf = [](quint64 key) {
+        return int((key * 0x9E3779B97F4A7C15ull) >> (64 - kTableBits));
+    };
+    for (int p = 0; p + 8 <= historyLength; p += kStride) {
+        const quint64 key = load64(history + p);
+        table[slotOf(key)] = {key, p - historyLength};
+    }
+    for (int p = 0; p + 8 <= length; p += kStride) {
+        const quint64 key = load64(data + p);
+        table[slotOf(key)] = {key, p};
+    }
+    constexpr int kWindows = 8;
+    for (int w = 0; w < kWindows; ++w) {
+        const int start = int(qint64(length - kStride - 8) * w / (kWindows - 1));
+        for (int p = start; p < start + kStride; ++p) {
+            const quint64 key = load64(data + p);
+            const Slot &slot = table[slotOf(key)];
+            if (slot.key == key && slot.position != INT_MIN && slot.position != p
+                && std::abs(slot.position - p) <= kDeflateReach)
+                return false;
+        }
+    }
+    return true;
+}
+
 // One file's record in one cabinet.
 struct CabinetFile {
     size_t source = 0;
@@ -309,6 +424,13 @@ private:
     // The cabinet being made.
     int m_number = 0;
     std::unique_ptr<QTemporaryFile> m_spill;
+    // A cabinet without a size limit is the only one of its set, and its
+    // tables are known before its data: the data goes straight into the
+    // cabinet, after the room its tables take, never through a spill file.
+    std::unique_ptr<QSaveFile> m_direct;
+    qint64 m_directTables = 0;
+    QFileDevice *m_data = nullptr; // where the data records go: m_spill or m_direct
+    QByteArray m_record;
     std::vector<CabinetFolder> m_folders;
     std::vector<CabinetFile> m_files;
     qint64 m_tableBytes = 0;
@@ -354,10 +476,24 @@ Result<void> SetWriter::startCabinet()
     // file beside the cabinet until the cabinet's tables are known.
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
-    m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.cabinet-XXXXXX"));
-    errno = 0;
-    if (!m_spill->open())
-        return fileError(m_spill->fileTemplate(), *m_spill, errno, FileAccess::Write);
+    if (m_layout.maxCabinetBytes <= 0) {
+        m_direct = std::make_unique<QSaveFile>(path);
+        errno = 0;
+        if (!m_direct->open(QIODevice::WriteOnly))
+            return fileError(path, *m_direct, errno, FileAccess::Write);
+        m_directTables = headerBytes(false) + qint64(m_breaks.size() + 1) * kFolderBytes;
+        for (size_t i = 0; i < m_sources.size(); ++i)
+            m_directTables += fileRecordBytes(i);
+        if (!m_direct->seek(m_directTables))
+            return fileError(path, *m_direct, errno, FileAccess::Write);
+        m_data = m_direct.get();
+    } else {
+        m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.cabinet-XXXXXX"));
+        errno = 0;
+        if (!m_spill->open())
+            return fileError(m_spill->fileTemplate(), *m_spill, errno, FileAccess::Write);
+        m_data = m_spill.get();
+    }
     m_folders.clear();
     m_files.clear();
     m_tableBytes = 0;
@@ -401,8 +537,8 @@ size_t SetWriter::filesStartingBefore(qint64 end) const
 
 Result<void> SetWriter::writePart(const char *compressed, int bytes, int uncompressed)
 {
-    QByteArray record;
-    record.reserve(kDataHeaderBytes + bytes);
+    QByteArray &record = m_record;
+    record.clear();
     QByteArray sizes;
     put16(sizes, quint16(bytes));
     put16(sizes, quint16(uncompressed));
@@ -411,8 +547,8 @@ Result<void> SetWriter::writePart(const char *compressed, int bytes, int uncompr
     record.append(sizes);
     record.append(compressed, bytes);
     errno = 0;
-    if (m_spill->write(record) != record.size())
-        return fileError(cabinetPath(m_number), *m_spill, errno, FileAccess::Write);
+    if (m_data->write(record) != record.size())
+        return fileError(cabinetPath(m_number), *m_data, errno, FileAccess::Write);
     m_dataBytes += record.size();
     ++m_folders.back().blocks;
     return {};
@@ -564,6 +700,24 @@ Result<void> SetWriter::closeCabinet(bool last)
         written.names.append(QString::fromUtf8(s.storedName));
     }
 
+    if (m_direct) {
+        // The tables go into the room left for them before the data.
+        QSaveFile &out = *m_direct;
+        if (head.size() != m_directTables)
+            return Error{ErrFileAccess, QStringLiteral("The cabinet \"%1\" could not be written: its tables came out "
+                                                       "%2 bytes, not %3.")
+                                            .arg(QDir::toNativeSeparators(written.path))
+                                            .arg(head.size())
+                                            .arg(m_directTables)};
+        errno = 0;
+        if (!out.seek(0) || out.write(head) != head.size() || !out.commit())
+            return fileError(written.path, out, errno, FileAccess::Write);
+        m_direct.reset();
+        m_data = nullptr;
+        written.bytes = total;
+        m_written.push_back(std::move(written));
+        return {};
+    }
     QSaveFile out(written.path);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly))
@@ -588,6 +742,7 @@ Result<void> SetWriter::closeCabinet(bool last)
     if (!out.commit())
         return fileError(written.path, out, errno, FileAccess::Write);
     m_spill.reset();
+    m_data = nullptr;
     written.bytes = total;
     m_written.push_back(std::move(written));
     return {};
@@ -680,10 +835,18 @@ Result<std::vector<WrittenCabinet>> SetWriter::run()
                 extra += fileRecordBytes(i);
             int size = length;
             if (m_layout.compression == Compression::MsZip) {
-                size = m_deflater.compress(m_history.data(), m_historyLength, m_input.data(), length, m_out.data(),
-                                           int(m_out.size()));
-                if (size < 0)
-                    return fail(Error{ErrFileAccess, QStringLiteral("The compressor failed.")});
+                // A block deflate cannot shrink is stored, and one that
+                // plainly would not shrink is never handed to deflate.
+                if (looksIncompressible(m_history.data(), m_historyLength, m_input.data(), length)) {
+                    size = storeBlock(m_input.data(), length, m_out.data());
+                } else {
+                    size = m_deflater.compress(m_history.data(), m_historyLength, m_input.data(), length,
+                                               m_out.data(), int(m_out.size()));
+                    if (size < 0)
+                        return fail(Error{ErrFileAccess, QStringLiteral("The compressor failed.")});
+                    if (size >= kStoredFraming + length)
+                        size = storeBlock(m_input.data(), length, m_out.data());
+                }
             } else {
                 std::memcpy(m_out.data(), m_input.data(), size_t(length));
             }
@@ -729,6 +892,14 @@ quint32 blockChecksum(const char *data, int length, quint32 seed)
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     quint32 sum = seed;
     int words = length / 4;
+    // The words are little-endian: two at a time in one 8-byte load, folded
+    // at the end (on a little-endian machine).
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        quint64 pairs = 0;
+        for (; words >= 2; words -= 2, p += 8)
+            pairs ^= load64(reinterpret_cast<const char *>(p));
+        sum ^= quint32(pairs) ^ quint32(pairs >> 32);
+    }
     while (words-- > 0) {
         sum ^= quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
         p += 4;
@@ -758,13 +929,14 @@ Result<std::vector<WrittenCabinet>> writeCabinets(const std::vector<CabinetEntry
     sources.reserve(entries.size());
     qint64 stream = 0;
     for (const CabinetEntry &e : entries) {
-        const QFileInfo info(e.sourcePath);
-        if (!info.exists())
-            return fileError(e.sourcePath, ENOENT, FileAccess::Read);
-        if (!info.isFile())
-            return Error{ErrFileAccess, notRegularFileText(e.sourcePath)};
         Source s;
         s.path = e.sourcePath;
+        s.native = e.nativeSourcePath.isEmpty() ? QFile::encodeName(e.sourcePath) : e.nativeSourcePath;
+        struct stat info {};
+        if (::stat(s.native.constData(), &info) != 0)
+            return fileError(e.sourcePath, errno, FileAccess::Read);
+        if (!S_ISREG(info.st_mode))
+            return Error{ErrFileAccess, notRegularFileText(e.sourcePath)};
         bool ascii = true;
         for (QChar c : e.name) {
             if (c.unicode() >= 0x80)
@@ -773,17 +945,16 @@ Result<std::vector<WrittenCabinet>> writeCabinets(const std::vector<CabinetEntry
         s.storedName = e.name.toUtf8();
         if (s.storedName.isEmpty() || s.storedName.size() > kMaxNameBytes)
             return Error{ErrFileAccess, tooLongNameText(e.name)};
-        s.size = info.size();
+        s.size = info.st_size;
         s.streamStart = stream;
         stream += s.size;
-        const auto [date, time] = dosDateTime(info.lastModified());
+        const auto [date, time] = dosDateTime(QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec));
         s.date = date;
         s.time = time;
         s.attribs = kAttribArchive;
-        const QFile::Permissions p = info.permissions();
-        if (!(p & QFile::WriteOwner))
+        if (!(info.st_mode & S_IWUSR))
             s.attribs |= kAttribReadOnly;
-        if (p & QFile::ExeOwner)
+        if (info.st_mode & S_IXUSR)
             s.attribs |= kAttribExecutable;
         if (!ascii)
             s.attribs |= kAttribNameIsUtf8;

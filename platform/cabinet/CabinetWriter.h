@@ -25,6 +25,9 @@ enum class Compression { None, MsZip };
 struct CabinetEntry {
     QString sourcePath;
     QString name;
+    // The path's own bytes, for a file whose name is not UTF-8 text (which
+    // a QString cannot carry); sourcePath then only names it in messages.
+    QByteArray nativeSourcePath = {};
 };
 
 struct CabinetSetLayout {

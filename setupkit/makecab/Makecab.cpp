@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace kv::makecab {
 
@@ -122,7 +124,8 @@ QString shown(const QString &path)
 
 } // namespace
 
-Result<Directives> readDirectives(const QString &text, const QString &fileName, const QString &workingFolder)
+Result<Directives> readDirectives(const QString &text, const QString &fileName, const QString &workingFolder,
+                                  const QSet<qsizetype> &latin1Lines)
 {
     Directives d;
     bool cabinet = true;
@@ -229,9 +232,19 @@ Result<Directives> readDirectives(const QString &text, const QString &fileName, 
         if (!path || path->isEmpty() || !after.isEmpty())
             return failure(QStringLiteral("cannot read \"%1\".").arg(line));
         const QString source = absoluteIn(workingFolder, *path);
-        if (!QFileInfo::exists(source))
-            return failure(fileError(source, ENOENT, FileAccess::Read).description);
-        if (!platform::isRegularFile(source))
+        // A name read as Latin-1 is found on the disk by its own bytes and
+        // named in messages and in the cabinet as Latin-1 reads it.
+        QByteArray native;
+        if (latin1Lines.contains(index)) {
+            native = path->toLatin1();
+            if (!native.startsWith('/'))
+                native = QFile::encodeName(QDir(workingFolder).absolutePath()) + '/' + native;
+        }
+        struct stat info {};
+        errno = 0;
+        if (::stat(native.isEmpty() ? QFile::encodeName(source).constData() : native.constData(), &info) != 0)
+            return failure(fileError(source, errno == ENOTDIR ? ENOENT : errno, FileAccess::Read).description);
+        if (!S_ISREG(info.st_mode))
             return failure(notRegularFileText(source));
         if (!cabinet) {
             if (compress)
@@ -244,7 +257,7 @@ Result<Directives> readDirectives(const QString &text, const QString &fileName, 
             return failure(QStringLiteral("the files of one cabinet set cannot mix compressed and stored files."));
         packedCompressed = compressed;
         const QString stored = QFileInfo(source).fileName();
-        d.packed.push_back({source, destination.isEmpty() ? stored : destination + QLatin1Char('\\') + stored});
+        d.packed.push_back({source, destination.isEmpty() ? stored : destination + QLatin1Char('\\') + stored, native});
         // Two files that would land on one name would leave one of them
         // uninstalled, or the set refused by setup: one name from two
         // folders, names that differ only in letter case, a name and its
@@ -285,19 +298,21 @@ Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString 
     const Result<QByteArray> bytes = platform::readWholeFile(path);
     if (!bytes)
         return bytes.error();
-    // A name that is not UTF-8 would be read as another name, and a file
-    // that happens to have it packed in its place.
+    // A line is UTF-8 text; one that is not is taken as Latin-1, the
+    // bytes of its file name kept as they are (see readDirectives).
     const QList<QByteArray> rawLines = bytes.value().split('\n');
+    QStringList lines;
+    QSet<qsizetype> latin1Lines;
     for (qsizetype index = 0; index < rawLines.size(); ++index) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        static_cast<void>(QString(utf8(rawLines[index])));
-        if (utf8.hasError())
-            return Error{ErrFileAccess, QStringLiteral("%1, line %2: the line is not valid UTF-8; a file name must be "
-                                                       "UTF-8 text.")
-                                            .arg(shown(path))
-                                            .arg(index + 1)};
+        QString line = utf8(rawLines[index]);
+        if (utf8.hasError()) {
+            line = QString::fromLatin1(rawLines[index]);
+            latin1Lines.insert(index);
+        }
+        lines << line;
     }
-    Result<Directives> read = readDirectives(QString::fromUtf8(bytes.value()), path, workingFolder);
+    Result<Directives> read = readDirectives(lines.join(QLatin1Char('\n')), path, workingFolder, latin1Lines);
     if (!read)
         return read.error();
     const Directives &d = read.value();

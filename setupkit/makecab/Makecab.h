@@ -9,6 +9,7 @@
 #include "platform/Result.h"
 #include "platform/cabinet/CabinetWriter.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +35,11 @@ struct Directives {
 // Reads the text of a directive file; `fileName` names it in messages, and
 // relative paths in it are taken from `workingFolder`. A line it cannot read,
 // a directive or variable it does not know, a value out of range or a file
-// that does not exist fails with the line named.
-Result<Directives> readDirectives(const QString &text, const QString &fileName, const QString &workingFolder);
+// that does not exist fails with the line named. The lines numbered (from 0)
+// in `latin1Lines` were not UTF-8 and were read as Latin-1: the file a path
+// on such a line names is found by the line's own bytes.
+Result<Directives> readDirectives(const QString &text, const QString &fileName, const QString &workingFolder,
+                                  const QSet<qsizetype> &latin1Lines = {});
 
 // The disk folder and the cabinet path of disk n, as the templates give them.
 QString diskFolder(const Directives &d, const QString &workingFolder, int disk);

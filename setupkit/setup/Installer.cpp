@@ -4,13 +4,12 @@
 #include "platform/ProgramNames.h"
 #include "platform/install/DesktopEntry.h"
 #include "setupkit/setup/InstallWork.h"
+#include "setupkit/setup/SharedLibraries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -51,20 +50,6 @@ QString applicationsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
 }
 
-QStringList missingLibraries(const QString &lddOutput)
-{
-    static const QRegularExpression notFound(QStringLiteral("^\\s*(\\S+)\\s*=>\\s*not found\\s*$"),
-                                             QRegularExpression::MultilineOption);
-    QStringList libraries;
-    auto matches = notFound.globalMatch(lddOutput);
-    while (matches.hasNext()) {
-        const QString library = matches.next().captured(1);
-        if (!libraries.contains(library))
-            libraries << library;
-    }
-    return libraries;
-}
-
 QStringList debianPackagesFor(const QStringList &libraries)
 {
     // The shared objects our programs link (Debian 12 package names).
@@ -96,25 +81,9 @@ QStringList debianPackagesFor(const QStringList &libraries)
 
 Result<QStringList> unresolvedLibraries(const QString &program)
 {
-    QFile file(program);
-    if (!file.open(QIODevice::ReadOnly))
-        return fileError(program, file, errno, FileAccess::Read);
-    if (file.read(4) != QByteArray("\x7f" "ELF", 4))
-        return QStringList{};
-    file.close();
-    // ldd asks the dynamic loader to resolve the program's libraries without
-    // running it; started with an argument list, never through a shell.
-    QProcess ldd;
-    ldd.setProcessChannelMode(QProcess::MergedChannels);
-    ldd.start(QStringLiteral("ldd"), {QFileInfo(program).absoluteFilePath()});
-    if (!ldd.waitForStarted(30000) || !ldd.waitForFinished(60000))
-        return Error{ErrMissingLibraries, QStringLiteral("The libraries of \"%1\" could not be checked: %2.")
-                                              .arg(QDir::toNativeSeparators(program), ldd.errorString())};
-    const QString output = QString::fromLocal8Bit(ldd.readAll());
-    // A static program or one for another machine has nothing to resolve here.
-    if (output.contains(QLatin1String("not a dynamic executable")))
-        return QStringList{};
-    return missingLibraries(output);
+    // Read from the program's header and the loader's cache, as the loader
+    // would find them; no process is started for it.
+    return unresolvedSharedLibraries(program);
 }
 
 QString missingLibrariesText(const QString &program, const QStringList &libraries)

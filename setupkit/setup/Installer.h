@@ -42,13 +42,12 @@ QString programFilesFolder();
 // Where the user's menu entries go.
 QString applicationsFolder();
 
-// The libraries the dynamic loader reports as "not found" in an `ldd` listing.
-QStringList missingLibraries(const QString &lddOutput);
 // The Debian packages that provide `libraries`, in their order, each once;
 // a library we know no package of is left out.
 QStringList debianPackagesFor(const QStringList &libraries);
-// The libraries `program` needs that do not resolve on this computer; none
-// for a file that is not a dynamically linked program.
+// The libraries `program` needs, directly or through the libraries it
+// loads, that do not resolve on this computer; none for a file that is not a
+// dynamically linked program of this computer.
 Result<QStringList> unresolvedLibraries(const QString &program);
 // The message for libraries that do not resolve.
 QString missingLibrariesText(const QString &program, const QStringList &libraries);

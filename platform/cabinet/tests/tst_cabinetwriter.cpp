@@ -1,3 +1,4 @@
+#include "platform/cabinet/CabinetReader.h"
 #include "platform/cabinet/CabinetWriter.h"
 #include "platform/cabinet/tests/CabinetChecks.h"
 #include "platform/testsupport/Results.h"
@@ -55,6 +56,74 @@ void checkExtracts(const QString &firstCabinet, const QString &into, const Files
         QVERIFY2(out.contains(f.name), qPrintable(f.name));
         QVERIFY2(out.value(f.name) == f.bytes, qPrintable(f.name));
     }
+    // The setup program's reader takes out the same bytes.
+    CabinetReader reader;
+    Error error;
+    const Result<void> opened = reader.open(firstCabinet);
+    QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error().description));
+    const QString ours = into + QStringLiteral("-reader");
+    const QStringList taken = take(reader.extractAll(ours), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(taken.size(), files.size());
+    for (const NamedBytes &f : files) {
+        QFile file(ours + QLatin1Char('/') + f.name);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(f.name));
+        QVERIFY2(file.readAll() == f.bytes, qPrintable(f.name));
+    }
+}
+
+// How a data block of a cabinet holds its bytes.
+enum class BlockForm { Stored, Deflated };
+
+struct DataBlock {
+    BlockForm form = BlockForm::Deflated;
+    int bytes = 0;        // as written
+    int uncompressed = 0;
+};
+
+quint32 le(const QByteArray &b, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// The data blocks of a single cabinet without reserved room, folder by
+// folder; a block is stored when its deflate stream is one final stored
+// block holding all its bytes.
+QList<DataBlock> dataBlocks(const QString &cabinet)
+{
+    QFile f(cabinet);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    QList<DataBlock> blocks;
+    const int folders = int(le(b, 26, 2));
+    for (int folder = 0; folder < folders; ++folder) {
+        const qsizetype record = 36 + 8 * folder;
+        qsizetype at = le(b, record, 4);
+        const int count = int(le(b, record + 4, 2));
+        for (int i = 0; i < count; ++i) {
+            DataBlock block;
+            block.bytes = int(le(b, at + 4, 2));
+            block.uncompressed = int(le(b, at + 6, 2));
+            const QByteArray data = b.mid(at + 8, block.bytes);
+            if (data.size() == 7 + block.uncompressed && data.startsWith("CK\x01")
+                && int(le(data, 3, 2)) == block.uncompressed && int(le(data, 5, 2)) == (~block.uncompressed & 0xFFFF))
+                block.form = BlockForm::Stored;
+            blocks.append(block);
+            at += 8 + block.bytes;
+        }
+    }
+    return blocks;
+}
+
+// `count` copies of the same `size` bytes of noise: deflate shrinks the
+// copies to references, though every byte value is as common as any other.
+QByteArray repeatedNoise(int size, int count, quint32 seed)
+{
+    return noiseBytes(size, seed).repeated(count);
 }
 
 Files manySmallFiles(int count, quint32 seed)
@@ -70,6 +139,7 @@ Files manySmallFiles(int count, quint32 seed)
 
 Q_DECLARE_METATYPE(Files)
 Q_DECLARE_METATYPE(Compression)
+Q_DECLARE_METATYPE(BlockForm)
 
 class TestCabinetWriter : public QObject
 {
@@ -80,6 +150,8 @@ private slots:
     void checksum();
     void singleCabinet_data();
     void singleCabinet();
+    void blockForms_data();
+    void blockForms();
     void spannedSet_data();
     void spannedSet();
     void failures_data();
@@ -96,6 +168,9 @@ void TestCabinetWriter::checksum_data()
     QTest::newRow("a byte left over") << QByteArray("ABCDE") << 0u << (0x44434241u ^ 0x45u);
     QTest::newRow("three left over, first highest") << QByteArray("abc") << 0u << 0x00616263u;
     QTest::newRow("seeded") << QByteArray("ABCD") << 0x01010101u << 0x45424340u;
+    QTest::newRow("words in pairs, two left over")
+        << QByteArray("ABCDEFGHIJ") << 0u << (0x44434241u ^ 0x48474645u ^ 0x0000494Au);
+    QTest::newRow("an odd number of words") << QByteArray("ABCDEFGHIJKL") << 0u << (0x44434241u ^ 0x48474645u ^ 0x4C4B4A49u);
 }
 
 void TestCabinetWriter::checksum()
@@ -151,6 +226,62 @@ void TestCabinetWriter::singleCabinet()
     checkExtracts(written[0].path, dir.filePath(QStringLiteral("x")), files);
 }
 
+// Bytes deflate cannot shrink are stored as they are, and only those: a
+// photograph's bytes cost their size and a few bytes a block, text and
+// repeats are still deflated.
+void TestCabinetWriter::blockForms_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<BlockForm>("form"); // of every block
+    QTest::newRow("noise, whole blocks and a short one")
+        << Files{{QStringLiteral("photo.jpg"), noiseBytes(3 * kBlockBytes + 5000, 30)}} << BlockForm::Stored;
+    QTest::newRow("text") << Files{{QStringLiteral("list.txt"), textBytes(3 * kBlockBytes, 31)}} << BlockForm::Deflated;
+    // Every byte value is about as common as any other in these, yet
+    // back-references shrink them.
+    QTest::newRow("noise repeated every 8000 bytes")
+        << Files{{QStringLiteral("tiles.bin"), repeatedNoise(8000, 12, 32)}} << BlockForm::Deflated;
+    QTest::newRow("a noise file packed twice, the copy reaching into the next block")
+        << Files{{QStringLiteral("a.bin"), noiseBytes(20000, 34)}, {QStringLiteral("b.bin"), noiseBytes(20000, 34)}}
+        << BlockForm::Deflated;
+    // A copy a whole block back lies beyond deflate's reach.
+    QTest::newRow("a noise file packed twice, one block apart")
+        << Files{{QStringLiteral("a.bin"), noiseBytes(kBlockBytes, 33)},
+                 {QStringLiteral("b.bin"), noiseBytes(kBlockBytes, 33)}}
+        << BlockForm::Stored;
+}
+
+void TestCabinetWriter::blockForms()
+{
+    QFETCH(Files, files);
+    QFETCH(BlockForm, form);
+    QTemporaryDir dir;
+    const auto entries = prepare(dir.filePath(QStringLiteral("in")), files);
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const CabinetSetLayout layout = layoutIn(dir.filePath(QStringLiteral("out")), false);
+    Error error;
+    const auto written = take(writeCabinets(entries, layout), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(written.size(), size_t(1));
+    const QList<DataBlock> blocks = dataBlocks(written[0].path);
+    qint64 total = 0;
+    for (const NamedBytes &f : files)
+        total += f.bytes.size();
+    QCOMPARE(blocks.size(), int((total + kBlockBytes - 1) / kBlockBytes));
+    qint64 uncompressed = 0;
+    qint64 stored = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        uncompressed += blocks[i].uncompressed;
+        stored += blocks[i].bytes;
+        QVERIFY2(blocks[i].form == form, qPrintable(QStringLiteral("block %1").arg(i)));
+    }
+    QCOMPARE(uncompressed, total);
+    if (form == BlockForm::Stored)
+        QCOMPARE(stored, total + 7 * blocks.size());
+    else
+        QVERIFY2(stored < total, qPrintable(QStringLiteral("%1 bytes for %2").arg(stored).arg(total)));
+    checkExtracts(written[0].path, dir.filePath(QStringLiteral("x")), files);
+}
+
 void TestCabinetWriter::spannedSet_data()
 {
     QTest::addColumn<Files>("files");
@@ -167,6 +298,17 @@ void TestCabinetWriter::spannedSet_data()
     QTest::newRow("many small files and a large one")
         << (manySmallFiles(200, 13) + Files{{QStringLiteral("zz.bin"), noiseBytes(100000, 14)}}) << qint64(30000)
         << 0 << QStringLiteral("zz.bin") << Compression::MsZip << QString();
+    // Text, which deflate codes by references to what came before: the set
+    // extracts only when every block refers to nothing its reader does not
+    // hold (a block of another folder, or the stale rest of a short block).
+    // The copy of a.txt after the cut is the likeliest to be coded against
+    // history the reader does not have.
+    QTest::newRow("compressed text, a file repeated after the cut")
+        << Files{{QStringLiteral("a.txt"), textBytes(400000, 40)},
+                 {QStringLiteral("b.txt"), textBytes(5000, 41)},
+                 {QStringLiteral("c.txt"), textBytes(400000, 40)},
+                 {QStringLiteral("d.txt"), textBytes(5000, 41)}}
+        << qint64(20000) << 0 << QStringLiteral("a.txt") << Compression::MsZip << QString();
     QTest::newRow("reserved header room")
         << Files{{QStringLiteral("Panoscreen"), noiseBytes(250000, 15)}} << qint64(60000) << 6144
         << QStringLiteral("Panoscreen") << Compression::MsZip << QString();

@@ -192,7 +192,8 @@ void TestMakecab::failedRuns_data()
     QTest::newRow("no directive file") << QStringLiteral("no directive file") << QStringLiteral("none.ddf");
     QTest::newRow("disk folder cannot be made") << QStringLiteral("unwritable") << QStringLiteral("CD0007");
     QTest::newRow("report cannot be written") << QStringLiteral("report") << QStringLiteral("setup.rpt");
-    QTest::newRow("a file name not UTF-8") << QStringLiteral("not UTF-8") << QStringLiteral("the line is not valid UTF-8");
+    // Read as Latin-1, and named so in the message.
+    QTest::newRow("a file name not UTF-8, of no file") << QStringLiteral("not UTF-8") << QStringLiteral("Présentation.txt");
 }
 
 void TestMakecab::failedRuns()
@@ -209,11 +210,14 @@ void TestMakecab::failedRuns()
         QDir().mkpath(work + QStringLiteral("/setup.rpt")); // a folder where the report goes
     QByteArray directives = f.directives(QStringLiteral("CDROM"), build).toUtf8();
     if (fault == QLatin1String("not UTF-8")) {
-        // A Latin-1 name, as another system's file list might carry it.
+        // A Latin-1 name, as another system's file list might carry it; the
+        // file has the name in UTF-8, not that one.
         const QByteArray latin1 = QFile::encodeName(f.bin) + "/Pr\xE9sentation.txt";
-        writeFile(QString::fromUtf8(latin1), "x");
+        writeFile(f.bin + QStringLiteral("/Présentation.txt"), "x");
         directives += "\"" + latin1 + "\"\r\n";
-        named = QStringLiteral("line %1: ").arg(directives.count("\r\n")) + named;
+        named = QStringLiteral("line %1: The file '%2/%3' was not found")
+                    .arg(directives.count("\r\n"))
+                    .arg(QDir::toNativeSeparators(f.bin), named);
     }
     QVERIFY(writeFile(work + QStringLiteral("/KestovarViewer.ddf"), directives));
     const QString ddf = fault == QLatin1String("no directive file") ? QStringLiteral("none.ddf")

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class TestMakecabProgram : public QObject
 {
     Q_OBJECT
@@ -59,6 +62,10 @@ void TestMakecabProgram::run_data()
         << QByteArray(good).replace("%W/out", "%W/in/a file.txt/out") << false << QStringLiteral("out");
     QTest::newRow("written") << QStringList{QStringLiteral("/f"), QStringLiteral("list.ddf")} << good << true
                              << QStringLiteral("Test1.CAB");
+    // A file whose name is Latin-1 on the disk, listed by those bytes.
+    QTest::newRow("a Latin-1 file name") << QStringList{QStringLiteral("/f"), QStringLiteral("list.ddf")}
+                                         << QByteArray(good).append("\"%W/in/Pr\xE9sentation.txt\"\r\n") << true
+                                         << QStringLiteral("Test1.CAB");
 }
 
 void TestMakecabProgram::run()
@@ -71,6 +78,9 @@ void TestMakecabProgram::run()
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("work"));
     write(dir.filePath(QStringLiteral("work/in/a file.txt")), "some text\r\n");
+    const QByteArray latin1Name = QFile::encodeName(work) + "/in/Pr\xE9sentation.txt";
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0 && ::write(fd, "latin\n", 6) == 6 && ::close(fd) == 0);
     if (!directives.isEmpty())
         write(work + QStringLiteral("/list.ddf"), QByteArray(directives).replace("%W", QFile::encodeName(work)));
 
@@ -91,6 +101,27 @@ void TestMakecabProgram::run()
     if (said == QLatin1String("Test1.CAB")) {
         QVERIFY(QFileInfo::exists(work + QStringLiteral("/out/Test1.CAB")));
         QVERIFY(QFileInfo::exists(work + QStringLiteral("/setup.rpt")));
+        // Every file listed comes out with its bytes, the Latin-1 one under
+        // its name in UTF-8.
+        const QString x = dir.filePath(QStringLiteral("x"));
+        QCOMPARE(QProcess::execute(QStringLiteral("cabextract"),
+                                   {QStringLiteral("-q"), QStringLiteral("-d"), x, work + QStringLiteral("/out/Test1.CAB")}),
+                 0);
+        QStringList expected{QStringLiteral("a file.txt")};
+        if (directives.contains("\xE9"))
+            expected << QStringLiteral("Présentation.txt");
+        QStringList extracted = QDir(x).entryList(QDir::Files);
+        extracted.sort();
+        expected.sort();
+        QCOMPARE(extracted, expected);
+        QFile a(x + QStringLiteral("/a file.txt"));
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), QByteArray("some text\r\n"));
+        if (directives.contains("\xE9")) {
+            QFile latin(x + QStringLiteral("/Présentation.txt"));
+            QVERIFY(latin.open(QIODevice::ReadOnly));
+            QCOMPARE(latin.readAll(), QByteArray("latin\n"));
+        }
     }
 }
 

@@ -105,8 +105,10 @@ class TestInstaller : public QObject
 {
     Q_OBJECT
 private slots:
-    void readsLddListing_data();
-    void readsLddListing();
+    void namesPackagesOfMissingLibraries_data();
+    void namesPackagesOfMissingLibraries();
+    void resolvesLibrariesOfRealPrograms_data();
+    void resolvesLibrariesOfRealPrograms();
     void installsOneCabinetSet();
     void refusesWithoutInstalling_data();
     void refusesWithoutInstalling();
@@ -118,33 +120,96 @@ private slots:
     void removesStaleWorkOfKilledRuns();
 };
 
-void TestInstaller::readsLddListing_data()
+void TestInstaller::namesPackagesOfMissingLibraries_data()
 {
-    QTest::addColumn<QString>("listing");
     QTest::addColumn<QStringList>("missing");
     QTest::addColumn<QStringList>("packages");
-    QTest::newRow("all resolve") << u"\tlinux-vdso.so.1 (0x00007ff)\n\tlibQt6Core.so.6 => /usr/lib/libQt6Core.so.6 (0x1)\n"_s
-                                 << QStringList() << QStringList();
-    QTest::newRow("Qt missing") << u"\tlibQt6Widgets.so.6 => not found\n\tlibQt6Gui.so.6 => not found\n"_s
-                                   u"\tlibc.so.6 => /lib/x86_64-linux-gnu/libc.so.6 (0x2)\n"_s
-                                << QStringList{u"libQt6Widgets.so.6"_s, u"libQt6Gui.so.6"_s}
+    QTest::newRow("none missing") << QStringList() << QStringList();
+    QTest::newRow("Qt missing") << QStringList{u"libQt6Widgets.so.6"_s, u"libQt6Gui.so.6"_s}
                                 << QStringList{u"libqt6widgets6"_s, u"libqt6gui6"_s};
-    QTest::newRow("same library twice, unknown one") << u"\tlibfoo.so.3 => not found\n\tlibsqlcipher.so.0 => not found\n"_s
-                                                        u"\tlibfoo.so.3 => not found\n"_s
-                                                     << QStringList{u"libfoo.so.3"_s, u"libsqlcipher.so.0"_s}
-                                                     << QStringList{u"libsqlcipher0"_s};
-    QTest::newRow("multimedia") << u"\tlibQt6Multimedia.so.6 => not found\n\tlibQt6MultimediaWidgets.so.6 => not found\n"_s
-                                << QStringList{u"libQt6Multimedia.so.6"_s, u"libQt6MultimediaWidgets.so.6"_s}
+    QTest::newRow("an unknown one") << QStringList{u"libfoo.so.3"_s, u"libsqlcipher.so.0"_s}
+                                    << QStringList{u"libsqlcipher0"_s};
+    QTest::newRow("multimedia") << QStringList{u"libQt6Multimedia.so.6"_s, u"libQt6MultimediaWidgets.so.6"_s}
                                 << QStringList{u"libqt6multimedia6"_s, u"libqt6multimediawidgets6"_s};
 }
 
-void TestInstaller::readsLddListing()
+void TestInstaller::namesPackagesOfMissingLibraries()
 {
-    QFETCH(QString, listing);
     QFETCH(QStringList, missing);
     QFETCH(QStringList, packages);
-    QCOMPARE(missingLibraries(listing), missing);
     QCOMPARE(debianPackagesFor(missing), packages);
+}
+
+// The programs of this build, read from their headers: what they need
+// resolves here, and a library nobody has is named, also when a library
+// of theirs needs it.
+void TestInstaller::resolvesLibrariesOfRealPrograms_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("replaced"); // a library name the program needs; may be empty
+    QTest::addColumn<QByteArray>("invented"); // of the same length, in its place
+    // When set: the invented library is made, on LD_LIBRARY_PATH, from
+    // /bin/true with its C library's name replaced by this one.
+    QTest::addColumn<QByteArray>("deeper");
+    QTest::addColumn<QStringList>("missing");
+    const QString self = QCoreApplication::applicationFilePath();
+    QTest::newRow("this test program") << self << QByteArray() << QByteArray() << QByteArray() << QStringList();
+    QTest::newRow("a system program") << u"/bin/true"_s << QByteArray() << QByteArray() << QByteArray() << QStringList();
+    QTest::newRow("a library of its own invented")
+        << self << QByteArray("libQt6Core.so.6") << QByteArray("libQt6Kore.so.6") << QByteArray()
+        << QStringList{u"libQt6Kore.so.6"_s};
+    QTest::newRow("the C library invented") << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6")
+                                            << QByteArray() << QStringList{u"libQ.so.6"_s};
+    QTest::newRow("found, but what it needs invented")
+        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6")
+        << QStringList{u"libZ.so.6"_s};
+    QTest::newRow("not a program") << QString() << QByteArray() << QByteArray() << QByteArray() << QStringList();
+}
+
+void TestInstaller::resolvesLibrariesOfRealPrograms()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, replaced);
+    QFETCH(QByteArray, invented);
+    QFETCH(QByteArray, deeper);
+    QFETCH(QStringList, missing);
+    QTemporaryDir dir;
+    const auto renamed = [](QByteArray bytes, const QByteArray &from, const QByteArray &to) {
+        const QByteArray ended = from + '\0';
+        const QByteArray replacement = to + '\0';
+        if (from.size() != to.size() || !bytes.contains(ended))
+            return QByteArray();
+        return bytes.replace(ended, replacement);
+    };
+    QString path = program;
+    if (path.isEmpty()) {
+        path = dir.filePath(u"setup.lst"_s);
+        QVERIFY(test::writeFileBytes(path, test::setupTemplate()));
+    }
+    if (!replaced.isEmpty()) {
+        const QByteArray bytes = renamed(fileBytes(path), replaced, invented);
+        QVERIFY(!bytes.isEmpty());
+        path = dir.filePath(u"program"_s);
+        QVERIFY(test::writeFileBytes(path, bytes));
+    }
+    const bool hadPaths = qEnvironmentVariableIsSet("LD_LIBRARY_PATH");
+    const QByteArray paths = qgetenv("LD_LIBRARY_PATH");
+    auto restore = qScopeGuard([&] {
+        if (hadPaths)
+            qputenv("LD_LIBRARY_PATH", paths);
+        else
+            qunsetenv("LD_LIBRARY_PATH");
+    });
+    if (!deeper.isEmpty()) {
+        const QByteArray library = renamed(fileBytes(u"/bin/true"_s), "libc.so.6", deeper);
+        QVERIFY(!library.isEmpty());
+        QVERIFY(test::writeFileBytes(dir.filePath(u"lib/"_s + QString::fromLatin1(invented)), library));
+        qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.filePath(u"lib"_s)));
+    }
+    Error error;
+    const QStringList found = test::take(unresolvedLibraries(path), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    QCOMPARE(found, missing);
 }
 
 void TestInstaller::installsOneCabinetSet()
@@ -389,6 +454,8 @@ void TestInstaller::keepsTheTargetWhole_data()
     QTest::newRow("a file where a folder goes") << u"file in the way"_s << u"data' is a file"_s;
     QTest::newRow("a folder appears during the move") << u"move fails"_s << u"main.mdb' is a folder"_s;
     QTest::newRow("a full disk") << u"full disk"_s << u"not enough space"_s;
+    // 255 bytes, the most a file system allows, in one and two bytes a character.
+    QTest::newRow("the longest names") << u"longest names"_s << QString();
 }
 
 // What the install folder held before: the files an earlier install left
@@ -421,6 +488,12 @@ void TestInstaller::keepsTheTargetWhole()
     files << std::pair{u"main.mdb"_s, QByteArray(20000, 'n')} << std::pair{u"data/extra.bin"_s, QByteArray("extra")};
     if (fault == QLatin1String("full disk"))
         files << std::pair{u"big.bin"_s, QByteArray(600 * 1024, 'b')};
+    if (fault == QLatin1String("longest names")) {
+        files << std::pair{QString(251, u'n') + u".jpg"_s, QByteArray("long")}
+              << std::pair{QString(100, u'\u00C4') + QString(51, u'a') + u".jpg"_s, QByteArray("longer")};
+        for (const auto &file : std::as_const(files).last(2))
+            QCOMPARE(file.first.toUtf8().size(), 255);
+    }
     const QString source = dir.filePath(u"setup"_s);
     QVERIFY(makeOwnSet(source, files));
 
@@ -459,6 +532,8 @@ void TestInstaller::keepsTheTargetWhole()
         QCOMPARE(fileBytes(replaced.filePath()), test::setFiles().value(u"Panoscreen"_s));
         QCOMPARE(fileBytes(QDir(target).filePath(u"main.mdb"_s)), QByteArray(20000, 'n'));
         QVERIFY(!QDir(target).entryList(QDir::Hidden | QDir::AllEntries).join(u' ').contains(u".setup-"_s));
+        for (const auto &[name, bytes] : std::as_const(files))
+            QVERIFY2(fileBytes(QDir(target).filePath(name)) == bytes, qPrintable(name));
         return;
     }
     QVERIFY(error);
