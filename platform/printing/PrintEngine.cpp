@@ -1,6 +1,7 @@
 #include "platform/printing/PrintEngine.h"
 
 #include "platform/printing/PageContent.h"
+#include "platform/printing/PagePictures.h"
 #include "platform/printing/TableModel.h"
 #include "platform/printing/TextLines.h"
 
@@ -105,6 +106,9 @@ struct PrintEngine::State {
     int align = 0;
     std::vector<std::unique_ptr<MeasuredFont>> fonts;
     MeasuredFont *current = nullptr;
+
+    // One picture for the equal pictures the document draws.
+    SharedPictures pictures;
 
     QColor fill = Qt::white;
     int pageBorder = 0;
@@ -274,10 +278,10 @@ struct PrintEngine::State {
             const int mostWide = std::max(1, int(std::ceil(target.width() / kTwipsPerInch * kPictureDpi)));
             const int mostHigh = std::max(1, int(std::ceil(target.height() / kTwipsPerInch * kPictureDpi)));
             if (image.width() > mostWide || image.height() > mostHigh)
-                page->addPicture(target, image.scaled(mostWide, mostHigh, Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation));
+                page->addPicture(target, pictures.share(image.scaled(mostWide, mostHigh, Qt::KeepAspectRatio,
+                                                                     Qt::SmoothTransformation)));
             else
-                page->addPicture(target, image);
+                page->addPicture(target, pictures.share(image));
         }
         if (frame)
             page->addFrame(box, kLineWidth);
