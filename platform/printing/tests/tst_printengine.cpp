@@ -238,25 +238,39 @@ private slots:
         QVERIFY(at("Qty")->xMax < secondColumnEnd && at("Qty")->xMax > secondColumnEnd - 10);
     }
 
-    // Rows added to a started table under another header get that header
-    // as a heading row; the first call's header is the table's header.
-    void startedTableRepeatsAnotherHeader_data()
+    // The first call's header heads a started table; rows added under
+    // another header are rows of the same table, with no second header
+    // amid them.
+    void startedTableKeepsItsFirstHeader_data()
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("blankRows");
         QTest::newRow("no lines: the blank rows' header heads the table") << 0 << 3;
-        QTest::newRow("some lines, then blank rows under their own header") << 2 << 3;
+        QTest::newRow("some lines, then blank rows under another header") << 2 << 3;
+        QTest::newRow("one line, then blank rows under another header") << 1 << 15;
         QTest::newRow("lines only") << 5 << 0;
     }
 
-    void startedTableRepeatsAnotherHeader()
+    void startedTableKeepsItsFirstHeader()
     {
         QFETCH(int, lines);
         QFETCH(int, blankRows);
         const QString format = QStringLiteral("<0.3in|<0.75in|<2.5in|>0.95in;");
+        // A row's height, the header's alike: a table of a header and a row.
+        double rowHeight = 0;
+        {
+            KeepingSink sink;
+            PrintEngine engine(sink, letterPage());
+            engine.StartDoc();
+            const double top = engine.CurrentY();
+            engine.AddTable(format, QStringLiteral("No|Code|Description|Amount;"), QStringLiteral("1|IT1|Thing1|Rs 1.00;"));
+            rowHeight = (engine.CurrentY() - top) / 2;
+            engine.EndDoc();
+        }
         KeepingSink sink;
         PrintEngine engine(sink, letterPage());
         engine.StartDoc();
+        const double top = engine.CurrentY();
         engine.StartTable();
         for (int i = 1; i <= lines; ++i) {
             const QString row = QStringLiteral("%1|IT%1|Thing%1|Rs %1.00;").arg(i);
@@ -270,6 +284,10 @@ private slots:
                             QVariant());
         engine.setTableCell(tcFontBold, 0, 0, 0, 4, true);
         engine.EndTable();
+        // The header, the lines and the blank rows: no other row.
+        QVERIFY(rowHeight > 0);
+        QVERIFY2(std::abs(engine.CurrentY() - top - (1 + lines + blankRows) * rowHeight) < 0.5,
+                 qPrintable(QString::number((engine.CurrentY() - top) / rowHeight)));
         engine.EndDoc();
 
         QCOMPARE(int(sink.pages.size()), 1);
@@ -281,8 +299,6 @@ private slots:
         for (int i = 1; i <= lines; ++i)
             expected << QString::number(i) << QStringLiteral("IT%1").arg(i) << QStringLiteral("Thing%1").arg(i)
                      << QStringLiteral("Rs %1.00").arg(i);
-        if (lines > 0 && blankRows > 0)
-            expected << u"Sr."_s << u"Code"_s << u"Description"_s << u"Amount"_s;
 
         const auto placed = sink.pages.front()->placedTexts();
         QStringList texts;
@@ -291,7 +307,7 @@ private slots:
                 texts << text.text;
         }
         QCOMPARE(texts, expected);
-        // Every header, the table's and a repeated one, is bold; the rows are not.
+        // The header is bold; the rows are not.
         for (const auto &text : placed) {
             const bool head = QStringList({u"No"_s, u"Sr."_s, u"Code"_s, u"Description"_s, u"Amount"_s}).contains(text.text);
             QCOMPARE(text.font.bold, head);
