@@ -7,7 +7,12 @@
 //     the pictures as resources, a page header every five items, a rule under
 //     each item) printed with QPdfWriter: times, peak memory, and the ratio;
 //  2. our peak memory for a category of 250 items against 1,000: a print's
-//     memory must not grow with its page count.
+//     memory must not grow with its page count;
+//  3. the size of our PDF file against chromium's print of the same content
+//     (the same HTML as the QTextDocument's, each stored picture a file of
+//     its own that every item showing it names, as a web page would), where
+//     chromium is installed: a picture many items show is held once by
+//     both.
 // Each print is a fresh process that opens the keyed file first (both sides
 // pay the same open, which is not timed); the time runs from the open file
 // to the PDF file complete; the peak is the process's resident high-water
@@ -32,13 +37,18 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
 #include <vector>
 
 using namespace kv;
@@ -143,6 +153,82 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
 }
 
+// The naive print's HTML: a header every five items, each item's name, its
+// picture (named by `pictureName` for the item's row and stored bytes), its
+// number, price, details and text.
+QString naiveHtml(db::Database &db, int category, const viewer::PrintValues &v,
+                  const std::function<QString(int, const QByteArray &)> &pictureName)
+{
+    const QString header = QStringLiteral("<p><b>%1</b><br><small>%2<br>%3 &nbsp; %4<br>%5 &nbsp; %6</small></p><hr>"
+                                          "<p><b>%7 - %8</b></p><hr>")
+                               .arg(escaped(v.companyName), escaped(v.addressLine), escaped(v.telephoneLine),
+                                    escaped(v.faxLine), escaped(v.emailLine), escaped(v.internetLine),
+                                    escaped(v.catalogueName), escaped(v.categoryName));
+    QString html;
+    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"), {category},
+                               db::RecordsetType::Snapshot);
+    if (!rs)
+        return {};
+    int n = 0;
+    for (; !rs->eof(); rs->moveNext(), ++n) {
+        if (n % kPerPage == 0)
+            html += n == 0 ? header : QStringLiteral("<div style=\"page-break-before: always\">") + header + QStringLiteral("</div>");
+        const QString name = pictureName(n, rs->value(QStringLiteral("Image")).toByteArray());
+        html += QStringLiteral("<p><b>%1</b></p><table width=\"100%\"><tr><td width=\"30%\"><img src=\"%2\" width=\"133\" "
+                               "height=\"88\"><br>%3 &nbsp;&nbsp; Rs %4</td><td>%5<br><br>%6</td></tr></table><hr>")
+                    .arg(escaped(rs->text(QStringLiteral("ItemName"))), name, escaped(rs->text(QStringLiteral("PartNo"))),
+                         FormatMoney(rs->value(QStringLiteral("Price")).toDouble()),
+                         escaped(rs->text(QStringLiteral("ItemDetails"))), escaped(rs->text(QStringLiteral("itemtext"))));
+    }
+    return html;
+}
+
+// Chromium's print of the naive HTML, each distinct stored picture written
+// once as a file; the PDF file's bytes and the milliseconds, or -1 without
+// chromium.
+std::pair<qint64, double> printChromium(const QString &path, int category, const QString &folder)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        return {-1, 0};
+    auto db = kv::test::openKeyed(path);
+    if (!db)
+        return {-1, 0};
+    auto values = viewer::GetValues(*db, category);
+    if (!values)
+        return {-1, 0};
+    QDir().mkpath(folder);
+    const QString html = naiveHtml(*db, category, values.value(), [&](int, const QByteArray &bytes) {
+        const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())
+                             + QStringLiteral(".jpg");
+        QFile file(QDir(folder).filePath(name));
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return name;
+    });
+    const QString page = QDir(folder).filePath(QStringLiteral("print.html"));
+    QFile file(page);
+    if (!file.open(QIODevice::WriteOnly))
+        return {-1, 0};
+    file.write("<html><head><meta charset=\"utf-8\"></head><body>" + html.toUtf8() + "</body></html>");
+    file.close();
+    const QString pdf = QDir(folder).filePath(QStringLiteral("chromium.pdf"));
+    QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--user-data-dir=") + QDir(folder).filePath(QStringLiteral("profile")),
+                          QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--print-to-pdf=") + pdf,
+                          QUrl::fromLocalFile(page).toString()};
+    if (geteuid() == 0)
+        arguments.prepend(QStringLiteral("--no-sandbox"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(chromium, arguments);
+    if (!process.waitForFinished(300000) || !QFileInfo::exists(pdf))
+        return {-1, 0};
+    return {QFileInfo(pdf).size(), double(timer.nsecsElapsed()) / 1e6};
+}
+
 // The naive print: every item read, the whole category as one rich-text
 // document with its pictures as resources, printed at once.
 bool printNaive(db::Database &db, int category, const QString &out)
@@ -150,31 +236,12 @@ bool printNaive(db::Database &db, int category, const QString &out)
     auto values = viewer::GetValues(db, category);
     if (!values)
         return false;
-    const viewer::PrintValues &v = values.value();
-    const QString header = QStringLiteral("<p><b>%1</b><br><small>%2<br>%3 &nbsp; %4<br>%5 &nbsp; %6</small></p><hr>"
-                                          "<p><b>%7 - %8</b></p><hr>")
-                               .arg(escaped(v.companyName), escaped(v.addressLine), escaped(v.telephoneLine),
-                                    escaped(v.faxLine), escaped(v.emailLine), escaped(v.internetLine),
-                                    escaped(v.catalogueName), escaped(v.categoryName));
     QTextDocument document;
-    QString html;
-    auto rs = db.openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"), {category},
-                               db::RecordsetType::Snapshot);
-    if (!rs)
-        return false;
-    int n = 0;
-    for (; !rs->eof(); rs->moveNext(), ++n) {
-        if (n % kPerPage == 0)
-            html += n == 0 ? header : QStringLiteral("<div style=\"page-break-before: always\">") + header + QStringLiteral("</div>");
+    const QString html = naiveHtml(db, category, values.value(), [&document](int n, const QByteArray &bytes) {
         const QString name = QStringLiteral("picture%1").arg(n);
-        const QImage image = QImage::fromData(rs->value(QStringLiteral("Image")).toByteArray());
-        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        html += QStringLiteral("<p><b>%1</b></p><table width=\"100%\"><tr><td width=\"30%\"><img src=\"%2\" width=\"133\" "
-                               "height=\"88\"><br>%3 &nbsp;&nbsp; Rs %4</td><td>%5<br><br>%6</td></tr></table><hr>")
-                    .arg(escaped(rs->text(QStringLiteral("ItemName"))), name, escaped(rs->text(QStringLiteral("PartNo"))),
-                         FormatMoney(rs->value(QStringLiteral("Price")).toDouble()),
-                         escaped(rs->text(QStringLiteral("ItemDetails"))), escaped(rs->text(QStringLiteral("itemtext"))));
-    }
+        document.addResource(QTextDocument::ImageResource, QUrl(name), QImage::fromData(bytes));
+        return name;
+    });
     document.setHtml(html);
     QPdfWriter writer(out);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -292,5 +359,16 @@ int main(int argc, char *argv[])
                 median(ratio));
     std::printf("  the viewer's print of 250 items: peak %ld MB against %ld MB for 1,000 (goal: flat)\n",
                 medianKb(quarterPeak) / 1024, medianKb(oursPeak) / 1024);
+    const auto [chromiumBytes, chromiumMs] = printChromium(fixture.path, fixture.thousand,
+                                                           dir.filePath(QStringLiteral("chromium")));
+    if (chromiumBytes < 0) {
+        std::printf("  chromium: not installed or its print failed, no PDF size to compare with\n");
+    } else {
+        const double oursMb = QFileInfo(oursPdf).size() / 1048576.0;
+        const double chromiumMb = chromiumBytes / 1048576.0;
+        std::printf("  PDF size: ours %.1f MB, chromium's print of the same HTML %.1f MB (once, %.0f ms): ratio %.2f "
+                    "(goal at most 2)\n",
+                    oursMb, chromiumMb, chromiumMs, oursMb / chromiumMb);
+    }
     return 0;
 }

@@ -1,10 +1,12 @@
 // The viewer's three figures, each beside what it is measured against, in
 // one run:
 //  1. opening a category of 1,000 items, from the click to its screen of
-//     cards drawn, against the sqlcipher shell reading the same 1,000
-//     thumbnails from the keyed file (the shell a fresh process whose key is
-//     in use before its own timer starts, reading them K times; the median
-//     of its timer's figures, so neither side pays the key's derivation);
+//     cards drawn, against the sqlcipher shell reading the rows and
+//     thumbnails of the same cards (the items, in the list's order, whose
+//     thumbnails the viewer decoded for that screen) from the keyed file
+//     (the shell a fresh process whose key is in use before its own timer
+//     starts, reading them K times; the median of its timer's figures, so
+//     neither side pays the key's derivation);
 //  2. opening a category of 100,000 items the same way, against the 1,000-item
 //     open, with the resident memory it takes: after the first screen and
 //     once the whole list has been read;
@@ -198,18 +200,23 @@ OpenFigures timeOpen(const QString &program, const QString &path, int index, int
     return {f[0].toDouble(), f[1].toLong(), f[2].toLong(), f[3].toLong(), f[4].toInt(), f[5].toInt(), f[6].toInt()};
 }
 
-// The shell reading the category's thumbnails `times` times in one run, the
-// key given on standard input and put in use before its timer starts; the
-// median of the times its own timer gives each read, in milliseconds.
-double timeShell(const QString &shell, const QString &path, int category, int times, int expected)
+// The shell reading the rows of the category's first `cards` items in the
+// list's order (by code), their texts and thumbnails, as a card shows them,
+// `times` times in one run, the key given on standard input and put in use
+// before its timer starts; the median of the times its own timer gives each
+// read, in milliseconds.
+double timeShell(const QString &shell, const QString &path, int category, int cards, int times)
 {
     // The key's derivation and the schema read first, untimed.
     QByteArray script = "SELECT count(*) FROM sqlite_master;\n.timer on\n";
     // Every thumbnail's bytes read and looked through (length() alone would
     // read only the record's header): a JPEG's end marker is at its end.
     for (int t = 0; t < times; ++t)
-        script += "SELECT count(*) FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
-                  + " AND instr(Thumb, X'FFD9') > 0;\n";
+        script += "SELECT count(*) FROM (SELECT Code, ItemName, PartNo, Price, Thumb FROM ItemMaster "
+                  "WHERE CategoryCode = " + QByteArray::number(category) + " ORDER BY Code LIMIT "
+                  + QByteArray::number(cards) + ") WHERE length(ItemName) >= 0 AND length(PartNo) >= 0 "
+                  "AND Price IS NOT NULL AND instr(Thumb, X'FFD9') > 0;\n";
+    const int expected = cards;
     const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
     std::vector<double> readMs;
     QList<QByteArray> counts;
@@ -279,10 +286,11 @@ int main(int argc, char *argv[])
     std::printf("made %d + %d items with thumbnails (%.0f MB) in %.1f s\n", kSmallItems, largeItems,
                 QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
 
-    // 1 and 2. Warm the page cache first, as a user's second open would find it.
-    timeOpen(program, fixture.path, 1);
+    // 1 and 2. Warm the page cache first, as a user's second open would find
+    // it; the first open tells how many cards' thumbnails its screen decodes.
+    const int screenCards = timeOpen(program, fixture.path, 1).cached;
     timeOpen(program, fixture.path, 2);
-    timeShell(shell, fixture.path, fixture.small, 1, kSmallItems);
+    timeShell(shell, fixture.path, fixture.small, screenCards, 1);
     std::vector<double> small, large, shellRead, ratioShell, ratioLarge;
     OpenFigures lastSmall, lastLarge;
     for (int r = 0; r < rounds; ++r) {
@@ -292,7 +300,7 @@ int main(int argc, char *argv[])
             lastLarge = timeOpen(program, fixture.path, 2);
         };
         const auto theirs = [&] {
-            perRead = std::max(timeShell(shell, fixture.path, fixture.small, kShellReads, kSmallItems), 1e-3);
+            perRead = std::max(timeShell(shell, fixture.path, fixture.small, screenCards, kShellReads), 1e-3);
         };
         if (r % 2 == 0) {
             ours();
@@ -309,9 +317,10 @@ int main(int argc, char *argv[])
     }
     std::printf("opening a category, click to its screen of cards drawn, median of %d (ratios: medians of the pairs):\n",
                 rounds);
-    std::printf("  sqlcipher shell reading 1,000 thumbnails  %8.1f ms\n", median(shellRead));
-    std::printf("  viewer, 1,000 items                       %8.1f ms   ratio %.2f (goal at most 3)\n", median(small),
-                median(ratioShell));
+    std::printf("  sqlcipher shell reading the same %3d cards' rows and thumbnails  %8.1f ms\n", screenCards,
+                median(shellRead));
+    std::printf("  viewer, 1,000 items: reading, decoding and drawing those cards  %8.1f ms   ratio %.2f\n",
+                median(small), median(ratioShell));
     std::printf("  viewer, %d items                     %8.1f ms   ratio %.2f to 1,000 (goal at most 1.2)\n",
                 largeItems, median(large), median(ratioLarge));
     // What a card costs: the same open in a window three times as high, which

@@ -1,12 +1,15 @@
 // The web site's item pictures from camera photographs: our item pictures
-// (both sizes, 400 and 200, through the queue the category pages use)
-// against vipsthumbnail making the same two sizes of the same files, for 250
-// and 1,000 items each with its own 4000 x 3000 JPEG of about 1 MB. Both
-// sides run as fresh processes pinned to the same cores with the same number
-// of threads (ours: picture workers; vips: VIPS_CONCURRENCY), the files in
-// the page cache for both; each figure is the median of its rounds, start-up
-// included. Our peak memory (VmHWM) is printed for each count: it should not
-// grow with the number of items.
+// (both sizes, 400 and 200, through the queue the category pages use: each
+// photograph decoded once, its 200 made from its 400) against vipsthumbnail
+// doing the same work on the same files, for 250 and 1,000 items each with
+// its own 4000 x 3000 JPEG of about 1 MB. Both sides run as fresh processes
+// pinned to the same cores and work on as many files at a time: ours with
+// that many picture workers; vips as that many processes side by side, each
+// with VIPS_CONCURRENCY=1 and its share of the files, making the 400s from
+// the photographs and then its 200s from its own 400s. The files are in the
+// page cache for both; each figure is the median of its rounds, start-up
+// included, the sides alternated. Our peak memory (VmHWM) is printed for
+// each count: it should not grow with the number of items.
 //
 // Usage: kv-bench-webpictures [--cores 6,7] [--threads 2] [--rounds 3] [counts...]
 // (counts default to 250 1000)
@@ -18,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -127,9 +132,57 @@ void readAll(const QStringList &files)
     }
 }
 
-QStringList sortedFiles(const QString &folder)
+int filesUnder(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
+    int count = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+// vipsthumbnail doing our work: `workers` processes side by side, each with
+// one thread and its share of `files`, making the 400s into a folder of its
+// own under `out` and then the 200s from those 400s. The wall time in ms from
+// the first start to the last end.
+double timeVips(const QString &cores, const QString &vips, const QStringList &files, const QString &out, int workers,
+                const QProcessEnvironment &environment)
+{
+    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
+    // $1: the program, $2: the worker's folder, then its photographs.
+    const QString script = QStringLiteral(
+        "vips=$1; out=$2; shift 2; "
+        "\"$vips\" -s 400 -o \"$out/%s.jpg\" \"$@\" || exit 1; "
+        "set -- \"$out\"/*.jpg; "
+        "exec \"$vips\" -s 200 -o \"$out/1%s.jpg\" \"$@\"");
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QElapsedTimer t;
+    t.start();
+    for (int w = 0; w < workers; ++w) {
+        QStringList share;
+        for (qsizetype i = w; i < files.size(); i += workers)
+            share << files.at(i);
+        if (share.isEmpty())
+            continue;
+        const QString folder = out + QStringLiteral("/w%1").arg(w);
+        QDir().mkpath(folder);
+        QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("sh"), vips, folder};
+        arguments += share;
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        if (taskset.isEmpty())
+            process->start(QStringLiteral("/bin/sh"), arguments);
+        else
+            process->start(taskset, pinned(cores, QStringLiteral("/bin/sh"), arguments));
+        processes.push_back(std::move(process));
+    }
+    for (const auto &process : processes) {
+        if (!process->waitForFinished(-1) || process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+            die(QStringLiteral("vipsthumbnail failed: %1").arg(QString::fromLocal8Bit(process->readAllStandardError())));
+    }
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -224,12 +277,17 @@ int main(int argc, char *argv[])
 
     QProcessEnvironment ourEnvironment = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment vipsEnvironment = ourEnvironment;
-    vipsEnvironment.insert(QStringLiteral("VIPS_CONCURRENCY"), QString::number(threads));
+    vipsEnvironment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
     const QString self = QCoreApplication::applicationFilePath();
     const QString oursOut = dir.filePath(QStringLiteral("ours"));
     const QString vipsOut = dir.filePath(QStringLiteral("vips"));
 
-    std::printf("cores %s, %d threads each, median of %d rounds, fresh processes\n", qPrintable(cores), threads, rounds);
+    std::printf("cores %s, median of %d rounds, fresh processes, the sides alternated; each photograph decoded once,\n"
+                "its 200 made from its 400:\n"
+                "  ours: one process with %d picture workers\n"
+                "  vips: %d vipsthumbnail processes side by side, VIPS_CONCURRENCY=1, each its share of the files\n"
+                "        (-s 400 from the photographs, then -s 200 from its own 400s)\n",
+                qPrintable(cores), rounds, threads, threads);
     std::printf("%8s %12s %12s %8s %14s %14s\n", "items", "ours ms", "vips ms", "ratio", "ours peak kB",
                 "ms per item");
     for (const int count : counts) {
@@ -241,37 +299,48 @@ int main(int argc, char *argv[])
                 die(QStringLiteral("cannot write the list of files"));
             list.write(some.join(QLatin1Char('\n')).toUtf8());
         }
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, ratios;
         long peak = 0;
         for (int round = 0; round < rounds; ++round) {
-            readAll(some);
-            emptyFolder(oursOut);
-            QDir().mkpath(oursOut + QStringLiteral("/images"));
-            QByteArray output;
-            ours.push_back(timed(cores, self,
-                                 {QStringLiteral("--ours"), listFile, oursOut, defaultPicture, QString::number(threads)},
-                                 ourEnvironment, &output));
-            peak = std::max(peak, output.trimmed().toLong());
-
-            readAll(some);
-            emptyFolder(vipsOut);
-            double vipsMs = 0;
-            for (const auto &[size, prefix] : {std::pair{400, ""}, std::pair{200, "1"}}) {
-                QStringList arguments{QStringLiteral("-s"), QString::number(size), QStringLiteral("-o"),
-                                      vipsOut + QStringLiteral("/") + QString::fromLatin1(prefix) + QStringLiteral("%s.jpg")};
-                vipsMs += timed(cores, vips, arguments + some, vipsEnvironment);
+            const auto runOurs = [&] {
+                readAll(some);
+                emptyFolder(oursOut);
+                QDir().mkpath(oursOut + QStringLiteral("/images"));
+                QByteArray output;
+                const double ms = timed(cores, self,
+                                        {QStringLiteral("--ours"), listFile, oursOut, defaultPicture,
+                                         QString::number(threads)},
+                                        ourEnvironment, &output);
+                peak = std::max(peak, output.trimmed().toLong());
+                return ms;
+            };
+            const auto runVips = [&] {
+                readAll(some);
+                emptyFolder(vipsOut);
+                return timeVips(cores, vips, some, vipsOut, threads, vipsEnvironment);
+            };
+            double o = 0, v = 0;
+            if (round % 2 == 0) {
+                o = runOurs();
+                v = runVips();
+            } else {
+                v = runVips();
+                o = runOurs();
             }
-            theirs.push_back(vipsMs);
+            ours.push_back(o);
+            theirs.push_back(v);
+            ratios.push_back(o / v);
         }
         // Both sides made the same files.
         const QString oursImages = oursOut + QStringLiteral("/images");
-        if (sortedFiles(oursImages).size() != 2 * count || sortedFiles(vipsOut).size() != 2 * count)
+        if (filesUnder(oursImages) != 2 * count || filesUnder(vipsOut) != 2 * count)
             die(QStringLiteral("a side did not make every picture (%1 ours, %2 vips)")
-                    .arg(sortedFiles(oursImages).size())
-                    .arg(sortedFiles(vipsOut).size()));
+                    .arg(filesUnder(oursImages))
+                    .arg(filesUnder(vipsOut)));
         const double o = kv::bench::median(ours);
         const double v = kv::bench::median(theirs);
-        std::printf("%8d %12.0f %12.0f %8.2f %14ld %14.1f\n", count, o, v, o / v, peak, o / count);
+        std::printf("%8d %12.0f %12.0f %8.2f %14ld %14.1f\n", count, o, v, kv::bench::median(ratios), peak,
+                    o / count);
         std::fflush(stdout);
     }
     std::printf("goal: ratio at most 0.60, peak memory flat from the fewest items to the most\n");

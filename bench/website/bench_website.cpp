@@ -9,9 +9,11 @@
 //    list.html listing the section's items), in a fresh process.
 // The items have no picture (imgoption 2). The site still carries the
 // default picture under each item's two picture names, as every site without
-// item pictures does: two copies of one small JPEG an item. Hugo is given the
-// same files as static files, which it copies into its site; its time
-// without them is printed too.
+// item pictures does; ours writes it once and links it under the other
+// names, which Hugo cannot do. So the headline is like with like on the
+// pages: ours (its pages, its pictures linked) against Hugo making the pages
+// alone, with no picture at all. Hugo copying the same 20,000 picture files
+// as static files is printed too, apart, without a ratio.
 // Both sides run pinned to cores 6 and 7 (taskset) with the same number of
 // threads (Go's GOMAXPROCS and Hugo's worker multiplier set to ours), each a
 // fresh process timed from its start to its end by this one, each writing
@@ -262,8 +264,8 @@ int main(int argc, char *argv[])
         makeHugoProject(root.filePath(QStringLiteral("hugo")), items, categories, picture, true);
         makeHugoProject(root.filePath(QStringLiteral("hugo-pages")), items, categories, picture, false);
     }
-    std::printf("made %d items in %d categories in %.1f s; the items have no picture (imgoption 2), so the site\n"
-                "carries the default picture under each item's two names, and Hugo copies the same files\n",
+    std::printf("made %d items in %d categories in %.1f s; the items have no picture (imgoption 2), so our site\n"
+                "carries the default picture under each item's two names, written once and linked\n",
                 items, categories, made.elapsed() / 1000.0);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -296,7 +298,7 @@ int main(int argc, char *argv[])
                      env, nullptr);
     };
 
-    std::vector<double> ours, hugoTimes, hugoPages, ratio;
+    std::vector<double> ours, hugoTimes, hugoPages, ratio; // ratio: ours to Hugo's pages alone
     for (int r = 0; r < rounds; ++r) {
         if (hugo.isEmpty()) {
             ours.push_back(runOurs());
@@ -315,7 +317,7 @@ int main(int argc, char *argv[])
         ours.push_back(a);
         hugoTimes.push_back(b);
         hugoPages.push_back(c);
-        ratio.push_back(a / b);
+        ratio.push_back(a / c);
     }
 
     const QList<QByteArray> said = oursSaid.trimmed().split(' ');
@@ -332,11 +334,11 @@ int main(int argc, char *argv[])
     }
     const Files hugoFiles = filesUnder(lastHugo);
     const Files hugoPagesFiles = filesUnder(lastHugoPages);
-    std::printf("  hugo, pages and the %d pictures as static files %9.1f ms   %d files, %.1f MB   ratio %.2f "
+    std::printf("  hugo, the pages alone                  %9.1f ms   %d files, %.1f MB   ours against it %.2f "
                 "(goal at most 0.5)\n",
-                2 * items, bench::median(hugoTimes), hugoFiles.count, hugoFiles.bytes / 1048576.0, bench::median(ratio));
-    std::printf("  hugo, pages alone                      %9.1f ms   %d files, %.1f MB   (ours against it %.2f)\n",
-                bench::median(hugoPages), hugoPagesFiles.count, hugoPagesFiles.bytes / 1048576.0,
-                bench::median(ours) / bench::median(hugoPages));
+                bench::median(hugoPages), hugoPagesFiles.count, hugoPagesFiles.bytes / 1048576.0, bench::median(ratio));
+    std::printf("  hugo, the pages and %d picture files copied as static files (ours links one file under those "
+                "names)   %9.1f ms   %d files, %.1f MB\n",
+                2 * items, bench::median(hugoTimes), hugoFiles.count, hugoFiles.bytes / 1048576.0);
     return 0;
 }

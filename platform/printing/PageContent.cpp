@@ -1,6 +1,5 @@
 #include "platform/printing/PageContent.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QPen>
 
@@ -13,10 +12,6 @@ namespace kv::print {
 namespace {
 
 std::atomic<int> g_livePages{0};
-
-// Pictures smaller than this stay as pixels: encoding them saves little.
-constexpr qsizetype kEncodeFrom = 16 * 1024;
-constexpr int kJpegQuality = 90;
 
 QPen linePen(double width)
 {
@@ -79,9 +74,15 @@ void PageContent::addFill(const QRectF &rect, const QColor &colour)
     m_items.emplace_back(Fill{rect.normalized(), colour});
 }
 
+void PageContent::addPicture(const QRectF &target, SharedPicture picture)
+{
+    if (picture)
+        m_items.emplace_back(Picture{target, std::move(picture)});
+}
+
 void PageContent::addPicture(const QRectF &target, const QImage &picture)
 {
-    m_items.emplace_back(Picture{target, picture, {}});
+    addPicture(target, std::make_shared<PagePicture>(picture));
 }
 
 void PageContent::erase(std::size_t index)
@@ -90,32 +91,32 @@ void PageContent::erase(std::size_t index)
         m_items[index] = std::monostate{};
 }
 
+std::vector<const PagePicture *> PageContent::distinctPictures() const
+{
+    std::vector<const PagePicture *> distinct;
+    for (const Item &item : m_items) {
+        if (const auto *picture = std::get_if<Picture>(&item)) {
+            if (std::find(distinct.begin(), distinct.end(), picture->picture.get()) == distinct.end())
+                distinct.push_back(picture->picture.get());
+        }
+    }
+    return distinct;
+}
+
 void PageContent::compactPictures()
 {
+    // A picture shared with earlier pages is already compact: it stays so.
     for (Item &item : m_items) {
-        auto *picture = std::get_if<Picture>(&item);
-        if (!picture || picture->image.isNull() || picture->image.sizeInBytes() < kEncodeFrom)
-            continue;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        const bool alpha = picture->image.hasAlphaChannel();
-        if (!picture->image.save(&buffer, alpha ? "PNG" : "JPEG", alpha ? -1 : kJpegQuality))
-            continue;
-        if (bytes.size() >= picture->image.sizeInBytes())
-            continue;
-        picture->encoded = std::move(bytes);
-        picture->image = QImage();
+        if (auto *picture = std::get_if<Picture>(&item))
+            picture->picture->compact();
     }
 }
 
 qint64 PageContent::pictureBytes() const
 {
     qint64 total = 0;
-    for (const Item &item : m_items) {
-        if (const auto *picture = std::get_if<Picture>(&item))
-            total += picture->encoded.isEmpty() ? picture->image.sizeInBytes() : picture->encoded.size();
-    }
+    for (const PagePicture *picture : distinctPictures())
+        total += picture->bytes();
     return total;
 }
 
@@ -125,6 +126,11 @@ int PageContent::pictureCount() const
     for (const Item &item : m_items)
         count += std::holds_alternative<Picture>(item) ? 1 : 0;
     return count;
+}
+
+int PageContent::distinctPictureCount() const
+{
+    return int(distinctPictures().size());
 }
 
 std::vector<PageContent::PlacedText> PageContent::placedTexts() const
@@ -139,21 +145,22 @@ std::vector<PageContent::PlacedText> PageContent::placedTexts() const
 
 namespace {
 
-QImage atMost(const QImage &image, const QRectF &target, double dpi)
+// The most pixels a box of twips holds at `dpi`; none without a resolution.
+QSize mostFor(const QRectF &target, double dpi)
 {
     if (dpi <= 0)
-        return image;
-    const int wide = std::max(1, int(std::ceil(target.width() / 1440 * dpi)));
-    const int high = std::max(1, int(std::ceil(target.height() / 1440 * dpi)));
-    if (image.width() <= wide && image.height() <= high)
-        return image;
-    return image.scaled(wide, high, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return {};
+    return {std::max(1, int(std::ceil(target.width() / 1440 * dpi))),
+            std::max(1, int(std::ceil(target.height() / 1440 * dpi)))};
 }
 
 } // namespace
 
-void PageContent::paint(QPainter &painter, double pictureDpi) const
+void PageContent::paint(QPainter &painter, double pictureDpi, DecodedPictures *decoded) const
 {
+    // Without a run's own, pictures are decoded for this page alone.
+    DecodedPictures pageDecoded;
+    DecodedPictures &pictures = decoded ? *decoded : pageDecoded;
     std::vector<QFont> fonts;
     fonts.reserve(m_fonts.size());
     for (const FontKey &key : m_fonts)
@@ -191,8 +198,7 @@ void PageContent::paint(QPainter &painter, double pictureDpi) const
         } else if (const auto *fill = std::get_if<Fill>(&item)) {
             painter.fillRect(fill->rect, fill->colour);
         } else if (const auto *picture = std::get_if<Picture>(&item)) {
-            const QImage image = picture->encoded.isEmpty() ? picture->image : QImage::fromData(picture->encoded);
-            painter.drawImage(picture->target, atMost(image, picture->target, pictureDpi));
+            painter.drawImage(picture->target, pictures.pixels(picture->picture, mostFor(picture->target, pictureDpi)));
         }
     }
     painter.restore();

@@ -6,7 +6,8 @@
 // whose transform maps twips to its device, so the same page goes to a PDF
 // file, a printer or a preview.
 
-#include <QByteArray>
+#include "platform/printing/PagePictures.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -62,6 +63,7 @@ public:
     void addFill(const QRectF &rect, const QColor &colour);
     // `picture` is drawn stretched to `target`; the caller gives it the
     // resolution it prints at.
+    void addPicture(const QRectF &target, SharedPicture picture);
     void addPicture(const QRectF &target, const QImage &picture);
 
     // The number of items painted so far, and the index the next one gets.
@@ -72,9 +74,12 @@ public:
     // Keeps pictures encoded (JPEG for opaque ones, PNG for those with
     // transparency) rather than as pixels, for a document held for a while.
     void compactPictures();
-    // The bytes the page's pictures hold, pixels or encoded.
+    // The bytes the page's pictures hold, pixels or encoded, each distinct
+    // picture counted once.
     qint64 pictureBytes() const;
+    // The pictures drawn, and the distinct pictures among them.
     int pictureCount() const;
+    int distinctPictureCount() const;
 
     // Every run of text in the order it was placed, with where and in what
     // font (for tests and for searching a document).
@@ -87,8 +92,9 @@ public:
 
     // Paints the page; the painter's transform maps twips to its device.
     // With `pictureDpi`, pictures go at no more than that resolution of the
-    // box they are drawn in.
-    void paint(QPainter &painter, double pictureDpi = 0) const;
+    // box they are drawn in. With `decoded`, pictures kept encoded are
+    // decoded through it, so a run over many pages decodes each once.
+    void paint(QPainter &painter, double pictureDpi = 0, DecodedPictures *decoded = nullptr) const;
 
 private:
     struct Text {
@@ -111,9 +117,9 @@ private:
     };
     struct Picture {
         QRectF target;
-        QImage image;
-        QByteArray encoded;
+        SharedPicture picture;
     };
+    std::vector<const PagePicture *> distinctPictures() const;
     using Item = std::variant<std::monostate, Text, Line, Frame, Fill, Picture>;
 
     std::vector<FontKey> m_fonts;

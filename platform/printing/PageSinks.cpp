@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/printing/PageContent.h"
+#include "platform/printing/PagePictures.h"
 
 #include <QPageSize>
 #include <QPaintEngine>
@@ -161,7 +162,7 @@ const PageContent &RecordedDocument::page(int index) const
     return *m_pages.at(std::size_t(index));
 }
 
-void RecordedDocument::paintPage(QPainter &painter, int index) const
+void RecordedDocument::paintPage(QPainter &painter, int index, DecodedPictures *decoded) const
 {
     if (index < 0 || index >= pageCount() || !painter.device())
         return;
@@ -172,7 +173,7 @@ void RecordedDocument::paintPage(QPainter &painter, int index) const
     const double scale = std::min(device.width() / m_setup.width, device.height() / m_setup.height);
     painter.save();
     painter.scale(scale, scale);
-    m_pages[std::size_t(index)]->paint(painter, recording ? kRecordingDpi : 0);
+    m_pages[std::size_t(index)]->paint(painter, recording ? kRecordingDpi : 0, decoded);
     painter.restore();
 }
 
@@ -183,11 +184,13 @@ Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device) const
     QPainter painter;
     if (!painter.begin(&device))
         return Error{0, QStringLiteral("The document could not be printed: the printer could not start it.")};
+    // A picture on many pages reaches the printer as one image.
+    DecodedPictures decoded;
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0 && !device.newPage())
             return Error{0, QStringLiteral("The document could not be printed: the printer could not start page %1.")
                                 .arg(i + 1)};
-        paintPage(painter, i);
+        paintPage(painter, i, &decoded);
     }
     if (!painter.end())
         return Error{0, QStringLiteral("The document could not be printed: the printer could not complete it.")};

@@ -17,6 +17,8 @@ class QPainter;
 
 namespace kv::print {
 
+class DecodedPictures;
+
 // Writes each page into the PDF file as it arrives and drops it. The file is
 // written through a temporary name and takes its own name only once the
 // document is complete, so a failed or cancelled print leaves no half file.
@@ -50,7 +52,8 @@ public:
     // Paints page `index` (from 0) scaled to fill `painter`'s device page.
     // Into a picture (the preview records its pages so), pictures go at a
     // screen's resolution; a printer gets them as they were kept.
-    void paintPage(QPainter &painter, int index) const;
+    // With `decoded`, a run over several pages decodes each picture once.
+    void paintPage(QPainter &painter, int index, DecodedPictures *decoded = nullptr) const;
     // Paints every page onto `device` (a printer, a PDF writer), one page
     // after the other.
     Result<void> paintAll(QPagedPaintDevice &device) const;

@@ -1,6 +1,7 @@
 #include "platform/printing/PrintEngine.h"
 
 #include "platform/printing/PageContent.h"
+#include "platform/printing/PagePictures.h"
 #include "platform/printing/TableModel.h"
 #include "platform/printing/TextLines.h"
 
@@ -105,6 +106,9 @@ struct PrintEngine::State {
     int align = 0;
     std::vector<std::unique_ptr<MeasuredFont>> fonts;
     MeasuredFont *current = nullptr;
+
+    // One picture for the equal pictures the document draws.
+    SharedPictures pictures;
 
     QColor fill = Qt::white;
     int pageBorder = 0;
@@ -274,10 +278,10 @@ struct PrintEngine::State {
             const int mostWide = std::max(1, int(std::ceil(target.width() / kTwipsPerInch * kPictureDpi)));
             const int mostHigh = std::max(1, int(std::ceil(target.height() / kTwipsPerInch * kPictureDpi)));
             if (image.width() > mostWide || image.height() > mostHigh)
-                page->addPicture(target, image.scaled(mostWide, mostHigh, Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation));
+                page->addPicture(target, pictures.share(image.scaled(mostWide, mostHigh, Qt::KeepAspectRatio,
+                                                                     Qt::SmoothTransformation)));
             else
-                page->addPicture(target, image);
+                page->addPicture(target, pictures.share(image));
         }
         if (frame)
             page->addFrame(box, kLineWidth);
@@ -432,21 +436,8 @@ struct PrintEngine::State {
         header.heading = true;
         if (model.hasHeader)
             rows.push_back(&header);
-        // A header repeated inside the body looks like the table's header.
-        std::vector<TableRow> headings;
-        headings.reserve(std::size_t(std::count_if(model.body.begin(), model.body.end(),
-                                                   [](const TableRow &row) { return row.heading; })));
-        for (const TableRow &row : model.body) {
-            if (!row.heading) {
-                rows.push_back(&row);
-                continue;
-            }
-            TableRow heading = row;
-            for (std::size_t c = 0; c < heading.cells.size() && c < header.cells.size(); ++c)
-                heading.cells[c].bold = heading.cells[c].bold || header.cells[c].bold;
-            headings.push_back(std::move(heading));
-            rows.push_back(&headings.back());
-        }
+        for (const TableRow &row : model.body)
+            rows.push_back(&row);
         layoutTable(model.columns, rows, std::nullopt, model.leastRowHeight, false);
     }
 };
@@ -613,7 +604,7 @@ void PrintEngine::AddTable(const QString &format, const QString &header, const Q
     Q_UNUSED(bodyShade)
     const bool continuing = addToPrevious.isValid() && addToPrevious.toBool();
     if (d->table) {
-        d->table->addRows(format, header, body, continuing, d->bold);
+        d->table->addRows(format, header, body, d->bold);
         return;
     }
     if (!d->active())
@@ -621,7 +612,7 @@ void PrintEngine::AddTable(const QString &format, const QString &header, const Q
     if (continuing && d->haveLastTable) {
         TableModel rows;
         rows.columns = d->lastColumns;
-        rows.addRows(QString(), QString(), body, true, d->bold);
+        rows.addRows(QString(), QString(), body, d->bold);
         std::vector<const TableRow *> pointers;
         for (const TableRow &row : rows.body)
             pointers.push_back(&row);
@@ -629,7 +620,7 @@ void PrintEngine::AddTable(const QString &format, const QString &header, const Q
         return;
     }
     TableModel model;
-    model.addRows(format, header, body, false, d->bold);
+    model.addRows(format, header, body, d->bold);
     d->layoutModel(model);
 }
 

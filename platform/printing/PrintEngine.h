@@ -23,12 +23,9 @@
 // - add table: the fourth and fifth arguments (shades) are not used; the
 //   sixth, true, continues the previous table (same columns, its header not
 //   repeated); empty or false starts a new table, unless a table was started
-//   with StartTable, into which every call adds its rows: there a call whose
-//   header differs from the one before repeats that header as a heading row
-//   above its body;
-// - table setting 7 (table-wide): the least height of every row;
-// - a heading row repeated inside a table is drawn bold where the table's
-//   header is, with the rule under it.
+//   with StartTable, into which every call adds its rows: there the first
+//   call's header heads the table and a later call's header adds no row;
+// - table setting 7 (table-wide): the least height of every row.
 // A paragraph that does not fit above the bottom margin starts a new page;
 // a table breaks between rows and repeats its header on the new page.
 // Pages are the default paper of the system's locale (Letter where the

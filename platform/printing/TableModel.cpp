@@ -99,8 +99,7 @@ void TableModel::fitCells(TableRow &row, bool bold) const
     row.cells.resize(columns.size(), TableCell{QString(), bold, -1});
 }
 
-void TableModel::addRows(const QString &format, const QString &headerText, const QString &bodyText,
-                         bool continuing, bool bold)
+void TableModel::addRows(const QString &format, const QString &headerText, const QString &bodyText, bool bold)
 {
     if (columns.empty()) {
         columns = ParseTableFormat(format);
@@ -116,18 +115,16 @@ void TableModel::addRows(const QString &format, const QString &headerText, const
             row.cells[std::size_t(c)].text = texts.at(c);
         return row;
     };
-    if (!m_called) {
-        if (!heads.isEmpty()) {
-            const TableRow made = filled(heads, false);
-            for (std::size_t c = 0; c < header.cells.size(); ++c)
-                header.cells[c].text = made.cells[c].text;
-            hasHeader = true;
-        }
-    } else if (!continuing && !heads.isEmpty() && heads != m_lastHeads) {
-        body.push_back(filled(heads, true));
+    // Only the first call's header heads the table: rows added under another
+    // header (an order's blank rows under "Sr." after its lines under "No")
+    // are rows of the same table, not a second header amid its rows.
+    if (!m_called && !heads.isEmpty()) {
+        const TableRow made = filled(heads, false);
+        for (std::size_t c = 0; c < header.cells.size(); ++c)
+            header.cells[c].text = made.cells[c].text;
+        hasHeader = true;
     }
     m_called = true;
-    m_lastHeads = heads;
     for (const QStringList &cells : ParseTableBody(bodyText))
         body.push_back(filled(cells, false));
 }

@@ -28,7 +28,7 @@ struct TableCell {
 
 struct TableRow {
     std::vector<TableCell> cells;
-    bool heading = false; // a header repeated inside the body
+    bool heading = false; // a header row: it stays with the row below it
 };
 
 // "<3in|>1440;": each column "<" left or ">" right and its width; a column
@@ -56,10 +56,8 @@ public:
 
     // The rows one add-table call brings. The first call's format gives the
     // columns when the table has none yet and its header the header row; a
-    // later call whose header differs from the call before adds that header
-    // as a heading row, unless it continues the table.
-    void addRows(const QString &format, const QString &header, const QString &body, bool continuing,
-                 bool bold);
+    // later call's header adds nothing.
+    void addRows(const QString &format, const QString &header, const QString &body, bool bold);
 
     int bodyRowCount() const { return int(body.size()); }
     void setColumnCount(int count, bool bold);
@@ -72,7 +70,6 @@ private:
     TableRow newRow(bool bold) const;
     void fitCells(TableRow &row, bool bold) const;
 
-    QStringList m_lastHeads;
     bool m_called = false;
 };
 

@@ -194,7 +194,7 @@ private slots:
     }
 
     // A recorded document keeps its pictures encoded, far smaller than their
-    // pixels, and paints them back.
+    // pixels, and paints them back, an equal picture drawn often as one.
     void recordedDocumentKeepsPicturesSmall()
     {
         RecordedDocument recorded(letterPage());
@@ -213,6 +213,8 @@ private slots:
         writer.setPageSize(QPageSize(QPageSize::Letter));
         QVERIFY(recorded.paintAll(writer).ok());
         QCOMPARE(kv::test::PdfImageCount(painted), kPictures);
+        // The same picture in every box reaches the file once.
+        QCOMPARE(kv::test::PdfImageObjectCount(painted), 1);
     }
 
     // A document laid out and written on a worker thread, as the viewer

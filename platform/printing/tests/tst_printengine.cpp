@@ -10,6 +10,7 @@
 #include "platform/printing/PrintEngine.h"
 #include "platform/printing/tests/PrintFixtures.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,25 +238,39 @@ private slots:
         QVERIFY(at("Qty")->xMax < secondColumnEnd && at("Qty")->xMax > secondColumnEnd - 10);
     }
 
-    // Rows added to a started table under another header get that header
-    // as a heading row; the first call's header is the table's header.
-    void startedTableRepeatsAnotherHeader_data()
+    // The first call's header heads a started table; rows added under
+    // another header are rows of the same table, with no second header
+    // amid them.
+    void startedTableKeepsItsFirstHeader_data()
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("blankRows");
         QTest::newRow("no lines: the blank rows' header heads the table") << 0 << 3;
-        QTest::newRow("some lines, then blank rows under their own header") << 2 << 3;
+        QTest::newRow("some lines, then blank rows under another header") << 2 << 3;
+        QTest::newRow("one line, then blank rows under another header") << 1 << 15;
         QTest::newRow("lines only") << 5 << 0;
     }
 
-    void startedTableRepeatsAnotherHeader()
+    void startedTableKeepsItsFirstHeader()
     {
         QFETCH(int, lines);
         QFETCH(int, blankRows);
         const QString format = QStringLiteral("<0.3in|<0.75in|<2.5in|>0.95in;");
+        // A row's height, the header's alike: a table of a header and a row.
+        double rowHeight = 0;
+        {
+            KeepingSink sink;
+            PrintEngine engine(sink, letterPage());
+            engine.StartDoc();
+            const double top = engine.CurrentY();
+            engine.AddTable(format, QStringLiteral("No|Code|Description|Amount;"), QStringLiteral("1|IT1|Thing1|Rs 1.00;"));
+            rowHeight = (engine.CurrentY() - top) / 2;
+            engine.EndDoc();
+        }
         KeepingSink sink;
         PrintEngine engine(sink, letterPage());
         engine.StartDoc();
+        const double top = engine.CurrentY();
         engine.StartTable();
         for (int i = 1; i <= lines; ++i) {
             const QString row = QStringLiteral("%1|IT%1|Thing%1|Rs %1.00;").arg(i);
@@ -269,6 +284,10 @@ private slots:
                             QVariant());
         engine.setTableCell(tcFontBold, 0, 0, 0, 4, true);
         engine.EndTable();
+        // The header, the lines and the blank rows: no other row.
+        QVERIFY(rowHeight > 0);
+        QVERIFY2(std::abs(engine.CurrentY() - top - (1 + lines + blankRows) * rowHeight) < 0.5,
+                 qPrintable(QString::number((engine.CurrentY() - top) / rowHeight)));
         engine.EndDoc();
 
         QCOMPARE(int(sink.pages.size()), 1);
@@ -280,8 +299,6 @@ private slots:
         for (int i = 1; i <= lines; ++i)
             expected << QString::number(i) << QStringLiteral("IT%1").arg(i) << QStringLiteral("Thing%1").arg(i)
                      << QStringLiteral("Rs %1.00").arg(i);
-        if (lines > 0 && blankRows > 0)
-            expected << u"Sr."_s << u"Code"_s << u"Description"_s << u"Amount"_s;
 
         const auto placed = sink.pages.front()->placedTexts();
         QStringList texts;
@@ -290,7 +307,7 @@ private slots:
                 texts << text.text;
         }
         QCOMPARE(texts, expected);
-        // Every header, the table's and a repeated one, is bold; the rows are not.
+        // The header is bold; the rows are not.
         for (const auto &text : placed) {
             const bool head = QStringList({u"No"_s, u"Sr."_s, u"Code"_s, u"Description"_s, u"Amount"_s}).contains(text.text);
             QCOMPARE(text.font.bold, head);
@@ -414,68 +431,152 @@ private slots:
         QCOMPARE(findWord(words, QStringLiteral("Name"), 1)->page, 2);
     }
 
-    // A table longer than a page breaks between rows, its header heading
-    // every page, no row below the bottom margin.
+    // A table breaks between rows, its header heading every page it has
+    // rows on, no row below the bottom margin: a table longer than a page,
+    // and one that starts where one row fits and two do not, whose header
+    // goes to the next page with its first row rather than stand alone at
+    // the foot of the page.
+    void tableRowsBreakAcrossPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("room"); // rows' room left above the bottom margin; 0: the table follows a heading
+        QTest::newRow("longer than a page") << 90 << 0.0;
+        QTest::newRow("starting where one row fits and two do not") << 4 << 1.5;
+    }
+
     void tableRowsBreakAcrossPages()
     {
-        QStringList rows;
-        for (int i = 1; i <= 90; ++i)
-            rows << QStringLiteral("R%1|%2").arg(i, 2, 10, QLatin1Char('0')).arg(i * 3);
+        QFETCH(int, rows);
+        QFETCH(double, room);
+        const QString format = QStringLiteral("<2in|>1in");
+        QStringList body;
+        for (int i = 1; i <= rows; ++i)
+            body << QStringLiteral("R%1|%2").arg(i, 2, 10, QLatin1Char('0')).arg(i * 3);
+        // A row's height, the header's alike: a table of a header and a row.
+        double rowHeight = 0;
+        {
+            KeepingSink sink;
+            PrintEngine engine(sink, letterPage());
+            engine.StartDoc();
+            const double top = engine.CurrentY();
+            engine.AddTable(format, QStringLiteral("Head|Value"), QStringLiteral("R01|3"));
+            rowHeight = (engine.CurrentY() - top) / 2;
+            engine.EndDoc();
+        }
+        QVERIFY(rowHeight > 0);
         int pages = 0;
         const auto words = wordsOf(
             [&](PrintEngine &engine) {
                 engine.Paragraph(QStringLiteral("Heading"));
-                engine.AddTable(QStringLiteral("<2in|>1in"), QStringLiteral("Head|Value"), rows.join(u';'));
+                if (room > 0)
+                    engine.setCurrentY(10 * kTwipsPerInch - room * rowHeight);
+                engine.AddTable(format, QStringLiteral("Head|Value"), body.join(u';'));
             },
             &pages);
         QVERIFY(pages >= 2);
-        QCOMPARE(countOf(words, QStringLiteral("Head")), pages);
         QStringList read;
+        std::vector<int> pagesWithRows;
         int page = 0;
-        for (const PdfWord &word : words) {
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const PdfWord &word = words[w];
             QVERIFY2(word.yMax <= kBottom + kClose, qPrintable(word.text));
             if (word.page != page) {
                 page = word.page;
                 QVERIFY(word.text == QLatin1String("Head") || word.text == QLatin1String("Heading"));
             }
-            if (word.text.startsWith(u'R'))
+            // A header is followed on its page by a row.
+            if (word.text == QLatin1String("Head")) {
+                QVERIFY2(w + 2 < words.size() && words[w + 2].page == word.page
+                             && words[w + 2].text.startsWith(u'R'),
+                         qPrintable(QStringLiteral("the header alone on page %1").arg(word.page)));
+            }
+            if (word.text.startsWith(u'R')) {
                 read << word.text;
+                if (pagesWithRows.empty() || pagesWithRows.back() != word.page)
+                    pagesWithRows.push_back(word.page);
+            }
         }
-        QCOMPARE(read.size(), rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(read.at(i), rows.at(i).section(u'|', 0, 0));
+        QCOMPARE(countOf(words, QStringLiteral("Head")), int(pagesWithRows.size()));
+        if (room == 0)
+            QCOMPARE(int(pagesWithRows.size()), pages);
+        else
+            QCOMPARE(pagesWithRows.front(), 2);
+        QCOMPARE(read.size(), body.size());
+        for (int i = 0; i < body.size(); ++i)
+            QCOMPARE(read.at(i), body.at(i).section(u'|', 0, 0));
     }
 
     // A drawn picture is one picture in the file; a null one draws only
-    // its box.
+    // its box. A picture drawn many times, also as equal pictures decoded
+    // anew for each box, is held once: the file is not that many times the
+    // size of one drawing.
     void picturesInTheFile_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("frame");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("fresh"); // each box its own equal picture
         QTest::addColumn<int>("images");
-        QTest::newRow("thumbnail") << QSize(256, 192) << false << 1;
-        QTest::newRow("thumbnail framed") << QSize(256, 192) << true << 1;
-        QTest::newRow("null picture") << QSize() << true << 0;
+        QTest::addColumn<int>("objects");
+        QTest::newRow("thumbnail") << QSize(256, 192) << false << 1 << false << 1 << 1;
+        QTest::newRow("thumbnail framed") << QSize(256, 192) << true << 1 << false << 1 << 1;
+        QTest::newRow("null picture") << QSize() << true << 1 << false << 0 << 0;
+        QTest::newRow("one picture fifty times") << QSize(256, 192) << false << 50 << false << 50 << 1;
+        QTest::newRow("fifty equal decodes of one picture") << QSize(256, 192) << false << 50 << true << 50 << 1;
+        QTest::newRow("a photograph fifty times, each made smaller") << QSize(1600, 1200) << true << 50 << false << 50 << 1;
     }
 
     void picturesInTheFile()
     {
         QFETCH(QSize, size);
         QFETCH(bool, frame);
+        QFETCH(int, copies);
+        QFETCH(bool, fresh);
         QFETCH(int, images);
-        QImage picture;
-        if (size.isValid()) {
-            picture = QImage(size, QImage::Format_RGB32);
-            picture.fill(QColor(30, 120, 200));
-        }
-        const QString path = pdfPath();
-        QVERIFY(kv::test::documentToPdf(path, [&](PrintEngine &engine) {
-            engine.setFillColour(Qt::white);
-            engine.Paragraph(QStringLiteral("Pictured"));
-            engine.DrawPicture(picture, engine.CurrentX(), engine.CurrentY(), 2000, 1320, 10, frame);
-        }).ok());
+        QFETCH(int, objects);
+        // Noise, which compresses as little as a photograph's detail.
+        const auto makePicture = [&size] {
+            QImage picture;
+            if (size.isValid()) {
+                picture = QImage(size, QImage::Format_RGB32);
+                quint32 state = 12345;
+                for (int y = 0; y < size.height(); ++y) {
+                    for (int x = 0; x < size.width(); ++x) {
+                        state = state * 1664525u + 1013904223u;
+                        picture.setPixel(x, y, state >> 8);
+                    }
+                }
+            }
+            return picture;
+        };
+        const QImage picture = makePicture();
+        const auto draw = [&](int count) {
+            const QString path = pdfPath();
+            const bool written = kv::test::documentToPdf(path, [&](PrintEngine &engine) {
+                engine.setFillColour(Qt::white);
+                engine.Paragraph(QStringLiteral("Pictured"));
+                for (int i = 0; i < count; ++i) {
+                    if (i > 0 && i % 5 == 0)
+                        engine.NewPage();
+                    engine.DrawPicture(fresh ? makePicture() : picture, engine.CurrentX(),
+                                       engine.CurrentY() + (i % 5) * 1440, 2000, 1320, 10, frame);
+                }
+            }).ok();
+            return written ? path : QString();
+        };
+        const QString path = draw(copies);
+        QVERIFY(!path.isEmpty());
         QCOMPARE(kv::test::PdfImageCount(path), images);
-        QCOMPARE(kv::test::PdfText(path, false).trimmed(), QStringLiteral("Pictured"));
+        QCOMPARE(kv::test::PdfImageObjectCount(path), objects);
+        // The only text on any page (pages end in form feeds).
+        QCOMPARE(kv::test::PdfText(path, false).remove(u'\f').trimmed(), QStringLiteral("Pictured"));
+        if (copies > 1) {
+            const QString once = draw(1);
+            QVERIFY(!once.isEmpty());
+            const qint64 onceBytes = QFileInfo(once).size();
+            QVERIFY2(QFileInfo(path).size() < 2 * onceBytes,
+                     qPrintable(QStringLiteral("%1 bytes against %2 for one").arg(QFileInfo(path).size()).arg(onceBytes)));
+        }
     }
 
     // A picture keeps no more than 300 dots an inch of the box it is fitted

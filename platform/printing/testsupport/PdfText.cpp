@@ -70,6 +70,26 @@ int PdfImageCount(const QString &pdfPath)
     return std::max<int>(0, int(lines.size()) - 2);
 }
 
+int PdfImageObjectCount(const QString &pdfPath)
+{
+    const auto list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath});
+    if (!list)
+        return -1;
+    // After the heads, each line's 11th and 12th columns are its picture's
+    // object number and generation.
+    QStringList objects;
+    const QStringList lines = list->split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList columns = lines.at(i).split(u' ', Qt::SkipEmptyParts);
+        if (columns.size() < 12)
+            return -1;
+        const QString object = columns.at(10) + u' ' + columns.at(11);
+        if (!objects.contains(object))
+            objects.append(object);
+    }
+    return int(objects.size());
+}
+
 // Page by page, top to bottom in lines, each line left to right.
 std::vector<PdfWord> inReadingOrder(std::vector<PdfWord> words)
 {

@@ -19,6 +19,9 @@ int PdfPageCount(const QString &pdfPath);
 // The number of pictures drawn in the file (one per use, as
 // `pdfimages -list` lists them); -1 when it fails.
 int PdfImageCount(const QString &pdfPath);
+// The number of distinct pictures the file holds (a picture drawn many times
+// from one object counts once); -1 when it fails.
+int PdfImageObjectCount(const QString &pdfPath);
 
 // One word of the text with its box in points from the page's top left
 // corner, pages counting from 1 (`pdftotext -bbox`).

@@ -73,6 +73,7 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("blankRows");
         QTest::newRow("empty order") << 0 << 16;
+        QTest::newRow("one line") << 1 << 15;
         QTest::newRow("four lines") << 4 << 12;
         QTest::newRow("five lines") << 5 << 0;
     }
@@ -100,9 +101,10 @@ private slots:
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Ship Via:\\s+Notes:"))));
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("Courier\\s+Leave at the door"))));
 
-        // The lines, "No" heading them; the blank rows under "Sr.".
+        // The lines under "No", the blank rows after them with no second
+        // header; an order without lines has its blank rows under "Sr.".
         QCOMPARE(countWords(words, QStringLiteral("No")), lines > 0 ? 1 : 0);
-        QCOMPARE(countWords(words, QStringLiteral("Sr.")), blankRows > 0 ? 1 : 0);
+        QCOMPARE(countWords(words, QStringLiteral("Sr.")), lines == 0 && blankRows > 0 ? 1 : 0);
         for (int i = 1; i <= lines; ++i)
             QVERIFY2(text.contains(QRegularExpression(QStringLiteral("%1\\s+P-%1\\s+Widget %1, Colour Red\\s+Rs %1\\.25\\s+2\\.00\\s+Rs %2\\.50")
                                                           .arg(i)
@@ -132,8 +134,8 @@ private slots:
     // Sixteen rows when there are fewer than five lines. The five-line order
     // gives a row's height (from one line to the next), the head row's
     // height (from "No" to the first line) and the gap from the last row to
-    // the totals; the blank rows under "Sr." then take sixteen rows after 0
-    // lines and twelve after 4.
+    // the totals; the blank rows then take sixteen rows under the "Sr."
+    // header with no lines, fifteen after 1 line and twelve after 4.
     void blankRowsFillToSixteen()
     {
         const auto wordsOf = [this](int lines) {
@@ -154,9 +156,14 @@ private slots:
         const double emptyRows = (y(empty, "Subtotal:") - y(empty, "Sr.") - head - gap) / row;
         QVERIFY2(qAbs(emptyRows - 16) < 0.1, qPrintable(QString::number(emptyRows)));
 
+        const auto one = wordsOf(1);
+        QCOMPARE(y(one, "Sr."), -1000.0);
+        const double oneRows = (y(one, "Subtotal:") - y(one, "P-1") - row - gap) / row;
+        QVERIFY2(qAbs(oneRows - 15) < 0.1, qPrintable(QString::number(oneRows)));
+
         const auto four = wordsOf(4);
-        QVERIFY(qAbs(y(four, "Sr.") - y(four, "P-4") - row) < 0.5);
-        const double fourRows = (y(four, "Subtotal:") - y(four, "Sr.") - head - gap) / row;
+        QCOMPARE(y(four, "Sr."), -1000.0);
+        const double fourRows = (y(four, "Subtotal:") - y(four, "P-4") - row - gap) / row;
         QVERIFY2(qAbs(fourRows - 12) < 0.1, qPrintable(QString::number(fourRows)));
     }
 
