@@ -5,9 +5,6 @@ target_compile_features(kv_options INTERFACE cxx_std_20)
 target_compile_options(kv_options INTERFACE
     -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
     $<$<BOOL:${KV_WERROR}>:-Werror>)
-# binutils' gold links the many test programs in about half the time of the
-# default linker; it comes with the compiler, so nothing more is installed.
-target_link_options(kv_options INTERFACE -fuse-ld=gold)
 target_compile_definitions(kv_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
