@@ -78,6 +78,7 @@ function(kv_add_program name)
     add_executable(${name} ${P_SOURCES})
     target_link_libraries(${name} PRIVATE kv::options ${P_LIBS})
     add_dependencies(${name} kv_resources ${P_RESOURCES})
+    set_property(GLOBAL APPEND PROPERTY KV_PRODUCT_TARGETS ${name})
     # Shipped in the package's one folder, beside the resources (KvPackage.cmake).
     install(TARGETS ${name} RUNTIME DESTINATION ${KV_INSTALL_DIR})
     if(P_TEMPLATE_DATABASE)
@@ -110,6 +111,22 @@ function(kv_add_plugin name)
         LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
     if(P_OUTPUT_DIRECTORY STREQUAL KV_BIN_DIR)
         install(TARGETS ${name} LIBRARY DESTINATION ${KV_INSTALL_DIR})
+        set_property(GLOBAL APPEND PROPERTY KV_PRODUCT_TARGETS ${name})
+    endif()
+endfunction()
+
+# kv_add_product_target(): the target `programs`, which builds what a user
+# runs and nothing else: every program of kv_add_program, every library of
+# kv_add_plugin placed beside them, and through their dependencies what they
+# read beside themselves (resources, the template database, the setup lists).
+# `make run` builds it; the tests, the tours' and tests' tools and the
+# benchmarks are left to `make test` (all) and `make bench`. Called once,
+# after every folder.
+function(kv_add_product_target)
+    get_property(products GLOBAL PROPERTY KV_PRODUCT_TARGETS)
+    add_custom_target(programs)
+    if(products)
+        add_dependencies(programs ${products})
     endif()
 endfunction()
 
