@@ -30,7 +30,11 @@ $(LOGIC_BUILD)/build.ninja: | deps
 build-logic: deps $(LOGIC_BUILD)/build.ninja
 	cmake --build $(LOGIC_BUILD) -j $(JOBS)
 
-run: build
+# Only what the builder needs to run: the programs, their control libraries
+# and what they read beside themselves (the target `programs`); the tests and
+# their tools are built by `make test`.
+run: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	cd $(BUILD)/bin && ./KestovarBuilder
 
 test: build

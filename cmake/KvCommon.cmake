@@ -5,14 +5,27 @@ target_compile_features(kv_options INTERFACE cxx_std_20)
 target_compile_options(kv_options INTERFACE
     -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
     $<$<BOOL:${KV_WERROR}>:-Werror>)
-# binutils' gold links the many test programs in about half the time of the
-# default linker; it comes with the compiler, so nothing more is installed.
-target_link_options(kv_options INTERFACE -fuse-ld=gold)
 target_compile_definitions(kv_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER)
+
+# The build the tests run in checks as it runs: the standard library's bounds
+# and precondition checks (_GLIBCXX_ASSERTIONS: operator[] out of range,
+# front() of an empty vector) and Qt's Q_ASSERT, which Qt drops outside Debug
+# builds (QT_NO_DEBUG) unless QT_FORCE_ASSERTS is defined. On by default in
+# RelWithDebInfo (what `make test` builds), Debug, and wherever KV_WERROR is
+# on (CI); a Release build leaves them out.
+if(KV_WERROR OR CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+    set(kv_assertions_default ON)
+else()
+    set(kv_assertions_default OFF)
+endif()
+option(KV_ASSERTIONS "Standard library and Qt assertions on in every target" ${kv_assertions_default})
+if(KV_ASSERTIONS)
+    target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS QT_FORCE_ASSERTS)
+endif()
 
 # A test file spends about two thirds of its compile reading Qt's headers, so
 # the tests share precompiled ones: the Qt classes most of them use, in two

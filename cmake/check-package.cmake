@@ -1,9 +1,10 @@
 # Makes the Debian package into a scratch folder and checks what it holds and
 # what it asks for, without installing it (scripts/package-check does that).
 #   cmake -DBUILD_DIR=build -DWORK=dir -DSOURCE_DIR=top -DPACKAGE=name -DINSTALL_DIR=lib/name
-#         "-DPROGRAMS=a|b" "-DLIBRARIES=a|b" "-DDEPENDS=a|b" -P check-package.cmake
+#         "-DPROGRAMS=a|b" "-DLIBRARIES=a|b" "-DDEPENDS=a|b" "-DUNNEEDED=program=library|..."
+#         -P check-package.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(list PROGRAMS LIBRARIES DEPENDS)
+foreach(list PROGRAMS LIBRARIES DEPENDS UNNEEDED)
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -104,6 +105,39 @@ else()
         endif()
     endforeach()
 endif()
+
+# What a program loads: each "program=library" pair names a shared library
+# (a part of its file name) the program must not list as NEEDED, so a small
+# program that never opens a catalogue does not load the database engine.
+find_program(READELF readelf)
+foreach(pair IN LISTS UNNEEDED)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 program)
+    list(GET pair 1 library)
+    if(NOT READELF)
+        list(APPEND problems "readelf is missing, so what ${program} loads is not known")
+        break()
+    endif()
+    execute_process(COMMAND ${READELF} -d ${BUILD_DIR}/bin/${program}
+                    OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed ERROR_VARIABLE error)
+    if(failed)
+        list(APPEND problems "readelf cannot read ${BUILD_DIR}/bin/${program}: ${error}")
+        continue()
+    endif()
+    # "0x... (NEEDED)  Shared library: [libQt6Core.so.6]", a line each.
+    string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+    if(NOT needed)
+        list(APPEND problems "${program} lists no NEEDED library; readelf printed:\n${dynamic}")
+    endif()
+    foreach(entry IN LISTS needed)
+        if(entry MATCHES "\\[(.*)\\]")
+            set(name "${CMAKE_MATCH_1}")
+            if(name MATCHES "${library}")
+                list(APPEND problems "${program} needs ${name}")
+            endif()
+        endif()
+    endforeach()
+endforeach()
 
 if(problems)
     list(JOIN problems "\n  " text)
