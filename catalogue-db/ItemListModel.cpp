@@ -1,4 +1,5 @@
 #include "catalogue-db/ItemListModel.h"
+#include "platform/text/ShownText.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -95,7 +96,7 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (!e.textKnown && m_loader)
             load(row);
-        return e.text;
+        return kv::text::ShownLine(e.text);
     case Qt::DecorationRole:
         if (const auto ghost = m_ghosts.constFind(row); ghost != m_ghosts.constEnd())
             return *ghost;

@@ -2,6 +2,7 @@
 
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,10 +154,10 @@ Result<SaverSettings> ParseSaverSettings(const QString &text)
 
 Result<SaverSettings> ReadSaverSettings(const QString &path)
 {
-    const auto text = ReadTextFile(path);
-    if (!text)
-        return text.error();
-    return parse(text.value(), path);
+    const auto bytes = platform::readWholeFile(path, kMaxSaverSettingsBytes);
+    if (!bytes)
+        return bytes.error();
+    return parse(QString::fromUtf8(bytes.value()), path);
 }
 
 QString FormatSaverSettings(const QString &databasePath, qint32 catalogCode, const QString &intervalText,

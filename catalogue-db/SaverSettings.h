@@ -71,8 +71,13 @@ struct SaverSettings {
 // CR LF or LF; lines after the eleventh are ignored.
 Result<SaverSettings> ParseSaverSettings(const QString &text);
 
-// The settings file at `path`: a missing or unreadable file is an error that
-// names it, a damaged one as ParseSaverSettings says, also naming the file.
+// The most a settings file may hold: its eleven lines take a few hundred
+// bytes, and a larger file is refused before it is read.
+inline constexpr qint64 kMaxSaverSettingsBytes = qint64(1) << 20;
+
+// The settings file at `path`: a missing or unreadable file, or one larger
+// than kMaxSaverSettingsBytes, is an error that names it, a damaged one as
+// ParseSaverSettings says, also naming the file.
 Result<SaverSettings> ReadSaverSettings(const QString &path);
 
 // The eleven lines of a settings file, each ended by CR LF: the four headers,

@@ -2,6 +2,7 @@
 
 #include "builder/state/BuilderState.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -144,7 +145,7 @@ PictureBox *pictureBox(const char *name)
 
 QLabel *heading(const QString &text, const char *name)
 {
-    auto *l = new QLabel(text);
+    auto *l = PlainLabel(text);
     if (name)
         l->setObjectName(QLatin1StringView(name));
     QFont f = l->font();

@@ -3,6 +3,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/state/ExplorerLink.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WizardEngine.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/WidgetHelpers.h"
@@ -108,10 +109,10 @@ QWidget *ListWizard::makeListPage(const QString &title, const QString &welcomeTe
     m_list = list;
     QWidget *page0 = page("frameWizard0");
     lblWelcome = heading(title, "lblWelcome");
-    lblWelcomeText = new QLabel(welcomeText);
+    lblWelcomeText = PlainLabel(welcomeText);
     lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
     lblSelectCatalog = BuddyLabel(listLabel, list, QStringLiteral("lblSelectCatalog"));
-    auto *picture = new QLabel;
+    auto *picture = PlainLabel();
     picture->setObjectName(QStringLiteral("picWizard"));
     picture->setPixmap(wizardPicture(devicePixelRatioF()));
     picture->setAlignment(Qt::AlignTop);

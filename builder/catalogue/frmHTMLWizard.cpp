@@ -13,6 +13,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/ColourValue.h"
 #include "platform/widgets/FolderPicker.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WizardEngine.h"
 
 #include <QComboBox>
@@ -113,7 +114,7 @@ T *named(T *widget, const QString &name)
 
 QLabel *wrapped(const QString &text)
 {
-    auto *l = new QLabel(text);
+    auto *l = PlainLabel(text);
     l->setWordWrap(true);
     return l;
 }
@@ -188,7 +189,7 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
         LockTextBox(txtLogo);
         imgxLogo = pictureBox("imgxLogo");
         imgxLogo->setFixedSize(90, 68);
-        lblFramTopCompanyName = named(new QLabel, QStringLiteral("lblFramTopCompanyName"));
+        lblFramTopCompanyName = named(PlainLabel(), QStringLiteral("lblFramTopCompanyName"));
         cmdWelcomeText = button(QStringLiteral("Click Here To Enter &Welcome Text"), "cmdWelcomeText");
         Command1 = button(QStringLiteral("Select &Image"), "Command1");
 
@@ -237,9 +238,9 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
         lblBody[i] = named(wrapped(QStringLiteral("This Text is displayed in selected color as normal text. You can "
                                                   "change background color.")),
                            QStringLiteral("lblBody%1").arg(i));
-        lblLink[i] = named(new QLabel(QStringLiteral("Link Color")), QStringLiteral("lblLink%1").arg(i));
-        lblSel[i] = named(new QLabel(QStringLiteral("Selected Link Color")), QStringLiteral("lblSel%1").arg(i));
-        lblPrev[i] = named(new QLabel(QStringLiteral("Previously Visited Link Color")),
+        lblLink[i] = named(PlainLabel(QStringLiteral("Link Color")), QStringLiteral("lblLink%1").arg(i));
+        lblSel[i] = named(PlainLabel(QStringLiteral("Selected Link Color")), QStringLiteral("lblSel%1").arg(i));
+        lblPrev[i] = named(PlainLabel(QStringLiteral("Previously Visited Link Color")),
                            QStringLiteral("lblPrev%1").arg(i));
         auto *inside = new QVBoxLayout(preview);
         for (QLabel *label : {lblBody[i], lblLink[i], lblSel[i], lblPrev[i]}) {
@@ -257,7 +258,7 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
         l->addWidget(heading(QString::fromLatin1(kColourTitles[i])));
         auto *row = new QHBoxLayout;
         auto *previewColumn = new QVBoxLayout;
-        previewColumn->addWidget(new QLabel(QStringLiteral("Preview Window")));
+        previewColumn->addWidget(PlainLabel(QStringLiteral("Preview Window")));
         previewColumn->addWidget(preview);
         row->addLayout(previewColumn, 1);
         auto *side = new QVBoxLayout;
@@ -272,7 +273,7 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
             side->addWidget(BuddyLabel(QStringLiteral("Items Per Page"), txtItemPerPage));
             auto *perPage = new QHBoxLayout;
             perPage->addWidget(txtItemPerPage);
-            perPage->addWidget(new QLabel(QStringLiteral("Items Will be Displayed per Page")));
+            perPage->addWidget(PlainLabel(QStringLiteral("Items Will be Displayed per Page")));
             side->addLayout(perPage);
         }
         side->addStretch();
@@ -323,8 +324,8 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
         arFolder1 = named(new FolderPicker, QStringLiteral("arFolder1"));
         txtHTMLDir = lineEdit("txtHTMLDir", 0);
         LockTextBox(txtHTMLDir);
-        lblCtg = named(new QLabel(QStringLiteral("Categories")), QStringLiteral("lblCtg"));
-        lblItm = named(new QLabel(QStringLiteral("Items")), QStringLiteral("lblItm"));
+        lblCtg = named(PlainLabel(QStringLiteral("Categories")), QStringLiteral("lblCtg"));
+        lblItm = named(PlainLabel(QStringLiteral("Items")), QStringLiteral("lblItm"));
         pbCtg = named(new QProgressBar, QStringLiteral("pbCtg"));
         pbItm = named(new QProgressBar, QStringLiteral("pbItm"));
         auto *l = new QFormLayout(p);

@@ -11,6 +11,7 @@
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/FolderPicker.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCloseEvent>
@@ -61,27 +62,27 @@ frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) :
     setFont(dialogFont());
     Shape1 = new BorderShape(this, pixelsOfTwips(25));
 
-    Label1 = new QLabel(QStringLiteral("Catalogue Name :"));
+    Label1 = PlainLabel(QStringLiteral("Catalogue Name :"));
     Label1->setObjectName(QStringLiteral("Label1"));
-    lblCatalogName = new QLabel;
+    lblCatalogName = PlainLabel();
     lblCatalogName->setObjectName(QStringLiteral("lblCatalogName"));
-    Label2 = new QLabel(QStringLiteral("Base Folder :"));
+    Label2 = PlainLabel(QStringLiteral("Base Folder :"));
     Label2->setObjectName(QStringLiteral("Label2"));
     arFolder1 = new FolderPicker;
     arFolder1->setObjectName(QStringLiteral("arFolder1"));
     arFolder1->setMinimumHeight(pixelsOfTwips(2800));
-    Label4 = new QLabel(QStringLiteral("Build Folder :"));
+    Label4 = PlainLabel(QStringLiteral("Build Folder :"));
     Label4->setObjectName(QStringLiteral("Label4"));
     lblBuildPath = new QLineEdit;
     lblBuildPath->setObjectName(QStringLiteral("lblBuildPath"));
     lblBuildPath->setReadOnly(true);
 
-    lblPB = new QLabel(QStringLiteral("Compacting Images :"));
+    lblPB = PlainLabel(QStringLiteral("Compacting Images :"));
     lblPB->setObjectName(QStringLiteral("lblPB"));
     pb = new QProgressBar;
     pb->setObjectName(QStringLiteral("pb"));
     pb->setTextVisible(false);
-    lblWait = new QLabel(
+    lblWait = PlainLabel(
         QStringLiteral("Please wait while Kestovar Builder creates setup files. This process may take some time"));
     lblWait->setObjectName(QStringLiteral("lblWait"));
     lblWait->setWordWrap(true);
@@ -149,7 +150,7 @@ void frmBuild2MyComputer::Form_Load()
         ui::current().message(QStringLiteral("Can't Build... Internal Error..."), ui::Icon::Critical);
         return;
     }
-    lblCatalogName->setText(m_catalogName);
+    SetPlainText(lblCatalogName, m_catalogName);
     // The data folder, which is the builder's own folder unless that cannot
     // be written (a system install).
     arFolder1->setFolder(AppPaths::dataFolder());
@@ -184,7 +185,7 @@ public:
             m_window.pb->hide();
             m_window.lblWait->show();
         } else if (label != m_window.lblPB->text()) {
-            m_window.lblPB->setText(label);
+            SetPlainText(m_window.lblPB, label);
             m_window.lblPB->repaint();
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
@@ -32,7 +33,7 @@ QLineEdit *textBox(const char *name)
 
 QLabel *caption(const QString &text, QWidget *buddy)
 {
-    auto *label = new QLabel(text);
+    auto *label = PlainLabel(text);
     label->setFont(dialogFont());
     label->setBuddy(buddy);
     return label;

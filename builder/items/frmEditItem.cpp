@@ -17,6 +17,7 @@
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ QLineEdit *makeTextBox(const char *name, int maxLength, QWidget *parent)
 
 QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWidget *parent)
 {
-    auto *l = new QLabel(caption, parent);
+    auto *l = PlainLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
     l->setFont(dialogFont());
     l->setBuddy(buddy);
@@ -130,7 +131,7 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
 
     m_searchRow = new QWidget(this);
     m_searchRow->setObjectName(QStringLiteral("searchRow"));
-    lblSearch = new QLabel(kCounterText, m_searchRow);
+    lblSearch = PlainLabel(kCounterText, m_searchRow);
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
     lblSearch->setFont(dialogFont());
     lblSearch->setAlignment(Qt::AlignCenter);

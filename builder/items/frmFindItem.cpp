@@ -7,6 +7,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -44,7 +45,7 @@ frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *pare
     Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
     txtFind = m_fields.txtFind;
-    lblFind = new QLabel(QStringLiteral("&Find:"), this);
+    lblFind = PlainLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     lblFind->setFont(dialogFont());
     lblFind->setBuddy(txtFind);

@@ -6,6 +6,7 @@
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -38,7 +39,7 @@ QSlider *makeSlider(const char *name, int minimum, int maximum, int value, int s
 
 QLabel *caption(const QString &text)
 {
-    return new QLabel(text);
+    return PlainLabel(text);
 }
 
 QString gammaText(int sliderValue)
@@ -97,7 +98,7 @@ frmImageAdjust::frmImageAdjust(Adjustment kind, frmImageEditor &editor)
         setObjectName(QStringLiteral("frmGamma"));
         setWindowTitle(QStringLiteral("Adjust Gamma"));
         sliders.push_back(makeSlider("sldGamma", 1, 1000, 100, 50, 100));
-        lblGamma = new QLabel(gammaText(100));
+        lblGamma = PlainLabel(gammaText(100));
         lblGamma->setObjectName(QStringLiteral("lblGamma"));
         controls->addWidget(caption(QStringLiteral("Gamma")), 0, 0);
         controls->addWidget(sliders[0], 0, 1);

@@ -5,9 +5,11 @@
 #include "catalogue-db/OrderData.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/db/Database.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -61,16 +63,16 @@ frmItemDiscounts::frmItemDiscounts(db::Database &db, QWidget *parent) : QDialog(
     txtDiscountLabel = new QLineEdit;
     txtDiscountLabel->setObjectName(QStringLiteral("txtDiscountLabel"));
     txtDiscountLabel->setEnabled(false);
-    lblDiscountLabel = new QLabel(QStringLiteral("Label:"));
+    lblDiscountLabel = PlainLabel(QStringLiteral("Label:"));
     lblDiscountLabel->setObjectName(QStringLiteral("lblDiscountLabel"));
     chkDisplayAsPrice = new QCheckBox(QStringLiteral("Item Discount Displayed as prices:"));
     chkDisplayAsPrice->setObjectName(QStringLiteral("chkDisplayAsPrice"));
     chkDisplayAsPrice->setLayoutDirection(Qt::RightToLeft);
 
     auto *rows = new QGridLayout;
-    rows->addWidget(new QLabel(QStringLiteral("From")), 0, 0);
-    rows->addWidget(new QLabel(QStringLiteral("To")), 0, 1);
-    rows->addWidget(new QLabel(QStringLiteral("Discount")), 0, 2);
+    rows->addWidget(PlainLabel(QStringLiteral("From")), 0, 0);
+    rows->addWidget(PlainLabel(QStringLiteral("To")), 0, 1);
+    rows->addWidget(PlainLabel(QStringLiteral("Discount")), 0, 2);
     for (int i = 0; i < discount::kLadderRows; ++i) {
         txtFrom[i] = makeBox(QStringLiteral("txtFrom%1").arg(i));
         txtFrom[i]->setReadOnly(true);
@@ -157,7 +159,7 @@ void frmItemDiscounts::refreshDiscounts()
         ui::current().message(schemes.error().description, ui::Icon::Information);
     else
         for (const catalogue::DiscountSchemeName &s : schemes.value())
-            comboDiscount->addItem(s.name, s.code);
+            comboDiscount->addItem(kv::text::ShownLine(s.name), s.code);
     m_filling = false;
 }
 
@@ -330,10 +332,10 @@ frmNewDiscount::frmNewDiscount(db::Database &db, bool isNew, int code, QWidget *
     txtLabel = new QLineEdit;
     txtLabel->setObjectName(QStringLiteral("txtLabel"));
     txtLabel->setMaxLength(kNameLength);
-    lblName = new QLabel(QStringLiteral("&Name:"));
+    lblName = PlainLabel(QStringLiteral("&Name:"));
     lblName->setObjectName(QStringLiteral("lblName"));
     lblName->setBuddy(txtName);
-    lblLabel = new QLabel(QStringLiteral("&Label:"));
+    lblLabel = PlainLabel(QStringLiteral("&Label:"));
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     lblLabel->setBuddy(txtLabel);
     cmdCreate = commandButton(isNew ? QStringLiteral("C&reate") : QStringLiteral("&Modify"), "cmdCreate");

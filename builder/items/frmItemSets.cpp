@@ -6,6 +6,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -47,7 +48,7 @@ frmItemSets::frmItemSets(db::Database &db, int itemCode, QWidget *parent)
     comboSets->setEditable(true);
     // Typing in the text part changes nothing: only a chosen entry does.
     comboSets->setInsertPolicy(QComboBox::NoInsert);
-    lblLabel = new QLabel(QStringLiteral("Label:"));
+    lblLabel = PlainLabel(QStringLiteral("Label:"));
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     txtSetLebel = new QLineEdit;
     txtSetLebel->setObjectName(QStringLiteral("txtSetLebel"));

@@ -16,6 +16,7 @@
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/PlainPasteTextEdit.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "platform/widgets/WizardEngine.h"
 
@@ -58,7 +59,7 @@ QLineEdit *numberBox(const char *name)
 
 QLabel *label(const QString &caption, QWidget *buddy)
 {
-    auto *l = new QLabel(caption);
+    auto *l = PlainLabel(caption);
     l->setBuddy(buddy);
     return l;
 }
@@ -112,7 +113,7 @@ frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(par
     cmdDeleteItem = commandButton(QStringLiteral("&Delete Item"), "cmdDeleteItem");
     {
         auto *l = new QVBoxLayout(page0);
-        l->addWidget(new QLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Items")));
+        l->addWidget(PlainLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Items")));
         l->addWidget(label(QStringLiteral("Select Item To Edit"), cmbSelectItem));
         l->addWidget(cmbSelectItem);
         auto *row = new QHBoxLayout;

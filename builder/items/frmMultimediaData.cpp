@@ -7,6 +7,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -35,7 +36,7 @@ QLineEdit *makeTextBox(const char *name, QWidget *parent)
 
 QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWidget *parent)
 {
-    auto *l = new QLabel(caption, parent);
+    auto *l = PlainLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
     l->setFont(dialogFont());
     l->setBuddy(buddy);

@@ -8,9 +8,11 @@
 #include "catalogue-db/OrderData.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/db/Database.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -50,18 +52,18 @@ frmOrderInformation::frmOrderInformation(BuilderState &state, int itemCode, QWid
     txtShippingPriceBaseCost->setObjectName(QStringLiteral("txtShippingPriceBaseCost"));
     txtShippingPriceBaseCost->setMaxLength(kShippingLength);
     items::AcceptNumericKeysOnly(txtShippingPriceBaseCost);
-    lblShipping = new QLabel(QStringLiteral("Shipping &Price Base Cost:"));
+    lblShipping = PlainLabel(QStringLiteral("Shipping &Price Base Cost:"));
     lblShipping->setObjectName(QStringLiteral("lblShipping"));
     lblShipping->setBuddy(txtShippingPriceBaseCost);
     comboDiscount = new QComboBox;
     comboDiscount->setObjectName(QStringLiteral("comboDiscount"));
-    lblDiscount = new QLabel(QStringLiteral("&Discount:"));
+    lblDiscount = PlainLabel(QStringLiteral("&Discount:"));
     lblDiscount->setObjectName(QStringLiteral("lblDiscount"));
     lblDiscount->setBuddy(comboDiscount);
     cmdDiscount = commandButton(QStringLiteral("...."), "cmdDiscount");
     listItemSetUsed = new QListWidget;
     listItemSetUsed->setObjectName(QStringLiteral("listItemSetUsed"));
-    lblItemSets = new QLabel(QStringLiteral("Item &Sets in use by this item:"));
+    lblItemSets = PlainLabel(QStringLiteral("Item &Sets in use by this item:"));
     lblItemSets->setObjectName(QStringLiteral("lblItemSets"));
     lblItemSets->setBuddy(listItemSetUsed);
     cmdAddSet = commandButton(QStringLiteral("&Add Set"), "cmdAddSet");
@@ -144,7 +146,7 @@ void frmOrderInformation::displayItemSets()
         return;
     }
     for (const catalogue::ItemSetLink &link : links.value()) {
-        auto *entry = new QListWidgetItem(link.setName, listItemSetUsed);
+        auto *entry = new QListWidgetItem(kv::text::ShownLine(link.setName), listItemSetUsed);
         entry->setData(Qt::UserRole, link.setCode);
     }
     enableRemoveSet();
@@ -161,7 +163,7 @@ void frmOrderInformation::displayDiscounts()
         return;
     }
     for (const items::DiscountChoice &choice : choices.value())
-        comboDiscount->addItem(choice.name, choice.code);
+        comboDiscount->addItem(kv::text::ShownLine(choice.name), choice.code);
     const auto read = catalogue::ReadOrderInformation(*m_state.gDB, m_itemCode);
     const int stored = read && read.value() ? read.value()->discountCode : 0;
     comboDiscount->setCurrentIndex(items::DiscountChoiceIndex(choices.value(), stored));

@@ -5,6 +5,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QFrame>
@@ -86,7 +87,7 @@ frmColorSettings::frmColorSettings(db::Database &db, QWidget *parent) : QDialog(
             auto *swatch = new Swatch([this, index] { swatchClick(index); });
             swatch->setObjectName(colours::ColourFieldNames().at(index));
             swatches[size_t(index)] = swatch;
-            grid->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
+            grid->addWidget(PlainLabel(QString::fromLatin1(label)), row, 0);
             grid->addWidget(swatch, row, 1, Qt::AlignRight);
             ++row;
         }

@@ -1,9 +1,11 @@
 #include "builder/settings/frmCustomLabel.h"
 
 #include "catalogue-db/TextColumns.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -27,7 +29,7 @@ int helpTopic(bool isWeb)
 
 QLabel *caption(const QString &text, const char *name)
 {
-    auto *l = new QLabel(text);
+    auto *l = PlainLabel(text);
     l->setObjectName(QLatin1StringView(name));
     return l;
 }
@@ -99,7 +101,7 @@ void frmCustomLabel::fillLabelList()
         m_labels = std::move(labels.value());
     }
     for (const catalogue::OrderLabel &label : m_labels)
-        cmbLabel->addItem(label.labelName, label.id);
+        cmbLabel->addItem(kv::text::ShownLine(label.labelName), label.id);
     // A position remembered from a longer list selects this list's last entry.
     cmbLabel->setCurrentIndex(catalogue::PositionInList(m_positions.labelPosition, cmbLabel->count()));
     cmbLabel_Click();
@@ -122,7 +124,7 @@ const catalogue::OrderLabel *frmCustomLabel::selectedLabel() const
 void frmCustomLabel::cmbLabel_Click()
 {
     const catalogue::OrderLabel *label = selectedLabel();
-    lblDefault->setText(label ? label->defaultName : QString());
+    SetPlainText(lblDefault, label ? label->defaultName : QString());
     txtLabel->setText(label ? label->labelName : QString());
     // Without a row there is nothing to rename.
     txtLabel->setEnabled(label != nullptr);

@@ -5,6 +5,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -70,7 +71,7 @@ frmPrintOptions::frmPrintOptions(frmCategorySettings &settings, QWidget *parent)
     txtPrintCItemsPerPage->setObjectName(QStringLiteral("txtPrintCItemsPerPage"));
     txtPrintCItemsPerPage->installEventFilter(this);
     auto *perPage = new QHBoxLayout;
-    perPage->addWidget(new QLabel(QStringLiteral("Images Per Page")));
+    perPage->addWidget(PlainLabel(QStringLiteral("Images Per Page")));
     perPage->addWidget(txtPrintCItemsPerPage);
     perPage->addStretch();
     auto *catalogue = new QVBoxLayout(fraCatalogue);

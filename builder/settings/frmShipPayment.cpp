@@ -4,6 +4,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ frmShipPayment::frmShipPayment(db::Database &db, int catalogCode, bool isShip_,
 
     cmbMethod = new QComboBox;
     cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
-    lblMethod = new QLabel(QStringLiteral("M&ethods "));
+    lblMethod = PlainLabel(QStringLiteral("M&ethods "));
     lblMethod->setObjectName(QStringLiteral("lblMethod"));
     lblMethod->setBuddy(cmbMethod);
     cmdNew = dialogButton(QStringLiteral("&New"), "cmdNew", this);
@@ -162,7 +163,7 @@ frmAddPaymentShip::frmAddPaymentShip(frmShipPayment &list, bool isNew_, QWidget 
     txtMethod = new QLineEdit;
     txtMethod->setObjectName(QStringLiteral("txtMethod"));
     txtMethod->setMaxLength(kNameLength);
-    lblName = new QLabel(QStringLiteral("&Name:"));
+    lblName = PlainLabel(QStringLiteral("&Name:"));
     lblName->setObjectName(QStringLiteral("lblName"));
     lblName->setBuddy(txtMethod);
     cmdCreate = dialogButton(QStringLiteral("&Create"), "cmdCreate", this);

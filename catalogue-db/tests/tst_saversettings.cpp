@@ -51,6 +51,7 @@ private slots:
     void customisedCopyReadsBack_data();
     void customisedCopyReadsBack();
     void copyBesideTheTemplateRefused();
+    void missingFileIsAnErrorNamingIt_data();
     void missingFileIsAnErrorNamingIt();
     void damagedLineIsAnErrorNamingIt_data();
     void damagedLineIsAnErrorNamingIt();
@@ -175,12 +176,33 @@ void TestSaverSettings::copyBesideTheTemplateRefused()
     QVERIFY(!QFile::exists(QDir(m_dir->path()).filePath(QStringLiteral("RevOriro.ini"))));
 }
 
+void TestSaverSettings::missingFileIsAnErrorNamingIt_data()
+{
+    // The file's bytes (none: no file), and what the error says besides its name.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing") << QByteArray() << QString();
+    // Good settings and then enough lines to pass the limit: the lines after
+    // the eleventh are never read, and neither is the file.
+    QByteArray huge = settingsText(QStringLiteral("/opt/acme/main.mdb"), QStringLiteral("1"), QStringLiteral("5"),
+                                   QStringLiteral("True"))
+                          .toUtf8();
+    while (huge.size() <= saver::kMaxSaverSettingsBytes)
+        huge += QByteArray(1023, 'x') + '\n';
+    QTest::newRow("larger than the limit") << huge << QStringLiteral("larger than");
+}
+
 void TestSaverSettings::missingFileIsAnErrorNamingIt()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
     const QString path = QDir(m_staging).filePath(QStringLiteral("RevOriro.ini"));
+    if (!bytes.isEmpty())
+        QVERIFY(writeBytes(path, bytes));
     const auto read = saver::ReadSaverSettings(path);
     QVERIFY(!read);
     QVERIFY2(read.error().description.contains(QStringLiteral("RevOriro.ini")), qPrintable(read.error().description));
+    QVERIFY2(read.error().description.contains(says), qPrintable(read.error().description));
 }
 
 void TestSaverSettings::damagedLineIsAnErrorNamingIt_data()

@@ -98,6 +98,57 @@ bool addOrderLabels(db::Database &db, int catalogCode)
                          {catalogCode});
 }
 
+bool addOrderChoices(db::Database &db, int catalogCode, int itemCode)
+{
+    const int scheme = insert(db, QStringLiteral("INSERT INTO DiscountMaster (DiscountName, DiscountLabel, "
+                                                 "DisplayAsPrice, To0, To1, Disc0, Disc1) "
+                                                 "VALUES ('Bulk', 'Buy more', 0, '10', '+', 5, 10)"),
+                              {});
+    const int set = insert(db, QStringLiteral("INSERT INTO SetMaster (SetName, SetLabel) VALUES ('Size', 'Pick a size')"),
+                           {});
+    return scheme > 0 && set > 0
+           && db.execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"), {scheme, itemCode})
+           && db.execute(QStringLiteral("INSERT INTO SetDetail (SetCode, SetElement) VALUES (?, 'Small'), (?, 'Large')"),
+                         {set, set})
+           && db.execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {itemCode, set})
+           && db.execute(QStringLiteral("INSERT INTO ShipChoices (CatalogCode, Name) VALUES (?, 'Post')"), {catalogCode})
+           && db.execute(QStringLiteral("INSERT INTO PaymentChoices (CatalogCode, Name) VALUES (?, 'Cash')"),
+                         {catalogCode});
+}
+
+bool markUpTexts(db::Database &db, const QString &markup)
+{
+    static const std::pair<const char *, const char *> shown[] = {
+        {"CatalogMaster", "catalogname, compname, address, telephone, fax, email, internetaddress, EmailAddress, "
+                          "EmailSubject, Emailtext, OFTitle, Terms, HTMLPageTitle, HTMLPageDesc, HTMLPageKeywords"},
+        {"CategoryMaster", "CategoryName, CategoryDetails, HTMLPageTitle, HTMLPageDesc, HTMLPageKeywords"},
+        {"ItemMaster", "ItemName, ItemDetails, itemtext, PartNo, mmaudiobuttonlabel, mmvideobuttonlabel, "
+                       "HTMLPageTitle, HTMLPageDesc, HTMLPageKeywords"},
+        {"CompanyDefault", "Name, address, telephone, fax, email, internet, Title1, Title2, SetupCompany, PGName, "
+                           "pgitemname"},
+        {"DiscountMaster", "DiscountName, DiscountLabel"},
+        {"OrderLabel", "LabelName"},
+        {"WebOrderLabel", "LabelName"},
+        {"PaymentChoices", "Name"},
+        {"ShipChoices", "Name"},
+        {"SetMaster", "SetName, SetLabel"},
+        {"SetDetail", "SetElement"},
+    };
+    // A template without a company row gets one, so the company's texts are there.
+    if (!db.execute(QStringLiteral("INSERT INTO CompanyDefault (Name) SELECT '' "
+                                   "WHERE NOT EXISTS (SELECT * FROM CompanyDefault)")))
+        return false;
+    for (const auto &[table, columns] : shown) {
+        QStringList sets;
+        for (const QString &column : QString::fromLatin1(columns).split(QStringLiteral(", ")))
+            sets << QStringLiteral("%1 = ?1 || IFNULL(%1, '')").arg(column);
+        if (!db.execute(QStringLiteral("UPDATE %1 SET %2").arg(QLatin1String(table), sets.join(QStringLiteral(", "))),
+                        {markup}))
+            return false;
+    }
+    return true;
+}
+
 QVariant fieldOf(db::Database &db, const QString &table, const QString &field, int code)
 {
     return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?").arg(field, table), {code})

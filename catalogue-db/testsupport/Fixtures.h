@@ -34,6 +34,20 @@ int addItem(db::Database &db, int categoryCode, const QString &name, double pric
 // One row per master label, as a new catalogue gets them.
 bool addOrderLabels(db::Database &db, int catalogCode);
 
+// What a customer's order of the item `itemCode` shows besides the item: a
+// discount scheme and an option set of two choices for the item, and a way
+// of shipping and of paying for the catalogue `catalogCode`. False when an
+// insert failed.
+bool addOrderChoices(db::Database &db, int catalogCode, int itemCode);
+
+// Puts `markup` before every text of `db` that a window shows as it stands:
+// the names, details and captions of catalogues, categories and items, the
+// company's texts, order labels, choices, option sets and discount schemes.
+// Fields that name files or clip types, codes matched against the design's
+// captions and numbers kept as text stay as they are; a database without a
+// company row gets one. False when an update failed.
+bool markUpTexts(db::Database &db, const QString &markup);
+
 // A field of the row `code` of `table` as stored; "?" when the read fails,
 // which no test expects of a stored field.
 QVariant fieldOf(db::Database &db, const QString &table, const QString &field, int code);

@@ -1,5 +1,7 @@
 #include "controls/itemcard/ItemView.h"
 
+#include "platform/text/ShownText.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,7 +94,7 @@ const QFont &captionFont()
 
 QLabel *makeCaption(QWidget *card, const char *name, const QString &text)
 {
-    auto *label = new CaptionLabel(text, card);
+    auto *label = new CaptionLabel(kv::text::ShownLine(text), card);
     label->setObjectName(QLatin1String(name));
     label->setFont(captionFont());
     // Names and numbers come from the catalogue file: shown as the text they
@@ -297,8 +299,9 @@ void ItemView::showCaptions()
     const std::pair<QLabel *, const QString *> labels[] = {
         {m_name, &m_state.nameCaption()}, {m_partNo, &m_state.partNoCaption()}, {m_price, &m_state.priceCaption()}};
     for (const auto &[label, text] : labels) {
-        if (label->text() != *text) {
-            label->setText(*text);
+        const QString shown = kv::text::ShownLine(*text);
+        if (label->text() != shown) {
+            label->setText(shown);
             label->adjustSize();
         }
     }

@@ -61,10 +61,13 @@ inline QPlainTextEdit *multiLineBox(const char *name, int limit = 0)
     return box;
 }
 
-// A named caption whose access key moves the focus to `buddy`, when given.
+// A named caption whose access key moves the focus to `buddy`, when given;
+// plain text, as every label (PlainText.h).
 inline QLabel *label(const QString &caption, const char *name, QWidget *buddy = nullptr)
 {
-    auto *l = new QLabel(caption);
+    auto *l = new QLabel;
+    l->setTextFormat(Qt::PlainText);
+    l->setText(caption);
     l->setObjectName(QLatin1StringView(name));
     if (buddy)
         l->setBuddy(buddy);
@@ -72,10 +75,12 @@ inline QLabel *label(const QString &caption, const char *name, QWidget *buddy = 
 }
 
 // A caption whose access key moves the focus to `buddy`, named when a name
-// is given.
+// is given; plain text, as every label.
 inline QLabel *BuddyLabel(const QString &text, QWidget *buddy, const QString &objectName = {})
 {
-    auto *l = new QLabel(text);
+    auto *l = new QLabel;
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setBuddy(buddy);
     if (!objectName.isEmpty())
         l->setObjectName(objectName);

@@ -1,9 +1,12 @@
 #include "platform/widgets/WidgetsUserInterface.h"
 
+#include "platform/text/ShownText.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -64,7 +67,7 @@ class DialogProgress final : public Progress
 {
 public:
     DialogProgress(QWidget *parent, const QString &label, int maximum, bool cancellable)
-        : m_dialog(label, cancellable ? QObject::tr("Cancel") : QString(), 0, maximum, parent)
+        : m_dialog(QString(), cancellable ? QObject::tr("Cancel") : QString(), 0, maximum, parent)
     {
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(300);
@@ -72,17 +75,33 @@ public:
         m_dialog.setAutoReset(false);
         if (!cancellable)
             m_dialog.setCancelButton(nullptr);
+        // The label takes names of files and records: plain text, clipped.
+        auto *plain = new QLabel;
+        plain->setTextFormat(Qt::PlainText);
+        m_dialog.setLabel(plain);
+        setLabel(label);
     }
     void setMaximum(int maximum) override { m_dialog.setMaximum(maximum); }
     // Values arrive through the task runner's wait, which handles the
     // window's events meanwhile; a modal dialog repaints in setValue itself.
     void setValue(int value) override { m_dialog.setValue(value); }
-    void setLabel(const QString &text) override { m_dialog.setLabelText(text); }
+    void setLabel(const QString &text) override { m_dialog.setLabelText(text::ShownText(text)); }
     bool wasCanceled() const override { return m_dialog.wasCanceled(); }
 
 private:
     QProgressDialog m_dialog;
 };
+
+// A message box whose text is plain: the programs' messages hold names of
+// records and files as they were typed, and no message of theirs is markup.
+// Its title and text are clipped, so a huge name costs no more than what
+// fits on the screen.
+void setPlainTexts(QMessageBox &box, const QString &title, const QString &text)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text::ShownText(text));
+    box.setWindowTitle(text::ShownLine(title));
+}
 
 } // namespace
 
@@ -93,7 +112,8 @@ WidgetsUserInterface::WidgetsUserInterface(const QString &applicationTitle)
 
 void WidgetsUserInterface::message(const QString &text, Icon icon, const QString &title)
 {
-    QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(toIcon(icon), QString(), QString(), QMessageBox::Ok, m_parent);
+    setPlainTexts(box, titleOr(title), text);
     box.exec();
 }
 
@@ -118,7 +138,8 @@ Answer WidgetsUserInterface::ask(const QString &text, Buttons buttons, Icon icon
         set = QMessageBox::Retry | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(toIcon(icon), titleOr(title), text, set, m_parent);
+    QMessageBox box(toIcon(icon), QString(), QString(), set, m_parent);
+    setPlainTexts(box, titleOr(title), text);
     box.setDefaultButton(toButton(defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Ok:

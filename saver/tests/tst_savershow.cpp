@@ -1,7 +1,10 @@
 #include "saver/SaverShow.h"
 
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "catalogue-db/testsupport/Pictures.h"
 #include "platform/testsupport/FakeDrives.h"
+#include "platform/testsupport/ShownTexts.h"
+#include "platform/text/ShownText.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +148,55 @@ private slots:
         QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
         QVERIFY2(!said.contains(u"password"_s, Qt::CaseInsensitive), qPrintable(said));
         QVERIFY2(!said.contains(u"no such table"_s), qPrintable(said));
+    }
+
+    // The show's texts, whatever the catalogue or the settings hold, are
+    // shown as typed and no longer than a window shows: item names of
+    // markup, a database path of markup on the banner, a huge item name.
+    void textsShowAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");   // every item's name
+        QTest::addColumn<QString>("folder"); // where the settings say the database is, below the test's folder
+        QTest::addColumn<bool>("banner");
+        const QString markup = QString::fromLatin1(test::kMarkup);
+        QTest::newRow("names of markup") << markup + u"Cap"_s << u"catalogues"_s << false;
+        QTest::newRow("banner on a path of markup") << u"Cap"_s << markup << true;
+        QTest::newRow("huge name") << QString(10 << 20, u'W') << u"catalogues"_s << false;
+    }
+    void textsShowAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(bool, banner);
+        QString database = m_dir->filePath(folder + u"/main.mdb"_s);
+        if (!banner) {
+            QVERIFY(QDir().mkpath(m_dir->filePath(folder)));
+            database = catalogueIn(m_dir->filePath(folder));
+            auto db = test::openKeyed(database);
+            QVERIFY(db);
+            QVERIFY(db->execute(u"UPDATE ItemMaster SET ItemName = ?, imgoption = 1, Image = ?"_s,
+                                {name, test::jpegOf({64, 48}, Qt::darkBlue)}));
+        }
+        // Markup read as HTML would read /dev/zero whole: a ceiling ends
+        // that at once rather than when the machine's memory is gone.
+        const qint64 peakBefore = test::peakMemoryBytes();
+        test::AddressSpaceCeiling ceiling(qint64(2) << 30);
+        auto show = OpenSaverShow(settingsNaming(database, u"5"_s, true), m_program);
+        QVERIFY2(show, qPrintable(show.error().description));
+        frmSlideShow &window = *show.value()->window;
+        QCOMPARE(window.bannerMode(), banner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel *shown = banner ? window.lblNoDB : window.lblFileTitle;
+        QTRY_VERIFY(!shown->text().isEmpty());
+        const QString expected = banner ? folder : name;
+        QVERIFY2(shown->text().contains(expected.left(text::kShownLineLength / 2)), qPrintable(shown->text().left(200)));
+        QStringList wrong = test::markupShown(&window, QString::fromLatin1(test::kMarkup));
+        wrong << test::overlongTexts(&window, text::kShownLineLength);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        window.close();
+        QVERIFY2(test::peakMemoryBytes() - peakBefore < (qint64(256) << 20),
+                 qPrintable(u"%1 bytes more at the peak"_s.arg(test::peakMemoryBytes() - peakBefore)));
     }
 
     // A key ends the show.

@@ -1,7 +1,9 @@
 #include "setupkit/setup/SetupWindow.h"
 
 #include "platform/tasks/TaskRunner.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QDir>
@@ -20,12 +22,13 @@ SetupWindow::SetupWindow(setup::LoadedSetup setup, const QString &defaultFolder,
     : QDialog(parent), m_setup(std::move(setup)), m_applicationsFolder(applicationsFolder)
 {
     setObjectName(QStringLiteral("frmSetup"));
-    setWindowTitle(m_setup.list.setupTitle);
+    setWindowTitle(kv::text::ShownLine(m_setup.list.setupTitle));
 
-    lblTitle = new QLabel(QStringLiteral("Setup installs %1 on this computer.").arg(m_setup.list.title), this);
+    lblTitle = PlainLabel(QString(), this);
+    SetPlainText(lblTitle, QStringLiteral("Setup installs %1 on this computer.").arg(kv::text::ShownLine(m_setup.list.title)));
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setWordWrap(true);
-    lblFolder = new QLabel(QStringLiteral("Install &folder:"), this);
+    lblFolder = PlainLabel(QStringLiteral("Install &folder:"), this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
     txtFolder = new QLineEdit(QDir::toNativeSeparators(defaultFolder), this);
     txtFolder->setObjectName(QStringLiteral("txtFolder"));

@@ -1,5 +1,6 @@
 #include "viewer/browse/ColourButton.h"
 
+#include "platform/text/ShownText.h"
 #include "platform/widgets/ColourValue.h"
 
 namespace kv::viewer {
@@ -11,9 +12,10 @@ ColourButton::ColourButton(QWidget *parent) : QPushButton(parent)
 
 void ColourButton::setCaption(const QString &caption)
 {
-    m_caption = caption;
+    // A name from the catalogue: what a button could show of it.
+    m_caption = kv::text::ShownLine(caption);
     // A single "&" would mark a shortcut letter and vanish.
-    QString shown = caption;
+    QString shown = m_caption;
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
     setText(shown);
 }

@@ -4,8 +4,10 @@
 #include "catalogue-db/ColourScheme.h"
 #include "catalogue-db/PrintSettings.h"
 #include "platform/ProgramNames.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/ColourValue.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/ColourButton.h"
@@ -304,11 +306,11 @@ Result<bool> frmMain::Form_Load()
                              s.rsCompany->value(QStringLiteral("Title1")), s.rsCompany->value(QStringLiteral("Title2"))};
     }
     const CompanyCaptions captions = CaptionsOf(company);
-    setWindowTitle(captions.caption);
-    lblName1->setText(captions.line1);
-    lblName1S->setText(captions.line1);
-    lblName2->setText(captions.line2);
-    lblName2S->setText(captions.line2);
+    setWindowTitle(kv::text::ShownLine(captions.caption));
+    SetPlainText(lblName1, captions.line1);
+    SetPlainText(lblName1S, captions.line1);
+    SetPlainText(lblName2, captions.line2);
+    SetPlainText(lblName2S, captions.line2);
     // A line longer than the design's box is shown whole.
     for (QLabel *line : {lblName1, lblName1S, lblName2, lblName2S})
         line->resize(std::max(pixelsOfTwips(2940), line->sizeHint().width()), line->height());
@@ -579,7 +581,7 @@ void frmMain::cmdSB_Click(int index)
         FitBanner();
         s.gOrderFormTitle = OrderFormTitle(rsCatalogs->value(QStringLiteral("OFTitle")));
     }
-    lblHeader->setText(caption);
+    SetPlainText(lblHeader, caption);
     if (!LoadCtg()) {
         lblHeader->clear();
         return;
@@ -627,7 +629,7 @@ void frmMain::cmdCtg_Click(int index)
         cmdCtg[size_t(index)]->setColours(open);
     }
     if (LoadItm())
-        lblHeader1->setText(cmdCtg[size_t(index)]->caption());
+        SetPlainText(lblHeader1, cmdCtg[size_t(index)]->caption());
 }
 
 bool frmMain::LoadItm()
@@ -762,8 +764,8 @@ void frmMain::tShow_Timer()
     ImagLogo->setPicture(showPicture(frame->logo));
     m_banner = showPicture(frame->banner);
     FitBanner();
-    lblHeader->setText(frame->header);
-    lblHeader1->setText(frame->header1);
+    SetPlainText(lblHeader, frame->header);
+    SetPlainText(lblHeader1, frame->header1);
 }
 
 QImage frmMain::showPicture(const PictureSource &source)

@@ -1,5 +1,7 @@
 #include "viewer/browse/frmSplash.h"
 
+#include "platform/text/ShownText.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/logic/StoredPictures.h"
@@ -84,8 +86,8 @@ void frmSplash::Form_Load()
         const QVariant value = company->value(QLatin1String(field));
         return value.isNull() ? QString() : value.toString();
     };
-    lblProductName->setText(text("PGItemName"));
-    lblCompanyProduct->setText(text("Title1"));
+    SetPlainText(lblProductName, text("PGItemName"));
+    SetPlainText(lblCompanyProduct, text("Title1"));
     auto logo = ExtractFieldPicture(*company, QStringLiteral("Logo"), m_state.gTempPath);
     const QImage picture = logo ? logo.value() : QImage();
     imgLogoImage->setPicture(picture);

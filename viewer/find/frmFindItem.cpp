@@ -1,6 +1,7 @@
 #include "viewer/find/frmFindItem.h"
 
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 
 #include <QCheckBox>
@@ -44,7 +45,7 @@ frmFindItem::frmFindItem(const QString &title, QWidget *parent)
     setModal(true);
 
     txtFind = m_fields.txtFind;
-    lblFind = new QLabel(QStringLiteral("&Find:"), this);
+    lblFind = PlainLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     lblFind->setBuddy(txtFind);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);

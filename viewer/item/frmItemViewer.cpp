@@ -1,7 +1,9 @@
 #include "viewer/item/frmItemViewer.h"
 
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/ColourValue.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/browse/ReadOnlyLook.h"
@@ -237,11 +239,11 @@ Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
     m_view = std::move(*start.view.value());
     const qint64 itemCode = m_view.code;
 
-    setWindowTitle(m_view.itemName);
-    lblItemName->setText(m_view.itemName);
-    lblPartno->setText(m_view.partNo);
-    lblPrice->setText(m_view.price);
-    txtItemText->setPlainText(m_view.itemText);
+    setWindowTitle(kv::text::ShownLine(m_view.itemName));
+    SetPlainText(lblItemName, m_view.itemName);
+    SetPlainText(lblPartno, m_view.partNo);
+    SetPlainText(lblPrice, m_view.price);
+    txtItemText->setPlainText(kv::text::ShownText(m_view.itemText));
     cmdOrder->setVisible(m_host.orderVisible);
 
     // The picture's decode was started before the window was made. Decoded
@@ -288,18 +290,18 @@ Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
         } else {
             c.file = c.clip.path;
         }
-        c.button->setText(c.clip.buttonCaption);
+        c.button->setText(kv::text::ShownLine(c.clip.buttonCaption));
         c.button->setVisible(true);
     }
 
-    lblCategoryName->setText(m_view.categoryName);
-    lblCatalogName->setText(m_view.catalogName);
-    lblCompName->setText(m_view.compName);
-    txtAddress->setPlainText(m_view.address);
-    lblTelephone->setText(m_view.telephone);
-    lblFax->setText(m_view.fax);
-    lblEmail->setText(m_view.email);
-    lblInternetAddress->setText(m_view.internetAddress);
+    SetPlainText(lblCategoryName, m_view.categoryName);
+    SetPlainText(lblCatalogName, m_view.catalogName);
+    SetPlainText(lblCompName, m_view.compName);
+    txtAddress->setPlainText(kv::text::ShownText(m_view.address));
+    SetPlainText(lblTelephone, m_view.telephone);
+    SetPlainText(lblFax, m_view.fax);
+    SetPlainText(lblEmail, m_view.email);
+    SetPlainText(lblInternetAddress, m_view.internetAddress);
     // Copying follows the item's own catalogue.
     cmdCopyImage->setEnabled(m_view.allowCopy);
     cmdCopyText->setEnabled(m_view.allowCopy);

@@ -2,7 +2,9 @@
 
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/order/OrderLines.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/ReadOnlyLook.h"
 #include "viewer/order/OrderForms.h"
@@ -57,10 +59,10 @@ int heightTwips(const QWidget *control, int design)
 
 QLabel *caption(const QString &text, const char *name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = PlainLabel(QString(), parent);
     label->setObjectName(QLatin1String(name));
     // Set names and labels come from the catalogue file: shown as they are.
-    label->setTextFormat(Qt::PlainText);
+    SetPlainText(label, text);
     return label;
 }
 
@@ -137,7 +139,7 @@ frmOrder::frmOrder(ViewerState &state, OrderForms &forms, order::OrderDialogData
     connect(txtQty, &QLineEdit::textChanged, this, [this] { txtQty_Change(); });
 
     txtPrice->setText(FormatMoney(m_data.item.price));
-    setWindowTitle(m_data.item.itemName);
+    setWindowTitle(kv::text::ShownLine(m_data.item.itemName));
     showDiscount();
     showSets();
     // The row in force for a quantity of 1 is the one shown selected.
@@ -174,7 +176,7 @@ void frmOrder::showDiscount()
     if (m_rows.isEmpty())
         return;
     cmbDiscount->addItems(m_rows);
-    lblDiscount->setText(m_data.scheme->label);
+    SetPlainText(lblDiscount, m_data.scheme->label);
     lblDiscount->show();
     cmbDiscount->show();
     setRuleHeight(kDiscountListTop + 3 * listHeight);
@@ -199,7 +201,8 @@ void frmOrder::showSets()
         const int listTop = top + int(std::lround(1.5 * labelHeight));
         label->setGeometry(pixels(kLeft, top, kListWidth, labelHeight));
         list->setGeometry(pixels(kLeft, listTop, kListWidth, listHeight));
-        list->addItems(set.elements);
+        for (const QString &element : set.elements)
+            list->addItem(kv::text::ShownLine(element));
         lblSet.push_back(label);
         cmbSet.push_back(list);
         if (list->count() > 0) {

@@ -4,6 +4,7 @@
 #include "catalogue-db/OrderFormLists.h"
 #include "catalogue-db/order/OrderMail.h"
 #include "catalogue-db/order/OrderTotals.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/Twips.h"
@@ -135,7 +136,7 @@ void frmOrderForm::Form_Load()
     }
     const std::vector<catalogue::OrderLabel> captions = labels ? labels.value() : std::vector<catalogue::OrderLabel>();
     form->applyCaptions(captions);
-    QStringList heads{catalogue::CaptionFor(captions, numberHead())};
+    QStringList heads{kv::text::ShownLine(catalogue::CaptionFor(captions, numberHead()))};
     for (int i = 0; i < orderform::kColumnCount; ++i)
         heads << form->lblForm[size_t(orderform::kFirstColumnCaption + i)]->text();
     form->Items->setHeaderLabels(heads);
@@ -158,7 +159,7 @@ void frmOrderForm::Form_Load()
 
 void frmOrderForm::showEvent(QShowEvent *event)
 {
-    setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : s.gOrderFormTitle);
+    setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : kv::text::ShownLine(s.gOrderFormTitle));
     // The print preview is another window's; without it Print stays off.
     form->cmdPrint->setEnabled(bool(s.laterWindows.printOrder));
     QDialog::showEvent(event);
@@ -167,7 +168,7 @@ void frmOrderForm::showEvent(QShowEvent *event)
 bool frmOrderForm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : s.gOrderFormTitle);
+        setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : kv::text::ShownLine(s.gOrderFormTitle));
     return QDialog::event(event);
 }
 
@@ -203,8 +204,10 @@ void frmOrderForm::showLines()
     QTreeWidget *items = form->Items;
     items->clear();
     for (const order::OrderLine &line : m_lines.lines()) {
-        auto *row = new QTreeWidgetItem(
-            QStringList{line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount});
+        QStringList texts{line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount};
+        for (QString &shown : texts)
+            shown = kv::text::ShownLine(shown);
+        auto *row = new QTreeWidgetItem(texts);
         for (int column = 3; column < kLineColumns; ++column)
             row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         items->addTopLevelItem(row);

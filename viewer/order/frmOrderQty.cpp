@@ -1,6 +1,8 @@
 #include "viewer/order/frmOrderQty.h"
 
 #include "catalogue-db/Numbers.h"
+#include "platform/text/ShownText.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/order/QuantityBox.h"
 #include "viewer/order/frmOrderForm.h"
@@ -16,8 +18,8 @@ frmOrderQty::frmOrderQty(frmOrderForm &form, const QString &description, const Q
     : QDialog(&form), m_form(form)
 {
     setObjectName(QStringLiteral("frmOrderQty"));
-    setWindowTitle(description);
-    lblQty = new QLabel(QStringLiteral("&Quantity:"));
+    setWindowTitle(kv::text::ShownLine(description));
+    lblQty = PlainLabel(QStringLiteral("&Quantity:"));
     lblQty->setObjectName(QStringLiteral("lblQty"));
     txtQty = new QLineEdit(quantity);
     txtQty->setObjectName(QStringLiteral("txtQty"));

@@ -1,6 +1,7 @@
 #include "viewer/print/frmPrint.h"
 
 #include "platform/tasks/TaskRunner.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "viewer/print/frmPrintOrder.h"
 
@@ -91,7 +92,7 @@ Result<void> frmPrint::Form_Load()
         m_values = std::move(values).value();
         ItemList->setUpdatesEnabled(false);
         for (const PrintListEntry &entry : items.value()) {
-            auto *item = new QListWidgetItem(entry.name, ItemList);
+            auto *item = new QListWidgetItem(kv::text::ShownLine(entry.name), ItemList);
             item->setData(Qt::UserRole, entry.code);
         }
         ItemList->setUpdatesEnabled(true);

@@ -2,13 +2,16 @@
 // state the customer meets (the catalogue list, a catalogue open, a
 // category's cards, a category without items, an order with a line and one
 // cleared): which are shown and enabled, and the window each one opens, with
-// the windows wired as the program wires them.
+// the windows wired as the program wires them; and that those windows show
+// the catalogue's texts as they are typed, however they look or however long.
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/ShownTexts.h"
+#include "platform/text/ShownText.h"
 #include "platform/testsupport/WindowChains.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -91,12 +95,20 @@ private slots:
     void everyWindowOpensFromItsCommand_data();
     void everyWindowOpensFromItsCommand();
     void emailStartsTheMailProgramOnThePath();
+    void everyWindowShowsCatalogueTextsAsTyped_data();
+    void everyWindowShowsCatalogueTextsAsTyped();
+    void hugeTextsShowClipped_data();
+    void hugeTextsShowClipped();
 
 private:
     // "" (the catalogue list), "cat", "ctg" (its cards) or "empty" (a
     // category without items).
     void reach(const QString &state);
     void open(const QString &opener);
+    // Opens `chain` from `state`, each window prepared as the program's user
+    // would fill it, and `check` sees every window that opens.
+    void walk(const QString &state, const QStringList &chain, QStringList *opened,
+              const std::function<void(QWidget *)> &check = {});
     // The buttons of `window` (not of the windows it holds) against the table.
     void compareButtons(QWidget *window, const QString &prefix, const QString &state, const QSet<Rule> &shown,
                         const QSet<Rule> &enabled, QSet<QString> *seen);
@@ -135,6 +147,13 @@ void TestViewerCommands::init()
                             {test::jpegOf({320, 200}, Qt::darkGreen), QByteArray("RIFF"), spade}));
         QVERIFY(db->execute(QStringLiteral("UPDATE CategoryMaster SET [Order] = -1 WHERE Code = ?"), {tools}));
         QVERIFY(db->execute(QStringLiteral("UPDATE CatalogMaster SET EmailAddress = 'orders@example.com'")));
+        if (QLatin1StringView(QTest::currentTestFunction()) == QLatin1StringView("everyWindowShowsCatalogueTextsAsTyped")) {
+            // Every text markup, and every kind of text there: order labels,
+            // choices, an option set and a discount scheme too.
+            QVERIFY(test::addOrderLabels(*db, garden));
+            QVERIFY(test::addOrderChoices(*db, garden, spade));
+            QVERIFY(test::markUpTexts(*db, QString::fromLatin1(test::kMarkup)));
+        }
     }
     m_ui = std::make_unique<test::ScriptedUi>();
     const auto shown = showViewer(m_viewer, path, temp, QSize(1000, 700));
@@ -143,7 +162,8 @@ void TestViewerCommands::init()
 
 void TestViewerCommands::cleanup()
 {
-    m_viewer.main->close();
+    if (m_viewer.main)
+        m_viewer.main->close();
     m_viewer.reset();
     QVERIFY(!m_ui->unanswered());
     m_ui.reset();
@@ -175,6 +195,26 @@ void TestViewerCommands::open(const QString &opener)
         QVERIFY2(button && button->isEnabled() && button->isVisible(), qPrintable(opener));
         button->click();
     }
+}
+
+void TestViewerCommands::walk(const QString &state, const QStringList &chain, QStringList *opened,
+                              const std::function<void(QWidget *)> &check)
+{
+    reach(state);
+    test::openChain(
+        chain, [this](const QString &opener) { open(opener); }, opened,
+        [&check](const QString &name, QWidget *window) {
+            if (name == QLatin1String("frmOrder"))
+                test::child<QLineEdit>(window, "txtQty")->setText(QStringLiteral("2"));
+            // The player is the recording stand-in, not the media library.
+            if (name == QLatin1String("frmItemViewer")) {
+                static_cast<frmItemViewer *>(window)->setPlayerFactory([]() -> Result<std::unique_ptr<QObject>> {
+                    return std::unique_ptr<QObject>(std::make_unique<test::FakePlayerWidget>());
+                });
+            }
+            if (check)
+                check(window);
+        });
 }
 
 void TestViewerCommands::compareButtons(QWidget *window, const QString &prefix, const QString &state,
@@ -271,20 +311,8 @@ void TestViewerCommands::everyWindowOpensFromItsCommand()
 {
     QFETCH(QString, state);
     QFETCH(QStringList, chain);
-    reach(state);
     QStringList opened;
-    test::openChain(
-        chain, [this](const QString &opener) { open(opener); }, &opened,
-        [](const QString &name, QWidget *window) {
-            if (name == QLatin1String("frmOrder"))
-                test::child<QLineEdit>(window, "txtQty")->setText(QStringLiteral("2"));
-            // The player is the recording stand-in, not the media library.
-            if (name == QLatin1String("frmItemViewer")) {
-                static_cast<frmItemViewer *>(window)->setPlayerFactory([]() -> Result<std::unique_ptr<QObject>> {
-                    return std::unique_ptr<QObject>(std::make_unique<test::FakePlayerWidget>());
-                });
-            }
-        });
+    walk(state, chain, &opened);
     QStringList expected;
     for (int i = 1; i < chain.size(); i += 2)
         expected << chain[i];
@@ -323,6 +351,80 @@ void TestViewerCommands::emailStartsTheMailProgramOnThePath()
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QStringList arguments = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(arguments.value(arguments.size() - 1), QStringLiteral("orders@example.com"));
+}
+
+void TestViewerCommands::everyWindowShowsCatalogueTextsAsTyped_data()
+{
+    everyWindowOpensFromItsCommand_data();
+}
+
+void TestViewerCommands::everyWindowShowsCatalogueTextsAsTyped()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, chain);
+    // Markup read as HTML would read /dev/zero whole: a ceiling ends that
+    // at once rather than when the machine's memory is gone.
+    const qint64 peakBefore = test::peakMemoryBytes();
+    test::AddressSpaceCeiling ceiling(qint64(2) << 30);
+    const QString markup = QString::fromLatin1(test::kMarkup);
+    QStringList shown;
+    QStringList opened;
+    int holding = 0;
+    walk(state, chain, &opened, [&](QWidget *window) {
+        shown << test::markupShown(window, markup);
+        holding += test::textsHolding(window, markup);
+    });
+    shown << test::markupShown(m_viewer.main.get(), markup);
+    holding += test::textsHolding(m_viewer.main.get(), markup);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(opened.size(), chain.size() / 2);
+    QVERIFY2(holding > 0, "no window showed a text of the catalogue");
+    // The texts were there to be shown: the headers hold the catalogue's
+    // and the category's names as typed.
+    QVERIFY(m_viewer.main->lblHeader->text().startsWith(markup));
+    QVERIFY(m_viewer.main->lblHeader1->text().startsWith(markup));
+    QVERIFY2(test::peakMemoryBytes() - peakBefore < (qint64(256) << 20),
+             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(test::peakMemoryBytes() - peakBefore)));
+}
+
+void TestViewerCommands::hugeTextsShowClipped_data()
+{
+    // The table and field holding ten megabytes of text.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("company title") << "CompanyDefault" << "Title1";
+    QTest::newRow("program's item name") << "CompanyDefault" << "pgitemname";
+    QTest::newRow("catalogue name") << "CatalogMaster" << "catalogname";
+    QTest::newRow("category name") << "CategoryMaster" << "CategoryName";
+    QTest::newRow("item name") << "ItemMaster" << "ItemName";
+}
+
+void TestViewerCommands::hugeTextsShowClipped()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    const QString path = m_viewer.state->gDB->path();
+    m_viewer.main->close();
+    m_viewer.reset();
+    {
+        auto db = test::openKeyed(path);
+        QVERIFY(db);
+        // The template has no company row of its own.
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO CompanyDefault (Name) SELECT 'Acme' "
+                                           "WHERE NOT EXISTS (SELECT * FROM CompanyDefault)")));
+        QVERIFY(db->execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, field),
+                            {QString(10 << 20, QLatin1Char('W'))}));
+        QVERIFY(db->changes() > 0);
+    }
+    const auto shown = showViewer(m_viewer, path, m_dir->filePath(QStringLiteral("tmp")), QSize(1000, 700));
+    QVERIFY2(shown, qPrintable(shown.error().description));
+    QStringList overlong;
+    QStringList opened;
+    walk(QStringLiteral("ctg"), {QStringLiteral("card:ImageClick"), QStringLiteral("frmItemViewer")}, &opened,
+         [&](QWidget *window) { overlong << test::overlongTexts(window, text::kShownLineLength); });
+    QCOMPARE(opened, QStringList{QStringLiteral("frmItemViewer")});
+    overlong << test::overlongTexts(m_viewer.main.get(), text::kShownLineLength);
+    QVERIFY2(overlong.isEmpty(), qPrintable(overlong.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestViewerCommands)

@@ -1,5 +1,7 @@
 #include "windows/orderform/OrderFormView.h"
 
+#include "platform/text/ShownText.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -75,7 +77,7 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrderFormView"));
     for (int i = 0; i < kCaptionCount; ++i) {
-        lblForm[i] = new QLabel(designCaption(i));
+        lblForm[i] = PlainLabel(designCaption(i));
         lblForm[i]->setObjectName(QStringLiteral("lblForm_%1").arg(i));
     }
     for (int i = 0; i < kBoxCount; ++i) {
@@ -109,7 +111,7 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
     Items->setObjectName(QStringLiteral("Items"));
     Items->setRootIsDecorated(false);
     Items->setColumnCount(kColumnCount);
-    Label1 = new QLabel(QStringLiteral("%"));
+    Label1 = PlainLabel(QStringLiteral("%"));
     Label1->setObjectName(QStringLiteral("Label1"));
     cmdBack = button(QStringLiteral("&Back"), "cmdBack");
     cmdClear = button(QStringLiteral("Clear &All"), "cmdClear");
@@ -213,21 +215,21 @@ QString OrderFormView::boxText(int index) const
 void OrderFormView::setBoxText(int index, const QString &text)
 {
     if (auto *line = lineBox(index))
-        line->setText(text);
+        line->setText(kv::text::ShownLine(text));
     else
-        static_cast<QPlainTextEdit *>(txtForm.at(index))->setPlainText(text);
+        static_cast<QPlainTextEdit *>(txtForm.at(index))->setPlainText(kv::text::ShownText(text));
 }
 
 void OrderFormView::applyCaptions(const std::vector<catalogue::OrderLabel> &labels)
 {
     QStringList heads;
     for (int i = 0; i < kCaptionCount; ++i) {
-        lblForm[i]->setText(catalogue::CaptionFor(labels, designCaption(i)));
+        SetPlainText(lblForm[i], catalogue::CaptionFor(labels, designCaption(i)));
         if (i >= kFirstColumnCaption && i < kFirstColumnCaption + kColumnCount)
             heads << lblForm[i]->text();
     }
     Items->setHeaderLabels(heads);
-    cmdTerms->setText(catalogue::CaptionFor(labels, termsDesignCaption()));
+    cmdTerms->setText(kv::text::ShownLine(catalogue::CaptionFor(labels, termsDesignCaption())));
 }
 
 void OrderFormView::fillChoices(const std::vector<catalogue::OrderChoice> &ships,
@@ -236,7 +238,7 @@ void OrderFormView::fillChoices(const std::vector<catalogue::OrderChoice> &ships
     for (const auto &[combo, choices] : {std::pair{ShipVia, &ships}, std::pair{PaymentMethod, &payments}}) {
         combo->clear();
         for (const catalogue::OrderChoice &choice : *choices)
-            combo->addItem(choice.name, choice.id);
+            combo->addItem(kv::text::ShownLine(choice.name), choice.id);
         if (combo->count() > 0)
             combo->setCurrentIndex(0);
     }

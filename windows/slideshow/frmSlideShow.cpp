@@ -1,6 +1,7 @@
 #include "windows/slideshow/frmSlideShow.h"
 
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "windows/slideshow/SlidePicture.h"
@@ -58,7 +59,7 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, con
     setWindowState(Qt::WindowFullScreen);
 
     Picture2 = new SlidePicture(this);
-    lblFileTitle = new QLabel(this);
+    lblFileTitle = PlainLabel(QString(), this);
     lblFileTitle->setObjectName(QStringLiteral("lblFileTitle"));
     lblFileTitle->setAlignment(Qt::AlignCenter);
     QFont titleFont = lblFileTitle->font();
@@ -82,7 +83,7 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, con
     Frame1->setHidden(!look.buttons);
     lblFileTitle->setHidden(!look.showTitle);
 
-    lblNoDB = new QLabel(this);
+    lblNoDB = PlainLabel(QString(), this);
     lblNoDB->setObjectName(QStringLiteral("lblNoDB"));
     lblNoDB->hide();
 
@@ -178,7 +179,7 @@ void frmSlideShow::Form_Load()
         QFont font = lblNoDB->font();
         font.setPointSize(slideshow::kBannerPoints);
         lblNoDB->setFont(font);
-        lblNoDB->setText(slideshow::BannerText(m_look.missingDatabase));
+        SetPlainText(lblNoDB, slideshow::BannerText(m_look.missingDatabase));
         lblNoDB->adjustSize();
         m_banner.leftTwips = slideshow::kBannerStartTwips;
         m_banner.top = slideshow::BannerTop(height(), lblNoDB->height(), randomNumber);
@@ -293,7 +294,7 @@ void frmSlideShow::ShowPicture(std::optional<qint64> itemCode)
     lblFileTitle->clear();
     Picture2->resize(slide->picture.size());
     Picture2->move((width() - Picture2->width()) / 2, (height() - Picture2->height()) / 2);
-    lblFileTitle->setText(slide->name);
+    SetPlainText(lblFileTitle, slide->name);
     Picture2->reveal(slide->picture);
     prepareUpcoming();
 }

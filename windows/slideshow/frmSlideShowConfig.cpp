@@ -3,6 +3,7 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -93,7 +94,7 @@ void frmSlideShowConfig::makeControls(const ConfigLook &look)
     cmdOK->setDefault(true);
     cmdCancel = commandButton(look.cancelCaption, "cmdCancel");
 
-    auto *intervalLabel = new QLabel(QStringLiteral("Time &Interval"));
+    auto *intervalLabel = PlainLabel(QStringLiteral("Time &Interval"));
     intervalLabel->setBuddy(txtInterval);
     auto *form = new QFormLayout;
     if (m_saver) {
@@ -107,7 +108,7 @@ void frmSlideShowConfig::makeControls(const ConfigLook &look)
         txtDatabasePath->setMinimumWidth(pixelsOfTwips(4500));
         Command1 = commandButton(QStringLiteral("..."), "Command1");
         Command1->setAutoDefault(false);
-        auto *pathLabel = new QLabel(QStringLiteral("&Database File"));
+        auto *pathLabel = PlainLabel(QStringLiteral("&Database File"));
         pathLabel->setObjectName(QStringLiteral("Label2"));
         pathLabel->setBuddy(Command1);
         auto *pathRow = new QHBoxLayout;

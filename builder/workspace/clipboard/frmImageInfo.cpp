@@ -1,6 +1,7 @@
 #include "builder/workspace/clipboard/frmImageInfo.h"
 
 #include "builder/workspace/clipboard/Scanning.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -20,8 +21,8 @@ frmImageInfo::frmImageInfo(QWidget *parent)
 
     auto *grid = new QGridLayout;
     auto addRow = [&](int row, const QString &caption, const char *valueName, QLabel **captionOut = nullptr) {
-        auto *captionLabel = new QLabel(caption, this);
-        auto *value = new QLabel(this);
+        auto *captionLabel = PlainLabel(caption, this);
+        auto *value = PlainLabel(QString(), this);
         value->setObjectName(QLatin1String(valueName));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(captionLabel, row, 0);
@@ -54,12 +55,12 @@ frmImageInfo::frmImageInfo(QWidget *parent)
 
 void frmImageInfo::setInfo(const imageinfo::ImageInfoBox &box)
 {
-    lblImageTitle->setText(box.title);
-    lblImageFormat->setText(box.format);
-    lblImageWidth->setText(box.width);
-    lblImageHeight->setText(box.height);
-    lblColorDepth->setText(box.colorDepth);
-    lblSizeonDisk->setText(box.sizeOnDisk);
+    SetPlainText(lblImageTitle, box.title);
+    SetPlainText(lblImageFormat, box.format);
+    SetPlainText(lblImageWidth, box.width);
+    SetPlainText(lblImageHeight, box.height);
+    SetPlainText(lblColorDepth, box.colorDepth);
+    SetPlainText(lblSizeonDisk, box.sizeOnDisk);
     lblSizeonDisk->setVisible(box.showSize);
     Label9->setVisible(box.showSize);
 }

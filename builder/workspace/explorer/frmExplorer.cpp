@@ -4,6 +4,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
 #include "catalogue-db/ItemListModel.h"
+#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QApplication>
@@ -273,7 +274,7 @@ void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
                 item = new QTreeWidgetItem(catalogs.value(node.parentKey));
                 item->setIcon(0, ImageList1[CtgClose]);
             }
-            item->setText(0, node.text);
+            item->setText(0, kv::text::ShownLine(node.text));
             item->setData(0, kKeyRole, node.key);
             m_nodes.push_back(item);
         }

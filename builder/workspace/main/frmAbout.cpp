@@ -1,6 +1,7 @@
 #include "builder/workspace/main/frmAbout.h"
 
 #include "platform/AppPaths.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +15,10 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About "));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    Image1 = new QLabel;
+    Image1 = kv::PlainLabel();
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(QPixmap(kv::AppPaths::resourcePath(QStringLiteral("kestovar-logo.png"))));
-    Label1 = new QLabel(QStringLiteral("Cobaltine Version 1.0"));
+    Label1 = kv::PlainLabel(QStringLiteral("Cobaltine Version 1.0"));
     Label1->setObjectName(QStringLiteral("Label1"));
     cmdOK = new QPushButton(QStringLiteral("&OK"));
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -9,6 +9,7 @@
 #include "builder/workspace/main/frmAbout.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include "platform/AppPaths.h"
@@ -226,7 +227,7 @@ void frmMain::buildStatusBar()
     bar->installEventFilter(this);
     const char *const names[6] = {"Panel1", "PanelInsert", "PanelCaps", "PanelNum", "PanelTime", "PanelDate"};
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new QLabel;
+        auto *panel = kv::PlainLabel();
         panel->setObjectName(QString::fromLatin1(names[i]));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -270,7 +271,7 @@ QString frmMain::statusText() const
 
 void frmMain::showButtonTip(QAction *button)
 {
-    m_panels[0]->setText(button ? button->property(kTagProperty).toString() : QString());
+    kv::SetPlainText(m_panels[0], button ? button->property(kTagProperty).toString() : QString());
 }
 
 void frmMain::tool_MouseMove(const QPoint &pos)

@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
 #include "builder/workspace/transfer/Maintenance.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
@@ -24,9 +25,9 @@ frmBackup::frmBackup(BuilderState &state, QWidget *parent) : QDialog(parent), m_
     SetHelpContext(this, kHelpTopic);
     QWidget *shape = makeBorder(this);
 
-    auto *Label2 = new QLabel(QStringLiteral("Bacup Folder"), shape);
+    auto *Label2 = PlainLabel(QStringLiteral("Bacup Folder"), shape);
     Label2->setObjectName(QStringLiteral("Label2"));
-    auto *Label4 = new QLabel(QStringLiteral("Backup File :"), shape);
+    auto *Label4 = PlainLabel(QStringLiteral("Backup File :"), shape);
     Label4->setObjectName(QStringLiteral("Label4"));
     arFolder1 = new FolderPicker(shape);
     arFolder1->setObjectName(QStringLiteral("arFolder1"));

@@ -3,6 +3,8 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
+#include "platform/text/ShownText.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -30,7 +32,7 @@ frmExport::frmExport(BuilderState &state, int categoryCode, const QString &expor
     SetHelpContext(this, kHelpTopic);
     QWidget *shape = makeBorder(this);
 
-    lblCategoryName = new QLabel(ExportCategory, shape);
+    lblCategoryName = PlainLabel(kv::text::ShownLine(ExportCategory), shape);
     lblCategoryName->setObjectName(QStringLiteral("lblCategoryName"));
     lblCategoryName->setTextFormat(Qt::PlainText);
     arFolder1 = new FolderPicker(shape);
@@ -65,11 +67,11 @@ frmExport::frmExport(BuilderState &state, int categoryCode, const QString &expor
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
 
     auto *grid = new QGridLayout(shape);
-    grid->addWidget(new QLabel(QStringLiteral("Category Name :"), shape), 0, 0);
+    grid->addWidget(PlainLabel(QStringLiteral("Category Name :"), shape), 0, 0);
     grid->addWidget(lblCategoryName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Export To folder :"), shape), 1, 0, Qt::AlignTop);
+    grid->addWidget(PlainLabel(QStringLiteral("Export To folder :"), shape), 1, 0, Qt::AlignTop);
     grid->addWidget(arFolder1, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Export File Name :"), shape), 2, 0);
+    grid->addWidget(PlainLabel(QStringLiteral("Export File Name :"), shape), 2, 0);
     grid->addWidget(lblExpPath, 2, 1);
     grid->addWidget(frame, 3, 0, 1, 2);
     grid->addWidget(viewPort, 0, 2, 4, 1);

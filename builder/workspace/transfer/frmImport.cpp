@@ -3,6 +3,8 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
+#include "platform/text/ShownText.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/WidgetHelpers.h"
 #include "platform/ui/UserInterface.h"
 
@@ -37,7 +39,7 @@ frmImport::frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent)
                                             {s.gCategoryCode}))
             categoryName = name->toString();
     }
-    lblCategoryName = new QLabel(categoryName, shape);
+    lblCategoryName = PlainLabel(kv::text::ShownLine(categoryName), shape);
     lblCategoryName->setObjectName(QStringLiteral("lblCategoryName"));
     lblCategoryName->setTextFormat(Qt::PlainText);
 
@@ -63,7 +65,7 @@ frmImport::frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent)
 
     auto *grid = new QGridLayout(shape);
     auto *category = new QHBoxLayout;
-    category->addWidget(new QLabel(QStringLiteral("Category Name :"), shape));
+    category->addWidget(PlainLabel(QStringLiteral("Category Name :"), shape));
     category->addWidget(lblCategoryName, 1);
     grid->addLayout(category, 0, 0, 1, 2);
     grid->addWidget(txtImportFile, 1, 0);

@@ -1,6 +1,7 @@
 // Every command of the builder's main window, walked from its menus, pop-up
 // menu and toolbar: which are enabled for each kind of selection, and the
-// window each one opens, down through the buttons of those windows.
+// window each one opens, down through the buttons of those windows; and that
+// those windows show the catalogue's texts as they are typed.
 
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
@@ -12,6 +13,7 @@
 #include "builder/workspace/main/frmMain.h"
 #include "platform/scanner/Scanner.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/testsupport/ShownTexts.h"
 #include "platform/testsupport/WindowChains.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QMenuBar>
 #include <QSet>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <QTemporaryDir>
@@ -106,10 +109,16 @@ private slots:
     void everyWindowOpensFromItsCommand();
     void programsAndHelpStartThroughTheirSeams();
     void restoreAndCompactWorkThroughTheirQuestions();
+    void everyWindowShowsCatalogueTextsAsTyped_data();
+    void everyWindowShowsCatalogueTextsAsTyped();
 
 private:
     // Selects "" (nothing), "cat", "ctg", "itm" or "clip" (an item, a category copied).
     void select(const QString &what);
+    // Selects `selection` and opens `chain` from its first command; `check`
+    // sees every window that opens.
+    void walk(const QString &selection, const QStringList &chain, bool asksForFile, QStringList *opened,
+              const std::function<void(const QString &, QWidget *)> &check = {});
 
     QTemporaryDir m_dir;
     QTemporaryDir m_saneConfig;
@@ -154,6 +163,13 @@ void TestCommandReach::init()
         QVERIFY(image.save(picture));
         QVERIFY(fixture->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
                                  {picture, spade}));
+        if (QLatin1StringView(QTest::currentTestFunction()) == QLatin1StringView("everyWindowShowsCatalogueTextsAsTyped")) {
+            // Every text markup, and every kind of text there: order labels,
+            // choices, an option set and a discount scheme too.
+            QVERIFY(test::addOrderLabels(*fixture, garden));
+            QVERIFY(test::addOrderChoices(*fixture, garden, spade));
+            QVERIFY(test::markUpTexts(*fixture, QString::fromLatin1(test::kMarkup)));
+        }
     }
     mainwindow::PrepareBuilderState(*m_state);
     m_window = std::make_unique<frmMain>(*m_state);
@@ -195,6 +211,23 @@ void TestCommandReach::select(const QString &what)
             }
         }
     }
+}
+
+void TestCommandReach::walk(const QString &selection, const QStringList &chain, bool asksForFile, QStringList *opened,
+                            const std::function<void(const QString &, QWidget *)> &check)
+{
+    select(selection);
+    if (asksForFile)
+        m_ui->choose(QString());
+    test::openChain(
+        chain,
+        [this](const QString &command) {
+            QAction *action = command.startsWith(QLatin1String("tool:")) ? m_window->toolButton(command.mid(5))
+                                                                          : m_window->menuItem(command);
+            QVERIFY2(action && action->isEnabled(), qPrintable(command + QStringLiteral(" is not enabled")));
+            action->trigger();
+        },
+        opened, check);
 }
 
 void TestCommandReach::everyCommandIsEnabledByItsSelection()
@@ -342,19 +375,8 @@ void TestCommandReach::everyWindowOpensFromItsCommand()
     QFETCH(bool, asksForFile);
     if (chain.first() == QLatin1String("mnuFile_SelectSource") && !m_hasTestScanner)
         QSKIP("SANE's test backend is not installed (package libsane1)");
-    select(selection);
-    if (asksForFile)
-        m_ui->choose(QString());
     QStringList opened;
-    test::openChain(
-        chain,
-        [this](const QString &command) {
-            QAction *action = command.startsWith(QLatin1String("tool:")) ? m_window->toolButton(command.mid(5))
-                                                                          : m_window->menuItem(command);
-            QVERIFY2(action && action->isEnabled(), qPrintable(command + QStringLiteral(" is not enabled")));
-            action->trigger();
-        },
-        &opened);
+    walk(selection, chain, asksForFile, &opened);
     QStringList expected;
     for (int i = 1; i < chain.size(); i += 2)
         expected << chain[i];
@@ -401,6 +423,39 @@ void TestCommandReach::restoreAndCompactWorkThroughTheirQuestions()
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Database Compacted..."));
     QVERIFY(m_state->gDB);
+}
+
+void TestCommandReach::everyWindowShowsCatalogueTextsAsTyped_data()
+{
+    everyWindowOpensFromItsCommand_data();
+}
+
+void TestCommandReach::everyWindowShowsCatalogueTextsAsTyped()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, chain);
+    QFETCH(bool, asksForFile);
+    if (chain.first() == QLatin1String("mnuFile_SelectSource") && !m_hasTestScanner)
+        QSKIP("SANE's test backend is not installed (package libsane1)");
+    // Markup read as HTML would read /dev/zero whole: a ceiling ends that
+    // at once rather than when the machine's memory is gone.
+    const qint64 peakBefore = test::peakMemoryBytes();
+    test::AddressSpaceCeiling ceiling(qint64(2) << 30);
+    const QString markup = QString::fromLatin1(test::kMarkup);
+    QStringList shown;
+    QStringList opened;
+    int holding = 0;
+    walk(selection, chain, asksForFile, &opened, [&](const QString &, QWidget *window) {
+        shown << test::markupShown(window, markup);
+        holding += test::textsHolding(window, markup);
+    });
+    shown << test::markupShown(m_window.get(), markup);
+    holding += test::textsHolding(m_window.get(), markup);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(opened.size(), chain.size() / 2);
+    QVERIFY2(holding > 0, "no window showed a text of the catalogue");
+    QVERIFY2(test::peakMemoryBytes() - peakBefore < (qint64(256) << 20),
+             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(test::peakMemoryBytes() - peakBefore)));
 }
 
 QTEST_MAIN(TestCommandReach)
