@@ -129,7 +129,7 @@ QString buildFolderName(BuildTarget target, int catalogCode)
 
 QString buildFolderPath(const QString &baseFolder, BuildTarget target, int catalogCode)
 {
-    return AddBackslash(baseFolder) + buildFolderName(target, catalogCode);
+    return WithTrailingSlash(baseFolder) + buildFolderName(target, catalogCode);
 }
 
 QString fileInFolderNoCase(const QString &folder, const QString &name)

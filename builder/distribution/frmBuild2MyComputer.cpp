@@ -203,7 +203,7 @@ void frmBuild2MyComputer::cmdBuild_Click()
     auto &ui = ui::current();
     std::optional<ui::BusyCursor> busy(std::in_place);
 
-    arFolder1->setFolder(AddBackslash(arFolder1->folder()));
+    arFolder1->setFolder(WithTrailingSlash(arFolder1->folder()));
     const QString base = arFolder1->folder();
     const QString buildFolder = buildFolderFor(base);
 

@@ -181,7 +181,7 @@ private slots:
         // that at once rather than when the machine's memory is gone.
         const qint64 peakBefore = test::peakMemoryBytes();
         test::AddressSpaceCeiling ceiling(qint64(2) << 30);
-        auto show = OpenSaverShow(settingsNaming(database, u"5"_s, true), m_program);
+        auto show = OpenSaverShow(settingsNaming(database, u"5"_s, true), m_program, m_noDrives);
         QVERIFY2(show, qPrintable(show.error().description));
         frmSlideShow &window = *show.value()->window;
         QCOMPARE(window.bannerMode(), banner);

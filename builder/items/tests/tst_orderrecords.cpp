@@ -532,7 +532,10 @@ void TestOrderRecords::ladderStoredAndRead()
                    QStringLiteral("0")};
     expected.value = {12.5, 11.0, 0.0, 0.0, 0.0};
     QCOMPARE(scheme.value()->ladder, expected);
-    QCOMPARE(discount::UnitPriceForQuantity(20, scheme.value()->ladder, true, 11), 11.0);
+    const auto steps = discount::DiscountSteps(scheme.value()->ladder);
+    const auto step = discount::StepForQuantity(steps, 11);
+    QVERIFY(step);
+    QCOMPARE(discount::UnitPrice(20, discount::AppliedDiscount{steps[size_t(*step)].value, true}), 11.0);
     QCOMPARE(field(*m_db, QStringLiteral("SELECT DisplayAsPrice FROM DiscountMaster WHERE DiscountCode = ?"),
                    {made->code})
                  .toInt(),

@@ -345,7 +345,7 @@ bool CompactMainDatabase(BuilderState &s)
 
 QString backupFilePath(const QString &folder)
 {
-    return AddBackslash(folder) + name(kBackupFileName);
+    return WithTrailingSlash(folder) + name(kBackupFileName);
 }
 
 bool BackupMainDatabase(BuilderState &s, const QString &folder)
