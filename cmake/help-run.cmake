@@ -7,17 +7,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 # A copy of the folder, so a program that started after all would find only
 # throwaway files beside itself.
 file(COPY ${BIN_DIR}/ DESTINATION ${copy})
-foreach(dir home config data cache state tmp runtime)
-    file(MAKE_DIRECTORY ${WORK_DIR}/${dir})
-endforeach()
-file(CHMOD ${WORK_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{HOME} ${WORK_DIR}/home)
-set(ENV{XDG_CONFIG_HOME} ${WORK_DIR}/config)
-set(ENV{XDG_DATA_HOME} ${WORK_DIR}/data)
-set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/cache)
-set(ENV{XDG_STATE_HOME} ${WORK_DIR}/state)
-set(ENV{XDG_RUNTIME_DIR} ${WORK_DIR}/runtime)
-set(ENV{TMPDIR} ${WORK_DIR}/tmp)
+include(${CMAKE_CURRENT_LIST_DIR}/private-home.cmake)
 # No display of any kind: a program that made its application object would
 # fail, and one that waited for an answer could get none.
 unset(ENV{QT_QPA_PLATFORM})
