@@ -2,7 +2,7 @@
 
 #include "builder/distribution/CabinetDirectives.h"
 #include "builder/distribution/OwnershipTexts.h"
-#include "builder/distribution/SaverSettings.h"
+#include "builder/distribution/BuildSaverSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
 #include "platform/PrivateFolder.h"

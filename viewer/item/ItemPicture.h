@@ -9,7 +9,7 @@
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
-#include "viewer/item/ItemView.h"
+#include "viewer/item/ItemWindowData.h"
 
 #include <QByteArray>
 #include <QFuture>

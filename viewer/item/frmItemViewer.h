@@ -4,12 +4,12 @@
 // catalogue and company, and its buttons (Order, Print, the two copies, the
 // clips, Close; Previous and Next for the hits of a search). It is made
 // afresh for every item and fills itself from the item's code; what it shows
-// is read by viewer/item/ItemView.h. While it exists the main window's idle
+// is read by viewer/item/ItemWindowData.h. While it exists the main window's idle
 // show is off; the clips it wrote out go with it.
 
 #include "platform/Result.h"
 #include "viewer/item/ItemPicture.h"
-#include "viewer/item/ItemView.h"
+#include "viewer/item/ItemWindowData.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/logic/ViewerState.h"
 #include "windows/media/frmVideoPlayer.h"

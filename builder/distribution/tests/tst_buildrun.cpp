@@ -6,7 +6,7 @@
 #include "builder/distribution/BuildRun.h"
 #include "platform/testsupport/Results.h"
 #include "builder/distribution/CabinetDirectives.h"
-#include "builder/distribution/SaverSettings.h"
+#include "builder/distribution/BuildSaverSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"

@@ -1,5 +1,5 @@
 #include "builder/distribution/OwnershipTexts.h"
-#include "builder/distribution/SaverSettings.h"
+#include "builder/distribution/BuildSaverSettings.h"
 #include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/db/Database.h"

@@ -2,7 +2,7 @@
 #include "platform/ProgramHelp.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/settings/SettingsWindows.h"
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"

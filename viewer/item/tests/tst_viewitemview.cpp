@@ -5,7 +5,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "viewer/item/ItemPicture.h"
-#include "viewer/item/ItemView.h"
+#include "viewer/item/ItemWindowData.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,7 +22,7 @@
 #include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/frmMain.h"

@@ -9,7 +9,7 @@
 #include "builder/state/testsupport/StateFixtures.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/MainCommands.h"
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "platform/scanner/Scanner.h"
 #include "platform/testsupport/ScriptedUi.h"

@@ -3,7 +3,7 @@
 #include "builder/workspace/main/CommandRegistry.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/frmMain.h"
 

@@ -11,7 +11,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/explorer/frmExplorer.h"
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "catalogue-db/NodeKeys.h"
 #include "catalogue-db/testsupport/DemoCatalogue.h"

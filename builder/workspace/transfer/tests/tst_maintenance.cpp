@@ -1,7 +1,7 @@
 #include "platform/AppPaths.h"
 #include "builder/workspace/transfer/Maintenance.h"
 #include "catalogue-db/Schema.h"
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/testsupport/OtherSqliteClient.h"

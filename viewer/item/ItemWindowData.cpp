@@ -1,4 +1,4 @@
-#include "viewer/item/ItemView.h"
+#include "viewer/item/ItemWindowData.h"
 
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"

@@ -1,4 +1,4 @@
-#include "builder/distribution/SaverSettings.h"
+#include "builder/distribution/BuildSaverSettings.h"
 
 #include "builder/distribution/OwnershipTexts.h"
 #include "platform/ProgramNames.h"

@@ -1,4 +1,4 @@
-#include "builder/workspace/main/StartUp.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
