@@ -1,6 +1,6 @@
 // The item wizard on a template copy, driven through its buttons, with the
-// messages answered by the scripted interface and the image browser replaced
-// by a hook that returns a scripted path.
+// messages and the image browser's file choice answered by the scripted
+// interface.
 
 #include "builder/items/frmImageText.h"
 #include "platform/testsupport/Results.h"
@@ -81,6 +81,18 @@ private:
     std::unique_ptr<test::RecordingExplorer> m_explorer;
     QString m_picture;
     QString m_browserPath; // what the image browser returns; empty: cancelled
+
+    // The next image browser is answered with m_browserPath: the file it asks
+    // for as it opens, then OK, or Cancel when there is none.
+    void answerImageBrowser()
+    {
+        const QString path = m_browserPath;
+        m_ui->choose(path);
+        test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), path](QWidget *w) {
+            QTRY_VERIFY(!ui->unanswered());
+            test::child<QPushButton>(w, path.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+        });
+    }
     int m_category = 0;
     int m_lamp = 0;
     int m_shade = 0;
@@ -105,10 +117,6 @@ void TestItemWizard::init()
     m_explorer = std::make_unique<test::RecordingExplorer>(*m_state);
     m_state->gCategoryCode = m_category;
     m_browserPath.clear();
-    m_state->laterWindows.imageBrowser = [this](QWidget *) {
-        m_state->gImageFile = m_browserPath;
-        return !m_browserPath.isEmpty();
-    };
 }
 
 void TestItemWizard::cleanup()
@@ -193,6 +201,7 @@ void TestItemWizard::walkThroughPagesAndFinish()
                 w->txtShipping->setText(QStringLiteral("2.5"));
                 w->txtItemDetails->setPlainText(QStringLiteral("Brass"));
             } else if (p.index == 2) {
+                answerImageBrowser();
                 w->cmdItemImage->click();
                 QCOMPARE(w->txtItemImage->text(), m_picture);
                 QVERIFY(w->picItemImage->hasPicture());
@@ -337,6 +346,7 @@ void TestItemWizard::cancelWritesNothing()
         w->txtPrice->setText(QStringLiteral("99"));
         w->txtShipping->setText(QStringLiteral("9"));
         next(w);
+        answerImageBrowser();
         w->cmdItemImage->click();
         nextTo(w, 4);
         w->txtHTMLPageTitle->setText(QStringLiteral("Other"));
@@ -457,6 +467,7 @@ void TestItemWizard::imageBrowserCancelKeepsThePath()
         QVERIFY(w->txtItemImage->isReadOnly());
         QVERIFY(w->picItemImage->hasPicture());
         m_browserPath.clear();
+        answerImageBrowser();
         w->cmdItemImage->click();
         QCOMPARE(w->txtItemImage->text(), m_picture);
         w->cmdCancel->click();
