@@ -3,13 +3,13 @@
 // wizard on a middle step and the build window, each opened the way the
 // user opens it (the menu commands) and written as a screenshot.
 
-#include "builder/catalogue/frmHTMLWizard.h"
 #include "builder/distribution/frmBuild2MyComputer.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/settings/SettingsWindows.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
+#include "builder/website/frmHTMLWizard.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"

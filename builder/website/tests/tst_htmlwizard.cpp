@@ -4,7 +4,7 @@
 // box, the welcome text, the folders, what Finish hands to the run and the
 // questions it asks first.
 
-#include "builder/catalogue/frmHTMLWizard.h"
+#include "builder/website/frmHTMLWizard.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/items/frmImageText.h"
 #include "catalogue-db/testsupport/Pictures.h"

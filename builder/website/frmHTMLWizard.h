@@ -7,9 +7,9 @@
 // folders, then generates the site on a worker thread (web::generateSite on a
 // database connection of its own) with the categories' and items' progress
 // and Cancel, and offers to open the site. Its rules are
-// builder/catalogue/HtmlWizardRules.h; it keeps nothing once closed.
+// builder/website/HtmlWizardRules.h; it keeps nothing once closed.
 
-#include "builder/catalogue/HtmlWizardRules.h"
+#include "builder/website/HtmlWizardRules.h"
 
 #include <QDialog>
 #include <QFrame>

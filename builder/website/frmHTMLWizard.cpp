@@ -1,4 +1,4 @@
-#include "builder/catalogue/frmHTMLWizard.h"
+#include "builder/website/frmHTMLWizard.h"
 
 #include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
