@@ -26,6 +26,31 @@
 using namespace kv;
 using ui::Icon;
 
+namespace {
+
+// The order information's controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *shippingBox(QWidget *w)
+{
+    return test::child<QLineEdit>(w, "txtShippingPriceBaseCost");
+}
+
+QComboBox *discounts(QWidget *w)
+{
+    return test::child<QComboBox>(w, "comboDiscount");
+}
+
+QListWidget *setList(QWidget *w)
+{
+    return test::child<QListWidget>(w, "listItemSetUsed");
+}
+
+} // namespace
+
 // The order information dialog of an item and the quantity discount scheme
 // window with its name dialog.
 class TestOrderDialogs : public QObject
@@ -156,10 +181,10 @@ void TestOrderDialogs::shippingAndDiscountStoredOnOk()
                                   {codes[1], m_item}));
 
     frmOrderInformation dialog(*m_state, m_item);
-    QCOMPARE(dialog.txtShippingPriceBaseCost->text(), QStringLiteral("3"));
-    dialog.txtShippingPriceBaseCost->setText(typed);
-    dialog.comboDiscount->setCurrentIndex(choice);
-    dialog.cmdOK->click();
+    QCOMPARE(shippingBox(&dialog)->text(), QStringLiteral("3"));
+    shippingBox(&dialog)->setText(typed);
+    discounts(&dialog)->setCurrentIndex(choice);
+    button(&dialog, "cmdOK")->click();
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), stored);
@@ -179,14 +204,14 @@ void TestOrderDialogs::shippingNotANumberRefused()
     QFETCH(QString, typed);
     QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 4 WHERE Code = ?"), {m_item}));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.txtShippingPriceBaseCost->setText(typed);
-    dialog.cmdOK->click();
+    shippingBox(&dialog)->setText(typed);
+    button(&dialog, "cmdOK")->click();
 
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, items::shippingNotNumberError(typed).description);
     QVERIFY(m_ui->messages[0].text.contains(typed));
     QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
-    QCOMPARE(dialog.txtShippingPriceBaseCost->text(), typed);
+    QCOMPARE(shippingBox(&dialog)->text(), typed);
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 4.0);
 }
 
@@ -209,13 +234,13 @@ void TestOrderDialogs::storedDiscountShown()
                                   {stored == -1 ? trade : stored, m_item}));
     frmOrderInformation dialog(*m_state, m_item);
     QStringList entries;
-    for (int i = 0; i < dialog.comboDiscount->count(); ++i)
-        entries << dialog.comboDiscount->itemText(i);
+    for (int i = 0; i < discounts(&dialog)->count(); ++i)
+        entries << discounts(&dialog)->itemText(i);
     QCOMPARE(entries, (QStringList{QStringLiteral("[None]"), QStringLiteral("Bulk"), QStringLiteral("Trade")}));
-    QCOMPARE(dialog.comboDiscount->currentText(), shown);
+    QCOMPARE(discounts(&dialog)->currentText(), shown);
 
     // OK on a scheme that is gone stores 0.
-    dialog.cmdOK->click();
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(),
              stored == -1 ? trade : 0);
 }
@@ -224,9 +249,9 @@ void TestOrderDialogs::cancelStoresNothing()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.txtShippingPriceBaseCost->setText(QStringLiteral("9"));
-    dialog.comboDiscount->setCurrentIndex(dialog.comboDiscount->findData(bulk));
-    dialog.cmdCancel->click();
+    shippingBox(&dialog)->setText(QStringLiteral("9"));
+    discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
+    button(&dialog, "cmdCancel")->click();
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 0.0);
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), 0);
 }
@@ -238,13 +263,13 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
     QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
                                   {trade, m_item}));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.comboDiscount->setCurrentIndex(dialog.comboDiscount->findData(bulk));
-    dialog.txtShippingPriceBaseCost->setText(QStringLiteral("9"));
+    discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
+    shippingBox(&dialog)->setText(QStringLiteral("9"));
     // Another builder on the same file deletes the scheme the list still offers.
     const auto other = test::openKeyed(m_state->gDB->path());
     QVERIFY(other);
     QCOMPARE(items::DeleteDiscountScheme(*other, bulk).value(), items::DeleteCheck::Deleted);
-    dialog.cmdOK->click();
+    button(&dialog, "cmdOK")->click();
 
     QCOMPARE(dialog.result(), 0); // still open
     QCOMPARE(m_ui->messages.size(), 1);
@@ -252,8 +277,8 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
     // Nothing written; the list shows what is left, on the item's scheme.
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), trade);
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 3.0);
-    QCOMPARE(dialog.comboDiscount->findData(bulk), -1);
-    QCOMPARE(dialog.comboDiscount->currentData().toInt(), trade);
+    QCOMPARE(discounts(&dialog)->findData(bulk), -1);
+    QCOMPARE(discounts(&dialog)->currentData().toInt(), trade);
 }
 
 void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
@@ -261,7 +286,7 @@ void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
     makeScheme(QStringLiteral("Bulk"));
     frmOrderInformation order(*m_state, m_item);
     frmItemDiscounts schemes(*m_state->gDB);
-    for (QLineEdit *box : {order.txtShippingPriceBaseCost, schemes.txtTo[0], schemes.txtDiscount[0]}) {
+    for (QLineEdit *box : {shippingBox(&order), schemes.txtTo[0], schemes.txtDiscount[0]}) {
         box->clear();
         // The comma types the decimal point; the other keys are dropped.
         QTest::keyClicks(box, QStringLiteral("1a,2.5-+ 3"));
@@ -271,7 +296,7 @@ void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
         QTest::keyClicks(box, QStringLiteral("16,50"));
         QCOMPARE(box->text(), QStringLiteral("16.50"));
     }
-    QCOMPARE(order.txtShippingPriceBaseCost->maxLength(), 15);
+    QCOMPARE(shippingBox(&order)->maxLength(), 15);
     QCOMPARE(schemes.txtTo[0]->maxLength(), 15);
 }
 
@@ -284,10 +309,10 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
     for (int set : {colour->code, size->code, colour->code})
         QVERIFY(items::AddItemSetLink(db, m_item, set));
     QVERIFY(items::AddItemSetLink(db, m_otherItem, colour->code));
-    const auto listed = [](const frmOrderInformation &d) {
+    const auto listed = [](frmOrderInformation &d) {
         QStringList names;
-        for (int i = 0; i < d.listItemSetUsed->count(); ++i)
-            names << d.listItemSetUsed->item(i)->text();
+        for (int i = 0; i < setList(&d)->count(); ++i)
+            names << setList(&d)->item(i)->text();
         return names;
     };
 
@@ -295,14 +320,14 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
     QCOMPARE(listed(dialog), (QStringList{QStringLiteral("Colour"), QStringLiteral("Size"), QStringLiteral("Colour")}));
 
     // Nothing selected: nothing happens.
-    dialog.cmdRemoveSet->click();
+    button(&dialog, "cmdRemoveSet")->click();
     QCOMPARE(listed(dialog).size(), 3);
 
     // Either entry of a set linked twice removes one of the two links.
-    dialog.listItemSetUsed->setCurrentRow(2);
-    dialog.cmdRemoveSet->click();
+    setList(&dialog)->setCurrentRow(2);
+    button(&dialog, "cmdRemoveSet")->click();
     QCOMPARE(listed(dialog), (QStringList{QStringLiteral("Size"), QStringLiteral("Colour")}));
-    dialog.cmdCancel->click();
+    button(&dialog, "cmdCancel")->click();
 
     const QString links = QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ? AND SetCode = ?");
     QCOMPARE(field(links, {m_item, colour->code}).toInt(), 1);
@@ -315,13 +340,13 @@ void TestOrderDialogs::removeSetEnabling()
     const auto colour = items::CreateOptionSet(*m_state->gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
     QVERIFY(colour && items::AddItemSetLink(*m_state->gDB, m_item, colour->code));
     frmOrderInformation dialog(*m_state, m_item);
-    QVERIFY(dialog.cmdRemoveSet->isEnabled());
-    dialog.listItemSetUsed->setCurrentRow(0);
-    dialog.cmdRemoveSet->click();
-    QCOMPARE(dialog.listItemSetUsed->count(), 0);
+    QVERIFY(button(&dialog, "cmdRemoveSet")->isEnabled());
+    setList(&dialog)->setCurrentRow(0);
+    button(&dialog, "cmdRemoveSet")->click();
+    QCOMPARE(setList(&dialog)->count(), 0);
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(dialog.listItemSetUsed, &in);
-    QVERIFY(!dialog.cmdRemoveSet->isEnabled());
+    QApplication::sendEvent(setList(&dialog), &in);
+    QVERIFY(!button(&dialog, "cmdRemoveSet")->isEnabled());
 }
 
 void TestOrderDialogs::addSetThroughTheManager()
@@ -357,7 +382,7 @@ void TestOrderDialogs::schemeWindowFromOrderInformation()
 {
     makeScheme(QStringLiteral("Bulk"));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.comboDiscount->setCurrentIndex(1); // not confirmed: the list goes back to the stored scheme
+    discounts(&dialog)->setCurrentIndex(1); // not confirmed: the list goes back to the stored scheme
     test::whenModal(QStringLiteral("frmItemDiscounts"), [](QWidget *w) {
         auto *schemes = static_cast<frmItemDiscounts *>(w);
         test::whenModal(QStringLiteral("frmNewDiscount"), [](QWidget *d) {
@@ -368,26 +393,33 @@ void TestOrderDialogs::schemeWindowFromOrderInformation()
         schemes->cmdNew->click();
         schemes->cmdOK->click();
     });
-    dialog.cmdDiscount->click();
+    button(&dialog, "cmdDiscount")->click();
 
-    QCOMPARE(dialog.comboDiscount->count(), 3);
-    QCOMPARE(dialog.comboDiscount->itemText(2), QStringLiteral("Wholesale"));
-    QCOMPARE(dialog.comboDiscount->currentIndex(), 0);
+    QCOMPARE(discounts(&dialog)->count(), 3);
+    QCOMPARE(discounts(&dialog)->itemText(2), QStringLiteral("Wholesale"));
+    QCOMPARE(discounts(&dialog)->currentIndex(), 0);
 }
 
 void TestOrderDialogs::itemEditorOpensOrderInformation()
 {
     QWidget owner;
     frmEditItem &editor = ItemEditorOf(*m_state, &owner);
-    QVERIFY(bool(editor.orderInformation));
     // The editor's rsItem stands on the item again, with what OK stored.
     m_state->rsItem = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
     QVERIFY(m_state->rsItem);
-    test::whenModal(QStringLiteral("frmOrderInformation"), [](QWidget *d) {
-        test::child<QLineEdit>(d, "txtShippingPriceBaseCost")->setText(QStringLiteral("2.5"));
-        test::child<QPushButton>(d, "cmdOK")->click();
+    m_state->gItemCode = m_item;
+    editor.isNew = false;
+    test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *e) {
+        auto *open = test::child<QPushButton>(e, "cmdOrderInformation");
+        QVERIFY(open->isEnabled());
+        test::whenModal(QStringLiteral("frmOrderInformation"), [e](QWidget *d) {
+            test::child<QLineEdit>(d, "txtShippingPriceBaseCost")->setText(QStringLiteral("2.5"));
+            test::child<QPushButton>(d, "cmdOK")->click();
+            test::child<QPushButton>(e, "cmdCancel")->click();
+        });
+        open->click();
     });
-    ShowOrderInformation(*m_state, m_item, &owner);
+    editor.exec();
     QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), m_item);
     QCOMPARE(m_state->rsItem->value(QStringLiteral("Shipping")).toDouble(), 2.5);
 }

@@ -13,7 +13,6 @@
 #include "builder/items/ItemRecords.h"
 #include "platform/AppPaths.h"
 #include "builder/items/ItemWindows.h"
-#include "builder/items/frmItemWizard.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
 #include "builder/settings/frmCatalogOrderForm.h"
@@ -57,7 +56,7 @@ void cancelItemEditor()
 {
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editor) {
         QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
-        static_cast<frmEditItem *>(editor)->cmdCancel->click();
+        test::child<QPushButton>(editor, "cmdCancel")->click();
     });
 }
 
@@ -664,11 +663,11 @@ void TestBuilderWiring::editItemWritesAndRenewsTheList()
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
         auto *editor = static_cast<frmEditItem *>(dialog);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Item"));
-        QCOMPARE(editor->txtName->text(), QStringLiteral("Spade"));
-        QCOMPARE(editor->txtPrice->text(), QStringLiteral("12.5"));
-        QVERIFY(!editor->lblSearch->isVisible());
-        editor->txtName->setText(QStringLiteral("Border Spade"));
-        editor->cmdOK->click();
+        QCOMPARE(test::child<QLineEdit>(editor, "txtName")->text(), QStringLiteral("Spade"));
+        QCOMPARE(test::child<QLineEdit>(editor, "txtPrice")->text(), QStringLiteral("12.5"));
+        QVERIFY(!test::child<QLabel>(editor, "lblSearch")->isVisible());
+        test::child<QLineEdit>(editor, "txtName")->setText(QStringLiteral("Border Spade"));
+        test::child<QPushButton>(editor, "cmdOK")->click();
     });
     if (how.isEmpty()) {
         QListView *list = m_explorer->list();
@@ -754,10 +753,10 @@ void TestBuilderWiring::insertItemFromTheToolbar()
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
         auto *editor = static_cast<frmEditItem *>(dialog);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
-        editor->txtName->setText(QStringLiteral("Hoe"));
-        editor->cmdOK->click();
-        QCOMPARE(editor->cmdOK->text(), QStringLiteral("&Finish"));
-        editor->cmdOK->click();
+        test::child<QLineEdit>(editor, "txtName")->setText(QStringLiteral("Hoe"));
+        test::child<QPushButton>(editor, "cmdOK")->click();
+        QCOMPARE(test::child<QPushButton>(editor, "cmdOK")->text(), QStringLiteral("&Finish"));
+        test::child<QPushButton>(editor, "cmdOK")->click();
     });
     m_window->toolButton(QStringLiteral("NItm"))->trigger();
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Hoe'"),
@@ -777,9 +776,9 @@ void TestBuilderWiring::newCategoryContinuesToAddItems()
         test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
             auto *editor = static_cast<frmEditItem *>(editorDialog);
             QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
-            editor->txtName->setText(QStringLiteral("Bread Knife"));
-            editor->cmdOK->click();
-            editor->cmdOK->click();
+            test::child<QLineEdit>(editor, "txtName")->setText(QStringLiteral("Bread Knife"));
+            test::child<QPushButton>(editor, "cmdOK")->click();
+            test::child<QPushButton>(editor, "cmdOK")->click();
         });
         test::child<QPushButton>(dialog, "cmdCreate")->click();
     });
@@ -794,14 +793,15 @@ void TestBuilderWiring::itemWizardFromTheMenu()
 {
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     test::whenModal(QStringLiteral("frmItemWizard"), [](QWidget *dialog) {
-        auto *wizard = static_cast<frmItemWizard *>(dialog);
-        QCOMPARE(wizard->cmbSelectItem->count(), 2);
-        wizard->cmbSelectItem->setCurrentIndex(wizard->cmbSelectItem->findText(QStringLiteral("Rake")));
-        wizard->cmdNext->click();
-        wizard->txtPrice->setText(QStringLiteral("9.5"));
-        while (wizard->cmdNext->isEnabled())
-            wizard->cmdNext->click();
-        wizard->cmdFinish->click();
+        auto *items = test::child<QComboBox>(dialog, "cmbSelectItem");
+        auto *next = test::child<QPushButton>(dialog, "cmdNext");
+        QCOMPARE(items->count(), 2);
+        items->setCurrentIndex(items->findText(QStringLiteral("Rake")));
+        next->click();
+        test::child<QLineEdit>(dialog, "txtPrice")->setText(QStringLiteral("9.5"));
+        while (next->isEnabled())
+            next->click();
+        test::child<QPushButton>(dialog, "cmdFinish")->click();
     });
     run("mnuItemWizard");
     QCOMPARE(m_state->gCategoryCode, tools);
@@ -828,10 +828,9 @@ void TestBuilderWiring::categoryWizardContinuesWithItemWizard()
         next->click();
         next->click();
         test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *dialog) {
-            auto *itemWizard = static_cast<frmItemWizard *>(dialog);
             wizardCategory = m_state->gCategoryCode;
-            QCOMPARE(itemWizard->cmbSelectItem->count(), 0);
-            itemWizard->cmdCancel->click();
+            QCOMPARE(test::child<QComboBox>(dialog, "cmbSelectItem")->count(), 0);
+            test::child<QPushButton>(dialog, "cmdCancel")->click();
         });
         test::child<QPushButton>(wizard, "cmdFinish")->click();
     });
@@ -849,9 +848,9 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
         find->txtFind->setText(QStringLiteral("RAKE"));
         test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
             auto *editor = static_cast<frmEditItem *>(editorDialog);
-            QCOMPARE(editor->txtName->text(), QStringLiteral("Rake"));
-            QCOMPARE(editor->lblSearch->text(), QStringLiteral("Item  1   of   1"));
-            editor->cmdCancel->click();
+            QCOMPARE(test::child<QLineEdit>(editor, "txtName")->text(), QStringLiteral("Rake"));
+            QCOMPARE(test::child<QLabel>(editor, "lblSearch")->text(), QStringLiteral("Item  1   of   1"));
+            test::child<QPushButton>(editor, "cmdCancel")->click();
         });
         find->cmdSearch->click();
     });

@@ -4,8 +4,8 @@
 // user opens it (the menu commands) and written as a screenshot.
 
 #include "builder/distribution/frmBuild2MyComputer.h"
-#include "builder/items/ItemWindows.h"
 #include "builder/items/frmEditItem.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/settings/SettingsWindows.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
@@ -90,8 +90,8 @@ private slots:
     void itemEditorOnOneItem()
     {
         openAndLook<frmEditItem>(QStringLiteral("frmEditItem"), "mnuEdit_Item", [&](frmEditItem &editor) {
-            QCOMPARE(editor.txtName->text(), m_demo.toolItems[0].name);
-            QVERIFY(editor.imgItemImage->hasPicture());
+            QCOMPARE(test::child<QLineEdit>(&editor, "txtName")->text(), m_demo.toolItems[0].name);
+            QVERIFY(test::child<PictureBox>(&editor, "imgItemImage")->hasPicture());
             test::shoot(&editor, QStringLiteral("builder-item-editor"), 400);
         });
     }
@@ -100,7 +100,7 @@ private slots:
     {
         openAndLook<frmHTMLWizard>(QStringLiteral("frmHTMLWizard"), "mnuFile_Build_HTML", [](frmHTMLWizard &wizard) {
             for (int i = 0; i < kWizardStep; ++i)
-                wizard.cmdNext->click();
+                test::child<QPushButton>(&wizard, "cmdNext")->click();
             QCOMPARE(wizard.engine()->step(), kWizardStep);
             test::shoot(&wizard, QStringLiteral("builder-web-wizard"), 200);
         });
