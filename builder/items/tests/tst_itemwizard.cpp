@@ -197,7 +197,8 @@ void TestItemWizard::walkThroughPagesAndFinish()
             QCOMPARE(w->step(), p.index);
             QCOMPARE(w->windowTitle(), QString::fromLatin1(p.caption));
             QVERIFY(test::child<QWidget>(w, qPrintable(QStringLiteral("frameWizard%1").arg(p.index)))->isVisible());
-            QVERIFY(!test::child<QWidget>(w, qPrintable(QStringLiteral("frameWizard%1").arg(p.index - 1)))->isVisible());
+            const QString before = QStringLiteral("frameWizard%1").arg(p.index - 1);
+            QVERIFY(!test::child<QWidget>(w, qPrintable(before))->isVisible());
             QVERIFY(button(w, "cmdBack")->isEnabled());
             QCOMPARE(button(w, "cmdNext")->isEnabled(), p.index < 4);
             QCOMPARE(button(w, "cmdFinish")->isEnabled(), p.index == 4);
@@ -540,10 +541,12 @@ void TestItemWizard::importTextFile()
         selectItem(w, QStringLiteral("Lamp"));
         nextTo(w, 3);
         button(w, "cmdImportText")->click();
-        QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(), QStringLiteral("First line\nSecond line"));
+        QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(),
+                 QStringLiteral("First line\nSecond line"));
         // Cancel in the file choice keeps the text.
         button(w, "cmdImportText")->click();
-        QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(), QStringLiteral("First line\nSecond line"));
+        QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(),
+                 QStringLiteral("First line\nSecond line"));
         button(w, "cmdCancel")->click();
     });
 }
