@@ -57,6 +57,11 @@ QLineEdit *box(QWidget *w, const char *name)
     return test::child<QLineEdit>(w, name);
 }
 
+QCheckBox *checkBox(QWidget *w, const char *name)
+{
+    return test::child<QCheckBox>(w, name);
+}
+
 } // namespace
 
 class TestItemEditor : public QObject
@@ -178,7 +183,8 @@ void TestItemEditor::insertTakesTwoSteps()
         QVERIFY(!button(w, "cmdOK")->isEnabled());
         QCOMPARE(w->intImgOption, 2);
         QVERIFY(w->strImageText.isEmpty());
-        for (QPushButton *b : {button(w, "cmdHTMLSearchInfo"), button(w, "cmdMultimediaData"), button(w, "cmdOrderInformation")})
+        for (QPushButton *b :
+             {button(w, "cmdHTMLSearchInfo"), button(w, "cmdMultimediaData"), button(w, "cmdOrderInformation")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         box(w, "txtName")->setText(QStringLiteral("  Lantern "));
         QVERIFY(button(w, "cmdOK")->isEnabled());
@@ -639,12 +645,13 @@ void TestItemEditor::searchStepsThroughMatches()
     expectMatch(1);
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
         QCOMPARE(find.pos(), QPoint(0, 0));
-        QVERIFY(!find.cmdSearch->isEnabled());
-        find.txtFind->setText(QStringLiteral("chair"));
-        QVERIFY(find.cmdSearch->isEnabled());
-        for (QCheckBox *box : {find.chkDetails, find.chkText, find.chkPartNo, find.chkPrice})
+        QVERIFY(!button(&find, "cmdSearch")->isEnabled());
+        box(&find, "txtFind")->setText(QStringLiteral("chair"));
+        QVERIFY(button(&find, "cmdSearch")->isEnabled());
+        for (QCheckBox *box : {checkBox(&find, "chkDetails"), checkBox(&find, "chkText"),
+                               checkBox(&find, "chkPartNo"), checkBox(&find, "chkPrice")})
             box->setChecked(false);
-        find.cmdSearch->click();
+        button(&find, "cmdSearch")->click();
     });
     find.exec();
 
@@ -658,8 +665,8 @@ void TestItemEditor::searchStepsThroughMatches()
     QCOMPARE(m_state->gFindCriteria.display, QStringLiteral("ITEMNAME LIKE '*chair*'"));
     // Hidden, with its text and boxes for the next Find.
     QVERIFY(!find.isVisible());
-    QCOMPARE(find.txtFind->text(), QStringLiteral("chair"));
-    QVERIFY(!find.chkPrice->isChecked());
+    QCOMPARE(box(&find, "txtFind")->text(), QStringLiteral("chair"));
+    QVERIFY(!checkBox(&find, "chkPrice")->isChecked());
     QVERIFY(m_ui->messages.isEmpty());
 }
 
@@ -677,11 +684,12 @@ void TestItemEditor::noSearchOptionIsRefused()
     QFETCH(bool, priceTicked);
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        find.txtFind->setText(text);
-        for (QCheckBox *box : {find.chkName, find.chkDetails, find.chkText, find.chkPartNo})
+        box(&find, "txtFind")->setText(text);
+        for (QCheckBox *box : {checkBox(&find, "chkName"), checkBox(&find, "chkDetails"), checkBox(&find, "chkText"),
+                               checkBox(&find, "chkPartNo")})
             box->setChecked(false);
-        find.chkPrice->setChecked(priceTicked);
-        find.cmdSearch->click();
+        checkBox(&find, "chkPrice")->setChecked(priceTicked);
+        button(&find, "cmdSearch")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select At least one Search Option"));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
@@ -696,11 +704,11 @@ void TestItemEditor::noItemsFoundKeepsTheText()
 {
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
     // A pasted megabyte is cut to the longest search text.
-    find.txtFind->setText(QString(1 << 20, u's'));
-    QCOMPARE(find.txtFind->text().size(), catalogue::kMaxSearchTextLength);
+    box(&find, "txtFind")->setText(QString(1 << 20, u's'));
+    QCOMPARE(box(&find, "txtFind")->text().size(), catalogue::kMaxSearchTextLength);
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        find.txtFind->setText(QStringLiteral("sofa"));
-        find.cmdSearch->click();
+        box(&find, "txtFind")->setText(QStringLiteral("sofa"));
+        button(&find, "cmdSearch")->click();
     });
     find.exec();
     QCOMPARE(m_ui->messages.size(), 1);
@@ -711,9 +719,9 @@ void TestItemEditor::noItemsFoundKeepsTheText()
 
     // The next Find shows the same text; 12.50 finds the lamp by its price.
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        QCOMPARE(find.txtFind->text(), QStringLiteral("sofa"));
-        QVERIFY(find.cmdSearch->isEnabled());
-        find.txtFind->setText(QStringLiteral("12.50"));
+        QCOMPARE(box(&find, "txtFind")->text(), QStringLiteral("sofa"));
+        QVERIFY(button(&find, "cmdSearch")->isEnabled());
+        box(&find, "txtFind")->setText(QStringLiteral("12.50"));
         test::whenModal(QStringLiteral("frmEditItem"), [&](QWidget *widget) {
             auto *w = static_cast<frmEditItem *>(widget);
             QCOMPARE(box(w, "txtName")->text(), QStringLiteral("Lamp"));
@@ -722,7 +730,7 @@ void TestItemEditor::noItemsFoundKeepsTheText()
             QVERIFY(!button(w, "cmdSearchNext")->isEnabled());
             button(w, "cmdCancel")->click();
         });
-        find.cmdSearch->click();
+        button(&find, "cmdSearch")->click();
     });
     find.exec();
     QCOMPARE(m_state->gItemCode, m_lamp);
@@ -732,15 +740,16 @@ void TestItemEditor::cancelResetsTheSearch()
 {
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        find.txtFind->setText(QStringLiteral("lamp"));
-        find.chkText->setChecked(false);
+        box(&find, "txtFind")->setText(QStringLiteral("lamp"));
+        checkBox(&find, "chkText")->setChecked(false);
         button(&find, "cmdCancel")->click();
     });
     find.exec();
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        QVERIFY(find.txtFind->text().isEmpty());
-        QVERIFY(!find.cmdSearch->isEnabled());
-        for (QCheckBox *box : {find.chkName, find.chkDetails, find.chkText, find.chkPartNo, find.chkPrice})
+        QVERIFY(box(&find, "txtFind")->text().isEmpty());
+        QVERIFY(!button(&find, "cmdSearch")->isEnabled());
+        for (QCheckBox *box : {checkBox(&find, "chkName"), checkBox(&find, "chkDetails"), checkBox(&find, "chkText"),
+                               checkBox(&find, "chkPartNo"), checkBox(&find, "chkPrice")})
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
         button(&find, "cmdCancel")->click();
     });

@@ -845,14 +845,14 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
 {
     test::whenModal(QStringLiteral("frmFindItem"), [](QWidget *dialog) {
         auto *find = static_cast<frmFindItem *>(dialog);
-        find->txtFind->setText(QStringLiteral("RAKE"));
+        test::child<QLineEdit>(find, "txtFind")->setText(QStringLiteral("RAKE"));
         test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
             auto *editor = static_cast<frmEditItem *>(editorDialog);
             QCOMPARE(test::child<QLineEdit>(editor, "txtName")->text(), QStringLiteral("Rake"));
             QCOMPARE(test::child<QLabel>(editor, "lblSearch")->text(), QStringLiteral("Item  1   of   1"));
             test::child<QPushButton>(editor, "cmdCancel")->click();
         });
-        find->cmdSearch->click();
+        test::child<QPushButton>(find, "cmdSearch")->click();
     });
     QTest::keyClick(m_window.get(), Qt::Key_F3);
     QCOMPARE(m_state->gItemCode, rake);
@@ -860,7 +860,7 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
     auto *find = m_window->findChild<frmFindItem *>(QStringLiteral("frmFindItem"));
     QVERIFY(find);
     QVERIFY(!find->isVisible());
-    QCOMPARE(find->txtFind->text(), QStringLiteral("RAKE"));
+    QCOMPARE(test::child<QLineEdit>(find, "txtFind")->text(), QStringLiteral("RAKE"));
 }
 
 void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
@@ -872,9 +872,9 @@ void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
             test::child<QLineEdit>(name, "txtLabel")->setText(QStringLiteral("Buy more"));
             test::child<QPushButton>(name, "cmdCreate")->click();
         });
-        schemes->cmdNew->click();
-        schemes->txtDiscount[0]->setText(QStringLiteral("5"));
-        schemes->cmdOK->click();
+        test::child<QPushButton>(schemes, "cmdNew")->click();
+        test::child<QLineEdit>(schemes, "txtDiscount0")->setText(QStringLiteral("5"));
+        test::child<QPushButton>(schemes, "cmdOK")->click();
     });
     run("mnuView_ItemDisc");
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DiscountMaster WHERE DiscountName = 'Bulk' AND To0 = '+' "
