@@ -286,7 +286,7 @@ const std::vector<Command> &commandTable()
         // Settings.
         {"mnuView_ItemDisc",
          [](frmMain *w) {
-             if (!w->state().gDB)
+             if (!ItemDiscountsCommand() || !w->state().gDB)
                  return;
              frmItemDiscounts schemes(*w->state().gDB, w);
              schemes.exec();
