@@ -93,7 +93,7 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
         decoded = w.Imagx->picture().size();
     });
     t.start();
-    viewer::ViewItem(&main, s, item);
+    viewer::ViewItem(&main, s, viewer::ItemViewerHost{}, item);
     std::printf("%.3f %d %d\n", ms, decoded.width(), decoded.height());
     return decoded.isEmpty() ? 1 : 0;
 }

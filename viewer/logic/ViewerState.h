@@ -17,21 +17,8 @@ class QWidget;
 
 namespace kv::viewer {
 
-// Windows of later steps that the main window's buttons and cards open. Each
-// hook stays empty until its window exists; the button that would open it
-// follows its enabling rule all the same and only records the user's action.
+// The order form's Print: the order laid out and shown in the preview.
 struct LaterWindows {
-    // The order form of each catalogue, made while the catalogues are listed
-    // for the first time: `index` counts from 1 in code order.
-    std::function<void(int index, qint64 catalogCode)> prepareOrderForm;
-    // The item of card `row` in the item viewer, and its add-to-order dialog.
-    std::function<void(QWidget *parent, qint64 itemCode)> viewItem;
-    std::function<void(QWidget *parent, qint64 itemCode)> orderItem;
-    // The footer's Print, Find Item and Slide Show on the open category.
-    std::function<void(QWidget *parent)> print;
-    std::function<void(QWidget *parent)> findItem;
-    std::function<void(QWidget *parent)> slideShow;
-    // The order form's Print: the order laid out and shown in the preview.
     std::function<void(QWidget *parent, const OrderPrintData &order)> printOrder;
 };
 
