@@ -7,7 +7,6 @@
 #include "viewer/logic/ViewerState.h"
 #include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrint.h"
-#include "viewer/print/frmPrintOrder.h"
 #include "windows/slideshow/frmSlideShow.h"
 
 namespace kv::viewer {
@@ -27,13 +26,11 @@ ViewerWindows::ViewerWindows(ViewerState &state, frmMain &window)
     // A card's picture opens the item in the item viewer.
     later.viewItem = [&state](QWidget *parent, qint64 itemCode) { ViewItem(parent, state, itemCode); };
     // The footer's Print opens the print dialog over the main window, with
-    // the idle show off while it is open; the order form's Print shows its
-    // order in the preview window.
+    // the idle show off while it is open.
     frmMain *main = &window;
     later.print = [&state, main](QWidget *parent) {
         ShowPrintDialog(state, parent, [main](bool on) { main->SetIdleShowTimers(on); });
     };
-    later.printOrder = [](QWidget *parent, const OrderPrintData &order) { PrintOrder(parent, order); };
     // The footer's Slide Show: the open catalogue full screen, in the main
     // window's slide-show colours, with the idle show resting while it runs.
     // Its settings dialog's category choice lasts one opening.

@@ -6,7 +6,6 @@
 // for the whole run and hands it to its windows by reference.
 
 #include "platform/db/Database.h"
-#include "viewer/logic/OrderPrintData.h"
 
 #include <QString>
 
@@ -31,8 +30,6 @@ struct LaterWindows {
     std::function<void(QWidget *parent)> print;
     std::function<void(QWidget *parent)> findItem;
     std::function<void(QWidget *parent)> slideShow;
-    // The order form's Print: the order laid out and shown in the preview.
-    std::function<void(QWidget *parent, const OrderPrintData &order)> printOrder;
 };
 
 struct ViewerState {
