@@ -58,7 +58,14 @@ frmMultimediaData::frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent, 
     // A fixed dialog: no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplySandColours(this);
+    createControls();
+    layOutControls();
+    connectSignals();
+    Form_Load();
+}
 
+void frmMultimediaData::createControls()
+{
     // The rectangle first, so every control lies above it.
     Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
@@ -97,7 +104,10 @@ frmMultimediaData::frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent, 
     chkIncHTML = dialogCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
     chkIncCDROM->hide();
     chkIncHTML->hide();
+}
 
+void frmMultimediaData::layOutControls()
+{
     // Each group keeps the rows and columns of its design: the path across,
     // then the label box with its button, then the check boxes beside Test.
     auto *audio = new QGridLayout(frameAudio);
@@ -144,7 +154,10 @@ frmMultimediaData::frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent, 
     // The design's client area, or more where the fonts need it.
     const QSize design(pixelsOfTwips(6600), pixelsOfTwips(5115));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
+}
 
+void frmMultimediaData::connectSignals()
+{
     connect(cmdBrowseForAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForAudio_Click);
     connect(cmdBrowseForVideo, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForVideo_Click);
     connect(cmdTestAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdTestAudio_Click);
@@ -153,8 +166,6 @@ frmMultimediaData::frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent, 
     // Esc rejects the dialog too.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
-
-    Form_Load();
 }
 
 frmMultimediaData::~frmMultimediaData() = default;

@@ -37,30 +37,6 @@ public:
     // test that showed it is closed or this dialog closes.
     frmVideoPlayer *videoPlayer() const { return m_videoPlayer.get(); }
 
-    QGroupBox *frameAudio;
-    QLabel *lblAudioFileName;
-    QLineEdit *txtAudioFileName;
-    QLabel *lblButtonLabelAudio;
-    QLineEdit *txtAudioButtonLabel;
-    QPushButton *cmdBrowseForAudio;
-    QCheckBox *chkAudioShowPlayer;
-    QPushButton *cmdTestAudio;
-    QGroupBox *frameVideo;
-    QLabel *lblVideoFileName;
-    QLineEdit *txtVideoFileName;
-    QLabel *lblButtonLabelVideo;
-    QLineEdit *txtVideoButtonLabel;
-    QPushButton *cmdBrowseForVideo;
-    QCheckBox *chkVideoShowPlayer;
-    QCheckBox *chkVideoFullScreen;
-    QPushButton *cmdTestVideo;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    QCheckBox *chkIncCDROM;
-    QCheckBox *chkIncHTML;
-    BorderShape *Shape1;
-
     // Closing in any way unloads the player window, which closes every clip.
     void done(int result) override;
 
@@ -68,6 +44,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts: the controls with their given names, their
+    // places and tab order, and what each one does.
+    void createControls();
+    void layOutControls();
+    void connectSignals();
+
     void Form_Load();
     void cmdBrowseForAudio_Click();
     void cmdBrowseForVideo_Click();
@@ -80,6 +62,32 @@ private:
     OpenCatalogue &m_catalogue;
     PlayerFactory m_playerFactory;
     std::unique_ptr<frmVideoPlayer> m_videoPlayer;
+
+    // The controls; tests find them by their object names (txtAudioFileName,
+    // cmdTestAudio...).
+    QGroupBox *frameAudio = nullptr;
+    QLabel *lblAudioFileName = nullptr;
+    QLineEdit *txtAudioFileName = nullptr;
+    QLabel *lblButtonLabelAudio = nullptr;
+    QLineEdit *txtAudioButtonLabel = nullptr;
+    QPushButton *cmdBrowseForAudio = nullptr;
+    QCheckBox *chkAudioShowPlayer = nullptr;
+    QPushButton *cmdTestAudio = nullptr;
+    QGroupBox *frameVideo = nullptr;
+    QLabel *lblVideoFileName = nullptr;
+    QLineEdit *txtVideoFileName = nullptr;
+    QLabel *lblButtonLabelVideo = nullptr;
+    QLineEdit *txtVideoButtonLabel = nullptr;
+    QPushButton *cmdBrowseForVideo = nullptr;
+    QCheckBox *chkVideoShowPlayer = nullptr;
+    QCheckBox *chkVideoFullScreen = nullptr;
+    QPushButton *cmdTestVideo = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QCheckBox *chkIncCDROM = nullptr;
+    QCheckBox *chkIncHTML = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 } // namespace kv

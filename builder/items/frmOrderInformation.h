@@ -40,20 +40,6 @@ public:
 
     int exec() override;
 
-    QLabel *lblShipping;
-    QLineEdit *txtShippingPriceBaseCost;
-    QLabel *lblDiscount;
-    QComboBox *comboDiscount;
-    QPushButton *cmdDiscount;
-    QLabel *lblItemSets;
-    QListWidget *listItemSetUsed;
-    QPushButton *cmdAddSet;
-    QPushButton *cmdRemoveSet;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -69,6 +55,22 @@ private:
 
     OpenCatalogue &m_catalogue;
     int m_itemCode;
+
+    // The controls; tests find them by their object names
+    // (txtShippingPriceBaseCost, comboDiscount, cmdAddSet...).
+    QLabel *lblShipping = nullptr;
+    QLineEdit *txtShippingPriceBaseCost = nullptr;
+    QLabel *lblDiscount = nullptr;
+    QComboBox *comboDiscount = nullptr;
+    QPushButton *cmdDiscount = nullptr;
+    QLabel *lblItemSets = nullptr;
+    QListWidget *listItemSetUsed = nullptr;
+    QPushButton *cmdAddSet = nullptr;
+    QPushButton *cmdRemoveSet = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // Shows the order information of the item `itemCode` modally, then puts

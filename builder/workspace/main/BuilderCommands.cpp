@@ -3,7 +3,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/distribution/frmPrivateLabelText.h"
 #include "builder/catalogue/CatalogueCommands.h"
-#include "builder/catalogue/frmHTMLWizard.h"
+#include "builder/website/frmHTMLWizard.h"
 #include "builder/distribution/frmBuild2MyComputer.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
