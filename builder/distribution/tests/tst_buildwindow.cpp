@@ -201,7 +201,7 @@ private slots:
     void failingCabinetMaker()
     {
         // The screen saver's settings come from the built-in template.
-        for (const char *name : {"setup", "Setup.Lst", "autorun.lst", "Panoscreen"})
+        for (const char *name : {"setup", "libKVSetupWindow.so", "Setup.Lst", "autorun.lst", "Panoscreen"})
             copyBuilt(name);
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
