@@ -3,6 +3,7 @@
 #include "builder/items/HtmlSearchRecords.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/OrderInformation.h"
+#include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
@@ -425,10 +426,7 @@ void frmItemWizard::cmdDeleteItem_Click()
 
 void frmItemWizard::cmdItemImage_Click()
 {
-    if (!m_state.laterWindows.imageBrowser)
-        return;
-    m_state.gImageFile.clear();
-    m_state.laterWindows.imageBrowser(this);
+    ShowImageBrowser(m_state, this);
     if (!m_state.gImageFile.isEmpty())
         txtItemImage->setText(m_state.gImageFile);
 }

@@ -1,7 +1,7 @@
 #include "builder/items/frmMultimediaData.h"
 
 #include "builder/items/MultimediaRecords.h"
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/ui/UserInterface.h"
@@ -50,8 +50,8 @@ const QString kVideoFilter = QStringLiteral(
 
 } // namespace
 
-frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, PlayerFactory playerFactory)
-    : QDialog(parent), m_state(state), m_playerFactory(std::move(playerFactory))
+frmMultimediaData::frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent, PlayerFactory playerFactory)
+    : QDialog(parent), m_catalogue(catalogue), m_playerFactory(std::move(playerFactory))
 {
     setObjectName(QStringLiteral("frmMultimediaData"));
     setWindowTitle(QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
@@ -178,8 +178,8 @@ void frmMultimediaData::Form_Load()
     LockTextBox(txtVideoFileName);
 
     catalogue::ClipFields d;
-    if (m_state.rsItem)
-        d = items::ReadMultimediaData(*m_state.rsItem);
+    if (m_catalogue.rsItem)
+        d = items::ReadMultimediaData(*m_catalogue.rsItem);
     txtAudioFileName->setText(d.audioFileName);
     txtAudioButtonLabel->setText(d.audioButtonLabel);
     chkAudioShowPlayer->setChecked(d.audioShowPlayer);
@@ -251,8 +251,8 @@ void frmMultimediaData::cmdOK_Click()
     d.videoFullScreen = chkVideoFullScreen->isChecked();
     d.incCDROM = chkIncCDROM->isChecked();
     d.incHTML = chkIncHTML->isChecked();
-    const Result<void> stored = m_state.rsItem
-                                    ? items::StoreMultimediaData(*m_state.rsItem, d)
+    const Result<void> stored = m_catalogue.rsItem
+                                    ? items::StoreMultimediaData(*m_catalogue.rsItem, d)
                                     : Result<void>(Error{Error::kUnnumbered, QStringLiteral("No current record.")});
     if (!stored) {
         ui::current().message(QStringLiteral("Error:") + stored.error().description, ui::Icon::Critical);

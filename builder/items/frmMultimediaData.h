@@ -20,7 +20,7 @@ class QPushButton;
 namespace kv {
 
 class BorderShape;
-struct BuilderState;
+struct OpenCatalogue;
 
 class frmMultimediaData : public QDialog
 {
@@ -29,7 +29,7 @@ class frmMultimediaData : public QDialog
 public:
     // `playerFactory` makes the player control of the test window; the
     // program's is the one loaded from libKVOPlay.so.
-    explicit frmMultimediaData(BuilderState &state, QWidget *parent = nullptr,
+    explicit frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent = nullptr,
                                PlayerFactory playerFactory = LoadedPlayerFactory());
     ~frmMultimediaData() override;
 
@@ -59,7 +59,7 @@ private:
     void testClip(QPushButton *button, QLineEdit *path, QCheckBox *showPlayer, bool fullScreen);
     media::VideoPlayerHost *loadVideoPlayer();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
     PlayerFactory m_playerFactory;
     std::unique_ptr<frmVideoPlayer> m_videoPlayer;
 

@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace kv {
 
-struct BuilderState;
+struct OpenCatalogue;
 class BorderShape;
 
 class frmOrderInformation : public QDialog
@@ -26,7 +26,7 @@ class frmOrderInformation : public QDialog
 
 public:
     // `itemCode`: the item's row, which the editor keeps current in rsItem.
-    frmOrderInformation(BuilderState &state, int itemCode, QWidget *parent = nullptr);
+    frmOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent = nullptr);
     ~frmOrderInformation() override;
 
     // The option set manager with its "Add Set To Item" button, for the
@@ -53,7 +53,7 @@ private:
     void cmdDiscount_Click();
     void enableRemoveSet();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
     int m_itemCode;
 
     // The controls; tests find them by their object names
@@ -75,6 +75,6 @@ private:
 
 // Shows the order information of the item `itemCode` modally, then puts
 // rsItem on that item's row again, read afresh.
-void ShowOrderInformation(BuilderState &state, int itemCode, QWidget *parent);
+void ShowOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent);
 
 } // namespace kv

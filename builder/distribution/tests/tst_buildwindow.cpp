@@ -103,7 +103,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         AppPaths::setDataFolder(data);
         const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = buildTo;
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.windowTitle(), caption);
@@ -124,7 +124,7 @@ private slots:
     void unknownCatalogue()
     {
         m_state->gCatalogCode = m_catalog + 100;
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(test::child<QLabel>(&window, "lblCatalogName")->text(), QString());
@@ -140,7 +140,7 @@ private slots:
     void noToCreatingTheBaseFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("new/deeper"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(base);
@@ -161,7 +161,7 @@ private slots:
     void buildToMyComputer()
     {
         const QString base = m_dir->filePath(QStringLiteral("out/deeper"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(base);
@@ -178,7 +178,7 @@ private slots:
                                       {QStringLiteral("Toys and games"), m_catalog}));
 
         // A second build into the same folder asks before it overwrites.
-        frmBuild2MyComputer again(*m_state);
+        frmBuild2MyComputer again(*m_state, *m_state);
         again.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&again)->setFolder(base);
@@ -195,7 +195,7 @@ private slots:
     void failedChecksMakeNoFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("out"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(base);
@@ -222,7 +222,7 @@ private slots:
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(m_dir->filePath(QStringLiteral("out")));

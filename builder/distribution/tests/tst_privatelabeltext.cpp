@@ -59,6 +59,9 @@ private slots:
 private:
     QVariant field(const QString &sql);
     void addRow(const QString &logoImage, const QByteArray &logo = {});
+    // The next image browser opens on `path` and closes with OK, or with
+    // Cancel when `path` is empty.
+    void answerImageBrowser(const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BuilderState> m_state;
@@ -71,6 +74,15 @@ void TestPrivateLabelText::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
+}
+
+void TestPrivateLabelText::answerImageBrowser(const QString &path)
+{
+    m_ui->choose(path);
+    test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), path](QWidget *w) {
+        QTRY_VERIFY(!ui->unanswered());
+        test::child<QPushButton>(w, path.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+    });
 }
 
 void TestPrivateLabelText::cleanup()
@@ -119,11 +131,8 @@ void TestPrivateLabelText::controlsAsDesigned()
     QVERIFY(button(&w, "cmdOK")->isDefault());
     QCOMPARE(button(&w, "cmdCancel")->text(), QStringLiteral("Cancel"));
     QCOMPARE(button(&w, "cmdHelp")->text(), QStringLiteral("&Help"));
-    // The logo is chosen in the image browser, which the item windows install.
-    QVERIFY(!button(&w, "cmdLogoImage")->isEnabled());
-    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
-    frmPrivateLabelText withBrowser(*m_state);
-    QVERIFY(button(&withBrowser, "cmdLogoImage")->isEnabled());
+    // The logo is chosen in the image browser.
+    QVERIFY(button(&w, "cmdLogoImage")->isEnabled());
 }
 
 void TestPrivateLabelText::emptyTableShowsDefaultsAndOkCreatesRow()
@@ -172,10 +181,11 @@ void TestPrivateLabelText::okStoresTextsAsTypedAndLogoTrimmed()
 {
     addRow(QString());
     const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
-    m_state->laterWindows.imageBrowser = [this, picture](QWidget *) {
-        m_state->gImageFile = QStringLiteral("  ") + picture + QStringLiteral(" ");
-        return true;
-    };
+    // The browser's choice ends in a blank (a file of that name exists
+    // beside the picture); the dialog keeps the path without it.
+    const QString withBlank = picture + QStringLiteral(" ");
+    QVERIFY(QFile::copy(picture, withBlank));
+    answerImageBrowser(withBlank);
     frmPrivateLabelText w(*m_state);
     box(&w, "txtCatalogTitle2")->setText(QStringLiteral("  Best Toys  "));
     box(&w, "txtSetupCompany")->setText(QStringLiteral(" Acme Toys "));
@@ -268,9 +278,9 @@ void TestPrivateLabelText::cancelledBrowserEmptiesLogoAndKeepsBytes()
 {
     const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
     addRow(picture, "earlier logo");
-    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
     frmPrivateLabelText w(*m_state);
     QVERIFY(test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());
+    answerImageBrowser(QString());
     button(&w, "cmdLogoImage")->click();
     QVERIFY(box(&w, "txtLogoImage")->text().isEmpty());
     QVERIFY(!test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());

@@ -1,6 +1,6 @@
 // The item wizard on a template copy, driven through its buttons, with the
-// messages answered by the scripted interface and the image browser replaced
-// by a hook that returns a scripted path.
+// messages and the image browser's file choice answered by the scripted
+// interface.
 
 #include "builder/items/frmImageText.h"
 #include "platform/testsupport/Results.h"
@@ -101,6 +101,18 @@ private:
     std::unique_ptr<test::RecordingExplorer> m_explorer;
     QString m_picture;
     QString m_browserPath; // what the image browser returns; empty: cancelled
+
+    // The next image browser is answered with m_browserPath: the file it asks
+    // for as it opens, then OK, or Cancel when there is none.
+    void answerImageBrowser()
+    {
+        const QString path = m_browserPath;
+        m_ui->choose(path);
+        test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), path](QWidget *w) {
+            QTRY_VERIFY(!ui->unanswered());
+            test::child<QPushButton>(w, path.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+        });
+    }
     int m_category = 0;
     int m_lamp = 0;
     int m_shade = 0;
@@ -125,10 +137,6 @@ void TestItemWizard::init()
     m_explorer = std::make_unique<test::RecordingExplorer>(*m_state);
     m_state->gCategoryCode = m_category;
     m_browserPath.clear();
-    m_state->laterWindows.imageBrowser = [this](QWidget *) {
-        m_state->gImageFile = m_browserPath;
-        return !m_browserPath.isEmpty();
-    };
 }
 
 void TestItemWizard::cleanup()
@@ -214,6 +222,7 @@ void TestItemWizard::walkThroughPagesAndFinish()
                 box(w, "txtShipping")->setText(QStringLiteral("2.5"));
                 test::child<QPlainTextEdit>(w, "txtItemDetails")->setPlainText(QStringLiteral("Brass"));
             } else if (p.index == 2) {
+                answerImageBrowser();
                 button(w, "cmdItemImage")->click();
                 QCOMPARE(box(w, "txtItemImage")->text(), m_picture);
                 QVERIFY(test::child<PictureBox>(w, "picItemImage")->hasPicture());
@@ -358,6 +367,7 @@ void TestItemWizard::cancelWritesNothing()
         box(w, "txtPrice")->setText(QStringLiteral("99"));
         box(w, "txtShipping")->setText(QStringLiteral("9"));
         next(w);
+                answerImageBrowser();
         button(w, "cmdItemImage")->click();
         nextTo(w, 4);
         box(w, "txtHTMLPageTitle")->setText(QStringLiteral("Other"));
@@ -478,6 +488,7 @@ void TestItemWizard::imageBrowserCancelKeepsThePath()
         QVERIFY(box(w, "txtItemImage")->isReadOnly());
         QVERIFY(test::child<PictureBox>(w, "picItemImage")->hasPicture());
         m_browserPath.clear();
+                answerImageBrowser();
         button(w, "cmdItemImage")->click();
         QCOMPARE(box(w, "txtItemImage")->text(), m_picture);
         button(w, "cmdCancel")->click();

@@ -12,6 +12,7 @@
 #include "builder/items/frmImageEditor.h"
 #include "builder/items/ItemRecords.h"
 #include "platform/AppPaths.h"
+#include "builder/items/frmItemWizard.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
@@ -398,6 +399,7 @@ void TestBuilderWiring::categoryWizardAddsCategory()
         next->click();
         QCOMPARE(test::child<QLineEdit>(wizard, "txtCategoryName")->text(), QStringLiteral("Cups"));
         next->click();
+        test::child<QCheckBox>(wizard, "chkCont")->setChecked(false);
         test::child<QPushButton>(wizard, "cmdFinish")->click();
     });
     run("mnuCategoryWizard");
@@ -642,7 +644,6 @@ void TestBuilderWiring::itemCommandsAreOnWithTheirWindows()
     QVERIFY(!command("mnuEdit_Item")->isEnabled());
     QVERIFY(!command("mnuEdit_Insert")->isEnabled());
     QVERIFY(command("mnuEdit_Find")->isEnabled());
-    QVERIFY(m_state->laterWindows.insertItem);
 }
 
 void TestBuilderWiring::editItemWritesAndRenewsTheList_data()
@@ -811,11 +812,10 @@ void TestBuilderWiring::itemWizardFromTheMenu()
 
 void TestBuilderWiring::categoryWizardContinuesWithItemWizard()
 {
-    InstallItemWindows(*m_state);
     selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
     int wizardCategory = 0;
     test::whenModal(QStringLiteral("frmCategoryWizard"), [&](QWidget *wizard) {
-        // With the item wizard installed the box is ticked from the start.
+        // The box is ticked from the start.
         auto *more = test::child<QCheckBox>(wizard, "chkCont");
         QVERIFY(more->isEnabled());
         QVERIFY(more->isChecked());

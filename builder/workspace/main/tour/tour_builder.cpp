@@ -5,8 +5,6 @@
 
 #include "builder/distribution/frmBuild2MyComputer.h"
 #include "builder/items/frmEditItem.h"
-#include "builder/items/ItemWindows.h"
-#include "builder/settings/SettingsWindows.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
 #include "builder/website/frmHTMLWizard.h"
@@ -56,8 +54,6 @@ private slots:
         AppPaths::setDataFolder(m_dir.path());
         m_state = std::make_unique<BuilderState>();
         mainwindow::PrepareBuilderState(*m_state);
-        InstallItemWindows(*m_state);
-        InstallSettingsWindows(*m_state);
         m_window = std::make_unique<frmMain>(*m_state);
         QVERIFY(m_window->MDIForm_Load());
         m_window->resize(1100, 720);
