@@ -511,7 +511,7 @@ bool TestEndToEnd::orderFromCard(viewer::frmMain &window, viewer::ViewerState &s
                                  const std::function<void(viewer::frmOrderForm &)> &atForm)
 {
     QWidget *card = nullptr;
-    for (QWidget *shown : window.Content->shownCards())
+    for (QWidget *shown : window.cards().shownCards())
         if (shown->property("Code").toLongLong() == itemCode)
             card = shown;
     if (!card)
@@ -576,15 +576,15 @@ void TestEndToEnd::viewerWindows()
 
     // The catalogue and its first category: a card per item, each with its
     // name, price and picture.
-    QCOMPARE(window.cmdSB.size(), size_t(2));
-    QCOMPARE(window.cmdSB[1]->caption(), QString::fromUtf8(kCatalogueName));
+    QCOMPARE(window.catalogueButtons().size(), size_t(2));
+    QCOMPARE(window.catalogueButtons()[1]->caption(), QString::fromUtf8(kCatalogueName));
     window.cmdSB_Click(1);
     QCOMPARE(state.gCatalogCode, qint64(m_catalog));
-    QCOMPARE(window.cmdCtg.size(), size_t(3));
-    QCOMPARE(window.cmdCtg[1]->caption(), QStringLiteral("Küche & Haus"));
+    QCOMPARE(window.categoryButtons().size(), size_t(3));
+    QCOMPARE(window.categoryButtons()[1]->caption(), QStringLiteral("Küche & Haus"));
     window.cmdCtg_Click(1);
     QCOMPARE(state.gCategoryCode, qint64(m_categories[0]));
-    const auto &cards = window.Content->shownCards();
+    const auto &cards = window.cards().shownCards();
     QCOMPARE(cards.size(), 3);
     for (QWidget *card : cards) {
         const qint64 code = card->property("Code").toLongLong();

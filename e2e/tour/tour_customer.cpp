@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(m_viewer.state->gCatalogCode, qint64(m_demo.garden));
         m_viewer.main->cmdCtg_Click(1);
         QCOMPARE(m_viewer.state->gCategoryCode, qint64(m_demo.tools));
-        const auto cards = m_viewer.main->Content->shownCards();
+        const auto cards = m_viewer.main->cards().shownCards();
         QVERIFY(cards.size() >= 3);
         // Every card shows its item's thumbnail.
         for (QWidget *card : cards)

@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(ordered, QList<qint64>{m_hammer});
         QCOMPARE(orderParent.data(), &w);
 
-        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(&w, "cmdPrint"), Qt::LeftButton);
         QVERIFY(printed);
         QCOMPARE(printed->pageCount(), 1);
         QStringList texts;
@@ -328,7 +328,8 @@ private slots:
         frmMain main(*m_s);
         main.SetIdleShowTimers(false);
         main.viewItem(m_hammer);
-        QVERIFY(main.tShow->isActive() && main.timeShowStart->isActive());
+        QVERIFY(test::child<QTimer>(&main, "tShow")->isActive() &&
+                test::child<QTimer>(&main, "timeShowStart")->isActive());
         QCOMPARE(shown, 0);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
