@@ -132,7 +132,7 @@ private slots:
             const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
             QCOMPARE(dynamic_cast<frmSlideShow *>(dialog), window);
             // The first slide revealed whole.
-            QTRY_VERIFY(!window->Picture2->picture().isNull() && !window->Picture2->isRevealing());
+            QTRY_VERIFY(!window->pictureArea().picture().isNull() && !window->pictureArea().isRevealing());
             test::shoot(window, QStringLiteral("saver-show"), 400);
         });
         window->exec();
