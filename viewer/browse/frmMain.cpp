@@ -21,7 +21,6 @@
 #include "viewer/logic/StoredPictures.h"
 #include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrint.h"
-#include "viewer/print/frmPrintOrder.h"
 #include "windows/slideshow/frmSlideShow.h"
 
 #include <QCloseEvent>
@@ -249,12 +248,10 @@ void frmMain::makeOwnedWindows()
     // Find Item's first hit opens in the item viewer, whose Previous and
     // Next step through the hits.
     m_finder = std::make_unique<ItemFinder>(s, ShowHitsInItemViewer(s, [this] { return itemViewerHost(); }));
-    s.laterWindows.printOrder = [](QWidget *parent, const OrderPrintData &order) { PrintOrder(parent, order); };
 }
 
 frmMain::~frmMain()
 {
-    s.laterWindows = {};
     // The cards' model reads the database through the state: forget it first.
     Content->clearCards();
 }

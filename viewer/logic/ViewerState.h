@@ -6,21 +6,12 @@
 // for the whole run and hands it to its windows by reference.
 
 #include "platform/db/Database.h"
-#include "viewer/logic/OrderPrintData.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace kv::viewer {
-
-// The order form's Print: the order laid out and shown in the preview.
-struct LaterWindows {
-    std::function<void(QWidget *parent, const OrderPrintData &order)> printOrder;
-};
 
 struct ViewerState {
     ViewerState() = default;
@@ -53,7 +44,6 @@ struct ViewerState {
     // The file is known to be protected by the key.
     bool gDBHasPassword = false;
 
-    LaterWindows laterWindows;
 };
 
 } // namespace kv::viewer

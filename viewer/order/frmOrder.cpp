@@ -254,7 +254,6 @@ void frmOrder::cmdOK_Click()
     line.discount = m_choice.discount;
     line.quantity = order::OrderedQuantity(txtQty->text());
     form->addLine(line);
-    form->calTotals();
     // The form is shown until the customer hides it (Back, Cancel, a sent
     // mail); the dialog closes after that.
     form->exec();

@@ -2,6 +2,7 @@
 
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/OrderFormLists.h"
+#include "catalogue-db/order/OrderHtml.h"
 #include "catalogue-db/order/OrderMail.h"
 #include "catalogue-db/order/OrderTotals.h"
 #include "platform/text/ShownText.h"
@@ -11,6 +12,7 @@
 #include "platform/widgets/WidgetHelpers.h"
 #include "viewer/browse/ReadOnlyLook.h"
 #include "viewer/order/frmOrderQty.h"
+#include "viewer/print/frmPrintOrder.h"
 #include "windows/orderform/CompanyDetailsView.h"
 #include "windows/orderform/OrderFormView.h"
 #include "windows/orderform/OrderSettingsViews.h"
@@ -98,6 +100,7 @@ frmOrderForm::frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *main
     connect(form->cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     connect(form->cmdEmail, &QPushButton::clicked, this, [this] { cmdEmail_Click(); });
     connect(form->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    form->cmdPrint->setEnabled(true);
     connect(form->cmdCompanyInfo, &QPushButton::clicked, this, [this] { cmdCompanyInfo_Click(); });
     connect(form->cmdTerms, &QPushButton::clicked, this, [this] { cmdTerms_Click(); });
 
@@ -142,17 +145,12 @@ void frmOrderForm::Form_Load()
     form->Items->setHeaderLabels(heads);
     form->fillChoices(ships ? ships.value() : std::vector<catalogue::OrderChoice>(),
                       payments ? payments.value() : std::vector<catalogue::OrderChoice>());
-    form->zeroAmounts();
     txtOthDisc->setText(QStringLiteral("0.00"));
 
-    if (row && row.value()) {
+    if (row && row.value())
         orderCatalogue = *row.value();
-        m_rates = orderCatalogue->rates;
-    }
-    dOtherRate = m_rates.otherRate;
-    dTaxRate = m_rates.taxRate;
-    form->setBoxText(order::kShippingField, FormatMoney(m_rates.shippingBase));
-    calTotals();
+    m_order = order::OrderModel(orderCatalogue ? orderCatalogue->rates : order::OrderRates{});
+    showAmounts();
     if (form->boxText(3).isEmpty())
         form->setBoxText(3, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
@@ -160,8 +158,6 @@ void frmOrderForm::Form_Load()
 void frmOrderForm::showEvent(QShowEvent *event)
 {
     setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : kv::text::ShownLine(s.gOrderFormTitle));
-    // The print preview is another window's; without it Print stays off.
-    form->cmdPrint->setEnabled(bool(s.laterWindows.printOrder));
     QDialog::showEvent(event);
 }
 
@@ -182,9 +178,10 @@ bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
         } else if (event->type() == QEvent::FocusOut) {
             // The box's own rule holds the percentage between 0 and 100;
-            // the amounts follow it.
+            // what it then reads is the model's, and the amounts follow it.
             form->validatePercentage();
-            calTotals();
+            m_order.setOtherDiscountPercentage(order::OtherDiscountPercentage(txtOthDisc->text()));
+            showAmounts();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -194,8 +191,9 @@ bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
 
 order::LineOutcome frmOrderForm::addLine(const order::NewLine &line)
 {
-    const order::LineOutcome outcome = m_lines.add(line);
+    const order::LineOutcome outcome = m_order.add(line);
     showLines();
+    showAmounts();
     return outcome;
 }
 
@@ -203,8 +201,8 @@ void frmOrderForm::showLines()
 {
     QTreeWidget *items = form->Items;
     items->clear();
-    for (const order::OrderLine &line : m_lines.lines()) {
-        QStringList texts{line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount};
+    for (const order::OrderLine &line : m_order.lines()) {
+        QStringList texts = order::LineTexts(line);
         for (QString &shown : texts)
             shown = kv::text::ShownLine(shown);
         auto *row = new QTreeWidgetItem(texts);
@@ -214,63 +212,63 @@ void frmOrderForm::showLines()
     }
 }
 
-void frmOrderForm::writeAmounts(const order::OrderAmounts &amounts)
+void frmOrderForm::showAmounts()
 {
     for (int field = order::kSubtotalField; field <= order::kOtherDiscountField; ++field)
-        form->setBoxText(field, order::AmountOfField(amounts, field));
-}
-
-void frmOrderForm::calTotals()
-{
-    writeAmounts(order::CalTotals(m_lines.lines(), form->boxText(order::kShippingField), m_rates, txtOthDisc->text()));
+        form->setBoxText(field, FormatMoney(order::AmountOfField(m_order.amounts(), field).value_or(0)));
 }
 
 void frmOrderForm::Items_Click(int index)
 {
-    if (index < 0 || index >= m_lines.count())
+    if (index < 0 || index >= m_order.orderLines().count())
         return;
-    const order::OrderLine line = m_lines.at(index);
-    OrderQty = order::LineQuantity(line);
+    const order::OrderLine line = m_order.orderLines().at(index);
+    OrderQty = line.quantity;
     {
-        frmOrderQty dialog(*this, line.description, line.quantity);
+        frmOrderQty dialog(*this, line.description, order::QuantityText(line));
         dialog.exec();
     }
-    m_lines.changeQuantity(index, OrderQty);
+    m_order.changeQuantity(index, OrderQty);
     showLines();
-    calTotals();
+    showAmounts();
 }
 
 void frmOrderForm::cmdClear_Click()
 {
-    const order::ClearedOrder cleared = order::ClearAll(m_rates, txtOthDisc->text());
-    // The first shipping and payment choice selected again.
+    // The entries emptied and the first shipping and payment choice
+    // selected again; the percentage stays as typed.
     form->clearEntries();
-    for (int box = 0; box < order::kEntryFieldCount; ++box)
-        form->setBoxText(box, cleared.entries[size_t(box)]);
-    m_lines.clear();
+    m_order.clear();
     showLines();
-    writeAmounts(cleared.amounts);
-    txtOthDisc->setText(cleared.percentage);
+    showAmounts();
 }
 
 // ---- Mail and print ----------------------------------------------------------
 
-order::OrderHtmlInput frmOrderForm::htmlInput() const
+order::OrderDocument frmOrderForm::document() const
 {
-    order::OrderHtmlInput input;
+    order::OrderDocument document;
     for (int i = 0; i < order::kFormCaptionCount; ++i)
-        input.captions[size_t(i)] = form->lblForm[size_t(i)]->text();
-    for (int i = 0; i < order::kFormFieldCount; ++i)
-        input.fields[size_t(i)] = form->boxText(i);
-    input.shipVia = form->ShipVia->currentText();
-    input.paymentMethod = form->PaymentMethod->currentText();
-    input.lines = m_lines.lines();
-    return input;
+        document.captions[size_t(i)] = form->lblForm[size_t(i)]->text();
+    document.termsCaption = form->cmdTerms->text();
+    for (int i = 0; i < order::kEntryFieldCount; ++i)
+        document.entries[size_t(i)] = form->boxText(i);
+    document.shipVia = form->ShipVia->currentText();
+    document.paymentMethod = form->PaymentMethod->currentText();
+    document.lines = m_order.lines();
+    document.amounts = m_order.amounts();
+    if (orderCatalogue) {
+        document.company = orderCatalogue->company;
+        document.terms = orderCatalogue->terms;
+    }
+    document.orderFormTitle = s.gOrderFormTitle;
+    document.currency = s.gCurrencySymbol;
+    return document;
 }
 
 Result<QString> frmOrderForm::CreateHTML() const
 {
-    return order::WriteOrderFile(s.gTempPath, order::BuildOrderHtml(htmlInput()));
+    return order::WriteOrderFile(s.gTempPath, order::BuildOrderHtml(document()));
 }
 
 Result<void> frmOrderForm::SendMail(const QString &orderFile) const
@@ -308,37 +306,9 @@ void frmOrderForm::cmdEmail_Click()
     reject();
 }
 
-OrderPrintData frmOrderForm::printData() const
-{
-    OrderPrintData data;
-    for (int i = 0; i < order::kFormCaptionCount; ++i)
-        data.captions[size_t(i)] = form->lblForm[size_t(i)]->text();
-    for (int i = 0; i < order::kFormFieldCount; ++i)
-        data.fields[size_t(i)] = form->boxText(i);
-    data.shipVia = form->ShipVia->currentText();
-    data.paymentMethod = form->PaymentMethod->currentText();
-    data.termsCaption = form->cmdTerms->text();
-    for (const order::OrderLine &line : m_lines.lines())
-        data.lines.push_back({line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount});
-    if (orderCatalogue) {
-        const catalogue::CompanyTexts &company = orderCatalogue->company;
-        data.compname = company.name;
-        data.address = company.address;
-        data.telephone = company.telephone;
-        data.fax = company.fax;
-        data.email = company.email;
-        data.internetaddress = company.internet;
-        data.terms = orderCatalogue->terms;
-    }
-    data.orderFormTitle = s.gOrderFormTitle;
-    data.currency = s.gCurrencySymbol;
-    return data;
-}
-
 void frmOrderForm::cmdPrint_Click()
 {
-    if (s.laterWindows.printOrder)
-        s.laterWindows.printOrder(this, printData());
+    PrintOrder(this, document());
 }
 
 // ---- Company details and terms -----------------------------------------------

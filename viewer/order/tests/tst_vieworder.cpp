@@ -7,6 +7,7 @@
 // mail program, the company details and terms, and the print's data.
 
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/order/OrderHtml.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
@@ -19,6 +20,7 @@
 #include "viewer/order/frmOrder.h"
 #include "viewer/order/frmOrderForm.h"
 #include "viewer/order/frmOrderQty.h"
+#include "viewer/print/frmPrintOrder.h"
 #include "windows/orderform/CompanyDetailsView.h"
 #include "windows/orderform/OrderFormView.h"
 #include "windows/orderform/OrderSettingsViews.h"
@@ -38,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -276,8 +279,6 @@ void TestViewOrder::startViewer()
         m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
     m_main = std::make_unique<frmMain>(*m_state);
     m_forms = &m_main->orderForms();
-    // The print preview is plugged in by the test of Print.
-    m_state->laterWindows.printOrder = {};
     m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = m_main->Form_Load();
     QVERIFY2(loaded, qPrintable(loaded.error().description));
@@ -560,9 +561,9 @@ void TestViewOrder::totals()
         QCOMPARE(f.form->boxText(15), otherDiscount);
         QCOMPARE(f.form->boxText(14), total);
         // The print and the mailed order carry the same amounts.
-        const OrderPrintData printed = f.printData();
-        QCOMPARE(printed.fields[15], otherDiscount);
-        QCOMPARE(printed.fields[14], total);
+        const order::OrderDocument printed = f.document();
+        QCOMPARE(order::FieldText(printed, 15), otherDiscount);
+        QCOMPARE(order::FieldText(printed, 14), total);
         const Result<QString> page = f.CreateHTML();
         QVERIFY(page.ok());
         QFile file(page.value());
@@ -695,10 +696,9 @@ void TestViewOrder::catalogueCaptions()
     QCOMPARE(kitchen->form->txtForm[0]->toolTip(), QStringLiteral("Ship To:"));
     QCOMPARE(kitchen->form->txtForm[1]->toolTip(), QStringLiteral("Sold To:"));
     // The mail and the print show the catalogue's caption.
-    QCOMPARE(kitchen->htmlInput().captions[0], QStringLiteral("Deliver To:"));
-    QVERIFY(order::BuildOrderHtml(kitchen->htmlInput()).contains(QStringLiteral("Deliver To:")));
-    QCOMPARE(kitchen->printData().captions[0], QStringLiteral("Deliver To:"));
-    QCOMPARE(kitchen->printData().termsCaption, QStringLiteral("Conditions"));
+    QCOMPARE(kitchen->document().captions[0], QStringLiteral("Deliver To:"));
+    QVERIFY(order::BuildOrderHtml(kitchen->document()).contains(QStringLiteral("Deliver To:")));
+    QCOMPARE(kitchen->document().termsCaption, QStringLiteral("Conditions"));
     // Another catalogue keeps the design's.
     QCOMPARE(gardenForm().form->lblForm[0]->text(), QStringLiteral("Ship To:"));
     QCOMPARE(gardenForm().form->Items->headerItem()->text(1), QStringLiteral("Item No"));
@@ -726,8 +726,8 @@ void TestViewOrder::formsPerCatalogue()
     // A fresh form: no lines, the amounts 0.00 but the shipping, which is
     // the total; today's date.
     const frmOrderForm &garden = gardenForm();
-    QCOMPARE(garden.dOtherRate, 2.0);
-    QCOMPARE(garden.dTaxRate, 5.0);
+    QCOMPARE(garden.order().rates().otherRate, 2.0);
+    QCOMPARE(garden.order().rates().taxRate, 5.0);
     for (int box : {10, 11, 12, 15})
         QCOMPARE(garden.form->boxText(box), QStringLiteral("0.00"));
     QCOMPARE(garden.form->boxText(13), QStringLiteral("10.00"));
@@ -907,37 +907,44 @@ void TestViewOrder::companyAndTerms()
 
 void TestViewOrder::print()
 {
-    // Without the print preview, Print stays off.
-    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()},
-                      [](frmOrderForm &f) { QVERIFY(!f.form->cmdPrint->isEnabled()); }));
-    std::vector<OrderPrintData> printed;
-    m_state->laterWindows.printOrder = [&printed](QWidget *, const OrderPrintData &data) { printed.push_back(data); };
+    // Print lays out the form's order document and shows it in the preview.
+    std::vector<std::pair<std::shared_ptr<const print::RecordedDocument>, QString>> shown;
+    frmPrintOrder::setShower([&shown](std::shared_ptr<const print::RecordedDocument> document, const QString &title) {
+        shown.emplace_back(std::move(document), title);
+    });
+    const auto restore = qScopeGuard([] { frmPrintOrder::setShower({}); });
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()}));
+    std::optional<order::OrderDocument> printed;
     const auto atForm = [&](frmOrderForm &f) {
         QVERIFY(f.form->cmdPrint->isEnabled());
         f.form->setBoxText(0, QStringLiteral("12 High Street"));
         f.form->PaymentMethod->setCurrentIndex(1);
         f.form->cmdPrint->click();
+        printed = f.document();
     };
     QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("1"), QStringLiteral("S")}, atForm));
-    QCOMPARE(printed.size(), size_t(1));
-    const OrderPrintData &data = printed[0];
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown[0].second, QStringLiteral("Print"));
+    QVERIFY(shown[0].first && shown[0].first->pageCount() > 0);
+    QVERIFY(printed);
+    const order::OrderDocument &data = *printed;
     QCOMPARE(data.captions[0], QStringLiteral("Ship To:"));
     QCOMPARE(data.captions[21], QStringLiteral("Total:"));
-    QCOMPARE(data.fields[0], QStringLiteral("12 High Street"));
-    QCOMPARE(data.fields[10], QStringLiteral("218.00"));
-    QCOMPARE(data.fields[13], QStringLiteral("10.00"));
-    QCOMPARE(data.fields[14], gardenForm().form->boxText(14));
+    QCOMPARE(order::FieldText(data, 0), QStringLiteral("12 High Street"));
+    QCOMPARE(order::FieldText(data, 10), QStringLiteral("218.00"));
+    QCOMPARE(order::FieldText(data, 13), QStringLiteral("10.00"));
+    QCOMPARE(order::FieldText(data, 14), gardenForm().form->boxText(14));
     QCOMPARE(data.shipVia, QStringLiteral("Courier"));
     QCOMPARE(data.paymentMethod, QStringLiteral("Cash"));
     QCOMPARE(data.termsCaption, QStringLiteral("Terms"));
     QCOMPARE(data.lines.size(), size_t(2));
-    QCOMPARE(data.lines[1].no, QStringLiteral("2"));
+    QCOMPARE(data.lines[1].no, 2);
     QCOMPARE(data.lines[1].description, QStringLiteral("Shirt, Size S, Colour Blue"));
-    QCOMPARE(data.lines[1].amount, QStringLiteral("18.00"));
-    QCOMPARE(data.compname, QStringLiteral("Garden Ltd"));
-    QCOMPARE(data.address, QStringLiteral("1 Road"));
+    QCOMPARE(FormatMoney(data.lines[1].amount), QStringLiteral("18.00"));
+    QCOMPARE(data.company.name, QStringLiteral("Garden Ltd"));
+    QCOMPARE(data.company.address, QStringLiteral("1 Road"));
     QCOMPARE(data.terms, QStringLiteral("Pay in 30 days"));
-    QCOMPARE(data.fax, QString());
+    QCOMPARE(data.company.fax, QString());
     QCOMPARE(data.orderFormTitle, QStringLiteral("Garden Orders"));
     QCOMPARE(data.currency, QStringLiteral("Rs"));
 }
