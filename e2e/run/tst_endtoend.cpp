@@ -62,6 +62,26 @@ using namespace kv;
 
 namespace {
 
+// Controls of the windows under test, found by the names their designs give them.
+[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPlainTextEdit *textBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QPlainTextEdit *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1StringView(name));
+}
+
+} // namespace
+
+namespace {
+
 // ---- Small files and tools ---------------------------------------------------
 
 QByteArray readFile(const QString &path)
@@ -511,7 +531,7 @@ bool TestEndToEnd::orderFromCard(viewer::frmMain &window, viewer::ViewerState &s
                                  const std::function<void(viewer::frmOrderForm &)> &atForm)
 {
     QWidget *card = nullptr;
-    for (QWidget *shown : window.Content->shownCards())
+    for (QWidget *shown : window.cards().shownCards())
         if (shown->property("Code").toLongLong() == itemCode)
             card = shown;
     if (!card)
@@ -576,15 +596,15 @@ void TestEndToEnd::viewerWindows()
 
     // The catalogue and its first category: a card per item, each with its
     // name, price and picture.
-    QCOMPARE(window.cmdSB.size(), size_t(2));
-    QCOMPARE(window.cmdSB[1]->caption(), QString::fromUtf8(kCatalogueName));
+    QCOMPARE(window.catalogueButtons().size(), size_t(2));
+    QCOMPARE(window.catalogueButtons()[1]->caption(), QString::fromUtf8(kCatalogueName));
     window.cmdSB_Click(1);
     QCOMPARE(state.gCatalogCode, qint64(m_catalog));
-    QCOMPARE(window.cmdCtg.size(), size_t(3));
-    QCOMPARE(window.cmdCtg[1]->caption(), QStringLiteral("Küche & Haus"));
+    QCOMPARE(window.categoryButtons().size(), size_t(3));
+    QCOMPARE(window.categoryButtons()[1]->caption(), QStringLiteral("Küche & Haus"));
     window.cmdCtg_Click(1);
     QCOMPARE(state.gCategoryCode, qint64(m_categories[0]));
-    const auto &cards = window.Content->shownCards();
+    const auto &cards = window.cards().shownCards();
     QCOMPARE(cards.size(), 3);
     for (QWidget *card : cards) {
         const qint64 code = card->property("Code").toLongLong();
@@ -603,10 +623,10 @@ void TestEndToEnd::viewerWindows()
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         itemShown = true;
         const ItemPlan &plan = m_plans[1];
-        QCOMPARE(w.lblItemName->text(), plan.name);
-        QVERIFY2(w.lblPrice->text().contains(plan.price), qPrintable(w.lblPrice->text()));
+        QCOMPARE(label(w, "lblItemName")->text(), plan.name);
+        QVERIFY2(label(w, "lblPrice")->text().contains(plan.price), qPrintable(label(w, "lblPrice")->text()));
         // The details, a blank line, then the item's text.
-        QCOMPARE(w.txtItemText->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
+        QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
                                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         const QImage picture = w.pictureFor(QSize(300, 300));
         QVERIFY(!picture.isNull());
@@ -718,10 +738,10 @@ void TestEndToEnd::viewerWindows()
     bool clipShown = false;
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         clipShown = true;
-        QCOMPARE(w.lblItemName->text(), m_plans[3].name);
-        QVERIFY(w.cmdAudio->isVisibleTo(&w));
-        QCOMPARE(w.cmdAudio->text(), QStringLiteral("Écouter"));
-        QCOMPARE(readFile(w.AudioFile), m_clip);
+        QCOMPARE(label(w, "lblItemName")->text(), m_plans[3].name);
+        QVERIFY(button(w, "cmdAudio")->isVisibleTo(&w));
+        QCOMPARE(button(w, "cmdAudio")->text(), QStringLiteral("Écouter"));
+        QCOMPARE(readFile(w.audioFile()), m_clip);
         w.reject();
     });
     window.viewItem(m_clipItem);

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(m_viewer.state->gCatalogCode, qint64(m_demo.garden));
         m_viewer.main->cmdCtg_Click(1);
         QCOMPARE(m_viewer.state->gCategoryCode, qint64(m_demo.tools));
-        const auto cards = m_viewer.main->Content->shownCards();
+        const auto cards = m_viewer.main->cards().shownCards();
         QVERIFY(cards.size() >= 3);
         // Every card shows its item's thumbnail.
         for (QWidget *card : cards)
@@ -132,7 +132,7 @@ private slots:
             const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
             QCOMPARE(dynamic_cast<frmSlideShow *>(dialog), window);
             // The first slide revealed whole.
-            QTRY_VERIFY(!window->Picture2->picture().isNull() && !window->Picture2->isRevealing());
+            QTRY_VERIFY(!window->pictureArea().picture().isNull() && !window->pictureArea().isRevealing());
             test::shoot(window, QStringLiteral("saver-show"), 400);
         });
         window->exec();

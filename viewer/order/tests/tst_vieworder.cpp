@@ -368,7 +368,8 @@ void TestViewOrder::addToOrder()
         QCOMPARE(d.txtPrice->text(), QStringLiteral("20.00"));
         QVERIFY(d.txtPrice->isReadOnly());
         // The idle show rests while the dialog is open.
-        QVERIFY(!m_main->tShow->isActive() && !m_main->timeShowStart->isActive());
+        QVERIFY(!test::child<QTimer>(m_main.get(), "tShow")->isActive() &&
+                !test::child<QTimer>(m_main.get(), "timeShowStart")->isActive());
 
         QVERIFY(d.lblDiscount->isVisible() && d.cmbDiscount->isVisible());
         QCOMPARE(d.lblDiscount->text(), QStringLiteral("Quantity discount"));
@@ -444,7 +445,7 @@ void TestViewOrder::addToOrder()
     QVERIFY(checked);
     // The dialog is gone, the idle show back, the form hidden with its line.
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(m_main->timeShowStart->isActive());
+    QVERIFY(test::child<QTimer>(m_main.get(), "timeShowStart")->isActive());
     QVERIFY(!gardenForm().isVisible());
     QCOMPARE(gardenForm().lines().count(), 1);
     QCOMPARE(m_state->gItemCode, qint64(m_shirt));
@@ -480,7 +481,7 @@ void TestViewOrder::unknownItem()
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Internal Error..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
     QCOMPARE(m_ui->messages[0].title, m_main->windowTitle());
-    QVERIFY(m_main->timeShowStart->isActive());
+    QVERIFY(test::child<QTimer>(m_main.get(), "timeShowStart")->isActive());
     QCOMPARE(gardenForm().lines().count(), 0);
 }
 
