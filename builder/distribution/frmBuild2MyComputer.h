@@ -20,7 +20,8 @@ class QPushButton;
 
 namespace kv {
 
-struct BuilderState;
+struct OpenCatalogue;
+struct Selection;
 class BorderShape;
 class FolderPicker;
 
@@ -29,7 +30,8 @@ class frmBuild2MyComputer : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmBuild2MyComputer(BuilderState &state, QWidget *parent = nullptr);
+    // Builds the catalogue gCatalogCode of the open catalogue's database.
+    frmBuild2MyComputer(const OpenCatalogue &catalogue, const Selection &selection, QWidget *parent = nullptr);
 
     // "My Computer", "CDROM" or "Diskette", set before the window shows.
     QString BuildTo;
@@ -64,13 +66,15 @@ private:
     void cmdBuild_Click();
     QString buildFolderFor(const QString &baseFolder) const;
 
-    BuilderState &m_state;
+    const OpenCatalogue &m_catalogue;
+    const Selection &m_selection;
     QString m_catalogName;
     bool m_catalogFound = false;
     bool m_building = false;
 };
 
 // The three build commands: shows the window for gCatalogCode and `buildTo`.
-void ShowBuildWindow(BuilderState &s, QWidget *parent, const QString &buildTo);
+void ShowBuildWindow(const OpenCatalogue &catalogue, const Selection &selection, QWidget *parent,
+                     const QString &buildTo);
 
 } // namespace kv

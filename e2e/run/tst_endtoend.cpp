@@ -22,7 +22,6 @@
 #include "platform/printing/testsupport/PrintFixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
-#include "viewer/ViewerWindows.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/frmMain.h"
@@ -569,8 +568,6 @@ void TestEndToEnd::viewerWindows()
     QVERIFY(state.gDBReadOnly);
 
     viewer::frmMain window(state);
-    // The windows the program plugs into its main window, as it plugs them.
-    viewer::ViewerWindows windows(state, window);
     window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = window.Form_Load();
     QVERIFY2(loaded, qPrintable(loaded.error().description));
@@ -728,7 +725,7 @@ void TestEndToEnd::viewerWindows()
         QCOMPARE(readFile(w.AudioFile), m_clip);
         w.reject();
     });
-    state.laterWindows.viewItem(&window, m_clipItem);
+    window.viewItem(m_clipItem);
     viewer::SetItemViewerShower({});
     QVERIFY(clipShown);
     QVERIFY(started.isEmpty());

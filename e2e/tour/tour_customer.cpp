@@ -97,7 +97,7 @@ private slots:
             test::shoot(window, QStringLiteral("viewer-item"), 400);
         });
         // As a click on the card's picture does.
-        m_viewer.state->laterWindows.viewItem(m_viewer.main.get(), m_demo.toolItems[0].code);
+        m_viewer.main->viewItem(m_demo.toolItems[0].code);
         QVERIFY(shown);
     }
 
@@ -195,7 +195,7 @@ private:
             });
             test::child<QPushButton>(&dialog, "cmdOK")->click();
         });
-        m_viewer.state->laterWindows.orderItem(m_viewer.main.get(), itemCode);
+        m_viewer.main->orderItem(itemCode);
         return dialogShown && formShown;
     }
 

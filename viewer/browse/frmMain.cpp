@@ -13,9 +13,15 @@
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/browse/frmSplash.h"
+#include "viewer/find/FindItem.h"
+#include "viewer/item/ViewItem.h"
+#include "viewer/item/frmItemViewer.h"
 #include "viewer/logic/BrowseRules.h"
 #include "viewer/logic/ItemCards.h"
 #include "viewer/logic/StoredPictures.h"
+#include "viewer/order/OrderForms.h"
+#include "viewer/print/frmPrint.h"
+#include "windows/slideshow/frmSlideShow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -191,23 +197,9 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     cmdFind = footerButton("&Find Item", "cmdFind");
     cmdSlideShow = footerButton("&Slide Show", "cmdSlideShow");
     cmdExit = footerButton("E&xit", "cmdExit");
-    // The later windows' commands: each records the user's action and opens
-    // its window once that window is there.
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        userActivity = true;
-        if (s.laterWindows.print)
-            s.laterWindows.print(this);
-    });
-    connect(cmdFind, &QPushButton::clicked, this, [this] {
-        userActivity = true;
-        if (s.laterWindows.findItem)
-            s.laterWindows.findItem(this);
-    });
-    connect(cmdSlideShow, &QPushButton::clicked, this, [this] {
-        userActivity = true;
-        if (s.laterWindows.slideShow)
-            s.laterWindows.slideShow(this);
-    });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
+    connect(cmdSlideShow, &QPushButton::clicked, this, [this] { cmdSlideShow_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
     tShow = new QTimer(this);
@@ -218,6 +210,13 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     timeShowStart->setObjectName(QStringLiteral("timeShowStart"));
     timeShowStart->setInterval(2000);
     connect(timeShowStart, &QTimer::timeout, this, [this] { timeShowStart_Timer(); });
+
+    // One order form per catalogue, made while the catalogues are first
+    // listed and unloaded when this window closes.
+    m_orderForms = std::make_unique<OrderForms>(s, this, [this](bool on) { SetIdleShowTimers(on); });
+    // Find Item's first hit opens in the item viewer, whose Previous and
+    // Next step through the hits.
+    m_finder = std::make_unique<ItemFinder>(s, ShowHitsInItemViewer(s, [this] { return itemViewerHost(); }));
 }
 
 frmMain::~frmMain()
@@ -518,8 +517,8 @@ void frmMain::LoadCat(bool isFirst)
         button->show();
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSB_Click(i); });
         cmdSB.push_back(button);
-        if (isFirst && s.laterWindows.prepareOrderForm)
-            s.laterWindows.prepareOrderForm(i, code);
+        if (isFirst)
+            m_orderForms->prepareOrderForm(i, code);
     }
     placeSideBar(column.scrollHeight);
     s.gCatalogCode = 0;
@@ -712,9 +711,7 @@ void frmMain::cardImageClick(qint64 row)
     const qint64 code = Content->codeOf(row);
     if (code == 0)
         return;
-    s.gItemCode = code;
-    if (s.laterWindows.viewItem)
-        s.laterWindows.viewItem(this, code);
+    viewItem(code);
 }
 
 void frmMain::cardOrder(qint64 row)
@@ -723,9 +720,61 @@ void frmMain::cardOrder(qint64 row)
     const qint64 code = Content->codeOf(row);
     if (code == 0)
         return;
-    s.gItemCode = code;
-    if (s.laterWindows.orderItem)
-        s.laterWindows.orderItem(this, code);
+    orderItem(code);
+}
+
+void frmMain::viewItem(qint64 itemCode)
+{
+    s.gItemCode = itemCode;
+    ViewItem(this, s, itemViewerHost(), itemCode);
+}
+
+void frmMain::orderItem(qint64 itemCode)
+{
+    s.gItemCode = itemCode;
+    m_orderForms->Itm_Order(this, itemCode);
+}
+
+ItemViewerHost frmMain::itemViewerHost() const
+{
+    ItemViewerHost host;
+    host.back = ColourOfValue(View_Back);
+    host.font = ColourOfValue(View_Font);
+    host.orderVisible = OrderVisible;
+    host.printBorder = PrintBorder;
+    host.title = windowTitle();
+    auto *self = const_cast<frmMain *>(this);
+    host.idleShow = [self](bool on) { self->SetIdleShowTimers(on); };
+    host.orders = m_orderForms.get();
+    return host;
+}
+
+// ---- Footer commands -------------------------------------------------------
+
+void frmMain::cmdPrint_Click()
+{
+    userActivity = true;
+    // The print dialog, with the idle show off while it is open.
+    ShowPrintDialog(s, this, [this](bool on) { SetIdleShowTimers(on); });
+}
+
+void frmMain::cmdFind_Click()
+{
+    userActivity = true;
+    m_finder->cmdFind_Click(this);
+}
+
+void frmMain::cmdSlideShow_Click()
+{
+    userActivity = true;
+    // The open catalogue full screen, in the slide-show colours, with the
+    // idle show resting while it runs. Its settings dialog's category choice
+    // lasts one opening.
+    bool selCategory = false;
+    const slideshow::Colours colours{ColourOfValue(SlideShow_Back), ColourOfValue(SlideShow_Font)};
+    frmSlideShow show({s.gDB.get(), int(s.gCatalogCode), int(s.gCategoryCode)}, selCategory,
+                      SlideShowLook::viewer(windowTitle(), colours, [this](bool on) { SetIdleShowTimers(on); }), this);
+    show.exec();
 }
 
 // ---- Idle show -------------------------------------------------------------

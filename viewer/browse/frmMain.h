@@ -8,6 +8,9 @@
 // catalogue list is shown and nobody touches the window, its header runs the
 // idle show. Sizes follow the layout rule (viewer/logic/MainLayout.h); what
 // the lists read and show is the logic's; this window places and shows it.
+// It owns the catalogues' order forms and the item search, and opens the
+// item viewer, the add-to-order dialog, the print dialog, Find Item and the
+// slide show itself.
 
 #include "catalogue-db/ItemListModel.h"
 #include "controls/api/ControlLoader.h"
@@ -38,6 +41,9 @@ namespace kv::viewer {
 class CardArea;
 class ColourButton;
 class ImagingBox;
+class ItemFinder;
+class OrderForms;
+struct ItemViewerHost;
 
 class frmMain : public QWidget
 {
@@ -79,7 +85,8 @@ public:
     QTimer *tShow;
     QTimer *timeShowStart;
 
-    // Public members the later windows read.
+    // The open category's and the scheme's settings the windows it opens
+    // take.
     qint64 View_Back = 0;
     qint64 View_Font = 0;
     qint64 SlideShow_Back = 0;
@@ -105,6 +112,13 @@ public:
     void tShow_Timer();
     void timeShowStart_Timer();
 
+    // A card's commands on the item `itemCode`: its picture opens the item
+    // viewer, its Order button the add-to-order dialog.
+    void viewItem(qint64 itemCode);
+    void orderItem(qint64 itemCode);
+    // The catalogues' order forms (gOrderForms).
+    OrderForms &orderForms() { return *m_orderForms; }
+
     // The item list the cards are filled from, and the banner picture
     // (imgBanner, which sizes itself to its picture).
     itemlist::ItemListModel &itemModel() { return *m_items; }
@@ -127,6 +141,11 @@ private:
     QWidget *makeCard();
     void cardImageClick(qint64 row);
     void cardOrder(qint64 row);
+    void cmdPrint_Click();
+    void cmdFind_Click();
+    void cmdSlideShow_Click();
+    // What the item viewer takes of this window and the open category.
+    ItemViewerHost itemViewerHost() const;
     QImage showPicture(const PictureSource &source);
     void tell(const QString &text, bool critical);
     void readFailed(const Error &error);
@@ -154,6 +173,8 @@ private:
     TwipRect m_contentTwips{2655, 1000, 9000, 5000};
     // The side bar's scrollable height in twips.
     int m_sideBarScroll = kFallbackScrollHeight;
+    std::unique_ptr<OrderForms> m_orderForms;
+    std::unique_ptr<ItemFinder> m_finder;
 };
 
 } // namespace kv::viewer

@@ -2,13 +2,12 @@
 
 #include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
-#include "platform/widgets/ColourValue.h"
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/browse/ReadOnlyLook.h"
-#include "viewer/browse/frmMain.h"
 #include "viewer/item/ItemPicture.h"
+#include "viewer/order/OrderForms.h"
 #include "viewer/print/ItemPrint.h"
 #include "viewer/print/PrintPictures.h"
 #include "viewer/print/frmPrintOrder.h"
@@ -76,25 +75,6 @@ std::function<void(QDialog &)> &imageWindowShower()
 }
 
 } // namespace
-
-ItemViewerHost ItemViewerHost::of(QWidget *widget)
-{
-    ItemViewerHost host;
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *main = dynamic_cast<frmMain *>(w)) {
-            host.back = ColourOfValue(main->View_Back);
-            host.font = ColourOfValue(main->View_Font);
-            host.orderVisible = main->OrderVisible;
-            host.printBorder = main->PrintBorder;
-            host.title = main->windowTitle();
-            host.idleShow = [main](bool on) { main->SetIdleShowTimers(on); };
-            return host;
-        }
-    }
-    if (widget)
-        host.title = widget->window()->windowTitle();
-    return host;
-}
 
 frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const SearchHits *hits, QWidget *parent)
     : QDialog(parent), s(state), m_host(std::move(host)), m_search(hits != nullptr), m_clips(state.gTempPath),
@@ -432,8 +412,8 @@ void frmItemViewer::cmdCopyText_Click()
 void frmItemViewer::cmdOrder_Click()
 {
     s.gItemCode = m_view.code;
-    if (s.laterWindows.orderItem)
-        s.laterWindows.orderItem(this, m_view.code);
+    if (m_host.orders)
+        m_host.orders->Itm_Order(this, m_view.code);
 }
 
 void frmItemViewer::cmdPrint_Click()

@@ -30,6 +30,7 @@ class QTimer;
 namespace kv::viewer {
 
 class ImagingBox;
+class OrderForms;
 
 // What the item window takes of the main window over which it opens.
 struct ItemViewerHost {
@@ -39,9 +40,8 @@ struct ItemViewerHost {
     bool printBorder = false;         // the open category's PrintBorder
     QString title;                    // the caption the messages carry
     std::function<void(bool on)> idleShow;
-
-    // The main window at or above `widget`; defaults when there is none.
-    static ItemViewerHost of(QWidget *widget);
+    // The order forms Order adds the item to; none, and Order does nothing.
+    OrderForms *orders = nullptr;
 };
 
 class frmItemViewer : public QDialog

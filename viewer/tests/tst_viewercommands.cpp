@@ -362,29 +362,17 @@ void TestViewerCommands::everyWindowShowsCatalogueTextsAsTyped()
 {
     QFETCH(QString, state);
     QFETCH(QStringList, chain);
-    // Markup read as HTML would read /dev/zero whole: a ceiling ends that
-    // at once rather than when the machine's memory is gone.
-    const qint64 peakBefore = test::peakMemoryBytes();
-    test::AddressSpaceCeiling ceiling(qint64(2) << 30);
-    const QString markup = QString::fromLatin1(test::kMarkup);
-    QStringList shown;
     QStringList opened;
-    int holding = 0;
-    walk(state, chain, &opened, [&](QWidget *window) {
-        shown << test::markupShown(window, markup);
-        holding += test::textsHolding(window, markup);
+    const QString failures = test::markupWalkFailures(m_viewer.main.get(), [&](const auto &visit) {
+        walk(state, chain, &opened, visit);
     });
-    shown << test::markupShown(m_viewer.main.get(), markup);
-    holding += test::textsHolding(m_viewer.main.get(), markup);
-    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
     QCOMPARE(opened.size(), chain.size() / 2);
-    QVERIFY2(holding > 0, "no window showed a text of the catalogue");
     // The texts were there to be shown: the headers hold the catalogue's
     // and the category's names as typed.
+    const QString markup = QString::fromLatin1(test::kMarkup);
     QVERIFY(m_viewer.main->lblHeader->text().startsWith(markup));
     QVERIFY(m_viewer.main->lblHeader1->text().startsWith(markup));
-    QVERIFY2(test::peakMemoryBytes() - peakBefore < (qint64(256) << 20),
-             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(test::peakMemoryBytes() - peakBefore)));
 }
 
 void TestViewerCommands::hugeTextsShowClipped_data()

@@ -14,13 +14,17 @@
 #include "viewer/browse/ReadOnlyLook.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/browse/frmSplash.h"
+#include "viewer/item/ViewItem.h"
+#include "viewer/item/frmItemViewer.h"
 #include "viewer/logic/ItemCards.h"
 #include "viewer/logic/StartUp.h"
+#include "viewer/order/OrderForms.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,8 +87,6 @@ private slots:
         }
         ViewerState s;
         QVERIFY(open(s));
-        int prepared = 0;
-        s.laterWindows.prepareOrderForm = [&prepared](int, qint64) { ++prepared; };
         frmMain w(s);
         w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
         const auto loaded = w.Form_Load();
@@ -98,7 +100,10 @@ private slots:
         QCOMPARE(w.cmdSB[1]->caption(), QStringLiteral("Garden & Yard"));
         QCOMPARE(w.cmdSB[1]->text(), QStringLiteral("Garden && Yard"));
         QCOMPARE(w.cmdSB[2]->caption(), QStringLiteral("Kitchen"));
-        QCOMPARE(prepared, 2);
+        // An order form per catalogue, made once.
+        const std::vector<QPointer<frmOrderForm>> prepared = w.orderForms().forms();
+        QCOMPARE(prepared.size(), size_t(2));
+        QVERIFY(prepared[0] && prepared[1]);
         QCOMPARE(s.gCatalogCode, qint64(0));
         QVERIFY(!w.cmdPrint->isEnabled() && !w.cmdFind->isEnabled() && !w.cmdSlideShow->isEnabled());
 
@@ -153,10 +158,15 @@ private slots:
         QCOMPARE(cards.value(1)->y() - cards.value(0)->y(), pixelsOfTwips(3240));
         QCOMPARE(card->x(), pixelsOfTwips(100));
         // Touching a card counts as activity; its item becomes the current one.
+        // It opens the item in the item viewer.
+        QList<qint64> viewed;
+        SetItemViewerShower([&](frmItemViewer &viewer) { viewed << viewer.item().code; });
         w.userActivity = false;
         QVERIFY(QMetaObject::invokeMethod(card, "ImageClick"));
+        SetItemViewerShower({});
         QVERIFY(w.userActivity);
         QCOMPARE(s.gItemCode, card->property("Code").toLongLong());
+        QCOMPARE(viewed, QList<qint64>{s.gItemCode});
 
         // Small pictures: the cards again, at the small size.
         w.optImg[0]->setChecked(true);
@@ -169,7 +179,7 @@ private slots:
         QVERIFY(!w.cmdCtg[0]->isVisible());
         QCOMPARE(s.gCatalogCode, qint64(0));
         QCOMPARE(s.gCategoryCode, qint64(0));
-        QCOMPARE(prepared, 2);
+        QVERIFY(w.orderForms().forms() == prepared);
         QVERIFY(w.Content->shownCards().isEmpty());
 
         // Esc ends it.

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         AppPaths::setDataFolder(data);
         const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = buildTo;
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.windowTitle(), caption);
@@ -108,7 +108,7 @@ private slots:
     void unknownCatalogue()
     {
         m_state->gCatalogCode = m_catalog + 100;
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.lblCatalogName->text(), QString());
@@ -124,7 +124,7 @@ private slots:
     void noToCreatingTheBaseFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("new/deeper"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             window.arFolder1->setFolder(base);
@@ -145,7 +145,7 @@ private slots:
     void buildToMyComputer()
     {
         const QString base = m_dir->filePath(QStringLiteral("out/deeper"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             window.arFolder1->setFolder(base);
@@ -162,7 +162,7 @@ private slots:
                                       {QStringLiteral("Toys and games"), m_catalog}));
 
         // A second build into the same folder asks before it overwrites.
-        frmBuild2MyComputer again(*m_state);
+        frmBuild2MyComputer again(*m_state, *m_state);
         again.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             again.arFolder1->setFolder(base);
@@ -179,7 +179,7 @@ private slots:
     void failedChecksMakeNoFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("out"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             window.arFolder1->setFolder(base);
@@ -206,7 +206,7 @@ private slots:
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             window.arFolder1->setFolder(m_dir->filePath(QStringLiteral("out")));

@@ -2,6 +2,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
+#include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
 
@@ -43,6 +44,9 @@ private slots:
 private:
     QVariant field(const QString &sql);
     void addRow(const QString &logoImage, const QByteArray &logo = {});
+    // The next image browser opens on `path` and closes with OK, or with
+    // Cancel when `path` is empty.
+    void answerImageBrowser(const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BuilderState> m_state;
@@ -55,6 +59,15 @@ void TestPrivateLabelText::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
+}
+
+void TestPrivateLabelText::answerImageBrowser(const QString &path)
+{
+    m_ui->choose(path);
+    test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), path](QWidget *w) {
+        QTRY_VERIFY(!ui->unanswered());
+        test::child<QPushButton>(w, path.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+    });
 }
 
 void TestPrivateLabelText::cleanup()
@@ -103,11 +116,8 @@ void TestPrivateLabelText::controlsAsDesigned()
     QVERIFY(w.cmdOK->isDefault());
     QCOMPARE(w.cmdCancel->text(), QStringLiteral("Cancel"));
     QCOMPARE(w.cmdHelp->text(), QStringLiteral("&Help"));
-    // The logo is chosen in the image browser, which the item windows install.
-    QVERIFY(!w.cmdLogoImage->isEnabled());
-    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
-    frmPrivateLabelText withBrowser(*m_state);
-    QVERIFY(withBrowser.cmdLogoImage->isEnabled());
+    // The logo is chosen in the image browser.
+    QVERIFY(w.cmdLogoImage->isEnabled());
 }
 
 void TestPrivateLabelText::emptyTableShowsDefaultsAndOkCreatesRow()
@@ -156,10 +166,11 @@ void TestPrivateLabelText::okStoresTextsAsTypedAndLogoTrimmed()
 {
     addRow(QString());
     const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
-    m_state->laterWindows.imageBrowser = [this, picture](QWidget *) {
-        m_state->gImageFile = QStringLiteral("  ") + picture + QStringLiteral(" ");
-        return true;
-    };
+    // The browser's choice ends in a blank (a file of that name exists
+    // beside the picture); the dialog keeps the path without it.
+    const QString withBlank = picture + QStringLiteral(" ");
+    QVERIFY(QFile::copy(picture, withBlank));
+    answerImageBrowser(withBlank);
     frmPrivateLabelText w(*m_state);
     w.txtCatalogTitle2->setText(QStringLiteral("  Best Toys  "));
     w.txtSetupCompany->setText(QStringLiteral(" Acme Toys "));
@@ -252,9 +263,9 @@ void TestPrivateLabelText::cancelledBrowserEmptiesLogoAndKeepsBytes()
 {
     const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
     addRow(picture, "earlier logo");
-    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
     frmPrivateLabelText w(*m_state);
     QVERIFY(w.imgLogoImage->hasPicture());
+    answerImageBrowser(QString());
     w.cmdLogoImage->click();
     QVERIFY(w.txtLogoImage->text().isEmpty());
     QVERIFY(!w.imgLogoImage->hasPicture());

@@ -504,7 +504,7 @@ void TestOrderListDialogs::previewOpensFromTheStateWithItsViews()
         preview->form->cmdEmail->click();
         preview->form->cmdCancel->click();
     });
-    ShowTestOrderForm(*m_state, nullptr, input);
+    ShowTestOrderForm(*m_state, *m_state, nullptr, input);
     QCOMPARE(title, QStringLiteral("Kitchen order"));
     QCOMPARE(payments, 0); // the kitchen's list, not the garden's
     QCOMPARE(opened, (texts({"company frmTestOrderForm", "terms", "email"})));

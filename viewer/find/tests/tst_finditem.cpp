@@ -368,7 +368,11 @@ void TestFindItem::steppingThroughTheItemViewer()
     QFETCH(QStringList, seen);
 
     // Wired as the program wires it.
-    ItemFinder finder(*m_state, ShowHitsInItemViewer(*m_state));
+    ItemFinder finder(*m_state, ShowHitsInItemViewer(*m_state, [this] {
+                          ItemViewerHost host;
+                          host.title = m_main->windowTitle();
+                          return host;
+                      }));
     QStringList shown;
     qint64 lastCode = 0;
     SetItemViewerShower([&](frmItemViewer &w) {

@@ -6,11 +6,13 @@
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/printing/PageContent.h"
+#include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/item/frmItemViewer.h"
+#include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrintOrder.h"
 #include "windows/media/testsupport/FakePlayerWidget.h"
 
@@ -202,10 +204,13 @@ private slots:
         m_host.printBorder = true;
         QList<qint64> ordered;
         QPointer<QWidget> orderParent;
-        m_s->laterWindows.orderItem = [&](QWidget *parent, qint64 code) {
-            ordered << code;
-            orderParent = parent;
-        };
+        OrderForms forms(*m_s, nullptr, {});
+        m_host.orders = &forms;
+        kv::test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *dialog) {
+            ordered << m_s->gItemCode;
+            orderParent = dialog->parentWidget();
+            static_cast<QDialog *>(dialog)->reject();
+        });
         std::shared_ptr<const print::RecordedDocument> printed;
         frmPrintOrder::setShower([&printed](std::shared_ptr<const print::RecordedDocument> document, const QString &) {
             printed = std::move(document);
@@ -251,7 +256,7 @@ private slots:
             else
                 w.reject();
         });
-        ViewItem(nullptr, *m_s, m_hammer, &hits);
+        ViewItem(nullptr, *m_s, ItemViewerHost{}, m_hammer, &hits);
         QCOMPARE(seen.size(), 4);
         QCOMPARE(seen[0].title, QStringLiteral("Hammer"));
         QCOMPARE(seen[0].counter, QStringLiteral("Item  1   of   3"));
@@ -269,7 +274,7 @@ private slots:
         SearchHits one{{m_rake}, 1};
         seen.clear();
         script = {QStringLiteral("close")};
-        ViewItem(nullptr, *m_s, m_rake, &one);
+        ViewItem(nullptr, *m_s, ItemViewerHost{}, m_rake, &one);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].counter, QStringLiteral("Item  1   of   1"));
         QVERIFY(!seen[0].previous && !seen[0].next);
@@ -322,7 +327,7 @@ private slots:
         // Over the main window: its idle show is back on afterwards.
         frmMain main(*m_s);
         main.SetIdleShowTimers(false);
-        ViewItem(&main, *m_s, m_hammer);
+        main.viewItem(m_hammer);
         QVERIFY(main.tShow->isActive() && main.timeShowStart->isActive());
         QCOMPARE(shown, 0);
         QCOMPARE(m_ui->messages.size(), 1);
@@ -334,7 +339,7 @@ private slots:
         QVERIFY(QDir(m_temp).rmdir(QStringLiteral("VideoTemp.AVI")));
 
         // An item that is not there.
-        ViewItem(&main, *m_s, 987654);
+        main.viewItem(987654);
         QCOMPARE(m_ui->messages.size(), 2);
         QCOMPARE(m_ui->messages[1].text, QStringLiteral("Internal Error..."));
         QCOMPARE(shown, 0);

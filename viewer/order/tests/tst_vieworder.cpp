@@ -197,7 +197,7 @@ private:
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<ViewerState> m_state;
     std::unique_ptr<frmMain> m_main;
-    std::unique_ptr<OrderForms> m_forms;
+    OrderForms *m_forms = nullptr; // the main window's
     QString m_file;
     QString m_temp;
     QString m_path;
@@ -288,9 +288,7 @@ void TestViewOrder::startViewer()
     m_state->rsCompany =
         m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
     m_main = std::make_unique<frmMain>(*m_state);
-    m_forms = std::make_unique<OrderForms>(*m_state, m_main.get());
-    m_state->laterWindows.prepareOrderForm = [this](int index, qint64 code) { m_forms->prepareOrderForm(index, code); };
-    m_state->laterWindows.orderItem = [this](QWidget *parent, qint64 code) { m_forms->Itm_Order(parent, code); };
+    m_forms = &m_main->orderForms();
     m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = m_main->Form_Load();
     QVERIFY2(loaded, qPrintable(loaded.error().description));
@@ -305,7 +303,7 @@ void TestViewOrder::startViewer()
 void TestViewOrder::cleanup()
 {
     qputenv("PATH", m_path.toLocal8Bit());
-    m_forms.reset();
+    m_forms = nullptr;
     m_main.reset();
     m_state.reset();
     QVERIFY(!m_ui->unanswered());
@@ -342,7 +340,7 @@ bool TestViewOrder::orderItem(const Ordered &ordered, const std::function<void(f
         test::child<QPushButton>(&dialog, "cmdOK")->click();
     });
     // As the card's Order button does.
-    m_state->laterWindows.orderItem(m_main.get(), itemCode(ordered.item));
+    m_main->orderItem(itemCode(ordered.item));
     return dialogShown && formShown;
 }
 

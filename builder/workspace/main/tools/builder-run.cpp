@@ -23,7 +23,6 @@
 // what failed goes to stderr. Not shipped.
 
 #include "builder/catalogue/CatalogueRecords.h"
-#include "builder/catalogue/HtmlWizardRules.h"
 #include "builder/distribution/BuildLayouts.h"
 #include "builder/distribution/BuildRun.h"
 #include "builder/distribution/OwnershipTexts.h"
@@ -34,6 +33,7 @@
 #include "builder/items/OrderInformation.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/OrderLists.h"
+#include "builder/website/HtmlWizardRules.h"
 #include "catalogue-db/DiscountLadder.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/Schema.h"
