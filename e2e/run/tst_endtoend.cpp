@@ -540,19 +540,20 @@ bool TestEndToEnd::orderFromCard(viewer::frmMain &window, viewer::ViewerState &s
     test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *shown) {
         dialogShown = true;
         auto &dialog = *static_cast<viewer::frmOrder *>(shown);
-        dialog.txtQty->selectAll();
-        QTest::keyClicks(dialog.txtQty, quantity);
-        if (!option.isEmpty() && dialog.cmbSet.size() > 1)
-            dialog.cmbSet[1]->setCurrentIndex(dialog.cmbSet[1]->findText(option));
+        test::child<QLineEdit>(&dialog, "txtQty")->selectAll();
+        QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtQty"), quantity);
+        auto *firstSet = dialog.findChild<QComboBox *>(QStringLiteral("cmbSet_1"));
+        if (!option.isEmpty() && firstSet)
+            firstSet->setCurrentIndex(firstSet->findText(option));
         test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *form) {
             formShown = true;
             auto &orderForm = *static_cast<viewer::frmOrderForm *>(form);
             if (atForm)
                 atForm(orderForm);
             if (orderForm.isVisible())
-                orderForm.form->cmdBack->click();
+                test::child<QPushButton>(&orderForm, "cmdBack")->click();
         });
-        dialog.cmdOK->click();
+        test::child<QPushButton>(&dialog, "cmdOK")->click();
     });
     QMetaObject::invokeMethod(card, "Order");
     return dialogShown && formShown && state.gItemCode == itemCode;
@@ -662,7 +663,7 @@ void TestEndToEnd::viewerWindows()
     }
     bool formChecked = false;
     QVERIFY(orderFromCard(window, state, m_items[1], QStringLiteral("1"), {}, [&](viewer::frmOrderForm &f) {
-        QTreeWidget *lines = f.form->Items;
+        QTreeWidget *lines = test::child<QTreeWidget>(&f, "Items");
         QCOMPARE(lines->topLevelItemCount(), 2);
         QCOMPARE(lines->topLevelItem(0)->text(1), m_plans[0].partNo);
         QCOMPARE(lines->topLevelItem(0)->text(2), m_plans[0].name + QStringLiteral(", Couleur & teinte Rouge"));
@@ -671,24 +672,24 @@ void TestEndToEnd::viewerWindows()
         QCOMPARE(lines->topLevelItem(0)->text(5), money(6 * mugUnit));
         QCOMPARE(lines->topLevelItem(1)->text(2), m_plans[1].name);
         QCOMPARE(lines->topLevelItem(1)->text(5), QStringLiteral("8.00"));
-        QCOMPARE(f.form->boxText(order::kSubtotalField), money(subtotal));
-        QCOMPARE(f.form->boxText(order::kOtherField), money(other));
-        QCOMPARE(f.form->boxText(order::kTaxesField), money(taxes));
-        QCOMPARE(f.form->boxText(order::kShippingField), money(kShipBase));
-        QCOMPARE(f.form->boxText(order::kTotalField), money(total));
+        QCOMPARE(f.view().boxText(order::kSubtotalField), money(subtotal));
+        QCOMPARE(f.view().boxText(order::kOtherField), money(other));
+        QCOMPARE(f.view().boxText(order::kTaxesField), money(taxes));
+        QCOMPARE(f.view().boxText(order::kShippingField), money(kShipBase));
+        QCOMPARE(f.view().boxText(order::kTotalField), money(total));
         // The catalogue's choices and title, from the disc.
         QStringList ships, payments;
-        for (int i = 0; i < f.form->ShipVia->count(); ++i)
-            ships << f.form->ShipVia->itemText(i);
-        for (int i = 0; i < f.form->PaymentMethod->count(); ++i)
-            payments << f.form->PaymentMethod->itemText(i);
+        for (int i = 0; i < test::child<QComboBox>(&f, "ShipVia")->count(); ++i)
+            ships << test::child<QComboBox>(&f, "ShipVia")->itemText(i);
+        for (int i = 0; i < test::child<QComboBox>(&f, "PaymentMethod")->count(); ++i)
+            payments << test::child<QComboBox>(&f, "PaymentMethod")->itemText(i);
         QCOMPARE(ships, QStringList({QStringLiteral("Poste"), QStringLiteral("Coursier")}));
         QCOMPARE(payments, QStringList({QStringLiteral("Carte"), QStringLiteral("Virement")}));
         QCOMPARE(f.windowTitle(), QStringLiteral("Bon de commande"));
         // The buyer's name, with markup characters, goes into the page escaped.
-        f.form->setBoxText(0, QStringLiteral("Zoë <Smith> & Sons"));
+        f.view().setBoxText(0, QStringLiteral("Zoë <Smith> & Sons"));
         ui.answer(ui::Answer::Yes, QStringLiteral("Did you send it?"));
-        f.form->cmdEmail->click();
+        test::child<QPushButton>(&f, "cmdEmail")->click();
         formChecked = true;
     }));
     QVERIFY(formChecked);

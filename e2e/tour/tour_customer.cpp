@@ -183,17 +183,17 @@ private:
         test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *window) {
             dialogShown = true;
             auto &dialog = *static_cast<frmOrder *>(window);
-            dialog.txtQty->selectAll();
-            QTest::keyClicks(dialog.txtQty, quantity);
+            test::child<QLineEdit>(&dialog, "txtQty")->selectAll();
+            QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtQty"), quantity);
             test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *shown) {
                 formShown = true;
                 auto &form = *static_cast<frmOrderForm *>(shown);
                 if (atForm)
                     atForm(form);
                 if (form.isVisible())
-                    form.form->cmdBack->click();
+                    test::child<QPushButton>(&form, "cmdBack")->click();
             });
-            dialog.cmdOK->click();
+            test::child<QPushButton>(&dialog, "cmdOK")->click();
         });
         m_viewer.main->orderItem(itemCode);
         return dialogShown && formShown;

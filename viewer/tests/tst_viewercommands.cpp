@@ -261,10 +261,10 @@ void TestViewerCommands::everyButtonFollowsItsState()
                 test::child<QLineEdit>(dialog, "txtQty")->setText(QStringLiteral("2"));
                 test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *w) {
                     auto *form = static_cast<frmOrderForm *>(w);
-                    QCOMPARE(form->form->Items->topLevelItemCount(), 1);
+                    QCOMPARE(test::child<QTreeWidget>(form, "Items")->topLevelItemCount(), 1);
                     compareButtons(form, QStringLiteral("form:"), QStringLiteral("order"), {Always}, {Always}, &seen);
                     form->cmdClear_Click();
-                    QCOMPARE(form->form->Items->topLevelItemCount(), 0);
+                    QCOMPARE(test::child<QTreeWidget>(form, "Items")->topLevelItemCount(), 0);
                     compareButtons(form, QStringLiteral("form:"), QStringLiteral("cleared"), {Always}, {Always}, &seen);
                     form->reject();
                 });
