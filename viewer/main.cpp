@@ -56,8 +56,8 @@ int main(int argc, char *argv[])
     if (smoke.active()) {
         // What the smoke run of a built catalogue checks it shows.
         QStringList names;
-        for (size_t i = 1; i < window.cmdSB.size(); ++i)
-            names << window.cmdSB[i]->caption();
+        for (size_t i = 1; i < window.catalogueButtons().size(); ++i)
+            names << window.catalogueButtons()[i]->caption();
         qInfo("Smoke run: catalogues shown: %s", qUtf8Printable(names.join(QStringLiteral(", "))));
     }
     smoke.closeWhenShown(&window);

@@ -75,22 +75,22 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
         // once the picture is in and painted.
         bool shown = false;
         std::function<void()> notify;
-        w.onPictureShown = [&] {
+        w.setPictureShownHandler([&] {
             shown = true;
             if (notify)
                 notify();
-        };
+        });
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("the window did not show");
         const auto pictured = kv::tasks::waitUntil(
             [&notify](QObject *, const std::function<void()> &n) { notify = n; },
             [&] { return shown || !w.picturePending(); }, 120000, QStringLiteral("the item window's picture"));
-        w.onPictureShown = nullptr;
+        w.setPictureShownHandler(nullptr);
         if (!pictured)
             qFatal("%s", qPrintable(pictured.error().description));
         ms = t.nsecsElapsed() / 1e6;
-        decoded = w.Imagx->picture().size();
+        decoded = w.findChild<viewer::ImagingBox *>(QStringLiteral("Imagx"))->picture().size();
     });
     t.start();
     viewer::ViewItem(&main, s, viewer::ItemViewerHost{}, item);

@@ -1,11 +1,11 @@
 #include "builder/catalogue/CatalogueDialogs.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryDialogs.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/items/ItemWindows.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/SettingsWindows.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/widgets/WidgetHelpers.h"
 

@@ -1,11 +1,11 @@
 #include "builder/catalogue/CategoryDialogs.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
-#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/items/ItemWindows.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/WidgetHelpers.h"
 

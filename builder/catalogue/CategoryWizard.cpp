@@ -1,11 +1,11 @@
 #include "builder/catalogue/CategoryWizard.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
-#include "platform/widgets/WizardEngine.h"
 #include "platform/widgets/WidgetHelpers.h"
+#include "platform/widgets/WizardEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

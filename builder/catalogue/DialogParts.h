@@ -6,7 +6,7 @@
 // names, the length limit of a box of several lines and the first usable
 // control's focus are platform/widgets/DialogLook.h's and WidgetHelpers.h's).
 
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"

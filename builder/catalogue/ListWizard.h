@@ -4,7 +4,7 @@
 // record from a list (or makes or deletes one), pages that edit the record,
 // and the row of Back, Next, Finish, Cancel and Help buttons under them.
 
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
 
 #include <QDialog>

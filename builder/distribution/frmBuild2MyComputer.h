@@ -40,20 +40,6 @@ public:
     // True from Build until the closing message.
     bool isBuilding() const { return m_building; }
 
-    QLabel *Label1;
-    QLabel *lblCatalogName;
-    QLabel *Label2;
-    FolderPicker *arFolder1;
-    QLabel *Label4;
-    QLineEdit *lblBuildPath;
-    QLabel *lblPB;
-    QProgressBar *pb;
-    QLabel *lblWait;
-    QPushButton *cmdBuild;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
@@ -71,6 +57,21 @@ private:
     QString m_catalogName;
     bool m_catalogFound = false;
     bool m_building = false;
+
+    // The controls; tests find them by their object names (arFolder1, cmdBuild, pb...).
+    QLabel *Label1 = nullptr;
+    QLabel *lblCatalogName = nullptr;
+    QLabel *Label2 = nullptr;
+    FolderPicker *arFolder1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *lblBuildPath = nullptr;
+    QLabel *lblPB = nullptr;
+    QProgressBar *pb = nullptr;
+    QLabel *lblWait = nullptr;
+    QPushButton *cmdBuild = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // The three build commands: shows the window for gCatalogCode and `buildTo`.

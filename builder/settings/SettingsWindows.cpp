@@ -1,6 +1,6 @@
 #include "builder/settings/SettingsWindows.h"
 
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/OrderListWindows.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "builder/settings/frmCategorySettings.h"

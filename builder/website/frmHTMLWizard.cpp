@@ -1,9 +1,9 @@
 #include "builder/website/frmHTMLWizard.h"
 
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/items/frmImageBrowser.h"
 #include "builder/items/frmImageText.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/CatalogueReads.h"

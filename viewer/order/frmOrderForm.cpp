@@ -17,16 +17,11 @@
 #include "windows/orderform/OrderFormView.h"
 #include "windows/orderform/OrderSettingsViews.h"
 
-#include <QComboBox>
 #include <QDate>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kv::viewer {
@@ -34,8 +29,10 @@ namespace kv::viewer {
 namespace {
 
 // The line list's columns: the line's own number, then the five columns the
-// captions 8 to 12 name.
-constexpr int kLineColumns = 6;
+// captions 8 to 12 name; the unit price, the quantity and the amount align
+// right.
+constexpr int kDescriptionColumn = 2;
+constexpr int kFirstMoneyColumn = 3;
 const QString &numberHead()
 {
     static const QString head = QStringLiteral("No.");
@@ -70,41 +67,37 @@ frmOrderForm::frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *main
     setWindowTitle(QStringLiteral("Order Form"));
     resize(pixelsOfTwips(11000), pixelsOfTwips(8400));
 
-    form = new orderform::OrderFormView(this);
+    m_view = new orderform::OrderFormView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    txtOthDisc = form->lineBox(orderform::kPercentageBox);
-    txtOthDisc->setObjectName(QStringLiteral("txtOthDisc"));
-    txtOthDisc->installEventFilter(this);
+    layout->addWidget(m_view);
+    m_txtOthDisc = m_view->lineBox(orderform::kPercentageBox);
+    m_txtOthDisc->setObjectName(QStringLiteral("txtOthDisc"));
+    m_txtOthDisc->installEventFilter(this);
 
     // The hint of each entry box is its caption's design text, with a colon.
     for (int box = 0; box < order::kEntryFieldCount; ++box) {
         QString hint = orderform::designCaption(kEntryCaptions[size_t(box)]);
         if (!hint.endsWith(QLatin1Char(':')))
             hint += QLatin1Char(':');
-        form->txtForm[size_t(box)]->setToolTip(hint);
+        m_view->setBoxHint(box, hint);
     }
-
-    QTreeWidget *items = form->Items;
-    items->setColumnCount(kLineColumns);
-    items->setSelectionMode(QAbstractItemView::SingleSelection);
-    items->header()->setStretchLastSection(false);
-    items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    items->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    connect(items, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { Items_Click(form->Items->indexOfTopLevelItem(item)); });
-
-    connect(form->cmdBack, &QPushButton::clicked, this, &QDialog::reject);
-    connect(form->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(form->cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
-    connect(form->cmdEmail, &QPushButton::clicked, this, [this] { cmdEmail_Click(); });
-    connect(form->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    form->cmdPrint->setEnabled(true);
-    connect(form->cmdCompanyInfo, &QPushButton::clicked, this, [this] { cmdCompanyInfo_Click(); });
-    connect(form->cmdTerms, &QPushButton::clicked, this, [this] { cmdTerms_Click(); });
-
+    connectControls();
     Form_Load();
+}
+
+void frmOrderForm::connectControls()
+{
+    using orderform::Button;
+    m_view->onLineClicked([this](int row) { Items_Click(row); });
+    m_view->onClicked(Button::Back, [this] { reject(); });
+    m_view->onClicked(Button::Cancel, [this] { reject(); });
+    m_view->onClicked(Button::Clear, [this] { cmdClear_Click(); });
+    m_view->onClicked(Button::Email, [this] { cmdEmail_Click(); });
+    m_view->onClicked(Button::Print, [this] { cmdPrint_Click(); });
+    m_view->onClicked(Button::CompanyInfo, [this] { cmdCompanyInfo_Click(); });
+    m_view->onClicked(Button::Terms, [this] { cmdTerms_Click(); });
+    m_view->setButtonEnabled(Button::Print, true);
 }
 
 frmOrderForm::~frmOrderForm() = default;
@@ -138,21 +131,22 @@ void frmOrderForm::Form_Load()
         }
     }
     const std::vector<catalogue::OrderLabel> captions = labels ? labels.value() : std::vector<catalogue::OrderLabel>();
-    form->applyCaptions(captions);
+    m_view->applyCaptions(captions);
     QStringList heads{kv::text::ShownLine(catalogue::CaptionFor(captions, numberHead()))};
     for (int i = 0; i < orderform::kColumnCount; ++i)
-        heads << form->lblForm[size_t(orderform::kFirstColumnCaption + i)]->text();
-    form->Items->setHeaderLabels(heads);
-    form->fillChoices(ships ? ships.value() : std::vector<catalogue::OrderChoice>(),
+        heads << m_view->caption(orderform::kFirstColumnCaption + i);
+    // The description takes the room the other columns leave.
+    m_view->setLineHeads(heads, kDescriptionColumn);
+    m_view->fillChoices(ships ? ships.value() : std::vector<catalogue::OrderChoice>(),
                       payments ? payments.value() : std::vector<catalogue::OrderChoice>());
-    txtOthDisc->setText(QStringLiteral("0.00"));
+    m_txtOthDisc->setText(QStringLiteral("0.00"));
 
     if (row && row.value())
         orderCatalogue = *row.value();
     m_order = order::OrderModel(orderCatalogue ? orderCatalogue->rates : order::OrderRates{});
     showAmounts();
-    if (form->boxText(3).isEmpty())
-        form->setBoxText(3, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    if (m_view->boxText(3).isEmpty())
+        m_view->setBoxText(3, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 void frmOrderForm::showEvent(QShowEvent *event)
@@ -170,7 +164,7 @@ bool frmOrderForm::event(QEvent *event)
 
 bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtOthDisc) {
+    if (watched == m_txtOthDisc) {
         if (event->type() == QEvent::KeyPress) {
             if (TypeCommaAsPoint(watched, event))
                 return true;
@@ -179,8 +173,8 @@ bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::FocusOut) {
             // The box's own rule holds the percentage between 0 and 100;
             // what it then reads is the model's, and the amounts follow it.
-            form->validatePercentage();
-            m_order.setOtherDiscountPercentage(order::OtherDiscountPercentage(txtOthDisc->text()));
+            m_view->validatePercentage();
+            m_order.setOtherDiscountPercentage(order::OtherDiscountPercentage(m_txtOthDisc->text()));
             showAmounts();
         }
     }
@@ -199,23 +193,20 @@ order::LineOutcome frmOrderForm::addLine(const order::NewLine &line)
 
 void frmOrderForm::showLines()
 {
-    QTreeWidget *items = form->Items;
-    items->clear();
+    std::vector<QStringList> rows;
     for (const order::OrderLine &line : m_order.lines()) {
         QStringList texts = order::LineTexts(line);
         for (QString &shown : texts)
             shown = kv::text::ShownLine(shown);
-        auto *row = new QTreeWidgetItem(texts);
-        for (int column = 3; column < kLineColumns; ++column)
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        items->addTopLevelItem(row);
+        rows.push_back(texts);
     }
+    m_view->showLines(rows, kFirstMoneyColumn);
 }
 
 void frmOrderForm::showAmounts()
 {
     for (int field = order::kSubtotalField; field <= order::kOtherDiscountField; ++field)
-        form->setBoxText(field, FormatMoney(order::AmountOfField(m_order.amounts(), field).value_or(0)));
+        m_view->setBoxText(field, FormatMoney(order::AmountOfField(m_order.amounts(), field).value_or(0)));
 }
 
 void frmOrderForm::Items_Click(int index)
@@ -237,7 +228,7 @@ void frmOrderForm::cmdClear_Click()
 {
     // The entries emptied and the first shipping and payment choice
     // selected again; the percentage stays as typed.
-    form->clearEntries();
+    m_view->clearEntries();
     m_order.clear();
     showLines();
     showAmounts();
@@ -249,12 +240,12 @@ order::OrderDocument frmOrderForm::document() const
 {
     order::OrderDocument document;
     for (int i = 0; i < order::kFormCaptionCount; ++i)
-        document.captions[size_t(i)] = form->lblForm[size_t(i)]->text();
-    document.termsCaption = form->cmdTerms->text();
+        document.captions[size_t(i)] = m_view->caption(i);
+    document.termsCaption = m_view->termsCaption();
     for (int i = 0; i < order::kEntryFieldCount; ++i)
-        document.entries[size_t(i)] = form->boxText(i);
-    document.shipVia = form->ShipVia->currentText();
-    document.paymentMethod = form->PaymentMethod->currentText();
+        document.entries[size_t(i)] = m_view->boxText(i);
+    document.shipVia = m_view->shipVia();
+    document.paymentMethod = m_view->paymentMethod();
     document.lines = m_order.lines();
     document.amounts = m_order.amounts();
     if (orderCatalogue) {

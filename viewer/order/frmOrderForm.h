@@ -45,10 +45,10 @@ public:
     // be read (the form then has no rates, company, terms or order address).
     std::optional<OrderCatalogue> orderCatalogue;
 
-    // The controls: captions, boxes, choices, lines and buttons.
-    orderform::OrderFormView *form;
-    // The other-discount percentage the buyer types.
-    QLineEdit *txtOthDisc;
+    // The controls (captions, boxes, choices, lines and buttons), which show
+    // the order model; the other-discount percentage box is "txtOthDisc".
+    const orderform::OrderFormView &view() const { return *m_view; }
+    orderform::OrderFormView &view() { return *m_view; }
 
     const order::OrderModel &order() const { return m_order; }
     const order::OrderLines &lines() const { return m_order.orderLines(); }
@@ -84,6 +84,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void connectControls();
     void Form_Load();
     void showLines();
     void showAmounts();
@@ -93,6 +94,8 @@ private:
     ViewerState &s;
     qint64 m_catalogCode;
     QWidget *m_mainWindow;
+    orderform::OrderFormView *m_view = nullptr;
+    QLineEdit *m_txtOthDisc = nullptr;
     order::OrderModel m_order;
 };
 

@@ -187,7 +187,7 @@ void TestViewerCommands::reach(const QString &state)
 void TestViewerCommands::open(const QString &opener)
 {
     if (opener.startsWith(QLatin1String("card:"))) {
-        QWidget *card = m_viewer.main->Content->shownCards().value(0);
+        QWidget *card = m_viewer.main->cards().shownCards().value(0);
         QVERIFY2(card, "no card shown");
         QVERIFY(QMetaObject::invokeMethod(card, opener.mid(5).toLatin1().constData()));
     } else {
@@ -261,10 +261,10 @@ void TestViewerCommands::everyButtonFollowsItsState()
                 test::child<QLineEdit>(dialog, "txtQty")->setText(QStringLiteral("2"));
                 test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *w) {
                     auto *form = static_cast<frmOrderForm *>(w);
-                    QCOMPARE(form->form->Items->topLevelItemCount(), 1);
+                    QCOMPARE(test::child<QTreeWidget>(form, "Items")->topLevelItemCount(), 1);
                     compareButtons(form, QStringLiteral("form:"), QStringLiteral("order"), {Always}, {Always}, &seen);
                     form->cmdClear_Click();
-                    QCOMPARE(form->form->Items->topLevelItemCount(), 0);
+                    QCOMPARE(test::child<QTreeWidget>(form, "Items")->topLevelItemCount(), 0);
                     compareButtons(form, QStringLiteral("form:"), QStringLiteral("cleared"), {Always}, {Always}, &seen);
                     form->reject();
                 });
@@ -371,8 +371,8 @@ void TestViewerCommands::everyWindowShowsCatalogueTextsAsTyped()
     // The texts were there to be shown: the headers hold the catalogue's
     // and the category's names as typed.
     const QString markup = QString::fromLatin1(test::kMarkup);
-    QVERIFY(m_viewer.main->lblHeader->text().startsWith(markup));
-    QVERIFY(m_viewer.main->lblHeader1->text().startsWith(markup));
+    QVERIFY(test::child<QLabel>(m_viewer.main.get(), "lblHeader")->text().startsWith(markup));
+    QVERIFY(test::child<QLabel>(m_viewer.main.get(), "lblHeader1")->text().startsWith(markup));
 }
 
 void TestViewerCommands::hugeTextsShowClipped_data()

@@ -1,13 +1,13 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/catalogue/CatalogueDialogs.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryDialogs.h"
-#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmEditItem.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/SettingsWindows.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "builder/catalogue/CatalogueCommands.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CatalogueWizard.h"
 #include "builder/catalogue/CategoryWizard.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
-#include "platform/widgets/WizardEngine.h"
-#include "platform/ui/WizardRules.h"
+#include "builder/records/CatalogueRecords.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/ui/WizardRules.h"
+#include "platform/widgets/WizardEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -36,6 +36,22 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The window's controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *buildPath(QWidget *w)
+{
+    return test::child<QLineEdit>(w, "lblBuildPath");
+}
+
+FolderPicker *folderPicker(QWidget *w)
+{
+    return test::child<FolderPicker>(w, "arFolder1");
+}
+
 } // namespace
 
 class TestBuildWindow : public QObject
@@ -91,16 +107,16 @@ private slots:
         window.BuildTo = buildTo;
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.windowTitle(), caption);
-            QCOMPARE(window.lblCatalogName->text(), QStringLiteral("Toys"));
+            QCOMPARE(test::child<QLabel>(&window, "lblCatalogName")->text(), QStringLiteral("Toys"));
             const QString code = QStringLiteral("%1").arg(m_catalog, 4, 10, QLatin1Char('0'));
             // Opened on the data folder; every change of folder shows at once.
-            QCOMPARE(window.lblBuildPath->text(), QDir::toNativeSeparators(QDir(data).filePath(prefix + code)));
-            window.arFolder1->setFolder(QStringLiteral("/srv/out"));
-            QCOMPARE(window.lblBuildPath->text(), QDir::toNativeSeparators(QStringLiteral("/srv/out/") + prefix + code));
-            QVERIFY(window.lblPB->isHidden());
-            QVERIFY(window.pb->isHidden());
-            QVERIFY(window.lblWait->isHidden());
-            window.cmdCancel->click();
+            QCOMPARE(buildPath(&window)->text(), QDir::toNativeSeparators(QDir(data).filePath(prefix + code)));
+            folderPicker(&window)->setFolder(QStringLiteral("/srv/out"));
+            QCOMPARE(buildPath(&window)->text(), QDir::toNativeSeparators(QStringLiteral("/srv/out/") + prefix + code));
+            QVERIFY(test::child<QLabel>(&window, "lblPB")->isHidden());
+            QVERIFY(test::child<QProgressBar>(&window, "pb")->isHidden());
+            QVERIFY(test::child<QLabel>(&window, "lblWait")->isHidden());
+            button(&window, "cmdCancel")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Rejected));
     }
@@ -111,8 +127,8 @@ private slots:
         frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            QCOMPARE(window.lblCatalogName->text(), QString());
-            window.cmdCancel->click();
+            QCOMPARE(test::child<QLabel>(&window, "lblCatalogName")->text(), QString());
+            button(&window, "cmdCancel")->click();
         });
         window.exec();
         QCOMPARE(m_ui->messages.size(), 1);
@@ -127,14 +143,14 @@ private slots:
         frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(base);
+            folderPicker(&window)->setFolder(base);
             m_ui->answer(ui::Answer::No, QStringLiteral("Do you want to create?"));
-            window.cmdBuild->click();
+            button(&window, "cmdBuild")->click();
             QVERIFY(window.isVisible());
             QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("new"))));
             // Shown with its closing separator once Build was pressed.
-            QVERIFY(window.arFolder1->folder().endsWith(QLatin1Char('/')));
-            window.cmdCancel->click();
+            QVERIFY(folderPicker(&window)->folder().endsWith(QLatin1Char('/')));
+            button(&window, "cmdCancel")->click();
         });
         window.exec();
     }
@@ -148,9 +164,9 @@ private slots:
         frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(base);
+            folderPicker(&window)->setFolder(base);
             m_ui->answer(ui::Answer::Yes, QStringLiteral("Do you want to create?"));
-            window.cmdBuild->click();
+            button(&window, "cmdBuild")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Accepted));
         QCOMPARE(m_ui->messages.last().text, QStringLiteral("Build Catalogue Complete"));
@@ -165,11 +181,11 @@ private slots:
         frmBuild2MyComputer again(*m_state, *m_state);
         again.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            again.arFolder1->setFolder(base);
+            folderPicker(&again)->setFolder(base);
             m_ui->answer(ui::Answer::No, QStringLiteral("Build Folder Already Exist"));
-            again.cmdBuild->click();
+            button(&again, "cmdBuild")->click();
             QVERIFY(again.isVisible());
-            again.cmdCancel->click();
+            button(&again, "cmdCancel")->click();
         });
         again.exec();
     }
@@ -182,10 +198,10 @@ private slots:
         frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(base);
-            window.cmdBuild->click();
+            folderPicker(&window)->setFolder(base);
+            button(&window, "cmdBuild")->click();
             QVERIFY(window.isVisible());
-            window.cmdCancel->click();
+            button(&window, "cmdCancel")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Rejected));
         QVERIFY(m_ui->questions.isEmpty());
@@ -209,9 +225,9 @@ private slots:
         frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(m_dir->filePath(QStringLiteral("out")));
+            folderPicker(&window)->setFolder(m_dir->filePath(QStringLiteral("out")));
             m_ui->answer(ui::Answer::Yes, QStringLiteral("Do you want to create?"));
-            window.cmdBuild->click();
+            button(&window, "cmdBuild")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Accepted));
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error Creating Setup")));

@@ -235,9 +235,9 @@ const std::vector<Command> &commandTable()
              if (!open)
                  return;
              frmItemSets sets(*w->state().gDB, w->state().gItemCode, w);
-             sets.cmdAddSet->setVisible(!open->options.hideAddSet);
+             sets.showAddSet(!open->options.hideAddSet);
              if (!open->options.cancelCaption.isEmpty())
-                 sets.cmdCancel->setText(open->options.cancelCaption);
+                 sets.setCancelCaption(open->options.cancelCaption);
              sets.exec();
          }},
         {"mnuEdit_Image",

@@ -890,10 +890,10 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
     QCOMPARE(listTexts(), (QStringList{QStringLiteral("Spade"), QStringLiteral("Rake")}));
     test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
         auto *settings = static_cast<frmCategorySettings *>(w);
-        const auto close = qScopeGuard([settings] { settings->cmdOK->click(); });
+        const auto close = qScopeGuard([settings] { test::child<QPushButton>(settings, "cmdOK")->click(); });
         QVERIFY(!settings->isDefault);
         QCOMPARE(settings->windowTitle(), QStringLiteral("Category Settings"));
-        settings->cmbSortby->setCurrentIndex(1); // Item Name
+        test::child<QComboBox>(settings, "cmbSortby")->setCurrentIndex(1); // Item Name
     });
     run("mnuEdit_CategorySettings");
     QCOMPARE(count(QStringLiteral("SELECT sortby FROM CategoryMaster WHERE Code = ?"), {tools}), 1);
@@ -901,7 +901,7 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
 
     // The toolbar button runs the same command.
     test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
-        const auto close = qScopeGuard([w] { static_cast<frmCategorySettings *>(w)->cmdCancel->click(); });
+        const auto close = qScopeGuard([w] { test::child<QPushButton>(w, "cmdCancel")->click(); });
         QVERIFY(!static_cast<frmCategorySettings *>(w)->isDefault);
     });
     m_window->toolButton(QStringLiteral("ECtgSet"))->trigger();
@@ -909,7 +909,7 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
     // Default Category Settings: the company defaults.
     test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
         auto *settings = static_cast<frmCategorySettings *>(w);
-        const auto close = qScopeGuard([settings] { settings->cmdCancel->click(); });
+        const auto close = qScopeGuard([settings] { test::child<QPushButton>(settings, "cmdCancel")->click(); });
         QVERIFY(settings->isDefault);
         QCOMPARE(settings->windowTitle(), QStringLiteral("Default Category Settings"));
     });
