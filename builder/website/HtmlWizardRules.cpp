@@ -52,12 +52,6 @@ QString StepCaption(int step)
     return step >= 0 && step < captions.size() ? captions[step] : QString();
 }
 
-web::PageKind PageKindAt(int index)
-{
-    Q_ASSERT(index >= 0 && index < kPageKinds);
-    return kKinds[index];
-}
-
 int StepOfPageKind(int index)
 {
     return index + 2;

@@ -40,9 +40,8 @@ inline constexpr int kDefaultItemsPerPage = 10;
 // The window's caption on each step, 0 to 9; empty outside them.
 QString StepCaption(int step);
 
-// The six page kinds in the order of the wizard's previews (top, left,
-// catalogue, category, item, other), each edited on step index + 2.
-web::PageKind PageKindAt(int index);
+// The step that edits page kind `index` of the six, in the order of the
+// wizard's previews (top, left, catalogue, category, item, other): index + 2.
 int StepOfPageKind(int index);
 // The page kind a step edits, or -1 for a step without one.
 int PageKindOfStep(int step);

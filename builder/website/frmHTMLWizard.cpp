@@ -4,7 +4,7 @@
 #include "builder/items/frmImageBrowser.h"
 #include "builder/items/frmImageText.h"
 #include "builder/records/CatalogueRecords.h"
-#include "builder/settings/frmEmailOrderForm.h"
+#include "builder/settings/SettingsWindows.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/CatalogueReads.h"
 #include "platform/AppPaths.h"
@@ -585,8 +585,7 @@ void frmHTMLWizard::cmdEmail_Click()
     if (code == 0)
         return;
     catalogue::RequeryAndPosition(m_state.rsCatalog.get(), code);
-    frmEmailOrderForm email(*m_state.gDB, code, this);
-    email.exec();
+    ShowEmailOrderForm(m_state, this);
 }
 
 bool frmHTMLWizard::eventFilter(QObject *watched, QEvent *event)

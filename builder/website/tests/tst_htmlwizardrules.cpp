@@ -110,7 +110,6 @@ void TestHtmlWizardRules::defaultPages()
     QFETCH(int, pageType);
     const web::Page page = DefaultPages()[index];
     QCOMPARE(page.PageType, pageType);
-    QCOMPARE(int(PageKindAt(index)), pageType);
     QTEST(page.Background, "background");
     QTEST(page.TextColor, "text");
     QTEST(page.LinkColor, "link");

@@ -619,9 +619,9 @@ void TestBuilderWiring::slideShowOfTheSelectedCategorysCatalogue()
     QSize size;
     test::whenModal(QStringLiteral("frmSlideShow"), [&](QWidget *w) {
         auto *show = static_cast<frmSlideShow *>(w);
-        shown = show->lblFileTitle->text();
-        size = show->Picture2->size();
-        show->cmdClose->click();
+        shown = test::child<QLabel>(show, "lblFileTitle")->text();
+        size = show->pictureArea().size();
+        test::child<QPushButton>(show, "cmdClose")->click();
     });
     m_window->toolButton(QStringLiteral("Slide"))->trigger();
     QCOMPARE(shown, QStringLiteral("Spade"));
