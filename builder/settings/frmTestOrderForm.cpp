@@ -5,7 +5,6 @@
 #include "platform/widgets/WidgetHelpers.h"
 #include "windows/orderform/OrderFormView.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -24,20 +23,21 @@ frmTestOrderForm::frmTestOrderForm(db::Database &db, int catalogCode, const Orde
     layout->addWidget(form);
     form->usePreviewKeys();
 
-    connect(form->cmdBack, &QPushButton::clicked, this, &QDialog::reject);
-    connect(form->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(form->cmdClear, &QPushButton::clicked, form, &orderform::OrderFormView::clearEntries);
+    using orderform::Button;
+    form->onClicked(Button::Back, [this] { reject(); });
+    form->onClicked(Button::Cancel, [this] { reject(); });
+    form->onClicked(Button::Clear, [this] { form->clearEntries(); });
     // The read-only views (windows/orderform's) come from the opener; a
     // button whose view is not given stays disabled.
-    const std::pair<QPushButton *, std::function<void(QWidget *)> OrderFormPreview::*> views[] = {
-        {form->cmdCompanyInfo, &OrderFormPreview::companyInfo},
-        {form->cmdEmail, &OrderFormPreview::email},
-        {form->cmdTerms, &OrderFormPreview::terms},
+    const std::pair<Button, std::function<void(QWidget *)> OrderFormPreview::*> views[] = {
+        {Button::CompanyInfo, &OrderFormPreview::companyInfo},
+        {Button::Email, &OrderFormPreview::email},
+        {Button::Terms, &OrderFormPreview::terms},
     };
     for (const auto &[button, view] : views) {
         const std::function<void(QWidget *)> show = m_preview.*view;
-        button->setEnabled(bool(show));
-        connect(button, &QPushButton::clicked, this, [this, show] {
+        form->setButtonEnabled(button, bool(show));
+        form->onClicked(button, [this, show] {
             if (show)
                 show(this);
         });

@@ -677,23 +677,23 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
             orderform::OrderFormView *form = static_cast<frmTestOrderForm *>(p)->form;
             // The shared recordset stands elsewhere until the company details open.
             s.rsCatalog->findFirst(t("Code = ?"), {m_garden});
-            open(form->cmdCompanyInfo, t("frmCompanyDetails"), [&](QWidget *v) -> QString {
+            open(test::child<QPushButton>(form, "cmdCompanyInfo"), t("frmCompanyDetails"), [&](QWidget *v) -> QString {
                 auto *company = static_cast<orderform::CompanyDetailsView *>(v);
                 return company->txtCompanyName->text()
                        + state(company->txtCompanyName->isReadOnly(), dynamic_cast<frmCompanyDetails *>(v));
             });
             lastIsDefault = s.gCompanyLastIsDefault;
-            open(form->cmdEmail, t("frmEmailOrderForm"), [&](QWidget *v) -> QString {
+            open(test::child<QPushButton>(form, "cmdEmail"), t("frmEmailOrderForm"), [&](QWidget *v) -> QString {
                 auto *email = qobject_cast<orderform::EmailOrderFormView *>(v);
                 return email->txtEmailAddress->text()
                        + state(email->isReadOnlyView(), qobject_cast<frmEmailOrderForm *>(v));
             });
-            open(form->cmdTerms, t("frmTermsOrderForm"), [&](QWidget *v) -> QString {
+            open(test::child<QPushButton>(form, "cmdTerms"), t("frmTermsOrderForm"), [&](QWidget *v) -> QString {
                 auto *terms = qobject_cast<orderform::TermsOrderFormView *>(v);
                 return terms->txtTerms->toPlainText()
                        + state(terms->isReadOnlyView(), qobject_cast<frmTermsOrderForm *>(v));
             });
-            form->cmdCancel->click();
+            test::child<QPushButton>(form, "cmdCancel")->click();
         });
         hub->cmdTestOrderForm->click();
         hub->cmdCancel->click();

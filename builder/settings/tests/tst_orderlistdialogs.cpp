@@ -460,25 +460,25 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
     preview.show();
     orderform::OrderFormView &form = *preview.form;
     QCOMPARE(preview.windowTitle(), QStringLiteral("Spring \"Sale\""));
-    QCOMPARE(form.lblForm[0]->text(), QStringLiteral("Deliver To:")); // "Ship To:", the second row
-    QCOMPARE(form.lblForm[1]->text(), QStringLiteral("Sold To"));
-    QCOMPARE(form.lblForm[22]->text(), QStringLiteral("Rebate"));
-    QCOMPARE(form.lblForm[23]->text(), QStringLiteral("Rebate"));
-    QCOMPARE(form.cmdTerms->text(), QStringLiteral("Conditions"));
-    QCOMPARE(form.Items->headerItem()->text(1), QStringLiteral("Product"));
-    QCOMPARE(comboTexts(form.ShipVia), (texts({"Post", "Van"})));
-    QCOMPARE(form.ShipVia->currentText(), QStringLiteral("Post"));
-    QCOMPARE(form.PaymentMethod->count(), 0);
+    QCOMPARE(test::child<QLabel>(&form, "lblForm_0")->text(), QStringLiteral("Deliver To:")); // "Ship To:", the second row
+    QCOMPARE(test::child<QLabel>(&form, "lblForm_1")->text(), QStringLiteral("Sold To"));
+    QCOMPARE(test::child<QLabel>(&form, "lblForm_22")->text(), QStringLiteral("Rebate"));
+    QCOMPARE(test::child<QLabel>(&form, "lblForm_23")->text(), QStringLiteral("Rebate"));
+    QCOMPARE(test::child<QPushButton>(&form, "cmdTerms")->text(), QStringLiteral("Conditions"));
+    QCOMPARE(test::child<QTreeWidget>(&form, "Items")->headerItem()->text(1), QStringLiteral("Product"));
+    QCOMPARE(comboTexts(test::child<QComboBox>(&form, "ShipVia")), (texts({"Post", "Van"})));
+    QCOMPARE(test::child<QComboBox>(&form, "ShipVia")->currentText(), QStringLiteral("Post"));
+    QCOMPARE(test::child<QComboBox>(&form, "PaymentMethod")->count(), 0);
     for (int i = orderform::kFirstAmountBox; i <= orderform::kLastAmountBox; ++i)
         QCOMPARE(form.boxText(i), QStringLiteral("0.00"));
-    QCOMPARE(form.Items->topLevelItemCount(), 0);
-    QVERIFY(!form.cmdPrint->isEnabled());
+    QCOMPARE(test::child<QTreeWidget>(&form, "Items")->topLevelItemCount(), 0);
+    QVERIFY(!test::child<QPushButton>(&form, "cmdPrint")->isEnabled());
     // No views given: their buttons stay disabled.
-    QVERIFY(!form.cmdCompanyInfo->isEnabled());
+    QVERIFY(!test::child<QPushButton>(&form, "cmdCompanyInfo")->isEnabled());
     // The preview's boxes take digits and the point only.
-    QTest::keyClicks(form.txtForm[0], QStringLiteral("Main St 12.5"));
+    QTest::keyClicks(test::child<QWidget>(&form, "txtForm_0"), QStringLiteral("Main St 12.5"));
     QCOMPARE(form.boxText(0), QStringLiteral("12.5"));
-    form.cmdBack->click();
+    test::child<QPushButton>(&form, "cmdBack")->click();
     QVERIFY(!preview.isVisible());
     QCOMPARE(m_ui->messages.size(), 0);
 }
@@ -498,11 +498,11 @@ void TestOrderListDialogs::previewOpensFromTheStateWithItsViews()
     test::whenModal(QStringLiteral("frmTestOrderForm"), [&](QWidget *d) {
         auto *preview = static_cast<frmTestOrderForm *>(d);
         title = preview->windowTitle();
-        payments = preview->form->PaymentMethod->count();
-        preview->form->cmdCompanyInfo->click();
-        preview->form->cmdTerms->click();
-        preview->form->cmdEmail->click();
-        preview->form->cmdCancel->click();
+        payments = test::child<QComboBox>(preview, "PaymentMethod")->count();
+        test::child<QPushButton>(preview, "cmdCompanyInfo")->click();
+        test::child<QPushButton>(preview, "cmdTerms")->click();
+        test::child<QPushButton>(preview, "cmdEmail")->click();
+        test::child<QPushButton>(preview, "cmdCancel")->click();
     });
     ShowTestOrderForm(*m_state, *m_state, nullptr, input);
     QCOMPARE(title, QStringLiteral("Kitchen order"));
