@@ -50,8 +50,6 @@ function(kv_add_library name)
         if(NOT L_INTERFACE AND NOT KV_LOGIC_ONLY)
             kv_block_widget_headers(${name} PRIVATE)
         endif()
-    elseif(NOT L_INTERFACE AND TARGET kv_library_pch_widgets)
-        kv_use_pch(${name} kv_library_pch_widgets)
     endif()
 endfunction()
 
