@@ -44,6 +44,11 @@ QString FormatMoney(double value)
     return negative ? QLatin1Char('-') + result : result;
 }
 
+double RoundMoney(double value)
+{
+    return ReadLeadingNumber(FormatMoney(value));
+}
+
 QString FormatNumber(double value)
 {
     return QString::number(value, 'g', 15);

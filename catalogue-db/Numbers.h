@@ -15,6 +15,11 @@ namespace kv {
 // locale. For files, HTML, scripts and SQL.
 QString FormatMoney(double value);
 
+// A money amount as a number: the value FormatMoney shows, so an amount made
+// from other amounts is made from the cents a buyer sees. Money is rounded
+// only here and in FormatMoney, by one rule.
+double RoundMoney(double value);
+
 // A number written with "." as the decimal point, shortest exact form.
 QString FormatNumber(double value);
 

@@ -23,6 +23,8 @@ inline constexpr QLatin1StringView CabinetMaker{"makecab"};
 // Control libraries, loaded from the program's own folder.
 inline constexpr QLatin1StringView MediaPlayerLibrary{"libKVOPlay.so"};
 inline constexpr QLatin1StringView ItemViewLibrary{"libKVOItem.so"};
+// The setup program's window part, loaded from its own folder to show it.
+inline constexpr QLatin1StringView SetupWindowLibrary{"libKVSetupWindow.so"};
 
 // The Debian package a system install of the suite comes from; the
 // uninstaller asks the package tools about it and removes it by this name.
@@ -31,7 +33,8 @@ inline constexpr QLatin1StringView SuitePackage{"kestovar"};
 // Every program and library file of the suite, as they lie in its folder.
 inline QStringList suiteProgramsAndLibraries()
 {
-    return {Builder, Viewer, ScreenSaver, Uninstaller, Setup, CabinetMaker, MediaPlayerLibrary, ItemViewLibrary};
+    return {Builder,      Viewer,           ScreenSaver,        Uninstaller,       Setup,
+            CabinetMaker, MediaPlayerLibrary, ItemViewLibrary, SetupWindowLibrary};
 }
 
 // The controls, by the identifiers hosts create them with.

@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
     if (smoke.active()) {
         frmSlideShow &window = *show.value()->window;
         qInfo("Smoke run: %s", window.bannerMode() ? "the banner"
-                                                   : qUtf8Printable(QStringLiteral("%1 items").arg(window.rs.count())));
+                                                   : qUtf8Printable(
+                                                         QStringLiteral("%1 items").arg(window.items().count())));
     }
     // Any key, mouse button or real movement of the mouse ends the show.
     smoke.pressKeyWhenShown(show.value()->window.get());

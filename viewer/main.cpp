@@ -3,7 +3,6 @@
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "viewer/browse/ColourButton.h"
-#include "viewer/ViewerWindows.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/logic/StartUp.h"
 
@@ -45,8 +44,6 @@ int main(int argc, char *argv[])
 
     kv::viewer::frmMain window(state);
     ui.setParentWindow(&window);
-    // The windows its buttons and cards open.
-    const kv::viewer::ViewerWindows windows(state, window);
     window.onSplash = [&smoke](QDialog *splash) { smoke.acceptWhenShown(splash); };
     const auto loaded = window.Form_Load();
     if (!loaded) {
@@ -59,8 +56,8 @@ int main(int argc, char *argv[])
     if (smoke.active()) {
         // What the smoke run of a built catalogue checks it shows.
         QStringList names;
-        for (size_t i = 1; i < window.cmdSB.size(); ++i)
-            names << window.cmdSB[i]->caption();
+        for (size_t i = 1; i < window.catalogueButtons().size(); ++i)
+            names << window.catalogueButtons()[i]->caption();
         qInfo("Smoke run: catalogues shown: %s", qUtf8Printable(names.join(QStringLiteral(", "))));
     }
     smoke.closeWhenShown(&window);

@@ -5,9 +5,9 @@
 #include "catalogue-db/OrderData.h"
 #include "platform/Files.h"
 #include "platform/imaging/PictureFiles.h"
-#include "web/Escape.h"
-#include "web/SiteErrors.h"
 #include "platform/text/Tokens.h"
+#include "web/PictureFileNames.h"
+#include "web/SiteErrors.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "web/Colours.h"
-#include "web/Escape.h"
+#include "web/PictureFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>

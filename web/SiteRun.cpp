@@ -5,8 +5,8 @@
 #include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "web/CategoryPages.h"
-#include "web/Escape.h"
 #include "web/Page.h"
+#include "web/PictureFileNames.h"
 #include "web/SitePictures.h"
 #include "web/TemplatePages.h"
 

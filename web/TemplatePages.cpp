@@ -4,8 +4,8 @@
 #include "catalogue-db/Schema.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
-#include "web/Escape.h"
 #include "platform/text/Tokens.h"
+#include "web/PictureFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -95,7 +95,7 @@ QString makeBinFolder(const QString &folder)
 {
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     QDir().mkpath(folder);
-    for (const char *name : {"makecab", "setup", "Setup.Lst", "autorun.lst"}) {
+    for (const char *name : {"makecab", "setup", "libKVSetupWindow.so", "Setup.Lst", "autorun.lst"}) {
         const QString to = folder + QLatin1Char('/') + QLatin1StringView(name);
         QFile::remove(to);
         if (!QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name), to))

@@ -32,6 +32,12 @@ namespace {
 
 using kv::bench::median;
 
+// The editor's picture box, found by its object name.
+kv::PictureBox *pictureBox(kv::frmEditItem &editor)
+{
+    return editor.findChild<kv::PictureBox *>(QStringLiteral("imgItemImage"));
+}
+
 // Opens the editor on the item and closes it as soon as it shows, with its
 // picture decoded.
 QImage openEditor(kv::frmEditItem &editor, kv::BuilderState &state, int item)
@@ -41,7 +47,7 @@ QImage openEditor(kv::frmEditItem &editor, kv::BuilderState &state, int item)
     editor.isSearch = false;
     QImage shown;
     QTimer::singleShot(0, &editor, [&] {
-        shown = editor.imgItemImage->decodedPicture();
+        shown = pictureBox(editor)->decodedPicture();
         editor.reject();
     });
     editor.exec();
@@ -118,8 +124,8 @@ int main(int argc, char *argv[])
 
     // The size the editor decodes to, which the bare decode is asked for too.
     const QSize shown = openEditor(editor, state, fileItem).size();
-    std::printf("picture box %d x %d, picture decoded at %d x %d\n", editor.imgItemImage->width(),
-                editor.imgItemImage->height(), shown.width(), shown.height());
+    std::printf("picture box %d x %d, picture decoded at %d x %d\n", pictureBox(editor)->width(),
+                pictureBox(editor)->height(), shown.width(), shown.height());
 
     const auto oursFile = [&] { return openEditor(editor, state, fileItem); };
     const auto bareFile = [&] {

@@ -7,13 +7,15 @@
 //
 // Ours: a fresh process opens the file as the viewer does, fills the search
 // dialog and times from Search to the first hit handed to the item viewer
-// (the hits found and counted). The shell: a fresh process on the keyed
-// file that first reads the schema (so the key is derived, as the viewer's
-// open has done before its search), then runs the query K times under its
-// own timer (".timer on"); its time per query is the median of those K
-// times, so neither side pays the start or the key's derivation. The sides
-// alternate from round to round; medians, and the median of the pairwise
-// ratios.
+// (the hits found and counted). The shell: K fresh processes on the keyed
+// file, each first reading the schema (so the key is derived, as the
+// viewer's open has done before its search), then running the query once
+// under its own timer (".timer on"); its time is the median of those K, so
+// neither side pays the start or the key's derivation, and both time their
+// process's first query (a later query in the same process finds its page
+// cache's memory already allocated and runs about a third faster, which the
+// viewer's search does not). The sides alternate from round to round;
+// medians, and the median of the pairwise ratios.
 //
 //   kv-bench-itemsearch-viewer [rounds] [items]
 
@@ -162,9 +164,10 @@ Ours runOurs(const QString &program, const QString &path, qint64 category)
     return {f[0].toDouble(), f[1].toLongLong(), f[2].toLongLong()};
 }
 
-// The shell doing the query `times` times after the key is in use; the
-// median of the times its own timer gives each run of the query, in
-// milliseconds, and the lines of the last query's output.
+// The shell's query, each time in a fresh process after the key is in use
+// (its first query, as the viewer's search is its process's first), `times`
+// times; the median of the times its own timer gives the query, in
+// milliseconds, and the lines of the last run's output.
 double runShell(const QString &shell, const QString &path, qint64 category, int times, QList<QByteArray> *lines)
 {
     const QByteArray like = QByteArray(" LIKE '%") + kWord + "%' ESCAPE '\\'";
@@ -172,25 +175,21 @@ double runShell(const QString &shell, const QString &path, qint64 category, int 
                              + " AND (ItemName" + like + " OR ItemDetails" + like + " OR itemtext" + like
                              + " OR PartNo" + like + ") ORDER BY Code;\n";
     // The key's derivation and the schema read first, untimed.
-    QByteArray script = "SELECT count(*) FROM sqlite_master;\n.timer on\n";
-    // A marker between the runs, so the last run's lines can be told apart.
-    for (int t = 0; t < times; ++t)
-        script += "SELECT 'run';\n" + query;
-    const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
+    const QByteArray script = "SELECT count(*) FROM sqlite_master;\n.timer on\n" + query;
     std::vector<double> queryMs;
-    QList<QByteArray> all;
-    int timed = 0;
-    for (const QByteArray &line : run.output.trimmed().split('\n')) {
-        if (line.startsWith("Run Time: real ")) {
-            // The timed statements alternate: a marker, then the query.
-            if (timed++ % 2 == 1)
+    for (int t = 0; t < times; ++t) {
+        const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
+        lines->clear();
+        bool first = true;
+        for (const QByteArray &line : run.output.trimmed().split('\n')) {
+            if (line.startsWith("Run Time: real "))
                 queryMs.push_back(line.split(' ').value(3).toDouble() * 1000);
-            continue;
+            else if (first)
+                first = false; // the schema read's count
+            else
+                lines->append(line);
         }
-        all.append(line);
     }
-    const qsizetype lastMarker = all.lastIndexOf("run");
-    *lines = lastMarker < 0 ? QList<QByteArray>() : all.mid(lastMarker + 1);
     return median(queryMs);
 }
 
@@ -208,7 +207,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 7;
     const int items = args.size() > 2 ? std::max(1000, args.at(2).toInt()) : 100000;
-    constexpr int kShellRuns = 7; // K
+    constexpr int kShellRuns = 3; // K
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty())

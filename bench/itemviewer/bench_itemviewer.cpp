@@ -3,7 +3,9 @@
 // QImageReader::setScaledSize decode of the same picture to the size the
 // window shows it at. Each side runs in a fresh process, alternated; prints
 // the median of each and the ratio, once for a picture file the item names
-// and once for a picture stored in the item's row.
+// and once for a picture stored in the item's row. Like with like: for the
+// stored picture the bare side reads the row's picture from the keyed
+// database too (opened, its key derived, before its timer starts).
 // Usage: kv-bench-itemviewer [rounds]
 
 #include "bench/support/Median.h"
@@ -73,32 +75,39 @@ int openWindow(const QString &database, const QString &temp, qint64 item)
         // once the picture is in and painted.
         bool shown = false;
         std::function<void()> notify;
-        w.onPictureShown = [&] {
+        w.setPictureShownHandler([&] {
             shown = true;
             if (notify)
                 notify();
-        };
+        });
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qFatal("the window did not show");
         const auto pictured = kv::tasks::waitUntil(
             [&notify](QObject *, const std::function<void()> &n) { notify = n; },
             [&] { return shown || !w.picturePending(); }, 120000, QStringLiteral("the item window's picture"));
-        w.onPictureShown = nullptr;
+        w.setPictureShownHandler(nullptr);
         if (!pictured)
             qFatal("%s", qPrintable(pictured.error().description));
         ms = t.nsecsElapsed() / 1e6;
-        decoded = w.Imagx->picture().size();
+        decoded = w.findChild<viewer::ImagingBox *>(QStringLiteral("Imagx"))->picture().size();
     });
     t.start();
-    viewer::ViewItem(&main, s, item);
+    viewer::ViewItem(&main, s, viewer::ItemViewerHost{}, item);
     std::printf("%.3f %d %d\n", ms, decoded.width(), decoded.height());
     return decoded.isEmpty() ? 1 : 0;
 }
 
-// Child: the bare decode. Prints "ms width height".
-int bareDecode(const QString &file, QSize size)
+// Child: the bare decode, of the file or (with a database and an item) of
+// the picture read from the item's row. Prints "ms width height".
+int bareDecode(const QString &file, QSize size, const QString &database = {}, qint64 item = 0)
 {
+    std::unique_ptr<kv::db::Database> db;
+    if (!database.isEmpty()) {
+        db = kv::test::openKeyed(database);
+        if (!db || !db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return 1;
+    }
     // The window's side has its JPEG reader in use before the click (its
     // cards' thumbnails); this side loads it before its timer too, so both
     // time the decode and neither the plugin's first load.
@@ -116,7 +125,17 @@ int bareDecode(const QString &file, QSize size)
     }
     QElapsedTimer t;
     t.start();
-    QImageReader reader(file);
+    QBuffer stored;
+    QImageReader reader;
+    if (db) {
+        stored.setData(db->scalar(QStringLiteral("SELECT Image FROM ItemMaster WHERE Code = ?"), {item})
+                           .value_or(QVariant())
+                           .toByteArray());
+        stored.open(QIODevice::ReadOnly);
+        reader.setDevice(&stored);
+    } else {
+        reader.setFileName(file);
+    }
     reader.setScaledSize(size);
     const QImage picture = reader.read();
     const double ms = t.nsecsElapsed() / 1e6;
@@ -152,6 +171,8 @@ int main(int argc, char *argv[])
         return openWindow(args[2], args[3], args[4].toLongLong());
     if (args.size() == 5 && args[1] == QLatin1String("--bare"))
         return bareDecode(args[2], QSize(args[3].toInt(), args[4].toInt()));
+    if (args.size() == 6 && args[1] == QLatin1String("--bare-row"))
+        return bareDecode({}, QSize(args[4].toInt(), args[5].toInt()), args[2], args[3].toLongLong());
     const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 11;
 
     QTemporaryDir dir;
@@ -191,21 +212,34 @@ int main(int argc, char *argv[])
     std::printf("A %.1f MB 4000 x 3000 JPEG, %d rounds, each run a fresh process\n", bytes.size() / 1e6, rounds);
     for (const auto &[what, item] : {std::pair{"picture file named by the item", named},
                                      std::pair{"picture stored in the item's row", stored}}) {
-        std::vector<double> ours, bare;
+        // For the stored picture, the bare decode of the file is printed too,
+        // without a goal: it leaves out the row's read.
+        std::vector<double> ours, bare, bareFile;
         for (int i = 0; i < rounds; ++i) {
             const Run opened = child({QStringLiteral("--open"), database, temp, QString::number(item)});
-            const Run decoded = child({QStringLiteral("--bare"), picture, QString::number(opened.size.width()),
-                                       QString::number(opened.size.height())});
+            const QString w = QString::number(opened.size.width()), h = QString::number(opened.size.height());
+            const Run decoded = item == stored
+                                    ? child({QStringLiteral("--bare-row"), database, QString::number(item), w, h})
+                                    : child({QStringLiteral("--bare"), picture, w, h});
             if (decoded.size != opened.size)
                 qFatal("the two sides decoded different sizes");
             ours.push_back(opened.ms);
             bare.push_back(decoded.ms);
+            if (item == stored)
+                bareFile.push_back(child({QStringLiteral("--bare"), picture, w, h}).ms);
         }
         const double o = median(ours), b = median(bare);
         std::printf("%s\n", what);
-        std::printf("  opening the item window:        %7.2f ms\n", o);
-        std::printf("  bare scaled decode (QImageReader): %7.2f ms\n", b);
-        std::printf("  ratio ours / bare:              %7.2f (target at most 1.20)\n", o / b);
+        std::printf("  opening the item window:                   %7.2f ms\n", o);
+        if (item == stored) {
+            std::printf("  bare row read + scaled decode (QImageReader): %7.2f ms\n", b);
+            std::printf("  ratio ours / bare:                         %7.2f (target at most 1.20)\n", o / b);
+            std::printf("  bare scaled decode of the file:            %7.2f ms (ours / it %.2f)\n", median(bareFile),
+                        o / median(bareFile));
+        } else {
+            std::printf("  bare scaled decode (QImageReader):         %7.2f ms\n", b);
+            std::printf("  ratio ours / bare:                         %7.2f (target at most 1.20)\n", o / b);
+        }
     }
     return 0;
 }

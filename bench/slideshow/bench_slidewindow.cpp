@@ -76,15 +76,15 @@ int main(int argc, char *argv[])
     bool selCategory = false;
     kv::frmSlideShow show({db.get(), catalogue, category}, selCategory,
                           kv::SlideShowLook::viewer(QStringLiteral("Bench"), kv::slideshow::FactoryColours(), {}));
-    show.Timer1->setInterval(interval);
+    show.showTimer().setInterval(interval);
     show.setWindowState(Qt::WindowNoState);
     show.setGeometry(0, 0, 1920, 1080);
 
     std::vector<double> steps;
     int reveals = 0;
-    QObject::connect(show.Picture2, &kv::SlidePicture::stepDrawn, &app,
+    QObject::connect(&show.pictureArea(), &kv::SlidePicture::stepDrawn, &app,
                      [&steps](qint64 ns) { steps.push_back(ns / 1e6); });
-    QObject::connect(show.Picture2, &kv::SlidePicture::revealFinished, &app, [&] {
+    QObject::connect(&show.pictureArea(), &kv::SlidePicture::revealFinished, &app, [&] {
         if (++reveals == kPictures)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });

@@ -156,8 +156,8 @@ int childOpen(const QString &path, int index, int height)
     window.repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const long screen = bench::statusKb("VmRSS:");
-    const int cards = window.Content->cardWidgets();
-    const int shown = int(window.Content->shownCards().size());
+    const int cards = window.cards().cardWidgets();
+    const int shown = int(window.cards().shownCards().size());
     const int cached = window.itemModel().cachedCount();
     // The rest of the list, read a page at a time while the window is idle.
     // Bounded, so a list that stops reading ends the run instead of hanging it.

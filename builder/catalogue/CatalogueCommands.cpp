@@ -6,6 +6,7 @@
 #include "builder/catalogue/CategoryDialogs.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/CategoryWizard.h"
+#include "builder/items/frmItemWizard.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -89,38 +90,22 @@ void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode)
         wizard.exec();
         next = wizard.continueWithItemWizard();
     }
-    if (next && s.laterWindows.itemWizard)
-        s.laterWindows.itemWizard(parent);
+    if (next)
+        ShowItemWizard(s, parent);
 }
 
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault)
+Result<bool> AskCategoryPassword(QWidget *parent, const OpenCatalogue &open, int categoryCode)
 {
-    if (!s.gDB)
-        return;
-    s.gCompanyLastIsDefault = isDefault;
-    if (!isDefault)
-        catalogue::RequeryAndPosition(s.rsCatalog.get(), s.gCatalogCode);
-    orderform::CompanyDetailsView view(*s.gDB, s.gCatalogCode, isDefault, parent);
-    view.exec();
-}
-
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
-{
-    ShowCompanyDetailsReadOnly(parent, s, s.gCompanyLastIsDefault);
-}
-
-Result<bool> AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode)
-{
-    if (!s.gDB)
+    if (!open.gDB)
         return true;
-    const auto isProtected = catalogue::CategoryIsProtected(*s.gDB, categoryCode);
+    const auto isProtected = catalogue::CategoryIsProtected(*open.gDB, categoryCode);
     if (!isProtected)
         return isProtected.error();
     if (!isProtected.value())
         return true;
     frmPassword dialog(parent, true);
     dialog.exec();
-    return catalogue::CheckCategoryPassword(*s.gDB, categoryCode, dialog.password());
+    return catalogue::CheckCategoryPassword(*open.gDB, categoryCode, dialog.password());
 }
 
 } // namespace kv

@@ -33,20 +33,11 @@ void mnuCatalogWizard(QWidget *parent, BuilderState &s);
 // Category Wizard for catalogCode; its Finish may continue into the item wizard.
 void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode);
 
-// The read-only company details (windows/orderform's CompanyDetailsView) of
-// the company defaults when isDefault, else of gCatalogCode, opened as the
-// company dialog opens: the mode is kept as the last opening's and, for a
-// catalogue, rsCatalog is put on its row.
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault);
-// The same in the mode of the company dialog's last opening (a catalogue's
-// at program start).
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s);
-
 // The item import's password question. True when the category needs no
 // password or the password typed into frmPassword (enter mode) is right; a
 // cancelled dialog counts as an empty entry. A failed read of the category,
 // before or after the question, is the error: the caller refuses entry and
 // shows it. Shows no message of its own.
-Result<bool> AskCategoryPassword(QWidget *parent, BuilderState &s, int categoryCode);
+Result<bool> AskCategoryPassword(QWidget *parent, const OpenCatalogue &open, int categoryCode);
 
 } // namespace kv

@@ -1,9 +1,11 @@
 #include "builder/catalogue/CatalogueDialogs.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryDialogs.h"
 #include "builder/catalogue/DialogParts.h"
+#include "builder/items/ItemWindows.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/settings/SettingsWindows.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -141,8 +143,8 @@ frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMod
         // The company dialog re-reads the shared recordset; keep it on this catalogue.
         catalogue::RequeryAndPosition(m_state.rsCatalog.get(), m_code);
     });
-    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { m_state.laterWindows.catalogOrderForm(this); });
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { m_state.laterWindows.catalogHtmlDescription(this); });
+    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { ShowCatalogOrderForm(m_state, this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCatalogSearchData(m_state, this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCatalog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelpTopic(44); });
@@ -153,9 +155,6 @@ frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMod
 void frmEditCatalog::Form_Load()
 {
     SetHelpContext(this, 44);
-    const LaterWindows &later = m_state.laterWindows;
-    cmdOrderForm->setEnabled(bool(later.catalogOrderForm));
-    cmdHTMLDesc->setEnabled(bool(later.catalogHtmlDescription));
     if (isNew) {
         setWindowTitle(QStringLiteral("New Catalogue"));
         if (m_newCatalog) {

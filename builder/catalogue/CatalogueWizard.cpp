@@ -1,11 +1,11 @@
 #include "builder/catalogue/CatalogueWizard.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
-#include "platform/widgets/WizardEngine.h"
 #include "platform/widgets/WidgetHelpers.h"
+#include "platform/widgets/WizardEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +75,7 @@ frmCatalogWizard::frmCatalogWizard(BuilderState &state, QWidget *parent) : ListW
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 
-    startPages({page0, page1, page2, page3}, QStringLiteral("&Continue With Category Wizard"), true, 4441);
+    startPages({page0, page1, page2, page3}, QStringLiteral("&Continue With Category Wizard"), 4441);
 }
 
 void frmCatalogWizard::setUpPage(int p)

@@ -1,10 +1,11 @@
 #include "builder/catalogue/CategoryDialogs.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
-#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
+#include "builder/items/ItemWindows.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/WidgetHelpers.h"
 
@@ -23,6 +24,20 @@ namespace kv {
 using catalogue::NameCheck;
 using ui::Icon;
 
+namespace {
+
+// The window that keeps the item editor: the main window this dialog was
+// opened over, through the dialogs between (the new catalogue dialog).
+QWidget *mainWindowOf(QWidget *dialog)
+{
+    QWidget *w = dialog;
+    while (w->parentWidget())
+        w = w->parentWidget();
+    return w;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 
 frmNewCategory::frmNewCategory(BuilderState &state, QWidget *parent) : NewNameDialog(parent), m_state(state)
@@ -33,10 +48,7 @@ frmNewCategory::frmNewCategory(BuilderState &state, QWidget *parent) : NewNameDi
 
     txtCategoryName = makeNameBox("txtCategoryName", QLatin1Char('\''));
     chkContinue = checkBox(QStringLiteral("&Continue to Add Items"), "chkContinue");
-    // Adding items needs the item editor; until it exists the box stays off.
-    const bool canInsert = bool(m_state.laterWindows.insertItem);
-    chkContinue->setChecked(canInsert);
-    chkContinue->setEnabled(canInsert);
+    chkContinue->setChecked(true);
     cmdSetDetails = button(QStringLiteral("&Set Details"), "cmdSetDetails");
     cmdCreate = makeCreateButton();
     cmdCancel = makeCancelButton();
@@ -80,8 +92,8 @@ void frmNewCategory::cmdCreate_Click()
     s.gCategoryCode = code;
     RefreshExplorer(m_state, false, true);
     Tree1_Click(m_state);
-    if (chkContinue->isChecked() && m_state.laterWindows.insertItem)
-        m_state.laterWindows.insertItem(this);
+    if (chkContinue->isChecked())
+        InsertItem(m_state, mainWindowOf(this));
     accept();
 }
 
@@ -142,7 +154,7 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
     ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { m_state.laterWindows.categoryHtmlDescription(this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCategorySearchData(m_state, this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(45); });
@@ -153,7 +165,6 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
 void frmEditCategory::Form_Load()
 {
     SetHelpContext(this, 45);
-    cmdHTMLDesc->setEnabled(bool(m_state.laterWindows.categoryHtmlDescription));
     if (isNew) {
         setWindowTitle(QStringLiteral("New Category"));
         cmdHTMLDesc->hide();

@@ -1,11 +1,11 @@
 #include "builder/catalogue/CategoryWizard.h"
 
-#include "builder/state/BuilderState.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
-#include "platform/widgets/WizardEngine.h"
 #include "platform/widgets/WidgetHelpers.h"
+#include "platform/widgets/WizardEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,9 +58,7 @@ frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : Lis
     connect(cmdNewCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdNewCategory_Click);
     connect(cmdDeleteCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdDeleteCategory_Click);
 
-    // The item wizard comes with the item tools; until then the continue box stays off.
-    startPages({page0, page1, page2}, QStringLiteral("&Continue With Item Wizard"), bool(m_state.laterWindows.itemWizard),
-               4442);
+    startPages({page0, page1, page2}, QStringLiteral("&Continue With Item Wizard"), 4442);
 }
 
 void frmCategoryWizard::setUpPage(int p)

@@ -1,5 +1,6 @@
 #include "builder/catalogue/DialogParts.h"
 
+#include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/PlainText.h"
@@ -61,11 +62,7 @@ void SelectAllOnFocus(QLineEdit *box)
 
 void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox)
 {
-    const auto &browser = s.laterWindows.imageBrowser;
-    if (!browser)
-        return;
-    s.gImageFile.clear();
-    if (browser(parent))
+    if (ShowImageBrowser(s, parent))
         pathBox->setText(s.gImageFile);
 }
 
@@ -73,7 +70,6 @@ void ConnectPicturePath(QWidget *window, BuilderState &s, QLineEdit *pathBox, Pi
 {
     QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
     QObject::connect(browse, &QPushButton::clicked, window, [window, &s, pathBox] { BrowseForPicture(window, s, pathBox); });
-    browse->setEnabled(bool(s.laterWindows.imageBrowser));
 }
 
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse)

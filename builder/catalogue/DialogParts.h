@@ -5,10 +5,8 @@
 // platform/widgets/BorderShape.h; the boxes and labels made with their
 // names, the length limit of a box of several lines and the first usable
 // control's focus are platform/widgets/DialogLook.h's and WidgetHelpers.h's).
-// The hooks through which they reach windows of later subsystems are the
-// builder state's (builder/state/LaterWindows.h).
 
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
@@ -51,7 +49,7 @@ bool ReportRefusedName(NamedRecord kind, const Result<catalogue::NameCheck> &che
                        DuplicateTitle duplicateTitleOf);
 
 // The picture shows the file `pathBox` names; `browse` opens the image
-// browser for it and stays disabled while there is none.
+// browser for it.
 void ConnectPicturePath(QWidget *window, BuilderState &s, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse);
 // `frame` holds the picture above its path box and browse button.
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse);

@@ -154,8 +154,7 @@ void ListWizard::showWebData(const QString &title, const QString &description, c
     txtHTMLPageKeywords->setText(keywords);
 }
 
-void ListWizard::startPages(const QList<QWidget *> &pages, const QString &continueText, bool continueAvailable,
-                            int helpTopic)
+void ListWizard::startPages(const QList<QWidget *> &pages, const QString &continueText, int helpTopic)
 {
     cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
     cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
@@ -163,8 +162,7 @@ void ListWizard::startPages(const QList<QWidget *> &pages, const QString &contin
     cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
     chkCont = checkBox(continueText, "chkCont");
-    chkCont->setChecked(continueAvailable);
-    chkCont->setEnabled(continueAvailable);
+    chkCont->setChecked(true);
     // Shown on the last page only; its room is kept so the buttons beside it never move.
     QSizePolicy contPolicy = chkCont->sizePolicy();
     contPolicy.setRetainSizeWhenHidden(true);

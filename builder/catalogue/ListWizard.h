@@ -4,7 +4,7 @@
 // record from a list (or makes or deletes one), pages that edit the record,
 // and the row of Back, Next, Finish, Cancel and Help buttons under them.
 
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/state/BuilderState.h"
 
 #include <QDialog>
@@ -62,10 +62,8 @@ protected:
     QWidget *makeWebPage(const char *name, const QString &title);
     void showWebData(const QString &title, const QString &description, const QString &keywords);
     // Makes the button row, lays the pages over one another above it and
-    // shows page 0. The continue box starts ticked when continueAvailable,
-    // otherwise unticked and disabled.
-    void startPages(const QList<QWidget *> &pages, const QString &continueText, bool continueAvailable,
-                    int helpTopic);
+    // shows page 0. The continue box starts ticked.
+    void startPages(const QList<QWidget *> &pages, const QString &continueText, int helpTopic);
 
     // Runs when a page is shown.
     virtual void setUpPage(int page) = 0;

@@ -205,6 +205,8 @@ Result<int> LayOutDiskettes(const LayoutInputs &in)
         QString name;
     } firstDisk[] = {
         {fileInFolderNoCase(in.buildFolder, QString(programs::Setup)), QString(programs::Setup)},
+        {fileInFolderNoCase(in.buildFolder, QString(programs::SetupWindowLibrary)),
+         QString(programs::SetupWindowLibrary)},
         {fileInFolderNoCase(in.buildFolder, kSetupListName), kSetupListName},
         {fileInFolderNoCase(in.buildFolder, QStringLiteral("KestovarViewer1.cab")), QStringLiteral("KestovarViewer1.cab")},
     };

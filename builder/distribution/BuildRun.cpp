@@ -95,7 +95,8 @@ QStringList missingPackedFiles(const QString &binFolder)
     // the builder's folder has none): the build packs its customised copy.
     QStringList needed = packListPaths(binFolder, saverSettingsTemplate(binFolder));
     needed << QDir(binFolder).filePath(QString(install::kSetupListTemplate))
-           << QDir(binFolder).filePath(QString(install::kAutorunListTemplate)) << cabinetMakerPath(binFolder);
+           << QDir(binFolder).filePath(QString(install::kAutorunListTemplate))
+           << QDir(binFolder).filePath(QString(programs::SetupWindowLibrary)) << cabinetMakerPath(binFolder);
     QStringList missing;
     for (const QString &path : needed) {
         if (!QFileInfo(path).isFile() && !missing.contains(path))

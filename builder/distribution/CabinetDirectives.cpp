@@ -120,6 +120,8 @@ QString directiveFileText(const DirectiveInputs &in)
                  + quoted(diskette ? QStringLiteral("KestovarViewer*.CAB") : QStringLiteral("KestovarViewer1.CAB"));
     lines << quoted(inFolder(in.binFolder, QStringLiteral("Setup.Lst")));
     lines << quoted(inFolder(in.binFolder, QString(kv::programs::Setup)));
+    // The setup program's window part goes beside it.
+    lines << quoted(inFolder(in.binFolder, QString(kv::programs::SetupWindowLibrary)));
     lines << QStringLiteral(".Set Cabinet=on");
     lines << QStringLiteral(".Set Compress=on");
     for (const QString &file : in.packedFiles)

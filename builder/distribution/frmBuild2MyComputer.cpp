@@ -2,7 +2,8 @@
 
 #include "builder/distribution/BuildRun.h"
 #include "builder/distribution/OwnershipTexts.h"
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
+#include "builder/state/Selection.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
@@ -54,7 +55,8 @@ QString captionOf(const QString &buildTo)
 
 } // namespace
 
-frmBuild2MyComputer::frmBuild2MyComputer(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmBuild2MyComputer::frmBuild2MyComputer(const OpenCatalogue &catalogue, const Selection &selection, QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_selection(selection)
 {
     setObjectName(QStringLiteral("frmBuild2MyComputer"));
     setWindowTitle(QStringLiteral("Build Catalogue To My Computer"));
@@ -138,9 +140,9 @@ void frmBuild2MyComputer::Form_Load()
     m_catalogFound = false;
     m_catalogName.clear();
     lblCatalogName->clear();
-    if (m_state.gDB) {
-        auto rs = m_state.gDB->openRecordset(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"),
-                                             {m_state.gCatalogCode});
+    if (m_catalogue.gDB) {
+        auto rs = m_catalogue.gDB->openRecordset(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"),
+                                             {m_selection.gCatalogCode});
         if (rs && rs->recordCount() > 0) {
             m_catalogFound = true;
             m_catalogName = rs->value(QStringLiteral("catalogname")).toString();
@@ -161,7 +163,7 @@ QString frmBuild2MyComputer::buildFolderFor(const QString &baseFolder) const
     const auto target = targetOf(BuildTo);
     if (!target)
         return {};
-    return build::buildFolderPath(baseFolder, *target, m_state.gCatalogCode);
+    return build::buildFolderPath(baseFolder, *target, m_selection.gCatalogCode);
 }
 
 void frmBuild2MyComputer::arFolder1_FolderChanged()
@@ -210,17 +212,17 @@ void frmBuild2MyComputer::cmdBuild_Click()
     // Everything the build checks comes before the questions about the
     // folders: a build its checks refuse makes no folder. The names that
     // reach the setup lists are read and checked first.
-    auto owner = build::ReadOwnershipTextsForBuild(*m_state.gDB);
+    auto owner = build::ReadOwnershipTextsForBuild(*m_catalogue.gDB);
     if (!owner) {
         ui.message(owner.error().description, ui::Icon::Critical);
         return;
     }
     build::BuildRequest request;
     request.target = *target;
-    request.catalogCode = m_state.gCatalogCode;
+    request.catalogCode = m_selection.gCatalogCode;
     request.buildFolder = buildFolder;
     request.binFolder = AppPaths::programFolder();
-    request.builderDatabase = m_state.gDBPath;
+    request.builderDatabase = m_catalogue.gDBPath;
     request.owner = owner.value();
     if (auto checked = build::CheckBuild(request); !checked) {
         ui.message(checked.error().description, ui::Icon::Critical);
@@ -297,9 +299,10 @@ void frmBuild2MyComputer::reject()
     QDialog::reject();
 }
 
-void ShowBuildWindow(BuilderState &s, QWidget *parent, const QString &buildTo)
+void ShowBuildWindow(const OpenCatalogue &catalogue, const Selection &selection, QWidget *parent,
+                     const QString &buildTo)
 {
-    frmBuild2MyComputer window(s, parent);
+    frmBuild2MyComputer window(catalogue, selection, parent);
     window.BuildTo = buildTo;
     window.exec();
 }

@@ -20,7 +20,8 @@ class QPushButton;
 
 namespace kv {
 
-struct BuilderState;
+struct OpenCatalogue;
+struct Selection;
 class BorderShape;
 class FolderPicker;
 
@@ -29,7 +30,8 @@ class frmBuild2MyComputer : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmBuild2MyComputer(BuilderState &state, QWidget *parent = nullptr);
+    // Builds the catalogue gCatalogCode of the open catalogue's database.
+    frmBuild2MyComputer(const OpenCatalogue &catalogue, const Selection &selection, QWidget *parent = nullptr);
 
     // "My Computer", "CDROM" or "Diskette", set before the window shows.
     QString BuildTo;
@@ -37,20 +39,6 @@ public:
     int exec() override;
     // True from Build until the closing message.
     bool isBuilding() const { return m_building; }
-
-    QLabel *Label1;
-    QLabel *lblCatalogName;
-    QLabel *Label2;
-    FolderPicker *arFolder1;
-    QLabel *Label4;
-    QLineEdit *lblBuildPath;
-    QLabel *lblPB;
-    QProgressBar *pb;
-    QLabel *lblWait;
-    QPushButton *cmdBuild;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,13 +52,30 @@ private:
     void cmdBuild_Click();
     QString buildFolderFor(const QString &baseFolder) const;
 
-    BuilderState &m_state;
+    const OpenCatalogue &m_catalogue;
+    const Selection &m_selection;
     QString m_catalogName;
     bool m_catalogFound = false;
     bool m_building = false;
+
+    // The controls; tests find them by their object names (arFolder1, cmdBuild, pb...).
+    QLabel *Label1 = nullptr;
+    QLabel *lblCatalogName = nullptr;
+    QLabel *Label2 = nullptr;
+    FolderPicker *arFolder1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *lblBuildPath = nullptr;
+    QLabel *lblPB = nullptr;
+    QProgressBar *pb = nullptr;
+    QLabel *lblWait = nullptr;
+    QPushButton *cmdBuild = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // The three build commands: shows the window for gCatalogCode and `buildTo`.
-void ShowBuildWindow(BuilderState &s, QWidget *parent, const QString &buildTo);
+void ShowBuildWindow(const OpenCatalogue &catalogue, const Selection &selection, QWidget *parent,
+                     const QString &buildTo);
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "builder/distribution/frmPrivateLabelText.h"
 
 #include "builder/distribution/OwnershipTexts.h"
+#include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/AppPaths.h"
@@ -100,9 +101,6 @@ frmPrivateLabelText::frmPrivateLabelText(BuilderState &state, QWidget *parent) :
     connect(cmdOK, &QPushButton::clicked, this, &frmPrivateLabelText::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
-    // The image browser belongs to the item subsystem; without it the logo
-    // cannot be chosen here.
-    cmdLogoImage->setEnabled(bool(m_state.laterWindows.imageBrowser));
 
     Form_Load();
 }
@@ -132,7 +130,7 @@ void frmPrivateLabelText::Form_Load()
 void frmPrivateLabelText::cmdLogoImage_Click()
 {
     m_state.gImageFile.clear();
-    m_state.laterWindows.imageBrowser(this);
+    ShowImageBrowser(m_state, this);
     txtLogoImage->setText(m_state.gImageFile.trimmed());
     m_state.gImageFile.clear();
     imgLogoImage->loadFile(txtLogoImage->text());

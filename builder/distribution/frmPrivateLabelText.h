@@ -25,20 +25,6 @@ class frmPrivateLabelText : public QDialog
 public:
     explicit frmPrivateLabelText(BuilderState &state, QWidget *parent = nullptr);
 
-    QLineEdit *txtCatalogTitle1;
-    QLineEdit *txtCatalogTitle2;
-    QLineEdit *txtSetupCompany;
-    QLineEdit *txtPGName;
-    QLineEdit *txtPGItemName;
-    QLineEdit *txtInstallFolder;
-    QLineEdit *txtLogoImage;
-    PictureBox *imgLogoImage;
-    QPushButton *cmdLogoImage;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -48,6 +34,21 @@ private:
     void cmdOK_Click();
 
     BuilderState &m_state;
+
+    // The controls; tests find them by their object names (txtPGName, cmdLogoImage, cmdOK...).
+    QLineEdit *txtCatalogTitle1 = nullptr;
+    QLineEdit *txtCatalogTitle2 = nullptr;
+    QLineEdit *txtSetupCompany = nullptr;
+    QLineEdit *txtPGName = nullptr;
+    QLineEdit *txtPGItemName = nullptr;
+    QLineEdit *txtInstallFolder = nullptr;
+    QLineEdit *txtLogoImage = nullptr;
+    PictureBox *imgLogoImage = nullptr;
+    QPushButton *cmdLogoImage = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // Settings > the ownership text entry: shows the dialog modally.

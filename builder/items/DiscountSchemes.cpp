@@ -38,19 +38,6 @@ const NamedList &discountSchemes()
 
 } // namespace
 
-Result<int> FindDiscountScheme(db::Database &db, const QString &name)
-{
-    const QString wanted = name.trimmed();
-    const auto schemes = catalogue::ListDiscountSchemes(db);
-    if (!schemes)
-        return schemes.error();
-    for (const catalogue::DiscountSchemeName &scheme : schemes.value()) {
-        if (scheme.name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return scheme.code;
-    }
-    return 0;
-}
-
 Result<void> StoreDiscountLadder(db::Database &db, int code, const discount::LadderBoxes &boxes,
                                  bool displayAsPrice)
 {

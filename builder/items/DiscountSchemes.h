@@ -30,11 +30,6 @@ QString deleteConfirmTitle();     // "Delete Confirm"
 QString discountInUseText();      // " Discount can't be deleted because Discount used by Items"
 QString deleteDiscountTitle();    // "Delete Discount"
 
-// The code of the first scheme with this name (trimmed, letter case ignored),
-// 0 when there is none: the window saves the scheme it shows by its name, so
-// a scheme renamed or deleted meanwhile gets nothing.
-Result<int> FindDiscountScheme(db::Database &db, const QString &name);
-
 // Saves the five rows, as the ladder rule left the boxes, and the flag into
 // the scheme (discount::StoredLadderOf: "+" or the bound's number, every
 // value's number); nothing else of the row changes. A ladder StoredLadderOf

@@ -112,7 +112,7 @@ Result<void> writePictureCopy(const QString &path, const QByteArray &bytes)
 Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCode, const QString &pictureCopyPath)
 {
     auto rs = db.openRecordset(QStringLiteral("SELECT ItemName, ItemDetails, PartNo, Price, imgoption, imagefile, "
-                                              "itemtext, Image FROM ItemMaster WHERE Code = ?"),
+                                              "itemtext FROM ItemMaster WHERE Code = ?"),
                                {itemCode}, db::RecordsetType::Snapshot);
     if (!rs)
         return db.lastError();
@@ -130,7 +130,19 @@ Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCod
         // A copy left from another item must not stand in for this one's picture.
         if (auto removed = DeleteFileIfExists(pictureCopyPath); !removed)
             return removed.error();
-        const QByteArray bytes = rs->value(QStringLiteral("Image")).toByteArray();
+        // Read on its own, through the engine's value reader: a stored
+        // photograph of megabytes then passes through a few recycled page
+        // buffers into one buffer, not a fresh page buffer for every page.
+        // A value the reader cannot open (one of another type) is read as
+        // a field.
+        auto stored = db.readBlob(QStringLiteral("ItemMaster"), QStringLiteral("Image"), itemCode);
+        if (!stored && db.lastError().number != db::ErrNoCurrentRecord) {
+            const auto field = db.scalar(QStringLiteral("SELECT Image FROM ItemMaster WHERE Code = ?"), {itemCode});
+            if (!field)
+                return db.lastError();
+            stored = field->toByteArray();
+        }
+        const QByteArray bytes = stored.value_or(QByteArray());
         if (!bytes.isEmpty()) {
             if (auto written = writePictureCopy(pictureCopyPath, bytes); !written)
                 return written.error();

@@ -1,10 +1,9 @@
 #include "builder/items/ItemWindows.h"
 
 #include "builder/items/EditedPicture.h"
+#include "builder/items/frmEditItem.h"
 #include "builder/items/frmHTMLSearchInfo.h"
 #include "builder/items/frmImageEditor.h"
-#include "builder/items/frmImageBrowser.h"
-#include "builder/items/frmItemWizard.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "platform/AppPaths.h"
@@ -70,16 +69,21 @@ void EditItemPicture(BuilderState &s, QWidget *parent, int itemCode, const QStri
     });
 }
 
-void InstallItemWindows(BuilderState &s)
+void EditCatalogSearchData(BuilderState &s, QWidget *parent)
 {
-    s.laterWindows.imageBrowser = [&s](QWidget *parent) { return ShowImageBrowser(s, parent); };
-    s.laterWindows.catalogHtmlDescription = [&s](QWidget *parent) {
-        editSearchData(s.rsCatalog.get(), s.gCatalogCode, parent);
-    };
-    s.laterWindows.categoryHtmlDescription = [&s](QWidget *parent) {
-        editSearchData(s.rsCategory.get(), s.gCategoryCode, parent);
-    };
-    s.laterWindows.itemWizard = [&s](QWidget *parent) { ShowItemWizard(s, parent); };
+    editSearchData(s.rsCatalog.get(), s.gCatalogCode, parent);
+}
+
+void EditCategorySearchData(BuilderState &s, QWidget *parent)
+{
+    editSearchData(s.rsCategory.get(), s.gCategoryCode, parent);
+}
+
+void InsertItem(BuilderState &s, QWidget *mainWindow)
+{
+    frmEditItem &editor = ItemEditorOf(s, mainWindow);
+    editor.isNew = true;
+    editor.exec();
 }
 
 } // namespace kv

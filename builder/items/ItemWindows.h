@@ -1,10 +1,10 @@
 #pragma once
 
-// Installs the item windows that the catalogue and category dialogs open
-// through the builder state's hooks (builder/state/LaterWindows.h): the image
-// browser and the web page search data of the catalogue gCatalogCode and of
-// the category gCategoryCode, and the item wizard for gCategoryCode. The
-// program calls it once its state exists.
+// The item windows that the catalogue and category dialogs and the main
+// window open: the web page search data of the catalogue gCatalogCode and of
+// the category gCategoryCode, the item editor on a new item, and the image
+// editor on an item's picture. (The image browser and the item wizard are
+// frmImageBrowser.h's and frmItemWizard.h's.)
 
 #include <QString>
 
@@ -14,7 +14,15 @@ namespace kv {
 
 struct BuilderState;
 
-void InstallItemWindows(BuilderState &s);
+// The web page search data of the catalogue gCatalogCode (of the category
+// gCategoryCode), with rsCatalog (rsCategory) put on its row; a row that is
+// gone is reported and nothing opens.
+void EditCatalogSearchData(BuilderState &s, QWidget *parent);
+void EditCategorySearchData(BuilderState &s, QWidget *parent);
+
+// Insert Item: the item editor that `mainWindow` keeps, on a new item of the
+// current category.
+void InsertItem(BuilderState &s, QWidget *mainWindow);
 
 // The image editor on an item's picture `imageName` with this caption. A
 // save stores the edit into the item `itemCode` (its stored picture and its

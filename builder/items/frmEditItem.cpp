@@ -90,7 +90,13 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Edit Item"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplySandColours(this);
+    createControls();
+    layOutControls();
+    connectSignals();
+}
 
+void frmEditItem::createControls()
+{
     // The rectangle first, so every control lies above it.
     Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
@@ -137,7 +143,10 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     lblSearch->setAlignment(Qt::AlignCenter);
     cmdSearchPrev = dialogButton(QStringLiteral("Pre&vious Item"), "cmdSearchPrev", m_searchRow);
     cmdSearchNext = dialogButton(QStringLiteral("Ne&xt Item"), "cmdSearchNext", m_searchRow);
+}
 
+void frmEditItem::layOutControls()
+{
     // The boxes above; below them the picture beside the satellite buttons;
     // then OK, Cancel and Help; the search row last.
     auto *fields = new QGridLayout;
@@ -187,7 +196,10 @@ frmEditItem::frmEditItem(BuilderState &state, QWidget *parent) : QDialog(parent)
     setTabOrder(cmdCancel, cmdHelp);
     setTabOrder(cmdHelp, cmdSearchPrev);
     setTabOrder(cmdSearchPrev, cmdSearchNext);
+}
 
+void frmEditItem::connectSignals()
+{
     txtDetails->installEventFilter(this);
     txtPrice->installEventFilter(this);
 
@@ -320,14 +332,14 @@ void frmEditItem::Form_Activate()
         imgItemImage->loadFile(strImgFile);
     else
         imgItemImage->clearPicture();
-    cmdEditImage->setEnabled(hasPicture && bool(imageEditor));
+    cmdEditImage->setEnabled(hasPicture);
 }
 
 void frmEditItem::setRowDialogsEnabled(bool enabled)
 {
     cmdHTMLSearchInfo->setEnabled(enabled);
     cmdMultimediaData->setEnabled(enabled);
-    cmdOrderInformation->setEnabled(enabled && bool(orderInformation));
+    cmdOrderInformation->setEnabled(enabled);
 }
 
 void frmEditItem::fitWindow(bool withSearchRow)
@@ -424,8 +436,7 @@ void frmEditItem::cmdHTMLSearchInfo_Click()
 
 void frmEditItem::cmdOrderInformation_Click()
 {
-    if (orderInformation)
-        orderInformation(this);
+    ShowOrderInformation(m_state, m_itemCode, this);
     Form_Activate();
 }
 
@@ -446,17 +457,22 @@ void frmEditItem::cmdEditImage_Click()
                               ui::Icon::Information);
         return;
     case items::ImageOption::Database:
-        if (!imageEditor || (m_state.rsItem && m_state.rsItem->noMatch()))
+        if (m_state.rsItem && m_state.rsItem->noMatch())
             return;
-        imageEditor(strImgFile, items::databaseImageMarker());
+        editPicture(items::databaseImageMarker());
         break;
     case items::ImageOption::File:
-        if (!imageEditor)
-            return;
-        imageEditor(strImgFile, strImgFile);
+        editPicture(strImgFile);
         break;
     }
     Form_Activate();
+}
+
+// The image editor, storing into the item's row once it exists; while a new
+// item has no row yet, the item editor's own OK stores the picture.
+void frmEditItem::editPicture(const QString &caption)
+{
+    EditItemPicture(m_state, this, isNew ? 0 : m_itemCode, strImgFile, caption);
 }
 
 void frmEditItem::stepSearch(SearchStep step)
@@ -503,18 +519,8 @@ void frmEditItem::showEvent(QShowEvent *event)
 frmEditItem &ItemEditorOf(BuilderState &state, QWidget *owner)
 {
     auto *editor = owner->findChild<frmEditItem *>(QStringLiteral("frmEditItem"), Qt::FindDirectChildrenOnly);
-    if (!editor) {
+    if (!editor)
         editor = new frmEditItem(state, owner);
-        editor->orderInformation = [&state, editor](QWidget *parent) {
-            ShowOrderInformation(state, editor->itemCode(), parent);
-        };
-    }
-    // The image editor, on the item's row once it exists; while a new item
-    // has no row yet, the item editor's own OK stores the picture.
-    if (!editor->imageEditor)
-        editor->imageEditor = [&state, editor](const QString &imageName, const QString &caption) {
-            EditItemPicture(state, editor, editor->isNew ? 0 : editor->itemCode(), imageName, caption);
-        };
     return *editor;
 }
 

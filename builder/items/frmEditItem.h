@@ -12,14 +12,14 @@
 // picture and item text dialogs write back into those variables, which OK
 // stores; the web page data, order information and multimedia dialogs write
 // straight into the item's row of rsItem, on which the editor keeps the item
-// current while they are open.
+// current while they are open. Edit Image opens the image editor on the
+// item's picture. The controls are the window's own; tests find them by
+// their object names (txtName, cmdOK...).
 
 #include "platform/Result.h"
 
 #include <QDialog>
 #include <QString>
-
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -55,12 +55,6 @@ public:
     enum class SearchStep { None, Previous, Next };
     SearchStep searchStep() const { return m_step; }
 
-    // The windows of later steps that Order Information and Edit Image open;
-    // their buttons stay disabled while these are empty. The image editor
-    // gets the picture path and its caption.
-    std::function<void(QWidget *parent)> orderInformation;
-    std::function<void(const QString &imageName, const QString &caption)> imageEditor;
-
     // Loads the window from the public variables (and the row gItemCode in
     // edit and search mode), then shows it modally.
     int exec() override;
@@ -73,35 +67,17 @@ public:
     // The code of the row the editor writes (0 when none was found at load).
     int itemCode() const { return m_itemCode; }
 
-    QLabel *lblName;
-    QLineEdit *txtName;
-    QLabel *lblDetails;
-    QPlainTextEdit *txtDetails;
-    QLabel *lblPartNo;
-    QLineEdit *txtPartNo;
-    QLabel *lblPrice;
-    QLineEdit *txtPrice;
-    PictureBox *imgItemImage;
-    PictureBox *imgDatabaseImage;
-    QPushButton *cmdImage;
-    QPushButton *cmdText;
-    QPushButton *cmdHTMLSearchInfo;
-    QPushButton *cmdOrderInformation;
-    QPushButton *cmdMultimediaData;
-    QPushButton *cmdEditImage;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    QPushButton *cmdSearchPrev;
-    QPushButton *cmdSearchNext;
-    QLabel *lblSearch;
-    BorderShape *Shape1;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts: the controls with their given names, their
+    // places and tab order, and what each one does.
+    void createControls();
+    void layOutControls();
+    void connectSignals();
+
     void Form_Load();
     void Form_Activate();
     void cmdOK_Click();
@@ -111,6 +87,7 @@ private:
     void cmdOrderInformation_Click();
     void cmdMultimediaData_Click();
     void cmdEditImage_Click();
+    void editPicture(const QString &caption);
     void stepSearch(SearchStep step);
     void setRowDialogsEnabled(bool enabled);
     void fitWindow(bool withSearchRow);
@@ -120,6 +97,30 @@ private:
     BuilderState &m_state;
     int m_itemCode = 0;
     SearchStep m_step = SearchStep::None;
+
+    QLabel *lblName = nullptr;
+    QLineEdit *txtName = nullptr;
+    QLabel *lblDetails = nullptr;
+    QPlainTextEdit *txtDetails = nullptr;
+    QLabel *lblPartNo = nullptr;
+    QLineEdit *txtPartNo = nullptr;
+    QLabel *lblPrice = nullptr;
+    QLineEdit *txtPrice = nullptr;
+    PictureBox *imgItemImage = nullptr;
+    PictureBox *imgDatabaseImage = nullptr;
+    QPushButton *cmdImage = nullptr;
+    QPushButton *cmdText = nullptr;
+    QPushButton *cmdHTMLSearchInfo = nullptr;
+    QPushButton *cmdOrderInformation = nullptr;
+    QPushButton *cmdMultimediaData = nullptr;
+    QPushButton *cmdEditImage = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdSearchPrev = nullptr;
+    QPushButton *cmdSearchNext = nullptr;
+    QLabel *lblSearch = nullptr;
+    BorderShape *Shape1 = nullptr;
     QWidget *m_searchRow = nullptr;
 };
 

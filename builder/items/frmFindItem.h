@@ -42,22 +42,24 @@ public:
     // Closing (Cancel, Esc, the close box) resets the text and the boxes.
     void reject() override;
 
-    QLabel *lblFind;
-    QLineEdit *txtFind;
-    QGroupBox *Frame1;
-    QCheckBox *chkName;
-    QCheckBox *chkPartNo;
-    QCheckBox *chkPrice;
-    QCheckBox *chkDetails;
-    QCheckBox *chkText;
-    QPushButton *cmdSearch;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 private:
     void Form_Load();
     void cmdSearch_Click();
+
+    // The controls; tests find them by their object names (txtFind, chkName,
+    // cmdSearch...). Frame1 comes before m_fields, which puts its boxes into it.
+    QLabel *lblFind = nullptr;
+    QLineEdit *txtFind = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QCheckBox *chkName = nullptr;
+    QCheckBox *chkPartNo = nullptr;
+    QCheckBox *chkPrice = nullptr;
+    QCheckBox *chkDetails = nullptr;
+    QCheckBox *chkText = nullptr;
+    QPushButton *cmdSearch = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 
     BuilderState &m_state;
     frmEditItem &m_editor;

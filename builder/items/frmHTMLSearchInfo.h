@@ -26,17 +26,6 @@ class frmHTMLSearchInfo : public QDialog
 public:
     explicit frmHTMLSearchInfo(db::Recordset &parentRS, QWidget *parent = nullptr);
 
-    QLabel *lblHTMLPageTitle;
-    QLineEdit *txtHTMLPageTitle;
-    QLabel *lblHTMLPageDesc;
-    QLineEdit *txtHTMLPageDesc;
-    QLabel *lblHTMLKeyword;
-    QLineEdit *txtHTMLKeyword;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -44,6 +33,19 @@ private:
     void cmdOK_Click();
 
     db::Recordset &m_parentRS;
+
+    // The controls; tests find them by their object names (txtHTMLPageTitle,
+    // txtHTMLKeyword, cmdOK...).
+    QLabel *lblHTMLPageTitle = nullptr;
+    QLineEdit *txtHTMLPageTitle = nullptr;
+    QLabel *lblHTMLPageDesc = nullptr;
+    QLineEdit *txtHTMLPageDesc = nullptr;
+    QLabel *lblHTMLKeyword = nullptr;
+    QLineEdit *txtHTMLKeyword = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 } // namespace kv

@@ -48,19 +48,6 @@ public:
     // The five rows as the boxes show them.
     discount::LadderBoxes boxes() const;
 
-    QComboBox *comboDiscount;
-    QLabel *lblDiscountLabel;
-    QLineEdit *txtDiscountLabel;
-    QCheckBox *chkDisplayAsPrice;
-    std::array<QLineEdit *, discount::kLadderRows> txtFrom;
-    std::array<QLineEdit *, discount::kLadderRows> txtTo;
-    std::array<QLineEdit *, discount::kLadderRows> txtDiscount;
-    QPushButton *cmdNew;
-    QPushButton *cmdModify;
-    QPushButton *cmdDelete;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
     BorderShape *Shape1;
 
 protected:
@@ -88,6 +75,22 @@ private:
     int m_shown = 0;
     std::map<int, Edited> m_edited; // by DiscountCode, in code order
     bool m_filling = false;
+
+    // The controls; tests find them by their object names (comboDiscount,
+    // txtTo0, txtDiscount0, cmdNew...).
+    QComboBox *comboDiscount = nullptr;
+    QLabel *lblDiscountLabel = nullptr;
+    QLineEdit *txtDiscountLabel = nullptr;
+    QCheckBox *chkDisplayAsPrice = nullptr;
+    std::array<QLineEdit *, discount::kLadderRows> txtFrom{};
+    std::array<QLineEdit *, discount::kLadderRows> txtTo{};
+    std::array<QLineEdit *, discount::kLadderRows> txtDiscount{};
+    QPushButton *cmdNew = nullptr;
+    QPushButton *cmdModify = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
 };
 
 // The name dialog of the scheme window: creates a scheme (isNew) or gives

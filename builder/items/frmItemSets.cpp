@@ -361,6 +361,23 @@ void frmItemSets::showEvent(QShowEvent *event)
     Activate();
 }
 
+void frmItemSets::noteStoredSet(int code)
+{
+    m_lastStoredSet = code;
+    cmdDeleteSet->setEnabled(true);
+    cmdModifySet->setEnabled(true);
+}
+
+void frmItemSets::showAddSet(bool shown)
+{
+    cmdAddSet->setVisible(shown);
+}
+
+void frmItemSets::setCancelCaption(const QString &caption)
+{
+    cmdCancel->setText(caption);
+}
+
 void ShowItemSetsForItem(db::Database &db, QWidget *parent, int itemCode)
 {
     frmItemSets sets(db, itemCode, parent);

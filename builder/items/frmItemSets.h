@@ -60,8 +60,13 @@ public:
     // The element the element dialog modifies (chosen by cmdModifyElement).
     std::optional<catalogue::SetElement> currentElement() const { return m_element; }
     // What a dialog that stored a set tells the window: the set the next
-    // activation makes current while isChange holds.
-    void noteStoredSet(int code) { m_lastStoredSet = code; }
+    // activation makes current while isChange holds. A set exists now, so
+    // Modify and Delete work.
+    void noteStoredSet(int code);
+    // How the opener shows the window: with or without "&Add Set To Item",
+    // and the caption of its Cancel button.
+    void showAddSet(bool shown);
+    void setCancelCaption(const QString &caption);
     db::Database &database() { return m_db; }
 
     void comboSets_Click();
@@ -72,23 +77,6 @@ public:
     void cmdModifyElement_Click();
     void cmdDeleteElement_Click();
     void cmdAddSet_Click();
-
-    QGroupBox *fraSets;
-    QComboBox *comboSets;
-    QLabel *lblLabel;
-    QLineEdit *txtSetLebel;
-    QPushButton *cmdNewSet;
-    QPushButton *cmdModifySet;
-    QPushButton *cmdDeleteSet;
-    QGroupBox *fraElements;
-    QListWidget *listElements;
-    QPushButton *cmdNewElement;
-    QPushButton *cmdModifyElement;
-    QPushButton *cmdDeleteElement;
-    QPushButton *cmdAddSet;
-    QPushButton *cmdHelp;
-    QPushButton *cmdCancel;
-    BorderShape *Shape1;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -110,6 +98,25 @@ private:
     std::vector<catalogue::SetElement> m_elements;
     std::optional<catalogue::SetElement> m_element;
     int m_lastStoredSet = 0;
+
+    // The controls; tests find them by their object names (comboSets,
+    // listElements, cmdNewSet...).
+    QGroupBox *fraSets = nullptr;
+    QComboBox *comboSets = nullptr;
+    QLabel *lblLabel = nullptr;
+    QLineEdit *txtSetLebel = nullptr;
+    QPushButton *cmdNewSet = nullptr;
+    QPushButton *cmdModifySet = nullptr;
+    QPushButton *cmdDeleteSet = nullptr;
+    QGroupBox *fraElements = nullptr;
+    QListWidget *listElements = nullptr;
+    QPushButton *cmdNewElement = nullptr;
+    QPushButton *cmdModifyElement = nullptr;
+    QPushButton *cmdDeleteElement = nullptr;
+    QPushButton *cmdAddSet = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // The manager as an item's order information opens it: "&Add Set To Item"

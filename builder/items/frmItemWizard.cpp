@@ -3,6 +3,7 @@
 #include "builder/items/HtmlSearchRecords.h"
 #include "builder/items/ItemRecords.h"
 #include "builder/items/OrderInformation.h"
+#include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
@@ -103,102 +104,116 @@ frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(par
     setObjectName(QStringLiteral("frmItemWizard"));
     setWindowTitle(QStringLiteral("Item Wizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    frameWizard = {pickItemPage(), detailsPage(), picturePage(), textPage(), webPageDataPage()};
+    buildButtons();
+    layOut();
+    connectSignals();
+    startEngine();
+}
 
-    // Page 0: pick, create or delete an item.
-    QFrame *page0 = page(0);
+// Page 0: pick, create or delete an item.
+QFrame *frmItemWizard::pickItemPage()
+{
+    QFrame *p = page(0);
     cmbSelectItem = new QComboBox;
     cmbSelectItem->setObjectName(QStringLiteral("cmbSelectItem"));
     cmbSelectItem->setEditable(false);
     cmdNewItem = commandButton(QStringLiteral("&New Item"), "cmdNewItem");
     cmdDeleteItem = commandButton(QStringLiteral("&Delete Item"), "cmdDeleteItem");
-    {
-        auto *l = new QVBoxLayout(page0);
-        l->addWidget(PlainLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Items")));
-        l->addWidget(label(QStringLiteral("Select Item To Edit"), cmbSelectItem));
-        l->addWidget(cmbSelectItem);
-        auto *row = new QHBoxLayout;
-        row->addWidget(cmdNewItem);
-        row->addWidget(cmdDeleteItem);
-        row->addStretch();
-        l->addLayout(row);
-        l->addStretch();
-    }
+    auto *l = new QVBoxLayout(p);
+    l->addWidget(PlainLabel(QStringLiteral("Use this Wizard to Create/Edit/Delete Items")));
+    l->addWidget(label(QStringLiteral("Select Item To Edit"), cmbSelectItem));
+    l->addWidget(cmbSelectItem);
+    auto *row = new QHBoxLayout;
+    row->addWidget(cmdNewItem);
+    row->addWidget(cmdDeleteItem);
+    row->addStretch();
+    l->addLayout(row);
+    l->addStretch();
+    return p;
+}
 
-    // Page 1: the item's details.
-    QFrame *page1 = page(1);
+// Page 1: the item's details.
+QFrame *frmItemWizard::detailsPage()
+{
+    QFrame *p = page(1);
     txtItemName = textBox("txtItemName", kNameLength);
     txtPartNo = textBox("txtPartNo", kNameLength);
     txtPrice = numberBox("txtPrice");
     txtShipping = numberBox("txtShipping");
     txtItemDetails = multiLineBox("txtItemDetails");
-    {
-        auto *l = new QFormLayout(page1);
-        l->addRow(label(QStringLiteral("&Item Name :"), txtItemName), txtItemName);
-        l->addRow(label(QStringLiteral("Item &No:"), txtPartNo), txtPartNo);
-        l->addRow(label(QStringLiteral("Item &Price :"), txtPrice), txtPrice);
-        l->addRow(label(QStringLiteral("&Shipping Cost :"), txtShipping), txtShipping);
-        l->addRow(label(QStringLiteral("Item &Details :"), txtItemDetails), txtItemDetails);
-    }
+    auto *l = new QFormLayout(p);
+    l->addRow(label(QStringLiteral("&Item Name :"), txtItemName), txtItemName);
+    l->addRow(label(QStringLiteral("Item &No:"), txtPartNo), txtPartNo);
+    l->addRow(label(QStringLiteral("Item &Price :"), txtPrice), txtPrice);
+    l->addRow(label(QStringLiteral("&Shipping Cost :"), txtShipping), txtShipping);
+    l->addRow(label(QStringLiteral("Item &Details :"), txtItemDetails), txtItemDetails);
     for (QLineEdit *box : {txtItemName, txtPartNo, txtPrice, txtShipping})
         box->installEventFilter(this);
+    return p;
+}
 
-    // Page 2: the picture.
-    QFrame *page2 = page(2);
+// Page 2: the picture.
+QFrame *frmItemWizard::picturePage()
+{
+    QFrame *p = page(2);
     txtItemImage = textBox("txtItemImage", 32767);
     txtItemImage->setReadOnly(true);
     cmdItemImage = commandButton(QStringLiteral("&Item Image"), "cmdItemImage");
     picItemImage = new PictureBox;
     picItemImage->setObjectName(QStringLiteral("picItemImage"));
     picItemImage->setMinimumSize(pixelsOfTwips(3000), pixelsOfTwips(2250));
-    {
-        auto *l = new QVBoxLayout(page2);
-        auto *row = new QHBoxLayout;
-        row->addWidget(txtItemImage, 1);
-        row->addWidget(cmdItemImage);
-        l->addLayout(row);
-        l->addWidget(picItemImage, 1);
-    }
+    auto *l = new QVBoxLayout(p);
+    auto *row = new QHBoxLayout;
+    row->addWidget(txtItemImage, 1);
+    row->addWidget(cmdItemImage);
+    l->addLayout(row);
+    l->addWidget(picItemImage, 1);
+    return p;
+}
 
-    // Page 3: the item text.
-    QFrame *page3 = page(3);
+// Page 3: the item text.
+QFrame *frmItemWizard::textPage()
+{
+    QFrame *p = page(3);
     txtItemText = new PlainPasteTextEdit;
     txtItemText->setObjectName(QStringLiteral("txtItemText"));
     txtItemText->setAcceptRichText(false);
     cmdImportText = commandButton(QStringLiteral("&Import Text File"), "cmdImportText");
-    {
-        auto *l = new QVBoxLayout(page3);
-        l->addWidget(txtItemText, 1);
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(cmdImportText);
-        l->addLayout(row);
-    }
+    auto *l = new QVBoxLayout(p);
+    l->addWidget(txtItemText, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(cmdImportText);
+    l->addLayout(row);
+    return p;
+}
 
-    // Page 4: the web page search data.
-    QFrame *page4 = page(4);
+// Page 4: the web page search data.
+QFrame *frmItemWizard::webPageDataPage()
+{
+    QFrame *p = page(4);
     txtHTMLPageTitle = textBox("txtHTMLPageTitle", items::kHtmlTitleLength);
     txtHTMLPageDesc = multiLineBox("txtHTMLPageDesc");
     txtHTMLPageKeywords = textBox("txtHTMLPageKeywords", items::kHtmlKeywordsLength);
-    {
-        auto *l = new QFormLayout(page4);
-        l->addRow(label(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
-        l->addRow(label(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
-        l->addRow(label(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
-    }
-    // The description box holds at most 255 characters, as the field does.
-    connect(txtHTMLPageDesc, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = txtHTMLPageDesc->toPlainText();
-        if (text.size() > items::kHtmlDescriptionLength)
-            txtHTMLPageDesc->setPlainText(text.left(items::kHtmlDescriptionLength));
-    });
+    auto *l = new QFormLayout(p);
+    l->addRow(label(QStringLiteral("HTML &Page Title :"), txtHTMLPageTitle), txtHTMLPageTitle);
+    l->addRow(label(QStringLiteral("HTML Page &Description :"), txtHTMLPageDesc), txtHTMLPageDesc);
+    l->addRow(label(QStringLiteral("HTML Page &Keywords :"), txtHTMLPageKeywords), txtHTMLPageKeywords);
+    return p;
+}
 
+void frmItemWizard::buildButtons()
+{
     cmdHelp = commandButton(QStringLiteral("&Help"), "cmdHelp");
     cmdBack = commandButton(QStringLiteral("< &Back"), "cmdBack");
     cmdNext = commandButton(QStringLiteral("&Next >"), "cmdNext");
     cmdFinish = commandButton(QStringLiteral("&Finish"), "cmdFinish");
     cmdCancel = commandButton(QStringLiteral("&Cancel"), "cmdCancel");
+}
 
-    frameWizard = {page0, page1, page2, page3, page4};
+void frmItemWizard::layOut()
+{
     auto *stack = new QGridLayout;
     for (QWidget *p : frameWizard)
         stack->addWidget(p, 0, 0);
@@ -214,7 +229,10 @@ frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(par
     layout->addLayout(buttons);
     setMinimumWidth(pixelsOfTwips(7200));
     Shape1 = new BorderShape(this, 2);
+}
 
+void frmItemWizard::connectSignals()
+{
     connect(cmdNewItem, &QPushButton::clicked, this, &frmItemWizard::cmdNewItem_Click);
     connect(cmdDeleteItem, &QPushButton::clicked, this, &frmItemWizard::cmdDeleteItem_Click);
     connect(cmdItemImage, &QPushButton::clicked, this, &frmItemWizard::cmdItemImage_Click);
@@ -223,7 +241,16 @@ frmItemWizard::frmItemWizard(BuilderState &state, QWidget *parent) : QDialog(par
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
     connect(txtItemImage, &QLineEdit::textChanged, this, &frmItemWizard::showPicture);
+    // The description box holds at most 255 characters, as the field does.
+    connect(txtHTMLPageDesc, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = txtHTMLPageDesc->toPlainText();
+        if (text.size() > items::kHtmlDescriptionLength)
+            txtHTMLPageDesc->setPlainText(text.left(items::kHtmlDescriptionLength));
+    });
+}
 
+void frmItemWizard::startEngine()
+{
     SetHelpContext(this, kHelpTopic);
     m_engine = new WizardEngine(this, frameWizard, cmdBack, cmdNext, cmdFinish, nullptr);
     m_engine->pageSetUp = [this](int p) { setUpPage(p); };
@@ -399,10 +426,7 @@ void frmItemWizard::cmdDeleteItem_Click()
 
 void frmItemWizard::cmdItemImage_Click()
 {
-    if (!m_state.laterWindows.imageBrowser)
-        return;
-    m_state.gImageFile.clear();
-    m_state.laterWindows.imageBrowser(this);
+    ShowImageBrowser(m_state, this);
     if (!m_state.gImageFile.isEmpty())
         txtItemImage->setText(m_state.gImageFile);
 }

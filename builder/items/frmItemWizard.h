@@ -12,6 +12,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,30 +42,6 @@ public:
     // Where an item's stored picture is copied while it is edited.
     static Result<QString> temporaryPicturePath();
 
-    QList<QWidget *> frameWizard;
-    QComboBox *cmbSelectItem;
-    QPushButton *cmdNewItem;
-    QPushButton *cmdDeleteItem;
-    QLineEdit *txtItemName;
-    QLineEdit *txtPartNo;
-    QLineEdit *txtPrice;
-    QLineEdit *txtShipping;
-    QPlainTextEdit *txtItemDetails;
-    QLineEdit *txtItemImage;
-    QPushButton *cmdItemImage;
-    PictureBox *picItemImage;
-    PlainPasteTextEdit *txtItemText;
-    QPushButton *cmdImportText;
-    QLineEdit *txtHTMLPageTitle;
-    QPlainTextEdit *txtHTMLPageDesc;
-    QLineEdit *txtHTMLPageKeywords;
-    QPushButton *cmdHelp;
-    QPushButton *cmdBack;
-    QPushButton *cmdNext;
-    QPushButton *cmdFinish;
-    QPushButton *cmdCancel;
-    BorderShape *Shape1;
-
     void done(int result) override;
 
 protected:
@@ -72,6 +49,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts: one page per step, the wizard's buttons, the
+    // pages stacked above the buttons, what each control does, and the page
+    // engine started on the first page.
+    QFrame *pickItemPage();
+    QFrame *detailsPage();
+    QFrame *picturePage();
+    QFrame *textPage();
+    QFrame *webPageDataPage();
+    void buildButtons();
+    void layOut();
+    void connectSignals();
+    void startEngine();
+
     void setUpPage(int page);
     void fillItemList();
     bool loadSelectedItem();
@@ -86,6 +76,32 @@ private:
     WizardEngine *m_engine = nullptr;
     int m_itemCode = 0;      // the item loaded at the last Next from page 0
     int m_discountCode = 0;  // its quantity discount scheme, kept by Finish
+
+    // The pages and their controls; tests find the controls by their object
+    // names (cmbSelectItem, txtPrice, cmdNext...).
+    QList<QWidget *> frameWizard;
+    QComboBox *cmbSelectItem = nullptr;
+    QPushButton *cmdNewItem = nullptr;
+    QPushButton *cmdDeleteItem = nullptr;
+    QLineEdit *txtItemName = nullptr;
+    QLineEdit *txtPartNo = nullptr;
+    QLineEdit *txtPrice = nullptr;
+    QLineEdit *txtShipping = nullptr;
+    QPlainTextEdit *txtItemDetails = nullptr;
+    QLineEdit *txtItemImage = nullptr;
+    QPushButton *cmdItemImage = nullptr;
+    PictureBox *picItemImage = nullptr;
+    PlainPasteTextEdit *txtItemText = nullptr;
+    QPushButton *cmdImportText = nullptr;
+    QLineEdit *txtHTMLPageTitle = nullptr;
+    QPlainTextEdit *txtHTMLPageDesc = nullptr;
+    QLineEdit *txtHTMLPageKeywords = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdBack = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdFinish = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // Creates a new item of the category gCategoryCode from a name.

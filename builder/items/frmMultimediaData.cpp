@@ -1,7 +1,7 @@
 #include "builder/items/frmMultimediaData.h"
 
 #include "builder/items/MultimediaRecords.h"
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/ui/UserInterface.h"
@@ -50,15 +50,22 @@ const QString kVideoFilter = QStringLiteral(
 
 } // namespace
 
-frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, PlayerFactory playerFactory)
-    : QDialog(parent), m_state(state), m_playerFactory(std::move(playerFactory))
+frmMultimediaData::frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent, PlayerFactory playerFactory)
+    : QDialog(parent), m_catalogue(catalogue), m_playerFactory(std::move(playerFactory))
 {
     setObjectName(QStringLiteral("frmMultimediaData"));
     setWindowTitle(QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
     // A fixed dialog: no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplySandColours(this);
+    createControls();
+    layOutControls();
+    connectSignals();
+    Form_Load();
+}
 
+void frmMultimediaData::createControls()
+{
     // The rectangle first, so every control lies above it.
     Shape1 = new BorderShape(this, pixelsOfTwips(25), BorderShape::Corners::Rounded);
 
@@ -97,7 +104,10 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     chkIncHTML = dialogCheckBox(QStringLiteral("Include in  &HTML Page build?"), "chkIncHTML", this);
     chkIncCDROM->hide();
     chkIncHTML->hide();
+}
 
+void frmMultimediaData::layOutControls()
+{
     // Each group keeps the rows and columns of its design: the path across,
     // then the label box with its button, then the check boxes beside Test.
     auto *audio = new QGridLayout(frameAudio);
@@ -144,7 +154,10 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     // The design's client area, or more where the fonts need it.
     const QSize design(pixelsOfTwips(6600), pixelsOfTwips(5115));
     setFixedSize(design.expandedTo(layout->totalSizeHint()));
+}
 
+void frmMultimediaData::connectSignals()
+{
     connect(cmdBrowseForAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForAudio_Click);
     connect(cmdBrowseForVideo, &QPushButton::clicked, this, &frmMultimediaData::cmdBrowseForVideo_Click);
     connect(cmdTestAudio, &QPushButton::clicked, this, &frmMultimediaData::cmdTestAudio_Click);
@@ -153,8 +166,6 @@ frmMultimediaData::frmMultimediaData(BuilderState &state, QWidget *parent, Playe
     // Esc rejects the dialog too.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
-
-    Form_Load();
 }
 
 frmMultimediaData::~frmMultimediaData() = default;
@@ -167,8 +178,8 @@ void frmMultimediaData::Form_Load()
     LockTextBox(txtVideoFileName);
 
     catalogue::ClipFields d;
-    if (m_state.rsItem)
-        d = items::ReadMultimediaData(*m_state.rsItem);
+    if (m_catalogue.rsItem)
+        d = items::ReadMultimediaData(*m_catalogue.rsItem);
     txtAudioFileName->setText(d.audioFileName);
     txtAudioButtonLabel->setText(d.audioButtonLabel);
     chkAudioShowPlayer->setChecked(d.audioShowPlayer);
@@ -240,8 +251,8 @@ void frmMultimediaData::cmdOK_Click()
     d.videoFullScreen = chkVideoFullScreen->isChecked();
     d.incCDROM = chkIncCDROM->isChecked();
     d.incHTML = chkIncHTML->isChecked();
-    const Result<void> stored = m_state.rsItem
-                                    ? items::StoreMultimediaData(*m_state.rsItem, d)
+    const Result<void> stored = m_catalogue.rsItem
+                                    ? items::StoreMultimediaData(*m_catalogue.rsItem, d)
                                     : Result<void>(Error{Error::kUnnumbered, QStringLiteral("No current record.")});
     if (!stored) {
         ui::current().message(QStringLiteral("Error:") + stored.error().description, ui::Icon::Critical);

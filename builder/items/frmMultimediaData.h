@@ -20,7 +20,7 @@ class QPushButton;
 namespace kv {
 
 class BorderShape;
-struct BuilderState;
+struct OpenCatalogue;
 
 class frmMultimediaData : public QDialog
 {
@@ -29,37 +29,13 @@ class frmMultimediaData : public QDialog
 public:
     // `playerFactory` makes the player control of the test window; the
     // program's is the one loaded from libKVOPlay.so.
-    explicit frmMultimediaData(BuilderState &state, QWidget *parent = nullptr,
+    explicit frmMultimediaData(OpenCatalogue &catalogue, QWidget *parent = nullptr,
                                PlayerFactory playerFactory = LoadedPlayerFactory());
     ~frmMultimediaData() override;
 
     // The player window while it is loaded: from the first test on, until a
     // test that showed it is closed or this dialog closes.
     frmVideoPlayer *videoPlayer() const { return m_videoPlayer.get(); }
-
-    QGroupBox *frameAudio;
-    QLabel *lblAudioFileName;
-    QLineEdit *txtAudioFileName;
-    QLabel *lblButtonLabelAudio;
-    QLineEdit *txtAudioButtonLabel;
-    QPushButton *cmdBrowseForAudio;
-    QCheckBox *chkAudioShowPlayer;
-    QPushButton *cmdTestAudio;
-    QGroupBox *frameVideo;
-    QLabel *lblVideoFileName;
-    QLineEdit *txtVideoFileName;
-    QLabel *lblButtonLabelVideo;
-    QLineEdit *txtVideoButtonLabel;
-    QPushButton *cmdBrowseForVideo;
-    QCheckBox *chkVideoShowPlayer;
-    QCheckBox *chkVideoFullScreen;
-    QPushButton *cmdTestVideo;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    QCheckBox *chkIncCDROM;
-    QCheckBox *chkIncHTML;
-    BorderShape *Shape1;
 
     // Closing in any way unloads the player window, which closes every clip.
     void done(int result) override;
@@ -68,6 +44,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts: the controls with their given names, their
+    // places and tab order, and what each one does.
+    void createControls();
+    void layOutControls();
+    void connectSignals();
+
     void Form_Load();
     void cmdBrowseForAudio_Click();
     void cmdBrowseForVideo_Click();
@@ -77,9 +59,35 @@ private:
     void testClip(QPushButton *button, QLineEdit *path, QCheckBox *showPlayer, bool fullScreen);
     media::VideoPlayerHost *loadVideoPlayer();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
     PlayerFactory m_playerFactory;
     std::unique_ptr<frmVideoPlayer> m_videoPlayer;
+
+    // The controls; tests find them by their object names (txtAudioFileName,
+    // cmdTestAudio...).
+    QGroupBox *frameAudio = nullptr;
+    QLabel *lblAudioFileName = nullptr;
+    QLineEdit *txtAudioFileName = nullptr;
+    QLabel *lblButtonLabelAudio = nullptr;
+    QLineEdit *txtAudioButtonLabel = nullptr;
+    QPushButton *cmdBrowseForAudio = nullptr;
+    QCheckBox *chkAudioShowPlayer = nullptr;
+    QPushButton *cmdTestAudio = nullptr;
+    QGroupBox *frameVideo = nullptr;
+    QLabel *lblVideoFileName = nullptr;
+    QLineEdit *txtVideoFileName = nullptr;
+    QLabel *lblButtonLabelVideo = nullptr;
+    QLineEdit *txtVideoButtonLabel = nullptr;
+    QPushButton *cmdBrowseForVideo = nullptr;
+    QCheckBox *chkVideoShowPlayer = nullptr;
+    QCheckBox *chkVideoFullScreen = nullptr;
+    QPushButton *cmdTestVideo = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QCheckBox *chkIncCDROM = nullptr;
+    QCheckBox *chkIncHTML = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 } // namespace kv

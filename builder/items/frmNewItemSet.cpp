@@ -147,9 +147,6 @@ void frmNewItemSet::cmdCreate_Click()
     m_manager.isChange = true;
     m_manager.isElement = false;
     accept();
-    // A set exists now.
-    m_manager.cmdDeleteSet->setEnabled(true);
-    m_manager.cmdModifySet->setEnabled(true);
 }
 
 void frmNewItemSet::showEvent(QShowEvent *event)

@@ -4,7 +4,7 @@
 #include "builder/items/OrderInformation.h"
 #include "builder/items/frmItemDiscounts.h"
 #include "builder/items/frmItemSets.h"
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
 #include "catalogue-db/OrderData.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/db/Database.h"
@@ -40,8 +40,8 @@ void showError(const Error &error)
 
 } // namespace
 
-frmOrderInformation::frmOrderInformation(BuilderState &state, int itemCode, QWidget *parent)
-    : QDialog(parent), m_state(state), m_itemCode(itemCode)
+frmOrderInformation::frmOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_itemCode(itemCode)
 {
     setObjectName(QStringLiteral("frmOrderInformation"));
     setWindowTitle(QStringLiteral("Order Information"));
@@ -117,8 +117,8 @@ int frmOrderInformation::exec()
 void frmOrderInformation::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
-    if (m_state.gDB) {
-        const auto read = catalogue::ReadOrderInformation(*m_state.gDB, m_itemCode);
+    if (m_catalogue.gDB) {
+        const auto read = catalogue::ReadOrderInformation(*m_catalogue.gDB, m_itemCode);
         if (!read)
             showError(read.error());
         else if (read.value())
@@ -138,9 +138,9 @@ void frmOrderInformation::Form_Activate()
 void frmOrderInformation::displayItemSets()
 {
     listItemSetUsed->clear();
-    if (!m_state.gDB)
+    if (!m_catalogue.gDB)
         return;
-    const auto links = catalogue::ItemSetLinks(*m_state.gDB, m_itemCode);
+    const auto links = catalogue::ItemSetLinks(*m_catalogue.gDB, m_itemCode);
     if (!links) {
         showError(links.error());
         return;
@@ -155,16 +155,16 @@ void frmOrderInformation::displayItemSets()
 void frmOrderInformation::displayDiscounts()
 {
     comboDiscount->clear();
-    if (!m_state.gDB)
+    if (!m_catalogue.gDB)
         return;
-    const auto choices = items::DiscountChoices(*m_state.gDB);
+    const auto choices = items::DiscountChoices(*m_catalogue.gDB);
     if (!choices) {
         showError(choices.error());
         return;
     }
     for (const items::DiscountChoice &choice : choices.value())
         comboDiscount->addItem(kv::text::ShownLine(choice.name), choice.code);
-    const auto read = catalogue::ReadOrderInformation(*m_state.gDB, m_itemCode);
+    const auto read = catalogue::ReadOrderInformation(*m_catalogue.gDB, m_itemCode);
     const int stored = read && read.value() ? read.value()->discountCode : 0;
     comboDiscount->setCurrentIndex(items::DiscountChoiceIndex(choices.value(), stored));
 }
@@ -176,7 +176,7 @@ void frmOrderInformation::enableRemoveSet()
 
 void frmOrderInformation::cmdOK_Click()
 {
-    if (!m_state.gDB)
+    if (!m_catalogue.gDB)
         return;
     const QString shipping = txtShippingPriceBaseCost->text();
     if (!items::ShippingFromText(shipping)) {
@@ -187,7 +187,7 @@ void frmOrderInformation::cmdOK_Click()
         return;
     }
     const int discountCode = comboDiscount->currentData().toInt();
-    const auto stored = items::StoreOrderInformation(*m_state.gDB, m_itemCode, shipping, discountCode);
+    const auto stored = items::StoreOrderInformation(*m_catalogue.gDB, m_itemCode, shipping, discountCode);
     if (!stored) {
         if (stored.error().number == db::ErrRecordDeleted) {
             // The scheme (or the item) was deleted by another program: said
@@ -213,9 +213,9 @@ void frmOrderInformation::cmdAddSet_Click()
 void frmOrderInformation::cmdRemoveSet_Click()
 {
     QListWidgetItem *entry = listItemSetUsed->currentItem();
-    if (!entry || !entry->isSelected() || !m_state.gDB)
+    if (!entry || !entry->isSelected() || !m_catalogue.gDB)
         return;
-    const auto removed = items::RemoveItemSetLink(*m_state.gDB, m_itemCode, entry->data(Qt::UserRole).toInt());
+    const auto removed = items::RemoveItemSetLink(*m_catalogue.gDB, m_itemCode, entry->data(Qt::UserRole).toInt());
     if (!removed)
         showError(removed.error());
     displayItemSets();
@@ -223,9 +223,9 @@ void frmOrderInformation::cmdRemoveSet_Click()
 
 void frmOrderInformation::cmdDiscount_Click()
 {
-    if (!m_state.gDB)
+    if (!m_catalogue.gDB)
         return;
-    frmItemDiscounts schemes(*m_state.gDB, this);
+    frmItemDiscounts schemes(*m_catalogue.gDB, this);
     schemes.exec();
     Form_Activate();
 }
@@ -245,18 +245,20 @@ void frmOrderInformation::showEvent(QShowEvent *event)
     CentreOnScreen(this);
 }
 
-void ShowOrderInformation(BuilderState &state, int itemCode, QWidget *parent)
+void ShowOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent)
 {
     {
-        frmOrderInformation dialog(state, itemCode, parent);
-        dialog.optionSetManager = [&state](QWidget *owner, int item) { ShowItemSetsForItem(*state.gDB, owner, item); };
+        frmOrderInformation dialog(catalogue, itemCode, parent);
+        dialog.optionSetManager = [&catalogue](QWidget *owner, int item) {
+            ShowItemSetsForItem(*catalogue.gDB, owner, item);
+        };
         dialog.exec();
     }
     // The dialog wrote the row through the database: the editor's recordset
     // reads it again and stands on it.
-    if (state.rsItem) {
-        state.rsItem->requery();
-        state.rsItem->findFirst(QStringLiteral("Code = ?"), {itemCode});
+    if (catalogue.rsItem) {
+        catalogue.rsItem->requery();
+        catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {itemCode});
     }
 }
 

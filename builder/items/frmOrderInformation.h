@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace kv {
 
-struct BuilderState;
+struct OpenCatalogue;
 class BorderShape;
 
 class frmOrderInformation : public QDialog
@@ -26,7 +26,7 @@ class frmOrderInformation : public QDialog
 
 public:
     // `itemCode`: the item's row, which the editor keeps current in rsItem.
-    frmOrderInformation(BuilderState &state, int itemCode, QWidget *parent = nullptr);
+    frmOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent = nullptr);
     ~frmOrderInformation() override;
 
     // The option set manager with its "Add Set To Item" button, for the
@@ -39,20 +39,6 @@ public:
     void displayDiscounts();
 
     int exec() override;
-
-    QLabel *lblShipping;
-    QLineEdit *txtShippingPriceBaseCost;
-    QLabel *lblDiscount;
-    QComboBox *comboDiscount;
-    QPushButton *cmdDiscount;
-    QLabel *lblItemSets;
-    QListWidget *listItemSetUsed;
-    QPushButton *cmdAddSet;
-    QPushButton *cmdRemoveSet;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,12 +53,28 @@ private:
     void cmdDiscount_Click();
     void enableRemoveSet();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
     int m_itemCode;
+
+    // The controls; tests find them by their object names
+    // (txtShippingPriceBaseCost, comboDiscount, cmdAddSet...).
+    QLabel *lblShipping = nullptr;
+    QLineEdit *txtShippingPriceBaseCost = nullptr;
+    QLabel *lblDiscount = nullptr;
+    QComboBox *comboDiscount = nullptr;
+    QPushButton *cmdDiscount = nullptr;
+    QLabel *lblItemSets = nullptr;
+    QListWidget *listItemSetUsed = nullptr;
+    QPushButton *cmdAddSet = nullptr;
+    QPushButton *cmdRemoveSet = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 // Shows the order information of the item `itemCode` modally, then puts
 // rsItem on that item's row again, read afresh.
-void ShowOrderInformation(BuilderState &state, int itemCode, QWidget *parent);
+void ShowOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent);
 
 } // namespace kv

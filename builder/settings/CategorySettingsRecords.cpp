@@ -1,6 +1,6 @@
 #include "builder/settings/CategorySettingsRecords.h"
 
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 
 #include <QStringList>
 

@@ -26,11 +26,12 @@ void ShowShipPayment(BuilderState &s, QWidget *owner, bool isShip)
     dialog.exec();
 }
 
-void ShowTestOrderForm(BuilderState &s, QWidget *owner, const OrderFormPreview &preview)
+void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selection, QWidget *owner,
+                       const OrderFormPreview &preview)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    frmTestOrderForm window(*s.gDB, s.gCatalogCode, preview, owner);
+    frmTestOrderForm window(*catalogue.gDB, selection.gCatalogCode, preview, owner);
     window.exec();
 }
 

@@ -19,6 +19,8 @@ class QWidget;
 namespace kv {
 
 struct BuilderState;
+struct OpenCatalogue;
+struct Selection;
 
 // The label editor; isWeb: the web order page's captions ("Edit Web Order
 // Form Extra Labeling"), else the order form's ("Edit Order Form Labeling").
@@ -38,6 +40,7 @@ struct OrderFormPreview {
     std::function<void(QWidget *parent)> email;
     std::function<void(QWidget *parent)> terms;
 };
-void ShowTestOrderForm(BuilderState &s, QWidget *owner, const OrderFormPreview &preview);
+void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selection, QWidget *owner,
+                       const OrderFormPreview &preview);
 
 } // namespace kv

@@ -1,6 +1,6 @@
 #include "builder/settings/SettingsWindows.h"
 
-#include "builder/catalogue/CatalogueCommands.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/OrderListWindows.h"
 #include "builder/settings/frmCatalogOrderForm.h"
 #include "builder/settings/frmCategorySettings.h"
@@ -9,6 +9,7 @@
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/OrderFormSettings.h"
 #include "platform/ui/UserInterface.h"
+#include "windows/orderform/CompanyDetailsView.h"
 #include "windows/orderform/OrderSettingsViews.h"
 
 namespace kv {
@@ -73,7 +74,7 @@ void ShowCatalogOrderForm(BuilderState &s, QWidget *parent)
             ShowShipPayment(s, owner, isShip);
         };
         dialog.testOrderForm = [&s](QWidget *owner, int catalogCode, const QString &title) {
-            ShowTestOrderForm(s, owner, previewOf(s, catalogCode, title));
+            ShowTestOrderForm(s, s, owner, previewOf(s, catalogCode, title));
         };
         dialog.exec();
     }
@@ -99,6 +100,22 @@ void ShowEmailOrderForm(BuilderState &s, QWidget *parent)
     positionOn(*s.rsCatalog, code);
 }
 
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault)
+{
+    if (!s.gDB)
+        return;
+    s.gCompanyLastIsDefault = isDefault;
+    if (!isDefault)
+        catalogue::RequeryAndPosition(s.rsCatalog.get(), s.gCatalogCode);
+    orderform::CompanyDetailsView view(*s.gDB, s.gCatalogCode, isDefault, parent);
+    view.exec();
+}
+
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
+{
+    ShowCompanyDetailsReadOnly(parent, s, s.gCompanyLastIsDefault);
+}
+
 void ShowColorSettings(BuilderState &s, QWidget *parent)
 {
     if (!s.gDB)
@@ -112,11 +129,6 @@ void ShowCategorySettings(BuilderState &s, QWidget *parent, bool isDefault)
     frmCategorySettings settings(s, parent);
     settings.isDefault = isDefault;
     settings.exec();
-}
-
-void InstallSettingsWindows(BuilderState &s)
-{
-    s.laterWindows.catalogOrderForm = [&s](QWidget *parent) { ShowCatalogOrderForm(s, parent); };
 }
 
 } // namespace kv

@@ -2,19 +2,16 @@
 
 // How the builder opens the presentation settings, each modally and loaded
 // afresh: the order-form settings of a catalogue (from the main window's
-// commands, the catalogue editor through the builder state's hooks in
-// builder/state/LaterWindows.h, and the web catalogue wizard's e-mail
-// button), the viewer's colours, and the category settings of the current
-// category (gCategoryCode) or of the company defaults. The program calls
-// InstallSettingsWindows once its state exists.
+// commands, the catalogue editor's "Order Form Details" and the web catalogue
+// wizard's e-mail button), the read-only company details the order-form
+// preview shows, the viewer's colours, and the category settings of the
+// current category (gCategoryCode) or of the company defaults.
 
 class QWidget;
 
 namespace kv {
 
 struct BuilderState;
-
-void InstallSettingsWindows(BuilderState &s);
 
 // "Catalogue Order Form Details" of the catalogue gCatalogCode, with
 // rsCatalog put on its row (Edit > Catalogue Order Form, the toolbar's
@@ -27,6 +24,15 @@ void ShowCatalogOrderForm(BuilderState &s, QWidget *parent);
 // wizard's e-mail button moves rsCatalog there first; gCatalogCode is not
 // changed). Without a current row the user is told and nothing opens.
 void ShowEmailOrderForm(BuilderState &s, QWidget *parent);
+
+// The read-only company details (windows/orderform's CompanyDetailsView) of
+// the company defaults when isDefault, else of gCatalogCode, opened as the
+// company dialog opens: the mode is kept as the last opening's and, for a
+// catalogue, rsCatalog is put on its row.
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault);
+// The same in the mode of the company dialog's last opening (a catalogue's
+// at program start).
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s);
 
 void ShowColorSettings(BuilderState &s, QWidget *parent);
 void ShowCategorySettings(BuilderState &s, QWidget *parent, bool isDefault);

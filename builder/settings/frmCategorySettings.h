@@ -41,18 +41,6 @@ public:
     bool bPrintPAllowWhole = false;
     bool bPrintPTitle = false;
 
-    QGroupBox *fraThumbnail;
-    QComboBox *cmbThumbSize;
-    QComboBox *cmbSortby;
-    QComboBox *cmbDisplay;
-    QCheckBox *chkOrdering;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    QPushButton *cmdRestore;
-    QPushButton *cmdPrinting;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -71,6 +59,19 @@ private:
     // What the last load or restore put in; a list that could not show its
     // stored code stores that code again.
     settings::CategorySettings m_shown;
+
+    // The controls; tests find them by their object names (cmbSortby, chkOrdering, cmdPrinting...).
+    QGroupBox *fraThumbnail = nullptr;
+    QComboBox *cmbThumbSize = nullptr;
+    QComboBox *cmbSortby = nullptr;
+    QComboBox *cmbDisplay = nullptr;
+    QCheckBox *chkOrdering = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdRestore = nullptr;
+    QPushButton *cmdPrinting = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 } // namespace kv

@@ -39,19 +39,6 @@ public:
     void Command1_Click();
     void cmdOK_Click();
 
-    QGroupBox *fraLabels;
-    QLabel *lblLabelToChange;
-    QComboBox *cmbLabel;
-    QLabel *lblDefaultCaption;
-    QLabel *lblDefault;
-    QLabel *lblNewLabel;
-    QLineEdit *txtLabel;
-    QPushButton *Command1;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -65,6 +52,20 @@ private:
     int m_catalogCode;
     settings::OrderListPositions &m_positions;
     std::vector<catalogue::OrderLabel> m_labels;
+
+    // The controls; tests find them by their object names (cmbLabel, txtLabel, Command1...).
+    QGroupBox *fraLabels = nullptr;
+    QLabel *lblLabelToChange = nullptr;
+    QComboBox *cmbLabel = nullptr;
+    QLabel *lblDefaultCaption = nullptr;
+    QLabel *lblDefault = nullptr;
+    QLabel *lblNewLabel = nullptr;
+    QLineEdit *txtLabel = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 } // namespace kv

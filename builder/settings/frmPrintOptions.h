@@ -23,22 +23,6 @@ class frmPrintOptions : public QDialog
 public:
     explicit frmPrintOptions(frmCategorySettings &settings, QWidget *parent = nullptr);
 
-    QGroupBox *fraItemPage;
-    QGroupBox *fraCatalogue;
-    QGroupBox *fraPriceList;
-    QCheckBox *chkPrintBorder;
-    QCheckBox *chkPrintCItemDetails;
-    QCheckBox *chkPrintCItemText;
-    QCheckBox *chkPrintCAllowWhole;
-    QCheckBox *chkPrintCTitle;
-    QLineEdit *txtPrintCItemsPerPage;
-    QCheckBox *chkPrintPAllowWhole;
-    QCheckBox *chkPrintPTitle;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -47,6 +31,23 @@ private:
     void cmdOK_Click();
 
     frmCategorySettings &m_settings;
+
+    // The controls; tests find them by their object names (chkPrintBorder, txtPrintCItemsPerPage, cmdOK...).
+    QGroupBox *fraItemPage = nullptr;
+    QGroupBox *fraCatalogue = nullptr;
+    QGroupBox *fraPriceList = nullptr;
+    QCheckBox *chkPrintBorder = nullptr;
+    QCheckBox *chkPrintCItemDetails = nullptr;
+    QCheckBox *chkPrintCItemText = nullptr;
+    QCheckBox *chkPrintCAllowWhole = nullptr;
+    QCheckBox *chkPrintCTitle = nullptr;
+    QLineEdit *txtPrintCItemsPerPage = nullptr;
+    QCheckBox *chkPrintPAllowWhole = nullptr;
+    QCheckBox *chkPrintPTitle = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    BorderShape *Shape1 = nullptr;
 };
 
 } // namespace kv

@@ -2,16 +2,16 @@
 
 namespace kv {
 
-void RefreshExplorer(BuilderState &s, bool withPrevVal, bool newCatOrCtg)
+void RefreshExplorer(ExplorerLink &link, bool withPrevVal, bool newCatOrCtg)
 {
-    if (s.explorer)
-        s.explorer->RefreshExplorer(withPrevVal, newCatOrCtg);
+    if (link.explorer)
+        link.explorer->RefreshExplorer(withPrevVal, newCatOrCtg);
 }
 
-void Tree1_Click(BuilderState &s)
+void Tree1_Click(ExplorerLink &link)
 {
-    if (s.explorer)
-        s.explorer->Tree1_Click();
+    if (link.explorer)
+        link.explorer->Tree1_Click();
 }
 
 } // namespace kv

@@ -3,10 +3,11 @@
 // How the builder's windows and commands reach the explorer: after changing
 // catalogue or category rows they rebuild its tree, after changing only what
 // its list shows they refill the list. The explorer window installs itself in
-// the builder's state while it exists; until then (and in tests that install
-// nothing) the calls do nothing.
+// the link while it exists; until then (and in tests that install nothing)
+// the calls do nothing. The link also keeps the command states the
+// explorer's selection sets.
 
-#include "builder/state/BuilderState.h"
+#include "builder/state/CommandStates.h"
 #include "catalogue-db/NodeKeys.h"
 
 #include <QString>
@@ -36,8 +37,20 @@ public:
     virtual int listEntryCount() const { return 0; }
 };
 
+struct ExplorerLink {
+    // The explorer window while it exists; null before it is made and in
+    // tests that make none.
+    ExplorerView *explorer = nullptr;
+
+    // Which command groups the explorer's selection enables, and the main
+    // window that applies them. Mutable: they follow what the user selects,
+    // not what the catalogue holds, and the commands that only read the
+    // builder's state set them whenever they read a code from a key.
+    mutable CurrentCommands commandStates;
+};
+
 // Convenience calls that do nothing while no explorer is installed.
-void RefreshExplorer(BuilderState &s, bool withPrevVal, bool newCatOrCtg);
-void Tree1_Click(BuilderState &s);
+void RefreshExplorer(ExplorerLink &link, bool withPrevVal, bool newCatOrCtg);
+void Tree1_Click(ExplorerLink &link);
 
 } // namespace kv

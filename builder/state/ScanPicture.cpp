@@ -1,12 +1,12 @@
 #include "builder/state/ScanPicture.h"
 
-#include "builder/state/BuilderState.h"
+#include "builder/state/Remembered.h"
 #include "platform/tasks/TaskRunner.h"
 #include "platform/ui/UserInterface.h"
 
 namespace kv::scanning {
 
-ScanGuard::ScanGuard(BuilderState &s) : scanning(s.gScanning), acquired(!s.gScanning)
+ScanGuard::ScanGuard(Remembered &s) : scanning(s.gScanning), acquired(!s.gScanning)
 {
     scanning = true;
 }

@@ -11,17 +11,17 @@
 #include <QVariantMap>
 
 namespace kv {
-struct BuilderState;
+struct Remembered;
 }
 
 namespace kv::scanning {
 
 // SANE serves one piece of work at a time; a command chosen while a scan is
 // still running (before its progress window shows) is ignored. The builder's
-// state says whether one is running (gScanning); the guard that marks it
+// state says whether one is running (Remembered::gScanning); the guard that marks it
 // clears it again when it goes.
 struct ScanGuard {
-    explicit ScanGuard(BuilderState &s);
+    explicit ScanGuard(Remembered &s);
     ~ScanGuard();
     ScanGuard(const ScanGuard &) = delete;
     ScanGuard &operator=(const ScanGuard &) = delete;

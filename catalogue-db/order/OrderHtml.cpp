@@ -66,8 +66,9 @@ QString OrderItemsTable(const std::vector<OrderLine> &lines)
         ++row;
         const QString cell = QStringLiteral("<td class=\"alter%1\">").arg(row % 2);
         html += QLatin1String("<tr>");
-        for (const QString &text : {QString::number(row), line.itemNo, line.description, line.unitPrice,
-                                    line.quantity, line.amount})
+        QStringList texts = LineTexts(line);
+        texts[0] = QString::number(row);
+        for (const QString &text : std::as_const(texts))
             html += cell + kv::text::HtmlLines(text) + QLatin1String("</td>");
         html += QLatin1String("</tr>");
     }
@@ -75,10 +76,12 @@ QString OrderItemsTable(const std::vector<OrderLine> &lines)
     return html;
 }
 
-QString BuildOrderHtml(const OrderHtmlInput &in)
+QString BuildOrderHtml(const OrderDocument &in)
 {
     const auto &label = in.captions;
-    const auto &field = in.fields;
+    std::array<QString, kFormFieldCount> field;
+    for (int i = 0; i < kFormFieldCount; ++i)
+        field[std::size_t(i)] = FieldText(in, i);
     // The name of each token, and what takes its place.
     const std::pair<const char *, QString> head[] = {
         {"SHIPTO", label[0]},         {"SHIPTOVAL", field[0]},    {"SOLDTO", label[1]},

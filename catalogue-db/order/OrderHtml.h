@@ -15,28 +15,15 @@
 // page holds the buyer's card data: it is written only to the private
 // temporary folder, readable by the user alone, and never logged.
 
-#include "catalogue-db/order/OrderLines.h"
+#include "catalogue-db/order/OrderDocument.h"
 #include "platform/Result.h"
 
 #include <QHash>
 #include <QString>
 
-#include <array>
 #include <vector>
 
 namespace kv::order {
-
-// The order form's captions (lblForm) and boxes (txtForm).
-inline constexpr int kFormCaptionCount = 24;
-inline constexpr int kFormFieldCount = 16;
-
-struct OrderHtmlInput {
-    std::array<QString, kFormCaptionCount> captions; // as the form shows them, after the catalogue's labels
-    std::array<QString, kFormFieldCount> fields;     // the boxes' texts, amounts included
-    QString shipVia;                                 // the text of the shipping choice
-    QString paymentMethod;                           // the text of the payment choice
-    std::vector<OrderLine> lines;
-};
 
 // The templates as built in, tokens still in place.
 QString OrderHeadTemplate();
@@ -50,11 +37,12 @@ QString ReplaceTokens(const QString &text, const QHash<QString, QString> &values
 // The order lines as a table: fixed headings ("No.", "Item No.",
 // "Description", "Price", "Quantity", "Amount"), then row i (from 1) with
 // i as its first cell (the row's position, not the line's number) and the
-// line's texts, every cell of class "alter" + i % 2. No line breaks.
+// line's texts (LineTexts), every cell of class "alter" + i % 2. No line
+// breaks.
 QString OrderItemsTable(const std::vector<OrderLine> &lines);
 
-// The whole page.
-QString BuildOrderHtml(const OrderHtmlInput &input);
+// The whole page (the company fields, terms and title are the print's).
+QString BuildOrderHtml(const OrderDocument &order);
 
 // "Order.html": the file's name, which the mail program shows as the
 // attachment's name.

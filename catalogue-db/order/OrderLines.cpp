@@ -6,6 +6,18 @@
 
 namespace kv::order {
 
+namespace {
+
+// A quantity as its plain text reads: a sum of decimals (0.1 + 0.2) is held
+// as the decimal the buyer sees, so a later merge compares it with a step's
+// bound as shown.
+double shownQuantity(double quantity)
+{
+    return ReadLeadingNumber(FormatPlainDecimal(quantity));
+}
+
+} // namespace
+
 QString LineDescription(const QString &itemName, const QStringList &setLabels, const QStringList &choices)
 {
     QString description = itemName;
@@ -14,27 +26,33 @@ QString LineDescription(const QString &itemName, const QStringList &setLabels, c
     return description;
 }
 
-QString LineAmount(double quantity, const QString &unitPriceText)
+double LineAmount(double quantity, double unitPrice)
 {
-    return FormatMoney(quantity * ReadLeadingNumber(unitPriceText));
+    return RoundMoney(quantity * unitPrice);
 }
 
-double LineQuantity(const OrderLine &line)
+double UnitPriceOf(double listPrice, const discount::AppliedDiscount &discount)
 {
-    return ReadLeadingNumber(line.quantity);
+    return RoundMoney(discount::UnitPrice(listPrice, discount));
 }
 
-QString UnitPriceText(double listPrice, const discount::AppliedDiscount &discount)
+QString QuantityText(const OrderLine &line)
 {
-    return FormatMoney(discount::UnitPrice(listPrice, discount));
+    return line.quantityAsMoney ? FormatMoney(line.quantity) : FormatPlainDecimal(line.quantity);
+}
+
+QStringList LineTexts(const OrderLine &line)
+{
+    return {QString::number(line.no), line.itemNo, line.description, FormatMoney(line.unitPrice), QuantityText(line),
+            FormatMoney(line.amount)};
 }
 
 int OrderLines::nextNumber() const
 {
-    double highest = 0;
+    int highest = 0;
     for (const OrderLine &line : m_lines)
-        highest = std::max(highest, ReadLeadingNumber(line.no));
-    return int(highest) + 1;
+        highest = std::max(highest, line.no);
+    return highest + 1;
 }
 
 LineOutcome OrderLines::add(const NewLine &line)
@@ -45,25 +63,28 @@ LineOutcome OrderLines::add(const NewLine &line)
         return existing.itemCode == line.item.code && existing.choices == line.choices;
     });
     if (same != m_lines.end()) {
-        const double total = LineQuantity(*same) + line.quantity;
+        const double total = same->quantity + line.quantity;
         if (same->hasScheme) {
             const auto steps = discount::DiscountSteps(same->ladder);
             if (const auto step = discount::StepForQuantity(steps, total))
-                same->unitPrice = UnitPriceText(
+                same->unitPrice = UnitPriceOf(
                     same->listPrice, discount::AppliedDiscount{steps[std::size_t(*step)].value, same->displayAsPrice});
         }
-        same->quantity = FormatPlainDecimal(total);
+        same->quantity = shownQuantity(total);
+        same->quantityAsMoney = false;
         same->amount = LineAmount(total, same->unitPrice);
         return {LineChange::Merged, int(same - m_lines.begin())};
     }
 
     OrderLine added;
-    added.no = QString::number(nextNumber());
+    added.no = nextNumber();
     added.itemNo = line.item.partNo;
     added.description = LineDescription(line.item.itemName, line.setLabels, line.choices);
-    added.unitPrice = UnitPriceText(line.item.price, line.discount);
-    added.quantity = FormatMoney(line.quantity);
-    added.amount = LineAmount(ReadLeadingNumber(added.quantity), added.unitPrice);
+    added.unitPrice = UnitPriceOf(line.item.price, line.discount);
+    // The quantity as added is shown as money, and priced as shown.
+    added.quantity = RoundMoney(line.quantity);
+    added.quantityAsMoney = true;
+    added.amount = LineAmount(added.quantity, added.unitPrice);
     added.itemCode = line.item.code;
     added.choices = line.choices;
     added.listPrice = line.item.price;
@@ -83,7 +104,8 @@ LineOutcome OrderLines::changeQuantity(int index, double quantity)
     if (!(quantity > 0))
         return remove(index);
     OrderLine &line = m_lines[std::size_t(index)];
-    line.quantity = FormatPlainDecimal(quantity);
+    line.quantity = shownQuantity(quantity);
+    line.quantityAsMoney = false;
     line.amount = LineAmount(quantity, line.unitPrice);
     return {LineChange::Changed, index};
 }

@@ -2,26 +2,28 @@
 
 // The lines of one catalogue's order, without any window: what the add-to-
 // order dialog adds, the order form lists, totals, mails and prints. Each
-// line keeps its six texts as the form shows them and, beside them, what
+// line keeps its number, texts and money as numbers and, beside them, what
 // tells two lines apart (the item's code and the choices) and what a merge
-// re-prices with (the list price and the item's discount ladder).
+// re-prices with (the list price and the item's discount ladder). Money is
+// held rounded to the cent (kv::RoundMoney): each amount is made from the
+// cents shown, and becomes text only when it is shown or written
+// (LineTexts).
 //
 // - Adding: a quantity of 0 or less adds nothing. A line for the same item
 //   code with the same choices (compared exactly, never the description
-//   text) takes the new quantity: its quantity becomes the sum as plain
-//   decimal text ("3", "2.5"), its unit price the one of the ladder step that
-//   holds the sum (the previous unit price stays when no step holds it, as
-//   the quantity rule keeps the discount it applied before; a line without a
-//   scheme keeps its price), and its amount is recomputed. Otherwise a new
-//   line is appended: numbered one above the highest number in use (so no
-//   two lines ever share a number, whatever was removed), unit price the
-//   applied discount's unit price, quantity "0.00", amount quantity x unit
-//   price.
+//   text) takes the new quantity: its quantity becomes the sum, shown as
+//   plain decimal text ("3", "2.5"), its unit price the one of the ladder
+//   step that holds the sum (the previous unit price stays when no step
+//   holds it, as the quantity rule keeps the discount it applied before; a
+//   line without a scheme keeps its price), and its amount is recomputed.
+//   Otherwise a new line is appended: numbered one above the highest number
+//   in use (so no two lines ever share a number, whatever was removed), unit
+//   price the applied discount's unit price, quantity rounded to the cent
+//   and shown as money ("2.00"), amount quantity x unit price.
 // - Changing a quantity (the change-quantity dialog): 0 or less removes the
-//   line, the others keep their numbers; otherwise the quantity becomes
-//   plain decimal text and the amount quantity x the unchanged unit price.
-// Every amount is money "0.00" (kv::FormatMoney) of numbers read back from
-// the texts the line shows, as the form reads them.
+//   line, the others keep their numbers; otherwise the quantity becomes the
+//   one given, shown plain, and the amount quantity x the unchanged unit
+//   price.
 
 #include "catalogue-db/DiscountLadder.h"
 #include "catalogue-db/OrderData.h"
@@ -36,13 +38,15 @@
 namespace kv::order {
 
 struct OrderLine {
-    // The six texts of the form's line list, in column order.
-    QString no;          // the line's own number, never renumbered
+    int no = 0;          // the line's own number, never renumbered
     QString itemNo;      // the item's part number
     QString description; // item name, then ", " label " " choice for each set
-    QString unitPrice;   // "0.00"
-    QString quantity;    // "0.00" when added, plain decimal after a merge or change
-    QString amount;      // "0.00"
+    double unitPrice = 0; // money
+    double quantity = 0;
+    // A line as added shows its quantity as money ("2.00"); after a merge or
+    // a change it shows it plain ("2").
+    bool quantityAsMoney = true;
+    double amount = 0;   // money
 
     qint64 itemCode = 0;
     QStringList choices; // the chosen element of each option set, in order
@@ -71,15 +75,17 @@ struct NewLine {
 // label without a choice adds the label and a blank.
 QString LineDescription(const QString &itemName, const QStringList &setLabels, const QStringList &choices);
 
-// Quantity x unit price as money, the unit price read from its text.
-QString LineAmount(double quantity, const QString &unitPriceText);
+// Quantity x unit price, as money.
+double LineAmount(double quantity, double unitPrice);
 
-// The line's quantity read as a number (what the change-quantity dialog
-// starts from, and what its Cancel writes back).
-double LineQuantity(const OrderLine &line);
+// The unit price, as money, a discount gives an item of `listPrice`.
+double UnitPriceOf(double listPrice, const discount::AppliedDiscount &discount);
 
-// The unit price text a discount gives an item of `listPrice`.
-QString UnitPriceText(double listPrice, const discount::AppliedDiscount &discount);
+// The line's quantity as the form shows it.
+QString QuantityText(const OrderLine &line);
+// The six texts of the form's line list, in column order: number, item
+// number, description, unit price "0.00", quantity, amount "0.00".
+QStringList LineTexts(const OrderLine &line);
 
 enum class LineChange { None, Added, Merged, Changed, Removed };
 

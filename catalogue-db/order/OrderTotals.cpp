@@ -6,18 +6,9 @@
 
 namespace kv::order {
 
-namespace {
-
-double read(const QString &money)
-{
-    return ReadLeadingNumber(money);
-}
-
-} // namespace
-
 double FormRate(double stored)
 {
-    return ReadLeadingNumber(FormatMoney(stored));
+    return RoundMoney(stored);
 }
 
 OrderRates RatesOf(const catalogue::OrderFormFigures &figures)
@@ -40,7 +31,7 @@ double OtherDiscountPercentage(const QString &percentageText)
     return std::clamp(ReadLeadingNumber(percentageText), 0.0, 100.0);
 }
 
-QString AmountOfField(const OrderAmounts &amounts, int field)
+std::optional<double> AmountOfField(const OrderAmounts &amounts, int field)
 {
     switch (field) {
     case kSubtotalField:
@@ -56,45 +47,37 @@ QString AmountOfField(const OrderAmounts &amounts, int field)
     case kOtherDiscountField:
         return amounts.otherDiscount;
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
-OrderAmounts WithDependentAmounts(OrderAmounts amounts, const OrderRates &rates, const QString &percentageText)
+OrderAmounts WithDependentAmounts(OrderAmounts amounts, const OrderRates &rates, double percentage)
 {
-    const double s = read(amounts.subtotal);
-    amounts.other = FormatMoney(s * rates.otherRate / 100.0);
-    amounts.taxes = FormatMoney(s * rates.taxRate / 100.0);
-    amounts.otherDiscount = FormatMoney(s * OtherDiscountPercentage(percentageText) / 100.0);
+    const double s = amounts.subtotal;
+    amounts.other = RoundMoney(s * rates.otherRate / 100.0);
+    amounts.taxes = RoundMoney(s * rates.taxRate / 100.0);
+    amounts.otherDiscount = RoundMoney(s * std::clamp(percentage, 0.0, 100.0) / 100.0);
     return amounts;
 }
 
-OrderAmounts CalTotals(const std::vector<OrderLine> &lines, const QString &shipping, const OrderRates &rates,
-                       const QString &percentageText)
+OrderAmounts CalTotals(const std::vector<OrderLine> &lines, double shipping, const OrderRates &rates,
+                       double percentage)
 {
     double sum = 0;
     for (const OrderLine &line : lines)
-        sum += read(line.amount);
+        sum += line.amount;
     OrderAmounts amounts;
-    amounts.subtotal = FormatMoney(sum);
+    amounts.subtotal = RoundMoney(sum);
     amounts.shipping = shipping;
-    amounts = WithDependentAmounts(amounts, rates, percentageText);
-    amounts.total = FormatMoney(read(amounts.subtotal) + read(amounts.other) + read(amounts.taxes)
-                                + read(amounts.shipping) - read(amounts.otherDiscount));
+    amounts = WithDependentAmounts(amounts, rates, percentage);
+    amounts.total =
+        RoundMoney(amounts.subtotal + amounts.other + amounts.taxes + amounts.shipping - amounts.otherDiscount);
     return amounts;
 }
 
-OrderAmounts InitialAmounts(const OrderRates &rates, const QString &percentageText)
+OrderAmounts InitialAmounts(const OrderRates &rates, double percentage)
 {
-    return CalTotals({}, FormatMoney(rates.shippingBase), rates, percentageText);
-}
-
-ClearedOrder ClearAll(const OrderRates &rates, const QString &percentageText)
-{
-    ClearedOrder cleared;
-    cleared.amounts = InitialAmounts(rates, percentageText);
-    cleared.percentage = percentageText;
-    return cleared;
+    return CalTotals({}, RoundMoney(rates.shippingBase), rates, percentage);
 }
 
 } // namespace kv::order

@@ -1,10 +1,10 @@
 #pragma once
 
 // The order form's amounts, without any window: the subtotal of the lines,
-// the amounts that follow from it (other, taxes, other discount), the total,
-// and what Clear All leaves. Every amount is money "0.00" (kv::FormatMoney)
-// and is read back from that text wherever another amount is made from it,
-// as the form reads its boxes.
+// the amounts that follow from it (other, taxes, other discount) and the
+// total. Every amount is money held rounded to the cent (kv::RoundMoney), so
+// each amount is made from the cents of the amounts it follows from, as the
+// form shows them.
 //
 //   Other          = subtotal x other rate / 100
 //   Taxes          = subtotal x tax rate / 100
@@ -46,7 +46,7 @@ struct OrderRates {
     bool operator==(const OrderRates &) const = default;
 };
 
-// A stored rate as the form takes it: formatted "0.00" and read back, so
+// A stored rate as the form takes it: rounded to two decimals as money, so
 // 2.345 prices as 2.35.
 double FormRate(double stored);
 OrderRates RatesOf(const catalogue::OrderFormFigures &figures);
@@ -59,42 +59,31 @@ Result<std::optional<OrderRates>> ReadOrderRates(db::Database &db, qint64 catalo
 double OtherDiscountPercentage(const QString &percentageText);
 
 struct OrderAmounts {
-    QString subtotal = QStringLiteral("0.00");
-    QString other = QStringLiteral("0.00");
-    QString taxes = QStringLiteral("0.00");
-    QString shipping = QStringLiteral("0.00");
-    QString total = QStringLiteral("0.00");
-    QString otherDiscount = QStringLiteral("0.00");
+    double subtotal = 0;
+    double other = 0;
+    double taxes = 0;
+    double shipping = 0;
+    double total = 0;
+    double otherDiscount = 0;
     bool operator==(const OrderAmounts &) const = default;
 };
 
-// The amount in box `field` (kSubtotalField to kOtherDiscountField); "" for
-// any other box.
-QString AmountOfField(const OrderAmounts &amounts, int field);
+// The amount in box `field` (kSubtotalField to kOtherDiscountField); nothing
+// for any other box.
+std::optional<double> AmountOfField(const OrderAmounts &amounts, int field);
 
 // The amounts that follow from `amounts.subtotal` (other, taxes, other
-// discount); the others are left as they are.
-OrderAmounts WithDependentAmounts(OrderAmounts amounts, const OrderRates &rates, const QString &percentageText);
+// discount at `percentage`, held between 0 and 100); the others are left as
+// they are.
+OrderAmounts WithDependentAmounts(OrderAmounts amounts, const OrderRates &rates, double percentage);
 
 // The totals of the form: the subtotal (the sum of the lines' amounts), the
-// dependent amounts, `shipping` as the form shows it, and the total.
-OrderAmounts CalTotals(const std::vector<OrderLine> &lines, const QString &shipping, const OrderRates &rates,
-                       const QString &percentageText);
+// dependent amounts, `shipping` and the total.
+OrderAmounts CalTotals(const std::vector<OrderLine> &lines, double shipping, const OrderRates &rates,
+                       double percentage);
 
 // A form as it is loaded, without lines: the shipping at the catalogue's
 // starting amount and a total equal to it.
-OrderAmounts InitialAmounts(const OrderRates &rates, const QString &percentageText);
-
-// What Clear All leaves: the boxes 0 to 9 empty (the date included), no
-// lines, the amounts of a form without lines with the shipping back at the
-// catalogue's starting amount (so the total is that amount), and the
-// percentage box as it was. Selecting the first shipping and payment choice
-// again is the window's.
-struct ClearedOrder {
-    std::array<QString, kEntryFieldCount> entries;
-    OrderAmounts amounts;
-    QString percentage;
-};
-ClearedOrder ClearAll(const OrderRates &rates, const QString &percentageText);
+OrderAmounts InitialAmounts(const OrderRates &rates, double percentage);
 
 } // namespace kv::order

@@ -103,6 +103,8 @@ void TestFileHelpers::formatMoney()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(FormatMoney(value), expected);
+    // The amount as a number is the one its text shows.
+    QCOMPARE(RoundMoney(value), expected.toDouble());
 }
 
 void TestFileHelpers::deletion()

@@ -22,7 +22,6 @@
 #include "platform/printing/testsupport/PrintFixtures.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
-#include "viewer/ViewerWindows.h"
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/frmMain.h"
@@ -60,6 +59,26 @@
 #include <map>
 
 using namespace kv;
+
+namespace {
+
+// Controls of the windows under test, found by the names their designs give them.
+[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPlainTextEdit *textBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QPlainTextEdit *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1StringView(name));
+}
+
+} // namespace
 
 namespace {
 
@@ -512,7 +531,7 @@ bool TestEndToEnd::orderFromCard(viewer::frmMain &window, viewer::ViewerState &s
                                  const std::function<void(viewer::frmOrderForm &)> &atForm)
 {
     QWidget *card = nullptr;
-    for (QWidget *shown : window.Content->shownCards())
+    for (QWidget *shown : window.cards().shownCards())
         if (shown->property("Code").toLongLong() == itemCode)
             card = shown;
     if (!card)
@@ -521,19 +540,20 @@ bool TestEndToEnd::orderFromCard(viewer::frmMain &window, viewer::ViewerState &s
     test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *shown) {
         dialogShown = true;
         auto &dialog = *static_cast<viewer::frmOrder *>(shown);
-        dialog.txtQty->selectAll();
-        QTest::keyClicks(dialog.txtQty, quantity);
-        if (!option.isEmpty() && dialog.cmbSet.size() > 1)
-            dialog.cmbSet[1]->setCurrentIndex(dialog.cmbSet[1]->findText(option));
+        test::child<QLineEdit>(&dialog, "txtQty")->selectAll();
+        QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtQty"), quantity);
+        auto *firstSet = dialog.findChild<QComboBox *>(QStringLiteral("cmbSet_1"));
+        if (!option.isEmpty() && firstSet)
+            firstSet->setCurrentIndex(firstSet->findText(option));
         test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *form) {
             formShown = true;
             auto &orderForm = *static_cast<viewer::frmOrderForm *>(form);
             if (atForm)
                 atForm(orderForm);
             if (orderForm.isVisible())
-                orderForm.form->cmdBack->click();
+                test::child<QPushButton>(&orderForm, "cmdBack")->click();
         });
-        dialog.cmdOK->click();
+        test::child<QPushButton>(&dialog, "cmdOK")->click();
     });
     QMetaObject::invokeMethod(card, "Order");
     return dialogShown && formShown && state.gItemCode == itemCode;
@@ -568,8 +588,6 @@ void TestEndToEnd::viewerWindows()
     QVERIFY(state.gDBReadOnly);
 
     viewer::frmMain window(state);
-    // The windows the program plugs into its main window, as it plugs them.
-    viewer::ViewerWindows windows(state, window);
     window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = window.Form_Load();
     QVERIFY2(loaded, qPrintable(loaded.error().description));
@@ -579,15 +597,15 @@ void TestEndToEnd::viewerWindows()
 
     // The catalogue and its first category: a card per item, each with its
     // name, price and picture.
-    QCOMPARE(window.cmdSB.size(), size_t(2));
-    QCOMPARE(window.cmdSB[1]->caption(), QString::fromUtf8(kCatalogueName));
+    QCOMPARE(window.catalogueButtons().size(), size_t(2));
+    QCOMPARE(window.catalogueButtons()[1]->caption(), QString::fromUtf8(kCatalogueName));
     window.cmdSB_Click(1);
     QCOMPARE(state.gCatalogCode, qint64(m_catalog));
-    QCOMPARE(window.cmdCtg.size(), size_t(3));
-    QCOMPARE(window.cmdCtg[1]->caption(), QStringLiteral("Küche & Haus"));
+    QCOMPARE(window.categoryButtons().size(), size_t(3));
+    QCOMPARE(window.categoryButtons()[1]->caption(), QStringLiteral("Küche & Haus"));
     window.cmdCtg_Click(1);
     QCOMPARE(state.gCategoryCode, qint64(m_categories[0]));
-    const auto &cards = window.Content->shownCards();
+    const auto &cards = window.cards().shownCards();
     QCOMPARE(cards.size(), 3);
     for (QWidget *card : cards) {
         const qint64 code = card->property("Code").toLongLong();
@@ -606,10 +624,10 @@ void TestEndToEnd::viewerWindows()
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         itemShown = true;
         const ItemPlan &plan = m_plans[1];
-        QCOMPARE(w.lblItemName->text(), plan.name);
-        QVERIFY2(w.lblPrice->text().contains(plan.price), qPrintable(w.lblPrice->text()));
+        QCOMPARE(label(w, "lblItemName")->text(), plan.name);
+        QVERIFY2(label(w, "lblPrice")->text().contains(plan.price), qPrintable(label(w, "lblPrice")->text()));
         // The details, a blank line, then the item's text.
-        QCOMPARE(w.txtItemText->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
+        QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
                                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         const QImage picture = w.pictureFor(QSize(300, 300));
         QVERIFY(!picture.isNull());
@@ -645,7 +663,7 @@ void TestEndToEnd::viewerWindows()
     }
     bool formChecked = false;
     QVERIFY(orderFromCard(window, state, m_items[1], QStringLiteral("1"), {}, [&](viewer::frmOrderForm &f) {
-        QTreeWidget *lines = f.form->Items;
+        QTreeWidget *lines = test::child<QTreeWidget>(&f, "Items");
         QCOMPARE(lines->topLevelItemCount(), 2);
         QCOMPARE(lines->topLevelItem(0)->text(1), m_plans[0].partNo);
         QCOMPARE(lines->topLevelItem(0)->text(2), m_plans[0].name + QStringLiteral(", Couleur & teinte Rouge"));
@@ -654,24 +672,24 @@ void TestEndToEnd::viewerWindows()
         QCOMPARE(lines->topLevelItem(0)->text(5), money(6 * mugUnit));
         QCOMPARE(lines->topLevelItem(1)->text(2), m_plans[1].name);
         QCOMPARE(lines->topLevelItem(1)->text(5), QStringLiteral("8.00"));
-        QCOMPARE(f.form->boxText(order::kSubtotalField), money(subtotal));
-        QCOMPARE(f.form->boxText(order::kOtherField), money(other));
-        QCOMPARE(f.form->boxText(order::kTaxesField), money(taxes));
-        QCOMPARE(f.form->boxText(order::kShippingField), money(kShipBase));
-        QCOMPARE(f.form->boxText(order::kTotalField), money(total));
+        QCOMPARE(f.view().boxText(order::kSubtotalField), money(subtotal));
+        QCOMPARE(f.view().boxText(order::kOtherField), money(other));
+        QCOMPARE(f.view().boxText(order::kTaxesField), money(taxes));
+        QCOMPARE(f.view().boxText(order::kShippingField), money(kShipBase));
+        QCOMPARE(f.view().boxText(order::kTotalField), money(total));
         // The catalogue's choices and title, from the disc.
         QStringList ships, payments;
-        for (int i = 0; i < f.form->ShipVia->count(); ++i)
-            ships << f.form->ShipVia->itemText(i);
-        for (int i = 0; i < f.form->PaymentMethod->count(); ++i)
-            payments << f.form->PaymentMethod->itemText(i);
+        for (int i = 0; i < test::child<QComboBox>(&f, "ShipVia")->count(); ++i)
+            ships << test::child<QComboBox>(&f, "ShipVia")->itemText(i);
+        for (int i = 0; i < test::child<QComboBox>(&f, "PaymentMethod")->count(); ++i)
+            payments << test::child<QComboBox>(&f, "PaymentMethod")->itemText(i);
         QCOMPARE(ships, QStringList({QStringLiteral("Poste"), QStringLiteral("Coursier")}));
         QCOMPARE(payments, QStringList({QStringLiteral("Carte"), QStringLiteral("Virement")}));
         QCOMPARE(f.windowTitle(), QStringLiteral("Bon de commande"));
         // The buyer's name, with markup characters, goes into the page escaped.
-        f.form->setBoxText(0, QStringLiteral("Zoë <Smith> & Sons"));
+        f.view().setBoxText(0, QStringLiteral("Zoë <Smith> & Sons"));
         ui.answer(ui::Answer::Yes, QStringLiteral("Did you send it?"));
-        f.form->cmdEmail->click();
+        test::child<QPushButton>(&f, "cmdEmail")->click();
         formChecked = true;
     }));
     QVERIFY(formChecked);
@@ -721,13 +739,13 @@ void TestEndToEnd::viewerWindows()
     bool clipShown = false;
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         clipShown = true;
-        QCOMPARE(w.lblItemName->text(), m_plans[3].name);
-        QVERIFY(w.cmdAudio->isVisibleTo(&w));
-        QCOMPARE(w.cmdAudio->text(), QStringLiteral("Écouter"));
-        QCOMPARE(readFile(w.AudioFile), m_clip);
+        QCOMPARE(label(w, "lblItemName")->text(), m_plans[3].name);
+        QVERIFY(button(w, "cmdAudio")->isVisibleTo(&w));
+        QCOMPARE(button(w, "cmdAudio")->text(), QStringLiteral("Écouter"));
+        QCOMPARE(readFile(w.audioFile()), m_clip);
         w.reject();
     });
-    state.laterWindows.viewItem(&window, m_clipItem);
+    window.viewItem(m_clipItem);
     viewer::SetItemViewerShower({});
     QVERIFY(clipShown);
     QVERIFY(started.isEmpty());

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(m_viewer.state->gCatalogCode, qint64(m_demo.garden));
         m_viewer.main->cmdCtg_Click(1);
         QCOMPARE(m_viewer.state->gCategoryCode, qint64(m_demo.tools));
-        const auto cards = m_viewer.main->Content->shownCards();
+        const auto cards = m_viewer.main->cards().shownCards();
         QVERIFY(cards.size() >= 3);
         // Every card shows its item's thumbnail.
         for (QWidget *card : cards)
@@ -97,7 +97,7 @@ private slots:
             test::shoot(window, QStringLiteral("viewer-item"), 400);
         });
         // As a click on the card's picture does.
-        m_viewer.state->laterWindows.viewItem(m_viewer.main.get(), m_demo.toolItems[0].code);
+        m_viewer.main->viewItem(m_demo.toolItems[0].code);
         QVERIFY(shown);
     }
 
@@ -132,7 +132,7 @@ private slots:
             const auto close = qScopeGuard([dialog] { static_cast<QDialog *>(dialog)->reject(); });
             QCOMPARE(dynamic_cast<frmSlideShow *>(dialog), window);
             // The first slide revealed whole.
-            QTRY_VERIFY(!window->Picture2->picture().isNull() && !window->Picture2->isRevealing());
+            QTRY_VERIFY(!window->pictureArea().picture().isNull() && !window->pictureArea().isRevealing());
             test::shoot(window, QStringLiteral("saver-show"), 400);
         });
         window->exec();
@@ -183,19 +183,19 @@ private:
         test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *window) {
             dialogShown = true;
             auto &dialog = *static_cast<frmOrder *>(window);
-            dialog.txtQty->selectAll();
-            QTest::keyClicks(dialog.txtQty, quantity);
+            test::child<QLineEdit>(&dialog, "txtQty")->selectAll();
+            QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtQty"), quantity);
             test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *shown) {
                 formShown = true;
                 auto &form = *static_cast<frmOrderForm *>(shown);
                 if (atForm)
                     atForm(form);
                 if (form.isVisible())
-                    form.form->cmdBack->click();
+                    test::child<QPushButton>(&form, "cmdBack")->click();
             });
-            dialog.cmdOK->click();
+            test::child<QPushButton>(&dialog, "cmdOK")->click();
         });
-        m_viewer.state->laterWindows.orderItem(m_viewer.main.get(), itemCode);
+        m_viewer.main->orderItem(itemCode);
         return dialogShown && formShown;
     }
 

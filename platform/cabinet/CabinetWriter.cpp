@@ -271,7 +271,11 @@ quint64 load64(const char *p)
 //   code cannot make them much shorter: the collision entropy
 //   -log2(sum p^2), which is never more than the Shannon entropy, is at
 //   least 7.5 bits a byte. A JPEG photograph's blocks have 7.75 to 7.8
-//   (deflate saves 0.5 to 1 % of them), a program's or text's 6 and less;
+//   (deflate saves 0.5 to 1 % of them), a program's or text's 6 and less.
+//   A quarter of the bytes is counted, 64 of every 256 spread over the
+//   whole block: on bytes this even the estimate's spread is a hundredth
+//   of the margin to the limit, and counting every byte was the largest
+//   part of what packing photographs cost beyond reading and writing them;
 // - back-references find little: 8-byte strings at every 64th position of
 //   the history and the block are noted, and every position of eight
 //   64-byte windows spread over the block is looked up. Any repeat of 72
@@ -284,15 +288,19 @@ bool looksIncompressible(const char *history, int historyLength, const char *dat
         return false;
     quint32 counts[4][256] = {};
     const auto *bytes = reinterpret_cast<const unsigned char *>(data);
-    int i = 0;
-    for (; i + 4 <= length; i += 4) {
-        ++counts[0][bytes[i]];
-        ++counts[1][bytes[i + 1]];
-        ++counts[2][bytes[i + 2]];
-        ++counts[3][bytes[i + 3]];
+    constexpr int kCounted = 64;
+    constexpr int kEvery = 256;
+    qint64 counted = 0;
+    for (int start = 0; start + kCounted <= length; start += kEvery) {
+        const unsigned char *piece = bytes + start;
+        for (int i = 0; i < kCounted; i += 4) {
+            ++counts[0][piece[i]];
+            ++counts[1][piece[i + 1]];
+            ++counts[2][piece[i + 2]];
+            ++counts[3][piece[i + 3]];
+        }
+        counted += kCounted;
     }
-    for (; i < length; ++i)
-        ++counts[0][bytes[i]];
     // sum p^2 estimated without the bias of a block's few bytes: the share
     // of pairs of distinct positions that hold the same value.
     quint64 pairs = 0;
@@ -301,7 +309,7 @@ bool looksIncompressible(const char *history, int historyLength, const char *dat
         if (c > 1)
             pairs += c * (c - 1);
     }
-    const double n = double(length);
+    const double n = double(counted);
     if (double(pairs) > n * (n - 1) * 0.0055243) // 2^-7.5
         return false;
 
@@ -429,6 +437,7 @@ private:
     // cabinet, after the room its tables take, never through a spill file.
     std::unique_ptr<QSaveFile> m_direct;
     qint64 m_directTables = 0;
+    qint64 m_handedToDisk = 0; // the direct cabinet's bytes before this are being written out
     QFileDevice *m_data = nullptr; // where the data records go: m_spill or m_direct
     QByteArray m_record;
     std::vector<CabinetFolder> m_folders;
@@ -487,6 +496,7 @@ Result<void> SetWriter::startCabinet()
         if (!m_direct->seek(m_directTables))
             return fileError(path, *m_direct, errno, FileAccess::Write);
         m_data = m_direct.get();
+        m_handedToDisk = m_directTables;
     } else {
         m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.cabinet-XXXXXX"));
         errno = 0;
@@ -550,6 +560,17 @@ Result<void> SetWriter::writePart(const char *compressed, int bytes, int uncompr
     if (m_data->write(record) != record.size())
         return fileError(cabinetPath(m_number), *m_data, errno, FileAccess::Write);
     m_dataBytes += record.size();
+    // The cabinet is flushed to the disk before it is given its name; the
+    // disk starts on what is written a few megabytes at a time, while the
+    // rest is read and packed, so that flush waits only for the last of it.
+    // Only a start: its errors are the flush's to report.
+    constexpr qint64 kHandOverBytes = 8 << 20;
+    if (m_direct && m_direct->pos() - m_handedToDisk >= kHandOverBytes && m_direct->flush()) {
+        const qint64 end = m_direct->pos();
+        static_cast<void>(::sync_file_range(m_direct->handle(), m_handedToDisk, end - m_handedToDisk,
+                                            SYNC_FILE_RANGE_WRITE));
+        m_handedToDisk = end;
+    }
     ++m_folders.back().blocks;
     return {};
 }

@@ -954,7 +954,14 @@ Result<void> Database::compact(const QString &source, const QString &target, con
     const bool keyed = db->isKeyed();
     bool ok = db->execute(QStringLiteral("ATTACH DATABASE ? AS kvcompact KEY ?"), {target, keyed ? key : QByteArray("")});
     if (ok) {
+        // The export commits each table and index on its own; with a journal
+        // and a wait for the disk at every commit, that was most of a
+        // compaction's time. The copy is new and nothing takes it before it
+        // is whole (a failure removes it), so it is written without either
+        // and flushed to the disk once, below, before anything opens it.
         ok = (!keyed || db->execute(QStringLiteral("PRAGMA kvcompact.cipher_page_size = 4096")))
+             && db->scalar(QStringLiteral("PRAGMA kvcompact.journal_mode = OFF")).has_value()
+             && db->execute(QStringLiteral("PRAGMA kvcompact.synchronous = OFF"))
              && db->scalar(QStringLiteral("SELECT sqlcipher_export('kvcompact')")).has_value();
         const Error kept = db->lastError();
         static_cast<void>(db->execute(QStringLiteral("DETACH DATABASE kvcompact")));
@@ -964,6 +971,14 @@ Result<void> Database::compact(const QString &source, const QString &target, con
         err = db->lastError();
     }
     db.reset();
+    if (ok) {
+        const int written = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        ok = written >= 0 && ::fsync(written) == 0;
+        if (!ok)
+            err = Error{ErrEngine, systemError(target)};
+        if (written >= 0)
+            ::close(written);
+    }
     if (ok) {
         auto check = open(target, OpenOptions{true, true, keyed ? key : QByteArray()});
         ok = check && check.value()->isKeyed() == keyed;

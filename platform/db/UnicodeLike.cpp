@@ -4,7 +4,9 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kv::db {
@@ -42,7 +44,42 @@ struct Token {
 struct Pattern {
     char32_t escape = 0;
     std::vector<Token> tokens;
+    // The letters of a pattern "%letters%" whose letters all fold to ASCII,
+    // folded; empty for any other pattern.
+    std::string asciiContains;
 };
+
+inline unsigned char foldAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+// "%letters%" over a text of ASCII only: a plain search for the folded
+// letters. A byte beyond ASCII may begin a letter that folds to an ASCII
+// one (the Kelvin sign to k), so such a text is left to match(). Returns 1
+// or 0, or -1 when the text is not ASCII.
+int containsAscii(const std::string &needle, QByteArrayView text)
+{
+    auto t = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t size = size_t(text.size());
+    for (size_t i = 0; i < size; ++i)
+        if (t[i] & 0x80)
+            return -1;
+    const size_t n = needle.size();
+    if (n > size)
+        return 0;
+    const auto first = static_cast<unsigned char>(needle[0]);
+    for (size_t i = 0; i + n <= size; ++i) {
+        if (foldAscii(t[i]) != first)
+            continue;
+        size_t k = 1;
+        while (k < n && foldAscii(t[i + k]) == static_cast<unsigned char>(needle[k]))
+            ++k;
+        if (k == n)
+            return 1;
+    }
+    return 0;
+}
 
 Pattern compile(QByteArrayView pattern, char32_t escape)
 {
@@ -66,8 +103,16 @@ Pattern compile(QByteArrayView pattern, char32_t escape)
             out.tokens.push_back({Token::Letter, fold(c)});
         }
     }
+    const auto &t = out.tokens;
+    if (t.size() >= 3 && t.front().kind == Token::AnyRun && t.back().kind == Token::AnyRun
+        && std::all_of(t.begin() + 1, t.end() - 1,
+                       [](const Token &k) { return k.kind == Token::Letter && k.letter < 0x80; })) {
+        for (auto k = t.begin() + 1; k != t.end() - 1; ++k)
+            out.asciiContains += char(k->letter);
+    }
     return out;
 }
+
 
 // Wildcard matching that returns to the last % on a mismatch: linear for the
 // usual "%word%", never recursive.
@@ -107,6 +152,15 @@ bool match(const std::vector<Token> &tokens, QByteArrayView text)
     return p == n;
 }
 
+bool matches(const Pattern &pattern, QByteArrayView text)
+{
+    if (!pattern.asciiContains.empty()) {
+        if (const int found = containsAscii(pattern.asciiContains, text); found >= 0)
+            return found == 1;
+    }
+    return match(pattern.tokens, text);
+}
+
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     char32_t escape = 0;
@@ -140,11 +194,11 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         // row); then it is read again below.
         if (sqlite3_get_auxdata(context, 0) != compiled) {
             const Pattern local = compile(patternBytes, escape);
-            sqlite3_result_int(context, match(local.tokens, textBytes) ? 1 : 0);
+            sqlite3_result_int(context, matches(local, textBytes) ? 1 : 0);
             return;
         }
     }
-    sqlite3_result_int(context, match(compiled->tokens, textBytes) ? 1 : 0);
+    sqlite3_result_int(context, matches(*compiled, textBytes) ? 1 : 0);
 }
 
 } // namespace
@@ -160,7 +214,7 @@ int installUnicodeLike(sqlite3 *db)
 
 bool unicodeLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
 {
-    return match(compile(pattern, escape).tokens, text);
+    return matches(compile(pattern, escape), text);
 }
 
 } // namespace kv::db

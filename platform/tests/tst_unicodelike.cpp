@@ -43,6 +43,15 @@ private slots:
         QTest::newRow("escaped _ is literal") << "%a\\_b%" << "axb" << bs << false;
         QTest::newRow("escaped escape") << "%c:\\\\d%" << "C:\\Data" << bs << true;
         QTest::newRow("without escape, backslash is a letter") << "%\\%" << "a\\b" << none << true;
+        QTest::newRow("contains, ASCII, at the end") << "%lantern%" << "Brass LANTERN" << none << true;
+        QTest::newRow("contains, ASCII, a false start first") << "%lan%" << "LALAN" << none << true;
+        QTest::newRow("contains, ASCII, longer than the text") << "%lantern%" << "lanter" << none << false;
+        QTest::newRow("contains, ASCII, letters apart") << "%ab%" << "a b" << none << false;
+        QTest::newRow("contains, a letter beyond ASCII folds to ASCII") << "%kelvin%" << "\u212Aelvin" << none << true;
+        QTest::newRow("contains, pattern letter beyond ASCII folds to ASCII") << "%\u212Aelvin%" << "KELVIN" << none << true;
+        QTest::newRow("contains, text beyond ASCII") << "%pfel%" << "ÄPFEL" << none << true;
+        QTest::newRow("contains, escaped wildcard letters") << "%5\\%\\_%" << "a 5%_ b" << bs << true;
+        QTest::newRow("contains, escaped wildcard is not a wildcard") << "%5\\%\\_%" << "a 5%x b" << bs << false;
         QTest::newRow("quote and bracket are letters") << "%o'b[%" << "O'B[rien" << none << true;
     }
 

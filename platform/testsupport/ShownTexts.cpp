@@ -176,4 +176,27 @@ AddressSpaceCeiling::~AddressSpaceCeiling()
     static_cast<void>(::setrlimit(RLIMIT_AS, &limit));
 }
 
+QString markupWalkFailures(const QWidget *home,
+                           const std::function<void(const std::function<void(QWidget *window)> &visit)> &walk)
+{
+    const qint64 peakBefore = peakMemoryBytes();
+    const QString markup = QString::fromLatin1(kMarkup);
+    QStringList failures;
+    int holding = 0;
+    {
+        AddressSpaceCeiling ceiling(qint64(2) << 30);
+        walk([&](QWidget *window) {
+            failures << markupShown(window, markup);
+            holding += textsHolding(window, markup);
+        });
+        failures << markupShown(home, markup);
+        holding += textsHolding(home, markup);
+    }
+    if (holding == 0)
+        failures << QStringLiteral("no window showed a text of the catalogue");
+    if (const qint64 growth = peakMemoryBytes() - peakBefore; growth >= (qint64(256) << 20))
+        failures << QStringLiteral("%1 bytes more at the peak").arg(growth);
+    return failures.join(QLatin1Char('\n'));
+}
+
 } // namespace kv::test

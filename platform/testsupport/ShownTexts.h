@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace kv::test {
@@ -31,6 +33,17 @@ int textsHolding(const QWidget *window, const QString &marker);
 // Every label, button, window title, list entry and combo box entry of
 // `window` (and the windows it holds) whose text is longer than `limit`.
 QStringList overlongTexts(const QWidget *window, qsizetype limit);
+
+// Runs `walk`, which opens windows one from another and hands each to the
+// visitor it is given, then checks every window handed over and `home`, the
+// window the walk started from: none lays out a text holding kMarkup as
+// markup, at least one shows such a text, and the walk made the process's
+// peak memory grow by less than 256 MiB. The walk runs under an
+// AddressSpaceCeiling, so a text read as HTML that would read /dev/zero
+// whole ends at once rather than when the machine's memory is gone. Returns
+// what failed, one line each; empty when nothing did.
+QString markupWalkFailures(const QWidget *home,
+                           const std::function<void(const std::function<void(QWidget *window)> &visit)> &walk);
 
 // The most memory this process has held at once (VmHWM), in bytes; 0 when
 // it cannot be read.

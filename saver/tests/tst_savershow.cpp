@@ -3,6 +3,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/testsupport/FakeDrives.h"
+#include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ShownTexts.h"
 #include "platform/text/ShownText.h"
 
@@ -64,7 +65,7 @@ private slots:
         QVERIFY(!show.value()->database);
         frmSlideShow &window = *show.value()->window;
         QVERIFY(window.bannerMode());
-        QVERIFY(window.lblNoDB->text().startsWith(u"Database File  "_s + QDir::toNativeSeparators(missing)
+        QVERIFY(kv::test::child<QLabel>(&window, "lblNoDB")->text().startsWith(u"Database File  "_s + QDir::toNativeSeparators(missing)
                                                   + u" Not Found ! ! !"_s));
     }
 
@@ -105,9 +106,9 @@ private slots:
         QCOMPARE(QFileInfo(show.value()->database->path()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
         frmSlideShow &window = *show.value()->window;
         QVERIFY(!window.bannerMode());
-        QCOMPARE(window.Timer1->interval(), milliseconds);
-        QCOMPARE(window.lblFileTitle->isHidden(), !label);
-        QCOMPARE(window.rs.count(), 2);
+        QCOMPARE(window.showTimer().interval(), milliseconds);
+        QCOMPARE(kv::test::child<QLabel>(&window, "lblFileTitle")->isHidden(), !label);
+        QCOMPARE(window.items().count(), 2);
     }
 
     // A file that is there but no database is said, not shown: named, and
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(window.bannerMode(), banner);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QLabel *shown = banner ? window.lblNoDB : window.lblFileTitle;
+        QLabel *shown = kv::test::child<QLabel>(&window, banner ? "lblNoDB" : "lblFileTitle");
         QTRY_VERIFY(!shown->text().isEmpty());
         const QString expected = banner ? folder : name;
         QVERIFY2(shown->text().contains(expected.left(text::kShownLineLength / 2)), qPrintable(shown->text().left(200)));

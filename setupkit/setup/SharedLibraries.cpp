@@ -232,53 +232,78 @@ QStringList defaultFolders(int elfClass, int machine)
     return folders;
 }
 
-// The loader's cache, read once: every library name with its paths in the
-// cache's order.
-using LibraryCache = QHash<QByteArray, QList<QByteArray>>;
-
-LibraryCache readCache(const QByteArray &cache)
+// The loader's cache, looked up in its own bytes (which must outlive it):
+// setup asks it for the few dozen names the viewer needs, so the entries are
+// scanned for each name rather than all copied into a table first, which
+// cost more than the lookups and the page faults of the table's memory.
+class LibraryCache
 {
-    static const QByteArray oldMagic("ld.so-1.7.0");
-    static const QByteArray newMagic("glibc-ld.so.cache1.1");
-    LibraryCache libraries;
-    Reader r(cache);
-    bool ok = true;
-    quint64 start = 0;
-    // The old format's table may come first; the new one then follows it,
-    // at the next multiple of 8.
-    if (cache.startsWith(oldMagic)) {
-        const quint64 oldEntries = r.field(12, 4, &ok);
+public:
+    LibraryCache() = default;
+    explicit LibraryCache(const QByteArray &cache) : m_cache(cache)
+    {
+        static const QByteArray oldMagic("ld.so-1.7.0");
+        static const QByteArray newMagic("glibc-ld.so.cache1.1");
+        Reader r(cache);
+        bool ok = true;
+        quint64 start = 0;
+        // The old format's table may come first; the new one then follows
+        // it, at the next multiple of 8.
+        if (cache.startsWith(oldMagic)) {
+            const quint64 oldEntries = r.field(12, 4, &ok);
+            if (!ok)
+                return;
+            start = (16 + oldEntries * 12 + 7) & ~quint64(7);
+            if (start < 16 + oldEntries * 12 || !r.has(start, 0))
+                return;
+        }
+        if (!r.has(start, quint64(newMagic.size()))
+            || std::memcmp(cache.constData() + start, newMagic.constData(), size_t(newMagic.size())) != 0)
+            return;
+        const quint64 count = r.field(start + 20, 4, &ok);
         if (!ok)
-            return {};
-        start = (16 + oldEntries * 12 + 7) & ~quint64(7);
-        if (start < 16 + oldEntries * 12 || !r.has(start, 0))
-            return {};
+            return;
+        m_start = start;
+        m_count = count;
     }
-    if (!r.has(start, quint64(newMagic.size())) || std::memcmp(cache.constData() + start, newMagic.constData(), size_t(newMagic.size())) != 0)
-        return {};
-    // The header: magic and version (20 bytes), the number of libraries,
-    // the size of the strings, flags, an extension offset and unused words
-    // (48 bytes in all); then 24 bytes a library: flags, the name's and the
-    // path's offsets from the header's start, an OS version and hardware
-    // capabilities.
-    const quint64 count = r.field(start + 20, 4, &ok);
-    if (!ok)
-        return {};
-    constexpr quint64 kHeader = 48;
-    constexpr quint64 kEntry = 24;
-    for (quint64 i = 0; i < count; ++i) {
-        const quint64 entry = start + kHeader + i * kEntry;
-        const quint64 key = r.field(entry + 4, 4, &ok);
-        const quint64 value = r.field(entry + 8, 4, &ok);
-        if (!ok)
-            break;
-        const auto name = r.text(start + key, quint64(cache.size()));
-        const auto path = r.text(start + value, quint64(cache.size()));
-        if (name && path)
-            libraries[*name].append(*path);
+
+    // The paths of the library `name`, in the cache's order.
+    QList<QByteArray> value(const QByteArray &name) const
+    {
+        // The header: magic and version (20 bytes), the number of
+        // libraries, the size of the strings, flags, an extension offset and
+        // unused words (48 bytes in all); then 24 bytes a library: flags,
+        // the name's and the path's offsets from the header's start, an OS
+        // version and hardware capabilities.
+        constexpr quint64 kHeader = 48;
+        constexpr quint64 kEntry = 24;
+        QList<QByteArray> paths;
+        Reader r(m_cache);
+        bool ok = true;
+        const auto size = quint64(m_cache.size());
+        for (quint64 i = 0; i < m_count; ++i) {
+            const quint64 entry = m_start + kHeader + i * kEntry;
+            const quint64 key = r.field(entry + 4, 4, &ok);
+            const quint64 value = r.field(entry + 8, 4, &ok);
+            if (!ok)
+                break;
+            // A name is compared in place, up to its ending zero, before
+            // anything is copied.
+            const quint64 at = m_start + key;
+            if (at >= size || size - at <= quint64(name.size()) || m_cache.at(qsizetype(at + name.size())) != '\0'
+                || std::memcmp(m_cache.constData() + at, name.constData(), size_t(name.size())) != 0)
+                continue;
+            if (const auto path = r.text(m_start + value, size))
+                paths.append(*path);
+        }
+        return paths;
     }
-    return libraries;
-}
+
+private:
+    QByteArray m_cache;
+    quint64 m_start = 0;
+    quint64 m_count = 0;
+};
 
 // A file mapped into memory, its bytes as a QByteArray that does not copy
 // them; a library's pages are read only where its headers are.
@@ -472,7 +497,7 @@ std::optional<DynamicNeeds> readDynamicNeeds(const QByteArray &bytes)
 QStringList cachedLibraryPaths(const QByteArray &cache, const QString &name)
 {
     QStringList paths;
-    for (const QByteArray &path : readCache(cache).value(QFile::encodeName(name)))
+    for (const QByteArray &path : LibraryCache(cache).value(QFile::encodeName(name)))
         paths << QFile::decodeName(path);
     return paths;
 }
@@ -493,12 +518,10 @@ Result<QStringList> unresolvedSharedLibraries(const QString &program, const QStr
     if (own && (own->elfClass != top->elfClass || own->machine != top->machine))
         return QStringList{};
 
+    MappedFile cacheBytes;
     LibraryCache cache;
-    {
-        MappedFile cacheBytes;
-        if (cacheBytes.open(cacheFile))
-            cache = readCache(cacheBytes.bytes());
-    }
+    if (cacheBytes.open(cacheFile))
+        cache = LibraryCache(cacheBytes.bytes());
     const QStringList defaults = defaultFolders(top->elfClass, top->machine);
     const QStringList environment = splitPath(qgetenv("LD_LIBRARY_PATH"));
     const QString programFolder = QFileInfo(program).absolutePath();

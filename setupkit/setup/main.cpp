@@ -1,16 +1,15 @@
 #include "platform/ProgramHelp.h"
-#include "platform/widgets/SmokeRun.h"
-#include "platform/widgets/WidgetsUserInterface.h"
+#include "platform/ProgramNames.h"
+#include "setupkit/setup/CommandLine.h"
 #include "setupkit/setup/Installer.h"
-#include "setupkit/setup/SetupWindow.h"
+#include "setupkit/setup/WindowEntry.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
-#include <memory>
+#include <dlfcn.h>
 
 namespace {
 
@@ -26,6 +25,29 @@ bool hasArgument(int argc, char *argv[], const char *name)
             return true;
     }
     return false;
+}
+
+// The window part, from the program's own folder only. The program itself
+// links no window library: a run without a window (a script's install)
+// starts without loading Qt's widgets and graphics, most of what starting
+// the program would otherwise cost.
+int runWithWindow(int &argc, char *argv[])
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QByteArray path =
+        QFile::encodeName(QFileInfo(program).absolutePath() + QLatin1Char('/') + kv::programs::SetupWindowLibrary);
+    // Never unloaded: Qt's objects it made may still be torn down after its
+    // entry returns.
+    void *library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        library ? reinterpret_cast<kv::setup::WindowEntry>(::dlsym(library, kv::setup::kWindowEntryName)) : nullptr;
+    if (!entry) {
+        const char *why = ::dlerror();
+        printError(QStringLiteral("The setup window could not be loaded: %1")
+                       .arg(why ? QString::fromLocal8Bit(why) : QString::fromUtf8(path)));
+        return 1;
+    }
+    return entry(argc, argv);
 }
 
 } // namespace
@@ -45,61 +67,30 @@ int main(int argc, char *argv[])
                            "error.\n"
                            "  -h, --help         Shows this text.")))
         return *help;
+    if (!hasArgument(argc, argv, "--quiet"))
+        return runWithWindow(argc, argv);
+
     // A run without a window needs no display.
-    const bool windowless = hasArgument(argc, argv, "--quiet");
-    std::unique_ptr<QCoreApplication> app;
-    if (windowless)
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
-        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestovar Setup"));
-
-    QCommandLineParser parser;
-    const QCommandLineOption source(QStringLiteral("source"),
-                                    QStringLiteral("The folder with the setup list and the first cabinet (default: setup's own)."),
-                                    QStringLiteral("folder"));
-    const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("The folder to install into."),
-                                    QStringLiteral("folder"));
-    const QCommandLineOption quiet(QStringLiteral("quiet"),
-                                   QStringLiteral("Install without a window into --target; errors go to standard error."));
-    parser.addOptions({source, target, quiet});
-    if (!parser.parse(QCoreApplication::arguments())) {
-        printError(parser.errorText());
-        return 2;
+    const auto line = kv::setup::parseCommandLine(QCoreApplication::arguments());
+    if (!line) {
+        printError(line.error().description);
+        return kv::setup::kCommandLineRefused;
     }
-    const QString sourceFolder = parser.isSet(source) ? parser.value(source) : QCoreApplication::applicationDirPath();
-    if (parser.isSet(quiet)) {
-        if (!parser.isSet(target)) {
-            printError(QStringLiteral("--quiet needs --target <folder>."));
-            return 2;
-        }
-        auto loaded = kv::setup::loadSetup(sourceFolder);
-        if (!loaded) {
-            printError(loaded.error().description);
-            return 1;
-        }
-        auto installed = kv::setup::installSet(loaded.value(), {parser.value(target), kv::setup::applicationsFolder()});
-        if (!installed) {
-            printError(installed.error().description);
-            return 1;
-        }
-        return 0;
+    if (!line->targetGiven) {
+        printError(QStringLiteral("--quiet needs --target <folder>."));
+        return kv::setup::kCommandLineRefused;
     }
-
-    kv::SmokeRun smoke;
-    kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Setup"));
-    kv::ui::install(&ui);
-    auto loaded = kv::setup::loadSetup(sourceFolder);
+    auto loaded = kv::setup::loadSetup(line->sourceFolder);
     if (!loaded) {
-        ui.message(loaded.error().description, kv::ui::Icon::Critical, {});
+        printError(loaded.error().description);
         return 1;
     }
-    const QString folder = parser.isSet(target) ? parser.value(target)
-                                                : kv::install::defaultInstallFolder(loaded.value().list,
-                                                                                    kv::setup::programFilesFolder());
-    SetupWindow window(std::move(loaded).value(), folder, kv::setup::applicationsFolder());
-    ui.setParentWindow(&window);
-    smoke.closeWhenShown(&window);
-    window.show();
-    return app->exec();
+    auto installed = kv::setup::installSet(loaded.value(), {line->targetFolder, kv::setup::applicationsFolder()});
+    if (!installed) {
+        printError(installed.error().description);
+        return 1;
+    }
+    return 0;
 }

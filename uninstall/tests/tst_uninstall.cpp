@@ -348,8 +348,9 @@ void TestUninstall::portable_data()
     const QStringList everything{
         u"app/KestovarBuilder"_s,      u"app/KestovarViewer"_s,     u"app/uninstall"_s,
         u"app/setup"_s,                u"app/makecab"_s,            u"app/libKVOPlay.so"_s,
-        u"app/libKVOItem.so"_s,        u"app/bin/"_s,               u"app/bin/makecab"_s,
-        u"app/data/libKVOPlay.so"_s,   u"app/KESTOVAR.HLP/14.html"_s, u"app/KESTOVAR.HLP/1000.html"_s};
+        u"app/libKVOItem.so"_s,        u"app/libKVSetupWindow.so"_s, u"app/bin/"_s,
+        u"app/bin/makecab"_s,          u"app/data/libKVOPlay.so"_s,  u"app/KESTOVAR.HLP/14.html"_s,
+        u"app/KESTOVAR.HLP/1000.html"_s};
     QStringList butData = everything;
     butData.removeOne(u"app/data/libKVOPlay.so"_s);
 

@@ -13,9 +13,15 @@
 #include "viewer/browse/ColourButton.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/browse/frmSplash.h"
+#include "viewer/find/FindItem.h"
+#include "viewer/item/ViewItem.h"
+#include "viewer/item/frmItemViewer.h"
 #include "viewer/logic/BrowseRules.h"
 #include "viewer/logic/ItemCards.h"
 #include "viewer/logic/StoredPictures.h"
+#include "viewer/order/OrderForms.h"
+#include "viewer/print/frmPrint.h"
+#include "windows/slideshow/frmSlideShow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -90,7 +96,17 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kestovar Viewer"));
     resize(pixelsOfTwips(12000), pixelsOfTwips(9000));
+    buildBanner();
+    buildSideBar();
+    buildContent();
+    buildFooter();
+    buildIdleShowTimers();
+    connectCommands();
+    makeOwnedWindows();
+}
 
+void frmMain::buildBanner()
+{
     picBanner = new QWidget(this);
     picBanner->setObjectName(QStringLiteral("picBanner"));
     ImagLogo = new ImagingBox(picBanner);
@@ -105,7 +121,10 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     header1.setBold(true);
     lblHeader1 = plainLabel(QString(), picBanner, "lblHeader1");
     lblHeader1->setFont(header1);
+}
 
+void frmMain::buildSideBar()
+{
     SideBar = new QScrollArea(this);
     SideBar->setObjectName(QStringLiteral("SideBar"));
     SideBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,6 +134,8 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     SideBar->widget()->setAutoFillBackground(false);
     paintBackground(SideBar->viewport(), kSideBarDesign);
 
+    // The catalogues' buttons are copies of a hidden template; the
+    // categories' list starts with its way back.
     auto *catalogueTemplate = new ColourButton(SideBar->widget());
     catalogueTemplate->setObjectName(QStringLiteral("cmdSB_0"));
     catalogueTemplate->setGeometry(pixels(100, 100, 2055, kButtonHeight));
@@ -127,14 +148,15 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     back->setGeometry(pixels(100, 100, 2055, kButtonHeight));
     back->setColours(kButtonDesign);
     back->hide();
-    connect(back, &QPushButton::clicked, this, [this] { cmdCtg_Click(0); });
     cmdCtg.push_back(back);
+}
 
+void frmMain::buildContent()
+{
     Content = new CardArea(this);
     Content->setObjectName(QStringLiteral("Content"));
     paintBackground(Content->viewport(), kContentDesign);
     Content->setCardFactory([this] { return makeCard(); });
-    Content->setEvents([this](qint64 row) { cardOrder(row); }, [this](qint64 row) { cardImageClick(row); });
     imgBannerx = new ImagingBox(Content->viewport());
     imgBannerx->setObjectName(QStringLiteral("imgBannerx"));
     imgBannerx->hide();
@@ -144,7 +166,10 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     pb->setObjectName(QStringLiteral("pb"));
     pb->setTextVisible(false);
     pb->hide();
+}
 
+void frmMain::buildFooter()
+{
     picFooter = new QWidget(this);
     picFooter->setObjectName(QStringLiteral("picFooter"));
     QFont names = font();
@@ -175,11 +200,6 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     optImg[1]->setObjectName(QStringLiteral("optImg_1"));
     optImg[1]->setGeometry(pixels(120, 600, 2200, 255));
     optImg[1]->setChecked(true);
-    for (int i = 0; i < 2; ++i)
-        connect(optImg[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                optImg_Click(i);
-        });
 
     const auto footerButton = [this](const char *text, const char *name) {
         auto *button = new QPushButton(QLatin1String(text), picFooter);
@@ -191,33 +211,43 @@ frmMain::frmMain(ViewerState &state, QWidget *parent) : QWidget(parent), s(state
     cmdFind = footerButton("&Find Item", "cmdFind");
     cmdSlideShow = footerButton("&Slide Show", "cmdSlideShow");
     cmdExit = footerButton("E&xit", "cmdExit");
-    // The later windows' commands: each records the user's action and opens
-    // its window once that window is there.
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        userActivity = true;
-        if (s.laterWindows.print)
-            s.laterWindows.print(this);
-    });
-    connect(cmdFind, &QPushButton::clicked, this, [this] {
-        userActivity = true;
-        if (s.laterWindows.findItem)
-            s.laterWindows.findItem(this);
-    });
-    connect(cmdSlideShow, &QPushButton::clicked, this, [this] {
-        userActivity = true;
-        if (s.laterWindows.slideShow)
-            s.laterWindows.slideShow(this);
-    });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+}
 
+void frmMain::buildIdleShowTimers()
+{
     tShow = new QTimer(this);
     tShow->setObjectName(QStringLiteral("tShow"));
     tShow->setInterval(2000);
-    connect(tShow, &QTimer::timeout, this, [this] { tShow_Timer(); });
     timeShowStart = new QTimer(this);
     timeShowStart->setObjectName(QStringLiteral("timeShowStart"));
     timeShowStart->setInterval(2000);
+}
+
+void frmMain::connectCommands()
+{
+    connect(cmdCtg[0], &QPushButton::clicked, this, [this] { cmdCtg_Click(0); });
+    Content->setEvents([this](qint64 row) { cardOrder(row); }, [this](qint64 row) { cardImageClick(row); });
+    for (int i = 0; i < 2; ++i)
+        connect(optImg[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optImg_Click(i);
+        });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
+    connect(cmdSlideShow, &QPushButton::clicked, this, [this] { cmdSlideShow_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(tShow, &QTimer::timeout, this, [this] { tShow_Timer(); });
     connect(timeShowStart, &QTimer::timeout, this, [this] { timeShowStart_Timer(); });
+}
+
+void frmMain::makeOwnedWindows()
+{
+    // One order form per catalogue, made while the catalogues are first
+    // listed and unloaded when this window closes.
+    m_orderForms = std::make_unique<OrderForms>(s, this, [this](bool on) { SetIdleShowTimers(on); });
+    // Find Item's first hit opens in the item viewer, whose Previous and
+    // Next step through the hits.
+    m_finder = std::make_unique<ItemFinder>(s, ShowHitsInItemViewer(s, [this] { return itemViewerHost(); }));
 }
 
 frmMain::~frmMain()
@@ -254,7 +284,27 @@ Result<bool> frmMain::Form_Load()
     auto scheme = colours::ReadColourScheme(*s.gDB, colours::SchemeRow::InUse);
     if (!scheme)
         return scheme.error();
-    const WindowColours c = ColoursOf(scheme.value(), kSideBarDesign);
+    applyColours(ColoursOf(scheme.value(), kSideBarDesign));
+    applyCompany();
+
+    Form_Resize();
+
+    m_showSource = std::make_unique<DatabaseShowSource>(*s.gDB);
+    m_show = std::make_unique<IdleShow>(*m_showSource);
+    if (auto loaded = m_show->load(); !loaded)
+        return loaded.error();
+    timeShowStart->start();
+    tShow->stop();
+
+    m_closedWhileLoading = false;
+    LoadCat(true);
+    if (m_loadError)
+        return *m_loadError;
+    return !m_closedWhileLoading;
+}
+
+void frmMain::applyColours(const WindowColours &c)
+{
     const auto apply = [](const std::optional<qint64> &colour, auto &&paint) {
         if (colour)
             paint(*colour);
@@ -298,7 +348,12 @@ Result<bool> frmMain::Form_Load()
         cmdSB[0]->setColours(*c.catalogueButtons);
     if (c.categoryButtons)
         cmdCtg[0]->setColours(*c.categoryButtons);
+}
 
+// The window's caption and the footer's lines from the company row, which
+// is closed then.
+void frmMain::applyCompany()
+{
     std::optional<CompanyRow> company;
     if (s.rsCompany && s.rsCompany->recordCount() > 0) {
         s.rsCompany->moveFirst();
@@ -315,21 +370,6 @@ Result<bool> frmMain::Form_Load()
     for (QLabel *line : {lblName1, lblName1S, lblName2, lblName2S})
         line->resize(std::max(pixelsOfTwips(2940), line->sizeHint().width()), line->height());
     s.rsCompany.reset();
-
-    Form_Resize();
-
-    m_showSource = std::make_unique<DatabaseShowSource>(*s.gDB);
-    m_show = std::make_unique<IdleShow>(*m_showSource);
-    if (auto loaded = m_show->load(); !loaded)
-        return loaded.error();
-    timeShowStart->start();
-    tShow->stop();
-
-    m_closedWhileLoading = false;
-    LoadCat(true);
-    if (m_loadError)
-        return *m_loadError;
-    return !m_closedWhileLoading;
 }
 
 void frmMain::setItemCommands(bool enabled)
@@ -428,7 +468,7 @@ void frmMain::FitBanner()
 
 void frmMain::keyPressEvent(QKeyEvent *event)
 {
-    userActivity = true;
+    m_userActivity = true;
     if (event->key() == Qt::Key_Escape) {
         cmdExit_Click();
         return;
@@ -438,7 +478,7 @@ void frmMain::keyPressEvent(QKeyEvent *event)
 
 void frmMain::mousePressEvent(QMouseEvent *event)
 {
-    userActivity = true;
+    m_userActivity = true;
     QWidget::mousePressEvent(event);
 }
 
@@ -518,8 +558,8 @@ void frmMain::LoadCat(bool isFirst)
         button->show();
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSB_Click(i); });
         cmdSB.push_back(button);
-        if (isFirst && s.laterWindows.prepareOrderForm)
-            s.laterWindows.prepareOrderForm(i, code);
+        if (isFirst)
+            m_orderForms->prepareOrderForm(i, code);
     }
     placeSideBar(column.scrollHeight);
     s.gCatalogCode = 0;
@@ -564,7 +604,7 @@ bool frmMain::LoadCtg()
 
 void frmMain::cmdSB_Click(int index)
 {
-    userActivity = true;
+    m_userActivity = true;
     lblHeader->clear();
     lblHeader1->clear();
     if (index < 1 || index >= int(cmdSB.size()) || !rsCatalogs)
@@ -594,7 +634,7 @@ void frmMain::cmdSB_Click(int index)
 
 void frmMain::cmdCtg_Click(int index)
 {
-    userActivity = true;
+    m_userActivity = true;
     imgBannerx->hide();
     lblHeader1->clear();
     Content->clearCards();
@@ -616,9 +656,9 @@ void frmMain::cmdCtg_Click(int index)
         auto logo = RowPicture(*rsCategories, QStringLiteral("logoimage"), QStringLiteral("Logo"), s.gTempPath,
                                QStringLiteral("ItemViewTemp.jpg"), true);
         ImagLogo->setPicture(logo ? logo.value() : QImage());
-        OrderVisible = rsCategories->value(QStringLiteral("Order")).toBool();
-        PrintBorder = rsCategories->value(QStringLiteral("PrintBorder")).toBool();
-        ItemsPerPage = catalogue::ItemsPerPage(rsCategories->value(QStringLiteral("printcitemsperpage")));
+        m_category.orderVisible = rsCategories->value(QStringLiteral("Order")).toBool();
+        m_category.printBorder = rsCategories->value(QStringLiteral("PrintBorder")).toBool();
+        m_category.itemsPerPage = catalogue::ItemsPerPage(rsCategories->value(QStringLiteral("printcitemsperpage")));
         // The open category takes the catalogue buttons' colours.
         const ColourButton::Colours categoryColours = cmdCtg[0]->colours();
         for (size_t i = 1; i < cmdCtg.size(); ++i)
@@ -640,7 +680,7 @@ bool frmMain::LoadItm()
     look.imageSize = optImg[0]->isChecked() ? 100 : 200;
     look.backColour = m_cardBack;
     look.selColour = m_cardSel;
-    look.orderVisible = OrderVisible;
+    look.orderVisible = m_category.orderVisible;
     if (auto filled = FillCardModel(*m_items, s, s.gCategoryCode, look.imageSize); !filled) {
         readFailed(filled.error());
         return false;
@@ -682,7 +722,7 @@ bool frmMain::LoadItm()
 
 void frmMain::optImg_Click(int)
 {
-    userActivity = true;
+    m_userActivity = true;
     if (s.gCategoryCode > 0)
         static_cast<void>(LoadItm());
 }
@@ -708,31 +748,80 @@ QWidget *frmMain::makeCard()
 
 void frmMain::cardImageClick(qint64 row)
 {
-    userActivity = true;
+    m_userActivity = true;
     const qint64 code = Content->codeOf(row);
     if (code == 0)
         return;
-    s.gItemCode = code;
-    if (s.laterWindows.viewItem)
-        s.laterWindows.viewItem(this, code);
+    viewItem(code);
 }
 
 void frmMain::cardOrder(qint64 row)
 {
-    userActivity = true;
+    m_userActivity = true;
     const qint64 code = Content->codeOf(row);
     if (code == 0)
         return;
-    s.gItemCode = code;
-    if (s.laterWindows.orderItem)
-        s.laterWindows.orderItem(this, code);
+    orderItem(code);
+}
+
+void frmMain::viewItem(qint64 itemCode)
+{
+    s.gItemCode = itemCode;
+    ViewItem(this, s, itemViewerHost(), itemCode);
+}
+
+void frmMain::orderItem(qint64 itemCode)
+{
+    s.gItemCode = itemCode;
+    m_orderForms->Itm_Order(this, itemCode);
+}
+
+ItemViewerHost frmMain::itemViewerHost()
+{
+    ItemViewerHost host;
+    host.back = ColourOfValue(View_Back);
+    host.font = ColourOfValue(View_Font);
+    host.orderVisible = m_category.orderVisible;
+    host.printBorder = m_category.printBorder;
+    host.title = windowTitle();
+    host.idleShow = [this](bool on) { SetIdleShowTimers(on); };
+    host.orders = m_orderForms.get();
+    return host;
+}
+
+// ---- Footer commands -------------------------------------------------------
+
+void frmMain::cmdPrint_Click()
+{
+    m_userActivity = true;
+    // The print dialog, with the idle show off while it is open.
+    ShowPrintDialog(s, this, [this](bool on) { SetIdleShowTimers(on); });
+}
+
+void frmMain::cmdFind_Click()
+{
+    m_userActivity = true;
+    m_finder->cmdFind_Click(this);
+}
+
+void frmMain::cmdSlideShow_Click()
+{
+    m_userActivity = true;
+    // The open catalogue full screen, in the slide-show colours, with the
+    // idle show resting while it runs. Its settings dialog's category choice
+    // lasts one opening.
+    bool selCategory = false;
+    const slideshow::Colours colours{ColourOfValue(SlideShow_Back), ColourOfValue(SlideShow_Font)};
+    frmSlideShow show({s.gDB.get(), int(s.gCatalogCode), int(s.gCategoryCode)}, selCategory,
+                      SlideShowLook::viewer(windowTitle(), colours, [this](bool on) { SetIdleShowTimers(on); }), this);
+    show.exec();
 }
 
 // ---- Idle show -------------------------------------------------------------
 
 void frmMain::timeShowStart_Timer()
 {
-    if (!IdleShow::StartTick(userActivity))
+    if (!IdleShow::StartTick(m_userActivity))
         tShow->stop();
     else if (!tShow->isActive())
         tShow->start();
@@ -742,7 +831,7 @@ void frmMain::tShow_Timer()
 {
     if (!m_show || !s.gDB)
         return;
-    auto frame = m_show->step(userActivity, s.gCatalogCode);
+    auto frame = m_show->step(m_userActivity, s.gCatalogCode);
     if (!frame) {
         // The file could not be read: the show stops rather than ask again
         // every two seconds.

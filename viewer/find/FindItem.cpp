@@ -63,11 +63,12 @@ void ItemFinder::ShowResults(QWidget *mainWindow)
         m_showHits(mainWindow, code, m_find.hits, m_find.gFindHitIndex);
 }
 
-ItemFinder::ShowHits ShowHitsInItemViewer(ViewerState &state)
+ItemFinder::ShowHits ShowHitsInItemViewer(ViewerState &state, std::function<ItemViewerHost()> host)
 {
-    return [&state](QWidget *parent, qint64 itemCode, const std::vector<qint64> &hits, qint64 position) {
+    return [&state, host = std::move(host)](QWidget *parent, qint64 itemCode, const std::vector<qint64> &hits,
+                                            qint64 position) {
         const SearchHits searchHits{hits, qsizetype(position)};
-        ViewItem(parent, state, itemCode, &searchHits);
+        ViewItem(parent, state, host ? host() : ItemViewerHost{}, itemCode, &searchHits);
     };
 }
 

@@ -7,6 +7,7 @@
 // search replaces it.
 
 #include "viewer/find/FindState.h"
+#include "viewer/item/frmItemViewer.h"
 #include "viewer/logic/ViewerState.h"
 
 #include <functional>
@@ -43,7 +44,8 @@ private:
     FindState m_find;
 };
 
-// Opens the hits in the item viewer in search mode, as the program does.
-ItemFinder::ShowHits ShowHitsInItemViewer(ViewerState &state);
+// Opens the hits in the item viewer in search mode, as the program does,
+// with what `host` gives when the hits show.
+ItemFinder::ShowHits ShowHitsInItemViewer(ViewerState &state, std::function<ItemViewerHost()> host);
 
 } // namespace kv::viewer

@@ -44,6 +44,16 @@ frmFindItem::frmFindItem(const QString &title, QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
+    buildControls();
+    placeControls();
+    setTabOrders();
+    connectCommands();
+    txtFind->setFocus();
+}
+
+// The text and its caption, the two buttons, and the shared fields' boxes.
+void frmFindItem::buildControls()
+{
     txtFind = m_fields.txtFind;
     lblFind = PlainLabel(QStringLiteral("&Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
@@ -61,7 +71,10 @@ frmFindItem::frmFindItem(const QString &title, QWidget *parent)
     chkText = m_fields.chkText;
     chkPrice = m_fields.chkPrice;
     chkPartNo = m_fields.chkPartNo;
+}
 
+void frmFindItem::placeControls()
+{
     place(lblFind, 240, 303, 345, 195);
     place(txtFind, 960, 240, 2535, 320);
     place(cmdSearch, 3600, 240, 975, 360);
@@ -77,7 +90,11 @@ frmFindItem::frmFindItem(const QString &title, QWidget *parent)
     for (const QWidget *w : std::initializer_list<const QWidget *>{lblFind, txtFind, cmdSearch, cmdCancel, Search})
         right = std::max(right, w->geometry().right() + pixelsOfTwips(90));
     setFixedSize(right, pixelsOfTwips(1920));
+}
 
+// The text, Search, the boxes as they stand, Cancel.
+void frmFindItem::setTabOrders()
+{
     setTabOrder(txtFind, cmdSearch);
     setTabOrder(cmdSearch, chkName);
     setTabOrder(chkName, chkDetails);
@@ -85,11 +102,13 @@ frmFindItem::frmFindItem(const QString &title, QWidget *parent)
     setTabOrder(chkText, chkPrice);
     setTabOrder(chkPrice, chkPartNo);
     setTabOrder(chkPartNo, cmdCancel);
+}
 
+void frmFindItem::connectCommands()
+{
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
     // Esc, too.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    txtFind->setFocus();
 }
 
 void frmFindItem::showEvent(QShowEvent *event)

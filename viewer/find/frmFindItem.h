@@ -30,6 +30,20 @@ public:
     // The criteria Search closed the dialog with (empty after Cancel).
     const catalogue::ItemQuery &criteria() const { return m_criteria; }
 
+    // Search's command; the controls carry the object names the dialog's
+    // design gives them (txtFind, chkName... in the group box Search).
+    void cmdSearch_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The parts the constructor makes, places and wires.
+    void buildControls();
+    void placeControls();
+    void setTabOrders();
+    void connectCommands();
+
     QLabel *lblFind;
     QLineEdit *txtFind;
     QPushButton *cmdSearch;
@@ -40,13 +54,6 @@ public:
     QCheckBox *chkText;
     QCheckBox *chkPrice;
     QCheckBox *chkPartNo;
-
-    void cmdSearch_Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     QString m_title;
     catalogue::ItemQuery m_criteria;
     FindItemFields m_fields;

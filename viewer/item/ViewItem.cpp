@@ -20,9 +20,8 @@ void SetItemViewerShower(std::function<void(frmItemViewer &)> show)
     shower() = std::move(show);
 }
 
-void ViewItem(QWidget *parent, ViewerState &s, qint64 itemCode, const SearchHits *hits)
+void ViewItem(QWidget *parent, ViewerState &s, const ItemViewerHost &host, qint64 itemCode, const SearchHits *hits)
 {
-    const ItemViewerHost host = ItemViewerHost::of(parent);
     std::optional<SearchHits> stepping;
     if (hits)
         stepping = *hits;

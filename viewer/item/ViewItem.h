@@ -17,6 +17,8 @@ class QWidget;
 
 namespace kv::viewer {
 
+struct ItemViewerHost;
+
 // The hits of an item search: the codes of the matching items in the order
 // Previous and Next step through them, and the 1-based position of the hit
 // shown. The counter reads the position and the number of codes.
@@ -33,12 +35,13 @@ struct SearchHits {
 };
 
 // Shows the item `itemCode` in the item window, modally over `parent` (the
-// main window, or a window over it: the main window above it gives the
-// colours, the Order setting, the print border, the messages' title and the
-// idle show). With `hits`, the window is in search mode on the hit at
+// main window, or a window over it), with what `host` gives: the colours,
+// the Order setting and the order forms, the print border, the messages'
+// title and the idle show. With `hits`, the window is in search mode on the hit at
 // hits->position, which is `itemCode`. A failure while the window is filled
 // is told with the main window's caption as title; the window then closes
 // and the idle show is back on.
-void ViewItem(QWidget *parent, ViewerState &s, qint64 itemCode, const SearchHits *hits = nullptr);
+void ViewItem(QWidget *parent, ViewerState &s, const ItemViewerHost &host, qint64 itemCode,
+              const SearchHits *hits = nullptr);
 
 } // namespace kv::viewer

@@ -2,13 +2,12 @@
 
 #include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
-#include "platform/widgets/ColourValue.h"
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/browse/ReadOnlyLook.h"
-#include "viewer/browse/frmMain.h"
 #include "viewer/item/ItemPicture.h"
+#include "viewer/order/OrderForms.h"
 #include "viewer/print/ItemPrint.h"
 #include "viewer/print/PrintPictures.h"
 #include "viewer/print/frmPrintOrder.h"
@@ -77,25 +76,6 @@ std::function<void(QDialog &)> &imageWindowShower()
 
 } // namespace
 
-ItemViewerHost ItemViewerHost::of(QWidget *widget)
-{
-    ItemViewerHost host;
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *main = dynamic_cast<frmMain *>(w)) {
-            host.back = ColourOfValue(main->View_Back);
-            host.font = ColourOfValue(main->View_Font);
-            host.orderVisible = main->OrderVisible;
-            host.printBorder = main->PrintBorder;
-            host.title = main->windowTitle();
-            host.idleShow = [main](bool on) { main->SetIdleShowTimers(on); };
-            return host;
-        }
-    }
-    if (widget)
-        host.title = widget->window()->windowTitle();
-    return host;
-}
-
 frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const SearchHits *hits, QWidget *parent)
     : QDialog(parent), s(state), m_host(std::move(host)), m_search(hits != nullptr), m_clips(state.gTempPath),
       m_playerFactory(LoadedPlayerFactory())
@@ -107,6 +87,29 @@ frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const Sear
     if (m_host.idleShow)
         m_host.idleShow(false);
 
+    buildCompanyBlock();
+    buildItemBlock();
+    buildButtons();
+    connectCommands();
+    applyHostColours();
+    showSearchControls();
+
+    // A window made smaller than its rule allows snaps back to the minimum.
+    setMinimumSize(pixelsOf(ItemViewerGeometry::minimumOutside(m_search) - kFrameTwips));
+    resize(pixelsOf(ItemViewerGeometry::openingOutside(m_search) - kFrameTwips));
+    layoutFor(size());
+
+    // Resizing decodes the picture again at its new size, once the size
+    // has settled rather than at every step of a drag.
+    m_reload = new QTimer(this);
+    m_reload->setSingleShot(true);
+    m_reload->setInterval(0);
+    connect(m_reload, &QTimer::timeout, this, [this] { reloadPicture(); });
+}
+
+// The catalogue's and the company's lines at the top left.
+void frmItemViewer::buildCompanyBlock()
+{
     lblCatalogName = label(this, "lblCatalogName");
     lblCategoryName = label(this, "lblCategoryName");
     lblCompName = label(this, "lblCompName");
@@ -115,6 +118,11 @@ frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const Sear
     lblFax = label(this, "lblFax");
     lblEmail = label(this, "lblEmail");
     lblInternetAddress = label(this, "lblInternetAddress");
+}
+
+// The item's name, number, price, picture, clip buttons and text.
+void frmItemViewer::buildItemBlock()
+{
     lblItemName = label(this, "lblItemName");
     lblItemName->setWordWrap(true);
     lblItemName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,18 +148,27 @@ frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const Sear
     QFont text = font();
     text.setPointSizeF(9.75);
     txtItemText->setFont(text);
+}
+
+// The row of buttons, and the search's counter and stepping buttons.
+void frmItemViewer::buildButtons()
+{
     cmdOrder = button(this, "cmdOrder", QStringLiteral("&Order"));
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"));
     cmdCopyText = button(this, "cmdCopyText", QStringLiteral("Copy &Text"));
     cmdCopyImage = button(this, "cmdCopyImage", QStringLiteral("Copy &Image"));
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"));
     lblSearch = label(this, "lblSearch", kSearchCounter);
-    QFont counter = bold;
+    QFont counter = font();
+    counter.setBold(true);
     counter.setPointSizeF(9.75);
     lblSearch->setFont(counter);
     cmdSearchPrev = button(this, "cmdSearchPrev", QStringLiteral("&Previous Item"));
     cmdSearchNext = button(this, "cmdSearchNext", QStringLiteral("&Next Item"));
+}
 
+void frmItemViewer::connectCommands()
+{
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdAudio, &QPushButton::clicked, this, [this] { cmdAudio_Click(); });
     connect(cmdVideo, &QPushButton::clicked, this, [this] { cmdVideo_Click(); });
@@ -161,7 +178,10 @@ frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const Sear
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdSearchPrev, &QPushButton::clicked, this, [this] { cmdSearchPrev_Click(); });
     connect(cmdSearchNext, &QPushButton::clicked, this, [this] { cmdSearchNext_Click(); });
+}
 
+void frmItemViewer::applyHostColours()
+{
     // The colours of the main window's item area; buttons keep theirs.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, m_host.back);
@@ -175,7 +195,12 @@ frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const Sear
         box->setPalette(p);
     }
     Imagx->setBackground(m_host.back);
+}
 
+// In search mode the counter and the stepping buttons show where the hit
+// stands; otherwise they are hidden.
+void frmItemViewer::showSearchControls()
+{
     if (m_search) {
         cmdSearchPrev->setEnabled(m_hits.position > 1);
         cmdSearchNext->setEnabled(m_hits.position < m_hits.count());
@@ -185,17 +210,6 @@ frmItemViewer::frmItemViewer(ViewerState &state, ItemViewerHost host, const Sear
         cmdSearchPrev->hide();
         cmdSearchNext->hide();
     }
-    // A window made smaller than its rule allows snaps back to the minimum.
-    setMinimumSize(pixelsOf(ItemViewerGeometry::minimumOutside(m_search) - kFrameTwips));
-    resize(pixelsOf(ItemViewerGeometry::openingOutside(m_search) - kFrameTwips));
-    layoutFor(size());
-
-    // Resizing decodes the picture again at its new size, once the size
-    // has settled rather than at every step of a drag.
-    m_reload = new QTimer(this);
-    m_reload->setSingleShot(true);
-    m_reload->setInterval(0);
-    connect(m_reload, &QTimer::timeout, this, [this] { reloadPicture(); });
 }
 
 frmItemViewer::~frmItemViewer()
@@ -262,8 +276,8 @@ Result<bool> frmItemViewer::fill(ItemStart start, PictureArrival arrival)
             pictureArrived();
             // Painted at once: the window is complete only with its picture.
             Imagx->repaint();
-            if (onPictureShown)
-                onPictureShown();
+            if (m_pictureShown)
+                m_pictureShown();
         });
         m_pictureWatch->setFuture(m_pending.picture());
     }
@@ -432,8 +446,8 @@ void frmItemViewer::cmdCopyText_Click()
 void frmItemViewer::cmdOrder_Click()
 {
     s.gItemCode = m_view.code;
-    if (s.laterWindows.orderItem)
-        s.laterWindows.orderItem(this, m_view.code);
+    if (m_host.orders)
+        m_host.orders->Itm_Order(this, m_view.code);
 }
 
 void frmItemViewer::cmdPrint_Click()

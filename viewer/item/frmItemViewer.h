@@ -30,6 +30,7 @@ class QTimer;
 namespace kv::viewer {
 
 class ImagingBox;
+class OrderForms;
 
 // What the item window takes of the main window over which it opens.
 struct ItemViewerHost {
@@ -39,9 +40,8 @@ struct ItemViewerHost {
     bool printBorder = false;         // the open category's PrintBorder
     QString title;                    // the caption the messages carry
     std::function<void(bool on)> idleShow;
-
-    // The main window at or above `widget`; defaults when there is none.
-    static ItemViewerHost of(QWidget *widget);
+    // The order forms Order adds the item to; none, and Order does nothing.
+    OrderForms *orders = nullptr;
 };
 
 class frmItemViewer : public QDialog
@@ -67,7 +67,7 @@ public:
     bool picturePending() const { return m_pending.picturePending(); }
     // Called once a picture still being decoded when the window showed is
     // in and painted.
-    std::function<void()> onPictureShown;
+    void setPictureShownHandler(std::function<void()> handler) { m_pictureShown = std::move(handler); }
     // Reads the item and starts its picture's decode for the box the window
     // opens with (search mode or not); the connection is then left to the
     // read until fill() has taken it.
@@ -83,6 +83,55 @@ public:
     void setPlayerFactory(PlayerFactory factory) { m_playerFactory = std::move(factory); }
     // The player window, once a clip was played.
     frmVideoPlayer *playerWindow() const { return m_player.get(); }
+
+    bool isSearch() const { return m_search; }
+    bool bAllowCopy() const { return m_view.allowCopy; }
+    const ItemView &item() const { return m_view; }
+    const ItemClipFiles &clipFiles() const { return m_clips; }
+    // The path each clip button plays (AudioFile, VideoFile).
+    const QString &audioFile() const { return AudioFile; }
+    const QString &videoFile() const { return VideoFile; }
+
+    // The buttons' commands; the controls carry the object names the
+    // window's design gives them (lblItemName, Imagx, cmdOrder...).
+    void cmdAudio_Click();
+    void cmdVideo_Click();
+    void cmdCopyImage_Click();
+    void cmdCopyText_Click();
+    void cmdOrder_Click();
+    void cmdPrint_Click();
+    void cmdSearchPrev_Click();
+    void cmdSearchNext_Click();
+    void Imagx_Click();
+
+    // The item's picture fitted inside `box` pixels, from its source.
+    QImage pictureFor(QSize box) const;
+
+    // The full-size picture window instead of its modal show, for tests.
+    static void setImageWindowShower(std::function<void(QDialog &)> shower);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The parts the constructor makes, then what it wires and colours.
+    void buildCompanyBlock();
+    void buildItemBlock();
+    void buildButtons();
+    void connectCommands();
+    void applyHostColours();
+    void showSearchControls();
+    static QRect pictureRect(QSize clientPixels, bool search);
+    void layoutFor(QSize clientPixels);
+    void reloadPicture();
+    void pictureArrived();
+    void playClip(QPushButton *button, const QString &path, bool showPlayer, bool fullScreen);
+    void tell(const QString &text);
+
+    ViewerState &s;
+    ItemViewerHost m_host;
 
     QLabel *lblCatalogName;
     QLabel *lblCategoryName;
@@ -107,45 +156,9 @@ public:
     QLabel *lblSearch;
     QPushButton *cmdSearchPrev;
     QPushButton *cmdSearchNext;
-
-    bool isSearch() const { return m_search; }
-    bool bAllowCopy() const { return m_view.allowCopy; }
-    const ItemView &item() const { return m_view; }
-    const ItemClipFiles &clipFiles() const { return m_clips; }
-    // The path each clip button plays.
     QString AudioFile, VideoFile;
+    std::function<void()> m_pictureShown;
 
-    void cmdAudio_Click();
-    void cmdVideo_Click();
-    void cmdCopyImage_Click();
-    void cmdCopyText_Click();
-    void cmdOrder_Click();
-    void cmdPrint_Click();
-    void cmdSearchPrev_Click();
-    void cmdSearchNext_Click();
-    void Imagx_Click();
-
-    // The item's picture fitted inside `box` pixels, from its source.
-    QImage pictureFor(QSize box) const;
-
-    // The full-size picture window instead of its modal show, for tests.
-    static void setImageWindowShower(std::function<void(QDialog &)> shower);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    static QRect pictureRect(QSize clientPixels, bool search);
-    void layoutFor(QSize clientPixels);
-    void reloadPicture();
-    void pictureArrived();
-    void playClip(QPushButton *button, const QString &path, bool showPlayer, bool fullScreen);
-    void tell(const QString &text);
-
-    ViewerState &s;
-    ItemViewerHost m_host;
     bool m_search = false;
     SearchHits m_hits;
     ItemView m_view;
@@ -166,7 +179,6 @@ class frmItemImage : public QDialog
 {
 public:
     frmItemImage(const frmItemViewer &viewer, const QColor &back, QWidget *parent);
-    ImagingBox *Imagx;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -174,6 +186,7 @@ protected:
 private:
     void reload();
     const frmItemViewer &m_viewer;
+    ImagingBox *Imagx;
     QTimer *m_reload;
 };
 

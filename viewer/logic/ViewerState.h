@@ -6,34 +6,12 @@
 // for the whole run and hands it to its windows by reference.
 
 #include "platform/db/Database.h"
-#include "viewer/logic/OrderPrintData.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace kv::viewer {
-
-// Windows of later steps that the main window's buttons and cards open. Each
-// hook stays empty until its window exists; the button that would open it
-// follows its enabling rule all the same and only records the user's action.
-struct LaterWindows {
-    // The order form of each catalogue, made while the catalogues are listed
-    // for the first time: `index` counts from 1 in code order.
-    std::function<void(int index, qint64 catalogCode)> prepareOrderForm;
-    // The item of card `row` in the item viewer, and its add-to-order dialog.
-    std::function<void(QWidget *parent, qint64 itemCode)> viewItem;
-    std::function<void(QWidget *parent, qint64 itemCode)> orderItem;
-    // The footer's Print, Find Item and Slide Show on the open category.
-    std::function<void(QWidget *parent)> print;
-    std::function<void(QWidget *parent)> findItem;
-    std::function<void(QWidget *parent)> slideShow;
-    // The order form's Print: the order laid out and shown in the preview.
-    std::function<void(QWidget *parent, const OrderPrintData &order)> printOrder;
-};
 
 struct ViewerState {
     ViewerState() = default;
@@ -66,7 +44,6 @@ struct ViewerState {
     // The file is known to be protected by the key.
     bool gDBHasPassword = false;
 
-    LaterWindows laterWindows;
 };
 
 } // namespace kv::viewer

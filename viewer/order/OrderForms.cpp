@@ -3,15 +3,16 @@
 #include "catalogue-db/order/OrderHtml.h"
 #include "catalogue-db/order/OrderItemData.h"
 #include "platform/ui/UserInterface.h"
-#include "viewer/browse/frmMain.h"
 #include "viewer/order/frmOrder.h"
 #include "viewer/order/frmOrderForm.h"
 
 #include <QEvent>
+#include <QWidget>
 
 namespace kv::viewer {
 
-OrderForms::OrderForms(ViewerState &state, frmMain *mainWindow) : s(state), m_main(mainWindow)
+OrderForms::OrderForms(ViewerState &state, QWidget *mainWindow, std::function<void(bool on)> idleShow)
+    : s(state), m_main(mainWindow), m_idleShow(std::move(idleShow))
 {
     if (m_main)
         m_main->installEventFilter(this);
@@ -55,8 +56,8 @@ frmOrderForm *OrderForms::formFor(qint64 catalogCode) const
 
 void OrderForms::setIdleShowTimers(bool on)
 {
-    if (m_main)
-        m_main->SetIdleShowTimers(on);
+    if (m_idleShow)
+        m_idleShow(on);
 }
 
 QString OrderForms::messageTitle() const

@@ -4,9 +4,8 @@
 // the main window lists the catalogues for the first time and kept with
 // their lines until the main window closes; the form of the catalogue being
 // ordered from (gCurrentOrderForm); and the Order button of an item card,
-// which opens the add-to-order dialog. The program owns one for as long as
-// its main window lives and hands its two operations to the main window's
-// hooks.
+// which opens the add-to-order dialog. The main window owns one for as long
+// as it lives.
 
 #include "viewer/logic/ViewerState.h"
 #include "viewer/order/frmOrderForm.h"
@@ -15,21 +14,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
 
 namespace kv::viewer {
 
-class frmMain;
-
 class OrderForms : public QObject
 {
 public:
-    // `mainWindow` owns the forms as windows, titles the messages with its
-    // caption and has the idle show the add-to-order dialog pauses; when it
-    // closes, the forms are unloaded. Null in tests of the forms alone.
-    OrderForms(ViewerState &state, frmMain *mainWindow);
+    // `mainWindow` owns the forms as windows and titles the messages with
+    // its caption; when it closes, the forms are unloaded. `idleShow`
+    // switches its idle show, which the add-to-order dialog pauses.
+    OrderForms(ViewerState &state, QWidget *mainWindow, std::function<void(bool on)> idleShow);
     ~OrderForms() override;
 
     // Makes the order form of catalogue `catalogCode` as entry `index`
@@ -60,7 +58,8 @@ protected:
 
 private:
     ViewerState &s;
-    frmMain *m_main;
+    QWidget *m_main;
+    std::function<void(bool on)> m_idleShow;
     std::vector<QPointer<frmOrderForm>> m_forms;
     QPointer<frmOrderForm> m_current;
 };

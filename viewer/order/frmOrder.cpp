@@ -91,44 +91,9 @@ frmOrder::frmOrder(ViewerState &state, OrderForms &forms, order::OrderDialogData
     setObjectName(QStringLiteral("frmOrder"));
     m_forms.setIdleShowTimers(false);
 
-    lblQty = caption(QStringLiteral("Quantity:"), "lblQty", this);
-    lblQty->setGeometry(pixels(kLeft, kQtyTop + 45, kBoxLeft - kLeft, 255));
-    txtQty = new QLineEdit(this);
-    txtQty->setObjectName(QStringLiteral("txtQty"));
-    txtQty->setAlignment(Qt::AlignRight);
-    txtQty->setGeometry(pixels(kBoxLeft, kQtyTop, kBoxWidth, heightTwips(txtQty, 315)));
-    MakeQuantityBox(txtQty, /*selectOnFocus*/ false);
-    lblPrice = caption(QStringLiteral("Price:"), "lblPrice", this);
-    lblPrice->setGeometry(pixels(kLeft, kPriceTop + 45, kBoxLeft - kLeft, 255));
-    txtPrice = new QLineEdit(this);
-    txtPrice->setObjectName(QStringLiteral("txtPrice"));
-    txtPrice->setAlignment(Qt::AlignRight);
-    txtPrice->setGeometry(pixels(kBoxLeft, kPriceTop, kBoxWidth, heightTwips(txtPrice, 315)));
-    SetReadOnlyLook(txtPrice);
-
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdOK->setGeometry(pixels(kButtonLeft, kQtyTop, kButtonWidth, kButtonHeight));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    cmdCancel->setGeometry(pixels(kButtonLeft, kQtyTop + kButtonHeight + 120, kButtonWidth, kButtonHeight));
-
-    lblDiscount = caption(QString(), "lblDiscount", this);
-    lblDiscount->setGeometry(pixels(kLeft, kDiscountLabelTop, kListWidth, 255));
-    lblDiscount->hide();
-    cmbDiscount = fixedWidthList("cmbDiscount", this);
-    cmbDiscount->setGeometry(pixels(kLeft, kDiscountListTop, kListWidth, heightTwips(cmbDiscount, 315)));
-    cmbDiscount->hide();
-
-    // The option sets' design templates, which never show.
-    lblSet.push_back(caption(QString(), "lblSet_0", this));
-    lblSet[0]->setGeometry(pixels(kLeft, kSetTemplateTop, kListWidth, 255));
-    lblSet[0]->hide();
-    cmbSet.push_back(fixedWidthList("cmbSet_0", this));
-    cmbSet[0]->setGeometry(pixels(kLeft, kSetTemplateTop + 383, kListWidth, heightTwips(cmbSet[0], 315)));
-    cmbSet[0]->hide();
+    buildQuantityAndPrice();
+    buildButtons();
+    buildDiscountAndSetTemplate();
 
     // The design's height: the discount list with room for two more below.
     setRuleHeight(kDiscountListTop + 3 * heightTwips(cmbDiscount, 315));
@@ -147,6 +112,55 @@ frmOrder::frmOrder(ViewerState &state, OrderForms &forms, order::OrderDialogData
     txtQty_Change();
     txtQty->setFocus();
     txtQty->selectAll();
+}
+
+void frmOrder::buildQuantityAndPrice()
+{
+    lblQty = caption(QStringLiteral("Quantity:"), "lblQty", this);
+    lblQty->setGeometry(pixels(kLeft, kQtyTop + 45, kBoxLeft - kLeft, 255));
+    txtQty = new QLineEdit(this);
+    txtQty->setObjectName(QStringLiteral("txtQty"));
+    txtQty->setAlignment(Qt::AlignRight);
+    txtQty->setGeometry(pixels(kBoxLeft, kQtyTop, kBoxWidth, heightTwips(txtQty, 315)));
+    MakeQuantityBox(txtQty, /*selectOnFocus*/ false);
+    lblPrice = caption(QStringLiteral("Price:"), "lblPrice", this);
+    lblPrice->setGeometry(pixels(kLeft, kPriceTop + 45, kBoxLeft - kLeft, 255));
+    txtPrice = new QLineEdit(this);
+    txtPrice->setObjectName(QStringLiteral("txtPrice"));
+    txtPrice->setAlignment(Qt::AlignRight);
+    txtPrice->setGeometry(pixels(kBoxLeft, kPriceTop, kBoxWidth, heightTwips(txtPrice, 315)));
+    SetReadOnlyLook(txtPrice);
+}
+
+void frmOrder::buildButtons()
+{
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdOK->setGeometry(pixels(kButtonLeft, kQtyTop, kButtonWidth, kButtonHeight));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdCancel->setGeometry(pixels(kButtonLeft, kQtyTop + kButtonHeight + 120, kButtonWidth, kButtonHeight));
+}
+
+// The discount's caption and list, hidden until the item has a scheme, and
+// the option sets' design template, which never shows.
+void frmOrder::buildDiscountAndSetTemplate()
+{
+    lblDiscount = caption(QString(), "lblDiscount", this);
+    lblDiscount->setGeometry(pixels(kLeft, kDiscountLabelTop, kListWidth, 255));
+    lblDiscount->hide();
+    cmbDiscount = fixedWidthList("cmbDiscount", this);
+    cmbDiscount->setGeometry(pixels(kLeft, kDiscountListTop, kListWidth, heightTwips(cmbDiscount, 315)));
+    cmbDiscount->hide();
+
+    lblSet.push_back(caption(QString(), "lblSet_0", this));
+    lblSet[0]->setGeometry(pixels(kLeft, kSetTemplateTop, kListWidth, 255));
+    lblSet[0]->hide();
+    cmbSet.push_back(fixedWidthList("cmbSet_0", this));
+    cmbSet[0]->setGeometry(pixels(kLeft, kSetTemplateTop + 383, kListWidth, heightTwips(cmbSet[0], 315)));
+    cmbSet[0]->hide();
 }
 
 frmOrder::~frmOrder()
@@ -254,7 +268,6 @@ void frmOrder::cmdOK_Click()
     line.discount = m_choice.discount;
     line.quantity = order::OrderedQuantity(txtQty->text());
     form->addLine(line);
-    form->calTotals();
     // The form is shown until the customer hides it (Back, Cancel, a sent
     // mail); the dialog closes after that.
     form->exec();

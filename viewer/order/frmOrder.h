@@ -33,18 +33,10 @@ public:
     frmOrder(ViewerState &state, OrderForms &forms, order::OrderDialogData data, QWidget *parent);
     ~frmOrder() override;
 
-    QLabel *lblQty;
-    QLineEdit *txtQty;
-    QLabel *lblPrice;
-    QLineEdit *txtPrice;
-    QLabel *lblDiscount;
-    QComboBox *cmbDiscount;
-    // Element 0 of each is the hidden design template; 1 to n the item's
-    // option sets in order.
-    std::vector<QLabel *> lblSet;
-    std::vector<QComboBox *> cmbSet;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
+    // The controls are the dialog's own, known by their object names:
+    // lblQty, txtQty, lblPrice, txtPrice, lblDiscount, cmbDiscount, cmdOK,
+    // cmdCancel, and lblSet_k and cmbSet_k for option set k (from 1; 0 is
+    // the hidden design template).
 
     // The discount OK prices a new line with, and the row it came from.
     const order::QuantityChoice &applied() const { return m_choice; }
@@ -55,9 +47,25 @@ public:
     void cmdOK_Click();
 
 private:
+    void buildQuantityAndPrice();
+    void buildButtons();
+    void buildDiscountAndSetTemplate();
     void showDiscount();
     void showSets();
     void setRuleHeight(int twips);
+
+    QLabel *lblQty = nullptr;
+    QLineEdit *txtQty = nullptr;
+    QLabel *lblPrice = nullptr;
+    QLineEdit *txtPrice = nullptr;
+    QLabel *lblDiscount = nullptr;
+    QComboBox *cmbDiscount = nullptr;
+    // Element 0 of each is the hidden design template; 1 to n the item's
+    // option sets in order.
+    std::vector<QLabel *> lblSet;
+    std::vector<QComboBox *> cmbSet;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
 
     ViewerState &s;
     OrderForms &m_forms;

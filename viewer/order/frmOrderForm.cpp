@@ -2,6 +2,7 @@
 
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/OrderFormLists.h"
+#include "catalogue-db/order/OrderHtml.h"
 #include "catalogue-db/order/OrderMail.h"
 #include "catalogue-db/order/OrderTotals.h"
 #include "platform/text/ShownText.h"
@@ -11,20 +12,16 @@
 #include "platform/widgets/WidgetHelpers.h"
 #include "viewer/browse/ReadOnlyLook.h"
 #include "viewer/order/frmOrderQty.h"
+#include "viewer/print/frmPrintOrder.h"
 #include "windows/orderform/CompanyDetailsView.h"
 #include "windows/orderform/OrderFormView.h"
 #include "windows/orderform/OrderSettingsViews.h"
 
-#include <QComboBox>
 #include <QDate>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kv::viewer {
@@ -32,8 +29,10 @@ namespace kv::viewer {
 namespace {
 
 // The line list's columns: the line's own number, then the five columns the
-// captions 8 to 12 name.
-constexpr int kLineColumns = 6;
+// captions 8 to 12 name; the unit price, the quantity and the amount align
+// right.
+constexpr int kDescriptionColumn = 2;
+constexpr int kFirstMoneyColumn = 3;
 const QString &numberHead()
 {
     static const QString head = QStringLiteral("No.");
@@ -68,40 +67,37 @@ frmOrderForm::frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *main
     setWindowTitle(QStringLiteral("Order Form"));
     resize(pixelsOfTwips(11000), pixelsOfTwips(8400));
 
-    form = new orderform::OrderFormView(this);
+    m_view = new orderform::OrderFormView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    txtOthDisc = form->lineBox(orderform::kPercentageBox);
-    txtOthDisc->setObjectName(QStringLiteral("txtOthDisc"));
-    txtOthDisc->installEventFilter(this);
+    layout->addWidget(m_view);
+    m_txtOthDisc = m_view->lineBox(orderform::kPercentageBox);
+    m_txtOthDisc->setObjectName(QStringLiteral("txtOthDisc"));
+    m_txtOthDisc->installEventFilter(this);
 
     // The hint of each entry box is its caption's design text, with a colon.
     for (int box = 0; box < order::kEntryFieldCount; ++box) {
         QString hint = orderform::designCaption(kEntryCaptions[size_t(box)]);
         if (!hint.endsWith(QLatin1Char(':')))
             hint += QLatin1Char(':');
-        form->txtForm[size_t(box)]->setToolTip(hint);
+        m_view->setBoxHint(box, hint);
     }
-
-    QTreeWidget *items = form->Items;
-    items->setColumnCount(kLineColumns);
-    items->setSelectionMode(QAbstractItemView::SingleSelection);
-    items->header()->setStretchLastSection(false);
-    items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    items->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    connect(items, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { Items_Click(form->Items->indexOfTopLevelItem(item)); });
-
-    connect(form->cmdBack, &QPushButton::clicked, this, &QDialog::reject);
-    connect(form->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(form->cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
-    connect(form->cmdEmail, &QPushButton::clicked, this, [this] { cmdEmail_Click(); });
-    connect(form->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    connect(form->cmdCompanyInfo, &QPushButton::clicked, this, [this] { cmdCompanyInfo_Click(); });
-    connect(form->cmdTerms, &QPushButton::clicked, this, [this] { cmdTerms_Click(); });
-
+    connectControls();
     Form_Load();
+}
+
+void frmOrderForm::connectControls()
+{
+    using orderform::Button;
+    m_view->onLineClicked([this](int row) { Items_Click(row); });
+    m_view->onClicked(Button::Back, [this] { reject(); });
+    m_view->onClicked(Button::Cancel, [this] { reject(); });
+    m_view->onClicked(Button::Clear, [this] { cmdClear_Click(); });
+    m_view->onClicked(Button::Email, [this] { cmdEmail_Click(); });
+    m_view->onClicked(Button::Print, [this] { cmdPrint_Click(); });
+    m_view->onClicked(Button::CompanyInfo, [this] { cmdCompanyInfo_Click(); });
+    m_view->onClicked(Button::Terms, [this] { cmdTerms_Click(); });
+    m_view->setButtonEnabled(Button::Print, true);
 }
 
 frmOrderForm::~frmOrderForm() = default;
@@ -135,33 +131,27 @@ void frmOrderForm::Form_Load()
         }
     }
     const std::vector<catalogue::OrderLabel> captions = labels ? labels.value() : std::vector<catalogue::OrderLabel>();
-    form->applyCaptions(captions);
+    m_view->applyCaptions(captions);
     QStringList heads{kv::text::ShownLine(catalogue::CaptionFor(captions, numberHead()))};
     for (int i = 0; i < orderform::kColumnCount; ++i)
-        heads << form->lblForm[size_t(orderform::kFirstColumnCaption + i)]->text();
-    form->Items->setHeaderLabels(heads);
-    form->fillChoices(ships ? ships.value() : std::vector<catalogue::OrderChoice>(),
+        heads << m_view->caption(orderform::kFirstColumnCaption + i);
+    // The description takes the room the other columns leave.
+    m_view->setLineHeads(heads, kDescriptionColumn);
+    m_view->fillChoices(ships ? ships.value() : std::vector<catalogue::OrderChoice>(),
                       payments ? payments.value() : std::vector<catalogue::OrderChoice>());
-    form->zeroAmounts();
-    txtOthDisc->setText(QStringLiteral("0.00"));
+    m_txtOthDisc->setText(QStringLiteral("0.00"));
 
-    if (row && row.value()) {
+    if (row && row.value())
         orderCatalogue = *row.value();
-        m_rates = orderCatalogue->rates;
-    }
-    dOtherRate = m_rates.otherRate;
-    dTaxRate = m_rates.taxRate;
-    form->setBoxText(order::kShippingField, FormatMoney(m_rates.shippingBase));
-    calTotals();
-    if (form->boxText(3).isEmpty())
-        form->setBoxText(3, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_order = order::OrderModel(orderCatalogue ? orderCatalogue->rates : order::OrderRates{});
+    showAmounts();
+    if (m_view->boxText(3).isEmpty())
+        m_view->setBoxText(3, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 void frmOrderForm::showEvent(QShowEvent *event)
 {
     setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : kv::text::ShownLine(s.gOrderFormTitle));
-    // The print preview is another window's; without it Print stays off.
-    form->cmdPrint->setEnabled(bool(s.laterWindows.printOrder));
     QDialog::showEvent(event);
 }
 
@@ -174,7 +164,7 @@ bool frmOrderForm::event(QEvent *event)
 
 bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtOthDisc) {
+    if (watched == m_txtOthDisc) {
         if (event->type() == QEvent::KeyPress) {
             if (TypeCommaAsPoint(watched, event))
                 return true;
@@ -182,9 +172,10 @@ bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
         } else if (event->type() == QEvent::FocusOut) {
             // The box's own rule holds the percentage between 0 and 100;
-            // the amounts follow it.
-            form->validatePercentage();
-            calTotals();
+            // what it then reads is the model's, and the amounts follow it.
+            m_view->validatePercentage();
+            m_order.setOtherDiscountPercentage(order::OtherDiscountPercentage(m_txtOthDisc->text()));
+            showAmounts();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -194,83 +185,81 @@ bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
 
 order::LineOutcome frmOrderForm::addLine(const order::NewLine &line)
 {
-    const order::LineOutcome outcome = m_lines.add(line);
+    const order::LineOutcome outcome = m_order.add(line);
     showLines();
+    showAmounts();
     return outcome;
 }
 
 void frmOrderForm::showLines()
 {
-    QTreeWidget *items = form->Items;
-    items->clear();
-    for (const order::OrderLine &line : m_lines.lines()) {
-        QStringList texts{line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount};
+    std::vector<QStringList> rows;
+    for (const order::OrderLine &line : m_order.lines()) {
+        QStringList texts = order::LineTexts(line);
         for (QString &shown : texts)
             shown = kv::text::ShownLine(shown);
-        auto *row = new QTreeWidgetItem(texts);
-        for (int column = 3; column < kLineColumns; ++column)
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        items->addTopLevelItem(row);
+        rows.push_back(texts);
     }
+    m_view->showLines(rows, kFirstMoneyColumn);
 }
 
-void frmOrderForm::writeAmounts(const order::OrderAmounts &amounts)
+void frmOrderForm::showAmounts()
 {
     for (int field = order::kSubtotalField; field <= order::kOtherDiscountField; ++field)
-        form->setBoxText(field, order::AmountOfField(amounts, field));
-}
-
-void frmOrderForm::calTotals()
-{
-    writeAmounts(order::CalTotals(m_lines.lines(), form->boxText(order::kShippingField), m_rates, txtOthDisc->text()));
+        m_view->setBoxText(field, FormatMoney(order::AmountOfField(m_order.amounts(), field).value_or(0)));
 }
 
 void frmOrderForm::Items_Click(int index)
 {
-    if (index < 0 || index >= m_lines.count())
+    if (index < 0 || index >= m_order.orderLines().count())
         return;
-    const order::OrderLine line = m_lines.at(index);
-    OrderQty = order::LineQuantity(line);
+    const order::OrderLine line = m_order.orderLines().at(index);
+    OrderQty = line.quantity;
     {
-        frmOrderQty dialog(*this, line.description, line.quantity);
+        frmOrderQty dialog(*this, line.description, order::QuantityText(line));
         dialog.exec();
     }
-    m_lines.changeQuantity(index, OrderQty);
+    m_order.changeQuantity(index, OrderQty);
     showLines();
-    calTotals();
+    showAmounts();
 }
 
 void frmOrderForm::cmdClear_Click()
 {
-    const order::ClearedOrder cleared = order::ClearAll(m_rates, txtOthDisc->text());
-    // The first shipping and payment choice selected again.
-    form->clearEntries();
-    for (int box = 0; box < order::kEntryFieldCount; ++box)
-        form->setBoxText(box, cleared.entries[size_t(box)]);
-    m_lines.clear();
+    // The entries emptied and the first shipping and payment choice
+    // selected again; the percentage stays as typed.
+    m_view->clearEntries();
+    m_order.clear();
     showLines();
-    writeAmounts(cleared.amounts);
-    txtOthDisc->setText(cleared.percentage);
+    showAmounts();
 }
 
 // ---- Mail and print ----------------------------------------------------------
 
-order::OrderHtmlInput frmOrderForm::htmlInput() const
+order::OrderDocument frmOrderForm::document() const
 {
-    order::OrderHtmlInput input;
+    order::OrderDocument document;
     for (int i = 0; i < order::kFormCaptionCount; ++i)
-        input.captions[size_t(i)] = form->lblForm[size_t(i)]->text();
-    for (int i = 0; i < order::kFormFieldCount; ++i)
-        input.fields[size_t(i)] = form->boxText(i);
-    input.shipVia = form->ShipVia->currentText();
-    input.paymentMethod = form->PaymentMethod->currentText();
-    input.lines = m_lines.lines();
-    return input;
+        document.captions[size_t(i)] = m_view->caption(i);
+    document.termsCaption = m_view->termsCaption();
+    for (int i = 0; i < order::kEntryFieldCount; ++i)
+        document.entries[size_t(i)] = m_view->boxText(i);
+    document.shipVia = m_view->shipVia();
+    document.paymentMethod = m_view->paymentMethod();
+    document.lines = m_order.lines();
+    document.amounts = m_order.amounts();
+    if (orderCatalogue) {
+        document.company = orderCatalogue->company;
+        document.terms = orderCatalogue->terms;
+    }
+    document.orderFormTitle = s.gOrderFormTitle;
+    document.currency = s.gCurrencySymbol;
+    return document;
 }
 
 Result<QString> frmOrderForm::CreateHTML() const
 {
-    return order::WriteOrderFile(s.gTempPath, order::BuildOrderHtml(htmlInput()));
+    return order::WriteOrderFile(s.gTempPath, order::BuildOrderHtml(document()));
 }
 
 Result<void> frmOrderForm::SendMail(const QString &orderFile) const
@@ -308,37 +297,9 @@ void frmOrderForm::cmdEmail_Click()
     reject();
 }
 
-OrderPrintData frmOrderForm::printData() const
-{
-    OrderPrintData data;
-    for (int i = 0; i < order::kFormCaptionCount; ++i)
-        data.captions[size_t(i)] = form->lblForm[size_t(i)]->text();
-    for (int i = 0; i < order::kFormFieldCount; ++i)
-        data.fields[size_t(i)] = form->boxText(i);
-    data.shipVia = form->ShipVia->currentText();
-    data.paymentMethod = form->PaymentMethod->currentText();
-    data.termsCaption = form->cmdTerms->text();
-    for (const order::OrderLine &line : m_lines.lines())
-        data.lines.push_back({line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount});
-    if (orderCatalogue) {
-        const catalogue::CompanyTexts &company = orderCatalogue->company;
-        data.compname = company.name;
-        data.address = company.address;
-        data.telephone = company.telephone;
-        data.fax = company.fax;
-        data.email = company.email;
-        data.internetaddress = company.internet;
-        data.terms = orderCatalogue->terms;
-    }
-    data.orderFormTitle = s.gOrderFormTitle;
-    data.currency = s.gCurrencySymbol;
-    return data;
-}
-
 void frmOrderForm::cmdPrint_Click()
 {
-    if (s.laterWindows.printOrder)
-        s.laterWindows.printOrder(this, printData());
+    PrintOrder(this, document());
 }
 
 // ---- Company details and terms -----------------------------------------------

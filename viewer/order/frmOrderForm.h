@@ -5,15 +5,15 @@
 // amounts. The viewer makes one for each catalogue while it lists the
 // catalogues for the first time and keeps it, hidden between uses, until the
 // main window closes; nothing of an order is stored in the database. Its
-// controls are the shared order form's (windows/orderform); what the lines,
-// the amounts, the HTML order and the mail are is the order library's
-// (catalogue-db/order); this window shows them and runs its buttons.
+// controls are the shared order form's (windows/orderform); the order itself
+// (lines, rates, shipping, other discount, amounts) is one model of the order
+// library's (catalogue-db/order/OrderModel), which the boxes show and edit;
+// the mail and the print read one order document made from it.
 
-#include "catalogue-db/order/OrderLines.h"
-#include "catalogue-db/order/OrderHtml.h"
+#include "catalogue-db/order/OrderDocument.h"
+#include "catalogue-db/order/OrderModel.h"
 #include "platform/Result.h"
 #include "viewer/logic/OrderCatalogue.h"
-#include "viewer/logic/OrderPrintData.h"
 #include "viewer/logic/ViewerState.h"
 
 #include <QDialog>
@@ -44,20 +44,18 @@ public:
     // The catalogue row as the form was loaded; nothing when it could not
     // be read (the form then has no rates, company, terms or order address).
     std::optional<OrderCatalogue> orderCatalogue;
-    double dOtherRate = 0;
-    double dTaxRate = 0;
 
-    // The controls: captions, boxes, choices, lines and buttons.
-    orderform::OrderFormView *form;
-    // The other-discount percentage the buyer types.
-    QLineEdit *txtOthDisc;
+    // The controls (captions, boxes, choices, lines and buttons), which show
+    // the order model; the other-discount percentage box is "txtOthDisc".
+    const orderform::OrderFormView &view() const { return *m_view; }
+    orderform::OrderFormView &view() { return *m_view; }
 
-    const order::OrderLines &lines() const { return m_lines; }
+    const order::OrderModel &order() const { return m_order; }
+    const order::OrderLines &lines() const { return m_order.orderLines(); }
 
-    // Adds or merges a line from the add-to-order dialog and shows the lines.
+    // Adds or merges a line from the add-to-order dialog and shows the lines
+    // and the amounts.
     order::LineOutcome addLine(const order::NewLine &line);
-    // The amounts from the lines, the shipping, the rates and the percentage.
-    void calTotals();
     // A click on line `index`: the change-quantity dialog, then the line
     // changed or removed and the amounts again.
     void Items_Click(int index);
@@ -67,9 +65,10 @@ public:
     void cmdCompanyInfo_Click();
     void cmdTerms_Click();
 
-    // What the mail and the print read of the form.
-    order::OrderHtmlInput htmlInput() const;
-    OrderPrintData printData() const;
+    // The order as the mail and the print read it: the model's lines and
+    // amounts, the captions and the buyer's texts as the form shows them,
+    // and the catalogue's company and terms.
+    order::OrderDocument document() const;
     // The order page written to the private temporary folder; its path.
     Result<QString> CreateHTML() const;
     // The order page handed to the mail program for the catalogue's order
@@ -85,17 +84,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void connectControls();
     void Form_Load();
     void showLines();
-    void writeAmounts(const order::OrderAmounts &amounts);
+    void showAmounts();
     void tell(const QString &text, bool critical) const;
     QString messageTitle() const;
 
     ViewerState &s;
     qint64 m_catalogCode;
     QWidget *m_mainWindow;
-    order::OrderLines m_lines;
-    order::OrderRates m_rates;
+    orderform::OrderFormView *m_view = nullptr;
+    QLineEdit *m_txtOthDisc = nullptr;
+    order::OrderModel m_order;
 };
 
 } // namespace kv::viewer

@@ -20,14 +20,16 @@ class frmOrderQty : public QDialog
 public:
     frmOrderQty(frmOrderForm &form, const QString &description, const QString &quantity);
 
-    QLabel *lblQty;
-    QLineEdit *txtQty;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
+    // The controls are the dialog's own, known by their object names:
+    // lblQty, txtQty, cmdOK, cmdCancel.
 
     void cmdOK_Click();
 
 private:
+    QLabel *lblQty = nullptr;
+    QLineEdit *txtQty = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
     frmOrderForm &m_form;
 };
 

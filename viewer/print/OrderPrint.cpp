@@ -1,5 +1,7 @@
 #include "viewer/print/OrderPrint.h"
 
+#include "catalogue-db/Numbers.h"
+
 namespace kv::viewer {
 
 namespace {
@@ -10,10 +12,12 @@ const QVariant kOmitted;
 
 } // namespace
 
-void BuildOrderPrint(print::PrintEngine &vp, const OrderPrintData &o)
+void BuildOrderPrint(print::PrintEngine &vp, const order::OrderDocument &o)
 {
     const auto &caption = o.captions;
-    const auto &text = o.fields;
+    std::array<QString, order::kFormFieldCount> text;
+    for (int i = 0; i < order::kFormFieldCount; ++i)
+        text[std::size_t(i)] = order::FieldText(o, i);
     const QString bar = QStringLiteral("|");
 
     vp.StartDoc();
@@ -21,11 +25,11 @@ void BuildOrderPrint(print::PrintEngine &vp, const OrderPrintData &o)
     vp.setFontSize(14);
     vp.setFontBold(true);
     vp.setTextAlign(1);
-    vp.Paragraph(o.compname);
+    vp.Paragraph(o.company.name);
 
     // The company lines stay bold, at the smaller size.
     vp.setFontSize(10);
-    for (const QString &line : {o.address, o.telephone, o.fax, o.email, o.internetaddress})
+    for (const QString &line : {o.company.address, o.company.telephone, o.company.fax, o.company.email, o.company.internet})
         vp.Paragraph(line);
     // The rule ends at seven inches whatever the paper.
     vp.DrawLine(vp.MarginLeft(), vp.CurrentY(), 7 * print::kTwipsPerInch, vp.CurrentY());
@@ -69,9 +73,10 @@ void BuildOrderPrint(print::PrintEngine &vp, const OrderPrintData &o)
                           + QLatin1Char(';');
     const QString lineHeads = QStringLiteral("No|") + heads;
     const QString currency = o.currency + QLatin1Char(' ');
-    const auto rowOf = [&](const OrderPrintLine &l) -> QString {
-        return l.no + bar + l.itemNo + bar + l.description + bar + currency + l.unitPrice + bar + l.quantity + bar
-               + currency + l.amount + QLatin1Char(';');
+    const auto rowOf = [&](const order::OrderLine &l) -> QString {
+        return QString::number(l.no) + bar + l.itemNo + bar + l.description + bar + currency
+               + FormatMoney(l.unitPrice) + bar + order::QuantityText(l) + bar + currency + FormatMoney(l.amount)
+               + QLatin1Char(';');
     };
     vp.StartTable();
     int counter = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
 // The order print: the customer's order laid out as a one-document form on
-// the print engine, from the texts the order form shows.
+// the print engine, from the order document the order form makes.
 
+#include "catalogue-db/order/OrderDocument.h"
 #include "platform/printing/PrintEngine.h"
-#include "viewer/logic/OrderPrintData.h"
 
 namespace kv::viewer {
 
@@ -12,6 +12,6 @@ namespace kv::viewer {
 // date and purchase order, address and shipping tables, the lines with blank
 // rows up to sixteen when there are fewer than five, totals and payment,
 // terms, confirmation and signature) and ends it.
-void BuildOrderPrint(print::PrintEngine &engine, const OrderPrintData &order);
+void BuildOrderPrint(print::PrintEngine &engine, const order::OrderDocument &order);
 
 } // namespace kv::viewer

@@ -48,7 +48,7 @@ void frmPrintOrder::setShower(Shower s)
     shower() = std::move(s);
 }
 
-void PrintOrder(QWidget *, const OrderPrintData &order)
+void PrintOrder(QWidget *, const order::OrderDocument &order)
 {
     frmPrintOrder::Show(buildDocument([&order](print::PrintEngine &engine) { BuildOrderPrint(engine, order); }));
 }

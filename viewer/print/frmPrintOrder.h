@@ -6,8 +6,8 @@
 // window's own commands print it. Closing the window discards the document;
 // the next print makes a new one.
 
+#include "catalogue-db/order/OrderDocument.h"
 #include "platform/printing/PageSinks.h"
-#include "viewer/logic/OrderPrintData.h"
 #include "viewer/print/ItemPrint.h"
 
 #include <QString>
@@ -35,7 +35,7 @@ public:
 
 // The order form's Print: the order laid out under the hourglass, then shown
 // in the preview window.
-void PrintOrder(QWidget *parent, const OrderPrintData &order);
+void PrintOrder(QWidget *parent, const order::OrderDocument &order);
 
 // The item viewer's Print: its item's page, shown the same way.
 void PrintItemPage(QWidget *parent, const ItemPrintData &item);

@@ -188,7 +188,7 @@ void TestViewerCommands::reach(const QString &state)
 void TestViewerCommands::open(const QString &opener)
 {
     if (opener.startsWith(QLatin1String("card:"))) {
-        QWidget *card = m_viewer.main->Content->shownCards().value(0);
+        QWidget *card = m_viewer.main->cards().shownCards().value(0);
         QVERIFY2(card, "no card shown");
         QVERIFY(QMetaObject::invokeMethod(card, opener.mid(5).toLatin1().constData()));
     } else {
@@ -262,10 +262,10 @@ void TestViewerCommands::everyButtonFollowsItsState()
                 test::child<QLineEdit>(dialog, "txtQty")->setText(QStringLiteral("2"));
                 test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *w) {
                     auto *form = static_cast<frmOrderForm *>(w);
-                    QCOMPARE(form->form->Items->topLevelItemCount(), 1);
+                    QCOMPARE(test::child<QTreeWidget>(form, "Items")->topLevelItemCount(), 1);
                     compareButtons(form, QStringLiteral("form:"), QStringLiteral("order"), {Always}, {Always}, &seen);
                     form->cmdClear_Click();
-                    QCOMPARE(form->form->Items->topLevelItemCount(), 0);
+                    QCOMPARE(test::child<QTreeWidget>(form, "Items")->topLevelItemCount(), 0);
                     compareButtons(form, QStringLiteral("form:"), QStringLiteral("cleared"), {Always}, {Always}, &seen);
                     form->reject();
                 });
@@ -363,29 +363,17 @@ void TestViewerCommands::everyWindowShowsCatalogueTextsAsTyped()
 {
     QFETCH(QString, state);
     QFETCH(QStringList, chain);
-    // Markup read as HTML would read /dev/zero whole: a ceiling ends that
-    // at once rather than when the machine's memory is gone.
-    const qint64 peakBefore = test::peakMemoryBytes();
-    test::AddressSpaceCeiling ceiling(qint64(2) << 30);
-    const QString markup = QString::fromLatin1(test::kMarkup);
-    QStringList shown;
     QStringList opened;
-    int holding = 0;
-    walk(state, chain, &opened, [&](QWidget *window) {
-        shown << test::markupShown(window, markup);
-        holding += test::textsHolding(window, markup);
+    const QString failures = test::markupWalkFailures(m_viewer.main.get(), [&](const auto &visit) {
+        walk(state, chain, &opened, visit);
     });
-    shown << test::markupShown(m_viewer.main.get(), markup);
-    holding += test::textsHolding(m_viewer.main.get(), markup);
-    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
     QCOMPARE(opened.size(), chain.size() / 2);
-    QVERIFY2(holding > 0, "no window showed a text of the catalogue");
     // The texts were there to be shown: the headers hold the catalogue's
     // and the category's names as typed.
-    QVERIFY(m_viewer.main->lblHeader->text().startsWith(markup));
-    QVERIFY(m_viewer.main->lblHeader1->text().startsWith(markup));
-    QVERIFY2(test::peakMemoryBytes() - peakBefore < (qint64(256) << 20),
-             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(test::peakMemoryBytes() - peakBefore)));
+    const QString markup = QString::fromLatin1(test::kMarkup);
+    QVERIFY(test::child<QLabel>(m_viewer.main.get(), "lblHeader")->text().startsWith(markup));
+    QVERIFY(test::child<QLabel>(m_viewer.main.get(), "lblHeader1")->text().startsWith(markup));
 }
 
 void TestViewerCommands::hugeTextsShowClipped_data()

@@ -6,6 +6,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
+#include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/Twips.h"
 #include "viewer/browse/CardArea.h"
@@ -14,13 +15,17 @@
 #include "viewer/browse/ReadOnlyLook.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/browse/frmSplash.h"
+#include "viewer/item/ViewItem.h"
+#include "viewer/item/frmItemViewer.h"
 #include "viewer/logic/ItemCards.h"
 #include "viewer/logic/StartUp.h"
+#include "viewer/order/OrderForms.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,6 +36,31 @@
 
 using namespace kv;
 using namespace kv::viewer;
+
+namespace {
+
+// The main window's controls, found by the names its design gives them.
+QLabel *label(frmMain &w, const char *name)
+{
+    return test::child<QLabel>(&w, name);
+}
+
+QPushButton *button(frmMain &w, const char *name)
+{
+    return test::child<QPushButton>(&w, name);
+}
+
+QTimer *timer(frmMain &w, const char *name)
+{
+    return test::child<QTimer>(&w, name);
+}
+
+ImagingBox *pictureBox(frmMain &w, const char *name)
+{
+    return test::child<ImagingBox>(&w, name);
+}
+
+} // namespace
 
 class TestViewerWindows : public QObject
 {
@@ -83,8 +113,6 @@ private slots:
         }
         ViewerState s;
         QVERIFY(open(s));
-        int prepared = 0;
-        s.laterWindows.prepareOrderForm = [&prepared](int, qint64) { ++prepared; };
         frmMain w(s);
         w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
         const auto loaded = w.Form_Load();
@@ -94,13 +122,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!s.rsCompany); // the load closed it
 
-        QCOMPARE(w.cmdSB.size(), size_t(3));
-        QCOMPARE(w.cmdSB[1]->caption(), QStringLiteral("Garden & Yard"));
-        QCOMPARE(w.cmdSB[1]->text(), QStringLiteral("Garden && Yard"));
-        QCOMPARE(w.cmdSB[2]->caption(), QStringLiteral("Kitchen"));
-        QCOMPARE(prepared, 2);
+        QCOMPARE(w.catalogueButtons().size(), size_t(3));
+        QCOMPARE(w.catalogueButtons()[1]->caption(), QStringLiteral("Garden & Yard"));
+        QCOMPARE(w.catalogueButtons()[1]->text(), QStringLiteral("Garden && Yard"));
+        QCOMPARE(w.catalogueButtons()[2]->caption(), QStringLiteral("Kitchen"));
+        // An order form per catalogue, made once.
+        const std::vector<QPointer<frmOrderForm>> prepared = w.orderForms().forms();
+        QCOMPARE(prepared.size(), size_t(2));
+        QVERIFY(prepared[0] && prepared[1]);
         QCOMPARE(s.gCatalogCode, qint64(0));
-        QVERIFY(!w.cmdPrint->isEnabled() && !w.cmdFind->isEnabled() && !w.cmdSlideShow->isEnabled());
+        QVERIFY(!button(w, "cmdPrint")->isEnabled() && !button(w, "cmdFind")->isEnabled() &&
+                !button(w, "cmdSlideShow")->isEnabled());
 
         // A catalogue without categories: told, and the list stays.
         w.cmdSB_Click(2);
@@ -108,38 +140,39 @@ private slots:
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Categories Found..."));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
         QCOMPARE(m_ui->messages[0].title, w.windowTitle());
-        QCOMPARE(w.lblHeader->text(), QString());
-        QCOMPARE(w.cmdSB.size(), size_t(3));
+        QCOMPARE(label(w, "lblHeader")->text(), QString());
+        QCOMPARE(w.catalogueButtons().size(), size_t(3));
 
         // The catalogue: its categories, its name, its banner at its own size.
         w.cmdSB_Click(1);
-        QCOMPARE(w.lblHeader->text(), QStringLiteral("Garden & Yard"));
+        QCOMPARE(label(w, "lblHeader")->text(), QStringLiteral("Garden & Yard"));
         QCOMPARE(s.gOrderFormTitle, QStringLiteral("Order Form"));
-        QCOMPARE(w.cmdSB.size(), size_t(1));
-        QCOMPARE(w.cmdCtg.size(), size_t(3));
-        QVERIFY(w.cmdCtg[0]->isVisible());
-        QCOMPARE(w.cmdCtg[1]->caption(), QStringLiteral("Tools"));
-        QVERIFY(w.imgBannerx->isVisible());
-        QCOMPARE(w.imgBannerx->mode(), ImagingBox::Mode::NaturalSize);
-        QCOMPARE(w.imgBannerx->picture().size(), QSize(40, 20));
+        QCOMPARE(w.catalogueButtons().size(), size_t(1));
+        QCOMPARE(w.categoryButtons().size(), size_t(3));
+        QVERIFY(w.categoryButtons()[0]->isVisible());
+        QCOMPARE(w.categoryButtons()[1]->caption(), QStringLiteral("Tools"));
+        QVERIFY(pictureBox(w, "imgBannerx")->isVisible());
+        QCOMPARE(pictureBox(w, "imgBannerx")->mode(), ImagingBox::Mode::NaturalSize);
+        QCOMPARE(pictureBox(w, "imgBannerx")->picture().size(), QSize(40, 20));
 
         // A category without items.
         w.cmdCtg_Click(2);
         QCOMPARE(m_ui->messages.last().text, QStringLiteral("No Items Found..."));
-        QVERIFY(w.Content->shownCards().isEmpty());
-        QVERIFY(!w.cmdPrint->isEnabled());
+        QVERIFY(w.cards().shownCards().isEmpty());
+        QVERIFY(!button(w, "cmdPrint")->isEnabled());
 
         // The cards of a category.
         w.cmdCtg_Click(1);
-        QVERIFY(!w.imgBannerx->isVisible());
-        QCOMPARE(w.lblHeader1->text(), QStringLiteral("Tools"));
+        QVERIFY(!pictureBox(w, "imgBannerx")->isVisible());
+        QCOMPARE(label(w, "lblHeader1")->text(), QStringLiteral("Tools"));
         QCOMPARE(s.gCategoryCode, qint64(tools));
-        QVERIFY(w.OrderVisible);
-        QCOMPARE(w.ItemsPerPage, 5);
-        QVERIFY(w.cmdPrint->isEnabled() && w.cmdFind->isEnabled() && w.cmdSlideShow->isEnabled());
-        QCOMPARE(w.cmdCtg[1]->colours()[0], w.cmdSB[0]->colours()[0]);
-        QCOMPARE(w.cmdCtg[2]->colours(), w.cmdCtg[0]->colours());
-        const auto &cards = w.Content->shownCards();
+        QVERIFY(w.openCategory().orderVisible);
+        QCOMPARE(w.openCategory().itemsPerPage, 5);
+        QVERIFY(button(w, "cmdPrint")->isEnabled() && button(w, "cmdFind")->isEnabled() &&
+                button(w, "cmdSlideShow")->isEnabled());
+        QCOMPARE(w.categoryButtons()[1]->colours()[0], w.catalogueButtons()[0]->colours()[0]);
+        QCOMPARE(w.categoryButtons()[2]->colours(), w.categoryButtons()[0]->colours());
+        const auto &cards = w.cards().shownCards();
         QCOMPARE(cards.size(), 3);
         QWidget *card = cards.value(1);
         QVERIFY(card && card->isVisible());
@@ -153,24 +186,31 @@ private slots:
         QCOMPARE(cards.value(1)->y() - cards.value(0)->y(), pixelsOfTwips(3240));
         QCOMPARE(card->x(), pixelsOfTwips(100));
         // Touching a card counts as activity; its item becomes the current one.
-        w.userActivity = false;
+        // It opens the item in the item viewer.
+        QList<qint64> viewed;
+        SetItemViewerShower([&](frmItemViewer &viewer) { viewed << viewer.item().code; });
+        // The start tick has looked: no activity since.
+        w.timeShowStart_Timer();
+        QVERIFY(!w.userActivity());
         QVERIFY(QMetaObject::invokeMethod(card, "ImageClick"));
-        QVERIFY(w.userActivity);
+        SetItemViewerShower({});
+        QVERIFY(w.userActivity());
         QCOMPARE(s.gItemCode, card->property("Code").toLongLong());
+        QCOMPARE(viewed, QList<qint64>{s.gItemCode});
 
         // Small pictures: the cards again, at the small size.
-        w.optImg[0]->setChecked(true);
-        QCOMPARE(w.Content->shownCards().value(0)->property("ImageSize").toInt(), 100);
-        QCOMPARE(w.Content->shownCards().value(0)->property("Picture").value<QImage>().size(), QSize(100, 50));
+        test::child<QRadioButton>(&w, "optImg_0")->setChecked(true);
+        QCOMPARE(w.cards().shownCards().value(0)->property("ImageSize").toInt(), 100);
+        QCOMPARE(w.cards().shownCards().value(0)->property("Picture").value<QImage>().size(), QSize(100, 50));
 
         // Back to the catalogues: the list again, no new order forms.
         w.cmdCtg_Click(0);
-        QCOMPARE(w.cmdSB.size(), size_t(3));
-        QVERIFY(!w.cmdCtg[0]->isVisible());
+        QCOMPARE(w.catalogueButtons().size(), size_t(3));
+        QVERIFY(!w.categoryButtons()[0]->isVisible());
         QCOMPARE(s.gCatalogCode, qint64(0));
         QCOMPARE(s.gCategoryCode, qint64(0));
-        QCOMPARE(prepared, 2);
-        QVERIFY(w.Content->shownCards().isEmpty());
+        QVERIFY(w.orderForms().forms() == prepared);
+        QVERIFY(w.cards().shownCards().isEmpty());
 
         // Esc ends it.
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -205,7 +245,7 @@ private slots:
         w.cmdSB_Click(1);
         w.cmdCtg_Click(1);
 
-        CardArea *area = w.Content;
+        CardArea *area = &w.cards();
         // Shown from the first page; the whole list counted right after.
         QCOMPARE(area->count(), qint64(itemlist::ItemListModel::pageSize()));
         QVERIFY(!area->shownCards().isEmpty());
@@ -256,7 +296,7 @@ private slots:
         const auto loaded = w.Form_Load();
         QVERIFY(loaded);
         QVERIFY(!loaded.value());
-        QVERIFY(w.cmdSB.size() == 1);
+        QVERIFY(w.catalogueButtons().size() == 1);
     }
 
     // The splash shows the company row's texts and a small logo at its own size.
@@ -296,30 +336,32 @@ private slots:
         frmMain w(s);
         w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
         QVERIFY(w.Form_Load().value());
-        QVERIFY(w.timeShowStart->isActive());
-        QVERIFY(!w.tShow->isActive());
+        QVERIFY(timer(w, "timeShowStart")->isActive());
+        QVERIFY(!timer(w, "tShow")->isActive());
         w.timeShowStart_Timer();
-        QVERIFY(w.tShow->isActive());
+        QVERIFY(timer(w, "tShow")->isActive());
         w.tShow_Timer();
-        QCOMPARE(w.lblHeader->text(), QStringLiteral("Garden"));
-        QCOMPARE(w.lblHeader1->text(), QString());
+        QCOMPARE(label(w, "lblHeader")->text(), QStringLiteral("Garden"));
+        QCOMPARE(label(w, "lblHeader1")->text(), QString());
         w.tShow_Timer();
-        QCOMPARE(w.lblHeader1->text(), QStringLiteral("Tools  -  Spade"));
+        QCOMPARE(label(w, "lblHeader1")->text(), QStringLiteral("Tools  -  Spade"));
         QCOMPARE(w.bannerPicture().size(), QSize(60, 30));
         // Activity: no step, and the next start tick stops the step timer.
         QTest::mouseClick(&w, Qt::LeftButton);
-        QVERIFY(w.userActivity);
+        QVERIFY(w.userActivity());
         w.tShow_Timer();
-        QCOMPARE(w.lblHeader1->text(), QStringLiteral("Tools  -  Spade"));
+        QCOMPARE(label(w, "lblHeader1")->text(), QStringLiteral("Tools  -  Spade"));
         w.timeShowStart_Timer();
-        QVERIFY(!w.userActivity);
-        QVERIFY(!w.tShow->isActive());
+        QVERIFY(!w.userActivity());
+        QVERIFY(!timer(w, "tShow")->isActive());
         // An open catalogue keeps the show still.
         w.cmdSB_Click(1);
-        w.userActivity = false;
+        // The start tick has looked: no activity since.
+        w.timeShowStart_Timer();
+        QVERIFY(!w.userActivity());
         w.tShow_Timer();
-        QCOMPARE(w.lblHeader->text(), QStringLiteral("Garden"));
-        QCOMPARE(w.lblHeader1->text(), QString());
+        QCOMPARE(label(w, "lblHeader")->text(), QStringLiteral("Garden"));
+        QCOMPARE(label(w, "lblHeader1")->text(), QString());
         w.close();
     }
 

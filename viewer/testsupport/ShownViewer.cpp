@@ -15,7 +15,6 @@ Result<void> showViewer(ShownViewer &viewer, const QString &database, const QStr
     if (auto opened = OpenViewerCatalogue(*viewer.state, database, false); !opened)
         return opened.error();
     viewer.main = std::make_unique<frmMain>(*viewer.state);
-    viewer.windows = std::make_unique<ViewerWindows>(*viewer.state, *viewer.main);
     viewer.main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = viewer.main->Form_Load();
     if (!loaded)

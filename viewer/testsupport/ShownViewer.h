@@ -1,12 +1,10 @@
 #pragma once
 
 // The viewer's main window on a catalogue, opened for a test as the program
-// opens it: the catalogue and its company defaults, the windows its buttons
-// and cards open plugged in, the splash gone as soon as it shows, the window
-// loaded, sized and shown.
+// opens it: the catalogue and its company defaults, the splash gone as soon
+// as it shows, the window loaded, sized and shown.
 
 #include "platform/Result.h"
-#include "viewer/ViewerWindows.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/logic/ViewerState.h"
 
@@ -17,16 +15,14 @@
 
 namespace kv::viewer {
 
-// Ends in the right order, destroyed or reset: the plugged-in windows, the
-// main window, then the state they use.
+// Ends in the right order, destroyed or reset: the main window, then the
+// state it uses.
 struct ShownViewer {
     std::unique_ptr<ViewerState> state;
     std::unique_ptr<frmMain> main;
-    std::unique_ptr<ViewerWindows> windows;
 
     void reset()
     {
-        windows.reset();
         main.reset();
         state.reset();
     }

@@ -1,11 +1,12 @@
 // The web cart's pricing cases run through the catalogue viewer's order
-// (catalogue-db/order): the same file drives the browser test against the
+// model (catalogue-db/order), read back from the order document the mail and
+// the print lay out: the same file drives the browser test against the
 // site's script, so the two carts price alike case for case.
 
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/order/DiscountRows.h"
-#include "catalogue-db/order/OrderLines.h"
-#include "catalogue-db/order/OrderTotals.h"
+#include "catalogue-db/order/OrderDocument.h"
+#include "catalogue-db/order/OrderModel.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,46 +106,48 @@ void TestCartCases::pricesLikeTheWebCart()
     QFETCH(QJsonObject, items);
     QFETCH(QJsonObject, pricingCase);
 
-    OrderLines lines;
+    const QJsonObject r = pricingCase.value(QStringLiteral("rates")).toObject();
+    // The web has no other-discount box: its percentage stays 0.
+    OrderModel model(OrderRates{FormRate(r.value(QStringLiteral("other")).toDouble()),
+                                FormRate(r.value(QStringLiteral("tax")).toDouble()),
+                                r.value(QStringLiteral("shipping")).toDouble()});
     for (const QJsonValue &a : pricingCase.value(QStringLiteral("actions")).toArray()) {
         const QJsonObject action = a.toObject();
         const QString typed = action.value(QStringLiteral("quantity")).toString();
         if (action.contains(QStringLiteral("add"))) {
             const QString key = action.value(QStringLiteral("add")).toString();
             QVERIFY2(items.contains(key), qPrintable(key));
-            lines.add(newLine(items.value(key).toObject(), strings(action.value(QStringLiteral("choices"))), typed));
+            model.add(newLine(items.value(key).toObject(), strings(action.value(QStringLiteral("choices"))), typed));
         } else if (action.contains(QStringLiteral("change"))) {
-            lines.changeQuantity(action.value(QStringLiteral("change")).toInt(), ReadLeadingNumber(typed));
+            model.changeQuantity(action.value(QStringLiteral("change")).toInt(), ReadLeadingNumber(typed));
         } else if (action.contains(QStringLiteral("remove"))) {
-            lines.remove(action.value(QStringLiteral("remove")).toInt());
+            model.remove(action.value(QStringLiteral("remove")).toInt());
         } else if (action.contains(QStringLiteral("empty"))) {
-            lines.clear();
+            model.clear();
         } else {
             QFAIL("an action the cases file does not know");
         }
     }
 
+    OrderDocument order;
+    order.lines = model.lines();
+    order.amounts = model.amounts();
+
     QList<QStringList> got;
-    for (const OrderLine &line : lines.lines())
-        got << QStringList{line.no, line.itemNo, line.description, line.unitPrice, line.quantity, line.amount};
+    for (const OrderLine &line : order.lines)
+        got << LineTexts(line);
     QList<QStringList> expected;
     for (const QJsonValue &row : pricingCase.value(QStringLiteral("lines")).toArray())
         expected << strings(row);
     QCOMPARE(got, expected);
 
-    const QJsonObject r = pricingCase.value(QStringLiteral("rates")).toObject();
-    const OrderRates rates{FormRate(r.value(QStringLiteral("other")).toDouble()),
-                           FormRate(r.value(QStringLiteral("tax")).toDouble()),
-                           r.value(QStringLiteral("shipping")).toDouble()};
-    // The web has no other-discount box: its percentage is empty.
-    const OrderAmounts amounts = CalTotals(lines.lines(), FormatMoney(rates.shippingBase), rates, QString());
     const QJsonObject t = pricingCase.value(QStringLiteral("totals")).toObject();
-    QCOMPARE(amounts.subtotal, t.value(QStringLiteral("subtotal")).toString());
-    QCOMPARE(amounts.other, t.value(QStringLiteral("other")).toString());
-    QCOMPARE(amounts.taxes, t.value(QStringLiteral("taxes")).toString());
-    QCOMPARE(amounts.shipping, t.value(QStringLiteral("shipping")).toString());
-    QCOMPARE(amounts.total, t.value(QStringLiteral("total")).toString());
-    QCOMPARE(amounts.otherDiscount, QStringLiteral("0.00"));
+    QCOMPARE(FieldText(order, kSubtotalField), t.value(QStringLiteral("subtotal")).toString());
+    QCOMPARE(FieldText(order, kOtherField), t.value(QStringLiteral("other")).toString());
+    QCOMPARE(FieldText(order, kTaxesField), t.value(QStringLiteral("taxes")).toString());
+    QCOMPARE(FieldText(order, kShippingField), t.value(QStringLiteral("shipping")).toString());
+    QCOMPARE(FieldText(order, kTotalField), t.value(QStringLiteral("total")).toString());
+    QCOMPARE(FieldText(order, kOtherDiscountField), QStringLiteral("0.00"));
 }
 
 QTEST_GUILESS_MAIN(TestCartCases)

@@ -1,6 +1,6 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "web/CategoryPages.h"
-#include "web/Escape.h"
+#include "web/PictureFileNames.h"
 #include "web/SiteRun.h"
 
 #include <QBuffer>

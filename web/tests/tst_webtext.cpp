@@ -1,5 +1,5 @@
-#include "web/Escape.h"
 #include "platform/text/Tokens.h"
+#include "web/PictureFileNames.h"
 
 #include <QTest>
 

@@ -76,6 +76,25 @@ bool PreviewKeyPasses(int key, const QString &text)
 OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrderFormView"));
+    buildControls();
+
+    // Screen order from the top left: the two addresses with the top
+    // buttons, the order's details, the notes, the order lines, then the
+    // payment at the left and the amounts at the right, the buttons below.
+    auto *column = new QVBoxLayout(this);
+    buildAddresses(column);
+    buildDetails(column);
+    buildLines(column);
+    buildPaymentAndTotals(column);
+    buildButtons(column);
+    // The focus follows the screen order: the sold-to box first.
+    setTabOrder(txtForm[1], txtForm[0]);
+
+    applyCaptions({});
+}
+
+void OrderFormView::buildControls()
+{
     for (int i = 0; i < kCaptionCount; ++i) {
         lblForm[i] = PlainLabel(designCaption(i));
         lblForm[i]->setObjectName(QStringLiteral("lblForm_%1").arg(i));
@@ -121,16 +140,14 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
     cmdPrint = button(QStringLiteral("&Print"), "cmdPrint");
     cmdPrint->setEnabled(false);
     cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel");
+}
 
-    // Screen order from the top left: the two addresses with the top
-    // buttons, the order's details, the notes, the order lines, then the
-    // payment at the left and the amounts at the right, the buttons below.
-    // Each address box stands under its own caption (box 1 under "Sold To",
-    // box 0 under "Ship To:"), since the mailed and printed order label box 0
-    // as the ship-to address: a box under the other caption would send the
-    // buyer's addresses swapped.
-    auto *column = new QVBoxLayout(this);
-
+// Each address box stands under its own caption (box 1 under "Sold To", box
+// 0 under "Ship To:"), since the mailed and printed order label box 0 as the
+// ship-to address: a box under the other caption would send the buyer's
+// addresses swapped.
+void OrderFormView::buildAddresses(QBoxLayout *column)
+{
     auto *top = new QGridLayout;
     top->addWidget(lblForm[1], 0, 0);
     top->addWidget(txtForm[1], 1, 0);
@@ -142,7 +159,10 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
     topButtons->addStretch();
     top->addLayout(topButtons, 0, 2, 2, 1);
     column->addLayout(top);
+}
 
+void OrderFormView::buildDetails(QBoxLayout *column)
+{
     auto *details = new QGridLayout;
     const std::array<std::pair<int, QWidget *>, 5> detailBoxes = {{
         {3, txtForm[3]}, {4, txtForm[4]}, {5, txtForm[5]}, {6, txtForm[6]}, {7, ShipVia},
@@ -154,11 +174,18 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
         ++col;
     }
     column->addLayout(details);
-
     column->addWidget(lblForm[2]);
     column->addWidget(txtForm[2]);
-    column->addWidget(Items, 1);
+}
 
+void OrderFormView::buildLines(QBoxLayout *column)
+{
+    Items->setSelectionMode(QAbstractItemView::SingleSelection);
+    column->addWidget(Items, 1);
+}
+
+void OrderFormView::buildPaymentAndTotals(QBoxLayout *column)
+{
     auto *bottom = new QHBoxLayout;
     auto *payment = new QGridLayout;
     const std::array<std::pair<int, QWidget *>, 4> paymentBoxes = {{
@@ -187,17 +214,99 @@ OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
     }
     bottom->addLayout(amounts);
     column->addLayout(bottom);
+}
 
+void OrderFormView::buildButtons(QBoxLayout *column)
+{
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {cmdCompanyInfo, cmdTerms, cmdEmail, cmdPrint})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(cmdCancel);
     column->addLayout(buttons);
-    // The focus follows the screen order: the sold-to box first.
-    setTabOrder(txtForm[1], txtForm[0]);
+}
 
-    applyCaptions({});
+QPushButton *OrderFormView::buttonOf(Button which) const
+{
+    switch (which) {
+    case Button::Back:
+        return cmdBack;
+    case Button::Clear:
+        return cmdClear;
+    case Button::CompanyInfo:
+        return cmdCompanyInfo;
+    case Button::Terms:
+        return cmdTerms;
+    case Button::Email:
+        return cmdEmail;
+    case Button::Print:
+        return cmdPrint;
+    case Button::Cancel:
+        return cmdCancel;
+    }
+    return cmdCancel;
+}
+
+void OrderFormView::onClicked(Button which, std::function<void()> action)
+{
+    connect(buttonOf(which), &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void OrderFormView::setButtonEnabled(Button which, bool enabled)
+{
+    buttonOf(which)->setEnabled(enabled);
+}
+
+QString OrderFormView::caption(int index) const
+{
+    return lblForm.at(std::size_t(index))->text();
+}
+
+QString OrderFormView::termsCaption() const
+{
+    return cmdTerms->text();
+}
+
+void OrderFormView::setBoxHint(int index, const QString &hint)
+{
+    txtForm.at(std::size_t(index))->setToolTip(hint);
+}
+
+QString OrderFormView::shipVia() const
+{
+    return ShipVia->currentText();
+}
+
+QString OrderFormView::paymentMethod() const
+{
+    return PaymentMethod->currentText();
+}
+
+void OrderFormView::setLineHeads(const QStringList &heads, int stretchColumn)
+{
+    Items->setColumnCount(int(heads.size()));
+    Items->setHeaderLabels(heads);
+    QHeaderView *header = Items->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+}
+
+void OrderFormView::showLines(const std::vector<QStringList> &rows, int rightAlignedFrom)
+{
+    Items->clear();
+    for (const QStringList &texts : rows) {
+        auto *row = new QTreeWidgetItem(texts);
+        for (int column = rightAlignedFrom; column < texts.size(); ++column)
+            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        Items->addTopLevelItem(row);
+    }
+}
+
+void OrderFormView::onLineClicked(std::function<void(int row)> action)
+{
+    connect(Items, &QTreeWidget::itemClicked, this,
+            [this, action = std::move(action)](QTreeWidgetItem *item) { action(Items->indexOfTopLevelItem(item)); });
 }
 
 QLineEdit *OrderFormView::lineBox(int index) const

@@ -2,18 +2,25 @@
 
 // The order form's controls and their placement, as the viewer's order form
 // and the builder's preview of it (frmTestOrderForm) show them: 24 captions
-// (lblForm), 17 boxes (txtForm), the shipping and payment choices, the
-// empty list of order lines and the buttons. The captions take the
-// catalogue's OrderLabel rows; what the buttons do is the host's.
+// (lblForm_0 to lblForm_23), 17 boxes (txtForm_0 to txtForm_16), the
+// shipping and payment choices (ShipVia, PaymentMethod), the list of order
+// lines (Items) and the buttons (cmdBack, cmdClear, cmdCompanyInfo,
+// cmdTerms, cmdEmail, cmdPrint, cmdCancel). The captions take the
+// catalogue's OrderLabel rows; what the buttons do is the host's. The
+// controls are the view's own: a host reads and writes them through the
+// functions below, and a test finds them by their object names.
 
 #include "catalogue-db/OrderFormLists.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,29 +52,38 @@ QString termsDesignCaption();
 // character (arrows, Delete, Tab, Esc) keep their usual work.
 bool PreviewKeyPasses(int key, const QString &text);
 
+enum class Button { Back, Clear, CompanyInfo, Terms, Email, Print, Cancel };
+
 class OrderFormView : public QWidget
 {
 public:
     explicit OrderFormView(QWidget *parent = nullptr);
 
-    std::array<QLabel *, kCaptionCount> lblForm{};
-    // QPlainTextEdit for the boxes of several lines (0, 1, 2), QLineEdit for the others.
-    std::array<QWidget *, kBoxCount> txtForm{};
-    QComboBox *ShipVia;
-    QComboBox *PaymentMethod;
-    QTreeWidget *Items;
-    QLabel *Label1;
-    QPushButton *cmdBack;
-    QPushButton *cmdClear;
-    QPushButton *cmdCompanyInfo;
-    QPushButton *cmdTerms;
-    QPushButton *cmdEmail;
-    QPushButton *cmdPrint;
-    QPushButton *cmdCancel;
+    // The text caption `index` shows, after the catalogue's labels.
+    QString caption(int index) const;
+    // The terms button's caption, "&" included.
+    QString termsCaption() const;
 
     QString boxText(int index) const;
     void setBoxText(int index, const QString &text);
+    void setBoxHint(int index, const QString &hint);
     QLineEdit *lineBox(int index) const; // null for a box of several lines
+
+    // The texts of the shipping and payment choices as shown.
+    QString shipVia() const;
+    QString paymentMethod() const;
+
+    // `action` runs when `button` is clicked.
+    void onClicked(Button button, std::function<void()> action);
+    void setButtonEnabled(Button button, bool enabled);
+
+    // The order lines: the heads of the columns (each as wide as its texts
+    // but `stretchColumn`, which takes the room left), then one row of texts
+    // a line; `rightAlignedFrom` and the columns after it align right (the
+    // money and the quantities). `action` runs with the row clicked.
+    void setLineHeads(const QStringList &heads, int stretchColumn);
+    void showLines(const std::vector<QStringList> &rows, int rightAlignedFrom);
+    void onLineClicked(std::function<void(int row)> action);
 
     // Every caption, the column heads and the terms button from `labels`; a
     // caption without a row keeps its design text.
@@ -90,6 +106,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildControls();
+    void buildAddresses(QBoxLayout *column);
+    void buildDetails(QBoxLayout *column);
+    void buildLines(QBoxLayout *column);
+    void buildPaymentAndTotals(QBoxLayout *column);
+    void buildButtons(QBoxLayout *column);
+    QPushButton *buttonOf(Button button) const;
+
+    std::array<QLabel *, kCaptionCount> lblForm{};
+    // QPlainTextEdit for the boxes of several lines (0, 1, 2), QLineEdit for the others.
+    std::array<QWidget *, kBoxCount> txtForm{};
+    QComboBox *ShipVia = nullptr;
+    QComboBox *PaymentMethod = nullptr;
+    QTreeWidget *Items = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *cmdBack = nullptr;
+    QPushButton *cmdClear = nullptr;
+    QPushButton *cmdCompanyInfo = nullptr;
+    QPushButton *cmdTerms = nullptr;
+    QPushButton *cmdEmail = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdCancel = nullptr;
     bool m_previewKeys = false;
 };
 

@@ -58,6 +58,21 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, con
         setGeometry(screen->geometry());
     setWindowState(Qt::WindowFullScreen);
 
+    buildPictureAndTitle();
+    buildButtonPanel();
+    buildBannerAndTimer();
+    connectCommands();
+    if (m_look.hideCursor)
+        setCursor(Qt::BlankCursor);
+    if (m_look.endOnAnyInput)
+        watchEveryInput();
+
+    Form_Load();
+}
+
+// The picture area, and the item's name over it.
+void frmSlideShow::buildPictureAndTitle()
+{
     Picture2 = new SlidePicture(this);
     lblFileTitle = PlainLabel(QString(), this);
     lblFileTitle->setObjectName(QStringLiteral("lblFileTitle"));
@@ -66,7 +81,12 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, con
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     lblFileTitle->setFont(titleFont);
+    lblFileTitle->setHidden(!m_look.showTitle);
+}
 
+// The button panel, shown in the looks that have one.
+void frmSlideShow::buildButtonPanel()
+{
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     new QVBoxLayout(Frame1);
@@ -80,18 +100,23 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, con
     cmdConfig = panelButton(Frame1, QStringLiteral("&Configure"), "cmdConfig");
     cmdClose = panelButton(Frame1, QStringLiteral("E&xit"), "cmdClose");
     Frame1->adjustSize();
-    Frame1->setHidden(!look.buttons);
-    lblFileTitle->setHidden(!look.showTitle);
+    Frame1->setHidden(!m_look.buttons);
+}
 
+void frmSlideShow::buildBannerAndTimer()
+{
     lblNoDB = PlainLabel(QString(), this);
     lblNoDB->setObjectName(QStringLiteral("lblNoDB"));
     lblNoDB->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(std::max(slideshow::kShortestInterval, look.interval));
-    rs.setStepEnds(look.stepEnds);
+    Timer1->setInterval(std::max(slideshow::kShortestInterval, m_look.interval));
+    rs.setStepEnds(m_look.stepEnds);
+}
 
+void frmSlideShow::connectCommands()
+{
     connect(Timer1, &QTimer::timeout, this, &frmSlideShow::Timer1_Timer);
     connect(Picture2, &SlidePicture::revealFinished, this, [this] {
         if (!m_tickWaiting)
@@ -111,21 +136,18 @@ frmSlideShow::frmSlideShow(const SlideShowSource &source, bool &selCategory, con
     connect(cmdHide, &QPushButton::clicked, Frame1, &QWidget::hide);
     connect(cmdConfig, &QPushButton::clicked, this, &frmSlideShow::cmdConfig_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    if (look.hideCursor)
-        setCursor(Qt::BlankCursor);
-    if (look.endOnAnyInput) {
-        // Keys go to whatever has the focus and presses to whatever is under
-        // the pointer, so every part of the window is watched.
-        setMouseTracking(true);
-        installEventFilter(this);
-        for (QWidget *child : findChildren<QWidget *>()) {
-            child->setMouseTracking(true);
-            child->installEventFilter(this);
-        }
+void frmSlideShow::watchEveryInput()
+{
+    // Keys go to whatever has the focus and presses to whatever is under
+    // the pointer, so every part of the window is watched.
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
     }
-
-    Form_Load();
 }
 
 frmSlideShow::~frmSlideShow()

@@ -50,6 +50,43 @@ public:
     void setDecoder(SlidePrefetch::Decoder decoder);
 
     // The items shown and where the show stands.
+    const slideshow::SlideCursor &items() const { return rs; }
+    // The picture area (Picture2) and the timer that steps the show
+    // (Timer1); the other controls carry the object names the window's
+    // design gives them (lblFileTitle, Frame1, cmdPlay... lblNoDB).
+    SlidePicture &pictureArea() const { return *Picture2; }
+    QTimer &showTimer() const { return *Timer1; }
+
+    // Shows the item's picture and name; an item without a picture that can
+    // be loaded leaves the screen as it is.
+    void ShowPicture(std::optional<qint64> itemCode);
+    // What the window does when it is shown and after the settings dialog.
+    void Form_Activate();
+    void Timer1_Timer();
+    void cmdConfig_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    // The parts the constructor makes and wires.
+    void buildPictureAndTitle();
+    void buildButtonPanel();
+    void buildBannerAndTimer();
+    void connectCommands();
+    // Every part of the window watched for the input that ends the show.
+    void watchEveryInput();
+    void Form_Load();
+    void layOut();
+    void tell(const QString &text);
+    void prepareUpcoming();
+    void bannerTick();
+    void placeBanner();
+
     slideshow::SlideCursor rs;
     bool &bSelCategory;
 
@@ -68,29 +105,6 @@ public:
     QTimer *Timer1;
     // The saver's "not found" banner; hidden on a database.
     QLabel *lblNoDB;
-
-    // Shows the item's picture and name; an item without a picture that can
-    // be loaded leaves the screen as it is.
-    void ShowPicture(std::optional<qint64> itemCode);
-    // What the window does when it is shown and after the settings dialog.
-    void Form_Activate();
-    void Timer1_Timer();
-    void cmdConfig_Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void done(int result) override;
-
-private:
-    void Form_Load();
-    void layOut();
-    void tell(const QString &text);
-    void prepareUpcoming();
-    void bannerTick();
-    void placeBanner();
 
     SlideShowSource m_source;
     SlideShowLook m_look;

@@ -1,11 +1,13 @@
 #include "builder/catalogue/CatalogueCommands.h"
 #include "builder/catalogue/CatalogueDialogs.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CategoryDialogs.h"
-#include "catalogue-db/CategoryPassword.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/items/ItemWindows.h"
+#include "builder/items/frmEditItem.h"
+#include "builder/records/CatalogueRecords.h"
+#include "builder/settings/SettingsWindows.h"
+#include "catalogue-db/CategoryPassword.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
@@ -41,8 +43,8 @@ private slots:
     void askCategoryPassword();
     void askCategoryPasswordFailsClosed_data();
     void askCategoryPasswordFailsClosed();
-    void laterWindowsStayDisabled();
-    void itemWindowsInstalledOpenFromTheButtons();
+    void newCategoryContinuesToTheItemEditor();
+    void itemWindowsOpenFromTheButtons();
     void searchDataOfAGoneRecordEditsNoOtherRow();
     void focusStartsWhereTheUserCanType_data();
     void focusStartsWhereTheUserCanType();
@@ -64,7 +66,6 @@ void TestCatalogueDialogs::init()
 
 void TestCatalogueDialogs::cleanup()
 {
-    m_db->state.laterWindows = {};
     m_explorer.reset();
     m_ui.reset();
     m_db.reset();
@@ -178,8 +179,8 @@ void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
     test::whenModal(QStringLiteral("frmNewCategory"), [&](QWidget *w) {
         auto *next = static_cast<frmNewCategory *>(w);
         QCOMPARE(next->windowTitle(), QStringLiteral("Insert New Category in Catalogue"));
-        // The item editor does not exist yet: no continuing into it.
-        QVERIFY(!next->chkContinue->isEnabled());
+        QVERIFY(next->chkContinue->isEnabled() && next->chkContinue->isChecked());
+        next->chkContinue->setChecked(false);
         next->txtCategoryName->setText(QStringLiteral("Tools"));
         next->cmdCreate->click();
         categoryCode = next->createdCode();
@@ -238,10 +239,14 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
     image.fill(Qt::red);
     QVERIFY(image.save(picture));
 
-    bool answer = false;
-    m_db->state.laterWindows.imageBrowser = [&](QWidget *) {
-        m_db->state.gImageFile = answer ? picture : QString();
-        return answer;
+    // The image browser asks for a file as it opens; an empty answer is a
+    // cancelled choice.
+    const auto browse = [this](const QString &answer, const char *button) {
+        m_ui->choose(answer);
+        test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), button](QWidget *w) {
+            QTRY_VERIFY(!ui->unanswered());
+            test::child<QPushButton>(w, button)->click();
+        });
     };
     const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET LogoImage = ? WHERE Code = ?"),
@@ -252,9 +257,10 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
     QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
     QVERIFY(!editor.picLogoImage->hasPicture()); // a missing file shows nothing and fails nothing
 
+    browse(QString(), "cmdCancel");
     editor.cmdLogoImage->click(); // cancelled
     QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
-    answer = true;
+    browse(picture, "cmdOK");
     editor.cmdLogoImage->click();
     QCOMPARE(editor.txtLogoImage->text(), picture);
     QVERIFY(editor.picLogoImage->hasPicture());
@@ -288,6 +294,7 @@ void TestCatalogueDialogs::companyDefaults()
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
     m_db->state.gCatalogCode = catalog;
     frmNewCategory category(m_db->state);
+    category.chkContinue->setChecked(false);
     category.cmdCreate->click();
     QCOMPARE(m_db->count(QStringLiteral("SELECT thumbsize FROM CategoryMaster WHERE Code = ?"), {category.createdCode()}),
              0);
@@ -374,6 +381,7 @@ void TestCatalogueDialogs::newCategoryDetailsHandedBack()
     QVERIFY(dialog.Protected);
     QCOMPARE(dialog.Password, QStringLiteral("secret"));
 
+    dialog.chkContinue->setChecked(false);
     dialog.cmdCreate->click();
     const int code = dialog.createdCode();
     QVERIFY(code > 0);
@@ -523,29 +531,27 @@ void TestCatalogueDialogs::askCategoryPasswordFailsClosed()
     QVERIFY(m_ui->messages.isEmpty()); // the caller shows the error
 }
 
-void TestCatalogueDialogs::laterWindowsStayDisabled()
+void TestCatalogueDialogs::newCategoryContinuesToTheItemEditor()
 {
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
     m_db->state.gCatalogCode = catalog;
-    m_db->state.gCategoryCode = code;
-    frmEditCatalog catalogEditor(m_db->state, nullptr, false);
-    for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdOrderForm,
-                           catalogEditor.cmdHTMLDesc})
-        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-    QVERIFY(catalogEditor.cmdCompany->isEnabled());
-    frmEditCategory categoryEditor(m_db->state, nullptr, false);
-    QVERIFY(!categoryEditor.cmdLogoImage->isEnabled());
-    QVERIFY(!categoryEditor.cmdHTMLDesc->isEnabled());
 
-    // Installed, the item editor follows the new category.
+    // The item editor opens on a new item of the new category.
     int inserted = 0;
-    m_db->state.laterWindows.insertItem = [&](QWidget *) { inserted = m_db->state.gCategoryCode; };
+    bool editorIsNew = false;
+    test::whenModal(QStringLiteral("frmEditItem"), [&](QWidget *w) {
+        inserted = m_db->state.gCategoryCode;
+        editorIsNew = static_cast<frmEditItem *>(w)->isNew;
+        static_cast<QDialog *>(w)->reject();
+    });
     frmNewCategory dialog(m_db->state);
     QVERIFY(dialog.chkContinue->isEnabled() && dialog.chkContinue->isChecked());
     dialog.txtCategoryName->setText(QStringLiteral("New"));
     dialog.cmdCreate->click();
+    QVERIFY(dialog.createdCode() > 0);
     QCOMPARE(inserted, dialog.createdCode());
+    QVERIFY(editorIsNew);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 void TestCatalogueDialogs::searchDataOfAGoneRecordEditsNoOtherRow()
@@ -557,19 +563,18 @@ void TestCatalogueDialogs::searchDataOfAGoneRecordEditsNoOtherRow()
     QVERIFY(state.rsCatalog->requery());
     QVERIFY(state.rsCatalog->findFirst(QStringLiteral("Code = ?"), {other}) && !state.rsCatalog->noMatch());
     state.gCatalogCode = other + 100;
-    InstallItemWindows(state);
     bool dialogShown = false;
     test::whenModal(QStringLiteral("frmHTMLSearchInfo"), [&](QWidget *w) {
         dialogShown = true;
         static_cast<QDialog *>(w)->reject();
     });
-    state.laterWindows.catalogHtmlDescription(nullptr);
+    EditCatalogSearchData(state, nullptr);
     QVERIFY(!dialogShown);
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Error:No current record."));
 }
 
-void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()
+void TestCatalogueDialogs::itemWindowsOpenFromTheButtons()
 {
     auto &state = m_db->state;
     const int other = test::addCatalog(m_db->db(), QStringLiteral("Other"));
@@ -583,7 +588,6 @@ void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QVERIFY(image.save(picture));
-    InstallItemWindows(state);
 
     // The image browser answers the picture buttons.
     const auto pickInBrowser = [this, &picture] {
@@ -608,9 +612,9 @@ void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()
 
     {
         frmEditCatalog catalogEditor(state, nullptr, false);
-        for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdHTMLDesc})
+        for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdHTMLDesc,
+                               catalogEditor.cmdOrderForm, catalogEditor.cmdCompany})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        QVERIFY(!catalogEditor.cmdOrderForm->isEnabled()); // not installed by the item windows
         pickInBrowser();
         catalogEditor.cmdBannerImage->click();
         QCOMPARE(catalogEditor.txtBannerImage->text(), picture);
@@ -627,8 +631,8 @@ void TestCatalogueDialogs::itemWindowsInstalledOpenFromTheButtons()
         pickInBrowser();
         categoryEditor.cmdLogoImage->click();
         QCOMPARE(categoryEditor.txtLogoImage->text(), picture);
-        // The shared category recordset may stand on another row: the hook
-        // puts it on the category being edited.
+        // The shared category recordset may stand on another row: the
+        // button puts it on the category being edited.
         QVERIFY(state.rsCategory->requery());
         state.rsCategory->moveFirst();
         titleInSearchData(QStringLiteral("Category page"));
@@ -648,7 +652,7 @@ void TestCatalogueDialogs::focusStartsWhereTheUserCanType_data()
     QTest::addColumn<QString>("focused"); // object name of the control that gets the focus
     QTest::newRow("new category, details") << int(Opened::NewCategoryDetails) << QStringLiteral("txtCategoryDetails");
     QTest::newRow("category editor") << int(Opened::CategoryEditor) << QStringLiteral("txtCategoryName");
-    QTest::newRow("new catalogue, details") << int(Opened::NewCatalogueDetails) << QStringLiteral("chkAllowCopy");
+    QTest::newRow("new catalogue, details") << int(Opened::NewCatalogueDetails) << QStringLiteral("cmdBannerImage");
     QTest::newRow("catalogue editor") << int(Opened::CatalogueEditor) << QStringLiteral("txtCatalogName");
     QTest::newRow("company details") << int(Opened::CompanyDetails) << QStringLiteral("txtCompanyName");
 }

@@ -1,11 +1,11 @@
 #include "builder/catalogue/CatalogueCommands.h"
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/CatalogueWizard.h"
 #include "builder/catalogue/CategoryWizard.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
-#include "platform/widgets/WizardEngine.h"
-#include "platform/ui/WizardRules.h"
+#include "builder/records/CatalogueRecords.h"
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/ui/WizardRules.h"
+#include "platform/widgets/WizardEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -310,7 +310,8 @@ void TestCatalogueWizards::categoryWizard()
     auto *list = test::child<QComboBox>(w, "cmbSelectCategory");
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->currentData().toInt(), old);
-    QVERIFY(!test::child<QCheckBox>(w, "chkCont")->isEnabled()); // no item wizard yet
+    auto *chkCont = test::child<QCheckBox>(w, "chkCont");
+    QVERIFY(chkCont->isEnabled() && chkCont->isChecked());
 
     int created = 0;
     test::whenModal(QStringLiteral("frmWNewCategory"), [&](QWidget *d) {
@@ -356,7 +357,7 @@ void TestCatalogueWizards::categoryWizard()
     const auto record = catalogue::ReadCategoryWizardRecord(m_db->db(), created).value();
     QCOMPARE(record->details, QStringLiteral("Details"));
     QCOMPARE(record->htmlKeywords, QStringLiteral("k1, k2"));
-    QVERIFY(!static_cast<frmCategoryWizard *>(w)->continueWithItemWizard());
+    QVERIFY(static_cast<frmCategoryWizard *>(w)->continueWithItemWizard());
 }
 
 void TestCatalogueWizards::catalogueWizardContinuesWithCategoryWizard()

@@ -158,7 +158,9 @@ private slots:
         KV_VERIFY_OK(cabinets);
         QCOMPARE(cabinets.value(), 3);
         QCOMPARE(filesIn(m_build), QStringList());
-        QCOMPARE(filesIn(m_build + QStringLiteral("/Disk1")), QStringList({QStringLiteral("KestovarViewer1.cab"), QStringLiteral("setup"), QStringLiteral("setup.lst")}));
+        QCOMPARE(filesIn(m_build + QStringLiteral("/Disk1")),
+                 QStringList({QStringLiteral("KestovarViewer1.cab"), QStringLiteral("libKVSetupWindow.so"),
+                              QStringLiteral("setup"), QStringLiteral("setup.lst")}));
         QCOMPARE(filesIn(m_build + QStringLiteral("/Disk2")), QStringList({QStringLiteral("KestovarViewer2.cab")}));
         QCOMPARE(filesIn(m_build + QStringLiteral("/Disk3")), QStringList({QStringLiteral("KestovarViewer3.cab")}));
         QCOMPARE(read(m_build + QStringLiteral("/Disk3/KestovarViewer3.cab")), QByteArray("cab 3"));
@@ -216,8 +218,12 @@ private slots:
         QVERIFY(QFileInfo(m_build + QStringLiteral("/KestovarViewer")).isExecutable());
         QCOMPARE(read(m_build + QStringLiteral("/autorun.inf")), autorunText.toUtf8());
         // One list in each set, whatever the cabinet maker's spelling was.
-        QCOMPARE(filesIn(m_build + QStringLiteral("/setup")), QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("setup"), QStringLiteral("setup.lst")}));
-        QCOMPARE(filesIn(m_build + QStringLiteral("/autorun")), QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("setup"), QStringLiteral("setup.lst")}));
+        QCOMPARE(filesIn(m_build + QStringLiteral("/setup")),
+                 QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("libKVSetupWindow.so"),
+                              QStringLiteral("setup"), QStringLiteral("setup.lst")}));
+        QCOMPARE(filesIn(m_build + QStringLiteral("/autorun")),
+                 QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("libKVSetupWindow.so"),
+                              QStringLiteral("setup"), QStringLiteral("setup.lst")}));
         QCOMPARE(read(m_build + QStringLiteral("/autorun/KestovarViewer1.CAB")), QByteArray("cab 1"));
 
         const QString setupList = QString::fromUtf8(read(m_build + QStringLiteral("/setup/setup.lst")));
@@ -263,6 +269,7 @@ private:
     void makecabLeftDiskettes(int cabinets)
     {
         write(m_build + QStringLiteral("/setup"), "setup program");
+        write(m_build + QStringLiteral("/libKVSetupWindow.so"), "setup window");
         write(m_build + QStringLiteral("/Setup.Lst"), kSetupListTemplate.toUtf8());
         for (int n = 1; n <= cabinets; ++n)
             write(m_build + QStringLiteral("/KestovarViewer%1.CAB").arg(n), QStringLiteral("cab %1").arg(n).toUtf8());
@@ -271,6 +278,7 @@ private:
     void makecabLeftCdRom()
     {
         write(m_build + QStringLiteral("/setup/setup"), "setup program");
+        write(m_build + QStringLiteral("/setup/libKVSetupWindow.so"), "setup window");
         write(m_build + QStringLiteral("/setup/Setup.Lst"), kSetupListTemplate.toUtf8());
         write(m_build + QStringLiteral("/setup/KestovarViewer1.CAB"), "cab 1");
     }

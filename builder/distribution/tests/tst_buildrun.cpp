@@ -150,8 +150,8 @@ private slots:
         m_bin = m_dir->filePath(QStringLiteral("bin"));
         QDir().mkpath(m_bin);
         for (const char *name :
-             {"makecab", "setup", "Setup.Lst", "autorun.lst", "KestovarViewer", "Panoscreen", "libKVOPlay.so",
-              "libKVOItem.so"})
+             {"makecab", "setup", "libKVSetupWindow.so", "Setup.Lst", "autorun.lst", "KestovarViewer", "Panoscreen",
+              "libKVOPlay.so", "libKVOItem.so"})
             QVERIFY2(QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name),
                                  m_bin + QLatin1Char('/') + QLatin1StringView(name)),
                      name);
@@ -235,7 +235,8 @@ private slots:
                               QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
         for (const char *set : {"/setup", "/autorun"}) {
             const QString setFolder = folder + QLatin1StringView(set);
-            QCOMPARE(filesIn(setFolder), QStringList({QStringLiteral("KestovarViewer1.CAB"), QStringLiteral("setup"),
+            QCOMPARE(filesIn(setFolder), QStringList({QStringLiteral("KestovarViewer1.CAB"),
+                                                      QStringLiteral("libKVSetupWindow.so"), QStringLiteral("setup"),
                                                       QStringLiteral("setup.lst")}));
             QByteArray said;
             QCOMPARE(runTool(QStringLiteral("cabextract"), {QStringLiteral("-t"), setFolder + QStringLiteral("/KestovarViewer1.CAB")},
@@ -303,8 +304,9 @@ private slots:
         QVERIFY2(built, qPrintable(built.error().description));
         QVERIFY(built->cabinets >= 3);
         QCOMPARE(filesIn(folder), QStringList());
-        QCOMPARE(filesIn(folder + QStringLiteral("/Disk1")), QStringList({QStringLiteral("KestovarViewer1.cab"), QStringLiteral("setup"),
-                                                          QStringLiteral("setup.lst")}));
+        QCOMPARE(filesIn(folder + QStringLiteral("/Disk1")),
+                 QStringList({QStringLiteral("KestovarViewer1.cab"), QStringLiteral("libKVSetupWindow.so"),
+                              QStringLiteral("setup"), QStringLiteral("setup.lst")}));
         for (int n = 1; n <= built->cabinets; ++n) {
             const QString cabinet = QStringLiteral("%1/Disk%2/KestovarViewer%2.cab").arg(folder).arg(n);
             QVERIFY2(QFileInfo(cabinet).size() <= kDisketteBytes, qPrintable(cabinet));

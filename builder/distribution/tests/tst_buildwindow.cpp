@@ -36,6 +36,22 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The window's controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *buildPath(QWidget *w)
+{
+    return test::child<QLineEdit>(w, "lblBuildPath");
+}
+
+FolderPicker *folderPicker(QWidget *w)
+{
+    return test::child<FolderPicker>(w, "arFolder1");
+}
+
 } // namespace
 
 class TestBuildWindow : public QObject
@@ -87,20 +103,20 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         AppPaths::setDataFolder(data);
         const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = buildTo;
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.windowTitle(), caption);
-            QCOMPARE(window.lblCatalogName->text(), QStringLiteral("Toys"));
+            QCOMPARE(test::child<QLabel>(&window, "lblCatalogName")->text(), QStringLiteral("Toys"));
             const QString code = QStringLiteral("%1").arg(m_catalog, 4, 10, QLatin1Char('0'));
             // Opened on the data folder; every change of folder shows at once.
-            QCOMPARE(window.lblBuildPath->text(), QDir::toNativeSeparators(QDir(data).filePath(prefix + code)));
-            window.arFolder1->setFolder(QStringLiteral("/srv/out"));
-            QCOMPARE(window.lblBuildPath->text(), QDir::toNativeSeparators(QStringLiteral("/srv/out/") + prefix + code));
-            QVERIFY(window.lblPB->isHidden());
-            QVERIFY(window.pb->isHidden());
-            QVERIFY(window.lblWait->isHidden());
-            window.cmdCancel->click();
+            QCOMPARE(buildPath(&window)->text(), QDir::toNativeSeparators(QDir(data).filePath(prefix + code)));
+            folderPicker(&window)->setFolder(QStringLiteral("/srv/out"));
+            QCOMPARE(buildPath(&window)->text(), QDir::toNativeSeparators(QStringLiteral("/srv/out/") + prefix + code));
+            QVERIFY(test::child<QLabel>(&window, "lblPB")->isHidden());
+            QVERIFY(test::child<QProgressBar>(&window, "pb")->isHidden());
+            QVERIFY(test::child<QLabel>(&window, "lblWait")->isHidden());
+            button(&window, "cmdCancel")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Rejected));
     }
@@ -108,11 +124,11 @@ private slots:
     void unknownCatalogue()
     {
         m_state->gCatalogCode = m_catalog + 100;
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            QCOMPARE(window.lblCatalogName->text(), QString());
-            window.cmdCancel->click();
+            QCOMPARE(test::child<QLabel>(&window, "lblCatalogName")->text(), QString());
+            button(&window, "cmdCancel")->click();
         });
         window.exec();
         QCOMPARE(m_ui->messages.size(), 1);
@@ -124,17 +140,17 @@ private slots:
     void noToCreatingTheBaseFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("new/deeper"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(base);
+            folderPicker(&window)->setFolder(base);
             m_ui->answer(ui::Answer::No, QStringLiteral("Do you want to create?"));
-            window.cmdBuild->click();
+            button(&window, "cmdBuild")->click();
             QVERIFY(window.isVisible());
             QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("new"))));
             // Shown with its closing separator once Build was pressed.
-            QVERIFY(window.arFolder1->folder().endsWith(QLatin1Char('/')));
-            window.cmdCancel->click();
+            QVERIFY(folderPicker(&window)->folder().endsWith(QLatin1Char('/')));
+            button(&window, "cmdCancel")->click();
         });
         window.exec();
     }
@@ -145,12 +161,12 @@ private slots:
     void buildToMyComputer()
     {
         const QString base = m_dir->filePath(QStringLiteral("out/deeper"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(base);
+            folderPicker(&window)->setFolder(base);
             m_ui->answer(ui::Answer::Yes, QStringLiteral("Do you want to create?"));
-            window.cmdBuild->click();
+            button(&window, "cmdBuild")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Accepted));
         QCOMPARE(m_ui->messages.last().text, QStringLiteral("Build Catalogue Complete"));
@@ -162,14 +178,14 @@ private slots:
                                       {QStringLiteral("Toys and games"), m_catalog}));
 
         // A second build into the same folder asks before it overwrites.
-        frmBuild2MyComputer again(*m_state);
+        frmBuild2MyComputer again(*m_state, *m_state);
         again.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            again.arFolder1->setFolder(base);
+            folderPicker(&again)->setFolder(base);
             m_ui->answer(ui::Answer::No, QStringLiteral("Build Folder Already Exist"));
-            again.cmdBuild->click();
+            button(&again, "cmdBuild")->click();
             QVERIFY(again.isVisible());
-            again.cmdCancel->click();
+            button(&again, "cmdCancel")->click();
         });
         again.exec();
     }
@@ -179,13 +195,13 @@ private slots:
     void failedChecksMakeNoFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("out"));
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(base);
-            window.cmdBuild->click();
+            folderPicker(&window)->setFolder(base);
+            button(&window, "cmdBuild")->click();
             QVERIFY(window.isVisible());
-            window.cmdCancel->click();
+            button(&window, "cmdCancel")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Rejected));
         QVERIFY(m_ui->questions.isEmpty());
@@ -206,12 +222,12 @@ private slots:
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        frmBuild2MyComputer window(*m_state);
+        frmBuild2MyComputer window(*m_state, *m_state);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
-            window.arFolder1->setFolder(m_dir->filePath(QStringLiteral("out")));
+            folderPicker(&window)->setFolder(m_dir->filePath(QStringLiteral("out")));
             m_ui->answer(ui::Answer::Yes, QStringLiteral("Do you want to create?"));
-            window.cmdBuild->click();
+            button(&window, "cmdBuild")->click();
         });
         QCOMPARE(window.exec(), int(QDialog::Accepted));
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error Creating Setup")));

@@ -58,6 +58,7 @@ void TestCabinetDirectives::text_data()
                           ".Set CabinetNameTemplate = \"KestovarViewer1.CAB\"\r\n"
                           "\"/opt/Kestovar Builder/bin/Setup.Lst\"\r\n"
                           "\"/opt/Kestovar Builder/bin/setup\"\r\n"
+                          "\"/opt/Kestovar Builder/bin/libKVSetupWindow.so\"\r\n"
                           ".Set Cabinet=on\r\n"
                           ".Set Compress=on\r\n")
                + files;
@@ -75,6 +76,7 @@ void TestCabinetDirectives::text_data()
                           ".Set CabinetNameTemplate = \"KestovarViewer*.CAB\"\r\n"
                           "\"/opt/Kestovar Builder/bin/Setup.Lst\"\r\n"
                           "\"/opt/Kestovar Builder/bin/setup\"\r\n"
+                          "\"/opt/Kestovar Builder/bin/libKVSetupWindow.so\"\r\n"
                           ".Set Cabinet=on\r\n"
                           ".Set Compress=on\r\n")
                + files + QStringLiteral("\"/tmp/kv-build-1/main.mdb\"\r\n");

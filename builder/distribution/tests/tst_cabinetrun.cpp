@@ -93,6 +93,7 @@ void TestCabinetRun::run()
 
     write(bin + QStringLiteral("/Setup.Lst"), "[Setup]\r\nCabs=5\r\n");
     write(bin + QStringLiteral("/setup"), "#!/bin/sh\n");
+    write(bin + QStringLiteral("/libKVSetupWindow.so"), "setup window");
     QMap<QString, QByteArray> expected;
     quint32 seed = 1;
     const QStringList packed = packListPaths(bin, staging + QStringLiteral("/RevOriro.ini"));
@@ -126,6 +127,7 @@ void TestCabinetRun::run()
     const QString first = disk + QStringLiteral("/KestovarViewer1.CAB");
     QVERIFY(QFileInfo::exists(disk + QStringLiteral("/Setup.Lst")));
     QVERIFY(QFileInfo::exists(disk + QStringLiteral("/setup")));
+    QVERIFY(QFileInfo::exists(disk + QStringLiteral("/libKVSetupWindow.so")));
     QVERIFY(QFileInfo::exists(staging + QStringLiteral("/setup.inf")));
     QVERIFY(QFileInfo::exists(staging + QStringLiteral("/setup.rpt")));
     QVERIFY(QFileInfo::exists(disk + QStringLiteral("/KestovarViewer%1.CAB").arg(cabinets)));

@@ -2,6 +2,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/StateFixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
+#include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
 
@@ -17,6 +18,21 @@
 #include <memory>
 
 using namespace kv;
+
+namespace {
+
+// The dialog's controls, found by their object names.
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+} // namespace
 
 // The ownership text dialog on the builder's database: what it shows when
 // it opens, what OK writes into the first CompanyDefault row, and what it
@@ -43,6 +59,9 @@ private slots:
 private:
     QVariant field(const QString &sql);
     void addRow(const QString &logoImage, const QByteArray &logo = {});
+    // The next image browser opens on `path` and closes with OK, or with
+    // Cancel when `path` is empty.
+    void answerImageBrowser(const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BuilderState> m_state;
@@ -55,6 +74,15 @@ void TestPrivateLabelText::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
+}
+
+void TestPrivateLabelText::answerImageBrowser(const QString &path)
+{
+    m_ui->choose(path);
+    test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), path](QWidget *w) {
+        QTRY_VERIFY(!ui->unanswered());
+        test::child<QPushButton>(w, path.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+    });
 }
 
 void TestPrivateLabelText::cleanup()
@@ -85,10 +113,10 @@ void TestPrivateLabelText::controlsAsDesigned()
     frmPrivateLabelText w(*m_state);
     QCOMPARE(w.windowTitle(), QStringLiteral("Cobaltine Label Text"));
     QCOMPARE(w.property("kvHelpTopic").toInt(), 14);
-    for (QLineEdit *box : {w.txtCatalogTitle1, w.txtCatalogTitle2, w.txtSetupCompany, w.txtPGName, w.txtPGItemName,
-                           w.txtInstallFolder})
-        QCOMPARE(box->maxLength(), 50);
-    QVERIFY(w.txtLogoImage->isReadOnly());
+    for (const char *name :
+         {"txtCatalogTitle1", "txtCatalogTitle2", "txtSetupCompany", "txtPGName", "txtPGItemName", "txtInstallFolder"})
+        QCOMPARE(box(&w, name)->maxLength(), 50);
+    QVERIFY(box(&w, "txtLogoImage")->isReadOnly());
     QStringList captions;
     for (const QLabel *label : w.findChildren<QLabel *>()) {
         if (label->buddy())
@@ -98,29 +126,26 @@ void TestPrivateLabelText::controlsAsDesigned()
                                     QStringLiteral("Viewer &Setup Name :"), QStringLiteral("Viewer Program &Group Name :"),
                                     QStringLiteral("Viewer Program &Item Name :"),
                                     QStringLiteral("Viewer Install &Folder :")}));
-    QCOMPARE(w.cmdLogoImage->text(), QStringLiteral("Company &Logo"));
-    QCOMPARE(w.cmdOK->text(), QStringLiteral("OK"));
-    QVERIFY(w.cmdOK->isDefault());
-    QCOMPARE(w.cmdCancel->text(), QStringLiteral("Cancel"));
-    QCOMPARE(w.cmdHelp->text(), QStringLiteral("&Help"));
-    // The logo is chosen in the image browser, which the item windows install.
-    QVERIFY(!w.cmdLogoImage->isEnabled());
-    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
-    frmPrivateLabelText withBrowser(*m_state);
-    QVERIFY(withBrowser.cmdLogoImage->isEnabled());
+    QCOMPARE(button(&w, "cmdLogoImage")->text(), QStringLiteral("Company &Logo"));
+    QCOMPARE(button(&w, "cmdOK")->text(), QStringLiteral("OK"));
+    QVERIFY(button(&w, "cmdOK")->isDefault());
+    QCOMPARE(button(&w, "cmdCancel")->text(), QStringLiteral("Cancel"));
+    QCOMPARE(button(&w, "cmdHelp")->text(), QStringLiteral("&Help"));
+    // The logo is chosen in the image browser.
+    QVERIFY(button(&w, "cmdLogoImage")->isEnabled());
 }
 
 void TestPrivateLabelText::emptyTableShowsDefaultsAndOkCreatesRow()
 {
     frmPrivateLabelText w(*m_state);
-    QCOMPARE(w.txtCatalogTitle1->text(), QStringLiteral("Your Company Title1"));
-    QCOMPARE(w.txtCatalogTitle2->text(), QStringLiteral("Your Company Title2"));
-    QCOMPARE(w.txtSetupCompany->text(), QStringLiteral("Setup Company"));
-    for (QLineEdit *box : {w.txtPGName, w.txtPGItemName, w.txtInstallFolder})
-        QCOMPARE(box->text(), QStringLiteral("Kestovar Viewer"));
-    QVERIFY(w.txtLogoImage->text().isEmpty());
+    QCOMPARE(box(&w, "txtCatalogTitle1")->text(), QStringLiteral("Your Company Title1"));
+    QCOMPARE(box(&w, "txtCatalogTitle2")->text(), QStringLiteral("Your Company Title2"));
+    QCOMPARE(box(&w, "txtSetupCompany")->text(), QStringLiteral("Setup Company"));
+    for (const char *name : {"txtPGName", "txtPGItemName", "txtInstallFolder"})
+        QCOMPARE(box(&w, name)->text(), QStringLiteral("Kestovar Viewer"));
+    QVERIFY(box(&w, "txtLogoImage")->text().isEmpty());
     w.show();
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")).toInt(), 1);
     QCOMPARE(field(QStringLiteral("SELECT Title1 || '|' || SetupCompany || '|' || InstallFolder FROM CompanyDefault"))
@@ -138,14 +163,14 @@ void TestPrivateLabelText::firstRowShownWithProgramLogo()
     addRow(QStringLiteral("$$KVOLOGO$$"));
 
     frmPrivateLabelText w(*m_state);
-    QCOMPARE(w.txtCatalogTitle1->text(), QStringLiteral("Acme"));
-    QCOMPARE(w.txtInstallFolder->text(), QStringLiteral("Acme Folder"));
-    QCOMPARE(w.txtLogoImage->text(), logo);
-    QCOMPARE(w.imgLogoImage->loadedPath(), logo);
-    QVERIFY(w.imgLogoImage->hasPicture());
+    QCOMPARE(box(&w, "txtCatalogTitle1")->text(), QStringLiteral("Acme"));
+    QCOMPARE(box(&w, "txtInstallFolder")->text(), QStringLiteral("Acme Folder"));
+    QCOMPARE(box(&w, "txtLogoImage")->text(), logo);
+    QCOMPARE(test::child<PictureBox>(&w, "imgLogoImage")->loadedPath(), logo);
+    QVERIFY(test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());
 
     w.show();
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), logo);
     QFile file(logo);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -156,19 +181,20 @@ void TestPrivateLabelText::okStoresTextsAsTypedAndLogoTrimmed()
 {
     addRow(QString());
     const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
-    m_state->laterWindows.imageBrowser = [this, picture](QWidget *) {
-        m_state->gImageFile = QStringLiteral("  ") + picture + QStringLiteral(" ");
-        return true;
-    };
+    // The browser's choice ends in a blank (a file of that name exists
+    // beside the picture); the dialog keeps the path without it.
+    const QString withBlank = picture + QStringLiteral(" ");
+    QVERIFY(QFile::copy(picture, withBlank));
+    answerImageBrowser(withBlank);
     frmPrivateLabelText w(*m_state);
-    w.txtCatalogTitle2->setText(QStringLiteral("  Best Toys  "));
-    w.txtSetupCompany->setText(QStringLiteral(" Acme Toys "));
-    w.cmdLogoImage->click();
-    QCOMPARE(w.txtLogoImage->text(), picture);
+    box(&w, "txtCatalogTitle2")->setText(QStringLiteral("  Best Toys  "));
+    box(&w, "txtSetupCompany")->setText(QStringLiteral(" Acme Toys "));
+    button(&w, "cmdLogoImage")->click();
+    QCOMPARE(box(&w, "txtLogoImage")->text(), picture);
     QVERIFY(m_state->gImageFile.isEmpty());
-    QVERIFY(w.imgLogoImage->hasPicture());
+    QVERIFY(test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());
     w.show();
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT Title2 FROM CompanyDefault")).toString(), QStringLiteral("  Best Toys  "));
     QCOMPARE(field(QStringLiteral("SELECT SetupCompany FROM CompanyDefault")).toString(), QStringLiteral(" Acme Toys "));
@@ -190,11 +216,11 @@ void TestPrivateLabelText::cancelAndEscapeWriteNothing()
     frmPrivateLabelText w(*m_state);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.txtSetupCompany->setText(QStringLiteral("Changed"));
+    box(&w, "txtSetupCompany")->setText(QStringLiteral("Changed"));
     if (how == QLatin1String("cancel"))
-        w.cmdCancel->click();
+        button(&w, "cmdCancel")->click();
     else
-        QTest::keyClick(w.txtPGName, Qt::Key_Escape);
+        QTest::keyClick(box(&w, "txtPGName"), Qt::Key_Escape);
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QVERIFY(!w.isVisible());
     QCOMPARE(field(QStringLiteral("SELECT SetupCompany FROM CompanyDefault")).toString(), QStringLiteral("Acme Setup"));
@@ -224,7 +250,7 @@ void TestPrivateLabelText::nameThatIsNoPlainNameRefused()
     auto *edit = w.findChild<QLineEdit *>(box);
     QVERIFY(edit);
     edit->setText(text);
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     // Told why, and the dialog stays open on the box.
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY2(m_ui->messages.front().text.startsWith(QStringLiteral("The ") + caption
@@ -239,7 +265,7 @@ void TestPrivateLabelText::nameThatIsNoPlainNameRefused()
              QStringLiteral("Acme Setup|Acme Group|Acme Viewer|Acme Folder"));
     // Mended, OK goes through.
     edit->setText(QStringLiteral("Acme"));
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault WHERE ? IN (SetupCompany, PGName, pgitemname, "
                                   "InstallFolder)")
@@ -252,14 +278,14 @@ void TestPrivateLabelText::cancelledBrowserEmptiesLogoAndKeepsBytes()
 {
     const QString picture = test::writePicture(m_dir->path(), QSize(16, 16), "png");
     addRow(picture, "earlier logo");
-    m_state->laterWindows.imageBrowser = [](QWidget *) { return false; };
     frmPrivateLabelText w(*m_state);
-    QVERIFY(w.imgLogoImage->hasPicture());
-    w.cmdLogoImage->click();
-    QVERIFY(w.txtLogoImage->text().isEmpty());
-    QVERIFY(!w.imgLogoImage->hasPicture());
+    QVERIFY(test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());
+    answerImageBrowser(QString());
+    button(&w, "cmdLogoImage")->click();
+    QVERIFY(box(&w, "txtLogoImage")->text().isEmpty());
+    QVERIFY(!test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());
     w.show();
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("SELECT LogoImage FROM CompanyDefault")).toString(), QString());
     QCOMPARE(field(QStringLiteral("SELECT Logo FROM CompanyDefault")).toByteArray(), QByteArray("earlier logo"));
 }
@@ -269,9 +295,9 @@ void TestPrivateLabelText::missingLogoFileReportedRowStored()
     const QString missing = QDir(m_dir->path()).filePath(QStringLiteral("gone.jpg"));
     addRow(missing, "earlier logo");
     frmPrivateLabelText w(*m_state);
-    w.txtCatalogTitle1->setText(QStringLiteral("New Title"));
+    box(&w, "txtCatalogTitle1")->setText(QStringLiteral("New Title"));
     w.show();
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages.front().text.startsWith(QStringLiteral("Error:")));

@@ -184,7 +184,7 @@ void TestItemDialogs::pictureDetailsOptionsChangeThePathBox()
         QCOMPARE(dialog.cmdImageFile->isEnabled(), step.browseEnabled);
     }
     // The markers never replace the path.
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.intImgOption(), 1);
     QCOMPARE(dialog.strImgFile(), file);
@@ -197,7 +197,7 @@ void TestItemDialogs::fileOptionWithoutFileAsksForOne()
     dialog.show();
     dialog.optImgOption[0]->click();
     QCOMPARE(dialog.txtImageFile->text(), QStringLiteral("[No Image]"));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select Image"));
     QCOMPARE(m_ui->messages[0].icon, Icon::None);
@@ -232,7 +232,7 @@ void TestItemDialogs::storedPictureWriteOut()
     dialog.setPicture(1, copy);
     dialog.show();
     dialog.optImgOption[0]->click();
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
 
     QCOMPARE(m_ui->questions, QStringList{QStringLiteral("Image is saved in database do you want to save it on disk ?")});
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Save Image"));
@@ -263,7 +263,7 @@ void TestItemDialogs::pickedFileStoredInTheDatabase()
     QCOMPARE(dialog.txtImageFile->text(), picked);
     QVERIFY(dialog.imgItemImage->hasPicture());
     dialog.optImgOption[1]->click();
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QVERIFY(m_ui->messages.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.intImgOption(), 1);
@@ -281,7 +281,7 @@ void TestItemDialogs::cancelLeavesThePicture()
     dialog.cmdImageFile->click();
     QCOMPARE(dialog.txtImageFile->text(), picked);
     dialog.optImgOption[2]->click();
-    dialog.cmdCancel->click();
+    test::child<QPushButton>(&dialog, "cmdCancel")->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dialog.intImgOption(), 0);
     QCOMPARE(dialog.strImgFile(), before);
@@ -300,7 +300,7 @@ void TestItemDialogs::textComesBackPlain()
     dialog.txtImageText->setHtml(QStringLiteral("<p><b>Bold</b> and <i>plain</i></p>"));
     dialog.txtImageText->moveCursor(QTextCursor::End);
     QTest::keyClicks(dialog.txtImageText, QStringLiteral(" typed"));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.text(), QStringLiteral("Bold and plain typed"));
 }
@@ -406,12 +406,12 @@ void TestItemDialogs::searchInfoWritesTheCurrentRow()
     frmHTMLSearchInfo dialog(*rs);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("HTML Search Engine Information"));
-    QCOMPARE(dialog.txtHTMLPageTitle->text(), QString());
-    QCOMPARE(dialog.txtHTMLPageDesc->text(), QStringLiteral("Was here"));
-    QCOMPARE(dialog.txtHTMLKeyword->text(), QString());
-    dialog.txtHTMLPageTitle->setText(QStringLiteral("  Garden tools "));
-    dialog.txtHTMLKeyword->setText(QStringLiteral("spade,fork"));
-    dialog.cmdOK->click();
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtHTMLPageTitle")->text(), QString());
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtHTMLPageDesc")->text(), QStringLiteral("Was here"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtHTMLKeyword")->text(), QString());
+    test::child<QLineEdit>(&dialog, "txtHTMLPageTitle")->setText(QStringLiteral("  Garden tools "));
+    test::child<QLineEdit>(&dialog, "txtHTMLKeyword")->setText(QStringLiteral("spade,fork"));
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(table, QStringLiteral("HTMLPageTitle"), code).toString(), QStringLiteral("Garden tools"));
     QCOMPARE(field(table, QStringLiteral("HTMLPageDesc"), code).toString(), QStringLiteral("Was here"));
@@ -428,7 +428,9 @@ void TestItemDialogs::searchInfoLimits()
     const struct {
         QLineEdit *box;
         int limit;
-    } boxes[] = {{dialog.txtHTMLPageTitle, 40}, {dialog.txtHTMLPageDesc, 255}, {dialog.txtHTMLKeyword, 255}};
+    } boxes[] = {{test::child<QLineEdit>(&dialog, "txtHTMLPageTitle"), 40},
+                 {test::child<QLineEdit>(&dialog, "txtHTMLPageDesc"), 255},
+                 {test::child<QLineEdit>(&dialog, "txtHTMLKeyword"), 255}};
     for (const auto &b : boxes) {
         b.box->setFocus();
         QTest::keyClicks(b.box, QString(b.limit + 1, QLatin1Char('x')));
@@ -441,8 +443,8 @@ void TestItemDialogs::searchInfoCancelWritesNothing()
     QVERIFY(m_state->rsCategory->findFirst(QStringLiteral("Code = ?"), {m_category}));
     frmHTMLSearchInfo dialog(*m_state->rsCategory);
     dialog.show();
-    dialog.txtHTMLPageTitle->setText(QStringLiteral("Not stored"));
-    dialog.cmdCancel->click();
+    test::child<QLineEdit>(&dialog, "txtHTMLPageTitle")->setText(QStringLiteral("Not stored"));
+    test::child<QPushButton>(&dialog, "cmdCancel")->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(field(QStringLiteral("CategoryMaster"), QStringLiteral("HTMLPageTitle"), m_category).isNull());
 }
@@ -455,8 +457,8 @@ void TestItemDialogs::searchInfoRefusedWriteIsShown()
     QVERIFY(m_state->rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_catalog}));
     frmHTMLSearchInfo dialog(*m_state->rsCatalog);
     dialog.show();
-    dialog.txtHTMLPageTitle->setText(QStringLiteral("Refused"));
-    dialog.cmdOK->click();
+    test::child<QLineEdit>(&dialog, "txtHTMLPageTitle")->setText(QStringLiteral("Refused"));
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
     QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("catalogue refused")));
@@ -464,7 +466,7 @@ void TestItemDialogs::searchInfoRefusedWriteIsShown()
     QVERIFY(field(QStringLiteral("CatalogMaster"), QStringLiteral("HTMLPageTitle"), m_catalog).isNull());
     // The recordset is usable: after the refusal is lifted the same OK stores.
     QVERIFY(m_state->gDB->execute(QStringLiteral("DROP TRIGGER refuse")));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("CatalogMaster"), QStringLiteral("HTMLPageTitle"), m_catalog).toString(),
              QStringLiteral("Refused"));

@@ -46,6 +46,22 @@ int runEditor(frmEditItem &editor, Act act)
     return editor.exec();
 }
 
+// The editor's controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QCheckBox *checkBox(QWidget *w, const char *name)
+{
+    return test::child<QCheckBox>(w, name);
+}
+
 } // namespace
 
 class TestItemEditor : public QObject
@@ -163,18 +179,19 @@ void TestItemEditor::insertTakesTwoSteps()
     int code = 0;
     const int result = runEditor(e, [&](frmEditItem *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("Insert Item"));
-        QCOMPARE(w->cmdOK->text(), QStringLiteral("C&ontinue"));
-        QVERIFY(!w->cmdOK->isEnabled());
+        QCOMPARE(button(w, "cmdOK")->text(), QStringLiteral("C&ontinue"));
+        QVERIFY(!button(w, "cmdOK")->isEnabled());
         QCOMPARE(w->intImgOption, 2);
         QVERIFY(w->strImageText.isEmpty());
-        for (QPushButton *b : {w->cmdHTMLSearchInfo, w->cmdMultimediaData, w->cmdOrderInformation})
+        for (QPushButton *b :
+             {button(w, "cmdHTMLSearchInfo"), button(w, "cmdMultimediaData"), button(w, "cmdOrderInformation")})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        w->txtName->setText(QStringLiteral("  Lantern "));
-        QVERIFY(w->cmdOK->isEnabled());
+        box(w, "txtName")->setText(QStringLiteral("  Lantern "));
+        QVERIFY(button(w, "cmdOK")->isEnabled());
         // What the picture dialog writes back.
         w->intImgOption = 0;
         w->strImgFile = m_picture;
-        w->cmdOK->click();
+        button(w, "cmdOK")->click();
 
         // Continue: the row is there in its category, without a thumbnail;
         // the dialog edits it now.
@@ -185,17 +202,17 @@ void TestItemEditor::insertTakesTwoSteps()
         QCOMPARE(field(code, QStringLiteral("ItemName")).toString(), QStringLiteral("Lantern"));
         QCOMPARE(field(code, QStringLiteral("Price")).toDouble(), 0.0);
         QVERIFY(field(code, QStringLiteral("Thumb")).isNull());
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("0"));
-        QCOMPARE(w->cmdOK->text(), QStringLiteral("&Finish"));
+        QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("0"));
+        QCOMPARE(button(w, "cmdOK")->text(), QStringLiteral("&Finish"));
         QVERIFY(!w->isNew);
-        QVERIFY(w->cmdHTMLSearchInfo->isEnabled());
-        QVERIFY(w->cmdMultimediaData->isEnabled());
+        QVERIFY(button(w, "cmdHTMLSearchInfo")->isEnabled());
+        QVERIFY(button(w, "cmdMultimediaData")->isEnabled());
         QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), code);
         QCOMPARE(m_explorer->clicks, 0);
         if (finish)
-            w->cmdOK->click();
+            button(w, "cmdOK")->click();
         else
-            w->cmdCancel->click();
+            button(w, "cmdCancel")->click();
     });
     QCOMPARE(result, finish ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QVERIFY(!e.isNew);
@@ -228,19 +245,19 @@ void TestItemEditor::editWritesTheItemByCode()
     e.isSearch = false;
     const int result = runEditor(e, [&](frmEditItem *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("Edit Item"));
-        QCOMPARE(w->cmdOK->text(), QStringLiteral("&OK"));
-        QCOMPARE(w->txtName->text(), QStringLiteral("Lamp"));
-        QCOMPARE(w->txtDetails->toPlainText(), QStringLiteral("Brass"));
-        QCOMPARE(w->txtPartNo->text(), shownPartNo);
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("12.5"));
+        QCOMPARE(button(w, "cmdOK")->text(), QStringLiteral("&OK"));
+        QCOMPARE(box(w, "txtName")->text(), QStringLiteral("Lamp"));
+        QCOMPARE(test::child<QPlainTextEdit>(w, "txtDetails")->toPlainText(), QStringLiteral("Brass"));
+        QCOMPARE(box(w, "txtPartNo")->text(), shownPartNo);
+        QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("12.5"));
         QCOMPARE(w->intImgOption, 0);
         QCOMPARE(w->strImgFile, m_picture);
         QCOMPARE(w->strImageText, QStringLiteral("A text "));
-        QVERIFY(w->imgItemImage->hasPicture());
-        QVERIFY(w->cmdOK->isEnabled());
-        w->txtName->setText(QStringLiteral("Desk Lamp"));
-        w->txtPrice->setText(QStringLiteral("20.25"));
-        w->cmdOK->click();
+        QVERIFY(test::child<PictureBox>(w, "imgItemImage")->hasPicture());
+        QVERIFY(button(w, "cmdOK")->isEnabled());
+        box(w, "txtName")->setText(QStringLiteral("Desk Lamp"));
+        box(w, "txtPrice")->setText(QStringLiteral("20.25"));
+        button(w, "cmdOK")->click();
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(field(m_lamp, QStringLiteral("ItemName")).toString(), QStringLiteral("Desk Lamp"));
@@ -268,19 +285,19 @@ void TestItemEditor::priceThatIsNoNumberIsRefused()
     frmEditItem &e = editor();
     e.isNew = insert;
     runEditor(e, [&](frmEditItem *w) {
-        w->txtName->setText(QStringLiteral("Changed"));
+        box(w, "txtName")->setText(QStringLiteral("Changed"));
         // Pasted text passes the key filter.
-        w->txtPrice->setText(QStringLiteral("1.2.3"));
-        w->cmdOK->click();
+        box(w, "txtPrice")->setText(QStringLiteral("1.2.3"));
+        button(w, "cmdOK")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, items::priceNotNumberError(QStringLiteral("1.2.3")).description);
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
         // Still open, with what was typed.
         QVERIFY(w->isVisible());
-        QCOMPARE(w->txtName->text(), QStringLiteral("Changed"));
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("1.2.3"));
+        QCOMPARE(box(w, "txtName")->text(), QStringLiteral("Changed"));
+        QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("1.2.3"));
         QCOMPARE(w->isNew, insert);
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(allRows(), before);
     QCOMPARE(m_explorer->clicks, 0);
@@ -293,17 +310,17 @@ void TestItemEditor::rowGoneIsRefused()
     e.isNew = false;
     QList<QVariantList> afterDelete;
     runEditor(e, [&](frmEditItem *w) {
-        QCOMPARE(w->txtName->text(), QStringLiteral("Lamp"));
+        QCOMPARE(box(w, "txtName")->text(), QStringLiteral("Lamp"));
         // Another program deletes the row while the editor is open.
         QVERIFY(db().execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {m_lamp}));
         afterDelete = allRows();
-        w->txtName->setText(QStringLiteral("Changed"));
-        w->cmdOK->click();
+        box(w, "txtName")->setText(QStringLiteral("Changed"));
+        button(w, "cmdOK")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
         QVERIFY(w->isVisible());
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(allRows(), afterDelete);
     QCOMPARE(field(m_shade, QStringLiteral("ItemName")).toString(), QStringLiteral("Shade"));
@@ -320,13 +337,13 @@ void TestItemEditor::newItemInACategoryGoneIsRefused()
         QVERIFY(other);
         QVERIFY(other->execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {m_category}));
         afterDelete = allRows();
-        w->txtName->setText(QStringLiteral("Lantern"));
-        w->cmdOK->click();
+        box(w, "txtName")->setText(QStringLiteral("Lantern"));
+        button(w, "cmdOK")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
         QVERIFY(w->isVisible());
         QVERIFY(w->isNew);
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     QVERIFY(afterDelete.isEmpty());
     QCOMPARE(allRows(), afterDelete);
@@ -338,10 +355,10 @@ void TestItemEditor::typedDecimalCommaIsStoredAsThePoint()
     frmEditItem &e = editor();
     e.isNew = false;
     const int result = runEditor(e, [&](frmEditItem *w) {
-        w->txtPrice->selectAll();
-        QTest::keyClicks(w->txtPrice, QStringLiteral("16,50"));
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("16.50"));
-        w->cmdOK->click();
+        box(w, "txtPrice")->selectAll();
+        QTest::keyClicks(box(w, "txtPrice"), QStringLiteral("16,50"));
+        QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("16.50"));
+        button(w, "cmdOK")->click();
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(field(m_lamp, QStringLiteral("Price")).toDouble(), 16.5);
@@ -355,18 +372,18 @@ void TestItemEditor::noRowAtLoadLeavesBoxesEmptyAndWritesNothing()
     frmEditItem &e = editor();
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
-        for (QLineEdit *box : {w->txtName, w->txtPartNo, w->txtPrice})
-            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
-        QVERIFY(w->txtDetails->toPlainText().isEmpty());
-        QVERIFY(!w->cmdOK->isEnabled());
+        for (QLineEdit *edit : {box(w, "txtName"), box(w, "txtPartNo"), box(w, "txtPrice")})
+            QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+        QVERIFY(test::child<QPlainTextEdit>(w, "txtDetails")->toPlainText().isEmpty());
+        QVERIFY(!button(w, "cmdOK")->isEnabled());
         // The dialogs that write into rsItem's current row would hit another item.
-        QVERIFY(!w->cmdHTMLSearchInfo->isEnabled());
-        QVERIFY(!w->cmdMultimediaData->isEnabled());
-        w->txtName->setText(QStringLiteral("Typed anyway"));
-        w->cmdOK->click();
+        QVERIFY(!button(w, "cmdHTMLSearchInfo")->isEnabled());
+        QVERIFY(!button(w, "cmdMultimediaData")->isEnabled());
+        box(w, "txtName")->setText(QStringLiteral("Typed anyway"));
+        button(w, "cmdOK")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Record is deleted."));
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(allRows(), before);
 }
@@ -389,12 +406,12 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
             QCOMPARE(w->intImgOption, 1);
             QCOMPARE(w->strImgFile, copy);
             QVERIFY(QFile::exists(copy));
-            QVERIFY(w->imgItemImage->hasPicture());
+            QVERIFY(test::child<PictureBox>(w, "imgItemImage")->hasPicture());
             QVERIFY(!QFile::exists(QDir(AppPaths::programFolder()).filePath(QStringLiteral("itmtempimage.jpg"))));
             if (save)
-                w->cmdOK->click();
+                button(w, "cmdOK")->click();
             else
-                w->cmdCancel->click();
+                button(w, "cmdCancel")->click();
         });
         QVERIFY2(!QFile::exists(copy), save ? "after OK" : "after Cancel");
     }
@@ -423,8 +440,8 @@ void TestItemEditor::pictureShowsAtEveryOpening()
         bool shown = false;
         runEditor(e, [&](frmEditItem *w) {
             // What the box shows, not what it would decode when asked.
-            shown = !w->imgItemImage->pixmap().isNull();
-            w->cmdCancel->click();
+            shown = !test::child<PictureBox>(w, "imgItemImage")->pixmap().isNull();
+            button(w, "cmdCancel")->click();
         });
         QVERIFY2(shown, qPrintable(QString::number(code)));
     }
@@ -437,19 +454,19 @@ void TestItemEditor::enterInDetailsMakesANewLine()
     e.isNew = false;
     const int result = runEditor(e, [&](frmEditItem *w) {
         w->activateWindow();
-        w->txtDetails->setFocus();
-        QVERIFY(QTest::qWaitFor([w] { return w->txtDetails->hasFocus(); }));
-        QVERIFY(!w->cmdOK->isDefault());
-        QTest::keyClicks(w->txtDetails, QStringLiteral("one"));
-        QTest::keyClick(w->txtDetails, Qt::Key_Return);
-        QTest::keyClicks(w->txtDetails, QStringLiteral("two"));
+        test::child<QPlainTextEdit>(w, "txtDetails")->setFocus();
+        QVERIFY(QTest::qWaitFor([w] { return test::child<QPlainTextEdit>(w, "txtDetails")->hasFocus(); }));
+        QVERIFY(!button(w, "cmdOK")->isDefault());
+        QTest::keyClicks(test::child<QPlainTextEdit>(w, "txtDetails"), QStringLiteral("one"));
+        QTest::keyClick(test::child<QPlainTextEdit>(w, "txtDetails"), Qt::Key_Return);
+        QTest::keyClicks(test::child<QPlainTextEdit>(w, "txtDetails"), QStringLiteral("two"));
         QVERIFY(w->isVisible());
-        QCOMPARE(w->txtDetails->toPlainText(), QStringLiteral("one\ntwo"));
+        QCOMPARE(test::child<QPlainTextEdit>(w, "txtDetails")->toPlainText(), QStringLiteral("one\ntwo"));
         // Elsewhere Enter is OK.
-        w->txtPartNo->setFocus();
-        QVERIFY(QTest::qWaitFor([w] { return w->txtPartNo->hasFocus(); }));
-        QVERIFY(w->cmdOK->isDefault());
-        QTest::keyClick(w->txtPartNo, Qt::Key_Return);
+        box(w, "txtPartNo")->setFocus();
+        QVERIFY(QTest::qWaitFor([w] { return box(w, "txtPartNo")->hasFocus(); }));
+        QVERIFY(button(w, "cmdOK")->isDefault());
+        QTest::keyClick(box(w, "txtPartNo"), Qt::Key_Return);
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(field(m_lamp, QStringLiteral("ItemDetails")).toString(), QStringLiteral("one\ntwo"));
@@ -461,17 +478,17 @@ void TestItemEditor::priceBoxTakesDigitsAndPoint()
     frmEditItem &e = editor();
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
-        w->txtPrice->clear();
+        box(w, "txtPrice")->clear();
         // The comma types the decimal point; the other keys are dropped.
-        QTest::keyClicks(w->txtPrice, QStringLiteral("1a2,-3.5 x"));
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("12.3.5"));
-        QTest::keyClick(w->txtPrice, Qt::Key_Backspace);
-        QCOMPARE(w->txtPrice->text(), QStringLiteral("12.3."));
+        QTest::keyClicks(box(w, "txtPrice"), QStringLiteral("1a2,-3.5 x"));
+        QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("12.3.5"));
+        QTest::keyClick(box(w, "txtPrice"), Qt::Key_Backspace);
+        QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("12.3."));
         // At most 15 characters.
-        w->txtPrice->clear();
-        QTest::keyClicks(w->txtPrice, QStringLiteral("12345678901234567890"));
-        QCOMPARE(w->txtPrice->text().size(), 15);
-        w->cmdCancel->click();
+        box(w, "txtPrice")->clear();
+        QTest::keyClicks(box(w, "txtPrice"), QStringLiteral("12345678901234567890"));
+        QCOMPARE(box(w, "txtPrice")->text().size(), 15);
+        button(w, "cmdCancel")->click();
     });
 }
 
@@ -499,18 +516,22 @@ void TestItemEditor::editImageByOption()
     m_state->gItemCode = m_lamp;
     frmEditItem &e = editor();
     QStringList opened;
-    e.imageEditor = [&opened](const QString &name, const QString &title) { opened << name << title; };
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
-        QCOMPARE(w->cmdEditImage->isEnabled(), enabled);
+        QCOMPARE(button(w, "cmdEditImage")->isEnabled(), enabled);
         if (!enabled) {
             // Reached only when the button lags behind the option.
-            w->cmdEditImage->setEnabled(true);
+            button(w, "cmdEditImage")->setEnabled(true);
+        } else {
+            test::whenModal(QStringLiteral("frmViewer"), [&opened](QWidget *shown) {
+                auto *viewer = static_cast<frmImageEditor *>(shown);
+                opened << viewer->ImageName << viewer->windowTitle();
+                viewer->reject();
+            });
         }
-        w->cmdEditImage->click();
-        w->cmdCancel->click();
+        button(w, "cmdEditImage")->click();
+        button(w, "cmdCancel")->click();
     });
-    e.imageEditor = {};
     if (option == 2) {
         QVERIFY(opened.isEmpty());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -531,8 +552,8 @@ void TestItemEditor::editImageStoresTheSavedEdit()
     m_state->gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
-    QVERIFY(e.imageEditor);
     runEditor(e, [&](frmEditItem *w) {
+        QVERIFY(button(w, "cmdEditImage")->isEnabled());
         test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *shown) {
             auto *viewer = static_cast<frmImageEditor *>(shown);
             QCOMPARE(viewer->ImageName, kv::test::need(frmEditItem::temporaryPicturePath()));
@@ -542,8 +563,8 @@ void TestItemEditor::editImageStoresTheSavedEdit()
             viewer->ButtonClick(QStringLiteral("Save"));
             viewer->reject();
         });
-        w->cmdEditImage->click();
-        w->cmdCancel->click();
+        button(w, "cmdEditImage")->click();
+        button(w, "cmdCancel")->click();
     });
     // The item holds the turned picture and a thumbnail made from it, though
     // the item editor was cancelled.
@@ -564,25 +585,25 @@ void TestItemEditor::searchRowOnlyInSearchMode()
     QSize editSize;
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
-        QVERIFY(!w->lblSearch->isVisible());
-        QVERIFY(!w->cmdSearchPrev->isVisible());
+        QVERIFY(!test::child<QLabel>(w, "lblSearch")->isVisible());
+        QVERIFY(!button(w, "cmdSearchPrev")->isVisible());
         editSize = w->size();
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     e.isSearch = true;
     runEditor(e, [&](frmEditItem *w) {
-        QVERIFY(w->lblSearch->isVisible());
-        QVERIFY(w->cmdSearchNext->isVisible());
+        QVERIFY(test::child<QLabel>(w, "lblSearch")->isVisible());
+        QVERIFY(button(w, "cmdSearchNext")->isVisible());
         // Counters past a 16-bit Integer read as plain decimals.
-        QCOMPARE(w->lblSearch->text(), QStringLiteral("Item  40000   of   70000"));
-        QVERIFY(w->cmdSearchPrev->isEnabled());
-        QVERIFY(w->cmdSearchNext->isEnabled());
+        QCOMPARE(test::child<QLabel>(w, "lblSearch")->text(), QStringLiteral("Item  40000   of   70000"));
+        QVERIFY(button(w, "cmdSearchPrev")->isEnabled());
+        QVERIFY(button(w, "cmdSearchNext")->isEnabled());
         QVERIFY(w->height() > editSize.height());
         // The frame keeps 25 twips (2 pixels) inside every edge.
-        const QRect shape = w->Shape1->geometry();
+        const QRect shape = test::child<QWidget>(w, "Shape1")->geometry();
         QCOMPARE(shape.topLeft(), QPoint(2, 2));
         QCOMPARE(shape.bottomRight(), QPoint(w->width() - 3, w->height() - 3));
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     QVERIFY(!e.isSearch);
 }
@@ -601,35 +622,36 @@ void TestItemEditor::searchStepsThroughMatches()
     std::function<void(int)> expectMatch = [&](int index) {
         test::whenModal(QStringLiteral("frmEditItem"), [&, index](QWidget *widget) {
             auto *w = static_cast<frmEditItem *>(widget);
-            seen << w->txtName->text();
-            QCOMPARE(w->lblSearch->text(), QStringLiteral("Item  %1   of   3").arg(index));
-            QCOMPARE(w->cmdSearchPrev->isEnabled(), index != 1);
-            QCOMPARE(w->cmdSearchNext->isEnabled(), index != 3);
+            seen << box(w, "txtName")->text();
+            QCOMPARE(test::child<QLabel>(w, "lblSearch")->text(), QStringLiteral("Item  %1   of   3").arg(index));
+            QCOMPARE(button(w, "cmdSearchPrev")->isEnabled(), index != 1);
+            QCOMPARE(button(w, "cmdSearchNext")->isEnabled(), index != 3);
             if (index == 1) {
                 // Stepping discards what was typed.
-                w->txtName->setText(QStringLiteral("Renamed"));
+                box(w, "txtName")->setText(QStringLiteral("Renamed"));
                 expectMatch(2);
-                w->cmdSearchNext->click();
+                button(w, "cmdSearchNext")->click();
             } else if (index == 2 && seen.size() == 2) {
                 expectMatch(3);
-                w->cmdSearchNext->click();
+                button(w, "cmdSearchNext")->click();
             } else if (index == 3) {
                 expectMatch(2);
-                w->cmdSearchPrev->click();
+                button(w, "cmdSearchPrev")->click();
             } else {
-                w->cmdCancel->click();
+                button(w, "cmdCancel")->click();
             }
         });
     };
     expectMatch(1);
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
         QCOMPARE(find.pos(), QPoint(0, 0));
-        QVERIFY(!find.cmdSearch->isEnabled());
-        find.txtFind->setText(QStringLiteral("chair"));
-        QVERIFY(find.cmdSearch->isEnabled());
-        for (QCheckBox *box : {find.chkDetails, find.chkText, find.chkPartNo, find.chkPrice})
+        QVERIFY(!button(&find, "cmdSearch")->isEnabled());
+        box(&find, "txtFind")->setText(QStringLiteral("chair"));
+        QVERIFY(button(&find, "cmdSearch")->isEnabled());
+        for (QCheckBox *box : {checkBox(&find, "chkDetails"), checkBox(&find, "chkText"),
+                               checkBox(&find, "chkPartNo"), checkBox(&find, "chkPrice")})
             box->setChecked(false);
-        find.cmdSearch->click();
+        button(&find, "cmdSearch")->click();
     });
     find.exec();
 
@@ -643,8 +665,8 @@ void TestItemEditor::searchStepsThroughMatches()
     QCOMPARE(m_state->gFindCriteria.display, QStringLiteral("ITEMNAME LIKE '*chair*'"));
     // Hidden, with its text and boxes for the next Find.
     QVERIFY(!find.isVisible());
-    QCOMPARE(find.txtFind->text(), QStringLiteral("chair"));
-    QVERIFY(!find.chkPrice->isChecked());
+    QCOMPARE(box(&find, "txtFind")->text(), QStringLiteral("chair"));
+    QVERIFY(!checkBox(&find, "chkPrice")->isChecked());
     QVERIFY(m_ui->messages.isEmpty());
 }
 
@@ -662,16 +684,17 @@ void TestItemEditor::noSearchOptionIsRefused()
     QFETCH(bool, priceTicked);
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        find.txtFind->setText(text);
-        for (QCheckBox *box : {find.chkName, find.chkDetails, find.chkText, find.chkPartNo})
+        box(&find, "txtFind")->setText(text);
+        for (QCheckBox *box : {checkBox(&find, "chkName"), checkBox(&find, "chkDetails"), checkBox(&find, "chkText"),
+                               checkBox(&find, "chkPartNo")})
             box->setChecked(false);
-        find.chkPrice->setChecked(priceTicked);
-        find.cmdSearch->click();
+        checkBox(&find, "chkPrice")->setChecked(priceTicked);
+        button(&find, "cmdSearch")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select At least one Search Option"));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
         QVERIFY(find.isVisible());
-        find.cmdCancel->click();
+        button(&find, "cmdCancel")->click();
     });
     QCOMPARE(find.exec(), int(QDialog::Rejected));
     QVERIFY(m_state->gFindCriteria.isEmpty());
@@ -681,11 +704,11 @@ void TestItemEditor::noItemsFoundKeepsTheText()
 {
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
     // A pasted megabyte is cut to the longest search text.
-    find.txtFind->setText(QString(1 << 20, u's'));
-    QCOMPARE(find.txtFind->text().size(), catalogue::kMaxSearchTextLength);
+    box(&find, "txtFind")->setText(QString(1 << 20, u's'));
+    QCOMPARE(box(&find, "txtFind")->text().size(), catalogue::kMaxSearchTextLength);
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        find.txtFind->setText(QStringLiteral("sofa"));
-        find.cmdSearch->click();
+        box(&find, "txtFind")->setText(QStringLiteral("sofa"));
+        button(&find, "cmdSearch")->click();
     });
     find.exec();
     QCOMPARE(m_ui->messages.size(), 1);
@@ -696,18 +719,18 @@ void TestItemEditor::noItemsFoundKeepsTheText()
 
     // The next Find shows the same text; 12.50 finds the lamp by its price.
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        QCOMPARE(find.txtFind->text(), QStringLiteral("sofa"));
-        QVERIFY(find.cmdSearch->isEnabled());
-        find.txtFind->setText(QStringLiteral("12.50"));
+        QCOMPARE(box(&find, "txtFind")->text(), QStringLiteral("sofa"));
+        QVERIFY(button(&find, "cmdSearch")->isEnabled());
+        box(&find, "txtFind")->setText(QStringLiteral("12.50"));
         test::whenModal(QStringLiteral("frmEditItem"), [&](QWidget *widget) {
             auto *w = static_cast<frmEditItem *>(widget);
-            QCOMPARE(w->txtName->text(), QStringLiteral("Lamp"));
-            QCOMPARE(w->lblSearch->text(), QStringLiteral("Item  1   of   1"));
-            QVERIFY(!w->cmdSearchPrev->isEnabled());
-            QVERIFY(!w->cmdSearchNext->isEnabled());
-            w->cmdCancel->click();
+            QCOMPARE(box(w, "txtName")->text(), QStringLiteral("Lamp"));
+            QCOMPARE(test::child<QLabel>(w, "lblSearch")->text(), QStringLiteral("Item  1   of   1"));
+            QVERIFY(!button(w, "cmdSearchPrev")->isEnabled());
+            QVERIFY(!button(w, "cmdSearchNext")->isEnabled());
+            button(w, "cmdCancel")->click();
         });
-        find.cmdSearch->click();
+        button(&find, "cmdSearch")->click();
     });
     find.exec();
     QCOMPARE(m_state->gItemCode, m_lamp);
@@ -717,17 +740,18 @@ void TestItemEditor::cancelResetsTheSearch()
 {
     frmFindItem &find = FindItemOf(*m_state, m_owner.get());
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        find.txtFind->setText(QStringLiteral("lamp"));
-        find.chkText->setChecked(false);
-        find.cmdCancel->click();
+        box(&find, "txtFind")->setText(QStringLiteral("lamp"));
+        checkBox(&find, "chkText")->setChecked(false);
+        button(&find, "cmdCancel")->click();
     });
     find.exec();
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
-        QVERIFY(find.txtFind->text().isEmpty());
-        QVERIFY(!find.cmdSearch->isEnabled());
-        for (QCheckBox *box : {find.chkName, find.chkDetails, find.chkText, find.chkPartNo, find.chkPrice})
+        QVERIFY(box(&find, "txtFind")->text().isEmpty());
+        QVERIFY(!button(&find, "cmdSearch")->isEnabled());
+        for (QCheckBox *box : {checkBox(&find, "chkName"), checkBox(&find, "chkDetails"), checkBox(&find, "chkText"),
+                               checkBox(&find, "chkPartNo"), checkBox(&find, "chkPrice")})
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
-        find.cmdCancel->click();
+        button(&find, "cmdCancel")->click();
     });
     find.exec();
 }

@@ -31,6 +31,27 @@ QStringList texts(std::initializer_list<const char *> items)
     return list;
 }
 
+// The manager's controls, found by their object names.
+QPushButton *button(QWidget &w, const char *name)
+{
+    return test::child<QPushButton>(&w, name);
+}
+
+QComboBox *setList(QWidget &w)
+{
+    return test::child<QComboBox>(&w, "comboSets");
+}
+
+QListWidget *elementList(QWidget &w)
+{
+    return test::child<QListWidget>(&w, "listElements");
+}
+
+QLineEdit *labelBox(QWidget &w)
+{
+    return test::child<QLineEdit>(&w, "txtSetLebel");
+}
+
 } // namespace
 
 // The option set manager and its set and element dialogs.
@@ -70,8 +91,8 @@ private:
     std::unique_ptr<frmItemSets> openManager();
     void choose(frmItemSets &manager, int index);
     void selectElement(frmItemSets &manager, int row);
-    static QStringList comboTexts(const frmItemSets &manager);
-    static QStringList listTexts(const frmItemSets &manager);
+    static QStringList comboTexts(frmItemSets &manager);
+    static QStringList listTexts(frmItemSets &manager);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BuilderState> m_state;
@@ -149,28 +170,28 @@ std::unique_ptr<frmItemSets> TestItemSets::openManager()
 
 void TestItemSets::choose(frmItemSets &manager, int index)
 {
-    manager.comboSets->setCurrentIndex(index);
-    emit manager.comboSets->activated(index);
+    setList(manager)->setCurrentIndex(index);
+    emit setList(manager)->activated(index);
 }
 
 void TestItemSets::selectElement(frmItemSets &manager, int row)
 {
-    manager.listElements->setCurrentRow(row);
+    elementList(manager)->setCurrentRow(row);
 }
 
-QStringList TestItemSets::comboTexts(const frmItemSets &manager)
+QStringList TestItemSets::comboTexts(frmItemSets &manager)
 {
     QStringList texts;
-    for (int i = 0; i < manager.comboSets->count(); ++i)
-        texts << manager.comboSets->itemText(i);
+    for (int i = 0; i < setList(manager)->count(); ++i)
+        texts << setList(manager)->itemText(i);
     return texts;
 }
 
-QStringList TestItemSets::listTexts(const frmItemSets &manager)
+QStringList TestItemSets::listTexts(frmItemSets &manager)
 {
     QStringList texts;
-    for (int i = 0; i < manager.listElements->count(); ++i)
-        texts << manager.listElements->item(i)->text();
+    for (int i = 0; i < elementList(manager)->count(); ++i)
+        texts << elementList(manager)->item(i)->text();
     return texts;
 }
 
@@ -178,19 +199,19 @@ void TestItemSets::withoutSetsOnlyNewSetWorks()
 {
     auto manager = openManager();
     QVERIFY(comboTexts(*manager).isEmpty());
-    QVERIFY(manager->comboSets->currentText().isEmpty());
-    QVERIFY(manager->txtSetLebel->text().isEmpty());
-    QCOMPARE(manager->listElements->count(), 0);
-    QVERIFY(manager->cmdNewSet->isEnabled());
-    QVERIFY(!manager->cmdModifySet->isEnabled());
-    QVERIFY(!manager->cmdDeleteSet->isEnabled());
-    QVERIFY(!manager->cmdNewElement->isEnabled());
-    QVERIFY(!manager->cmdModifyElement->isEnabled());
-    QVERIFY(!manager->cmdDeleteElement->isEnabled());
-    QVERIFY(manager->cmdAddSet->isDefault());
-    QCOMPARE(manager->cmdCancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(setList(*manager)->currentText().isEmpty());
+    QVERIFY(labelBox(*manager)->text().isEmpty());
+    QCOMPARE(elementList(*manager)->count(), 0);
+    QVERIFY(button(*manager, "cmdNewSet")->isEnabled());
+    QVERIFY(!button(*manager, "cmdModifySet")->isEnabled());
+    QVERIFY(!button(*manager, "cmdDeleteSet")->isEnabled());
+    QVERIFY(!button(*manager, "cmdNewElement")->isEnabled());
+    QVERIFY(!button(*manager, "cmdModifyElement")->isEnabled());
+    QVERIFY(!button(*manager, "cmdDeleteElement")->isEnabled());
+    QVERIFY(button(*manager, "cmdAddSet")->isDefault());
+    QCOMPARE(button(*manager, "cmdCancel")->text(), QStringLiteral("Cancel"));
     // "Add Set To Item" only closes.
-    manager->cmdAddSet->click();
+    button(*manager, "cmdAddSet")->click();
     QCOMPARE(manager->result(), int(QDialog::Accepted));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 0);
     QVERIFY(m_ui->messages.isEmpty());
@@ -265,9 +286,9 @@ void TestItemSets::setDialogStores()
     addSet(QStringLiteral("Fit"), QStringLiteral("Fit:"));
     addElement(size, QStringLiteral("S"));
     auto manager = openManager();
-    QCOMPARE(manager->comboSets->currentText(), QStringLiteral("Size"));
-    QVERIFY(manager->cmdModifySet->isEnabled());
-    QVERIFY(manager->cmdDeleteSet->isEnabled());
+    QCOMPARE(setList(*manager)->currentText(), QStringLiteral("Size"));
+    QVERIFY(button(*manager, "cmdModifySet")->isEnabled());
+    QVERIFY(button(*manager, "cmdDeleteSet")->isEnabled());
     if (modify >= 0)
         choose(*manager, modify);
     const QString opened = manager->currentSet()->name + QLatin1Char('|') + manager->currentSet()->label;
@@ -288,7 +309,7 @@ void TestItemSets::setDialogStores()
         if (stayedOpen)
             dialog->reject();
     });
-    (modify >= 0 ? manager->cmdModifySet : manager->cmdNewSet)->click();
+    (modify >= 0 ? button(*manager, "cmdModifySet") : button(*manager, "cmdNewSet"))->click();
 
     QCOMPARE(loaded, modify >= 0 ? QStringLiteral("Modify  Set &Modify ") + opened + QStringLiteral(" on")
                                  : QStringLiteral("Create New Set &Create | off"));
@@ -309,9 +330,9 @@ void TestItemSets::setDialogStores()
     for (const QString &set : sets)
         names << set.section(QLatin1Char('|'), 0, 0);
     QCOMPARE(comboTexts(*manager), names);
-    QCOMPARE(manager->comboSets->currentText(), shown);
+    QCOMPARE(setList(*manager)->currentText(), shown);
     QCOMPARE(manager->currentSet()->name, shown);
-    QCOMPARE(manager->txtSetLebel->text(), manager->currentSet()->label);
+    QCOMPARE(labelBox(*manager)->text(), manager->currentSet()->label);
     // A renamed set keeps its code and so its elements.
     QCOMPARE(elementsOf(size), QStringList{QStringLiteral("S")});
 }
@@ -355,13 +376,13 @@ void TestItemSets::elementDialogStores()
     addElement(colour, QStringLiteral("Red"));
     auto manager = openManager();
     choose(*manager, set);
-    const QString chosen = manager->comboSets->currentText();
+    const QString chosen = setList(*manager)->currentText();
     if (modify >= 0) {
         selectElement(*manager, modify);
-        QVERIFY(manager->cmdModifyElement->isEnabled());
-        QVERIFY(manager->cmdDeleteElement->isEnabled());
+        QVERIFY(button(*manager, "cmdModifyElement")->isEnabled());
+        QVERIFY(button(*manager, "cmdDeleteElement")->isEnabled());
     }
-    const QString opened = modify >= 0 ? manager->listElements->item(modify)->text() : QString();
+    const QString opened = modify >= 0 ? elementList(*manager)->item(modify)->text() : QString();
 
     QString loaded;
     bool stayedOpen = false;
@@ -378,7 +399,7 @@ void TestItemSets::elementDialogStores()
         if (stayedOpen)
             dialog->reject();
     });
-    (modify >= 0 ? manager->cmdModifyElement : manager->cmdNewElement)->click();
+    (modify >= 0 ? button(*manager, "cmdModifyElement") : button(*manager, "cmdNewElement"))->click();
 
     QCOMPARE(loaded, modify >= 0 ? QStringLiteral("Modify Element &Modify ") + opened + QStringLiteral(" on")
                                  : QStringLiteral("New Element C&reate  off"));
@@ -389,7 +410,7 @@ void TestItemSets::elementDialogStores()
         QVERIFY(m_ui->messages.isEmpty());
         // The set stays shown, with its new list, until a set is stored.
         QVERIFY(manager->isElement);
-        QCOMPARE(manager->comboSets->currentText(), chosen);
+        QCOMPARE(setList(*manager)->currentText(), chosen);
         QCOMPARE(listTexts(*manager), set == 0 ? sizes : colours);
     } else {
         QCOMPARE(m_ui->messages.size(), 1);
@@ -428,9 +449,9 @@ void TestItemSets::cancelShowsTheFirstSetUntilAnElementIsSaved()
     choose(*manager, 1);
     QCOMPARE(listTexts(*manager), QStringList{QStringLiteral("Red")});
     test::whenModal(QStringLiteral("frmNewItemSet"), cancelled);
-    manager->cmdNewSet->click();
-    QCOMPARE(manager->comboSets->currentText(), QStringLiteral("Size"));
-    QCOMPARE(manager->txtSetLebel->text(), QStringLiteral("Size:"));
+    button(*manager, "cmdNewSet")->click();
+    QCOMPARE(setList(*manager)->currentText(), QStringLiteral("Size"));
+    QCOMPARE(labelBox(*manager)->text(), QStringLiteral("Size:"));
     QVERIFY(listTexts(*manager).isEmpty());
 
     // Once an element is saved, the set shown stays, also after a cancel.
@@ -439,17 +460,17 @@ void TestItemSets::cancelShowsTheFirstSetUntilAnElementIsSaved()
         static_cast<frmNewItemSetElement *>(d)->txtElement->setText(QStringLiteral("Blue"));
         static_cast<frmNewItemSetElement *>(d)->cmdCreate->click();
     });
-    manager->cmdNewElement->click();
+    button(*manager, "cmdNewElement")->click();
     test::whenModal(QStringLiteral("frmNewItemSet"), cancelled);
-    manager->cmdNewSet->click();
-    QCOMPARE(manager->comboSets->currentText(), QStringLiteral("Colour"));
+    button(*manager, "cmdNewSet")->click();
+    QCOMPARE(setList(*manager)->currentText(), QStringLiteral("Colour"));
     QCOMPARE(listTexts(*manager), (QStringList{QStringLiteral("Red"), QStringLiteral("Blue")}));
 
     // A window opened afresh lists every set and shows the first.
     manager.reset();
     manager = openManager();
     QCOMPARE(comboTexts(*manager), (QStringList{QStringLiteral("Size"), QStringLiteral("Colour")}));
-    QCOMPARE(manager->comboSets->currentText(), QStringLiteral("Size"));
+    QCOMPARE(setList(*manager)->currentText(), QStringLiteral("Size"));
 }
 
 void TestItemSets::choosingASetShowsItsElements()
@@ -461,12 +482,12 @@ void TestItemSets::choosingASetShowsItsElements()
     addElement(colour, QStringLiteral("Red"));
     auto manager = openManager();
     QCOMPARE(listTexts(*manager), (QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")}));
-    QVERIFY(manager->cmdNewElement->isEnabled());
+    QVERIFY(button(*manager, "cmdNewElement")->isEnabled());
     choose(*manager, 1);
-    QCOMPARE(manager->txtSetLebel->text(), QStringLiteral("Colour:"));
+    QCOMPARE(labelBox(*manager)->text(), QStringLiteral("Colour:"));
     QCOMPARE(listTexts(*manager), QStringList{QStringLiteral("Red")});
     // Typing in the text part changes nothing.
-    manager->comboSets->setEditText(QStringLiteral("Size"));
+    setList(*manager)->setEditText(QStringLiteral("Size"));
     QCOMPARE(manager->currentSet()->name, QStringLiteral("Colour"));
     QCOMPARE(listTexts(*manager), QStringList{QStringLiteral("Red")});
 }
@@ -504,7 +525,7 @@ void TestItemSets::deleteSet()
     if (linked)
         QVERIFY(items::AddItemSetLink(*m_state->gDB, m_item, manager->currentSet()->code));
     m_ui->answer(answer, QStringLiteral("delete Set"));
-    manager->cmdDeleteSet->click();
+    button(*manager, "cmdDeleteSet")->click();
 
     QCOMPARE(m_ui->messages[0].text, QStringLiteral(" Are you sure want to delete Set ?"));
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Delete Confirm"));
@@ -518,12 +539,12 @@ void TestItemSets::deleteSet()
         QCOMPARE(m_ui->messages.size(), 1);
     }
     QCOMPARE(comboTexts(*manager), left);
-    QCOMPARE(manager->comboSets->currentText(), shown);
-    QCOMPARE(manager->txtSetLebel->text(), shown.isEmpty() ? QString() : shown + QLatin1Char(':'));
+    QCOMPARE(setList(*manager)->currentText(), shown);
+    QCOMPARE(labelBox(*manager)->text(), shown.isEmpty() ? QString() : shown + QLatin1Char(':'));
     QCOMPARE(listTexts(*manager), shown.isEmpty() ? QStringList() : QStringList{shown.left(1)});
-    QCOMPARE(manager->cmdModifySet->isEnabled(), !left.isEmpty());
-    QCOMPARE(manager->cmdDeleteSet->isEnabled(), !left.isEmpty());
-    QCOMPARE(manager->cmdNewElement->isEnabled(), !left.isEmpty());
+    QCOMPARE(button(*manager, "cmdModifySet")->isEnabled(), !left.isEmpty());
+    QCOMPARE(button(*manager, "cmdDeleteSet")->isEnabled(), !left.isEmpty());
+    QCOMPARE(button(*manager, "cmdNewElement")->isEnabled(), !left.isEmpty());
 }
 
 void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
@@ -541,7 +562,7 @@ void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
     auto manager = openManager();
     choose(*manager, 1);
     m_ui->answer(Answer::Yes);
-    manager->cmdDeleteSet->click();
+    button(*manager, "cmdDeleteSet")->click();
     QCOMPARE(m_ui->messages.size(), 1); // the question only
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE SetCode = ?"), {colour}), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetDetail WHERE SetCode = ?"), {colour}), 0);
@@ -555,8 +576,8 @@ void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
         dialog->txtLabel->setText(QStringLiteral("Colour:"));
         dialog->cmdCreate->click();
     });
-    manager->cmdNewSet->click();
-    QCOMPARE(manager->comboSets->currentText(), QStringLiteral("Colour"));
+    button(*manager, "cmdNewSet")->click();
+    QCOMPARE(setList(*manager)->currentText(), QStringLiteral("Colour"));
     QVERIFY(manager->currentSet()->code > colour);
     QVERIFY(listTexts(*manager).isEmpty());
 }
@@ -602,7 +623,7 @@ void TestItemSets::addSetToItemLinksEachTime()
     for (int round = 1; round <= 2; ++round) {
         auto manager = openManager();
         choose(*manager, 1);
-        manager->cmdAddSet->click();
+        button(*manager, "cmdAddSet")->click();
         QCOMPARE(manager->result(), int(QDialog::Accepted));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ? AND SetCode = ?"),
                        {m_item, colour}),
@@ -618,9 +639,11 @@ void TestItemSets::openedForAnItemLinksTheSetShown()
     QString seen;
     test::whenModal(QStringLiteral("frmItemSets"), [&seen, this](QWidget *d) {
         auto *manager = static_cast<frmItemSets *>(d);
-        seen = QStringLiteral("add set %1, %2").arg(manager->cmdAddSet->isVisible()).arg(manager->cmdCancel->text());
+        seen = QStringLiteral("add set %1, %2")
+                   .arg(button(*manager, "cmdAddSet")->isVisible())
+                   .arg(button(*manager, "cmdCancel")->text());
         choose(*manager, 1);
-        manager->cmdAddSet->click();
+        button(*manager, "cmdAddSet")->click();
     });
     ShowItemSetsForItem(*m_state->gDB, nullptr, m_item);
     QCOMPARE(seen, QStringLiteral("add set 1, Cancel"));
@@ -645,7 +668,7 @@ void TestItemSets::refusedStoreIsShownAndTheDialogStaysOpen()
         stayedOpen = dialog->isVisible();
         dialog->reject();
     });
-    manager->cmdNewSet->click();
+    button(*manager, "cmdNewSet")->click();
     QVERIFY(stayedOpen);
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("sets refused")));
@@ -653,7 +676,7 @@ void TestItemSets::refusedStoreIsShownAndTheDialogStaysOpen()
     QCOMPARE(setNames(), QStringList{QStringLiteral("Size|Size:")});
 
     // A link refused: shown under "Add Set", and the window stays open.
-    manager->cmdAddSet->click();
+    button(*manager, "cmdAddSet")->click();
     QCOMPARE(m_ui->messages.size(), 2);
     QVERIFY(m_ui->messages[1].text.contains(QStringLiteral("links refused")));
     QCOMPARE(m_ui->messages[1].icon, Icon::Information);

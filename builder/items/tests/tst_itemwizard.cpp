@@ -1,6 +1,6 @@
 // The item wizard on a template copy, driven through its buttons, with the
-// messages answered by the scripted interface and the image browser replaced
-// by a hook that returns a scripted path.
+// messages and the image browser's file choice answered by the scripted
+// interface.
 
 #include "builder/items/frmImageText.h"
 #include "platform/testsupport/Results.h"
@@ -29,6 +29,26 @@
 #include <memory>
 
 using namespace kv;
+
+namespace {
+
+// The wizard's controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QComboBox *itemList(QWidget *w)
+{
+    return test::child<QComboBox>(w, "cmbSelectItem");
+}
+
+} // namespace
 
 class TestItemWizard : public QObject
 {
@@ -64,15 +84,15 @@ private:
     QList<QVariantList> allRows();
     // Opens the wizard and runs `act` on it once it shows; `act` must close it.
     int runWizard(std::function<void(frmItemWizard *)> act);
-    static void next(frmItemWizard *w) { w->cmdNext->click(); }
+    static void next(frmItemWizard *w) { button(w, "cmdNext")->click(); }
     static void nextTo(frmItemWizard *w, int page)
     {
         while (w->step() < page)
-            w->cmdNext->click();
+            button(w, "cmdNext")->click();
     }
     static void selectItem(frmItemWizard *w, const QString &name)
     {
-        w->cmbSelectItem->setCurrentIndex(w->cmbSelectItem->findText(name));
+        itemList(w)->setCurrentIndex(itemList(w)->findText(name));
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -81,6 +101,18 @@ private:
     std::unique_ptr<test::RecordingExplorer> m_explorer;
     QString m_picture;
     QString m_browserPath; // what the image browser returns; empty: cancelled
+
+    // The next image browser is answered with m_browserPath: the file it asks
+    // for as it opens, then OK, or Cancel when there is none.
+    void answerImageBrowser()
+    {
+        const QString path = m_browserPath;
+        m_ui->choose(path);
+        test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get(), path](QWidget *w) {
+            QTRY_VERIFY(!ui->unanswered());
+            test::child<QPushButton>(w, path.isEmpty() ? "cmdCancel" : "cmdOK")->click();
+        });
+    }
     int m_category = 0;
     int m_lamp = 0;
     int m_shade = 0;
@@ -105,10 +137,6 @@ void TestItemWizard::init()
     m_explorer = std::make_unique<test::RecordingExplorer>(*m_state);
     m_state->gCategoryCode = m_category;
     m_browserPath.clear();
-    m_state->laterWindows.imageBrowser = [this](QWidget *) {
-        m_state->gImageFile = m_browserPath;
-        return !m_browserPath.isEmpty();
-    };
 }
 
 void TestItemWizard::cleanup()
@@ -155,12 +183,12 @@ void TestItemWizard::walkThroughPagesAndFinish()
     const int result = runWizard([&](frmItemWizard *w) {
         // Page 0: the category's items in the order they were added.
         QCOMPARE(w->windowTitle(), QStringLiteral("Item Wizard"));
-        QCOMPARE(w->cmbSelectItem->count(), 3);
-        QCOMPARE(w->cmbSelectItem->itemText(0), QStringLiteral("Lamp"));
-        QCOMPARE(w->cmbSelectItem->itemData(2).toInt(), m_bulb);
-        QVERIFY(!w->cmdBack->isEnabled());
-        QVERIFY(w->cmdNext->isEnabled());
-        QVERIFY(!w->cmdFinish->isEnabled());
+        QCOMPARE(itemList(w)->count(), 3);
+        QCOMPARE(itemList(w)->itemText(0), QStringLiteral("Lamp"));
+        QCOMPARE(itemList(w)->itemData(2).toInt(), m_bulb);
+        QVERIFY(!button(w, "cmdBack")->isEnabled());
+        QVERIFY(button(w, "cmdNext")->isEnabled());
+        QVERIFY(!button(w, "cmdFinish")->isEnabled());
 
         selectItem(w, QStringLiteral("Lamp"));
         struct Page {
@@ -176,33 +204,35 @@ void TestItemWizard::walkThroughPagesAndFinish()
             next(w);
             QCOMPARE(w->step(), p.index);
             QCOMPARE(w->windowTitle(), QString::fromLatin1(p.caption));
-            QVERIFY(w->frameWizard[p.index]->isVisible());
-            QVERIFY(!w->frameWizard[p.index - 1]->isVisible());
-            QVERIFY(w->cmdBack->isEnabled());
-            QCOMPARE(w->cmdNext->isEnabled(), p.index < 4);
-            QCOMPARE(w->cmdFinish->isEnabled(), p.index == 4);
+            QVERIFY(test::child<QWidget>(w, qPrintable(QStringLiteral("frameWizard%1").arg(p.index)))->isVisible());
+            const QString before = QStringLiteral("frameWizard%1").arg(p.index - 1);
+            QVERIFY(!test::child<QWidget>(w, qPrintable(before))->isVisible());
+            QVERIFY(button(w, "cmdBack")->isEnabled());
+            QCOMPARE(button(w, "cmdNext")->isEnabled(), p.index < 4);
+            QCOMPARE(button(w, "cmdFinish")->isEnabled(), p.index == 4);
             if (p.index == 1) {
-                QCOMPARE(w->txtItemName->text(), QStringLiteral("Lamp"));
-                QCOMPARE(w->txtPartNo->text(), QStringLiteral("L-1"));
-                QCOMPARE(w->txtPrice->text(), QStringLiteral("12.5"));
-                QCOMPARE(w->txtShipping->text(), QStringLiteral("3"));
-                QCOMPARE(w->txtHTMLPageTitle->text(), QStringLiteral("Lamp page"));
-                QCOMPARE(w->txtItemText->toPlainText(), QStringLiteral("Bright"));
-                w->txtItemName->setText(QStringLiteral("Desk Lamp"));
-                w->txtPrice->setText(QStringLiteral("20"));
-                w->txtShipping->setText(QStringLiteral("2.5"));
-                w->txtItemDetails->setPlainText(QStringLiteral("Brass"));
+                QCOMPARE(box(w, "txtItemName")->text(), QStringLiteral("Lamp"));
+                QCOMPARE(box(w, "txtPartNo")->text(), QStringLiteral("L-1"));
+                QCOMPARE(box(w, "txtPrice")->text(), QStringLiteral("12.5"));
+                QCOMPARE(box(w, "txtShipping")->text(), QStringLiteral("3"));
+                QCOMPARE(box(w, "txtHTMLPageTitle")->text(), QStringLiteral("Lamp page"));
+                QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(), QStringLiteral("Bright"));
+                box(w, "txtItemName")->setText(QStringLiteral("Desk Lamp"));
+                box(w, "txtPrice")->setText(QStringLiteral("20"));
+                box(w, "txtShipping")->setText(QStringLiteral("2.5"));
+                test::child<QPlainTextEdit>(w, "txtItemDetails")->setPlainText(QStringLiteral("Brass"));
             } else if (p.index == 2) {
-                w->cmdItemImage->click();
-                QCOMPARE(w->txtItemImage->text(), m_picture);
-                QVERIFY(w->picItemImage->hasPicture());
+                answerImageBrowser();
+                button(w, "cmdItemImage")->click();
+                QCOMPARE(box(w, "txtItemImage")->text(), m_picture);
+                QVERIFY(test::child<PictureBox>(w, "picItemImage")->hasPicture());
             } else if (p.index == 3) {
-                w->txtItemText->setPlainText(QStringLiteral("Warm light"));
+                test::child<PlainPasteTextEdit>(w, "txtItemText")->setPlainText(QStringLiteral("Warm light"));
             } else {
-                w->txtHTMLPageKeywords->setText(QStringLiteral("lamp, brass"));
+                box(w, "txtHTMLPageKeywords")->setText(QStringLiteral("lamp, brass"));
             }
         }
-        w->cmdFinish->click();
+        button(w, "cmdFinish")->click();
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(field(m_lamp, QStringLiteral("ItemName")).toString(), QStringLiteral("Desk Lamp"));
@@ -230,23 +260,23 @@ void TestItemWizard::backAndReloadDropsUnsavedEdits()
     runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Shade"));
         nextTo(w, 4);
-        w->cmdBack->click();
+        button(w, "cmdBack")->click();
         QCOMPARE(w->step(), 3);
-        QVERIFY(!w->cmdFinish->isEnabled());
-        QVERIFY(w->cmdNext->isEnabled());
-        QVERIFY(w->frameWizard[3]->isVisible());
-        QVERIFY(!w->frameWizard[4]->isVisible());
-        w->cmdBack->click();
-        w->cmdBack->click();
-        w->txtItemName->setText(QStringLiteral("Changed"));
-        w->cmdBack->click();
+        QVERIFY(!button(w, "cmdFinish")->isEnabled());
+        QVERIFY(button(w, "cmdNext")->isEnabled());
+        QVERIFY(test::child<QWidget>(w, "frameWizard3")->isVisible());
+        QVERIFY(!test::child<QWidget>(w, "frameWizard4")->isVisible());
+        button(w, "cmdBack")->click();
+        button(w, "cmdBack")->click();
+        box(w, "txtItemName")->setText(QStringLiteral("Changed"));
+        button(w, "cmdBack")->click();
         QCOMPARE(w->step(), 0);
-        QVERIFY(!w->cmdBack->isEnabled());
+        QVERIFY(!button(w, "cmdBack")->isEnabled());
         // The list keeps the selected item.
-        QCOMPARE(w->cmbSelectItem->currentText(), QStringLiteral("Shade"));
+        QCOMPARE(itemList(w)->currentText(), QStringLiteral("Shade"));
         next(w);
-        QCOMPARE(w->txtItemName->text(), QStringLiteral("Shade"));
-        w->cmdCancel->click();
+        QCOMPARE(box(w, "txtItemName")->text(), QStringLiteral("Shade"));
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(field(m_shade, QStringLiteral("ItemName")).toString(), QStringLiteral("Shade"));
 }
@@ -280,11 +310,11 @@ void TestItemWizard::numbersAtFinish()
     const int result = runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Lamp"));
         next(w);
-        w->txtItemName->setText(QStringLiteral("Renamed"));
-        w->txtPrice->setText(price);
-        w->txtShipping->setText(shipping);
+        box(w, "txtItemName")->setText(QStringLiteral("Renamed"));
+        box(w, "txtPrice")->setText(price);
+        box(w, "txtShipping")->setText(shipping);
         nextTo(w, 4);
-        w->cmdFinish->click();
+        button(w, "cmdFinish")->click();
         if (!stored) {
             // Refused: the wizard stays open on its last page.
             QVERIFY(w->isVisible());
@@ -292,7 +322,7 @@ void TestItemWizard::numbersAtFinish()
             QCOMPARE(m_ui->messages.size(), 1);
             QCOMPARE(m_ui->messages.first().icon, ui::Icon::Information);
             QVERIFY2(m_ui->messages.first().text.contains(refused), qPrintable(m_ui->messages.first().text));
-            w->cmdCancel->click();
+            button(w, "cmdCancel")->click();
         }
     });
     if (stored) {
@@ -312,13 +342,13 @@ void TestItemWizard::typedDecimalCommaIsThePoint()
     const int result = runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Lamp"));
         next(w);
-        for (QLineEdit *box : {w->txtPrice, w->txtShipping}) {
-            box->clear();
-            QTest::keyClicks(box, QStringLiteral("16,50"));
-            QCOMPARE(box->text(), QStringLiteral("16.50"));
+        for (QLineEdit *edit : {box(w, "txtPrice"), box(w, "txtShipping")}) {
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("16,50"));
+            QCOMPARE(edit->text(), QStringLiteral("16.50"));
         }
         nextTo(w, 4);
-        w->cmdFinish->click();
+        button(w, "cmdFinish")->click();
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(m_ui->messages.isEmpty());
@@ -333,14 +363,15 @@ void TestItemWizard::cancelWritesNothing()
     const int result = runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Lamp"));
         next(w);
-        w->txtItemName->setText(QStringLiteral("Gone"));
-        w->txtPrice->setText(QStringLiteral("99"));
-        w->txtShipping->setText(QStringLiteral("9"));
+        box(w, "txtItemName")->setText(QStringLiteral("Gone"));
+        box(w, "txtPrice")->setText(QStringLiteral("99"));
+        box(w, "txtShipping")->setText(QStringLiteral("9"));
         next(w);
-        w->cmdItemImage->click();
+                answerImageBrowser();
+        button(w, "cmdItemImage")->click();
         nextTo(w, 4);
-        w->txtHTMLPageTitle->setText(QStringLiteral("Other"));
-        w->cmdCancel->click();
+        box(w, "txtHTMLPageTitle")->setText(QStringLiteral("Other"));
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(allRows(), before);
@@ -354,7 +385,7 @@ void TestItemWizard::emptyCategoryThenNewItem()
     m_state->gCategoryCode = empty;
     int created = 0;
     runWizard([&](frmItemWizard *w) {
-        QCOMPARE(w->cmbSelectItem->count(), 0);
+        QCOMPARE(itemList(w)->count(), 0);
         next(w);
         QCOMPARE(w->step(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
@@ -368,21 +399,21 @@ void TestItemWizard::emptyCategoryThenNewItem()
             QCOMPARE(name->maxLength(), 40);
             test::child<QPushButton>(dialog, "cmdCreate")->click();
         });
-        w->cmdNewItem->click();
-        QCOMPARE(w->cmbSelectItem->count(), 1);
-        QCOMPARE(w->cmbSelectItem->currentIndex(), 0);
-        QCOMPARE(w->cmbSelectItem->currentText(), QStringLiteral("Untitled"));
-        created = w->cmbSelectItem->currentData().toInt();
+        button(w, "cmdNewItem")->click();
+        QCOMPARE(itemList(w)->count(), 1);
+        QCOMPARE(itemList(w)->currentIndex(), 0);
+        QCOMPARE(itemList(w)->currentText(), QStringLiteral("Untitled"));
+        created = itemList(w)->currentData().toInt();
         // A second one goes last and is selected.
         test::whenModal(QStringLiteral("frmWNewItem"), [](QWidget *dialog) {
             test::child<QLineEdit>(dialog, "txtItemName")->setText(QStringLiteral("Pot"));
             test::child<QPushButton>(dialog, "cmdCreate")->click();
         });
-        w->cmdNewItem->click();
-        QCOMPARE(w->cmbSelectItem->count(), 2);
-        QCOMPARE(w->cmbSelectItem->currentIndex(), 1);
-        QCOMPARE(w->cmbSelectItem->currentText(), QStringLiteral("Pot"));
-        w->cmdCancel->click();
+        button(w, "cmdNewItem")->click();
+        QCOMPARE(itemList(w)->count(), 2);
+        QCOMPARE(itemList(w)->currentIndex(), 1);
+        QCOMPARE(itemList(w)->currentText(), QStringLiteral("Pot"));
+        button(w, "cmdCancel")->click();
     });
     // The rows stay although the wizard was cancelled.
     QVERIFY(created > 0);
@@ -399,12 +430,12 @@ void TestItemWizard::itemWithEmptyNameCannotBeLoaded()
 {
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET ItemName = '' WHERE Code = ?"), {m_shade}));
     runWizard([&](frmItemWizard *w) {
-        w->cmbSelectItem->setCurrentIndex(1);
+        itemList(w)->setCurrentIndex(1);
         next(w);
         QCOMPARE(w->step(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.first().text, QStringLiteral("Please Select Item"));
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
 }
 
@@ -429,11 +460,11 @@ void TestItemWizard::pictureOptionsAtFinish()
     runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Bulb"));
         nextTo(w, 2);
-        QCOMPARE(w->txtItemImage->text(), marker);
-        QCOMPARE(w->picItemImage->hasPicture(), option == 1);
+        QCOMPARE(box(w, "txtItemImage")->text(), marker);
+        QCOMPARE(test::child<PictureBox>(w, "picItemImage")->hasPicture(), option == 1);
         QCOMPARE(QFile::exists(temporary), option == 1);
         nextTo(w, 4);
-        w->cmdFinish->click();
+        button(w, "cmdFinish")->click();
     });
     QCOMPARE(field(m_bulb, QStringLiteral("imgoption")).toInt(), option);
     QCOMPARE(field(m_bulb, QStringLiteral("imagefile")).toString(), marker);
@@ -453,13 +484,14 @@ void TestItemWizard::imageBrowserCancelKeepsThePath()
     runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Shade"));
         nextTo(w, 2);
-        QCOMPARE(w->txtItemImage->text(), m_picture);
-        QVERIFY(w->txtItemImage->isReadOnly());
-        QVERIFY(w->picItemImage->hasPicture());
+        QCOMPARE(box(w, "txtItemImage")->text(), m_picture);
+        QVERIFY(box(w, "txtItemImage")->isReadOnly());
+        QVERIFY(test::child<PictureBox>(w, "picItemImage")->hasPicture());
         m_browserPath.clear();
-        w->cmdItemImage->click();
-        QCOMPARE(w->txtItemImage->text(), m_picture);
-        w->cmdCancel->click();
+                answerImageBrowser();
+        button(w, "cmdItemImage")->click();
+        QCOMPARE(box(w, "txtItemImage")->text(), m_picture);
+        button(w, "cmdCancel")->click();
     });
 }
 
@@ -481,11 +513,11 @@ void TestItemWizard::deleteItem()
     const int code = index == 1 ? m_shade : m_bulb;
     m_ui->answer(yes ? ui::Answer::Yes : ui::Answer::No, QStringLiteral("Are You Sure You Want to Delete Item?"));
     runWizard([&](frmItemWizard *w) {
-        w->cmbSelectItem->setCurrentIndex(index);
-        w->cmdDeleteItem->click();
-        QCOMPARE(w->cmbSelectItem->count(), yes ? 2 : 3);
-        QCOMPARE(w->cmbSelectItem->currentText(), selectedAfter);
-        w->cmdCancel->click();
+        itemList(w)->setCurrentIndex(index);
+        button(w, "cmdDeleteItem")->click();
+        QCOMPARE(itemList(w)->count(), yes ? 2 : 3);
+        QCOMPARE(itemList(w)->currentText(), selectedAfter);
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(m_ui->messages.first().title, QStringLiteral("Delete Item"));
     QCOMPARE(field(code, QStringLiteral("Code")).isNull(), yes);
@@ -497,11 +529,11 @@ void TestItemWizard::deleteOfAnItemAlreadyGone()
     runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Shade"));
         QVERIFY(db().execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {m_shade}));
-        w->cmdDeleteItem->click();
+        button(w, "cmdDeleteItem")->click();
         QCOMPARE(m_ui->messages.last().text, QStringLiteral("Can't Delete"));
         QCOMPARE(m_ui->messages.last().title, QStringLiteral("Delete Error"));
         QCOMPARE(m_ui->messages.last().icon, ui::Icon::Critical);
-        w->cmdCancel->click();
+        button(w, "cmdCancel")->click();
     });
     QCOMPARE(allRows().size(), 2);
 }
@@ -519,12 +551,14 @@ void TestItemWizard::importTextFile()
     runWizard([&](frmItemWizard *w) {
         selectItem(w, QStringLiteral("Lamp"));
         nextTo(w, 3);
-        w->cmdImportText->click();
-        QCOMPARE(w->txtItemText->toPlainText(), QStringLiteral("First line\nSecond line"));
+        button(w, "cmdImportText")->click();
+        QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(),
+                 QStringLiteral("First line\nSecond line"));
         // Cancel in the file choice keeps the text.
-        w->cmdImportText->click();
-        QCOMPARE(w->txtItemText->toPlainText(), QStringLiteral("First line\nSecond line"));
-        w->cmdCancel->click();
+        button(w, "cmdImportText")->click();
+        QCOMPARE(test::child<PlainPasteTextEdit>(w, "txtItemText")->toPlainText(),
+                 QStringLiteral("First line\nSecond line"));
+        button(w, "cmdCancel")->click();
     });
 }
 

@@ -57,6 +57,22 @@ struct PlayerSource {
     FakePlayerWidget *current() const { return live.isEmpty() ? nullptr : live.constLast(); }
 };
 
+// The dialog's controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QCheckBox *checkBox(QWidget *w, const char *name)
+{
+    return test::child<QCheckBox>(w, name);
+}
+
 } // namespace
 
 class TestMultimediaDialog : public QObject
@@ -139,25 +155,25 @@ void TestMultimediaDialog::loadsTheCurrentItem()
 
     frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
-    QCOMPARE(dialog.txtAudioFileName->text(), QStringLiteral("/m/bell.wav"));
-    QCOMPARE(dialog.txtAudioButtonLabel->text(), QStringLiteral("Ring"));
-    QVERIFY(dialog.chkAudioShowPlayer->isChecked());
-    QCOMPARE(dialog.txtVideoFileName->text(), QString());
-    QCOMPARE(dialog.txtVideoButtonLabel->text(), QString());
-    QVERIFY(!dialog.chkVideoShowPlayer->isChecked());
-    QVERIFY(dialog.chkVideoFullScreen->isChecked());
-    QVERIFY(!dialog.chkIncCDROM->isChecked());
-    QVERIFY(dialog.chkIncHTML->isChecked());
+    QCOMPARE(box(&dialog, "txtAudioFileName")->text(), QStringLiteral("/m/bell.wav"));
+    QCOMPARE(box(&dialog, "txtAudioButtonLabel")->text(), QStringLiteral("Ring"));
+    QVERIFY(checkBox(&dialog, "chkAudioShowPlayer")->isChecked());
+    QCOMPARE(box(&dialog, "txtVideoFileName")->text(), QString());
+    QCOMPARE(box(&dialog, "txtVideoButtonLabel")->text(), QString());
+    QVERIFY(!checkBox(&dialog, "chkVideoShowPlayer")->isChecked());
+    QVERIFY(checkBox(&dialog, "chkVideoFullScreen")->isChecked());
+    QVERIFY(!checkBox(&dialog, "chkIncCDROM")->isChecked());
+    QVERIFY(checkBox(&dialog, "chkIncHTML")->isChecked());
     // The paths change only by browsing; the include boxes are not shown.
-    QVERIFY(dialog.txtAudioFileName->isReadOnly());
-    QVERIFY(dialog.txtVideoFileName->isReadOnly());
-    QVERIFY(!dialog.txtAudioButtonLabel->isReadOnly());
-    QVERIFY(dialog.chkIncCDROM->isHidden());
-    QVERIFY(dialog.chkIncHTML->isHidden());
+    QVERIFY(box(&dialog, "txtAudioFileName")->isReadOnly());
+    QVERIFY(box(&dialog, "txtVideoFileName")->isReadOnly());
+    QVERIFY(!box(&dialog, "txtAudioButtonLabel")->isReadOnly());
+    QVERIFY(checkBox(&dialog, "chkIncCDROM")->isHidden());
+    QVERIFY(checkBox(&dialog, "chkIncHTML")->isHidden());
     QCOMPARE(dialog.property("kvHelpTopic").toInt(), 483);
-    QVERIFY(dialog.cmdOK->isDefault());
-    QCOMPARE(dialog.cmdTestAudio->text(), QStringLiteral("&Test"));
-    QCOMPARE(dialog.cmdTestVideo->text(), QStringLiteral("&Test"));
+    QVERIFY(button(&dialog, "cmdOK")->isDefault());
+    QCOMPARE(button(&dialog, "cmdTestAudio")->text(), QStringLiteral("&Test"));
+    QCOMPARE(button(&dialog, "cmdTestVideo")->text(), QStringLiteral("&Test"));
     // Opening loads no player.
     QVERIFY(!dialog.videoPlayer());
     QCOMPARE(m_players.made, 0);
@@ -191,14 +207,14 @@ void TestMultimediaDialog::okWritesCancelDoesNot()
     frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
     dialog.show();
     m_ui->choose(QStringLiteral("/m/new.mp3"));
-    dialog.cmdBrowseForAudio->click();
+    button(&dialog, "cmdBrowseForAudio")->click();
     m_ui->choose(QStringLiteral("/v/new.mpg"));
-    dialog.cmdBrowseForVideo->click();
-    dialog.txtAudioButtonLabel->setText(QStringLiteral(" Listen "));
-    dialog.txtVideoButtonLabel->setText(QStringLiteral("Watch"));
-    dialog.chkAudioShowPlayer->setChecked(true);
-    dialog.chkVideoShowPlayer->setChecked(true);
-    dialog.chkVideoFullScreen->setChecked(true);
+    button(&dialog, "cmdBrowseForVideo")->click();
+    box(&dialog, "txtAudioButtonLabel")->setText(QStringLiteral(" Listen "));
+    box(&dialog, "txtVideoButtonLabel")->setText(QStringLiteral("Watch"));
+    checkBox(&dialog, "chkAudioShowPlayer")->setChecked(true);
+    checkBox(&dialog, "chkVideoShowPlayer")->setChecked(true);
+    checkBox(&dialog, "chkVideoFullScreen")->setChecked(true);
 
     if (closing == QLatin1String("Esc"))
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -229,12 +245,12 @@ void TestMultimediaDialog::buttonLabelsTakeFortyCharacters()
     dialog.show();
     const QString typed = QStringLiteral("  A label that is longer than forty characters");
     QVERIFY(typed.size() > 40);
-    for (QLineEdit *box : {dialog.txtAudioButtonLabel, dialog.txtVideoButtonLabel}) {
-        box->setFocus();
-        QTest::keyClicks(box, typed);
-        QCOMPARE(box->text(), typed.left(40));
+    for (QLineEdit *edit : {box(&dialog, "txtAudioButtonLabel"), box(&dialog, "txtVideoButtonLabel")}) {
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed.left(40));
     }
-    dialog.cmdOK->click();
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("mmaudiobuttonlabel")).toString(), typed.left(40));
     QCOMPARE(field(QStringLiteral("mmvideobuttonlabel")).toString(), typed.left(40));
 }
@@ -246,15 +262,15 @@ void TestMultimediaDialog::browsingPutsThePath()
     frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
     // Cancelling the file choice keeps the path.
     m_ui->choose(QString());
-    dialog.cmdBrowseForAudio->click();
+    button(&dialog, "cmdBrowseForAudio")->click();
     m_ui->choose(QString());
-    dialog.cmdBrowseForVideo->click();
-    QCOMPARE(dialog.txtAudioFileName->text(), QStringLiteral("/m/kept.wav"));
-    QCOMPARE(dialog.txtVideoFileName->text(), QStringLiteral("/v/kept.avi"));
+    button(&dialog, "cmdBrowseForVideo")->click();
+    QCOMPARE(box(&dialog, "txtAudioFileName")->text(), QStringLiteral("/m/kept.wav"));
+    QCOMPARE(box(&dialog, "txtVideoFileName")->text(), QStringLiteral("/v/kept.avi"));
     m_ui->choose(QStringLiteral("/v/chosen.mpeg"));
-    dialog.cmdBrowseForVideo->click();
-    QCOMPARE(dialog.txtVideoFileName->text(), QStringLiteral("/v/chosen.mpeg"));
-    QCOMPARE(dialog.txtAudioFileName->text(), QStringLiteral("/m/kept.wav"));
+    button(&dialog, "cmdBrowseForVideo")->click();
+    QCOMPARE(box(&dialog, "txtVideoFileName")->text(), QStringLiteral("/v/chosen.mpeg"));
+    QCOMPARE(box(&dialog, "txtAudioFileName")->text(), QStringLiteral("/m/kept.wav"));
 }
 
 void TestMultimediaDialog::hiddenTestFollowsThePlayer()
@@ -263,36 +279,36 @@ void TestMultimediaDialog::hiddenTestFollowsThePlayer()
             {QStringLiteral("/m/bell.WAV"), QStringLiteral("/v/tour.avi")});
     auto dialog = std::make_unique<frmMultimediaData>(*m_state, nullptr, m_players.factory());
 
-    dialog->cmdTestVideo->click();
+    button(dialog.get(), "cmdTestVideo")->click();
     FakePlayerWidget *player = m_players.current();
     QVERIFY(player);
     QCOMPARE(player->calls,
              list({"CloseAll", "CloseAll", "ShowPlayer=false", "Device=1", "VideoType=0", "FileName=/v/tour.avi"})
                  << playMovieCall(true, true));
-    QCOMPARE(dialog->cmdTestVideo->text(), QStringLiteral("&Stop"));
+    QCOMPARE(button(dialog.get(), "cmdTestVideo")->text(), QStringLiteral("&Stop"));
     QVERIFY(dialog->videoPlayer() && !dialog->videoPlayer()->isVisible());
 
     // The clip ends by itself: the button reads Test again and the clip closes.
     player->calls.clear();
     emit player->AfterFullStop();
-    QCOMPARE(dialog->cmdTestVideo->text(), QStringLiteral("&Test"));
+    QCOMPARE(button(dialog.get(), "cmdTestVideo")->text(), QStringLiteral("&Test"));
     QCOMPARE(player->calls, list({"CloseMovie"}));
 
     // The audio test on the same hidden window; Playing keeps its caption
     // at Stop; Stop stops and closes the clip.
     player->calls.clear();
-    dialog->cmdTestAudio->click();
+    button(dialog.get(), "cmdTestAudio")->click();
     QCOMPARE(m_players.made, 1);
     QCOMPARE(player->calls.constLast(), playMovieCall(false, true));
     emit player->Playing();
-    QCOMPARE(dialog->cmdTestAudio->text(), QStringLiteral("&Stop"));
+    QCOMPARE(button(dialog.get(), "cmdTestAudio")->text(), QStringLiteral("&Stop"));
     player->calls.clear();
-    dialog->cmdTestAudio->click();
+    button(dialog.get(), "cmdTestAudio")->click();
     QCOMPARE(player->calls, (list({"StopMovie", "CloseMovie"})));
-    QCOMPARE(dialog->cmdTestAudio->text(), QStringLiteral("&Test"));
+    QCOMPARE(button(dialog.get(), "cmdTestAudio")->text(), QStringLiteral("&Test"));
 
     // Closing the dialog unloads the window, which closes every clip.
-    dialog->cmdTestAudio->click();
+    button(dialog.get(), "cmdTestAudio")->click();
     QVERIFY(m_players.ended.isEmpty());
     dialog->reject();
     QCOMPARE(m_players.ended.size(), 1);
@@ -317,20 +333,20 @@ void TestMultimediaDialog::shownTestBlocksUntilClosed()
                                                  "FileName=/m/song.mp3"})));
             // While shown, the player's events leave the caption alone.
             emit player->Playing();
-            QCOMPARE(dialog.cmdTestAudio->text(), QStringLiteral("&Test"));
+            QCOMPARE(button(&dialog, "cmdTestAudio")->text(), QStringLiteral("&Test"));
             emit player->AfterFullStop();
             QCOMPARE(player->calls.constLast(), QStringLiteral("FileName=/m/song.mp3"));
             QCOMPARE(w->windowTitle(), QStringLiteral("Kestovar Player"));
             w->close();
         });
-        dialog.cmdTestAudio->click();
+        button(&dialog, "cmdTestAudio")->click();
         QVERIFY(seen);
         // Closed by the user: unloaded with close all; the next test loads it again.
         QCOMPARE(m_players.made, round);
         QCOMPARE(m_players.ended.size(), round);
         QCOMPARE(m_players.ended.constLast().constLast(), QStringLiteral("CloseAll"));
         QVERIFY(!dialog.videoPlayer());
-        QCOMPARE(dialog.cmdTestAudio->text(), QStringLiteral("&Test"));
+        QCOMPARE(button(&dialog, "cmdTestAudio")->text(), QStringLiteral("&Test"));
     }
 }
 
@@ -340,20 +356,20 @@ void TestMultimediaDialog::unknownTypeIsRefused()
             {QStringLiteral("/m/tune.mid"), QStringLiteral("/v/tour.avi")});
     frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
     // A clip already playing goes on when another one is refused.
-    dialog.cmdTestVideo->click();
+    button(&dialog, "cmdTestVideo")->click();
     FakePlayerWidget *player = m_players.current();
     player->calls.clear();
-    dialog.cmdTestAudio->click();
+    button(&dialog, "cmdTestAudio")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text,
              QStringLiteral("\"tune.mid\" is not a clip the player can open. Choose a WAV, MP3, AVI, MPG or MPEG file."));
     QVERIFY(player->calls.isEmpty());
-    QCOMPARE(dialog.cmdTestAudio->text(), QStringLiteral("&Test"));
-    QCOMPARE(dialog.cmdTestVideo->text(), QStringLiteral("&Stop"));
+    QCOMPARE(button(&dialog, "cmdTestAudio")->text(), QStringLiteral("&Test"));
+    QCOMPARE(button(&dialog, "cmdTestVideo")->text(), QStringLiteral("&Stop"));
 
     // With no file, Test does nothing at all.
-    dialog.txtAudioFileName->clear();
-    dialog.cmdTestAudio->click();
+    box(&dialog, "txtAudioFileName")->clear();
+    button(&dialog, "cmdTestAudio")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(player->calls.isEmpty());
 }
@@ -364,15 +380,15 @@ void TestMultimediaDialog::missingPlayerIsReported()
     QTemporaryDir empty;
     AppPaths::setProgramFolder(empty.path());
     frmMultimediaData dialog(*m_state, nullptr, LoadedPlayerFactory());
-    dialog.cmdTestAudio->click();
+    button(&dialog, "cmdTestAudio")->click();
     AppPaths::setProgramFolder({});
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY2(m_ui->messages[0].text.contains(QStringLiteral("libKVOPlay.so")), qPrintable(m_ui->messages[0].text));
-    QCOMPARE(dialog.cmdTestAudio->text(), QStringLiteral("&Test"));
+    QCOMPARE(button(&dialog, "cmdTestAudio")->text(), QStringLiteral("&Test"));
     QVERIFY(!dialog.videoPlayer());
     // The dialog goes on working.
-    dialog.txtAudioButtonLabel->setText(QStringLiteral("Bell"));
-    dialog.cmdOK->click();
+    box(&dialog, "txtAudioButtonLabel")->setText(QStringLiteral("Bell"));
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("mmaudiobuttonlabel")).toString(), QStringLiteral("Bell"));
 }
 
@@ -382,7 +398,7 @@ void TestMultimediaDialog::shapeSitsInsideTheEdges()
     dialog.show();
     QVERIFY(dialog.width() >= 440 && dialog.height() >= 341); // 6600 x 5115 twips at least
     // 25 twips (2 pixels) inside each edge.
-    QCOMPARE(dialog.Shape1->geometry(), QRect(2, 2, dialog.width() - 4, dialog.height() - 4));
+    QCOMPARE(test::child<QWidget>(&dialog, "Shape1")->geometry(), QRect(2, 2, dialog.width() - 4, dialog.height() - 4));
 }
 
 QTEST_MAIN(TestMultimediaDialog)

@@ -26,6 +26,51 @@
 using namespace kv;
 using ui::Icon;
 
+namespace {
+
+// The dialogs' controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QLineEdit *shippingBox(QWidget *w)
+{
+    return test::child<QLineEdit>(w, "txtShippingPriceBaseCost");
+}
+
+QComboBox *discounts(QWidget *w)
+{
+    return test::child<QComboBox>(w, "comboDiscount");
+}
+
+QListWidget *setList(QWidget *w)
+{
+    return test::child<QListWidget>(w, "listItemSetUsed");
+}
+
+// A box of the discount schemes' ladder: its column ("txtFrom", "txtTo",
+// "txtDiscount") and row.
+QLineEdit *ladderBox(QWidget *w, const char *column, int row)
+{
+    return test::child<QLineEdit>(w, qPrintable(QLatin1String(column) + QString::number(row)));
+}
+
+QList<QLineEdit *> ladder(QWidget *w, const char *column)
+{
+    QList<QLineEdit *> boxes;
+    for (int row = 0; row < discount::kLadderRows; ++row)
+        boxes << ladderBox(w, column, row);
+    return boxes;
+}
+
+} // namespace
+
 // The order information dialog of an item and the quantity discount scheme
 // window with its name dialog.
 class TestOrderDialogs : public QObject
@@ -66,8 +111,8 @@ private:
     QVariant field(const QString &sql, const QVariantList &params = {});
     int makeScheme(const QString &name);
     static void leaveBound(frmItemDiscounts &w, int row, const QString &text);
-    static QStringList toTexts(const frmItemDiscounts &w);
-    static QStringList fromTexts(const frmItemDiscounts &w);
+    static QStringList toTexts(frmItemDiscounts &w);
+    static QStringList fromTexts(frmItemDiscounts &w);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BuilderState> m_state;
@@ -113,24 +158,24 @@ int TestOrderDialogs::makeScheme(const QString &name)
 // Types into an upper bound and leaves the box, which runs the ladder rule.
 void TestOrderDialogs::leaveBound(frmItemDiscounts &w, int row, const QString &text)
 {
-    w.txtTo[row]->setText(text);
+    ladderBox(&w, "txtTo", row)->setText(text);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w.txtTo[row], &out);
+    QApplication::sendEvent(ladderBox(&w, "txtTo", row), &out);
 }
 
-QStringList TestOrderDialogs::toTexts(const frmItemDiscounts &w)
+QStringList TestOrderDialogs::toTexts(frmItemDiscounts &w)
 {
     QStringList texts;
-    for (QLineEdit *box : w.txtTo)
-        texts << box->text();
+    for (QLineEdit *edit : ladder(&w, "txtTo"))
+        texts << edit->text();
     return texts;
 }
 
-QStringList TestOrderDialogs::fromTexts(const frmItemDiscounts &w)
+QStringList TestOrderDialogs::fromTexts(frmItemDiscounts &w)
 {
     QStringList texts;
-    for (QLineEdit *box : w.txtFrom)
-        texts << box->text();
+    for (QLineEdit *edit : ladder(&w, "txtFrom"))
+        texts << edit->text();
     return texts;
 }
 
@@ -156,10 +201,10 @@ void TestOrderDialogs::shippingAndDiscountStoredOnOk()
                                   {codes[1], m_item}));
 
     frmOrderInformation dialog(*m_state, m_item);
-    QCOMPARE(dialog.txtShippingPriceBaseCost->text(), QStringLiteral("3"));
-    dialog.txtShippingPriceBaseCost->setText(typed);
-    dialog.comboDiscount->setCurrentIndex(choice);
-    dialog.cmdOK->click();
+    QCOMPARE(shippingBox(&dialog)->text(), QStringLiteral("3"));
+    shippingBox(&dialog)->setText(typed);
+    discounts(&dialog)->setCurrentIndex(choice);
+    button(&dialog, "cmdOK")->click();
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), stored);
@@ -179,14 +224,14 @@ void TestOrderDialogs::shippingNotANumberRefused()
     QFETCH(QString, typed);
     QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 4 WHERE Code = ?"), {m_item}));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.txtShippingPriceBaseCost->setText(typed);
-    dialog.cmdOK->click();
+    shippingBox(&dialog)->setText(typed);
+    button(&dialog, "cmdOK")->click();
 
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, items::shippingNotNumberError(typed).description);
     QVERIFY(m_ui->messages[0].text.contains(typed));
     QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
-    QCOMPARE(dialog.txtShippingPriceBaseCost->text(), typed);
+    QCOMPARE(shippingBox(&dialog)->text(), typed);
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 4.0);
 }
 
@@ -209,13 +254,13 @@ void TestOrderDialogs::storedDiscountShown()
                                   {stored == -1 ? trade : stored, m_item}));
     frmOrderInformation dialog(*m_state, m_item);
     QStringList entries;
-    for (int i = 0; i < dialog.comboDiscount->count(); ++i)
-        entries << dialog.comboDiscount->itemText(i);
+    for (int i = 0; i < discounts(&dialog)->count(); ++i)
+        entries << discounts(&dialog)->itemText(i);
     QCOMPARE(entries, (QStringList{QStringLiteral("[None]"), QStringLiteral("Bulk"), QStringLiteral("Trade")}));
-    QCOMPARE(dialog.comboDiscount->currentText(), shown);
+    QCOMPARE(discounts(&dialog)->currentText(), shown);
 
     // OK on a scheme that is gone stores 0.
-    dialog.cmdOK->click();
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(),
              stored == -1 ? trade : 0);
 }
@@ -224,9 +269,9 @@ void TestOrderDialogs::cancelStoresNothing()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.txtShippingPriceBaseCost->setText(QStringLiteral("9"));
-    dialog.comboDiscount->setCurrentIndex(dialog.comboDiscount->findData(bulk));
-    dialog.cmdCancel->click();
+    shippingBox(&dialog)->setText(QStringLiteral("9"));
+    discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
+    button(&dialog, "cmdCancel")->click();
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 0.0);
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), 0);
 }
@@ -238,13 +283,13 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
     QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
                                   {trade, m_item}));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.comboDiscount->setCurrentIndex(dialog.comboDiscount->findData(bulk));
-    dialog.txtShippingPriceBaseCost->setText(QStringLiteral("9"));
+    discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
+    shippingBox(&dialog)->setText(QStringLiteral("9"));
     // Another builder on the same file deletes the scheme the list still offers.
     const auto other = test::openKeyed(m_state->gDB->path());
     QVERIFY(other);
     QCOMPARE(items::DeleteDiscountScheme(*other, bulk).value(), items::DeleteCheck::Deleted);
-    dialog.cmdOK->click();
+    button(&dialog, "cmdOK")->click();
 
     QCOMPARE(dialog.result(), 0); // still open
     QCOMPARE(m_ui->messages.size(), 1);
@@ -252,8 +297,8 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
     // Nothing written; the list shows what is left, on the item's scheme.
     QCOMPARE(field(QStringLiteral("SELECT Discount FROM ItemMaster WHERE Code = ?"), {m_item}).toInt(), trade);
     QCOMPARE(field(QStringLiteral("SELECT Shipping FROM ItemMaster WHERE Code = ?"), {m_item}).toDouble(), 3.0);
-    QCOMPARE(dialog.comboDiscount->findData(bulk), -1);
-    QCOMPARE(dialog.comboDiscount->currentData().toInt(), trade);
+    QCOMPARE(discounts(&dialog)->findData(bulk), -1);
+    QCOMPARE(discounts(&dialog)->currentData().toInt(), trade);
 }
 
 void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
@@ -261,18 +306,19 @@ void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
     makeScheme(QStringLiteral("Bulk"));
     frmOrderInformation order(*m_state, m_item);
     frmItemDiscounts schemes(*m_state->gDB);
-    for (QLineEdit *box : {order.txtShippingPriceBaseCost, schemes.txtTo[0], schemes.txtDiscount[0]}) {
-        box->clear();
+    for (QLineEdit *edit :
+         {shippingBox(&order), ladderBox(&schemes, "txtTo", 0), ladderBox(&schemes, "txtDiscount", 0)}) {
+        edit->clear();
         // The comma types the decimal point; the other keys are dropped.
-        QTest::keyClicks(box, QStringLiteral("1a,2.5-+ 3"));
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QCOMPARE(box->text(), QStringLiteral("1.2.5"));
-        box->clear();
-        QTest::keyClicks(box, QStringLiteral("16,50"));
-        QCOMPARE(box->text(), QStringLiteral("16.50"));
+        QTest::keyClicks(edit, QStringLiteral("1a,2.5-+ 3"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("1.2.5"));
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("16,50"));
+        QCOMPARE(edit->text(), QStringLiteral("16.50"));
     }
-    QCOMPARE(order.txtShippingPriceBaseCost->maxLength(), 15);
-    QCOMPARE(schemes.txtTo[0]->maxLength(), 15);
+    QCOMPARE(shippingBox(&order)->maxLength(), 15);
+    QCOMPARE(ladderBox(&schemes, "txtTo", 0)->maxLength(), 15);
 }
 
 void TestOrderDialogs::setLinksRemovedAtOnce()
@@ -284,10 +330,10 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
     for (int set : {colour->code, size->code, colour->code})
         QVERIFY(items::AddItemSetLink(db, m_item, set));
     QVERIFY(items::AddItemSetLink(db, m_otherItem, colour->code));
-    const auto listed = [](const frmOrderInformation &d) {
+    const auto listed = [](frmOrderInformation &d) {
         QStringList names;
-        for (int i = 0; i < d.listItemSetUsed->count(); ++i)
-            names << d.listItemSetUsed->item(i)->text();
+        for (int i = 0; i < setList(&d)->count(); ++i)
+            names << setList(&d)->item(i)->text();
         return names;
     };
 
@@ -295,14 +341,14 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
     QCOMPARE(listed(dialog), (QStringList{QStringLiteral("Colour"), QStringLiteral("Size"), QStringLiteral("Colour")}));
 
     // Nothing selected: nothing happens.
-    dialog.cmdRemoveSet->click();
+    button(&dialog, "cmdRemoveSet")->click();
     QCOMPARE(listed(dialog).size(), 3);
 
     // Either entry of a set linked twice removes one of the two links.
-    dialog.listItemSetUsed->setCurrentRow(2);
-    dialog.cmdRemoveSet->click();
+    setList(&dialog)->setCurrentRow(2);
+    button(&dialog, "cmdRemoveSet")->click();
     QCOMPARE(listed(dialog), (QStringList{QStringLiteral("Size"), QStringLiteral("Colour")}));
-    dialog.cmdCancel->click();
+    button(&dialog, "cmdCancel")->click();
 
     const QString links = QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ? AND SetCode = ?");
     QCOMPARE(field(links, {m_item, colour->code}).toInt(), 1);
@@ -315,13 +361,13 @@ void TestOrderDialogs::removeSetEnabling()
     const auto colour = items::CreateOptionSet(*m_state->gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
     QVERIFY(colour && items::AddItemSetLink(*m_state->gDB, m_item, colour->code));
     frmOrderInformation dialog(*m_state, m_item);
-    QVERIFY(dialog.cmdRemoveSet->isEnabled());
-    dialog.listItemSetUsed->setCurrentRow(0);
-    dialog.cmdRemoveSet->click();
-    QCOMPARE(dialog.listItemSetUsed->count(), 0);
+    QVERIFY(button(&dialog, "cmdRemoveSet")->isEnabled());
+    setList(&dialog)->setCurrentRow(0);
+    button(&dialog, "cmdRemoveSet")->click();
+    QCOMPARE(setList(&dialog)->count(), 0);
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(dialog.listItemSetUsed, &in);
-    QVERIFY(!dialog.cmdRemoveSet->isEnabled());
+    QApplication::sendEvent(setList(&dialog), &in);
+    QVERIFY(!button(&dialog, "cmdRemoveSet")->isEnabled());
 }
 
 void TestOrderDialogs::addSetThroughTheManager()
@@ -332,7 +378,7 @@ void TestOrderDialogs::addSetThroughTheManager()
         // Without the option set manager, Add Set stays disabled.
         frmOrderInformation dialog(*m_state, m_item);
         test::whenModal(QStringLiteral("frmOrderInformation"), [](QWidget *d) {
-            QVERIFY(!test::child<QPushButton>(d, "cmdAddSet")->isEnabled());
+            QVERIFY(!button(d, "cmdAddSet")->isEnabled());
             static_cast<QDialog *>(d)->reject();
         });
         dialog.exec();
@@ -342,12 +388,12 @@ void TestOrderDialogs::addSetThroughTheManager()
         QVERIFY(items::AddItemSetLink(*m_state->gDB, item, set));
     };
     test::whenModal(QStringLiteral("frmOrderInformation"), [](QWidget *d) {
-        test::child<QPushButton>(d, "cmdAddSet")->click();
-        test::child<QPushButton>(d, "cmdAddSet")->click();
+        button(d, "cmdAddSet")->click();
+        button(d, "cmdAddSet")->click();
         auto *list = test::child<QListWidget>(d, "listItemSetUsed");
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(1)->text(), QStringLiteral("Colour"));
-        test::child<QPushButton>(d, "cmdCancel")->click();
+        button(d, "cmdCancel")->click();
     });
     dialog.exec();
     QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {m_item}).toInt(), 2);
@@ -357,37 +403,44 @@ void TestOrderDialogs::schemeWindowFromOrderInformation()
 {
     makeScheme(QStringLiteral("Bulk"));
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.comboDiscount->setCurrentIndex(1); // not confirmed: the list goes back to the stored scheme
+    discounts(&dialog)->setCurrentIndex(1); // not confirmed: the list goes back to the stored scheme
     test::whenModal(QStringLiteral("frmItemDiscounts"), [](QWidget *w) {
         auto *schemes = static_cast<frmItemDiscounts *>(w);
         test::whenModal(QStringLiteral("frmNewDiscount"), [](QWidget *d) {
             test::child<QLineEdit>(d, "txtName")->setText(QStringLiteral("Wholesale"));
             test::child<QLineEdit>(d, "txtLabel")->setText(QStringLiteral("Trade prices"));
-            test::child<QPushButton>(d, "cmdCreate")->click();
+            button(d, "cmdCreate")->click();
         });
-        schemes->cmdNew->click();
-        schemes->cmdOK->click();
+        button(schemes, "cmdNew")->click();
+        button(schemes, "cmdOK")->click();
     });
-    dialog.cmdDiscount->click();
+    button(&dialog, "cmdDiscount")->click();
 
-    QCOMPARE(dialog.comboDiscount->count(), 3);
-    QCOMPARE(dialog.comboDiscount->itemText(2), QStringLiteral("Wholesale"));
-    QCOMPARE(dialog.comboDiscount->currentIndex(), 0);
+    QCOMPARE(discounts(&dialog)->count(), 3);
+    QCOMPARE(discounts(&dialog)->itemText(2), QStringLiteral("Wholesale"));
+    QCOMPARE(discounts(&dialog)->currentIndex(), 0);
 }
 
 void TestOrderDialogs::itemEditorOpensOrderInformation()
 {
     QWidget owner;
     frmEditItem &editor = ItemEditorOf(*m_state, &owner);
-    QVERIFY(bool(editor.orderInformation));
     // The editor's rsItem stands on the item again, with what OK stored.
     m_state->rsItem = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
     QVERIFY(m_state->rsItem);
-    test::whenModal(QStringLiteral("frmOrderInformation"), [](QWidget *d) {
-        test::child<QLineEdit>(d, "txtShippingPriceBaseCost")->setText(QStringLiteral("2.5"));
-        test::child<QPushButton>(d, "cmdOK")->click();
+    m_state->gItemCode = m_item;
+    editor.isNew = false;
+    test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *e) {
+        auto *open = button(e, "cmdOrderInformation");
+        QVERIFY(open->isEnabled());
+        test::whenModal(QStringLiteral("frmOrderInformation"), [e](QWidget *d) {
+            test::child<QLineEdit>(d, "txtShippingPriceBaseCost")->setText(QStringLiteral("2.5"));
+            button(d, "cmdOK")->click();
+            button(e, "cmdCancel")->click();
+        });
+        open->click();
     });
-    ShowOrderInformation(*m_state, m_item, &owner);
+    editor.exec();
     QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), m_item);
     QCOMPARE(m_state->rsItem->value(QStringLiteral("Shipping")).toDouble(), 2.5);
 }
@@ -397,14 +450,14 @@ void TestOrderDialogs::itemEditorOpensOrderInformation()
 void TestOrderDialogs::emptySchemeTable()
 {
     frmItemDiscounts w(*m_state->gDB);
-    QCOMPARE(w.comboDiscount->count(), 0);
-    QVERIFY(!w.cmdModify->isEnabled());
-    QVERIFY(!w.cmdDelete->isEnabled());
+    QCOMPARE(discounts(&w)->count(), 0);
+    QVERIFY(!button(&w, "cmdModify")->isEnabled());
+    QVERIFY(!button(&w, "cmdDelete")->isEnabled());
     QCOMPARE(fromTexts(w), (QStringList{QStringLiteral("1"), {}, {}, {}, {}}));
     QCOMPARE(toTexts(w), (QStringList{QStringLiteral("+"), {}, {}, {}, {}}));
     for (int i = 0; i < discount::kLadderRows; ++i)
-        QCOMPARE(w.txtDiscount[i]->isEnabled(), i == 0);
-    w.cmdOK->click();
+        QCOMPARE(ladderBox(&w, "txtDiscount", i)->isEnabled(), i == 0);
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT COUNT(*) FROM DiscountMaster")).toInt(), 0);
 }
@@ -414,7 +467,7 @@ void TestOrderDialogs::newSchemeIsShownAndSavedOnOk()
     makeScheme(QStringLiteral("Bulk"));
     frmItemDiscounts w(*m_state->gDB);
     test::whenModal(QStringLiteral("frmNewDiscount"), [](QWidget *d) {
-        auto *create = test::child<QPushButton>(d, "cmdCreate");
+        auto *create = button(d, "cmdCreate");
         QCOMPARE(d->windowTitle(), QStringLiteral("New Discount"));
         QCOMPARE(create->text(), QStringLiteral("C&reate"));
         QVERIFY(!create->isEnabled());
@@ -423,20 +476,20 @@ void TestOrderDialogs::newSchemeIsShownAndSavedOnOk()
         test::child<QLineEdit>(d, "txtLabel")->setText(QStringLiteral("Trade prices"));
         create->click();
     });
-    w.cmdNew->click();
+    button(&w, "cmdNew")->click();
 
     const int trade = field(QStringLiteral("SELECT DiscountCode FROM DiscountMaster WHERE DiscountName = 'Trade'")).toInt();
     QVERIFY(trade > 0);
     QCOMPARE(w.shownCode(), trade);
-    QCOMPARE(w.comboDiscount->currentText(), QStringLiteral("Trade"));
-    QCOMPARE(w.txtDiscountLabel->text(), QStringLiteral("Trade prices"));
+    QCOMPARE(discounts(&w)->currentText(), QStringLiteral("Trade"));
+    QCOMPARE(box(&w, "txtDiscountLabel")->text(), QStringLiteral("Trade prices"));
     QCOMPARE(toTexts(w), (QStringList{QStringLiteral("+"), {}, {}, {}, {}}));
-    QCOMPARE(w.txtDiscount[0]->text(), QString());
-    QVERIFY(w.cmdModify->isEnabled() && w.cmdDelete->isEnabled());
+    QCOMPARE(ladderBox(&w, "txtDiscount", 0)->text(), QString());
+    QVERIFY(button(&w, "cmdModify")->isEnabled() && button(&w, "cmdDelete")->isEnabled());
     // Not written until OK.
     QVERIFY(field(QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?"), {trade}).isNull());
 
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     const auto scheme = catalogue::ReadDiscountScheme(*m_state->gDB, trade);
     QVERIFY(scheme && scheme.value());
     const discount::StoredLadder &ladder = scheme.value()->ladder;
@@ -488,7 +541,7 @@ void TestOrderDialogs::ladderRuleWhenBoundLeft()
     QCOMPARE(fromTexts(w), from);
     QCOMPARE(toTexts(w), to);
     for (int i = 0; i < discount::kLadderRows; ++i)
-        QCOMPARE(w.txtTo[i]->isEnabled(), !to[i].isEmpty());
+        QCOMPARE(ladderBox(&w, "txtTo", i)->isEnabled(), !to[i].isEmpty());
 }
 
 void TestOrderDialogs::emptyStepRefusedOnOk()
@@ -498,7 +551,7 @@ void TestOrderDialogs::emptyStepRefusedOnOk()
     leaveBound(w, 0, QStringLiteral("10"));
     leaveBound(w, 1, QStringLiteral("10")); // kept by the rule: a step from 11 up to 10
     QCOMPARE(toTexts(w)[1], QStringLiteral("10"));
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
 
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, discount::emptyStepError(w.boxes(), 1).description);
@@ -508,7 +561,7 @@ void TestOrderDialogs::emptyStepRefusedOnOk()
 
     // Mended, it is stored.
     leaveBound(w, 1, QStringLiteral("20"));
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT To1 FROM DiscountMaster WHERE DiscountCode = ?"), {bulk}).toString(),
              QStringLiteral("20"));
@@ -520,24 +573,24 @@ void TestOrderDialogs::ladderNotANumberOrOutOfRangeRefusedOnOk()
     frmItemDiscounts w(*m_state->gDB);
     // A pasted exponent reads as its leading 1 in the boxes, but is not stored.
     leaveBound(w, 0, QStringLiteral("1e5"));
-    w.txtDiscount[0]->setText(QStringLiteral("5"));
-    w.cmdOK->click();
+    ladderBox(&w, "txtDiscount", 0)->setText(QStringLiteral("5"));
+    button(&w, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY2(m_ui->messages[0].text.contains(QStringLiteral("\"1e5\", is not a number")),
              qPrintable(m_ui->messages[0].text));
     QCOMPARE(w.result(), int(QDialog::Rejected)); // stays open
     // A percentage above 100.
     leaveBound(w, 0, QStringLiteral("10"));
-    w.txtDiscount[1]->setText(QStringLiteral("150"));
-    w.cmdOK->click();
+    ladderBox(&w, "txtDiscount", 1)->setText(QStringLiteral("150"));
+    button(&w, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 2);
     QVERIFY2(m_ui->messages[1].text.contains(QStringLiteral("percentage from 0 to 100")),
              qPrintable(m_ui->messages[1].text));
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QVERIFY(field(QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?"), {bulk}).isNull());
     // As a unit price 150 is stored.
-    w.chkDisplayAsPrice->setChecked(true);
-    w.cmdOK->click();
+    test::child<QCheckBox>(&w, "chkDisplayAsPrice")->setChecked(true);
+    button(&w, "cmdOK")->click();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("SELECT Disc1 FROM DiscountMaster WHERE DiscountCode = ?"), {bulk}).toDouble(), 150.0);
 }
@@ -551,19 +604,19 @@ void TestOrderDialogs::nothingSavedWithoutOk()
         frmItemDiscounts w(*m_state->gDB);
         QCOMPARE(w.shownCode(), a);
         leaveBound(w, 0, QStringLiteral("10"));
-        w.txtDiscount[0]->setText(QStringLiteral("5"));
-        w.chkDisplayAsPrice->setChecked(true);
-        emit w.comboDiscount->activated(w.comboDiscount->findData(b));
+        ladderBox(&w, "txtDiscount", 0)->setText(QStringLiteral("5"));
+        test::child<QCheckBox>(&w, "chkDisplayAsPrice")->setChecked(true);
+        emit discounts(&w)->activated(discounts(&w)->findData(b));
         QCOMPARE(w.shownCode(), b);
         QCOMPARE(toTexts(w)[0], QStringLiteral("+"));
-        QVERIFY(!w.chkDisplayAsPrice->isChecked());
+        QVERIFY(!test::child<QCheckBox>(&w, "chkDisplayAsPrice")->isChecked());
         QVERIFY(field(toA, {a}).isNull());
         // Back on A, its edits are there still.
-        emit w.comboDiscount->activated(w.comboDiscount->findData(a));
+        emit discounts(&w)->activated(discounts(&w)->findData(a));
         QCOMPARE(toTexts(w)[0], QStringLiteral("10"));
-        QCOMPARE(w.txtDiscount[0]->text(), QStringLiteral("5"));
-        QVERIFY(w.chkDisplayAsPrice->isChecked());
-        (ok ? w.cmdOK : w.cmdCancel)->click();
+        QCOMPARE(ladderBox(&w, "txtDiscount", 0)->text(), QStringLiteral("5"));
+        QVERIFY(test::child<QCheckBox>(&w, "chkDisplayAsPrice")->isChecked());
+        (ok ? button(&w, "cmdOK") : button(&w, "cmdCancel"))->click();
         QCOMPARE(field(toA, {a}).isNull(), !ok);
     }
     QCOMPARE(field(toA, {a}).toString(), QStringLiteral("10"));
@@ -584,16 +637,16 @@ void TestOrderDialogs::renameKeepsUnsavedRows()
         QCOMPARE(name->text(), QStringLiteral("A"));
         QCOMPARE(test::child<QLineEdit>(d, "txtLabel")->text(), QStringLiteral("A label"));
         name->setText(QStringLiteral("Alpha"));
-        test::child<QPushButton>(d, "cmdCreate")->click();
+        button(d, "cmdCreate")->click();
     });
-    w.cmdModify->click();
+    button(&w, "cmdModify")->click();
 
     QCOMPARE(w.shownCode(), a);
-    QCOMPARE(w.comboDiscount->currentText(), QStringLiteral("Alpha"));
+    QCOMPARE(discounts(&w)->currentText(), QStringLiteral("Alpha"));
     QCOMPARE(toTexts(w)[0], QStringLiteral("10"));
     QCOMPARE(field(QStringLiteral("SELECT DiscountName FROM DiscountMaster WHERE DiscountCode = ?"), {a}).toString(),
              QStringLiteral("Alpha"));
-    w.cmdOK->click();
+    button(&w, "cmdOK")->click();
     QCOMPARE(field(QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?"), {a}).toString(),
              QStringLiteral("10"));
 }
@@ -609,24 +662,24 @@ void TestOrderDialogs::deleteScheme()
     frmItemDiscounts w(*m_state->gDB);
 
     m_ui->answer(ui::Answer::No, items::deleteDiscountQuestion());
-    w.cmdDelete->click();
+    button(&w, "cmdDelete")->click();
     QCOMPARE(field(count).toInt(), 3);
 
     m_ui->answer(ui::Answer::Yes, items::deleteDiscountQuestion());
-    w.cmdDelete->click();
+    button(&w, "cmdDelete")->click();
     QCOMPARE(field(count).toInt(), 3);
     QCOMPARE(m_ui->messages.last().text, items::discountInUseText());
     QCOMPARE(m_ui->messages.last().title, items::deleteDiscountTitle());
     QCOMPARE(m_ui->messages.last().icon, Icon::Information);
 
     // An unused scheme goes; the last one left is shown.
-    emit w.comboDiscount->activated(w.comboDiscount->findData(b));
+    emit discounts(&w)->activated(discounts(&w)->findData(b));
     m_ui->answer(ui::Answer::Yes);
-    w.cmdDelete->click();
+    button(&w, "cmdDelete")->click();
     QCOMPARE(field(count).toInt(), 2);
-    QCOMPARE(w.comboDiscount->count(), 2);
+    QCOMPARE(discounts(&w)->count(), 2);
     QCOMPARE(w.shownCode(), c);
-    QCOMPARE(w.txtDiscountLabel->text(), QStringLiteral("C label"));
+    QCOMPARE(box(&w, "txtDiscountLabel")->text(), QStringLiteral("C label"));
 }
 
 void TestOrderDialogs::nameDialogRefusals()

@@ -153,7 +153,7 @@ private slots:
 
     void ladderStoredAndRead();
     void emptyStepStoresNothing();
-    void findSchemeByName();
+    void listSchemesInCodeOrder();
 
     void shipping_data();
     void shipping();
@@ -562,17 +562,16 @@ void TestOrderRecords::emptyStepStoresNothing()
     QCOMPARE(catalogue::ReadDiscountScheme(*m_db, made->code).value()->ladder, discount::StoredLadder{});
 }
 
-void TestOrderRecords::findSchemeByName()
+void TestOrderRecords::listSchemesInCodeOrder()
 {
     const auto bulk = items::CreateDiscountScheme(*m_db, QStringLiteral("Bulk"), QStringLiteral("Bulk"));
     const auto trade = items::CreateDiscountScheme(*m_db, QStringLiteral("Trade's"), QStringLiteral("Trade"));
     QVERIFY(bulk && trade);
-    QCOMPARE(items::FindDiscountScheme(*m_db, QStringLiteral("trade's")).value(), trade->code);
-    QCOMPARE(items::FindDiscountScheme(*m_db, QStringLiteral("Bulk")).value(), bulk->code);
-    QCOMPARE(items::FindDiscountScheme(*m_db, QStringLiteral("Retail")).value(), 0);
     const auto list = catalogue::ListDiscountSchemes(*m_db);
     QVERIFY(list);
     QCOMPARE(list->size(), std::size_t(2));
+    QCOMPARE(list->at(0).code, bulk->code);
+    QCOMPARE(list->at(1).code, trade->code);
     QCOMPARE(list->at(1).name, QStringLiteral("Trade's"));
 }
 

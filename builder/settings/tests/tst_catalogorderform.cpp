@@ -77,7 +77,7 @@ private slots:
 
     void editorsAreNotTheReadOnlyViews();
 
-    void installedHookOpensTheCurrentCatalogue();
+    void orderFormOpensTheCurrentCatalogue();
     void previewButtonsOpenTheReadOnlyViews();
     void catalogueEditorOpensTheOrderForm();
     void emailOpenerEditsTheRowOfTheSharedRecordset();
@@ -603,12 +603,9 @@ void TestCatalogOrderForm::editorsAreNotTheReadOnlyViews()
     terms.reject();
 }
 
-void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
+void TestCatalogOrderForm::orderFormOpensTheCurrentCatalogue()
 {
     BuilderState &s = *m_state;
-    QVERIFY(!s.laterWindows.catalogOrderForm);
-    InstallSettingsWindows(s);
-    QVERIFY(s.laterWindows.catalogOrderForm);
     QVERIFY(setField(t("OFTitle"), t("Kitchen form"), m_kitchen));
     // The shared recordset stands on another catalogue and has read the row
     // before the dialog writes it.
@@ -621,7 +618,7 @@ void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
         dialog->txtTitle->setText(QStringLiteral("Kitchen orders"));
         dialog->cmdOK->click();
     });
-    s.laterWindows.catalogOrderForm(nullptr);
+    ShowCatalogOrderForm(s, nullptr);
     QCOMPARE(shown, QStringLiteral("Kitchen form"));
     QCOMPARE(field(t("OFTitle"), m_kitchen).toString(), QStringLiteral("Kitchen orders"));
     // rsCatalog stands on the catalogue with what was stored.
@@ -640,7 +637,7 @@ void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
         }
     });
     watch.start(5);
-    s.laterWindows.catalogOrderForm(nullptr);
+    ShowCatalogOrderForm(s, nullptr);
     QVERIFY(!opened);
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::missingCatalogueText());
@@ -649,7 +646,6 @@ void TestCatalogOrderForm::installedHookOpensTheCurrentCatalogue()
 void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
 {
     BuilderState &s = *m_state;
-    InstallSettingsWindows(s);
     QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Kitchen Co ', "
                                         "EmailAddress = 'kitchen@example.com', Terms = 'Kitchen terms' "
                                         "WHERE Code = ?"),
@@ -702,7 +698,7 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
         hub->cmdTestOrderForm->click();
         hub->cmdCancel->click();
     });
-    s.laterWindows.catalogOrderForm(nullptr);
+    ShowCatalogOrderForm(s, nullptr);
     QCOMPARE(shown, (QStringList{t("Kitchen Co read-only 1 editor 0"), t("kitchen@example.com read-only 1 editor 0"),
                                  t("Kitchen terms read-only 1 editor 0")}));
     // Opening the company details put rsCatalog on the catalogue and made
@@ -717,11 +713,6 @@ void TestCatalogOrderForm::catalogueEditorOpensTheOrderForm()
     BuilderState &s = *m_state;
     QVERIFY(setField(t("OFTitle"), t("Garden form"), m_garden));
     s.gCatalogCode = m_garden;
-    {
-        frmEditCatalog editor(s, nullptr, false);
-        QVERIFY(!editor.cmdOrderForm->isEnabled());
-    }
-    InstallSettingsWindows(s);
     frmEditCatalog editor(s, nullptr, false);
     QVERIFY(editor.cmdOrderForm->isEnabled());
     QString shown;

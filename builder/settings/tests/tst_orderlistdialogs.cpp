@@ -34,6 +34,22 @@ QStringList texts(std::initializer_list<const char *> items)
     return list;
 }
 
+// The windows' controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QComboBox *comboBox(QWidget *w, const char *name)
+{
+    return test::child<QComboBox>(w, name);
+}
+
 } // namespace
 
 // The label editor, the payment and shipping choice lists and the
@@ -149,29 +165,29 @@ void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast()
         frmCustomLabel editor(*m_state->gDB, m_garden, isWeb, m_positions);
         editor.show();
         // The first opening selects the first label.
-        QCOMPARE(editor.cmbLabel->currentIndex(), 0);
-        QCOMPARE(editor.lblDefault->text(), editor.cmbLabel->itemText(0));
-        QCOMPARE(editor.txtLabel->maxLength(), 25);
+        QCOMPARE(comboBox(&editor, "cmbLabel")->currentIndex(), 0);
+        QCOMPARE(test::child<QLabel>(&editor, "lblDefault")->text(), comboBox(&editor, "cmbLabel")->itemText(0));
+        QCOMPARE(box(&editor, "txtLabel")->maxLength(), 25);
 
-        editor.cmbLabel->setCurrentIndex(4);
+        comboBox(&editor, "cmbLabel")->setCurrentIndex(4);
         editor.cmbLabel_Click();
-        QCOMPARE(editor.lblDefault->text(), fifthDefault);
-        QCOMPARE(editor.txtLabel->text(), fifthDefault);
-        editor.txtLabel->setText(QStringLiteral("Bill \"To\""));
-        editor.Command1->click();
+        QCOMPARE(test::child<QLabel>(&editor, "lblDefault")->text(), fifthDefault);
+        QCOMPARE(box(&editor, "txtLabel")->text(), fifthDefault);
+        box(&editor, "txtLabel")->setText(QStringLiteral("Bill \"To\""));
+        button(&editor, "Command1")->click();
 
         // The new caption in the same place, the default text unchanged.
         QCOMPARE(caption(table, m_garden, 4), QStringLiteral("Bill \"To\""));
-        QCOMPARE(editor.cmbLabel->currentIndex(), 4);
-        QCOMPARE(editor.cmbLabel->itemText(4), QStringLiteral("Bill \"To\""));
-        QCOMPARE(editor.lblDefault->text(), fifthDefault);
-        QCOMPARE(editor.txtLabel->text(), QStringLiteral("Bill \"To\""));
-        editor.cmdCancel->click();
+        QCOMPARE(comboBox(&editor, "cmbLabel")->currentIndex(), 4);
+        QCOMPARE(comboBox(&editor, "cmbLabel")->itemText(4), QStringLiteral("Bill \"To\""));
+        QCOMPARE(test::child<QLabel>(&editor, "lblDefault")->text(), fifthDefault);
+        QCOMPARE(box(&editor, "txtLabel")->text(), QStringLiteral("Bill \"To\""));
+        button(&editor, "cmdCancel")->click();
     }
     // The other mode, another catalogue: the fifth entry again.
     frmCustomLabel other(*m_state->gDB, m_kitchen, !isWeb, m_positions);
-    QCOMPARE(other.cmbLabel->currentIndex(), 4);
-    QCOMPARE(other.txtLabel->text(), other.cmbLabel->itemText(4));
+    QCOMPARE(comboBox(&other, "cmbLabel")->currentIndex(), 4);
+    QCOMPARE(box(&other, "txtLabel")->text(), comboBox(&other, "cmbLabel")->itemText(4));
     QCOMPARE(m_ui->messages.size(), 0);
 }
 
@@ -181,15 +197,15 @@ void TestOrderListDialogs::equalCaptionsAreToldApart()
     QVERIFY(settings::RenameOrderLabel(*m_state->gDB, LabelTable::Order, labels.at(0).id, QStringLiteral("Same")));
     QVERIFY(settings::RenameOrderLabel(*m_state->gDB, LabelTable::Order, labels.at(1).id, QStringLiteral("Same")));
     frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
-    editor.cmbLabel->setCurrentIndex(1);
+    comboBox(&editor, "cmbLabel")->setCurrentIndex(1);
     editor.cmbLabel_Click();
-    QCOMPARE(editor.lblDefault->text(), labels.at(1).defaultName);
-    editor.txtLabel->setText(QString());
-    editor.Command1->click();
+    QCOMPARE(test::child<QLabel>(&editor, "lblDefault")->text(), labels.at(1).defaultName);
+    box(&editor, "txtLabel")->setText(QString());
+    button(&editor, "Command1")->click();
     // Only the second row took the empty caption.
     QCOMPARE(caption(LabelTable::Order, m_garden, 0), QStringLiteral("Same"));
     QCOMPARE(caption(LabelTable::Order, m_garden, 1), QString());
-    QCOMPARE(editor.cmbLabel->currentIndex(), 1);
+    QCOMPARE(comboBox(&editor, "cmbLabel")->currentIndex(), 1);
 }
 
 void TestOrderListDialogs::typedCaptionIsStoredByOkOnly_data()
@@ -208,10 +224,10 @@ void TestOrderListDialogs::typedCaptionIsStoredByOkOnly()
     QFETCH(int, remembered);
     frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
     editor.show();
-    editor.cmbLabel->setCurrentIndex(2);
+    comboBox(&editor, "cmbLabel")->setCurrentIndex(2);
     editor.cmbLabel_Click();
-    editor.txtLabel->setText(QStringLiteral("Deliver To"));
-    (ok ? editor.cmdOK : editor.cmdCancel)->click();
+    box(&editor, "txtLabel")->setText(QStringLiteral("Deliver To"));
+    (ok ? button(&editor, "cmdOK") : button(&editor, "cmdCancel"))->click();
     QVERIFY(!editor.isVisible());
     QCOMPARE(editor.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(caption(LabelTable::Order, m_garden, 2), stored);
@@ -229,16 +245,16 @@ void TestOrderListDialogs::shorterOrEmptyLabelListsOpenSafely()
     m_positions.labelPosition = 20;
     {
         frmCustomLabel editor(db, small, false, m_positions);
-        QCOMPARE(editor.cmbLabel->currentIndex(), 2);
-        QCOMPARE(editor.lblDefault->text(), QStringLiteral("Notes:"));
+        QCOMPARE(comboBox(&editor, "cmbLabel")->currentIndex(), 2);
+        QCOMPARE(test::child<QLabel>(&editor, "lblDefault")->text(), QStringLiteral("Notes:"));
     }
     const int empty = test::addCatalog(db, QStringLiteral("Empty"));
     frmCustomLabel editor(db, empty, true, m_positions);
     editor.show();
-    QCOMPARE(editor.cmbLabel->count(), 0);
-    QVERIFY(editor.lblDefault->text().isEmpty());
-    QVERIFY(!editor.Command1->isEnabled());
-    editor.cmdOK->click();
+    QCOMPARE(comboBox(&editor, "cmbLabel")->count(), 0);
+    QVERIFY(test::child<QLabel>(&editor, "lblDefault")->text().isEmpty());
+    QVERIFY(!button(&editor, "Command1")->isEnabled());
+    button(&editor, "cmdOK")->click();
     QVERIFY(!editor.isVisible());
     QCOMPARE(m_ui->messages.size(), 0);
 }
@@ -248,14 +264,14 @@ void TestOrderListDialogs::captionOfAGoneRowIsReportedAndTheEditorStaysOpen()
     frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
     editor.show();
     QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM OrderLabel WHERE ID = ?"),
-                                  {editor.cmbLabel->currentData()}));
-    editor.txtLabel->setText(QStringLiteral("Bill To"));
-    editor.cmdOK->click();
+                                  {comboBox(&editor, "cmbLabel")->currentData()}));
+    box(&editor, "txtLabel")->setText(QStringLiteral("Bill To"));
+    button(&editor, "cmdOK")->click();
     QVERIFY(editor.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages.at(0).text, QStringLiteral("Error:Record is deleted."));
     QCOMPARE(m_positions.labelPosition, 0);
-    editor.cmdCancel->click();
+    button(&editor, "cmdCancel")->click();
     QVERIFY(!editor.isVisible());
 }
 
@@ -443,16 +459,16 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
         frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
         for (const auto &[index, text] : {std::pair{1, "Deliver To:"}, std::pair{22, "Rebate"}, std::pair{23, "Conditions"},
                                           std::pair{9, "Product"}}) {
-            editor.cmbLabel->setCurrentIndex(index);
+            comboBox(&editor, "cmbLabel")->setCurrentIndex(index);
             editor.cmbLabel_Click();
-            editor.txtLabel->setText(QString::fromUtf8(text));
-            editor.Command1->click();
+            box(&editor, "txtLabel")->setText(QString::fromUtf8(text));
+            button(&editor, "Command1")->click();
         }
         frmCustomLabel web(*m_state->gDB, m_garden, true, m_positions);
-        web.cmbLabel->setCurrentIndex(0);
+        comboBox(&web, "cmbLabel")->setCurrentIndex(0);
         web.cmbLabel_Click();
-        web.txtLabel->setText(QStringLiteral("Web Name"));
-        web.Command1->click();
+        box(&web, "txtLabel")->setText(QStringLiteral("Web Name"));
+        button(&web, "Command1")->click();
     }
     addChoices(ChoiceTable::Ship, {QStringLiteral("Post"), QStringLiteral("Van")});
 
@@ -504,7 +520,7 @@ void TestOrderListDialogs::previewOpensFromTheStateWithItsViews()
         preview->form->cmdEmail->click();
         preview->form->cmdCancel->click();
     });
-    ShowTestOrderForm(*m_state, nullptr, input);
+    ShowTestOrderForm(*m_state, *m_state, nullptr, input);
     QCOMPARE(title, QStringLiteral("Kitchen order"));
     QCOMPARE(payments, 0); // the kitchen's list, not the garden's
     QCOMPARE(opened, (texts({"company frmTestOrderForm", "terms", "email"})));

@@ -43,6 +43,27 @@ void click(QFrame *swatch)
     QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
 }
 
+// The windows' controls, found by their object names.
+QPushButton *button(QWidget *w, const char *name)
+{
+    return test::child<QPushButton>(w, name);
+}
+
+QLineEdit *box(QWidget *w, const char *name)
+{
+    return test::child<QLineEdit>(w, name);
+}
+
+QCheckBox *checkBox(QWidget *w, const char *name)
+{
+    return test::child<QCheckBox>(w, name);
+}
+
+QComboBox *comboBox(QWidget *w, const char *name)
+{
+    return test::child<QComboBox>(w, name);
+}
+
 } // namespace
 
 class TestPresentationDialogs : public QObject
@@ -155,7 +176,7 @@ void TestPresentationDialogs::pickedColourStoredAndCancelledPickKeepsSwatch()
     click(test::child<QFrame>(&dialog, "View_Font"));
     QCOMPARE(shownColour(test::child<QFrame>(&dialog, "Header_Back")), QColor(Qt::red));
     QCOMPARE(dialog.swatchValue(13), before[13]);
-    test::child<QPushButton>(&dialog, "cmdOK")->click();
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     ColourScheme expected = before;
     expected[0] = 0x000000FF;
@@ -180,7 +201,7 @@ void TestPresentationDialogs::pickerOpensOnTheSwatchColour()
     m_ui->pickColour(std::nullopt);
     click(test::child<QFrame>(&dialog, "Main_Back"));
     QCOMPARE(m_ui->colourPickerStarts, (QList<quint32>{0x996633, 0x00FF00, 0x050000}));
-    test::child<QPushButton>(&dialog, "cmdCancel")->click();
+    button(&dialog, "cmdCancel")->click();
 }
 
 void TestPresentationDialogs::setDefaultsThenCancelOrOk()
@@ -193,16 +214,16 @@ void TestPresentationDialogs::setDefaultsThenCancelOrOk()
     QVERIFY(mine != factory);
     {
         frmColorSettings dialog(db);
-        test::child<QPushButton>(&dialog, "cmdDefaults")->click();
+        button(&dialog, "cmdDefaults")->click();
         for (int i = 0; i < colours::kSchemeSize; ++i)
             QCOMPARE(dialog.swatchValue(i), factory[size_t(i)]);
-        test::child<QPushButton>(&dialog, "cmdCancel")->click();
+        button(&dialog, "cmdCancel")->click();
         QCOMPARE(schemeOf(db, SchemeRow::InUse), mine);
     }
     {
         frmColorSettings dialog(db);
-        test::child<QPushButton>(&dialog, "cmdDefaults")->click();
-        test::child<QPushButton>(&dialog, "cmdOK")->click();
+        button(&dialog, "cmdDefaults")->click();
+        button(&dialog, "cmdOK")->click();
         QCOMPARE(schemeOf(db, SchemeRow::InUse), factory);
     }
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Colors"))->toInt(), 2);
@@ -218,7 +239,7 @@ void TestPresentationDialogs::emptyColourTableSaysSoAndWritesNothing()
     QCOMPARE(m_ui->messages.at(0).icon, ui::Icon::Exclamation);
     QVERIFY(!dialog.cmdOK->isEnabled());
     QVERIFY(!dialog.cmdDefaults->isEnabled());
-    test::child<QPushButton>(&dialog, "cmdCancel")->click();
+    button(&dialog, "cmdCancel")->click();
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Colors"))->toInt(), 0);
 }
 
@@ -244,7 +265,7 @@ void TestPresentationDialogs::failedColourUpdateKeepsDialogOpen()
     const int rowsAfterSabotage = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Colors"))->toInt();
     m_ui->pickColour(0x00FF00);
     click(test::child<QFrame>(&dialog, "SideBar_Back"));
-    test::child<QPushButton>(&dialog, "cmdOK")->click();
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY2(m_ui->messages.at(0).text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages.at(0).text));
     QVERIFY2(m_ui->messages.at(0).text.contains(reported), qPrintable(m_ui->messages.at(0).text));
@@ -277,17 +298,17 @@ void TestPresentationDialogs::categoryModeLoadsStoresAndRefreshesList()
     dialog.isDefault = false;
     test::whenModal(QStringLiteral("frmCategorySettings"), [&](QWidget *) {
         // Closes the dialog also when a comparison fails first.
-        const auto close = qScopeGuard([&] { dialog.cmdOK->click(); });
+        const auto close = qScopeGuard([&] { button(&dialog, "cmdOK")->click(); });
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Category Settings"));
-        QCOMPARE(dialog.cmbThumbSize->currentText(), QStringLiteral("Large (128 X 128)"));
-        QCOMPARE(dialog.cmbSortby->currentText(), QStringLiteral("Price"));
-        QCOMPARE(dialog.cmbDisplay->currentText(), QStringLiteral("File Name"));
-        QVERIFY(dialog.chkOrdering->isChecked());
+        QCOMPARE(comboBox(&dialog, "cmbThumbSize")->currentText(), QStringLiteral("Large (128 X 128)"));
+        QCOMPARE(comboBox(&dialog, "cmbSortby")->currentText(), QStringLiteral("Price"));
+        QCOMPARE(comboBox(&dialog, "cmbDisplay")->currentText(), QStringLiteral("File Name"));
+        QVERIFY(checkBox(&dialog, "chkOrdering")->isChecked());
         QVERIFY(dialog.bPrintCTitle);
         QVERIFY(!dialog.bPrintCItemDetails);
         QCOMPARE(dialog.intPrintCItemsPerPage, 4);
-        dialog.cmbSortby->setCurrentIndex(1);
-        dialog.chkOrdering->setChecked(false);
+        comboBox(&dialog, "cmbSortby")->setCurrentIndex(1);
+        checkBox(&dialog, "chkOrdering")->setChecked(false);
         dialog.bPrintCItemText = true; // stored from its member like every print setting
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
@@ -314,15 +335,15 @@ void TestPresentationDialogs::defaultsModeOnEmptyTable()
         frmCategorySettings dialog(*m_state);
         dialog.isDefault = true;
         test::whenModal(QStringLiteral("frmCategorySettings"), [&](QWidget *) {
-            const auto close = qScopeGuard([&] { (ok ? dialog.cmdOK : dialog.cmdCancel)->click(); });
+            const auto close = qScopeGuard([&] { button(&dialog, ok ? "cmdOK" : "cmdCancel")->click(); });
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Default Category Settings"));
-            QCOMPARE(dialog.cmbThumbSize->currentIndex(), 1);
-            QCOMPARE(dialog.cmbSortby->currentIndex(), 0);
-            QVERIFY(dialog.chkOrdering->isChecked());
+            QCOMPARE(comboBox(&dialog, "cmbThumbSize")->currentIndex(), 1);
+            QCOMPARE(comboBox(&dialog, "cmbSortby")->currentIndex(), 0);
+            QVERIFY(checkBox(&dialog, "chkOrdering")->isChecked());
             QCOMPARE(dialog.intPrintCItemsPerPage, 5);
             QVERIFY(dialog.bPrintPAllowWhole);
             QVERIFY(!dialog.bPrintBorder);
-            dialog.cmbThumbSize->setCurrentIndex(2);
+            comboBox(&dialog, "cmbThumbSize")->setCurrentIndex(2);
         });
         dialog.exec();
         // The factory row stays after Cancel; the second opening adds none.
@@ -354,13 +375,13 @@ void TestPresentationDialogs::restoreDefault()
         frmCategorySettings dialog(*m_state);
         dialog.isDefault = true;
         dialog.show();
-        QCOMPARE(dialog.cmbDisplay->currentIndex(), 2);
-        dialog.cmdRestore->click();
-        QCOMPARE(dialog.cmbDisplay->currentIndex(), 0);
-        QCOMPARE(dialog.cmbThumbSize->currentIndex(), 1);
+        QCOMPARE(comboBox(&dialog, "cmbDisplay")->currentIndex(), 2);
+        button(&dialog, "cmdRestore")->click();
+        QCOMPARE(comboBox(&dialog, "cmbDisplay")->currentIndex(), 0);
+        QCOMPARE(comboBox(&dialog, "cmbThumbSize")->currentIndex(), 1);
         QVERIFY(!dialog.bPrintBorder);
         QCOMPARE(dialog.intPrintCItemsPerPage, 5);
-        dialog.cmdCancel->click();
+        button(&dialog, "cmdCancel")->click();
     }
     QCOMPARE(catalogue::ReadDefaultCategorySettings(db).value(), std::optional(defaults));
     // Category mode: the company defaults, stored only by OK.
@@ -368,12 +389,12 @@ void TestPresentationDialogs::restoreDefault()
         frmCategorySettings dialog(*m_state);
         dialog.isDefault = false;
         dialog.show();
-        QCOMPARE(dialog.cmbSortby->currentIndex(), 2);
-        dialog.cmdRestore->click();
-        QCOMPARE(dialog.cmbDisplay->currentIndex(), 2);
+        QCOMPARE(comboBox(&dialog, "cmbSortby")->currentIndex(), 2);
+        button(&dialog, "cmdRestore")->click();
+        QCOMPARE(comboBox(&dialog, "cmbDisplay")->currentIndex(), 2);
         QVERIFY(dialog.bPrintBorder);
         QCOMPARE(categorySettings(), mine);
-        (ok ? dialog.cmdOK : dialog.cmdCancel)->click();
+        (ok ? button(&dialog, "cmdOK") : button(&dialog, "cmdCancel"))->click();
         QCOMPARE(categorySettings(), ok ? defaults : mine);
     }
     QVERIFY(m_ui->messages.isEmpty());
@@ -391,12 +412,12 @@ void TestPresentationDialogs::missingCategoryReportedAndNothingWritten()
     QCOMPARE(m_ui->messages.at(0).text, settings::missingCategoryText());
     QVERIFY(m_ui->messages.at(0).text.startsWith(QStringLiteral("Internal Error")));
     QCOMPARE(m_ui->messages.at(0).icon, ui::Icon::Critical);
-    QCOMPARE(dialog.cmbThumbSize->currentIndex(), -1);
-    dialog.cmdOK->click();
+    QCOMPARE(comboBox(&dialog, "cmbThumbSize")->currentIndex(), -1);
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 2);
     QCOMPARE(m_ui->messages.at(1).text, settings::missingCategoryText());
     QVERIFY(dialog.isVisible());
-    dialog.cmdCancel->click();
+    button(&dialog, "cmdCancel")->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"))->toInt(), 2);
     QCOMPARE(categorySettings(), before);
@@ -411,8 +432,8 @@ void TestPresentationDialogs::failedSettingsUpdateKeepsDialogOpen()
     dialog.show();
     QVERIFY(db.execute(QStringLiteral("CREATE TRIGGER no_settings BEFORE UPDATE ON CategoryMaster "
                                       "BEGIN SELECT RAISE(ABORT, 'settings are locked'); END")));
-    dialog.cmbDisplay->setCurrentIndex(2);
-    dialog.cmdOK->click();
+    comboBox(&dialog, "cmbDisplay")->setCurrentIndex(2);
+    button(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY2(m_ui->messages.at(0).text.contains(QStringLiteral("settings are locked")),
              qPrintable(m_ui->messages.at(0).text));
@@ -420,7 +441,7 @@ void TestPresentationDialogs::failedSettingsUpdateKeepsDialogOpen()
     QVERIFY(dialog.isVisible());
     QCOMPARE(explorer.clicks, 0);
     QCOMPARE(categorySettings(), before);
-    dialog.cmdCancel->click();
+    button(&dialog, "cmdCancel")->click();
 }
 
 void TestPresentationDialogs::unshowableCodeIsKept()
@@ -430,9 +451,9 @@ void TestPresentationDialogs::unshowableCodeIsKept()
     setCategory(stored);
     frmCategorySettings dialog(*m_state);
     dialog.show();
-    QCOMPARE(dialog.cmbThumbSize->currentIndex(), -1);
-    dialog.cmbSortby->setCurrentIndex(3);
-    dialog.cmdOK->click();
+    QCOMPARE(comboBox(&dialog, "cmbThumbSize")->currentIndex(), -1);
+    comboBox(&dialog, "cmbSortby")->setCurrentIndex(3);
+    button(&dialog, "cmdOK")->click();
     stored.sortby = 3;
     QCOMPARE(categorySettings(), stored);
 }
@@ -450,33 +471,33 @@ void TestPresentationDialogs::printOptionsEditTheMembers()
     // Cancel after changes leaves every member as it was.
     test::whenModal(QStringLiteral("frmPrintOptions"), [](QWidget *w) {
         auto *options = static_cast<frmPrintOptions *>(w);
-        const auto close = qScopeGuard([options] { options->cmdCancel->click(); });
+        const auto close = qScopeGuard([options] { button(options, "cmdCancel")->click(); });
         QCOMPARE(options->windowTitle(), QStringLiteral("Printing Options"));
-        QVERIFY(!options->chkPrintBorder->isChecked());
-        QVERIFY(options->chkPrintCItemDetails->isChecked());
-        QVERIFY(options->chkPrintPTitle->isChecked());
-        QCOMPARE(options->chkPrintCTitle->text(), QStringLiteral("Print Title  Page"));
-        QCOMPARE(options->txtPrintCItemsPerPage->text(), QStringLiteral("3"));
-        options->chkPrintBorder->setChecked(true);
-        options->txtPrintCItemsPerPage->setText(QStringLiteral("1"));
+        QVERIFY(!checkBox(options, "chkPrintBorder")->isChecked());
+        QVERIFY(checkBox(options, "chkPrintCItemDetails")->isChecked());
+        QVERIFY(checkBox(options, "chkPrintPTitle")->isChecked());
+        QCOMPARE(checkBox(options, "chkPrintCTitle")->text(), QStringLiteral("Print Title  Page"));
+        QCOMPARE(box(options, "txtPrintCItemsPerPage")->text(), QStringLiteral("3"));
+        checkBox(options, "chkPrintBorder")->setChecked(true);
+        box(options, "txtPrintCItemsPerPage")->setText(QStringLiteral("1"));
     });
-    dialog.cmdPrinting->click();
+    button(&dialog, "cmdPrinting")->click();
     QVERIFY(!dialog.bPrintBorder);
     QCOMPARE(dialog.intPrintCItemsPerPage, 3);
     // OK writes every member, the number rounded half to even.
     test::whenModal(QStringLiteral("frmPrintOptions"), [](QWidget *w) {
         auto *options = static_cast<frmPrintOptions *>(w);
-        options->chkPrintBorder->setChecked(true);
-        options->chkPrintCItemDetails->setChecked(false);
-        options->chkPrintCItemText->setChecked(true);
-        options->chkPrintCAllowWhole->setChecked(true);
-        options->chkPrintCTitle->setChecked(true);
-        options->chkPrintPAllowWhole->setChecked(true);
-        options->chkPrintPTitle->setChecked(false);
-        options->txtPrintCItemsPerPage->setText(QStringLiteral("4.5"));
-        options->cmdOK->click();
+        checkBox(options, "chkPrintBorder")->setChecked(true);
+        checkBox(options, "chkPrintCItemDetails")->setChecked(false);
+        checkBox(options, "chkPrintCItemText")->setChecked(true);
+        checkBox(options, "chkPrintCAllowWhole")->setChecked(true);
+        checkBox(options, "chkPrintCTitle")->setChecked(true);
+        checkBox(options, "chkPrintPAllowWhole")->setChecked(true);
+        checkBox(options, "chkPrintPTitle")->setChecked(false);
+        box(options, "txtPrintCItemsPerPage")->setText(QStringLiteral("4.5"));
+        button(options, "cmdOK")->click();
     });
-    dialog.cmdPrinting->click();
+    button(&dialog, "cmdPrinting")->click();
     QVERIFY(dialog.bPrintBorder);
     QVERIFY(!dialog.bPrintCItemDetails);
     QVERIFY(dialog.bPrintCItemText);
@@ -488,12 +509,12 @@ void TestPresentationDialogs::printOptionsEditTheMembers()
     // The next opening in the same visit shows what was confirmed.
     test::whenModal(QStringLiteral("frmPrintOptions"), [](QWidget *w) {
         auto *options = static_cast<frmPrintOptions *>(w);
-        const auto close = qScopeGuard([options] { options->cmdCancel->click(); });
-        QCOMPARE(options->txtPrintCItemsPerPage->text(), QStringLiteral("4"));
-        QVERIFY(options->chkPrintBorder->isChecked());
+        const auto close = qScopeGuard([options] { button(options, "cmdCancel")->click(); });
+        QCOMPARE(box(options, "txtPrintCItemsPerPage")->text(), QStringLiteral("4"));
+        QVERIFY(checkBox(options, "chkPrintBorder")->isChecked());
     });
-    dialog.cmdPrinting->click();
-    dialog.cmdOK->click();
+    button(&dialog, "cmdPrinting")->click();
+    button(&dialog, "cmdOK")->click();
     const CategorySettings stored = categorySettings();
     QVERIFY(stored.printborder);
     QVERIFY(stored.printcitemtext);
@@ -509,13 +530,13 @@ void TestPresentationDialogs::printOptionsLostWhenSettingsCancelled()
     dialog.show();
     test::whenModal(QStringLiteral("frmPrintOptions"), [](QWidget *w) {
         auto *options = static_cast<frmPrintOptions *>(w);
-        options->chkPrintBorder->setChecked(!options->chkPrintBorder->isChecked());
-        options->txtPrintCItemsPerPage->setText(QStringLiteral("2"));
-        options->cmdOK->click();
+        checkBox(options, "chkPrintBorder")->setChecked(!checkBox(options, "chkPrintBorder")->isChecked());
+        box(options, "txtPrintCItemsPerPage")->setText(QStringLiteral("2"));
+        button(options, "cmdOK")->click();
     });
-    dialog.cmdPrinting->click();
+    button(&dialog, "cmdPrinting")->click();
     QCOMPARE(dialog.intPrintCItemsPerPage, 2);
-    dialog.cmdCancel->click();
+    button(&dialog, "cmdCancel")->click();
     QCOMPARE(categorySettings(), before);
 }
 
@@ -534,9 +555,9 @@ void TestPresentationDialogs::itemsPerPageRefused()
     settings.bPrintBorder = false;
     frmPrintOptions options(settings);
     options.show();
-    options.chkPrintBorder->setChecked(true);
-    options.txtPrintCItemsPerPage->setText(text);
-    options.cmdOK->click();
+    checkBox(&options, "chkPrintBorder")->setChecked(true);
+    box(&options, "txtPrintCItemsPerPage")->setText(text);
+    button(&options, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages.at(0).text, QStringLiteral("Items Per Page must be 1 to 5"));
     QCOMPARE(m_ui->messages.at(0).icon, ui::Icon::None);
@@ -551,23 +572,23 @@ void TestPresentationDialogs::itemsPerPageShownAndTyped()
     for (const auto &[stored, shown] : {std::pair{0, "0"}, std::pair{9, "5"}, std::pair{-1, "5"}, std::pair{2, "2"}}) {
         settings.intPrintCItemsPerPage = stored;
         frmPrintOptions options(settings);
-        QCOMPARE(options.txtPrintCItemsPerPage->text(), QString::fromLatin1(shown));
+        QCOMPARE(box(&options, "txtPrintCItemsPerPage")->text(), QString::fromLatin1(shown));
     }
     frmPrintOptions options(settings);
     options.show();
-    options.txtPrintCItemsPerPage->clear();
-    QTest::keyClicks(options.txtPrintCItemsPerPage, QStringLiteral("a1$x#.-b"));
-    QCOMPARE(options.txtPrintCItemsPerPage->text(), QStringLiteral("1$#."));
-    QTest::keyClick(options.txtPrintCItemsPerPage, Qt::Key_Backspace);
-    QCOMPARE(options.txtPrintCItemsPerPage->text(), QStringLiteral("1$#"));
+    box(&options, "txtPrintCItemsPerPage")->clear();
+    QTest::keyClicks(box(&options, "txtPrintCItemsPerPage"), QStringLiteral("a1$x#.-b"));
+    QCOMPARE(box(&options, "txtPrintCItemsPerPage")->text(), QStringLiteral("1$#."));
+    QTest::keyClick(box(&options, "txtPrintCItemsPerPage"), Qt::Key_Backspace);
+    QCOMPARE(box(&options, "txtPrintCItemsPerPage")->text(), QStringLiteral("1$#"));
     // A stored 0 is refused until it is changed.
     settings.intPrintCItemsPerPage = 0;
     frmPrintOptions zero(settings);
     zero.show();
-    zero.cmdOK->click();
+    button(&zero, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
-    zero.txtPrintCItemsPerPage->setText(QStringLiteral("1"));
-    zero.cmdOK->click();
+    box(&zero, "txtPrintCItemsPerPage")->setText(QStringLiteral("1"));
+    button(&zero, "cmdOK")->click();
     QCOMPARE(settings.intPrintCItemsPerPage, 1);
     QCOMPARE(zero.result(), int(QDialog::Accepted));
 }

@@ -1,6 +1,6 @@
 #include "builder/workspace/clipboard/Scanning.h"
 
-#include "builder/state/BuilderState.h"
+#include "builder/state/Remembered.h"
 #include "builder/state/ScanPicture.h"
 #include "platform/scanner/Scanner.h"
 #include "platform/ui/UserInterface.h"
@@ -18,7 +18,7 @@ const QString kNoSource = QStringLiteral("No scanner or camera was found.");
 
 } // namespace
 
-bool SelectSourceCommand(BuilderState &s, const SourceChooser &choose)
+bool SelectSourceCommand(Remembered &s, const SourceChooser &choose)
 {
     ScanGuard guard(s);
     if (!guard.acquired)
@@ -43,7 +43,7 @@ bool SelectSourceCommand(BuilderState &s, const SourceChooser &choose)
     return true;
 }
 
-AcquireOutcome AcquireCommand(BuilderState &s, const QString &saveImageFilter, const QVariantMap &deviceOptions)
+AcquireOutcome AcquireCommand(Remembered &s, const QString &saveImageFilter, const QVariantMap &deviceOptions)
 {
     ScanGuard guard(s);
     if (!guard.acquired)

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace kv {
-struct BuilderState;
+struct Remembered;
 }
 
 namespace kv::scanning {
@@ -20,7 +20,7 @@ using SourceChooser = std::function<int(const QStringList &labels, int current)>
 // mnuFile_SelectSource_Click: the chosen source becomes the one Acquire uses.
 // Returns true when a source was chosen. Both commands do nothing while a
 // scan of `s` is running.
-bool SelectSourceCommand(BuilderState &s, const SourceChooser &choose);
+bool SelectSourceCommand(Remembered &s, const SourceChooser &choose);
 
 enum class AcquireOutcome { Cancelled, Failed, NotSaved, Saved };
 
@@ -29,7 +29,7 @@ enum class AcquireOutcome { Cancelled, Failed, NotSaved, Saved };
 // with the save dialog's filter (gSaveImageFilter); the file's extension
 // names its format. `deviceOptions` are SANE options for the scan (tests use
 // them).
-AcquireOutcome AcquireCommand(BuilderState &s, const QString &saveImageFilter,
+AcquireOutcome AcquireCommand(Remembered &s, const QString &saveImageFilter,
                               const QVariantMap &deviceOptions = {});
 
 } // namespace kv::scanning

@@ -71,7 +71,7 @@ CategorySettings GetCategorySettings(BuilderState &s)
     return settings;
 }
 
-std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode)
+std::vector<ListEntry> ReadCatalogList(OpenCatalogue &s, int catalogCode)
 {
     std::vector<ListEntry> entries;
     s.rsSpare.reset();

@@ -67,6 +67,6 @@ CategorySettings GetCategorySettings(BuilderState &s);
 
 // The categories of a catalogue by ascending code. The query is left in the
 // builder's scratch recordset.
-std::vector<ListEntry> ReadCatalogList(BuilderState &s, int catalogCode);
+std::vector<ListEntry> ReadCatalogList(OpenCatalogue &s, int catalogCode);
 
 } // namespace kv::explorerfill

@@ -3,7 +3,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/distribution/frmPrivateLabelText.h"
 #include "builder/catalogue/CatalogueCommands.h"
-#include "builder/catalogue/frmHTMLWizard.h"
+#include "builder/website/frmHTMLWizard.h"
 #include "builder/distribution/frmBuild2MyComputer.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
@@ -89,7 +89,7 @@ void exportItems(frmMain *window)
     const QString key = selectedCategoryKey(sel);
     frmExplorer *explorer = explorerOf(window);
     if (key.isEmpty() || !explorer) {
-        mnuFileExport_Click(window, window->state());
+        mnuFileExport_Click(window, window->state(), window->state());
         return;
     }
     // Named as the explorer shows it.
@@ -98,7 +98,7 @@ void exportItems(frmMain *window)
         name = explorer->list()->currentIndex().data().toString();
     else if (explorer->tree()->currentItem())
         name = explorer->tree()->currentItem()->text(0);
-    ShowExportDialog(window, window->state(), GetCodeFromKey(window->state(), key, true), name);
+    ShowExportDialog(window, window->state(), window->state(), GetCodeFromKey(window->state(), key, true), name);
 }
 
 void importItems(frmMain *window)
@@ -132,15 +132,7 @@ void build(frmMain *window, const QString &buildTo)
 {
     auto &s = window->state();
     if (const commands::OpenWindow open = commands::BuildCommand(s, CurrentSelection(s), buildTo); storeTarget(s, open))
-        ShowBuildWindow(s, window, open->options.buildTo);
-}
-
-// The item editor on a new item of the current category.
-void insertItem(frmMain *window)
-{
-    frmEditItem &editor = ItemEditorOf(window->state(), window);
-    editor.isNew = true;
-    editor.exec();
+        ShowBuildWindow(s, s, window, open->options.buildTo);
 }
 
 struct Command {
@@ -220,7 +212,7 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Insert",
          [](frmMain *w) {
              if (InsertItemCommand())
-                 insertItem(w);
+                 InsertItem(w->state(), w);
          }},
         {"mnuEdit_Item",
          [](frmMain *w) {
@@ -243,9 +235,9 @@ const std::vector<Command> &commandTable()
              if (!open)
                  return;
              frmItemSets sets(*w->state().gDB, w->state().gItemCode, w);
-             sets.cmdAddSet->setVisible(!open->options.hideAddSet);
+             sets.showAddSet(!open->options.hideAddSet);
              if (!open->options.cancelCaption.isEmpty())
-                 sets.cmdCancel->setText(open->options.cancelCaption);
+                 sets.setCancelCaption(open->options.cancelCaption);
              sets.exec();
          }},
         {"mnuEdit_Image",
@@ -280,13 +272,13 @@ const std::vector<Command> &commandTable()
         // Database maintenance and item transfer.
         {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w, w->state()); }},
         {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w, w->state()); }},
-        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state()); }},
+        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state(), w->state()); }},
         {"mnuFileExport", [](frmMain *w) { exportItems(w); }},
         {"mnuFile_Import", [](frmMain *w) { importItems(w); }},
         // Settings.
         {"mnuView_ItemDisc",
          [](frmMain *w) {
-             if (!w->state().gDB)
+             if (!ItemDiscountsCommand() || !w->state().gDB)
                  return;
              frmItemDiscounts schemes(*w->state().gDB, w);
              schemes.exec();
@@ -368,13 +360,10 @@ void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window)
         const auto run = command.run;
         registry.set(QString::fromLatin1(command.name), [window, run] { run(window); });
     }
-    // The new category dialog's "Continue to Add Items".
-    window->state().laterWindows.insertItem = [window](QWidget *) { insertItem(window); };
 }
 
-void UnregisterBuilderCommands(CommandRegistry &registry, BuilderState &s)
+void UnregisterBuilderCommands(CommandRegistry &registry)
 {
-    s.laterWindows.insertItem = {};
     for (const QString &name : builderCommandNames())
         registry.set(name, {});
 }

@@ -25,9 +25,8 @@ const QStringList &builderCommandNames();
 // The clipboard's drop rules as the explorer window carries out its drops.
 ExplorerDrops ClipboardDrops(BuilderState &s);
 
-// Plugs the handlers into `registry`; they act on `window`. The builder
-// state's Insert Item hook opens the window's item editor.
+// Plugs the handlers into `registry`; they act on `window`.
 void RegisterBuilderCommands(CommandRegistry &registry, frmMain *window);
-void UnregisterBuilderCommands(CommandRegistry &registry, BuilderState &s);
+void UnregisterBuilderCommands(CommandRegistry &registry);
 
 } // namespace kv::mainwindow

@@ -119,7 +119,7 @@ frmMain::~frmMain()
     m_commands.setChangedCallback({});
     for (const char *name : kOwnCommands)
         m_commands.set(QString::fromLatin1(name), {});
-    kv::mainwindow::UnregisterBuilderCommands(m_commands, m_state);
+    kv::mainwindow::UnregisterBuilderCommands(m_commands);
     qApp->removeEventFilter(this);
     MDIForm_Unload();
 }

@@ -1,7 +1,5 @@
 #include "platform/AppPaths.h"
 #include "platform/ProgramHelp.h"
-#include "builder/items/ItemWindows.h"
-#include "builder/settings/SettingsWindows.h"
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"
 #include "platform/widgets/SmokeRun.h"
@@ -37,8 +35,6 @@ int main(int argc, char *argv[])
         // The builder's state lives as long as its window and is handed to it.
         kv::BuilderState state;
         kv::mainwindow::PrepareBuilderState(state);
-        kv::InstallItemWindows(state);
-        kv::InstallSettingsWindows(state);
         frmMain window(state);
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())

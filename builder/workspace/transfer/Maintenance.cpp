@@ -1,7 +1,8 @@
 #include "builder/workspace/transfer/Maintenance.h"
 
 #include "platform/AppPaths.h"
-#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/OpenCatalogue.h"
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "platform/FileErrors.h"
@@ -318,7 +319,7 @@ void setCompactedCopyMadeHook(std::function<void(const QString &live)> hook)
     compactedCopyMadeHook() = std::move(hook);
 }
 
-bool CompactMainDatabase(BuilderState &s)
+bool CompactMainDatabase(OpenCatalogue &s)
 {
     ui::BusyCursor busy;
     CloseMainDatabase(s);
@@ -348,7 +349,7 @@ QString backupFilePath(const QString &folder)
     return WithTrailingSlash(folder) + name(kBackupFileName);
 }
 
-bool BackupMainDatabase(BuilderState &s, const QString &folder)
+bool BackupMainDatabase(OpenCatalogue &s, const QString &folder)
 {
     auto &ui = ui::current();
     if (!FolderExists(folder)) {
@@ -426,9 +427,9 @@ QString errorText(const Error &error)
 class Restore
 {
 public:
-    Restore(BuilderState &s, QString chosen)
-        : m_s(s), m_chosen(std::move(chosen)), m_previous(s.gDBPath), m_name(AppPaths::dataPath(QStringLiteral("main.mdb"))),
-          m_target(platform::resolvedFilePath(m_name)),
+    Restore(OpenCatalogue &s, ExplorerLink &explorer, QString chosen)
+        : m_s(s), m_explorer(explorer), m_chosen(std::move(chosen)), m_previous(s.gDBPath),
+          m_name(AppPaths::dataPath(QStringLiteral("main.mdb"))), m_target(platform::resolvedFilePath(m_name)),
           m_work(QFileInfo(m_target).absoluteDir().filePath(name(kRestoreWorkFileName)))
     {
     }
@@ -581,8 +582,8 @@ private:
                                       "Update of database is not done successfully.\n"
                                       "You may encounter Runtime error...."),
                        ui::Icon::Information);
-        RefreshExplorer(m_s, true, false);
-        Tree1_Click(m_s);
+        RefreshExplorer(m_explorer, true, false);
+        Tree1_Click(m_explorer);
     }
 
     QString liveFileInUseText() const
@@ -612,7 +613,8 @@ private:
                       ui::Icon::Critical);
     }
 
-    BuilderState &m_s;
+    OpenCatalogue &m_s;
+    ExplorerLink &m_explorer;
     const QString m_chosen;
     const QString m_previous;
     const QString m_name; // "main.mdb" in the data folder, maybe a link
@@ -624,7 +626,7 @@ private:
 
 } // namespace
 
-bool RestoreMainDatabase(BuilderState &s)
+bool RestoreMainDatabase(OpenCatalogue &s, ExplorerLink &explorer)
 {
     CloseMainDatabase(s);
     const QString chosen = chooseBackupFile();
@@ -634,7 +636,7 @@ bool RestoreMainDatabase(BuilderState &s)
         OpenMainDatabase(s, false);
         return false;
     }
-    return Restore(s, chosen).run();
+    return Restore(s, explorer, chosen).run();
 }
 
 } // namespace kv::transfer

@@ -5,7 +5,8 @@
 // afterwards, also on failure. The live file is never rewritten in place: a
 // new file is made beside it, checked, and renamed over it in one step.
 
-#include "builder/state/BuilderState.h"
+#include "builder/state/ExplorerLink.h"
+#include "builder/state/OpenCatalogue.h"
 
 #include "platform/Result.h"
 
@@ -46,7 +47,7 @@ bool RemoveStaleWorkFiles(const QString &folder);
 // The File menu's compaction. True when the database was compacted. When the
 // database's name is a link, the file it points to is compacted in its own
 // folder and the link stays.
-bool CompactMainDatabase(BuilderState &s);
+bool CompactMainDatabase(OpenCatalogue &s);
 
 // For tests: called with the live file's path once a compaction's checked
 // copy is made, before the live file is held again to be replaced. An empty
@@ -59,7 +60,7 @@ void setCompactedCopyMadeHook(std::function<void(const QString &live)> hook);
 // dialog closes (done, or a failure that was reported), false when it stays
 // (invalid folder, overwrite refused). Work files a backup cut short left in
 // `folder` are removed first, unless a WorkFolderHold holds the folder.
-bool BackupMainDatabase(BuilderState &s, const QString &folder);
+bool BackupMainDatabase(OpenCatalogue &s, const QString &folder);
 // The backup file's path for a folder.
 QString backupFilePath(const QString &folder);
 
@@ -70,7 +71,7 @@ QString backupFilePath(const QString &folder);
 // SQLite client reading or writing it. When "main.mdb" is a link, the file it
 // points to is replaced in its own folder and the link stays. True when the
 // restore took place.
-bool RestoreMainDatabase(BuilderState &s);
+bool RestoreMainDatabase(OpenCatalogue &s, ExplorerLink &explorer);
 
 // Whether the file opens (with or without the key) as a catalogue database
 // that passes the engine's integrity check; the error says why not.

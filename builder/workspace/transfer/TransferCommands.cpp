@@ -9,42 +9,44 @@
 
 namespace kv {
 
-void mnuFileCompact_Click(QWidget *, BuilderState &s)
+void mnuFileCompact_Click(QWidget *, OpenCatalogue &catalogue)
 {
-    transfer::CompactMainDatabase(s);
+    transfer::CompactMainDatabase(catalogue);
 }
 
-void mnuFile_Backup_Click(QWidget *parent, BuilderState &s)
+void mnuFile_Backup_Click(QWidget *parent, OpenCatalogue &catalogue)
 {
-    transfer::frmBackup dialog(s, parent);
+    transfer::frmBackup dialog(catalogue, parent);
     dialog.exec();
 }
 
-void mnuFile_Restore_Click(QWidget *, BuilderState &s)
+void mnuFile_Restore_Click(QWidget *, OpenCatalogue &catalogue, ExplorerLink &explorer)
 {
-    transfer::RestoreMainDatabase(s);
+    transfer::RestoreMainDatabase(catalogue, explorer);
 }
 
-void mnuFileExport_Click(QWidget *parent, BuilderState &s)
+void mnuFileExport_Click(QWidget *parent, OpenCatalogue &catalogue, Selection &selection)
 {
-    if (s.gCategoryCode <= 0 || !s.rsCategory)
+    if (selection.gCategoryCode <= 0 || !catalogue.rsCategory)
         return;
-    if (!s.rsCategory->findFirst(QStringLiteral("Code = ?"), {s.gCategoryCode}))
+    if (!catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {selection.gCategoryCode}))
         return;
-    ShowExportDialog(parent, s, s.gCategoryCode, s.rsCategory->text(QStringLiteral("CategoryName")));
+    ShowExportDialog(parent, catalogue, selection, selection.gCategoryCode,
+                     catalogue.rsCategory->text(QStringLiteral("CategoryName")));
 }
 
-void ShowExportDialog(QWidget *parent, BuilderState &s, int categoryCode, const QString &exportCategory)
+void ShowExportDialog(QWidget *parent, OpenCatalogue &catalogue, Selection &selection, int categoryCode,
+                      const QString &exportCategory)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    s.gCategoryCode = categoryCode;
-    if (transfer::countCategoryItems(*s.gDB, categoryCode) == 0) {
+    selection.gCategoryCode = categoryCode;
+    if (transfer::countCategoryItems(*catalogue.gDB, categoryCode) == 0) {
         ui::current().message(QStringLiteral("No Items to Export In This Category Please Select another Category"),
                               ui::Icon::Information, QStringLiteral("Kestovar Exoprt "));
         return;
     }
-    transfer::frmExport dialog(s, categoryCode, exportCategory, parent);
+    transfer::frmExport dialog(catalogue, categoryCode, exportCategory, parent);
     dialog.exec();
 }
 

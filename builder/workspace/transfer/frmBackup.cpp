@@ -18,7 +18,7 @@ namespace {
 constexpr int kHelpTopic = 41;
 }
 
-frmBackup::frmBackup(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmBackup::frmBackup(OpenCatalogue &catalogue, QWidget *parent) : QDialog(parent), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
@@ -69,7 +69,7 @@ void frmBackup::arFolder1_FolderChanged(const QString &folder)
 
 void frmBackup::cmdBackup_Click()
 {
-    if (BackupMainDatabase(m_state, arFolder1->folder()))
+    if (BackupMainDatabase(m_catalogue, arFolder1->folder()))
         accept();
 }
 

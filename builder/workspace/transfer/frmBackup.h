@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
 
 #include <QDialog>
 
@@ -15,13 +15,13 @@ class frmBackup : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmBackup(BuilderState &state, QWidget *parent = nullptr);
+    explicit frmBackup(OpenCatalogue &catalogue, QWidget *parent = nullptr);
 
 private:
     void arFolder1_FolderChanged(const QString &folder);
     void cmdBackup_Click();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
     FolderPicker *arFolder1;
     QLineEdit *lblBuildPath;
 };

@@ -1,7 +1,7 @@
 #include "builder/workspace/transfer/frmExport.h"
 
 #include "platform/AppPaths.h"
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
 #include "platform/text/ShownText.h"
 #include "platform/widgets/PlainText.h"
@@ -24,8 +24,8 @@ namespace {
 constexpr int kHelpTopic = 414;
 }
 
-frmExport::frmExport(BuilderState &state, int categoryCode, const QString &exportCategory, QWidget *parent)
-    : QDialog(parent), ExportCategory(exportCategory), m_state(state), m_categoryCode(categoryCode)
+frmExport::frmExport(OpenCatalogue &catalogue, int categoryCode, const QString &exportCategory, QWidget *parent)
+    : QDialog(parent), ExportCategory(exportCategory), m_catalogue(catalogue), m_categoryCode(categoryCode)
 {
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Export Category"));
@@ -54,7 +54,7 @@ frmExport::frmExport(BuilderState &state, int categoryCode, const QString &expor
     optExport[0]->setChecked(true);
 
     std::vector<FieldChoice> choices;
-    if (auto &s = m_state; s.gDB && countCategoryItems(*s.gDB, m_categoryCode) > 0)
+    if (auto &s = m_catalogue; s.gDB && countCategoryItems(*s.gDB, m_categoryCode) > 0)
         choices = fieldChoices(*s.gDB);
     QScrollArea *viewPort = makeFieldBoxes(shape, choices, chkFields);
 
@@ -97,7 +97,7 @@ void frmExport::arFolder1_FolderChanged(const QString &folder)
 
 void frmExport::cmdExport_Click()
 {
-    auto &s = m_state;
+    auto &s = m_catalogue;
     if (!s.gDB)
         return;
     const QChar delimiter = optExport[1]->isChecked() ? QLatin1Char('|') : QLatin1Char('\t');

@@ -20,7 +20,7 @@ class frmExport : public QDialog
 {
     Q_OBJECT
 public:
-    frmExport(BuilderState &state, int categoryCode, const QString &exportCategory, QWidget *parent = nullptr);
+    frmExport(OpenCatalogue &catalogue, int categoryCode, const QString &exportCategory, QWidget *parent = nullptr);
 
     QString ExportCategory;
 
@@ -28,7 +28,7 @@ private:
     void arFolder1_FolderChanged(const QString &folder);
     void cmdExport_Click();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
     int m_categoryCode;
     QLabel *lblCategoryName;
     FolderPicker *arFolder1;

@@ -1,4 +1,5 @@
 #include "catalogue-db/DiscountLadder.h"
+#include "catalogue-db/Numbers.h"
 #include "catalogue-db/order/DiscountRows.h"
 #include "catalogue-db/order/OrderLines.h"
 
@@ -225,7 +226,7 @@ void TestDiscountRows::openingPricesWithTheFirstRow()
                                                                  : DiscountRows(stored, asPrice, kCurrency);
     const QuantityChoice opened = ApplyQuantityRule(rows, u"1"_s, QuantityChoice{}, kCurrency);
     QCOMPARE(opened.row, rows.isEmpty() ? -1 : 0);
-    QTEST(UnitPriceText(listPrice, opened.discount), "unitPrice");
+    QTEST(FormatMoney(UnitPriceOf(listPrice, opened.discount)), "unitPrice");
 }
 
 QTEST_GUILESS_MAIN(TestDiscountRows)

@@ -72,28 +72,30 @@ QStringList textsOf(const std::vector<Cell> &cells)
     return out;
 }
 
-// Every caption "L<i>", every box "F<i>": each text says where it came from.
-OrderHtmlInput namedInput()
+// Every caption "L<i>", every entry box "F<i>", the amount of box i
+// 100 + i: each text says where it came from.
+OrderDocument namedInput()
 {
-    OrderHtmlInput in;
+    OrderDocument in;
     for (int i = 0; i < kFormCaptionCount; ++i)
         in.captions[std::size_t(i)] = u"L%1"_s.arg(i);
-    for (int i = 0; i < kFormFieldCount; ++i)
-        in.fields[std::size_t(i)] = u"F%1"_s.arg(i);
+    for (int i = 0; i < kEntryFieldCount; ++i)
+        in.entries[std::size_t(i)] = u"F%1"_s.arg(i);
+    in.amounts = OrderAmounts{110, 111, 112, 113, 114, 115};
     in.shipVia = u"SV"_s;
     in.paymentMethod = u"PM"_s;
     return in;
 }
 
-OrderLine line(const QString &no, const QString &description)
+OrderLine line(int no, const QString &description)
 {
     OrderLine l;
     l.no = no;
-    l.itemNo = u"P"_s + no;
+    l.itemNo = u"P%1"_s.arg(no);
     l.description = description;
-    l.unitPrice = u"2.00"_s;
-    l.quantity = u"1.00"_s;
-    l.amount = u"2.00"_s;
+    l.unitPrice = 2;
+    l.quantity = 1;
+    l.amount = 2;
     return l;
 }
 
@@ -139,9 +141,9 @@ void TestOrderHtml::everyTextInItsCell()
         // The spacer, the items table (headings only), the spacer.
         nbsp} + kHeadings + QStringList{nbsp,
         // The totals grid.
-        u"L13"_s, u"PM"_s, u"L17"_s, u"F10"_s, u"L14"_s, u"F7"_s, u"L18"_s, u"F11"_s,
-        u"L15"_s, u"F8"_s, u"L19"_s, u"F12"_s, u"L16"_s, u"F9"_s, u"L20"_s, u"F13"_s,
-        nbsp, nbsp, u"L22"_s, u"F15"_s, nbsp, nbsp, u"<b>L21</b>"_s, u"F14"_s};
+        u"L13"_s, u"PM"_s, u"L17"_s, u"110.00"_s, u"L14"_s, u"F7"_s, u"L18"_s, u"111.00"_s,
+        u"L15"_s, u"F8"_s, u"L19"_s, u"112.00"_s, u"L16"_s, u"F9"_s, u"L20"_s, u"113.00"_s,
+        nbsp, nbsp, u"L22"_s, u"115.00"_s, nbsp, nbsp, u"<b>L21</b>"_s, u"114.00"_s};
     QCOMPARE(textsOf(cells), expected);
 
     // The label cells, and only they, are of class alter0; the values that
@@ -166,9 +168,9 @@ void TestOrderHtml::everyTextInItsCell()
 
 void TestOrderHtml::itemsTableRowsByPosition()
 {
-    OrderHtmlInput in = namedInput();
+    OrderDocument in = namedInput();
     // Own numbers with gaps after removals.
-    in.lines = {line(u"1"_s, u"Lamp"_s), line(u"3"_s, u"Shirt"_s), line(u"4"_s, u"Cap"_s)};
+    in.lines = {line(1, u"Lamp"_s), line(3, u"Shirt"_s), line(4, u"Cap"_s)};
     const QString table = OrderItemsTable(in.lines);
     QVERIFY(!table.contains(u'\n'));
     QVERIFY(BuildOrderHtml(in).contains(table));
@@ -190,8 +192,8 @@ void TestOrderHtml::itemsTableRowsByPosition()
             rowTexts << c.text;
         }
         const OrderLine &l = in.lines[std::size_t(row)];
-        QCOMPARE(rowTexts, (QStringList{QString::number(row + 1), l.itemNo, l.description, l.unitPrice, l.quantity,
-                                        l.amount}));
+        QCOMPARE(rowTexts, (QStringList{QString::number(row + 1), l.itemNo, l.description, u"2.00"_s, u"1.00"_s,
+                                        u"2.00"_s}));
     }
 }
 
@@ -212,11 +214,11 @@ void TestOrderHtml::insertedTextsEscaped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    OrderHtmlInput in = namedInput();
-    in.fields[0] = typed;             // Ship To
+    OrderDocument in = namedInput();
+    in.entries[0] = typed;             // Ship To
     in.captions[21] = typed;          // the total's caption
     in.paymentMethod = typed;
-    in.lines = {line(u"1"_s, typed)};
+    in.lines = {line(1, typed)};
     const auto cells = innerCells(BuildOrderHtml(in));
     const QStringList texts = textsOf(cells);
     QCOMPARE(texts[3], shown);                   // below the Ship To caption
@@ -227,10 +229,10 @@ void TestOrderHtml::insertedTextsEscaped()
 
 void TestOrderHtml::relabelledCaptionAndFixedHeadings()
 {
-    OrderHtmlInput in = namedInput();
+    OrderDocument in = namedInput();
     in.captions[1] = u"Bill To"_s;
     in.captions[8] = u"Part"_s; // the column captions do not reach the page
-    in.lines = {line(u"1"_s, u"Lamp"_s)};
+    in.lines = {line(1, u"Lamp"_s)};
     const auto cells = innerCells(BuildOrderHtml(in));
     QCOMPARE(cells[10].text, u"Bill To"_s);
     QCOMPARE(attribute(cells[10], u"class"_s), u"alter0"_s);
@@ -265,8 +267,8 @@ void TestOrderHtml::orderFileIsPrivateAndReplaced()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString first = BuildOrderHtml(namedInput());
-    OrderHtmlInput second = namedInput();
-    second.fields[0] = u"Zürich €"_s;
+    OrderDocument second = namedInput();
+    second.entries[0] = u"Zürich €"_s;
     const QString secondHtml = BuildOrderHtml(second);
 
     for (const QString &html : {first, secondHtml}) {

@@ -79,7 +79,7 @@ OrderLines run(const QStringList &steps)
         else if (w[0] == u"change"_s)
             lines.changeQuantity(w[1].toInt(), w[2].toDouble());
         else if (w[0] == u"cancel"_s)
-            lines.changeQuantity(w[1].toInt(), LineQuantity(lines.at(w[1].toInt())));
+            lines.changeQuantity(w[1].toInt(), lines.at(w[1].toInt()).quantity);
         else if (w[0] == u"remove"_s)
             lines.remove(w[1].toInt());
     }
@@ -90,7 +90,7 @@ QStringList texts(const OrderLines &lines)
 {
     QStringList out;
     for (const OrderLine &l : lines.lines())
-        out << QStringList{l.no, l.itemNo, l.description, l.unitPrice, l.quantity, l.amount}.join(u'|');
+        out << LineTexts(l).join(u'|');
     return out;
 }
 

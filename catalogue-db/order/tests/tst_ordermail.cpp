@@ -178,8 +178,8 @@ void TestOrderMail::refused()
 void TestOrderMail::sendsTheOrderFile()
 {
     QTemporaryDir folder;
-    OrderHtmlInput input;
-    input.fields[7] = u"4111 1111 1111 1111"_s;
+    OrderDocument input;
+    input.entries[7] = u"4111 1111 1111 1111"_s;
     const auto file = WriteOrderFile(folder.path(), BuildOrderHtml(input));
     QVERIFY2(file, qPrintable(file.error().description));
     const auto request = OrderMailRequest(u"orders@example.com"_s, u"Dear shop,\nmy order."_s, file.value());

@@ -1,5 +1,7 @@
+#include "catalogue-db/Numbers.h"
 #include "catalogue-db/OrderFormLists.h"
 #include "catalogue-db/OrderFormSettings.h"
+#include "catalogue-db/order/OrderModel.h"
 #include "catalogue-db/order/OrderTotals.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 
@@ -18,15 +20,19 @@ std::vector<OrderLine> linesOf(const QStringList &amounts)
     std::vector<OrderLine> lines;
     for (const QString &amount : amounts) {
         OrderLine line;
-        line.amount = amount;
+        line.amount = ReadLeadingNumber(amount);
         lines.push_back(line);
     }
     return lines;
 }
 
+// The amounts as the form's boxes show them.
 QStringList texts(const OrderAmounts &a)
 {
-    return {a.subtotal, a.other, a.taxes, a.shipping, a.otherDiscount, a.total};
+    QStringList out;
+    for (double amount : {a.subtotal, a.other, a.taxes, a.shipping, a.otherDiscount, a.total})
+        out << FormatMoney(amount);
+    return out;
 }
 
 } // namespace
@@ -44,6 +50,7 @@ private slots:
     void totals();
     void percentageBoxThenTotals_data();
     void percentageBoxThenTotals();
+    void modelFollowsEveryChange();
     void clearAllRestoresTheShipping();
     void ratesAsTheFormReadsThem();
     void amountsByField();
@@ -84,7 +91,8 @@ void TestOrderTotals::totals()
     QFETCH(QString, shipping);
     QFETCH(QString, percentage);
     QFETCH(QStringList, expected);
-    QCOMPARE(texts(CalTotals(linesOf(amounts), shipping, rates, percentage)), expected);
+    QCOMPARE(texts(CalTotals(linesOf(amounts), ReadLeadingNumber(shipping), rates, OtherDiscountPercentage(percentage))),
+             expected);
 }
 
 void TestOrderTotals::percentageBoxThenTotals_data()
@@ -106,22 +114,52 @@ void TestOrderTotals::percentageBoxThenTotals()
     // Leaving the box rewrites it, then the totals run with what it shows.
     const QString shown = catalogue::PercentageBoxText(typed);
     QCOMPARE(shown, box);
-    const OrderAmounts a = CalTotals(linesOf({u"80.00"_s}), u"10.00"_s, OrderRates{0, 0, 10}, shown);
-    QTEST(a.otherDiscount, "otherDiscount");
-    QTEST(a.total, "total");
+    const OrderAmounts a = CalTotals(linesOf({u"80.00"_s}), 10.0, OrderRates{0, 0, 10}, OtherDiscountPercentage(shown));
+    QTEST(FormatMoney(a.otherDiscount), "otherDiscount");
+    QTEST(FormatMoney(a.total), "total");
+}
+
+void TestOrderTotals::modelFollowsEveryChange()
+{
+    // Other 2 %, taxes 5 %, shipping 10; a lamp at 1.005 prices at 1.01.
+    OrderModel order(OrderRates{2, 5, 10});
+    QCOMPARE(texts(order.amounts()), (QStringList{u"0.00"_s, u"0.00"_s, u"0.00"_s, u"10.00"_s, u"0.00"_s, u"10.00"_s}));
+    NewLine lamp;
+    lamp.item = OrderItem{7, u"Lamp"_s, u"L-7"_s, 1.005, 0};
+    lamp.quantity = 100;
+    QCOMPARE(order.add(lamp), (LineOutcome{LineChange::Added, 0}));
+    QCOMPARE(order.lines().at(0).unitPrice, 1.01);
+    QCOMPARE(texts(order.amounts()),
+             (QStringList{u"101.00"_s, u"2.02"_s, u"5.05"_s, u"10.00"_s, u"0.00"_s, u"118.07"_s}));
+    order.setOtherDiscountPercentage(150);
+    QCOMPARE(order.otherDiscountPercentage(), 100.0);
+    QCOMPARE(texts(order.amounts()),
+             (QStringList{u"101.00"_s, u"2.02"_s, u"5.05"_s, u"10.00"_s, u"101.00"_s, u"17.07"_s}));
+    order.setOtherDiscountPercentage(10);
+    QCOMPARE(order.changeQuantity(0, 50), (LineOutcome{LineChange::Changed, 0}));
+    QCOMPARE(texts(order.amounts()),
+             (QStringList{u"50.50"_s, u"1.01"_s, u"2.53"_s, u"10.00"_s, u"5.05"_s, u"58.99"_s}));
+    QCOMPARE(order.remove(0), (LineOutcome{LineChange::Removed, 0}));
+    QCOMPARE(order.amounts(), InitialAmounts(order.rates(), 10));
 }
 
 void TestOrderTotals::clearAllRestoresTheShipping()
 {
     const OrderRates rates{2, 5, 12.5};
-    const ClearedOrder cleared = ClearAll(rates, u"10.00"_s);
-    for (const QString &entry : cleared.entries)
-        QVERIFY(entry.isEmpty());
-    QCOMPARE(texts(cleared.amounts),
+    OrderModel order(rates);
+    NewLine lamp;
+    lamp.item = OrderItem{7, u"Lamp"_s, u"L-7"_s, 4, 0};
+    lamp.quantity = 3;
+    order.add(lamp);
+    order.setOtherDiscountPercentage(10);
+    order.clear();
+    QVERIFY(order.lines().empty());
+    QCOMPARE(texts(order.amounts()),
              (QStringList{u"0.00"_s, u"0.00"_s, u"0.00"_s, u"12.50"_s, u"0.00"_s, u"12.50"_s}));
-    QCOMPARE(cleared.percentage, u"10.00"_s);
+    // The percentage stays.
+    QCOMPARE(order.otherDiscountPercentage(), 10.0);
     // As freshly loaded.
-    QCOMPARE(cleared.amounts, InitialAmounts(rates, u"10.00"_s));
+    QCOMPARE(order.amounts(), InitialAmounts(rates, 10));
 }
 
 void TestOrderTotals::ratesAsTheFormReadsThem()
@@ -149,18 +187,18 @@ void TestOrderTotals::ratesAsTheFormReadsThem()
 void TestOrderTotals::amountsByField()
 {
     OrderAmounts a;
-    a.subtotal = u"1.00"_s;
-    a.other = u"2.00"_s;
-    a.taxes = u"3.00"_s;
-    a.shipping = u"4.00"_s;
-    a.total = u"5.00"_s;
-    a.otherDiscount = u"6.00"_s;
-    QStringList byField;
+    a.subtotal = 1;
+    a.other = 2;
+    a.taxes = 3;
+    a.shipping = 4;
+    a.total = 5;
+    a.otherDiscount = 6;
+    QList<double> byField;
     for (int field = kSubtotalField; field <= kOtherDiscountField; ++field)
-        byField << AmountOfField(a, field);
-    QCOMPARE(byField, (QStringList{u"1.00"_s, u"2.00"_s, u"3.00"_s, u"4.00"_s, u"5.00"_s, u"6.00"_s}));
-    QCOMPARE(AmountOfField(a, 9), QString());
-    QCOMPARE(AmountOfField(a, 16), QString());
+        byField << AmountOfField(a, field).value_or(-1);
+    QCOMPARE(byField, (QList<double>{1, 2, 3, 4, 5, 6}));
+    QVERIFY(!AmountOfField(a, 9));
+    QVERIFY(!AmountOfField(a, 16));
 }
 
 QTEST_GUILESS_MAIN(TestOrderTotals)

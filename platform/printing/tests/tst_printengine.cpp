@@ -8,7 +8,7 @@
 #include "platform/printing/PageContent.h"
 #include "platform/printing/PageSinks.h"
 #include "platform/printing/PrintEngine.h"
-#include "platform/printing/tests/PrintFixtures.h"
+#include "platform/printing/tests/EngineDocuments.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 #include "platform/printing/PageSinks.h"
 #include "platform/printing/PrintEngine.h"
 #include "platform/printing/PrintPreview.h"
-#include "platform/printing/tests/PrintFixtures.h"
+#include "platform/printing/tests/EngineDocuments.h"
 #include "platform/testsupport/ModalDialogs.h"
 
 #include <QApplication>

@@ -31,6 +31,41 @@ using namespace kv::viewer;
 
 namespace {
 
+// Controls of the windows under test, found by the names their designs give them.
+[[maybe_unused]] QCheckBox *checkBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QCheckBox *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QGroupBox *groupBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QGroupBox *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLineEdit *lineEdit(const QWidget &window, const char *name)
+{
+    return window.findChild<QLineEdit *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QWidget *part(const QWidget &window, const char *name)
+{
+    return window.findChild<QWidget *>(QLatin1StringView(name));
+}
+
+} // namespace
+
+namespace {
+
 const QString kCaption = QStringLiteral("Garden Catalogue");
 
 struct Shown {
@@ -44,12 +79,12 @@ struct Shown {
 // name, D details, T text, P item number, R price) and clears the others.
 void fill(frmFindItem &dialog, const QString &text, const QString &boxes)
 {
-    QTest::keyClicks(dialog.txtFind, text);
-    dialog.chkName->setChecked(boxes.contains(QLatin1Char('N')));
-    dialog.chkDetails->setChecked(boxes.contains(QLatin1Char('D')));
-    dialog.chkText->setChecked(boxes.contains(QLatin1Char('T')));
-    dialog.chkPartNo->setChecked(boxes.contains(QLatin1Char('P')));
-    dialog.chkPrice->setChecked(boxes.contains(QLatin1Char('R')));
+    QTest::keyClicks(lineEdit(dialog, "txtFind"), text);
+    checkBox(dialog, "chkName")->setChecked(boxes.contains(QLatin1Char('N')));
+    checkBox(dialog, "chkDetails")->setChecked(boxes.contains(QLatin1Char('D')));
+    checkBox(dialog, "chkText")->setChecked(boxes.contains(QLatin1Char('T')));
+    checkBox(dialog, "chkPartNo")->setChecked(boxes.contains(QLatin1Char('P')));
+    checkBox(dialog, "chkPrice")->setChecked(boxes.contains(QLatin1Char('R')));
 }
 
 QStringList strings(std::initializer_list<const char *> list)
@@ -174,23 +209,27 @@ void TestFindItem::dialogAsItOpens()
         QVERIFY(dialog.windowFlags() & Qt::Tool);
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.pos(), QPoint(0, 0));
-        QVERIFY(dialog.txtFind->text().isEmpty());
-        QCOMPARE(dialog.txtFind->maxLength(), catalogue::kMaxSearchTextLength);
-        QVERIFY(!dialog.cmdSearch->isEnabled());
-        QVERIFY(dialog.cmdSearch->isDefault());
-        QCOMPARE(dialog.Search->title(), QStringLiteral("Search"));
-        for (QCheckBox *box : {dialog.chkName, dialog.chkDetails, dialog.chkText, dialog.chkPrice, dialog.chkPartNo})
-            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        QVERIFY(lineEdit(dialog, "txtFind")->text().isEmpty());
+        QCOMPARE(lineEdit(dialog, "txtFind")->maxLength(), catalogue::kMaxSearchTextLength);
+        QVERIFY(!button(dialog, "cmdSearch")->isEnabled());
+        QVERIFY(button(dialog, "cmdSearch")->isDefault());
+        QCOMPARE(groupBox(dialog, "Search")->title(), QStringLiteral("Search"));
+        for (const char *name : {"chkName", "chkDetails", "chkText", "chkPrice", "chkPartNo"}) {
+            QCheckBox *box = checkBox(dialog, name);
+            QVERIFY2(box && box->isChecked(), name);
+        }
         // The tab order: the text, Search, the boxes as they stand, Cancel.
-        const QList<QWidget *> order = {dialog.txtFind, dialog.cmdSearch, dialog.chkName,  dialog.chkDetails,
-                                        dialog.chkText, dialog.chkPrice,  dialog.chkPartNo, dialog.cmdCancel};
+        QList<QWidget *> order;
+        for (const char *name : {"txtFind", "cmdSearch", "chkName", "chkDetails", "chkText", "chkPrice", "chkPartNo",
+                                 "cmdCancel"})
+            order << part(dialog, name);
         QList<QWidget *> chain;
-        for (QWidget *w = dialog.txtFind; chain.size() < order.size(); w = w->nextInFocusChain()) {
+        for (QWidget *w = lineEdit(dialog, "txtFind"); chain.size() < order.size(); w = w->nextInFocusChain()) {
             if (w->focusPolicy() & Qt::TabFocus)
                 chain << w;
         }
         QCOMPARE(chain, order);
-        dialog.cmdCancel->click();
+        button(dialog, "cmdCancel")->click();
     });
 }
 
@@ -198,12 +237,12 @@ void TestFindItem::searchFollowsTheText()
 {
     find([](frmFindItem &dialog) {
         // Enter on an empty text does nothing: the dialog stays.
-        QTest::keyClick(dialog.txtFind, Qt::Key_Return);
+        QTest::keyClick(lineEdit(dialog, "txtFind"), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
-        QTest::keyClicks(dialog.txtFind, QStringLiteral(" "));
-        QVERIFY(dialog.cmdSearch->isEnabled());
-        dialog.txtFind->clear();
-        QVERIFY(!dialog.cmdSearch->isEnabled());
+        QTest::keyClicks(lineEdit(dialog, "txtFind"), QStringLiteral(" "));
+        QVERIFY(button(dialog, "cmdSearch")->isEnabled());
+        lineEdit(dialog, "txtFind")->clear();
+        QVERIFY(!button(dialog, "cmdSearch")->isEnabled());
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QVERIFY(m_shown.isEmpty());
@@ -225,16 +264,16 @@ void TestFindItem::noOption()
     QFETCH(QString, boxes);
     find([&](frmFindItem &dialog) {
         fill(dialog, text, boxes);
-        dialog.cmdSearch->click();
+        button(dialog, "cmdSearch")->click();
         // Told, and still open with the text and the ticks.
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select At least one Search Option"));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
         QCOMPARE(m_ui->messages[0].title, kCaption);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.txtFind->text(), text);
-        QCOMPARE(dialog.chkPrice->isChecked(), boxes.contains(QLatin1Char('R')));
-        dialog.cmdCancel->click();
+        QCOMPARE(lineEdit(dialog, "txtFind")->text(), text);
+        QCOMPARE(checkBox(dialog, "chkPrice")->isChecked(), boxes.contains(QLatin1Char('R')));
+        button(dialog, "cmdCancel")->click();
     });
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_finder->state().gFindHitCount(), qint64(0));
@@ -278,8 +317,8 @@ void TestFindItem::search()
 
     find([&](frmFindItem &dialog) {
         fill(dialog, text, boxes);
-        QCOMPARE(dialog.txtFind->text(), text);
-        dialog.cmdSearch->click();
+        QCOMPARE(lineEdit(dialog, "txtFind")->text(), text);
+        button(dialog, "cmdSearch")->click();
     });
     const FindState &state = m_finder->state();
     QCOMPARE(state.gFindHitCount(), qint64(hits.size()));
@@ -308,7 +347,7 @@ void TestFindItem::noItemsFound()
     // The other catalogue's bowl is never found.
     find([](frmFindItem &dialog) {
         fill(dialog, QStringLiteral("bowl"), QStringLiteral("NDTPR"));
-        dialog.cmdSearch->click();
+        button(dialog, "cmdSearch")->click();
     });
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
@@ -324,7 +363,7 @@ void TestFindItem::cancelSearchesNothing()
 {
     find([](frmFindItem &dialog) {
         fill(dialog, QStringLiteral("rake"), QStringLiteral("NDTPR"));
-        dialog.cmdCancel->click();
+        button(dialog, "cmdCancel")->click();
     });
     QVERIFY(m_shown.isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
@@ -335,13 +374,13 @@ void TestFindItem::eachOpeningStartsAfresh()
 {
     find([](frmFindItem &dialog) {
         fill(dialog, QStringLiteral("spade"), QStringLiteral("N"));
-        dialog.cmdSearch->click();
+        button(dialog, "cmdSearch")->click();
     });
     QCOMPARE(m_shown.size(), 1);
     find([](frmFindItem &dialog) {
-        QVERIFY(dialog.txtFind->text().isEmpty());
-        QVERIFY(dialog.chkDetails->isChecked() && dialog.chkPrice->isChecked());
-        dialog.cmdCancel->click();
+        QVERIFY(lineEdit(dialog, "txtFind")->text().isEmpty());
+        QVERIFY(checkBox(dialog, "chkDetails")->isChecked() && checkBox(dialog, "chkPrice")->isChecked());
+        button(dialog, "cmdCancel")->click();
     });
     // The last search's state stays until the next search replaces it.
     QCOMPARE(m_finder->state().gFindHitCount(), qint64(1));
@@ -368,13 +407,18 @@ void TestFindItem::steppingThroughTheItemViewer()
     QFETCH(QStringList, seen);
 
     // Wired as the program wires it.
-    ItemFinder finder(*m_state, ShowHitsInItemViewer(*m_state));
+    ItemFinder finder(*m_state, ShowHitsInItemViewer(*m_state, [this] {
+                          ItemViewerHost host;
+                          host.title = m_main->windowTitle();
+                          return host;
+                      }));
     QStringList shown;
     qint64 lastCode = 0;
     SetItemViewerShower([&](frmItemViewer &w) {
         const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-        shown << QStringList{w.windowTitle(), w.lblSearch->text(), onOff(w.cmdSearchPrev->isEnabled()),
-                             onOff(w.cmdSearchNext->isEnabled())}
+        shown << QStringList{w.windowTitle(), label(w, "lblSearch")->text(),
+                             onOff(button(w, "cmdSearchPrev")->isEnabled()),
+                             onOff(button(w, "cmdSearchNext")->isEnabled())}
                      .join(QLatin1Char('|'));
         lastCode = m_state->gItemCode;
         const QString action = script.isEmpty() ? QStringLiteral("close") : script.takeFirst();
@@ -388,7 +432,7 @@ void TestFindItem::steppingThroughTheItemViewer()
     find(
         [&](frmFindItem &dialog) {
             fill(dialog, text, QStringLiteral("NDTPR"));
-            dialog.cmdSearch->click();
+            button(dialog, "cmdSearch")->click();
         },
         &finder);
     QCOMPARE(shown, seen);

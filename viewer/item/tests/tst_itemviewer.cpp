@@ -6,11 +6,13 @@
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/printing/PageContent.h"
+#include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/browse/ImagingBox.h"
 #include "viewer/item/ViewItem.h"
 #include "viewer/item/frmItemViewer.h"
+#include "viewer/order/OrderForms.h"
 #include "viewer/print/frmPrintOrder.h"
 #include "windows/media/testsupport/FakePlayerWidget.h"
 
@@ -27,6 +29,36 @@
 
 using namespace kv;
 using namespace kv::viewer;
+
+namespace {
+
+// Controls of the windows under test, found by the names their designs give them.
+[[maybe_unused]] ImagingBox *pictureBox(const QWidget &window, const char *name)
+{
+    return window.findChild<ImagingBox *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPlainTextEdit *textBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QPlainTextEdit *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QTimer *timer(const QWidget &window, const char *name)
+{
+    return window.findChild<QTimer *>(QLatin1StringView(name));
+}
+
+} // namespace
 
 class TestItemViewer : public QObject
 {
@@ -89,29 +121,31 @@ private slots:
             auto filled = w.fill(m_hammer);
             QVERIFY(filled && filled.value());
             QCOMPARE(w.windowTitle(), QStringLiteral("Hammer"));
-            QCOMPARE(w.lblItemName->text(), QStringLiteral("Hammer"));
-            QCOMPARE(w.lblPartno->text(), QStringLiteral("Item No : H-1"));
-            QCOMPARE(w.lblPrice->text(), QStringLiteral("Price     : Rs 12.50"));
-            QCOMPARE(w.txtItemText->toPlainText(), QStringLiteral("Steel head\n\nBalanced."));
-            QCOMPARE(w.lblCatalogName->text(), QStringLiteral("Shop"));
-            QCOMPARE(w.lblCategoryName->text(), QStringLiteral("Tools"));
-            QCOMPARE(w.lblTelephone->text(), QStringLiteral("Tel: 555-1"));
-            QCOMPARE(w.lblInternetAddress->text(), QStringLiteral("Internet: acme.example"));
-            QVERIFY(w.cmdAudio->isHidden() && w.cmdVideo->isHidden());
-            QVERIFY(w.lblSearch->isHidden() && w.cmdSearchNext->isHidden() && w.cmdSearchPrev->isHidden());
+            QCOMPARE(label(w, "lblItemName")->text(), QStringLiteral("Hammer"));
+            QCOMPARE(label(w, "lblPartno")->text(), QStringLiteral("Item No : H-1"));
+            QCOMPARE(label(w, "lblPrice")->text(), QStringLiteral("Price     : Rs 12.50"));
+            QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QStringLiteral("Steel head\n\nBalanced."));
+            QCOMPARE(label(w, "lblCatalogName")->text(), QStringLiteral("Shop"));
+            QCOMPARE(label(w, "lblCategoryName")->text(), QStringLiteral("Tools"));
+            QCOMPARE(label(w, "lblTelephone")->text(), QStringLiteral("Tel: 555-1"));
+            QCOMPARE(label(w, "lblInternetAddress")->text(), QStringLiteral("Internet: acme.example"));
+            QVERIFY(button(w, "cmdAudio")->isHidden() && button(w, "cmdVideo")->isHidden());
+            QVERIFY(label(w, "lblSearch")->isHidden() && button(w, "cmdSearchNext")->isHidden() &&
+                    button(w, "cmdSearchPrev")->isHidden());
             // The 1600 x 1200 picture decoded for its box, not whole.
-            const QImage shown = w.Imagx->picture();
+            const QImage shown = pictureBox(w, "Imagx")->picture();
             QVERIFY(!shown.isNull());
-            QVERIFY(shown.width() <= w.Imagx->width() && shown.height() <= w.Imagx->height());
-            QVERIFY(shown.width() == w.Imagx->width() || shown.height() == w.Imagx->height());
+            const QSize box = pictureBox(w, "Imagx")->size();
+            QVERIFY(shown.width() <= box.width() && shown.height() <= box.height());
+            QVERIFY(shown.width() == box.width() || shown.height() == box.height());
 
             // Larger: the picture takes the room and is decoded for it.
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            const QSize before = w.Imagx->size();
+            const QSize before = pictureBox(w, "Imagx")->size();
             w.resize(w.width() + 150, w.height() + 150);
-            QTRY_VERIFY(w.Imagx->picture().width() > shown.width());
-            QCOMPARE(w.Imagx->size(), before + QSize(150, 150));
+            QTRY_VERIFY(pictureBox(w, "Imagx")->picture().width() > shown.width());
+            QCOMPARE(pictureBox(w, "Imagx")->size(), before + QSize(150, 150));
             // Smaller than allowed is held at the minimum.
             QCOMPARE(w.minimumSize(), QSize((7185 - 120) / 15, (7275 - 405) / 15));
         }
@@ -128,19 +162,20 @@ private slots:
             auto start = frmItemViewer::startRead(*m_s, m_hammer, false);
             QVERIFY(start);
             frmItemViewer w(*m_s, m_host, nullptr);
-            QCOMPARE(w.Imagx->size(), frmItemViewer::openingPictureBox(false));
+            QCOMPARE(pictureBox(w, "Imagx")->size(), frmItemViewer::openingPictureBox(false));
             auto filled = w.fill(std::move(start.value()), frmItemViewer::PictureArrival::WhenDecoded);
             QVERIFY(filled && filled.value());
-            QCOMPARE(w.lblItemName->text(), QStringLiteral("Hammer"));
+            QCOMPARE(label(w, "lblItemName")->text(), QStringLiteral("Hammer"));
             w.show();
             if (grow)
                 w.resize(w.width() + grow, w.height() + grow);
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QTRY_VERIFY(!w.picturePending());
-            const QImage shown = w.Imagx->picture();
+            const QImage shown = pictureBox(w, "Imagx")->picture();
             QVERIFY(!shown.isNull());
-            QVERIFY(shown.width() <= w.Imagx->width() && shown.height() <= w.Imagx->height());
-            QVERIFY(shown.width() == w.Imagx->width() || shown.height() == w.Imagx->height());
+            const QSize box = pictureBox(w, "Imagx")->size();
+            QVERIFY(shown.width() <= box.width() && shown.height() <= box.height());
+            QVERIFY(shown.width() == box.width() || shown.height() == box.height());
         }
     }
 
@@ -153,10 +188,10 @@ private slots:
         frmItemViewer w(*m_s, m_host, nullptr);
         auto filled = w.fill(m_saw);
         QVERIFY(filled && filled.value());
-        QCOMPARE(w.lblPartno->text(), QStringLiteral("Item No : "));
-        QCOMPARE(w.txtItemText->toPlainText(), QString());
-        QVERIFY(w.Imagx->picture().isNull());
-        QVERIFY(w.cmdOrder->isHidden());
+        QCOMPARE(label(w, "lblPartno")->text(), QStringLiteral("Item No : "));
+        QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QString());
+        QVERIFY(pictureBox(w, "Imagx")->picture().isNull());
+        QVERIFY(button(w, "cmdOrder")->isHidden());
     }
 
     void copyFollowsTheItemsCatalogue_data()
@@ -179,8 +214,8 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         frmItemViewer w(*m_s, m_host, nullptr);
         QVERIFY(w.fill(code));
-        QCOMPARE(w.cmdCopyText->isEnabled(), allowed);
-        QCOMPARE(w.cmdCopyImage->isEnabled(), allowed);
+        QCOMPARE(button(w, "cmdCopyText")->isEnabled(), allowed);
+        QCOMPARE(button(w, "cmdCopyImage")->isEnabled(), allowed);
         w.cmdCopyText_Click();
         if (!allowed) {
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -189,7 +224,7 @@ private slots:
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Steel head\n\nBalanced."));
         w.cmdCopyImage_Click();
-        QCOMPARE(QGuiApplication::clipboard()->image().size(), w.Imagx->picture().size());
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), pictureBox(w, "Imagx")->picture().size());
         QCOMPARE(m_ui->messages.size(), 2);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Item Text Copied to Clipboard"));
         QCOMPARE(m_ui->messages[1].text, QStringLiteral("Image Copied to Clipboard"));
@@ -202,21 +237,24 @@ private slots:
         m_host.printBorder = true;
         QList<qint64> ordered;
         QPointer<QWidget> orderParent;
-        m_s->laterWindows.orderItem = [&](QWidget *parent, qint64 code) {
-            ordered << code;
-            orderParent = parent;
-        };
+        OrderForms forms(*m_s, nullptr, {});
+        m_host.orders = &forms;
+        kv::test::whenModal(QStringLiteral("frmOrder"), [&](QWidget *dialog) {
+            ordered << m_s->gItemCode;
+            orderParent = dialog->parentWidget();
+            static_cast<QDialog *>(dialog)->reject();
+        });
         std::shared_ptr<const print::RecordedDocument> printed;
         frmPrintOrder::setShower([&printed](std::shared_ptr<const print::RecordedDocument> document, const QString &) {
             printed = std::move(document);
         });
         frmItemViewer w(*m_s, m_host, nullptr);
         QVERIFY(w.fill(m_hammer));
-        QTest::mouseClick(w.cmdOrder, Qt::LeftButton);
+        QTest::mouseClick(button(w, "cmdOrder"), Qt::LeftButton);
         QCOMPARE(ordered, QList<qint64>{m_hammer});
         QCOMPARE(orderParent.data(), &w);
 
-        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QTest::mouseClick(button(w, "cmdPrint"), Qt::LeftButton);
         QVERIFY(printed);
         QCOMPARE(printed->pageCount(), 1);
         QStringList texts;
@@ -241,8 +279,9 @@ private slots:
         QList<QString> script{QStringLiteral("next"), QStringLiteral("next"), QStringLiteral("previous"),
                               QStringLiteral("close")};
         SetItemViewerShower([&](frmItemViewer &w) {
-            QVERIFY(w.isSearch() && w.lblSearch->isVisibleTo(&w));
-            seen << Seen{w.windowTitle(), w.lblSearch->text(), w.cmdSearchPrev->isEnabled(), w.cmdSearchNext->isEnabled()};
+            QVERIFY(w.isSearch() && label(w, "lblSearch")->isVisibleTo(&w));
+            seen << Seen{w.windowTitle(), label(w, "lblSearch")->text(), button(w, "cmdSearchPrev")->isEnabled(),
+                         button(w, "cmdSearchNext")->isEnabled()};
             const QString action = script.takeFirst();
             if (action == QLatin1String("next"))
                 w.cmdSearchNext_Click();
@@ -251,7 +290,7 @@ private slots:
             else
                 w.reject();
         });
-        ViewItem(nullptr, *m_s, m_hammer, &hits);
+        ViewItem(nullptr, *m_s, ItemViewerHost{}, m_hammer, &hits);
         QCOMPARE(seen.size(), 4);
         QCOMPARE(seen[0].title, QStringLiteral("Hammer"));
         QCOMPARE(seen[0].counter, QStringLiteral("Item  1   of   3"));
@@ -269,7 +308,7 @@ private slots:
         SearchHits one{{m_rake}, 1};
         seen.clear();
         script = {QStringLiteral("close")};
-        ViewItem(nullptr, *m_s, m_rake, &one);
+        ViewItem(nullptr, *m_s, ItemViewerHost{}, m_rake, &one);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].counter, QStringLiteral("Item  1   of   1"));
         QVERIFY(!seen[0].previous && !seen[0].next);
@@ -292,17 +331,17 @@ private slots:
                 return std::unique_ptr<QObject>(std::move(made));
             });
             QVERIFY(w.fill(m_hammer));
-            QVERIFY(!w.cmdAudio->isHidden());
-            QCOMPARE(w.cmdAudio->text(), QStringLiteral("&Audio"));
-            QCOMPARE(w.AudioFile, QDir(m_temp).filePath(QStringLiteral("AudioTemp.MP3")));
-            QVERIFY(QFile::exists(w.AudioFile));
+            QVERIFY(!button(w, "cmdAudio")->isHidden());
+            QCOMPARE(button(w, "cmdAudio")->text(), QStringLiteral("&Audio"));
+            QCOMPARE(w.audioFile(), QDir(m_temp).filePath(QStringLiteral("AudioTemp.MP3")));
+            QVERIFY(QFile::exists(w.audioFile()));
             w.cmdAudio_Click();
             QVERIFY(player);
-            QCOMPARE(player->FileName(), w.AudioFile);
+            QCOMPARE(player->FileName(), w.audioFile());
             QVERIFY(player->calls.contains(QStringLiteral("PlayMovie(false,true)")));
             // A clip the player cannot be told how to open is refused.
             w.cmdVideo_Click();
-            QCOMPARE(player->FileName(), w.AudioFile);
+            QCOMPARE(player->FileName(), w.audioFile());
             QCOMPARE(m_ui->messages.size(), 1);
             QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("clip.mid")));
         }
@@ -322,8 +361,9 @@ private slots:
         // Over the main window: its idle show is back on afterwards.
         frmMain main(*m_s);
         main.SetIdleShowTimers(false);
-        ViewItem(&main, *m_s, m_hammer);
-        QVERIFY(main.tShow->isActive() && main.timeShowStart->isActive());
+        main.viewItem(m_hammer);
+        QVERIFY(timer(main, "tShow")->isActive() &&
+                timer(main, "timeShowStart")->isActive());
         QCOMPARE(shown, 0);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
@@ -334,7 +374,7 @@ private slots:
         QVERIFY(QDir(m_temp).rmdir(QStringLiteral("VideoTemp.AVI")));
 
         // An item that is not there.
-        ViewItem(&main, *m_s, 987654);
+        main.viewItem(987654);
         QCOMPARE(m_ui->messages.size(), 2);
         QCOMPARE(m_ui->messages[1].text, QStringLiteral("Internal Error..."));
         QCOMPARE(shown, 0);

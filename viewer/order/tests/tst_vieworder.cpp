@@ -7,6 +7,7 @@
 // mail program, the company details and terms, and the print's data.
 
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/order/OrderHtml.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/testsupport/ModalDialogs.h"
@@ -19,6 +20,7 @@
 #include "viewer/order/frmOrder.h"
 #include "viewer/order/frmOrderForm.h"
 #include "viewer/order/frmOrderQty.h"
+#include "viewer/print/frmPrintOrder.h"
 #include "windows/orderform/CompanyDetailsView.h"
 #include "windows/orderform/OrderFormView.h"
 #include "windows/orderform/OrderSettingsViews.h"
@@ -38,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,10 +64,10 @@ struct ShownLine {
     QString no, description, unitPrice, quantity, amount;
 };
 
-QList<ShownLine> shownLines(const frmOrderForm &form)
+QList<ShownLine> shownLines(frmOrderForm &form)
 {
     QList<ShownLine> lines;
-    const QTreeWidget *items = form.form->Items;
+    const QTreeWidget *items = test::child<QTreeWidget>(&form, "Items");
     for (int i = 0; i < items->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = items->topLevelItem(i);
         lines.append({row->text(0), row->text(2), row->text(3), row->text(4), row->text(5)});
@@ -117,6 +120,16 @@ QString describe(const QList<ShownLine> &lines)
 QString discountRow(const QString &range, const QString &value)
 {
     return range.leftJustified(15, QLatin1Char(' ')) + QLatin1Char('=') + value;
+}
+
+// The option sets' labels of the add-to-order dialog, the hidden design
+// template included.
+std::size_t setLists(frmOrder &dialog)
+{
+    std::size_t count = 0;
+    while (dialog.findChild<QLabel *>(QStringLiteral("lblSet_%1").arg(count)))
+        ++count;
+    return count;
 }
 
 void leaveBox(QWidget *box)
@@ -184,7 +197,7 @@ private:
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<ViewerState> m_state;
     std::unique_ptr<frmMain> m_main;
-    std::unique_ptr<OrderForms> m_forms;
+    OrderForms *m_forms = nullptr; // the main window's
     QString m_file;
     QString m_temp;
     QString m_path;
@@ -275,9 +288,7 @@ void TestViewOrder::startViewer()
     m_state->rsCompany =
         m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
     m_main = std::make_unique<frmMain>(*m_state);
-    m_forms = std::make_unique<OrderForms>(*m_state, m_main.get());
-    m_state->laterWindows.prepareOrderForm = [this](int index, qint64 code) { m_forms->prepareOrderForm(index, code); };
-    m_state->laterWindows.orderItem = [this](QWidget *parent, qint64 code) { m_forms->Itm_Order(parent, code); };
+    m_forms = &m_main->orderForms();
     m_main->onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
     const auto loaded = m_main->Form_Load();
     QVERIFY2(loaded, qPrintable(loaded.error().description));
@@ -292,7 +303,7 @@ void TestViewOrder::startViewer()
 void TestViewOrder::cleanup()
 {
     qputenv("PATH", m_path.toLocal8Bit());
-    m_forms.reset();
+    m_forms = nullptr;
     m_main.reset();
     m_state.reset();
     QVERIFY(!m_ui->unanswered());
@@ -311,22 +322,25 @@ bool TestViewOrder::orderItem(const Ordered &ordered, const std::function<void(f
         auto &dialog = *static_cast<frmOrder *>(window);
         if (atDialog)
             atDialog(dialog);
-        dialog.txtQty->selectAll();
-        QTest::keyClicks(dialog.txtQty, ordered.quantity);
-        if (!ordered.size.isEmpty() && dialog.cmbSet.size() > 1)
-            dialog.cmbSet[1]->setCurrentIndex(dialog.cmbSet[1]->findText(ordered.size));
+        auto *quantity = test::child<QLineEdit>(&dialog, "txtQty");
+        quantity->selectAll();
+        QTest::keyClicks(quantity, ordered.quantity);
+        // The sizes are the second set.
+        auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("cmbSet_1"));
+        if (!ordered.size.isEmpty() && sizes)
+            sizes->setCurrentIndex(sizes->findText(ordered.size));
         test::whenModal(QStringLiteral("frmOrderForm"), [&](QWidget *shown) {
             formShown = true;
             auto &form = *static_cast<frmOrderForm *>(shown);
             if (atForm)
                 atForm(form);
             if (form.isVisible())
-                form.form->cmdBack->click();
+                test::child<QPushButton>(&form, "cmdBack")->click();
         });
-        dialog.cmdOK->click();
+        test::child<QPushButton>(&dialog, "cmdOK")->click();
     });
     // As the card's Order button does.
-    m_state->laterWindows.orderItem(m_main.get(), itemCode(ordered.item));
+    m_main->orderItem(itemCode(ordered.item));
     return dialogShown && formShown;
 }
 
@@ -363,65 +377,66 @@ void TestViewOrder::addToOrder()
     bool checked = false;
     const auto atDialog = [&](frmOrder &d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Shirt"));
-        QCOMPARE(d.txtQty->text(), QStringLiteral("1"));
-        QCOMPARE(d.txtPrice->text(), QStringLiteral("20.00"));
-        QVERIFY(d.txtPrice->isReadOnly());
+        QCOMPARE(test::child<QLineEdit>(&d, "txtQty")->text(), QStringLiteral("1"));
+        QCOMPARE(test::child<QLineEdit>(&d, "txtPrice")->text(), QStringLiteral("20.00"));
+        QVERIFY(test::child<QLineEdit>(&d, "txtPrice")->isReadOnly());
         // The idle show rests while the dialog is open.
-        QVERIFY(!m_main->tShow->isActive() && !m_main->timeShowStart->isActive());
+        QVERIFY(!test::child<QTimer>(m_main.get(), "tShow")->isActive() &&
+                !test::child<QTimer>(m_main.get(), "timeShowStart")->isActive());
 
-        QVERIFY(d.lblDiscount->isVisible() && d.cmbDiscount->isVisible());
-        QCOMPARE(d.lblDiscount->text(), QStringLiteral("Quantity discount"));
+        QVERIFY(test::child<QLabel>(&d, "lblDiscount")->isVisible() && test::child<QComboBox>(&d, "cmbDiscount")->isVisible());
+        QCOMPARE(test::child<QLabel>(&d, "lblDiscount")->text(), QStringLiteral("Quantity discount"));
         QStringList rows;
-        for (int i = 0; i < d.cmbDiscount->count(); ++i)
-            rows << d.cmbDiscount->itemText(i);
+        for (int i = 0; i < test::child<QComboBox>(&d, "cmbDiscount")->count(); ++i)
+            rows << test::child<QComboBox>(&d, "cmbDiscount")->itemText(i);
         QCOMPARE(rows, (QStringList{discountRow(QStringLiteral("1-10"), QStringLiteral("10.00%")),
                                     discountRow(QStringLiteral("11-20"), QStringLiteral("20.00%")),
                                     discountRow(QStringLiteral("21-+"), QStringLiteral("30.00%"))}));
         // The "=" signs line up.
-        const QFontMetrics metrics(d.cmbDiscount->font());
+        const QFontMetrics metrics(test::child<QComboBox>(&d, "cmbDiscount")->font());
         QCOMPARE(metrics.horizontalAdvance(rows[0].left(rows[0].indexOf(QLatin1Char('=')))),
                  metrics.horizontalAdvance(rows[2].left(rows[2].indexOf(QLatin1Char('=')))));
         QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
-        QCOMPARE(d.cmbDiscount->currentIndex(), 0);
+        QCOMPARE(test::child<QComboBox>(&d, "cmbDiscount")->currentIndex(), 0);
         QCOMPARE(d.applied().discount.value, 10.0);
 
         // The two sets in code order, each list alphabetical with its first
         // choice selected; the templates never show.
-        QCOMPARE(d.lblSet.size(), size_t(3));
-        QVERIFY(!d.lblSet[0]->isVisible() && !d.cmbSet[0]->isVisible());
-        QCOMPARE(d.lblSet[1]->text(), QStringLiteral("Size"));
-        QCOMPARE(d.lblSet[2]->text(), QStringLiteral("Colour"));
-        QCOMPARE(d.cmbSet[1]->itemText(0) + d.cmbSet[1]->itemText(1) + d.cmbSet[1]->itemText(2), QStringLiteral("LMS"));
-        QCOMPARE(d.cmbSet[1]->currentText(), QStringLiteral("L"));
-        QCOMPARE(d.cmbSet[2]->currentText(), QStringLiteral("Blue"));
-        QCOMPARE(QFontMetrics(d.cmbSet[2]->font()).horizontalAdvance(QStringLiteral("iiii")),
-                 QFontMetrics(d.cmbSet[2]->font()).horizontalAdvance(QStringLiteral("WWWW")));
+        QCOMPARE(setLists(d), size_t(3));
+        QVERIFY(!test::child<QLabel>(&d, "lblSet_0")->isVisible() && !test::child<QComboBox>(&d, "cmbSet_0")->isVisible());
+        QCOMPARE(test::child<QLabel>(&d, "lblSet_1")->text(), QStringLiteral("Size"));
+        QCOMPARE(test::child<QLabel>(&d, "lblSet_2")->text(), QStringLiteral("Colour"));
+        QCOMPARE(test::child<QComboBox>(&d, "cmbSet_1")->itemText(0) + test::child<QComboBox>(&d, "cmbSet_1")->itemText(1) + test::child<QComboBox>(&d, "cmbSet_1")->itemText(2), QStringLiteral("LMS"));
+        QCOMPARE(test::child<QComboBox>(&d, "cmbSet_1")->currentText(), QStringLiteral("L"));
+        QCOMPARE(test::child<QComboBox>(&d, "cmbSet_2")->currentText(), QStringLiteral("Blue"));
+        QCOMPARE(QFontMetrics(test::child<QComboBox>(&d, "cmbSet_2")->font()).horizontalAdvance(QStringLiteral("iiii")),
+                 QFontMetrics(test::child<QComboBox>(&d, "cmbSet_2")->font()).horizontalAdvance(QStringLiteral("WWWW")));
         // Each set below the one before, the dialog ending below the last.
-        QVERIFY(d.lblSet[1]->y() > d.cmbDiscount->geometry().bottom());
-        QVERIFY(d.cmbSet[1]->y() > d.lblSet[1]->geometry().bottom());
-        QVERIFY(d.lblSet[2]->y() > d.cmbSet[1]->geometry().bottom());
-        QVERIFY(d.height() > d.cmbSet[2]->geometry().bottom());
+        QVERIFY(test::child<QLabel>(&d, "lblSet_1")->y() > test::child<QComboBox>(&d, "cmbDiscount")->geometry().bottom());
+        QVERIFY(test::child<QComboBox>(&d, "cmbSet_1")->y() > test::child<QLabel>(&d, "lblSet_1")->geometry().bottom());
+        QVERIFY(test::child<QLabel>(&d, "lblSet_2")->y() > test::child<QComboBox>(&d, "cmbSet_1")->geometry().bottom());
+        QVERIFY(d.height() > test::child<QComboBox>(&d, "cmbSet_2")->geometry().bottom());
 
         // The quantity picks the row in force as it is typed.
-        d.txtQty->selectAll();
-        QTest::keyClicks(d.txtQty, QStringLiteral("11"));
-        QCOMPARE(d.cmbDiscount->currentIndex(), 1);
+        test::child<QLineEdit>(&d, "txtQty")->selectAll();
+        QTest::keyClicks(test::child<QLineEdit>(&d, "txtQty"), QStringLiteral("11"));
+        QCOMPARE(test::child<QComboBox>(&d, "cmbDiscount")->currentIndex(), 1);
         QCOMPARE(d.applied().discount.value, 20.0);
         // No row holds 0: the row and the discount stay.
-        d.txtQty->selectAll();
-        QTest::keyClicks(d.txtQty, QStringLiteral("0"));
-        QCOMPARE(d.txtQty->text(), QStringLiteral("0"));
-        QCOMPARE(d.cmbDiscount->currentIndex(), 1);
+        test::child<QLineEdit>(&d, "txtQty")->selectAll();
+        QTest::keyClicks(test::child<QLineEdit>(&d, "txtQty"), QStringLiteral("0"));
+        QCOMPARE(test::child<QLineEdit>(&d, "txtQty")->text(), QStringLiteral("0"));
+        QCOMPARE(test::child<QComboBox>(&d, "cmbDiscount")->currentIndex(), 1);
         QCOMPARE(d.applied().discount.value, 20.0);
         // Letters are not taken; an emptied box reads 1 again.
-        QTest::keyClicks(d.txtQty, QStringLiteral("x"));
-        QCOMPARE(d.txtQty->text(), QStringLiteral("0"));
-        d.txtQty->end(false);
-        QTest::keyClick(d.txtQty, Qt::Key_Backspace);
-        QCOMPARE(d.txtQty->text(), QStringLiteral("1"));
-        QCOMPARE(d.cmbDiscount->currentIndex(), 0);
+        QTest::keyClicks(test::child<QLineEdit>(&d, "txtQty"), QStringLiteral("x"));
+        QCOMPARE(test::child<QLineEdit>(&d, "txtQty")->text(), QStringLiteral("0"));
+        test::child<QLineEdit>(&d, "txtQty")->end(false);
+        QTest::keyClick(test::child<QLineEdit>(&d, "txtQty"), Qt::Key_Backspace);
+        QCOMPARE(test::child<QLineEdit>(&d, "txtQty")->text(), QStringLiteral("1"));
+        QCOMPARE(test::child<QComboBox>(&d, "cmbDiscount")->currentIndex(), 0);
         // A row chosen by hand applies nothing.
-        d.cmbDiscount->setCurrentIndex(2);
+        test::child<QComboBox>(&d, "cmbDiscount")->setCurrentIndex(2);
         QCOMPARE(d.applied().discount.value, 10.0);
         checked = true;
     };
@@ -430,20 +445,20 @@ void TestViewOrder::addToOrder()
         QCOMPARE(m_forms->current(), &f);
         QVERIFY(sameLines(shownLines(f), {{QStringLiteral("1"), QStringLiteral("Shirt, Size M, Colour Blue"),
                                            QStringLiteral("16.00"), QStringLiteral("12.00"), QStringLiteral("192.00")}}));
-        QCOMPARE(f.form->Items->topLevelItem(0)->text(1), QStringLiteral("SH-1"));
+        QCOMPARE(test::child<QTreeWidget>(&f, "Items")->topLevelItem(0)->text(1), QStringLiteral("SH-1"));
         // 192 with 2 % other and 5 % taxes, shipping 10.
-        QCOMPARE(f.form->boxText(10), QStringLiteral("192.00"));
-        QCOMPARE(f.form->boxText(11), QStringLiteral("3.84"));
-        QCOMPARE(f.form->boxText(12), QStringLiteral("9.60"));
-        QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
-        QCOMPARE(f.form->boxText(15), QStringLiteral("0.00"));
-        QCOMPARE(f.form->boxText(14), QStringLiteral("215.44"));
+        QCOMPARE(f.view().boxText(10), QStringLiteral("192.00"));
+        QCOMPARE(f.view().boxText(11), QStringLiteral("3.84"));
+        QCOMPARE(f.view().boxText(12), QStringLiteral("9.60"));
+        QCOMPARE(f.view().boxText(13), QStringLiteral("10.00"));
+        QCOMPARE(f.view().boxText(15), QStringLiteral("0.00"));
+        QCOMPARE(f.view().boxText(14), QStringLiteral("215.44"));
     };
     QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("12"), QStringLiteral("M")}, atForm, atDialog));
     QVERIFY(checked);
     // The dialog is gone, the idle show back, the form hidden with its line.
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(m_main->timeShowStart->isActive());
+    QVERIFY(test::child<QTimer>(m_main.get(), "timeShowStart")->isActive());
     QVERIFY(!gardenForm().isVisible());
     QCOMPARE(gardenForm().lines().count(), 1);
     QCOMPARE(m_state->gItemCode, qint64(m_shirt));
@@ -453,11 +468,11 @@ void TestViewOrder::itemWithoutSchemeOrSets()
 {
     int withoutHeight = 0;
     const auto atDialog = [&](frmOrder &d) {
-        QVERIFY(!d.lblDiscount->isVisible() && !d.cmbDiscount->isVisible());
-        QCOMPARE(d.lblSet.size(), size_t(1));
+        QVERIFY(!test::child<QLabel>(&d, "lblDiscount")->isVisible() && !test::child<QComboBox>(&d, "cmbDiscount")->isVisible());
+        QCOMPARE(setLists(d), size_t(1));
         // The window ends below the price.
-        QVERIFY(d.height() > d.txtPrice->geometry().bottom());
-        QVERIFY(d.height() < d.cmbDiscount->y());
+        QVERIFY(d.height() > test::child<QLineEdit>(&d, "txtPrice")->geometry().bottom());
+        QVERIFY(d.height() < test::child<QComboBox>(&d, "cmbDiscount")->y());
         withoutHeight = d.ruleHeight();
         QCOMPARE(d.applied().discount, discount::AppliedDiscount{});
     };
@@ -479,7 +494,7 @@ void TestViewOrder::unknownItem()
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Internal Error..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
     QCOMPARE(m_ui->messages[0].title, m_main->windowTitle());
-    QVERIFY(m_main->timeShowStart->isActive());
+    QVERIFY(test::child<QTimer>(m_main.get(), "timeShowStart")->isActive());
     QCOMPARE(gardenForm().lines().count(), 0);
 }
 
@@ -548,20 +563,21 @@ void TestViewOrder::totals()
     QFETCH(QString, otherDiscount);
     QFETCH(QString, total);
     const auto atForm = [&](frmOrderForm &f) {
-        f.txtOthDisc->clear();
-        QTest::keyClicks(f.txtOthDisc, typed);
-        leaveBox(f.txtOthDisc);
-        QCOMPARE(f.txtOthDisc->text(), percentage);
-        QCOMPARE(f.form->boxText(10), QStringLiteral("100.00"));
-        QCOMPARE(f.form->boxText(11), QStringLiteral("2.00"));
-        QCOMPARE(f.form->boxText(12), QStringLiteral("5.00"));
-        QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
-        QCOMPARE(f.form->boxText(15), otherDiscount);
-        QCOMPARE(f.form->boxText(14), total);
+        auto *percentageBox = test::child<QLineEdit>(&f, "txtOthDisc");
+        percentageBox->clear();
+        QTest::keyClicks(percentageBox, typed);
+        leaveBox(percentageBox);
+        QCOMPARE(percentageBox->text(), percentage);
+        QCOMPARE(f.view().boxText(10), QStringLiteral("100.00"));
+        QCOMPARE(f.view().boxText(11), QStringLiteral("2.00"));
+        QCOMPARE(f.view().boxText(12), QStringLiteral("5.00"));
+        QCOMPARE(f.view().boxText(13), QStringLiteral("10.00"));
+        QCOMPARE(f.view().boxText(15), otherDiscount);
+        QCOMPARE(f.view().boxText(14), total);
         // The print and the mailed order carry the same amounts.
-        const OrderPrintData printed = f.printData();
-        QCOMPARE(printed.fields[15], otherDiscount);
-        QCOMPARE(printed.fields[14], total);
+        const order::OrderDocument printed = f.document();
+        QCOMPARE(order::FieldText(printed, 15), otherDiscount);
+        QCOMPARE(order::FieldText(printed, 14), total);
         const Result<QString> page = f.CreateHTML();
         QVERIFY(page.ok());
         QFile file(page.value());
@@ -578,24 +594,24 @@ void TestViewOrder::totals()
 void TestViewOrder::clearAllRestoresShipping()
 {
     const auto atForm = [&](frmOrderForm &f) {
-        f.form->setBoxText(0, QStringLiteral("12 High Street"));
-        f.form->setBoxText(7, QStringLiteral("4111 1111 1111 1111"));
-        f.form->ShipVia->setCurrentIndex(1);
-        f.txtOthDisc->setText(QStringLiteral("5.00"));
-        f.form->cmdClear->click();
+        f.view().setBoxText(0, QStringLiteral("12 High Street"));
+        f.view().setBoxText(7, QStringLiteral("4111 1111 1111 1111"));
+        test::child<QComboBox>(&f, "ShipVia")->setCurrentIndex(1);
+        test::child<QLineEdit>(&f, "txtOthDisc")->setText(QStringLiteral("5.00"));
+        test::child<QPushButton>(&f, "cmdClear")->click();
         QCOMPARE(f.lines().count(), 0);
-        QCOMPARE(f.form->Items->topLevelItemCount(), 0);
+        QCOMPARE(test::child<QTreeWidget>(&f, "Items")->topLevelItemCount(), 0);
         for (int box = 0; box <= 9; ++box)
-            QCOMPARE(f.form->boxText(box), QString());
-        QCOMPARE(f.form->ShipVia->currentText(), QStringLiteral("Courier"));
-        QCOMPARE(f.form->PaymentMethod->currentText(), QStringLiteral("Card"));
+            QCOMPARE(f.view().boxText(box), QString());
+        QCOMPARE(test::child<QComboBox>(&f, "ShipVia")->currentText(), QStringLiteral("Courier"));
+        QCOMPARE(test::child<QComboBox>(&f, "PaymentMethod")->currentText(), QStringLiteral("Card"));
         // The shipping goes back to the catalogue's starting amount, and the
         // total with it; the percentage keeps its text.
-        QCOMPARE(f.form->boxText(13), QStringLiteral("10.00"));
-        QCOMPARE(f.form->boxText(14), QStringLiteral("10.00"));
+        QCOMPARE(f.view().boxText(13), QStringLiteral("10.00"));
+        QCOMPARE(f.view().boxText(14), QStringLiteral("10.00"));
         for (int box : {10, 11, 12, 15})
-            QCOMPARE(f.form->boxText(box), QStringLiteral("0.00"));
-        QCOMPARE(f.txtOthDisc->text(), QStringLiteral("5.00"));
+            QCOMPARE(f.view().boxText(box), QStringLiteral("0.00"));
+        QCOMPARE(test::child<QLineEdit>(&f, "txtOthDisc")->text(), QStringLiteral("5.00"));
     };
     QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("3"), QString()}, atForm));
 }
@@ -649,20 +665,20 @@ void TestViewOrder::changeQuantity()
             asked = true;
             auto &d = *static_cast<frmOrderQty *>(window);
             const bool opened = middle ? d.windowTitle() == QStringLiteral("Shirt, Size L, Colour Blue") &&
-                                             d.txtQty->text() == QStringLiteral("3.00")
+                                             test::child<QLineEdit>(&d, "txtQty")->text() == QStringLiteral("3.00")
                                        : d.windowTitle() == QStringLiteral("Shirt, Size M, Colour Blue") &&
-                                             d.txtQty->text() == QStringLiteral("12.00");
+                                             test::child<QLineEdit>(&d, "txtQty")->text() == QStringLiteral("12.00");
             if (!typed.isEmpty()) {
-                d.txtQty->selectAll();
+                test::child<QLineEdit>(&d, "txtQty")->selectAll();
                 if (typed == QStringLiteral("\b"))
-                    QTest::keyClick(d.txtQty, Qt::Key_Backspace);
+                    QTest::keyClick(test::child<QLineEdit>(&d, "txtQty"), Qt::Key_Backspace);
                 else
-                    QTest::keyClicks(d.txtQty, typed);
+                    QTest::keyClicks(test::child<QLineEdit>(&d, "txtQty"), typed);
             }
-            (ok ? d.cmdOK : d.cmdCancel)->click();
+            test::child<QPushButton>(&d, ok ? "cmdOK" : "cmdCancel")->click();
             QVERIFY(opened);
         });
-        QTreeWidget *items = f.form->Items;
+        QTreeWidget *items = test::child<QTreeWidget>(&f, "Items");
         QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
                           items->visualItemRect(items->topLevelItem(middle ? 1 : 0)).center());
         QVERIFY(asked);
@@ -673,7 +689,7 @@ void TestViewOrder::changeQuantity()
         double sum = 0;
         for (const ShownLine &line : lines)
             sum += line.amount.toDouble();
-        QCOMPARE(f.form->boxText(10), FormatMoney(sum));
+        QCOMPARE(f.view().boxText(10), FormatMoney(sum));
         changed = true;
     };
     QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}, atForm));
@@ -686,26 +702,25 @@ void TestViewOrder::catalogueCaptions()
 {
     frmOrderForm *kitchen = m_forms->formFor(m_kitchen);
     QVERIFY(kitchen);
-    QCOMPARE(kitchen->form->lblForm[0]->text(), QStringLiteral("Deliver To:"));
-    QCOMPARE(kitchen->form->Items->headerItem()->text(0), QStringLiteral("No."));
-    QCOMPARE(kitchen->form->Items->headerItem()->text(1), QStringLiteral("Part No."));
-    QCOMPARE(kitchen->form->cmdTerms->text(), QStringLiteral("Conditions"));
+    QCOMPARE(test::child<QLabel>(kitchen, "lblForm_0")->text(), QStringLiteral("Deliver To:"));
+    QCOMPARE(test::child<QTreeWidget>(kitchen, "Items")->headerItem()->text(0), QStringLiteral("No."));
+    QCOMPARE(test::child<QTreeWidget>(kitchen, "Items")->headerItem()->text(1), QStringLiteral("Part No."));
+    QCOMPARE(test::child<QPushButton>(kitchen, "cmdTerms")->text(), QStringLiteral("Conditions"));
     // The hint keeps the design's caption.
-    QCOMPARE(kitchen->form->txtForm[0]->toolTip(), QStringLiteral("Ship To:"));
-    QCOMPARE(kitchen->form->txtForm[1]->toolTip(), QStringLiteral("Sold To:"));
+    QCOMPARE(test::child<QWidget>(kitchen, "txtForm_0")->toolTip(), QStringLiteral("Ship To:"));
+    QCOMPARE(test::child<QWidget>(kitchen, "txtForm_1")->toolTip(), QStringLiteral("Sold To:"));
     // The mail and the print show the catalogue's caption.
-    QCOMPARE(kitchen->htmlInput().captions[0], QStringLiteral("Deliver To:"));
-    QVERIFY(order::BuildOrderHtml(kitchen->htmlInput()).contains(QStringLiteral("Deliver To:")));
-    QCOMPARE(kitchen->printData().captions[0], QStringLiteral("Deliver To:"));
-    QCOMPARE(kitchen->printData().termsCaption, QStringLiteral("Conditions"));
+    QCOMPARE(kitchen->document().captions[0], QStringLiteral("Deliver To:"));
+    QVERIFY(order::BuildOrderHtml(kitchen->document()).contains(QStringLiteral("Deliver To:")));
+    QCOMPARE(kitchen->document().termsCaption, QStringLiteral("Conditions"));
     // Another catalogue keeps the design's.
-    QCOMPARE(gardenForm().form->lblForm[0]->text(), QStringLiteral("Ship To:"));
-    QCOMPARE(gardenForm().form->Items->headerItem()->text(1), QStringLiteral("Item No"));
+    QCOMPARE(test::child<QLabel>(&gardenForm(), "lblForm_0")->text(), QStringLiteral("Ship To:"));
+    QCOMPARE(test::child<QTreeWidget>(&gardenForm(), "Items")->headerItem()->text(1), QStringLiteral("Item No"));
     // Its choices, the first selected; the kitchen has none.
-    QCOMPARE(gardenForm().form->ShipVia->count(), 2);
-    QCOMPARE(gardenForm().form->ShipVia->currentText(), QStringLiteral("Courier"));
-    QCOMPARE(gardenForm().form->PaymentMethod->currentText(), QStringLiteral("Card"));
-    QCOMPARE(kitchen->form->ShipVia->count(), 0);
+    QCOMPARE(test::child<QComboBox>(&gardenForm(), "ShipVia")->count(), 2);
+    QCOMPARE(test::child<QComboBox>(&gardenForm(), "ShipVia")->currentText(), QStringLiteral("Courier"));
+    QCOMPARE(test::child<QComboBox>(&gardenForm(), "PaymentMethod")->currentText(), QStringLiteral("Card"));
+    QCOMPARE(test::child<QComboBox>(kitchen, "ShipVia")->count(), 0);
 }
 
 void TestViewOrder::formsPerCatalogue()
@@ -724,15 +739,15 @@ void TestViewOrder::formsPerCatalogue()
     }
     // A fresh form: no lines, the amounts 0.00 but the shipping, which is
     // the total; today's date.
-    const frmOrderForm &garden = gardenForm();
-    QCOMPARE(garden.dOtherRate, 2.0);
-    QCOMPARE(garden.dTaxRate, 5.0);
+    frmOrderForm &garden = gardenForm();
+    QCOMPARE(garden.order().rates().otherRate, 2.0);
+    QCOMPARE(garden.order().rates().taxRate, 5.0);
     for (int box : {10, 11, 12, 15})
-        QCOMPARE(garden.form->boxText(box), QStringLiteral("0.00"));
-    QCOMPARE(garden.form->boxText(13), QStringLiteral("10.00"));
-    QCOMPARE(garden.form->boxText(14), QStringLiteral("10.00"));
-    QCOMPARE(garden.txtOthDisc->text(), QStringLiteral("0.00"));
-    QCOMPARE(garden.form->boxText(3), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        QCOMPARE(garden.view().boxText(box), QStringLiteral("0.00"));
+    QCOMPARE(garden.view().boxText(13), QStringLiteral("10.00"));
+    QCOMPARE(garden.view().boxText(14), QStringLiteral("10.00"));
+    QCOMPARE(test::child<QLineEdit>(&garden, "txtOthDisc")->text(), QStringLiteral("0.00"));
+    QCOMPARE(garden.view().boxText(3), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
 
     QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}));
     const std::vector<frmOrderForm *> before = {forms[0], forms[1], forms[2]};
@@ -789,9 +804,9 @@ void TestViewOrder::emailAnswered()
     QStringList arguments;
     QString page;
     const auto atForm = [&](frmOrderForm &f) {
-        f.form->setBoxText(0, QStringLiteral("12 <High> Street"));
+        f.view().setBoxText(0, QStringLiteral("12 <High> Street"));
         m_ui->answer(sent ? ui::Answer::Yes : ui::Answer::No, QStringLiteral("Did you send it?"));
-        f.form->cmdEmail->click();
+        test::child<QPushButton>(&f, "cmdEmail")->click();
         QFile recorded(record);
         QVERIFY(recorded.open(QIODevice::ReadOnly));
         arguments = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -818,17 +833,17 @@ void TestViewOrder::emailAnswered()
     QVERIFY(content.contains(QStringLiteral("Shirt, Size S, Colour Blue")));
     QVERIFY(content.contains(QStringLiteral("12 &lt;High&gt; Street")));
 
-    const frmOrderForm &garden = gardenForm();
+    frmOrderForm &garden = gardenForm();
     if (sent) {
         QCOMPARE(m_ui->messages.last().text, QStringLiteral("Your Order is E-mailed "));
         QCOMPARE(m_ui->messages.last().icon, ui::Icon::Information);
         QCOMPARE(m_ui->messages.last().title, m_main->windowTitle());
         QCOMPARE(garden.lines().count(), 0);
-        QCOMPARE(garden.form->boxText(0), QString());
-        QCOMPARE(garden.form->boxText(14), QStringLiteral("10.00"));
+        QCOMPARE(garden.view().boxText(0), QString());
+        QCOMPARE(garden.view().boxText(14), QStringLiteral("10.00"));
     } else {
         QCOMPARE(garden.lines().count(), 1);
-        QCOMPARE(garden.form->boxText(0), QStringLiteral("12 <High> Street"));
+        QCOMPARE(garden.view().boxText(0), QStringLiteral("12 <High> Street"));
     }
     for (const auto &shown : m_ui->messages)
         QVERIFY(shown.icon != ui::Icon::Critical);
@@ -861,7 +876,7 @@ void TestViewOrder::emailFails()
     }
     gardenForm().orderCatalogue->email.address = address;
     const auto atForm = [&](frmOrderForm &f) {
-        f.form->cmdEmail->click();
+        test::child<QPushButton>(&f, "cmdEmail")->click();
         QVERIFY(f.isVisible());
     };
     QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}, atForm));
@@ -889,7 +904,7 @@ void TestViewOrder::companyAndTerms()
                   view.cmdCancel->text() == QStringLiteral("OK");
         view.cmdCancel->click();
     });
-    garden.form->cmdCompanyInfo->click();
+    test::child<QPushButton>(&garden, "cmdCompanyInfo")->click();
     QVERIFY(company);
 
     bool terms = false;
@@ -899,44 +914,51 @@ void TestViewOrder::companyAndTerms()
                 !view.cmdOK->isVisible() && view.cmdCancel->text() == QStringLiteral("OK");
         view.cmdCancel->click();
     });
-    garden.form->cmdTerms->click();
+    test::child<QPushButton>(&garden, "cmdTerms")->click();
     QVERIFY(terms);
     QVERIFY(m_ui->messages.isEmpty());
 }
 
 void TestViewOrder::print()
 {
-    // Without the print preview, Print stays off.
-    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()},
-                      [](frmOrderForm &f) { QVERIFY(!f.form->cmdPrint->isEnabled()); }));
-    std::vector<OrderPrintData> printed;
-    m_state->laterWindows.printOrder = [&printed](QWidget *, const OrderPrintData &data) { printed.push_back(data); };
+    // Print lays out the form's order document and shows it in the preview.
+    std::vector<std::pair<std::shared_ptr<const print::RecordedDocument>, QString>> shown;
+    frmPrintOrder::setShower([&shown](std::shared_ptr<const print::RecordedDocument> document, const QString &title) {
+        shown.emplace_back(std::move(document), title);
+    });
+    const auto restore = qScopeGuard([] { frmPrintOrder::setShower({}); });
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()}));
+    std::optional<order::OrderDocument> printed;
     const auto atForm = [&](frmOrderForm &f) {
-        QVERIFY(f.form->cmdPrint->isEnabled());
-        f.form->setBoxText(0, QStringLiteral("12 High Street"));
-        f.form->PaymentMethod->setCurrentIndex(1);
-        f.form->cmdPrint->click();
+        QVERIFY(test::child<QPushButton>(&f, "cmdPrint")->isEnabled());
+        f.view().setBoxText(0, QStringLiteral("12 High Street"));
+        test::child<QComboBox>(&f, "PaymentMethod")->setCurrentIndex(1);
+        test::child<QPushButton>(&f, "cmdPrint")->click();
+        printed = f.document();
     };
     QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("1"), QStringLiteral("S")}, atForm));
-    QCOMPARE(printed.size(), size_t(1));
-    const OrderPrintData &data = printed[0];
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown[0].second, QStringLiteral("Print"));
+    QVERIFY(shown[0].first && shown[0].first->pageCount() > 0);
+    QVERIFY(printed);
+    const order::OrderDocument &data = *printed;
     QCOMPARE(data.captions[0], QStringLiteral("Ship To:"));
     QCOMPARE(data.captions[21], QStringLiteral("Total:"));
-    QCOMPARE(data.fields[0], QStringLiteral("12 High Street"));
-    QCOMPARE(data.fields[10], QStringLiteral("218.00"));
-    QCOMPARE(data.fields[13], QStringLiteral("10.00"));
-    QCOMPARE(data.fields[14], gardenForm().form->boxText(14));
+    QCOMPARE(order::FieldText(data, 0), QStringLiteral("12 High Street"));
+    QCOMPARE(order::FieldText(data, 10), QStringLiteral("218.00"));
+    QCOMPARE(order::FieldText(data, 13), QStringLiteral("10.00"));
+    QCOMPARE(order::FieldText(data, 14), gardenForm().view().boxText(14));
     QCOMPARE(data.shipVia, QStringLiteral("Courier"));
     QCOMPARE(data.paymentMethod, QStringLiteral("Cash"));
     QCOMPARE(data.termsCaption, QStringLiteral("Terms"));
     QCOMPARE(data.lines.size(), size_t(2));
-    QCOMPARE(data.lines[1].no, QStringLiteral("2"));
+    QCOMPARE(data.lines[1].no, 2);
     QCOMPARE(data.lines[1].description, QStringLiteral("Shirt, Size S, Colour Blue"));
-    QCOMPARE(data.lines[1].amount, QStringLiteral("18.00"));
-    QCOMPARE(data.compname, QStringLiteral("Garden Ltd"));
-    QCOMPARE(data.address, QStringLiteral("1 Road"));
+    QCOMPARE(FormatMoney(data.lines[1].amount), QStringLiteral("18.00"));
+    QCOMPARE(data.company.name, QStringLiteral("Garden Ltd"));
+    QCOMPARE(data.company.address, QStringLiteral("1 Road"));
     QCOMPARE(data.terms, QStringLiteral("Pay in 30 days"));
-    QCOMPARE(data.fax, QString());
+    QCOMPARE(data.company.fax, QString());
     QCOMPARE(data.orderFormTitle, QStringLiteral("Garden Orders"));
     QCOMPARE(data.currency, QStringLiteral("Rs"));
 }

@@ -21,9 +21,9 @@ namespace {
 
 // An order whose every caption and text differs from the others. The item
 // number's head is not "Item No", so the word "No" is the first column's head.
-OrderPrintData anOrder(int lines)
+order::OrderDocument anOrder(int lines)
 {
-    OrderPrintData o;
+    order::OrderDocument o;
     const char *captions[] = {"Ship To:",     "Sold To",     "Notes:",          "Date",        "Telephone:",
                               "Fax:",         "PO Number:",  "Ship Via:",       "Item Code",   "Description",
                               "Unit Price",   "Quantity",    "Amount",          "Payment Method:", "Card Number",
@@ -31,23 +31,31 @@ OrderPrintData anOrder(int lines)
                               "Shipping:",    "Total:",      "Other Discount",  "Terms"};
     for (size_t i = 0; i < o.captions.size(); ++i)
         o.captions[i] = QString::fromLatin1(captions[i]);
-    const char *fields[] = {"12 Harbour Street", "Jane Buyer", "Leave at the door", "2024-05-01", "555-0199",
-                            "555-0198", "PO-778", "Visa 4111", "12/27", "J Buyer", "31.00", "2.00", "3.10",
-                            "4.00", "39.60", "1.50"};
-    for (size_t i = 0; i < o.fields.size(); ++i)
-        o.fields[i] = QString::fromLatin1(fields[i]);
+    const char *entries[] = {"12 Harbour Street", "Jane Buyer", "Leave at the door", "2024-05-01", "555-0199",
+                             "555-0198", "PO-778", "Visa 4111", "12/27", "J Buyer"};
+    for (size_t i = 0; i < o.entries.size(); ++i)
+        o.entries[i] = QString::fromLatin1(entries[i]);
+    // Subtotal, other, taxes, shipping, total, other discount.
+    o.amounts = order::OrderAmounts{31.00, 2.00, 3.10, 4.00, 39.60, 1.50};
     o.shipVia = QStringLiteral("Courier");
     o.paymentMethod = QStringLiteral("Card");
     o.termsCaption = QStringLiteral("&Terms and Condition&s");
-    for (int i = 1; i <= lines; ++i)
-        o.lines.push_back({QString::number(i), QStringLiteral("P-%1").arg(i), QStringLiteral("Widget %1, Colour Red").arg(i),
-                           QStringLiteral("%1.25").arg(i), QStringLiteral("2.00"), QStringLiteral("%1.50").arg(2 * i)});
-    o.compname = QStringLiteral("Acme Tools");
-    o.address = QStringLiteral("1 Long Road\nSpringfield");
-    o.telephone = QStringLiteral("555-0100");
-    o.fax = QStringLiteral("555-0101");
-    o.email = QStringLiteral("sales@acme.test");
-    o.internetaddress = QStringLiteral("www.acme.test");
+    for (int i = 1; i <= lines; ++i) {
+        order::OrderLine line;
+        line.no = i;
+        line.itemNo = QStringLiteral("P-%1").arg(i);
+        line.description = QStringLiteral("Widget %1, Colour Red").arg(i);
+        line.unitPrice = i + 0.25;
+        line.quantity = 2;
+        line.amount = 2 * i + 0.5;
+        o.lines.push_back(line);
+    }
+    o.company.name = QStringLiteral("Acme Tools");
+    o.company.address = QStringLiteral("1 Long Road\nSpringfield");
+    o.company.telephone = QStringLiteral("555-0100");
+    o.company.fax = QStringLiteral("555-0101");
+    o.company.email = QStringLiteral("sales@acme.test");
+    o.company.internet = QStringLiteral("www.acme.test");
     o.terms = QStringLiteral("Payment within thirty days.");
     o.orderFormTitle = QStringLiteral("Spring Order");
     o.currency = QStringLiteral("Rs");
@@ -169,7 +177,7 @@ private slots:
 
     void printingTwiceGivesTheSameDocument()
     {
-        const OrderPrintData order = anOrder(2);
+        const order::OrderDocument order = anOrder(2);
         QCOMPARE(test::PdfText(printOrder(order, QStringLiteral("a.pdf"))), test::PdfText(printOrder(order, QStringLiteral("b.pdf"))));
     }
 
@@ -244,7 +252,7 @@ private slots:
     }
 
 private:
-    QString printOrder(const OrderPrintData &order, const QString &name)
+    QString printOrder(const order::OrderDocument &order, const QString &name)
     {
         const QString pdf = m_dir.filePath(name);
         // A legal page: the whole lines table stands on the first page

@@ -224,12 +224,18 @@ private slots:
 
     void orderAndItemPrintsShowInThePreview()
     {
-        OrderPrintData order;
-        order.compname = QStringLiteral("Acme Tools");
+        order::OrderDocument order;
+        order.company.name = QStringLiteral("Acme Tools");
         order.orderFormTitle = QStringLiteral("Spring Order");
         order.currency = QStringLiteral("Rs");
-        order.lines.push_back({QStringLiteral("1"), QStringLiteral("P-1"), QStringLiteral("Spade"), QStringLiteral("12.50"),
-                               QStringLiteral("1.00"), QStringLiteral("12.50")});
+        order::OrderLine spade;
+        spade.no = 1;
+        spade.itemNo = QStringLiteral("P-1");
+        spade.description = QStringLiteral("Spade");
+        spade.unitPrice = 12.5;
+        spade.quantity = 1;
+        spade.amount = 12.5;
+        order.lines.push_back(spade);
         PrintOrder(nullptr, order);
         ItemPrintData item;
         item.itemName = QStringLiteral("Rake");

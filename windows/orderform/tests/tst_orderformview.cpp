@@ -12,6 +12,27 @@
 using namespace kv;
 using namespace kv::orderform;
 
+namespace {
+
+// A control of the form by its object name; null when there is none.
+template <typename T>
+T *named(OrderFormView &form, const QString &name)
+{
+    return form.findChild<T *>(name);
+}
+
+QLabel *captionLabel(OrderFormView &form, int index)
+{
+    return named<QLabel>(form, QStringLiteral("lblForm_%1").arg(index));
+}
+
+QWidget *boxWidget(OrderFormView &form, int index)
+{
+    return named<QWidget>(form, QStringLiteral("txtForm_%1").arg(index));
+}
+
+} // namespace
+
 // The order form's controls: captions, choices, the preview's key filter,
 // the percentage box and "Clear All".
 class TestOrderFormView : public QObject
@@ -35,14 +56,14 @@ void TestOrderFormView::designCaptionsWithoutRows()
 {
     OrderFormView form;
     form.applyCaptions({});
-    QCOMPARE(form.lblForm[0]->text(), QStringLiteral("Ship To:"));
-    QCOMPARE(form.lblForm[1]->text(), QStringLiteral("Sold To"));
-    QCOMPARE(form.lblForm[22]->text(), QStringLiteral("Other Discount"));
-    QCOMPARE(form.lblForm[23]->text(), QStringLiteral("Other Discount"));
-    QCOMPARE(form.cmdTerms->text(), QStringLiteral("Terms"));
-    QCOMPARE(form.Items->headerItem()->text(0), QStringLiteral("Item No"));
-    QCOMPARE(form.Items->headerItem()->text(4), QStringLiteral("Amount"));
-    QCOMPARE(form.Label1->text(), QStringLiteral("%"));
+    QCOMPARE(captionLabel(form, 0)->text(), QStringLiteral("Ship To:"));
+    QCOMPARE(captionLabel(form, 1)->text(), QStringLiteral("Sold To"));
+    QCOMPARE(captionLabel(form, 22)->text(), QStringLiteral("Other Discount"));
+    QCOMPARE(captionLabel(form, 23)->text(), QStringLiteral("Other Discount"));
+    QCOMPARE(named<QPushButton>(form, QStringLiteral("cmdTerms"))->text(), QStringLiteral("Terms"));
+    QCOMPARE(named<QTreeWidget>(form, QStringLiteral("Items"))->headerItem()->text(0), QStringLiteral("Item No"));
+    QCOMPARE(named<QTreeWidget>(form, QStringLiteral("Items"))->headerItem()->text(4), QStringLiteral("Amount"));
+    QCOMPARE(named<QLabel>(form, QStringLiteral("Label1"))->text(), QStringLiteral("%"));
     for (int i = kFirstAmountBox; i <= kLastAmountBox; ++i) {
         QVERIFY(form.lineBox(i)->isReadOnly());
         QVERIFY(form.lineBox(i)->alignment() & Qt::AlignRight);
@@ -60,18 +81,18 @@ void TestOrderFormView::addressBoxesStandUnderTheirCaptions()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (int box : {0, 1}) {
-        QWidget *under = form.txtForm[box];
-        QLabel *caption = form.lblForm[box];
+        QWidget *under = boxWidget(form, box);
+        QLabel *caption = captionLabel(form, box);
         QCOMPARE(caption->geometry().left(), under->geometry().left());
         QVERIFY(caption->geometry().bottom() <= under->geometry().top());
     }
-    QVERIFY(form.txtForm[1]->geometry().left() < form.txtForm[0]->geometry().left());
+    QVERIFY(boxWidget(form, 1)->geometry().left() < boxWidget(form, 0)->geometry().left());
     // The next box the focus reaches after the sold-to box (its own
     // viewport and scroll bars are skipped) is the ship-to box.
-    QWidget *next = form.txtForm[1]->nextInFocusChain();
+    QWidget *next = boxWidget(form, 1)->nextInFocusChain();
     while (next && next->focusPolicy() == Qt::NoFocus)
         next = next->nextInFocusChain();
-    QCOMPARE(next, form.txtForm[0]);
+    QCOMPARE(next, boxWidget(form, 0));
 }
 
 void TestOrderFormView::previewKeys_data()
@@ -115,10 +136,10 @@ void TestOrderFormView::typingIntoEveryBox()
     OrderFormView form;
     form.usePreviewKeys();
     form.show();
-    QTest::keyClicks(form.txtForm[box], QStringLiteral("Ab 1.5-x"));
-    QTest::keyClick(form.txtForm[box], Qt::Key_Return);
-    QTest::keyClicks(form.txtForm[box], QStringLiteral("9"));
-    QTest::keyClick(form.txtForm[box], Qt::Key_Backspace);
+    QTest::keyClicks(boxWidget(form, box), QStringLiteral("Ab 1.5-x"));
+    QTest::keyClick(boxWidget(form, box), Qt::Key_Return);
+    QTest::keyClicks(boxWidget(form, box), QStringLiteral("9"));
+    QTest::keyClick(boxWidget(form, box), Qt::Key_Backspace);
     QCOMPARE(form.boxText(box), QStringLiteral("1.5"));
 }
 
@@ -128,7 +149,7 @@ void TestOrderFormView::commaTypesThePoint()
     form.usePreviewKeys();
     form.show();
     for (const int box : {4, 7, kPercentageBox}) {
-        QTest::keyClicks(form.txtForm[box], QStringLiteral("16,5"));
+        QTest::keyClicks(boxWidget(form, box), QStringLiteral("16,5"));
         QCOMPARE(form.boxText(box), QStringLiteral("16.5"));
     }
 }
@@ -150,11 +171,11 @@ void TestOrderFormView::percentageWhenTheFocusLeaves()
     form.usePreviewKeys();
     form.setBoxText(kPercentageBox, typed);
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(form.txtForm[kPercentageBox], &leave);
+    QCoreApplication::sendEvent(boxWidget(form, kPercentageBox), &leave);
     QCOMPARE(form.boxText(kPercentageBox), shown);
     // Leaving another box does not touch the percentage's text.
     form.setBoxText(kPercentageBox, typed);
-    QCoreApplication::sendEvent(form.txtForm[6], &leave);
+    QCoreApplication::sendEvent(boxWidget(form, 6), &leave);
     QCOMPARE(form.boxText(kPercentageBox), typed);
 }
 
@@ -166,14 +187,14 @@ void TestOrderFormView::clearAllKeepsThePercentageAndReselectsTheFirstChoices()
     for (int i = 0; i <= kLastEntryBox; ++i)
         form.setBoxText(i, QString::number(i + 1));
     form.setBoxText(kPercentageBox, QStringLiteral("5.00"));
-    form.ShipVia->setCurrentIndex(1);
-    form.PaymentMethod->setEditText(QStringLiteral("12"));
+    named<QComboBox>(form, QStringLiteral("ShipVia"))->setCurrentIndex(1);
+    named<QComboBox>(form, QStringLiteral("PaymentMethod"))->setEditText(QStringLiteral("12"));
     form.clearEntries();
     for (int i = 0; i <= kLastEntryBox; ++i)
         QVERIFY2(form.boxText(i).isEmpty(), qPrintable(QString::number(i)));
-    QCOMPARE(form.ShipVia->currentIndex(), 0);
-    QCOMPARE(form.ShipVia->currentText(), QStringLiteral("Post"));
-    QVERIFY(form.PaymentMethod->currentText().isEmpty());
+    QCOMPARE(named<QComboBox>(form, QStringLiteral("ShipVia"))->currentIndex(), 0);
+    QCOMPARE(named<QComboBox>(form, QStringLiteral("ShipVia"))->currentText(), QStringLiteral("Post"));
+    QVERIFY(named<QComboBox>(form, QStringLiteral("PaymentMethod"))->currentText().isEmpty());
     QCOMPARE(form.boxText(kPercentageBox), QStringLiteral("5.00"));
     QCOMPARE(form.boxText(kFirstAmountBox), QStringLiteral("0.00"));
 }

@@ -29,6 +29,36 @@ using namespace kv;
 
 namespace {
 
+// Controls of the windows under test, found by the names their designs give them.
+[[maybe_unused]] QCheckBox *checkBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QCheckBox *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLineEdit *lineEdit(const QWidget &window, const char *name)
+{
+    return window.findChild<QLineEdit *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QWidget *part(const QWidget &window, const char *name)
+{
+    return window.findChild<QWidget *>(QLatin1StringView(name));
+}
+
+} // namespace
+
+namespace {
+
 enum class Program { Builder, Viewer, Saver };
 
 const slideshow::Colours kViewerColours{QColor(0x10, 0x20, 0x30), QColor(0, 255, 0)};
@@ -87,9 +117,9 @@ private:
     static QString screen(const frmSlideShow &show)
     {
         return QStringLiteral("%1 %2x%3")
-            .arg(show.lblFileTitle->text())
-            .arg(show.Picture2->width())
-            .arg(show.Picture2->height());
+            .arg(label(show, "lblFileTitle")->text())
+            .arg(show.pictureArea().width())
+            .arg(show.pictureArea().height());
     }
     static void sendMouse(QWidget *to, QEvent::Type type, QPoint global)
     {
@@ -162,21 +192,21 @@ private slots:
         show.show();
         QVERIFY(QTest::qWaitForWindowExposed(&show));
         QTEST(screen(show), "opening");
-        QCOMPARE(!show.Frame1->isHidden(), frame);
-        QVERIFY(!show.lblFileTitle->isHidden());
-        QVERIFY(show.lblNoDB->isHidden());
+        QCOMPARE(!part(show, "Frame1")->isHidden(), frame);
+        QVERIFY(!label(show, "lblFileTitle")->isHidden());
+        QVERIFY(label(show, "lblNoDB")->isHidden());
         QCOMPARE(show.palette().color(QPalette::Window), back);
         QCOMPARE(show.grab().toImage().pixelColor(5, 5), back);
-        QCOMPARE(show.lblFileTitle->palette().color(QPalette::WindowText), title);
-        QTEST(show.Timer1->interval(), "interval");
-        QTEST(show.rs.count(), "items");
+        QCOMPARE(label(show, "lblFileTitle")->palette().color(QPalette::WindowText), title);
+        QTEST(show.showTimer().interval(), "interval");
+        QTEST(show.items().count(), "items");
         QCOMPARE(show.testAttribute(Qt::WA_SetCursor) && show.cursor().shape() == Qt::BlankCursor,
                  program == Program::Saver);
         QCOMPARE(bool(show.windowFlags() & Qt::WindowStaysOnTopHint), program == Program::Saver);
-        show.Picture2->finishReveal();
-        show.cmdLast->click();
-        show.Picture2->finishReveal();
-        show.cmdNext->click();
+        show.pictureArea().finishReveal();
+        button(show, "cmdLast")->click();
+        show.pictureArea().finishReveal();
+        button(show, "cmdNext")->click();
         QTEST(screen(show), "pastTheLast");
         QVERIFY(m_ui->messages.isEmpty());
     }
@@ -185,10 +215,10 @@ private slots:
     {
         frmSlideShow show(source(), m_selCategory, SlideShowLook::saver(100000, false));
         show.show();
-        QVERIFY(show.lblFileTitle->isHidden());
-        QCOMPARE(show.Timer1->interval(), 100000);
+        QVERIFY(label(show, "lblFileTitle")->isHidden());
+        QCOMPARE(show.showTimer().interval(), 100000);
         // The name is still set, for when it is shown: only its visibility differs.
-        QCOMPARE(show.lblFileTitle->text(), QStringLiteral("Cap"));
+        QCOMPARE(label(show, "lblFileTitle")->text(), QStringLiteral("Cap"));
     }
 
     void emptyShow_data()
@@ -220,10 +250,10 @@ private slots:
         show.show();
         QStringList seen;
         test::whenModal(QStringLiteral("frmSlideShowConfig"), [&seen](QWidget *dialog) {
-            seen << test::child<QPushButton>(dialog, "cmdCancel")->text()
-                 << test::child<QCheckBox>(dialog, "chkFileTitle")->text();
-            auto *interval = test::child<QLineEdit>(dialog, "txtInterval");
-            auto *ok = test::child<QPushButton>(dialog, "cmdOK");
+            seen << button(*dialog, "cmdCancel")->text()
+                 << checkBox(*dialog, "chkFileTitle")->text();
+            auto *interval = lineEdit(*dialog, "txtInterval");
+            auto *ok = button(*dialog, "cmdOK");
             // Refused entries keep the dialog open, titled with the viewer's caption.
             for (const char *text : {"soon", "0", "101"}) {
                 interval->setText(QLatin1String(text));
@@ -231,10 +261,10 @@ private slots:
                 seen << QString::number(dialog->isVisible());
             }
             interval->setText(QStringLiteral("7"));
-            test::child<QCheckBox>(dialog, "chkSelCategory")->setChecked(true);
+            checkBox(*dialog, "chkSelCategory")->setChecked(true);
             ok->click();
         });
-        show.cmdConfig->click();
+        button(show, "cmdConfig")->click();
         QCOMPARE(seen, QStringList({QStringLiteral("Cancel"), QStringLiteral("&Show File Title"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
         QStringList messages;
         for (const auto &m : m_ui->messages)
@@ -242,13 +272,13 @@ private slots:
         QCOMPARE(messages, QStringList({QStringLiteral("Kestovar Viewer - Spring: Please Enter Numeric Value..."),
                                        QStringLiteral("Kestovar Viewer - Spring: Invalid Value...."),
                                        QStringLiteral("Kestovar Viewer - Spring: Invalid Value....")}));
-        QCOMPARE(show.Timer1->interval(), 7000);
-        QCOMPARE(show.rs.codes(), std::vector<qint64>{m_cap});
+        QCOMPARE(show.showTimer().interval(), 7000);
+        QCOMPARE(show.items().codes(), std::vector<qint64>{m_cap});
         QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
         // Stepping by hand keeps the viewer's rule after the new selection.
-        show.Picture2->finishReveal();
-        show.cmdNext->click();
-        QCOMPARE(show.rs.position(), 0);
+        show.pictureArea().finishReveal();
+        button(show, "cmdNext")->click();
+        QCOMPARE(show.items().position(), 0);
         m_ui->messages.clear();
     }
 
@@ -259,7 +289,7 @@ private slots:
             frmSlideShow show(source(), m_selCategory, lookOf(Program::Viewer, [&calls](bool on) { calls << on; }));
             QCOMPARE(calls, QList<bool>{false});
             test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
-                QTest::keyClick(static_cast<frmSlideShow *>(w)->cmdNext, Qt::Key_Escape);
+                QTest::keyClick(button(*w, "cmdNext"), Qt::Key_Escape);
             });
             QCOMPARE(show.exec(), int(QDialog::Rejected));
             QCOMPARE(calls, (QList<bool>{false, true}));
@@ -306,12 +336,14 @@ private slots:
             switch (input.toLatin1()) {
             case 'k': QTest::keyClick(&show, Qt::Key_A); break;
             case 'e': QTest::keyClick(&show, Qt::Key_Escape); break;
-            case 'p': sendMouse(show.Picture2, QEvent::MouseButtonPress, show.Picture2->mapToGlobal(QPoint(3, 3))); break;
+            case 'p':
+                sendMouse(&show.pictureArea(), QEvent::MouseButtonPress, show.pictureArea().mapToGlobal(QPoint(3, 3)));
+                break;
             case 'b': sendMouse(&show, QEvent::MouseButtonPress, show.mapToGlobal(QPoint(5, 5))); break;
             case 'm':
                 place += QPoint(1, 0);
                 // Over the picture, where the movement reaches the picture area.
-                sendMouse(show.Picture2, QEvent::MouseMove, place);
+                sendMouse(&show.pictureArea(), QEvent::MouseMove, place);
                 break;
             case 's': sendMouse(&show, QEvent::MouseMove, place); break;
             default: QFAIL("unknown input");
@@ -327,28 +359,28 @@ private slots:
         show.show();
         QVERIFY(show.bannerMode());
         for (QWidget *w : show.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            QCOMPARE(w->isVisible(), w == show.lblNoDB);
-        QCOMPARE(show.lblNoDB->text(), slideshow::BannerText(QStringLiteral("/nowhere/main.mdb")));
-        QCOMPARE(show.lblNoDB->font().pointSize(), 20);
-        QVERIFY(show.lblNoDB->palette().color(QPalette::WindowText) != QColor(0, 0, 0));
-        QCOMPARE(show.Timer1->interval(), slideshow::kBannerTickMs);
-        QVERIFY(show.Timer1->isActive());
-        QCOMPARE(show.lblNoDB->x(), pixelsOfTwips(slideshow::kBannerStartTwips));
-        const int top = show.lblNoDB->y();
-        QVERIFY(top >= 0 && top + show.lblNoDB->height() <= show.height());
+            QCOMPARE(w->isVisible(), w == label(show, "lblNoDB"));
+        QCOMPARE(label(show, "lblNoDB")->text(), slideshow::BannerText(QStringLiteral("/nowhere/main.mdb")));
+        QCOMPARE(label(show, "lblNoDB")->font().pointSize(), 20);
+        QVERIFY(label(show, "lblNoDB")->palette().color(QPalette::WindowText) != QColor(0, 0, 0));
+        QCOMPARE(show.showTimer().interval(), slideshow::kBannerTickMs);
+        QVERIFY(show.showTimer().isActive());
+        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(slideshow::kBannerStartTwips));
+        const int top = label(show, "lblNoDB")->y();
+        QVERIFY(top >= 0 && top + label(show, "lblNoDB")->height() <= show.height());
         // 20 twips a tick: 1800 -> 1780 -> 1760 twips.
         show.Timer1_Timer();
-        QCOMPARE(show.lblNoDB->x(), pixelsOfTwips(1780));
+        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(1780));
         show.Timer1_Timer();
-        QCOMPARE(show.lblNoDB->x(), pixelsOfTwips(1760));
+        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(1760));
         // Past the left edge it comes back from the right.
         int ticks = 0;
-        while (show.lblNoDB->x() <= pixelsOfTwips(1760) && ticks < 100000) {
+        while (label(show, "lblNoDB")->x() <= pixelsOfTwips(1760) && ticks < 100000) {
             show.Timer1_Timer();
             ++ticks;
         }
-        QCOMPARE(show.lblNoDB->x(), pixelsOfTwips(twipsOfPixels(show.width()) - slideshow::kBannerStepTwips));
-        QVERIFY(show.lblNoDB->y() + show.lblNoDB->height() <= show.height());
+        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(twipsOfPixels(show.width()) - slideshow::kBannerStepTwips));
+        QVERIFY(label(show, "lblNoDB")->y() + label(show, "lblNoDB")->height() <= show.height());
         QVERIFY(m_ui->messages.isEmpty());
     }
 
@@ -357,19 +389,19 @@ private slots:
         frmSlideShow show(source(), m_selCategory, lookOf(Program::Viewer));
         show.show();
         QVERIFY(QTest::qWaitForWindowExposed(&show));
-        QCOMPARE(show.Picture2->size(), QSize(500, 333));
+        QCOMPARE(show.pictureArea().size(), QSize(500, 333));
         QCoreApplication::processEvents();
-        PaintRecorder recorder(show.Picture2);
-        QVERIFY(show.Picture2->revealStep());
+        PaintRecorder recorder(&show.pictureArea());
+        QVERIFY(show.pictureArea().revealStep());
         // Painted at once, and only the two strips of the second step.
         QCOMPARE(recorder.paints, 1);
         QCOMPARE(recorder.painted, QRegion(0, 5, 500, 8) + QRegion(0, 328, 500, 5));
         recorder.painted = QRegion();
-        QVERIFY(show.Picture2->revealStep());
+        QVERIFY(show.pictureArea().revealStep());
         QCOMPARE(recorder.painted, QRegion(0, 10, 500, 10) + QRegion(0, 323, 500, 10));
         // What the screen shows is the picture's own pixels there.
-        const QImage shown = show.Picture2->grab().toImage();
-        QCOMPARE(shown.pixelColor(250, 12), show.Picture2->picture().pixelColor(250, 12));
+        const QImage shown = show.pictureArea().grab().toImage();
+        QCOMPARE(shown.pixelColor(250, 12), show.pictureArea().picture().pixelColor(250, 12));
     }
 
     void theNextPictureIsPreparedWhileOneShows()
@@ -392,7 +424,7 @@ private slots:
         started->acquire();
         gate->release();
         QTRY_VERIFY(show.prefetch().isReady());
-        show.Picture2->finishReveal();
+        show.pictureArea().finishReveal();
         show.Timer1_Timer();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
         QCOMPARE(show.prefetch().ready(), 1);
@@ -418,7 +450,7 @@ private slots:
             gate->release();
         }));
         late->start();
-        show.Picture2->finishReveal();
+        show.pictureArea().finishReveal();
         show.Timer1_Timer();
         QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
         QCOMPARE(show.prefetch().waited(), 1);
@@ -428,8 +460,8 @@ private slots:
         // decodes it on the spot; what Play would show next is prepared.
         started->acquire();
         gate->release();
-        show.Picture2->finishReveal();
-        show.cmdLast->click();
+        show.pictureArea().finishReveal();
+        button(show, "cmdLast")->click();
         QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
         QCOMPARE(show.prefetch().preparing(), std::optional<qint64>(m_cap));
         QCOMPARE(show.prefetch().ready(), 2);

@@ -18,6 +18,36 @@
 
 using namespace kv;
 
+namespace {
+
+// Controls of the windows under test, found by the names their designs give them.
+[[maybe_unused]] QCheckBox *checkBox(const QWidget &window, const char *name)
+{
+    return window.findChild<QCheckBox *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QLineEdit *lineEdit(const QWidget &window, const char *name)
+{
+    return window.findChild<QLineEdit *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1StringView(name));
+}
+
+[[maybe_unused]] QWidget *part(const QWidget &window, const char *name)
+{
+    return window.findChild<QWidget *>(QLatin1StringView(name));
+}
+
+} // namespace
+
 class TestSlideShowWindow : public QObject
 {
     Q_OBJECT
@@ -44,9 +74,9 @@ private:
     static QString screen(const frmSlideShow &show)
     {
         return QStringLiteral("%1 %2x%3")
-            .arg(show.lblFileTitle->text())
-            .arg(show.Picture2->width())
-            .arg(show.Picture2->height());
+            .arg(label(show, "lblFileTitle")->text())
+            .arg(show.pictureArea().width())
+            .arg(show.pictureArea().height());
     }
 
 private slots:
@@ -91,37 +121,39 @@ private slots:
         frmSlideShow show(source(), m_selCategory);
         show.show();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
-        QVERIFY(show.Timer1->isActive());
-        QCOMPARE(show.Timer1->interval(), 2000);
-        QVERIFY(!show.lblFileTitle->isHidden());
+        QVERIFY(show.showTimer().isActive());
+        QCOMPARE(show.showTimer().interval(), 2000);
+        QVERIFY(!label(show, "lblFileTitle")->isHidden());
 
         // The first step at once: 5 rows from the top; its strip from the
         // foot starts below the last row. Then 8 rows from each edge.
         const QRect whole(0, 0, 500, 333);
-        QCOMPARE(show.Picture2->revealed(), QRegion(0, 0, 500, 5));
+        QCOMPARE(show.pictureArea().revealed(), QRegion(0, 0, 500, 5));
         const QPoint middle = whole.center();
         const QColor background(0, 0, 0); // the template's scheme
-        QCOMPARE(show.Picture2->grab().toImage().pixelColor(middle), background);
+        QCOMPARE(show.pictureArea().grab().toImage().pixelColor(middle), background);
         // The reveal's own timer draws the rest, a step at a time.
-        QVERIFY(show.Picture2->stepTimer()->isActive());
-        QVERIFY(show.Picture2->revealStep());
-        QCOMPARE(show.Picture2->revealed(), QRegion(0, 0, 500, 13) + QRegion(0, 328, 500, 5));
+        QVERIFY(show.pictureArea().stepTimer()->isActive());
+        QVERIFY(show.pictureArea().revealStep());
+        QCOMPARE(show.pictureArea().revealed(), QRegion(0, 0, 500, 13) + QRegion(0, 328, 500, 5));
         int steps = 2;
-        while (show.Picture2->revealStep())
+        while (show.pictureArea().revealStep())
             ++steps;
         QCOMPARE(steps, int(slideshow::RevealSchedule(333).size()));
-        QCOMPARE(show.Picture2->revealed(), QRegion(whole));
-        QVERIFY(!show.Picture2->stepTimer()->isActive());
-        QCOMPARE(show.Picture2->grab().toImage().pixelColor(middle), show.Picture2->picture().pixelColor(middle));
-        QVERIFY(show.Picture2->picture().pixelColor(middle) != background);
+        QCOMPARE(show.pictureArea().revealed(), QRegion(whole));
+        QVERIFY(!show.pictureArea().stepTimer()->isActive());
+        QCOMPARE(show.pictureArea().grab().toImage().pixelColor(middle),
+                 show.pictureArea().picture().pixelColor(middle));
+        QVERIFY(show.pictureArea().picture().pixelColor(middle) != background);
 
         // Full screen, the picture centred, the buttons at the left, the title near the foot.
         QVERIFY(QTest::qWaitForWindowExposed(&show));
         QCOMPARE(show.size(), show.screen()->size());
-        QCOMPARE(show.Picture2->geometry().center(), show.rect().center());
-        QCOMPARE(show.lblFileTitle->geometry().top(), show.height() - 2 * show.lblFileTitle->height());
-        QCOMPARE(show.Frame1->x(), 33);
-        QVERIFY(qAbs(show.Frame1->geometry().center().y() - show.rect().center().y()) <= 1);
+        QCOMPARE(show.pictureArea().geometry().center(), show.rect().center());
+        const QLabel *title = label(show, "lblFileTitle");
+        QCOMPARE(title->geometry().top(), show.height() - 2 * title->height());
+        QCOMPARE(part(show, "Frame1")->x(), 33);
+        QVERIFY(qAbs(part(show, "Frame1")->geometry().center().y() - show.rect().center().y()) <= 1);
     }
 
     void stepping_data()
@@ -151,34 +183,34 @@ private slots:
         show.show();
         QStringList screens{screen(show)};
         for (const QChar action : actions) {
-            show.Picture2->finishReveal();
+            show.pictureArea().finishReveal();
             switch (action.toLatin1()) {
             case 'T': show.Timer1_Timer(); break;
-            case 'P': show.cmdPlay->click(); break;
-            case 'S': show.cmdStop->click(); break;
-            case 'F': show.cmdFirst->click(); break;
-            case 'B': show.cmdPrevious->click(); break;
-            case 'N': show.cmdNext->click(); break;
-            case 'L': show.cmdLast->click(); break;
+            case 'P': button(show, "cmdPlay")->click(); break;
+            case 'S': button(show, "cmdStop")->click(); break;
+            case 'F': button(show, "cmdFirst")->click(); break;
+            case 'B': button(show, "cmdPrevious")->click(); break;
+            case 'N': button(show, "cmdNext")->click(); break;
+            case 'L': button(show, "cmdLast")->click(); break;
             default: QFAIL("unknown action");
             }
             screens << screen(show);
         }
         QTEST(screens, "screens");
-        QVERIFY(show.Timer1->isActive());
+        QVERIFY(show.showTimer().isActive());
     }
 
     void aTickWaitsForTheReveal()
     {
         frmSlideShow show(source(), m_selCategory);
         show.show();
-        QVERIFY(show.Picture2->isRevealing());
+        QVERIFY(show.pictureArea().isRevealing());
         show.Timer1_Timer();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
         // The waiting tick runs as the reveal ends: Clog is passed over, so
         // the following tick brings Sandal.
-        show.Picture2->finishReveal();
-        QCOMPARE(show.rs.position(), 2);
+        show.pictureArea().finishReveal();
+        QCOMPARE(show.items().position(), 2);
         show.Timer1_Timer();
         QCOMPARE(screen(show), QStringLiteral("Sandal 300x200"));
     }
@@ -189,31 +221,31 @@ private slots:
             frmSlideShow show(source(), m_selCategory);
             show.show();
             test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
-                QCOMPARE(test::child<QLineEdit>(dialog, "txtInterval")->text(), QStringLiteral("2"));
-                test::child<QLineEdit>(dialog, "txtInterval")->setText(QStringLiteral("0.5"));
-                test::child<QCheckBox>(dialog, "chkFileTitle")->setChecked(false);
-                test::child<QCheckBox>(dialog, "chkSelCategory")->setChecked(true);
-                test::child<QPushButton>(dialog, "cmdOK")->click();
+                QCOMPARE(lineEdit(*dialog, "txtInterval")->text(), QStringLiteral("2"));
+                lineEdit(*dialog, "txtInterval")->setText(QStringLiteral("0.5"));
+                checkBox(*dialog, "chkFileTitle")->setChecked(false);
+                checkBox(*dialog, "chkSelCategory")->setChecked(true);
+                button(*dialog, "cmdOK")->click();
             });
-            show.cmdNext->click();
-            show.cmdConfig->click();
+            button(show, "cmdNext")->click();
+            button(show, "cmdConfig")->click();
             // The show starts again on the current category, and plays.
-            QCOMPARE(show.rs.codes().size(), size_t(1));
+            QCOMPARE(show.items().codes().size(), size_t(1));
             QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
-            QVERIFY(!show.rs.stopped());
-            QCOMPARE(show.Timer1->interval(), 500);
-            QVERIFY(show.lblFileTitle->isHidden());
-            QVERIFY(show.Timer1->isActive());
+            QVERIFY(!show.items().stopped());
+            QCOMPARE(show.showTimer().interval(), 500);
+            QVERIFY(label(show, "lblFileTitle")->isHidden());
+            QVERIFY(show.showTimer().isActive());
             QVERIFY(m_selCategory);
         }
         // The next opening starts afresh; only the category box is kept.
         frmSlideShow show(source(), m_selCategory);
         show.show();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
-        QCOMPARE(show.Timer1->interval(), 2000);
-        QVERIFY(!show.lblFileTitle->isHidden());
-        QVERIFY(show.bSelCategory);
-        QCOMPARE(show.rs.codes().size(), size_t(4));
+        QCOMPARE(show.showTimer().interval(), 2000);
+        QVERIFY(!label(show, "lblFileTitle")->isHidden());
+        QVERIFY(m_selCategory);
+        QCOMPARE(show.items().codes().size(), size_t(4));
         QVERIFY(m_ui->messages.isEmpty());
     }
 
@@ -233,17 +265,17 @@ private slots:
         if (throughSettings) {
             test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
                 test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
-                    test::child<QCheckBox>(dialog, "chkSelCategory")->setChecked(true);
-                    test::child<QPushButton>(dialog, "cmdOK")->click();
+                    checkBox(*dialog, "chkSelCategory")->setChecked(true);
+                    button(*dialog, "cmdOK")->click();
                 });
-                static_cast<frmSlideShow *>(w)->cmdConfig->click();
+                button(*w, "cmdConfig")->click();
             });
         }
         QCOMPARE(show.exec(), int(QDialog::Rejected));
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
-        QVERIFY(!show.Timer1->isActive());
+        QVERIFY(!show.showTimer().isActive());
     }
 
     void hideAndBackground()
@@ -251,13 +283,13 @@ private slots:
         frmSlideShow show(source(), m_selCategory);
         show.show();
         QVERIFY(QTest::qWaitForWindowExposed(&show));
-        show.Picture2->finishReveal();
-        show.cmdHide->click();
-        QVERIFY(show.Frame1->isHidden());
-        QTest::mouseClick(show.Picture2, Qt::LeftButton, {}, show.Picture2->rect().center());
-        QVERIFY(show.Frame1->isHidden());
+        show.pictureArea().finishReveal();
+        button(show, "cmdHide")->click();
+        QVERIFY(part(show, "Frame1")->isHidden());
+        QTest::mouseClick(&show.pictureArea(), Qt::LeftButton, {}, show.pictureArea().rect().center());
+        QVERIFY(part(show, "Frame1")->isHidden());
         QTest::mouseClick(&show, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(!show.Frame1->isHidden());
+        QVERIFY(!part(show, "Frame1")->isHidden());
     }
 
     void escapeClosesWhateverHasTheFocus()
@@ -265,12 +297,12 @@ private slots:
         frmSlideShow show(source(), m_selCategory);
         test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
             auto *slides = static_cast<frmSlideShow *>(w);
-            slides->cmdNext->setFocus();
-            QTest::keyClick(slides->cmdNext, Qt::Key_Escape);
+            button(*slides, "cmdNext")->setFocus();
+            QTest::keyClick(button(*slides, "cmdNext"), Qt::Key_Escape);
         });
         QCOMPARE(show.exec(), int(QDialog::Rejected));
-        QVERIFY(show.rs.isEmpty());
-        QVERIFY(!show.Timer1->isActive());
+        QVERIFY(show.items().isEmpty());
+        QVERIFY(!show.showTimer().isActive());
     }
 
     void colours()
@@ -281,8 +313,8 @@ private slots:
         frmSlideShow show(source(), m_selCategory);
         show.show();
         QCOMPARE(show.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
-        QCOMPARE(show.Picture2->palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
-        QCOMPARE(show.lblFileTitle->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        QCOMPARE(show.pictureArea().palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
+        QCOMPARE(label(show, "lblFileTitle")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         QCOMPARE(show.grab().toImage().pixelColor(5, 5), QColor(0x40, 0x30, 0x20));
     }
 };

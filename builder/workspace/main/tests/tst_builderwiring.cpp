@@ -12,8 +12,8 @@
 #include "builder/items/frmImageEditor.h"
 #include "builder/items/ItemRecords.h"
 #include "platform/AppPaths.h"
-#include "builder/items/ItemWindows.h"
 #include "builder/items/frmItemWizard.h"
+#include "builder/items/ItemWindows.h"
 #include "builder/settings/frmCategorySettings.h"
 #include "builder/settings/frmColorSettings.h"
 #include "builder/settings/frmCatalogOrderForm.h"
@@ -57,7 +57,7 @@ void cancelItemEditor()
 {
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editor) {
         QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
-        static_cast<frmEditItem *>(editor)->cmdCancel->click();
+        test::child<QPushButton>(editor, "cmdCancel")->click();
     });
 }
 
@@ -399,6 +399,7 @@ void TestBuilderWiring::categoryWizardAddsCategory()
         next->click();
         QCOMPARE(test::child<QLineEdit>(wizard, "txtCategoryName")->text(), QStringLiteral("Cups"));
         next->click();
+        test::child<QCheckBox>(wizard, "chkCont")->setChecked(false);
         test::child<QPushButton>(wizard, "cmdFinish")->click();
     });
     run("mnuCategoryWizard");
@@ -643,7 +644,6 @@ void TestBuilderWiring::itemCommandsAreOnWithTheirWindows()
     QVERIFY(!command("mnuEdit_Item")->isEnabled());
     QVERIFY(!command("mnuEdit_Insert")->isEnabled());
     QVERIFY(command("mnuEdit_Find")->isEnabled());
-    QVERIFY(m_state->laterWindows.insertItem);
 }
 
 void TestBuilderWiring::editItemWritesAndRenewsTheList_data()
@@ -664,11 +664,11 @@ void TestBuilderWiring::editItemWritesAndRenewsTheList()
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
         auto *editor = static_cast<frmEditItem *>(dialog);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Item"));
-        QCOMPARE(editor->txtName->text(), QStringLiteral("Spade"));
-        QCOMPARE(editor->txtPrice->text(), QStringLiteral("12.5"));
-        QVERIFY(!editor->lblSearch->isVisible());
-        editor->txtName->setText(QStringLiteral("Border Spade"));
-        editor->cmdOK->click();
+        QCOMPARE(test::child<QLineEdit>(editor, "txtName")->text(), QStringLiteral("Spade"));
+        QCOMPARE(test::child<QLineEdit>(editor, "txtPrice")->text(), QStringLiteral("12.5"));
+        QVERIFY(!test::child<QLabel>(editor, "lblSearch")->isVisible());
+        test::child<QLineEdit>(editor, "txtName")->setText(QStringLiteral("Border Spade"));
+        test::child<QPushButton>(editor, "cmdOK")->click();
     });
     if (how.isEmpty()) {
         QListView *list = m_explorer->list();
@@ -754,10 +754,10 @@ void TestBuilderWiring::insertItemFromTheToolbar()
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
         auto *editor = static_cast<frmEditItem *>(dialog);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
-        editor->txtName->setText(QStringLiteral("Hoe"));
-        editor->cmdOK->click();
-        QCOMPARE(editor->cmdOK->text(), QStringLiteral("&Finish"));
-        editor->cmdOK->click();
+        test::child<QLineEdit>(editor, "txtName")->setText(QStringLiteral("Hoe"));
+        test::child<QPushButton>(editor, "cmdOK")->click();
+        QCOMPARE(test::child<QPushButton>(editor, "cmdOK")->text(), QStringLiteral("&Finish"));
+        test::child<QPushButton>(editor, "cmdOK")->click();
     });
     m_window->toolButton(QStringLiteral("NItm"))->trigger();
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Hoe'"),
@@ -777,9 +777,9 @@ void TestBuilderWiring::newCategoryContinuesToAddItems()
         test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
             auto *editor = static_cast<frmEditItem *>(editorDialog);
             QCOMPARE(editor->windowTitle(), QStringLiteral("Insert Item"));
-            editor->txtName->setText(QStringLiteral("Bread Knife"));
-            editor->cmdOK->click();
-            editor->cmdOK->click();
+            test::child<QLineEdit>(editor, "txtName")->setText(QStringLiteral("Bread Knife"));
+            test::child<QPushButton>(editor, "cmdOK")->click();
+            test::child<QPushButton>(editor, "cmdOK")->click();
         });
         test::child<QPushButton>(dialog, "cmdCreate")->click();
     });
@@ -794,14 +794,15 @@ void TestBuilderWiring::itemWizardFromTheMenu()
 {
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     test::whenModal(QStringLiteral("frmItemWizard"), [](QWidget *dialog) {
-        auto *wizard = static_cast<frmItemWizard *>(dialog);
-        QCOMPARE(wizard->cmbSelectItem->count(), 2);
-        wizard->cmbSelectItem->setCurrentIndex(wizard->cmbSelectItem->findText(QStringLiteral("Rake")));
-        wizard->cmdNext->click();
-        wizard->txtPrice->setText(QStringLiteral("9.5"));
-        while (wizard->cmdNext->isEnabled())
-            wizard->cmdNext->click();
-        wizard->cmdFinish->click();
+        auto *items = test::child<QComboBox>(dialog, "cmbSelectItem");
+        auto *next = test::child<QPushButton>(dialog, "cmdNext");
+        QCOMPARE(items->count(), 2);
+        items->setCurrentIndex(items->findText(QStringLiteral("Rake")));
+        next->click();
+        test::child<QLineEdit>(dialog, "txtPrice")->setText(QStringLiteral("9.5"));
+        while (next->isEnabled())
+            next->click();
+        test::child<QPushButton>(dialog, "cmdFinish")->click();
     });
     run("mnuItemWizard");
     QCOMPARE(m_state->gCategoryCode, tools);
@@ -811,11 +812,10 @@ void TestBuilderWiring::itemWizardFromTheMenu()
 
 void TestBuilderWiring::categoryWizardContinuesWithItemWizard()
 {
-    InstallItemWindows(*m_state);
     selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
     int wizardCategory = 0;
     test::whenModal(QStringLiteral("frmCategoryWizard"), [&](QWidget *wizard) {
-        // With the item wizard installed the box is ticked from the start.
+        // The box is ticked from the start.
         auto *more = test::child<QCheckBox>(wizard, "chkCont");
         QVERIFY(more->isEnabled());
         QVERIFY(more->isChecked());
@@ -828,10 +828,9 @@ void TestBuilderWiring::categoryWizardContinuesWithItemWizard()
         next->click();
         next->click();
         test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *dialog) {
-            auto *itemWizard = static_cast<frmItemWizard *>(dialog);
             wizardCategory = m_state->gCategoryCode;
-            QCOMPARE(itemWizard->cmbSelectItem->count(), 0);
-            itemWizard->cmdCancel->click();
+            QCOMPARE(test::child<QComboBox>(dialog, "cmbSelectItem")->count(), 0);
+            test::child<QPushButton>(dialog, "cmdCancel")->click();
         });
         test::child<QPushButton>(wizard, "cmdFinish")->click();
     });
@@ -846,14 +845,14 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
 {
     test::whenModal(QStringLiteral("frmFindItem"), [](QWidget *dialog) {
         auto *find = static_cast<frmFindItem *>(dialog);
-        find->txtFind->setText(QStringLiteral("RAKE"));
+        test::child<QLineEdit>(find, "txtFind")->setText(QStringLiteral("RAKE"));
         test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *editorDialog) {
             auto *editor = static_cast<frmEditItem *>(editorDialog);
-            QCOMPARE(editor->txtName->text(), QStringLiteral("Rake"));
-            QCOMPARE(editor->lblSearch->text(), QStringLiteral("Item  1   of   1"));
-            editor->cmdCancel->click();
+            QCOMPARE(test::child<QLineEdit>(editor, "txtName")->text(), QStringLiteral("Rake"));
+            QCOMPARE(test::child<QLabel>(editor, "lblSearch")->text(), QStringLiteral("Item  1   of   1"));
+            test::child<QPushButton>(editor, "cmdCancel")->click();
         });
-        find->cmdSearch->click();
+        test::child<QPushButton>(find, "cmdSearch")->click();
     });
     QTest::keyClick(m_window.get(), Qt::Key_F3);
     QCOMPARE(m_state->gItemCode, rake);
@@ -861,7 +860,7 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
     auto *find = m_window->findChild<frmFindItem *>(QStringLiteral("frmFindItem"));
     QVERIFY(find);
     QVERIFY(!find->isVisible());
-    QCOMPARE(find->txtFind->text(), QStringLiteral("RAKE"));
+    QCOMPARE(test::child<QLineEdit>(find, "txtFind")->text(), QStringLiteral("RAKE"));
 }
 
 void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
@@ -873,9 +872,9 @@ void TestBuilderWiring::itemDiscountsFromTheSettingsMenu()
             test::child<QLineEdit>(name, "txtLabel")->setText(QStringLiteral("Buy more"));
             test::child<QPushButton>(name, "cmdCreate")->click();
         });
-        schemes->cmdNew->click();
-        schemes->txtDiscount[0]->setText(QStringLiteral("5"));
-        schemes->cmdOK->click();
+        test::child<QPushButton>(schemes, "cmdNew")->click();
+        test::child<QLineEdit>(schemes, "txtDiscount0")->setText(QStringLiteral("5"));
+        test::child<QPushButton>(schemes, "cmdOK")->click();
     });
     run("mnuView_ItemDisc");
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DiscountMaster WHERE DiscountName = 'Bulk' AND To0 = '+' "
@@ -891,10 +890,10 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
     QCOMPARE(listTexts(), (QStringList{QStringLiteral("Spade"), QStringLiteral("Rake")}));
     test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
         auto *settings = static_cast<frmCategorySettings *>(w);
-        const auto close = qScopeGuard([settings] { settings->cmdOK->click(); });
+        const auto close = qScopeGuard([settings] { test::child<QPushButton>(settings, "cmdOK")->click(); });
         QVERIFY(!settings->isDefault);
         QCOMPARE(settings->windowTitle(), QStringLiteral("Category Settings"));
-        settings->cmbSortby->setCurrentIndex(1); // Item Name
+        test::child<QComboBox>(settings, "cmbSortby")->setCurrentIndex(1); // Item Name
     });
     run("mnuEdit_CategorySettings");
     QCOMPARE(count(QStringLiteral("SELECT sortby FROM CategoryMaster WHERE Code = ?"), {tools}), 1);
@@ -902,7 +901,7 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
 
     // The toolbar button runs the same command.
     test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
-        const auto close = qScopeGuard([w] { static_cast<frmCategorySettings *>(w)->cmdCancel->click(); });
+        const auto close = qScopeGuard([w] { test::child<QPushButton>(w, "cmdCancel")->click(); });
         QVERIFY(!static_cast<frmCategorySettings *>(w)->isDefault);
     });
     m_window->toolButton(QStringLiteral("ECtgSet"))->trigger();
@@ -910,7 +909,7 @@ void TestBuilderWiring::presentationSettingsFromTheMenus()
     // Default Category Settings: the company defaults.
     test::whenModal(QStringLiteral("frmCategorySettings"), [](QWidget *w) {
         auto *settings = static_cast<frmCategorySettings *>(w);
-        const auto close = qScopeGuard([settings] { settings->cmdCancel->click(); });
+        const auto close = qScopeGuard([settings] { test::child<QPushButton>(settings, "cmdCancel")->click(); });
         QVERIFY(settings->isDefault);
         QCOMPARE(settings->windowTitle(), QStringLiteral("Default Category Settings"));
     });

@@ -437,25 +437,12 @@ void TestCommandReach::everyWindowShowsCatalogueTextsAsTyped()
     QFETCH(bool, asksForFile);
     if (chain.first() == QLatin1String("mnuFile_SelectSource") && !m_hasTestScanner)
         QSKIP("SANE's test backend is not installed (package libsane1)");
-    // Markup read as HTML would read /dev/zero whole: a ceiling ends that
-    // at once rather than when the machine's memory is gone.
-    const qint64 peakBefore = test::peakMemoryBytes();
-    test::AddressSpaceCeiling ceiling(qint64(2) << 30);
-    const QString markup = QString::fromLatin1(test::kMarkup);
-    QStringList shown;
     QStringList opened;
-    int holding = 0;
-    walk(selection, chain, asksForFile, &opened, [&](const QString &, QWidget *window) {
-        shown << test::markupShown(window, markup);
-        holding += test::textsHolding(window, markup);
+    const QString failures = test::markupWalkFailures(m_window.get(), [&](const auto &visit) {
+        walk(selection, chain, asksForFile, &opened, [&](const QString &, QWidget *window) { visit(window); });
     });
-    shown << test::markupShown(m_window.get(), markup);
-    holding += test::textsHolding(m_window.get(), markup);
-    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
     QCOMPARE(opened.size(), chain.size() / 2);
-    QVERIFY2(holding > 0, "no window showed a text of the catalogue");
-    QVERIFY2(test::peakMemoryBytes() - peakBefore < (qint64(256) << 20),
-             qPrintable(QStringLiteral("%1 bytes more at the peak").arg(test::peakMemoryBytes() - peakBefore)));
 }
 
 QTEST_MAIN(TestCommandReach)

@@ -22,8 +22,6 @@
 // Each prints one JSON object on stdout and exits with 0 only on success;
 // what failed goes to stderr. Not shipped.
 
-#include "builder/catalogue/CatalogueRecords.h"
-#include "builder/catalogue/HtmlWizardRules.h"
 #include "builder/distribution/BuildLayouts.h"
 #include "builder/distribution/BuildRun.h"
 #include "builder/distribution/OwnershipTexts.h"
@@ -32,8 +30,10 @@
 #include "builder/items/MultimediaRecords.h"
 #include "builder/items/OptionSets.h"
 #include "builder/items/OrderInformation.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/CatalogOrderFormRecords.h"
 #include "builder/settings/OrderLists.h"
+#include "builder/website/HtmlWizardRules.h"
 #include "catalogue-db/DiscountLadder.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/Schema.h"

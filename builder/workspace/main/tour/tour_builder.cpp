@@ -3,13 +3,11 @@
 // wizard on a middle step and the build window, each opened the way the
 // user opens it (the menu commands) and written as a screenshot.
 
-#include "builder/catalogue/frmHTMLWizard.h"
 #include "builder/distribution/frmBuild2MyComputer.h"
-#include "builder/items/ItemWindows.h"
 #include "builder/items/frmEditItem.h"
-#include "builder/settings/SettingsWindows.h"
 #include "builder/state/BuilderState.h"
 #include "builder/state/CommandStates.h"
+#include "builder/website/frmHTMLWizard.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"
@@ -56,8 +54,6 @@ private slots:
         AppPaths::setDataFolder(m_dir.path());
         m_state = std::make_unique<BuilderState>();
         mainwindow::PrepareBuilderState(*m_state);
-        InstallItemWindows(*m_state);
-        InstallSettingsWindows(*m_state);
         m_window = std::make_unique<frmMain>(*m_state);
         QVERIFY(m_window->MDIForm_Load());
         m_window->resize(1100, 720);
@@ -90,8 +86,8 @@ private slots:
     void itemEditorOnOneItem()
     {
         openAndLook<frmEditItem>(QStringLiteral("frmEditItem"), "mnuEdit_Item", [&](frmEditItem &editor) {
-            QCOMPARE(editor.txtName->text(), m_demo.toolItems[0].name);
-            QVERIFY(editor.imgItemImage->hasPicture());
+            QCOMPARE(test::child<QLineEdit>(&editor, "txtName")->text(), m_demo.toolItems[0].name);
+            QVERIFY(test::child<PictureBox>(&editor, "imgItemImage")->hasPicture());
             test::shoot(&editor, QStringLiteral("builder-item-editor"), 400);
         });
     }
@@ -100,7 +96,7 @@ private slots:
     {
         openAndLook<frmHTMLWizard>(QStringLiteral("frmHTMLWizard"), "mnuFile_Build_HTML", [](frmHTMLWizard &wizard) {
             for (int i = 0; i < kWizardStep; ++i)
-                wizard.cmdNext->click();
+                test::child<QPushButton>(&wizard, "cmdNext")->click();
             QCOMPARE(wizard.engine()->step(), kWizardStep);
             test::shoot(&wizard, QStringLiteral("builder-web-wizard"), 200);
         });

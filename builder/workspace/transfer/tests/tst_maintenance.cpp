@@ -96,7 +96,7 @@ void restoreIsRefused(BuilderState &s, const QString &backup, const QString &rea
     test::RecordingExplorer explorer(s);
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase(s));
+    QVERIFY(!RestoreMainDatabase(s, s));
     QVERIFY2(ui.messages.last().text.contains(reason), qPrintable(ui.messages.last().text));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
@@ -279,7 +279,7 @@ void TestMaintenance::restoreOldPlaintextBackup()
     test::RecordingExplorer explorer(*m_state);
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(RestoreMainDatabase(*m_state));
+    QVERIFY(RestoreMainDatabase(*m_state, *m_state));
     // The replaced database stays beside it, with the journal that belongs to it.
     const QStringList rescues = rescueCopies(m_dir.path());
     QCOMPARE(rescues.size(), 1);
@@ -329,7 +329,7 @@ void TestMaintenance::restoreRefusesNonDatabase()
     test::RecordingExplorer explorer(*m_state);
     ui.choose(junk);
     ui.answer(ui::Answer::Yes);
-    QVERIFY(!RestoreMainDatabase(*m_state));
+    QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
@@ -350,7 +350,7 @@ void TestMaintenance::restoreWrongNameThenCancel()
     test::ScriptedUi ui;
     ui.choose(m_dir.filePath(QStringLiteral("MainBack.mdb")));
     ui.choose(QString());
-    QVERIFY(!RestoreMainDatabase(*m_state));
+    QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Plese Select 'mainback.mdb'")});
     QVERIFY(m_state->gDB);
 }
@@ -362,7 +362,7 @@ void TestMaintenance::restoreAnsweredNo()
     test::RecordingExplorer explorer(*m_state);
     ui.choose(backup);
     ui.answer(ui::Answer::No);
-    QVERIFY(!RestoreMainDatabase(*m_state));
+    QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
     QVERIFY(m_state->gDB);
     QVERIFY(explorer.calls.isEmpty());
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
@@ -550,7 +550,7 @@ void TestMaintenance::nonRegularFilesRefused()
         ui.choose(odd);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
         test::Watchdog watchdog("The restore");
-        QVERIFY(!RestoreMainDatabase(*m_state));
+        QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
         QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
         QVERIFY(explorer.calls.isEmpty());
     }
@@ -721,7 +721,7 @@ void TestMaintenance::restoreSeesOtherSqliteClients()
     test::ScriptedUi ui;
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(RestoreMainDatabase(*m_state));
+    QVERIFY(RestoreMainDatabase(*m_state, *m_state));
     QCOMPARE(ui.messages.last().text, QStringLiteral("Restore Complete"));
     const QStringList rescues = rescueCopies(m_dir.path());
     QCOMPARE(rescues.size(), 1);
@@ -809,7 +809,7 @@ void TestMaintenance::linkedDatabaseStaysALink()
     } else {
         ui.choose(backup);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-        QVERIFY(RestoreMainDatabase(*m_state));
+        QVERIFY(RestoreMainDatabase(*m_state, *m_state));
         QCOMPARE(ui.messages.last().text, QStringLiteral("Restore Complete"));
     }
     QVERIFY(QFileInfo(live()).isSymLink());

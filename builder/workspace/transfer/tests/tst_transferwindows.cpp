@@ -148,7 +148,7 @@ void TestTransferWindows::exportOfEmptyCategoryIsAnnounced()
 {
     test::ScriptedUi ui;
     m_state->gCategoryCode = m_f.empty;
-    mnuFileExport_Click(nullptr, *m_state);
+    mnuFileExport_Click(nullptr, *m_state, *m_state);
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Exoprt "));
 }

@@ -1,9 +1,9 @@
-#include "builder/catalogue/frmHTMLWizard.h"
+#include "builder/website/frmHTMLWizard.h"
 
-#include "builder/catalogue/CatalogueRecords.h"
 #include "builder/catalogue/DialogParts.h"
 #include "builder/items/frmImageBrowser.h"
 #include "builder/items/frmImageText.h"
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/state/BuilderState.h"
 #include "catalogue-db/CatalogueReads.h"
@@ -147,212 +147,223 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmHTMLWizard"));
     setWindowTitle(htmlwizard::StepCaption(0));
-    QList<QWidget *> pages;
+    const QList<QWidget *> pages = buildPages();
+    buildButtons();
+    layOut(pages);
+    connectSignals();
+    startEngine(pages);
+}
 
-    // Step 0: the catalogue and the mail mode.
-    {
-        QWidget *p = stepPage(0);
-        cmbSelectCatalog = named(new QComboBox, QStringLiteral("cmbSelectCatalog"));
-        cmbSelectCatalog->setEditable(false);
-        optMail[0] = named(new QRadioButton(QStringLiteral("Local Client - TEXT")), QStringLiteral("optMail0"));
-        optMail[1] = named(new QRadioButton(QStringLiteral("Server Side HTML ")), QStringLiteral("optMail1"));
-        optMail[0]->setChecked(true);
-        cmdEmail = button(QStringLiteral("&Email Options"), "cmdEmail");
-        auto *mailFrame = named(new QGroupBox(QStringLiteral("Select Your Email Via")), QStringLiteral("fraMail"));
-        auto *mailRow = new QHBoxLayout(mailFrame);
-        mailRow->addWidget(optMail[0]);
-        mailRow->addWidget(optMail[1]);
-        auto *l = new QVBoxLayout(p);
-        l->addWidget(heading(QStringLiteral("Select Catalogue to Convert")));
-        l->addWidget(wrapped(QStringLiteral(
-            "Use this wizard to convert Catalogues to Internet HTML Pages. Just Follow the steps and select color, "
-            "wrappers and style buttons for catalogue, category , item and image pages.")));
-        l->addWidget(BuddyLabel(QStringLiteral("Select Catalogue to Convert"), cmbSelectCatalog));
-        l->addWidget(cmbSelectCatalog);
-        l->addWidget(mailFrame);
-        auto *emailRow = new QHBoxLayout;
-        emailRow->addWidget(named(wrapped(QStringLiteral("Click 'Email Options' Button to change Email Address, "
-                                                         "Subject, Message. ")),
-                                  QStringLiteral("Label15")),
-                            1);
-        emailRow->addWidget(cmdEmail);
-        l->addLayout(emailRow);
-        l->addStretch();
-        pages << p;
+// One page per step, in the steps' order.
+QList<QWidget *> frmHTMLWizard::buildPages()
+{
+    QList<QWidget *> pages{catalogueStep(), companyStep()};
+    for (int kind = 0; kind < kPageKinds; ++kind)
+        pages << pageKindStep(kind);
+    pages << buttonPicturesStep() << folderStep();
+    return pages;
+}
+
+// Step 0: the catalogue and the mail mode.
+QWidget *frmHTMLWizard::catalogueStep()
+{
+    QWidget *p = stepPage(0);
+    cmbSelectCatalog = named(new QComboBox, QStringLiteral("cmbSelectCatalog"));
+    cmbSelectCatalog->setEditable(false);
+    optMail[0] = named(new QRadioButton(QStringLiteral("Local Client - TEXT")), QStringLiteral("optMail0"));
+    optMail[1] = named(new QRadioButton(QStringLiteral("Server Side HTML ")), QStringLiteral("optMail1"));
+    optMail[0]->setChecked(true);
+    cmdEmail = button(QStringLiteral("&Email Options"), "cmdEmail");
+    auto *mailFrame = named(new QGroupBox(QStringLiteral("Select Your Email Via")), QStringLiteral("fraMail"));
+    auto *mailRow = new QHBoxLayout(mailFrame);
+    mailRow->addWidget(optMail[0]);
+    mailRow->addWidget(optMail[1]);
+    auto *l = new QVBoxLayout(p);
+    l->addWidget(heading(QStringLiteral("Select Catalogue to Convert")));
+    l->addWidget(wrapped(QStringLiteral(
+        "Use this wizard to convert Catalogues to Internet HTML Pages. Just Follow the steps and select color, "
+        "wrappers and style buttons for catalogue, category , item and image pages.")));
+    l->addWidget(BuddyLabel(QStringLiteral("Select Catalogue to Convert"), cmbSelectCatalog));
+    l->addWidget(cmbSelectCatalog);
+    l->addWidget(mailFrame);
+    auto *emailRow = new QHBoxLayout;
+    emailRow->addWidget(named(wrapped(QStringLiteral("Click 'Email Options' Button to change Email Address, "
+                                                     "Subject, Message. ")),
+                              QStringLiteral("Label15")),
+                        1);
+    emailRow->addWidget(cmdEmail);
+    l->addLayout(emailRow);
+    l->addStretch();
+    return p;
+}
+
+// Step 1: company name, logo and welcome text over a sketch of the frames.
+QWidget *frmHTMLWizard::companyStep()
+{
+    QWidget *p = stepPage(1);
+    txtCompanyName = lineEdit("txtCompanyName", 0);
+    txtLogo = lineEdit("txtLogo", 0);
+    LockTextBox(txtLogo);
+    imgxLogo = pictureBox("imgxLogo");
+    imgxLogo->setFixedSize(90, 68);
+    lblFramTopCompanyName = named(PlainLabel(), QStringLiteral("lblFramTopCompanyName"));
+    cmdWelcomeText = button(QStringLiteral("Click Here To Enter &Welcome Text"), "cmdWelcomeText");
+    Command1 = button(QStringLiteral("Select &Image"), "Command1");
+
+    auto *sketch = new QGridLayout;
+    auto *top = named(new QGroupBox(QStringLiteral("Top Page")), QStringLiteral("fraTopPage"));
+    auto *topRow = new QHBoxLayout(top);
+    topRow->addWidget(imgxLogo);
+    topRow->addWidget(lblFramTopCompanyName, 1);
+    auto *left = new QGroupBox(QStringLiteral("Left Page"));
+    left->setMinimumHeight(80);
+    auto *main = new QGroupBox(QStringLiteral("Main Page like Catalogue ,     Category  and    Item"));
+    auto *mainColumn = new QVBoxLayout(main);
+    mainColumn->addWidget(cmdWelcomeText);
+    sketch->addWidget(top, 0, 0, 1, 2);
+    sketch->addWidget(left, 1, 0);
+    sketch->addWidget(main, 1, 1);
+    sketch->setColumnStretch(1, 1);
+
+    auto *l = new QVBoxLayout(p);
+    l->addWidget(heading(QStringLiteral("Select Company Name ")));
+    l->addWidget(wrapped(QStringLiteral(
+        "Company Name will be apear top of the HTML Pages this will be your default Company Name ")));
+    l->addWidget(txtCompanyName);
+    l->addWidget(heading(QStringLiteral("Select Company Logo")));
+    l->addWidget(wrapped(QStringLiteral("Company Logo will be apear top left Corner of the page")));
+    auto *logoRow = new QHBoxLayout;
+    logoRow->addWidget(txtLogo, 1);
+    logoRow->addWidget(Command1);
+    l->addLayout(logoRow);
+    l->addLayout(sketch);
+    l->addStretch();
+    return p;
+}
+
+// Steps 2 to 7: the colours and wallpaper of each page kind; step 5 also
+// the items per page.
+QWidget *frmHTMLWizard::pageKindStep(int kind)
+{
+    QWidget *p = stepPage(htmlwizard::StepOfPageKind(kind));
+    auto *preview = named(new PagePreview, QStringLiteral("picPageFormat%1").arg(kind));
+    picPageFormat[kind] = preview;
+    lblBody[kind] = named(wrapped(QStringLiteral("This Text is displayed in selected color as normal text. You can "
+                                                 "change background color.")),
+                          QStringLiteral("lblBody%1").arg(kind));
+    lblLink[kind] = named(PlainLabel(QStringLiteral("Link Color")), QStringLiteral("lblLink%1").arg(kind));
+    lblSel[kind] = named(PlainLabel(QStringLiteral("Selected Link Color")), QStringLiteral("lblSel%1").arg(kind));
+    lblPrev[kind] = named(PlainLabel(QStringLiteral("Previously Visited Link Color")),
+                          QStringLiteral("lblPrev%1").arg(kind));
+    auto *inside = new QVBoxLayout(preview);
+    for (QLabel *label : {lblBody[kind], lblLink[kind], lblSel[kind], lblPrev[kind]}) {
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        inside->addWidget(label);
     }
+    inside->addStretch();
+    preview->installEventFilter(this);
+    optBackImage[kind] = named(new QRadioButton(QStringLiteral("Background Image")),
+                               QStringLiteral("optBackImage%1").arg(kind));
+    optBackImage[kind]->setAutoExclusive(false);
 
-    // Step 1: company name, logo and welcome text over a sketch of the frames.
-    {
-        QWidget *p = stepPage(1);
-        txtCompanyName = lineEdit("txtCompanyName", 0);
-        txtLogo = lineEdit("txtLogo", 0);
-        LockTextBox(txtLogo);
-        imgxLogo = pictureBox("imgxLogo");
-        imgxLogo->setFixedSize(90, 68);
-        lblFramTopCompanyName = named(PlainLabel(), QStringLiteral("lblFramTopCompanyName"));
-        cmdWelcomeText = button(QStringLiteral("Click Here To Enter &Welcome Text"), "cmdWelcomeText");
-        Command1 = button(QStringLiteral("Select &Image"), "Command1");
-
-        auto *sketch = new QGridLayout;
-        auto *top = named(new QGroupBox(QStringLiteral("Top Page")), QStringLiteral("fraTopPage"));
-        auto *topRow = new QHBoxLayout(top);
-        topRow->addWidget(imgxLogo);
-        topRow->addWidget(lblFramTopCompanyName, 1);
-        auto *left = new QGroupBox(QStringLiteral("Left Page"));
-        left->setMinimumHeight(80);
-        auto *main = new QGroupBox(QStringLiteral("Main Page like Catalogue ,     Category  and    Item"));
-        auto *mainColumn = new QVBoxLayout(main);
-        mainColumn->addWidget(cmdWelcomeText);
-        sketch->addWidget(top, 0, 0, 1, 2);
-        sketch->addWidget(left, 1, 0);
-        sketch->addWidget(main, 1, 1);
-        sketch->setColumnStretch(1, 1);
-
-        auto *l = new QVBoxLayout(p);
-        l->addWidget(heading(QStringLiteral("Select Company Name ")));
-        l->addWidget(wrapped(QStringLiteral(
-            "Company Name will be apear top of the HTML Pages this will be your default Company Name ")));
-        l->addWidget(txtCompanyName);
-        l->addWidget(heading(QStringLiteral("Select Company Logo")));
-        l->addWidget(wrapped(QStringLiteral("Company Logo will be apear top left Corner of the page")));
-        auto *logoRow = new QHBoxLayout;
-        logoRow->addWidget(txtLogo, 1);
-        logoRow->addWidget(Command1);
-        l->addLayout(logoRow);
-        l->addLayout(sketch);
-        l->addStretch();
-        pages << p;
-
-        connect(txtCompanyName, &QLineEdit::textChanged, lblFramTopCompanyName, &QLabel::setText);
-        connect(txtLogo, &QLineEdit::textChanged, imgxLogo, &PictureBox::loadFile);
-        connect(cmdWelcomeText, &QPushButton::clicked, this, &frmHTMLWizard::cmdWelcomeText_Click);
-        connect(Command1, &QPushButton::clicked, this, &frmHTMLWizard::Command1_Click);
+    auto *l = new QVBoxLayout(p);
+    l->addWidget(heading(QString::fromLatin1(kColourTitles[kind])));
+    auto *row = new QHBoxLayout;
+    auto *previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(PlainLabel(QStringLiteral("Preview Window")));
+    previewColumn->addWidget(preview);
+    row->addLayout(previewColumn, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(wrapped(QStringLiteral("Click on the Background and Text area of the Preview Window at Left.")));
+    side->addWidget(wrapped(QStringLiteral("Click On Background Image Option to  Select Wall Paper for  Page")));
+    side->addWidget(optBackImage[kind]);
+    if (kind == 3) {
+        txtItemPerPage = lineEdit("txtItemPerPage", 0);
+        txtItemPerPage->setText(QString::number(htmlwizard::kDefaultItemsPerPage));
+        txtItemPerPage->installEventFilter(this);
+        side->addSpacing(12);
+        side->addWidget(BuddyLabel(QStringLiteral("Items Per Page"), txtItemPerPage));
+        auto *perPage = new QHBoxLayout;
+        perPage->addWidget(txtItemPerPage);
+        perPage->addWidget(PlainLabel(QStringLiteral("Items Will be Displayed per Page")));
+        side->addLayout(perPage);
     }
+    side->addStretch();
+    row->addLayout(side);
+    l->addLayout(row);
+    showColours(kind);
+    return p;
+}
 
-    // Steps 2 to 7: the colours and wallpaper of each page kind; step 5 also
-    // the items per page.
-    for (int i = 0; i < kPageKinds; ++i) {
-        QWidget *p = stepPage(htmlwizard::StepOfPageKind(i));
-        auto *preview = named(new PagePreview, QStringLiteral("picPageFormat%1").arg(i));
-        picPageFormat[i] = preview;
-        lblBody[i] = named(wrapped(QStringLiteral("This Text is displayed in selected color as normal text. You can "
-                                                  "change background color.")),
-                           QStringLiteral("lblBody%1").arg(i));
-        lblLink[i] = named(PlainLabel(QStringLiteral("Link Color")), QStringLiteral("lblLink%1").arg(i));
-        lblSel[i] = named(PlainLabel(QStringLiteral("Selected Link Color")), QStringLiteral("lblSel%1").arg(i));
-        lblPrev[i] = named(PlainLabel(QStringLiteral("Previously Visited Link Color")),
-                           QStringLiteral("lblPrev%1").arg(i));
-        auto *inside = new QVBoxLayout(preview);
-        for (QLabel *label : {lblBody[i], lblLink[i], lblSel[i], lblPrev[i]}) {
-            label->setCursor(Qt::PointingHandCursor);
-            label->installEventFilter(this);
-            inside->addWidget(label);
-        }
-        inside->addStretch();
-        preview->installEventFilter(this);
-        optBackImage[i] = named(new QRadioButton(QStringLiteral("Background Image")),
-                                QStringLiteral("optBackImage%1").arg(i));
-        optBackImage[i]->setAutoExclusive(false);
-
-        auto *l = new QVBoxLayout(p);
-        l->addWidget(heading(QString::fromLatin1(kColourTitles[i])));
-        auto *row = new QHBoxLayout;
-        auto *previewColumn = new QVBoxLayout;
-        previewColumn->addWidget(PlainLabel(QStringLiteral("Preview Window")));
-        previewColumn->addWidget(preview);
-        row->addLayout(previewColumn, 1);
-        auto *side = new QVBoxLayout;
-        side->addWidget(wrapped(QStringLiteral("Click on the Background and Text area of the Preview Window at Left.")));
-        side->addWidget(wrapped(QStringLiteral("Click On Background Image Option to  Select Wall Paper for  Page")));
-        side->addWidget(optBackImage[i]);
-        if (i == 3) {
-            txtItemPerPage = lineEdit("txtItemPerPage", 0);
-            txtItemPerPage->setText(QString::number(htmlwizard::kDefaultItemsPerPage));
-            txtItemPerPage->installEventFilter(this);
-            side->addSpacing(12);
-            side->addWidget(BuddyLabel(QStringLiteral("Items Per Page"), txtItemPerPage));
-            auto *perPage = new QHBoxLayout;
-            perPage->addWidget(txtItemPerPage);
-            perPage->addWidget(PlainLabel(QStringLiteral("Items Will be Displayed per Page")));
-            side->addLayout(perPage);
-        }
-        side->addStretch();
-        row->addLayout(side);
-        l->addLayout(row);
-        pages << p;
-
-        showColours(i);
-        connect(optBackImage[i], &QRadioButton::clicked, this, [this, i] { optBackImage_Click(i); });
+// Step 8: the button pictures.
+QWidget *frmHTMLWizard::buttonPicturesStep()
+{
+    QWidget *p = stepPage(8);
+    listButtons = named(new QListWidget, QStringLiteral("listButtons"));
+    for (int i = 0; i < web::kButtonPictures; ++i) {
+        auto *entry = new QListWidgetItem(htmlwizard::SiteButtons()[i].caption, listButtons);
+        entry->setData(Qt::UserRole, i);
     }
+    imgButtons = pictureBox("imgButtons");
+    imgButtons->setFixedSize(162, 42);
+    imgButtons->setFrameShape(QFrame::Box);
+    imgButtons->setCursor(Qt::PointingHandCursor);
+    imgButtons->installEventFilter(this);
+    auto *frame = named(new QGroupBox(QStringLiteral("Image Buttons")), QStringLiteral("fraButtons"));
+    auto *frameColumn = new QVBoxLayout(frame);
+    frameColumn->addWidget(listButtons);
+    auto *l = new QVBoxLayout(p);
+    l->addWidget(heading(QStringLiteral("Image Buttons Scheme ")));
+    l->addWidget(wrapped(QStringLiteral("Click On Below Button Options to Change Images For Your HTML Buttons "
+                                        "Preview Will Be Displayd On Left.")));
+    auto *row = new QHBoxLayout;
+    auto *previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(imgButtons);
+    previewColumn->addWidget(wrapped(QStringLiteral("Click The Image Above To  Select  Your   Own Image.")));
+    previewColumn->addStretch();
+    row->addLayout(previewColumn);
+    row->addWidget(frame, 1);
+    l->addLayout(row);
+    return p;
+}
 
-    // Step 8: the button pictures.
-    {
-        QWidget *p = stepPage(8);
-        listButtons = named(new QListWidget, QStringLiteral("listButtons"));
-        for (int i = 0; i < web::kButtonPictures; ++i) {
-            auto *entry = new QListWidgetItem(htmlwizard::SiteButtons()[i].caption, listButtons);
-            entry->setData(Qt::UserRole, i);
-        }
-        imgButtons = pictureBox("imgButtons");
-        imgButtons->setFixedSize(162, 42);
-        imgButtons->setFrameShape(QFrame::Box);
-        imgButtons->setCursor(Qt::PointingHandCursor);
-        imgButtons->installEventFilter(this);
-        auto *frame = named(new QGroupBox(QStringLiteral("Image Buttons")), QStringLiteral("fraButtons"));
-        auto *frameColumn = new QVBoxLayout(frame);
-        frameColumn->addWidget(listButtons);
-        auto *l = new QVBoxLayout(p);
-        l->addWidget(heading(QStringLiteral("Image Buttons Scheme ")));
-        l->addWidget(wrapped(QStringLiteral("Click On Below Button Options to Change Images For Your HTML Buttons "
-                                            "Preview Will Be Displayd On Left.")));
-        auto *row = new QHBoxLayout;
-        auto *previewColumn = new QVBoxLayout;
-        previewColumn->addWidget(imgButtons);
-        previewColumn->addWidget(wrapped(QStringLiteral("Click The Image Above To  Select  Your   Own Image.")));
-        previewColumn->addStretch();
-        row->addLayout(previewColumn);
-        row->addWidget(frame, 1);
-        l->addLayout(row);
-        pages << p;
-
-        connect(listButtons, &QListWidget::currentRowChanged, this, &frmHTMLWizard::listButtons_Click);
+// Step 9: the output folder and the run's progress.
+QWidget *frmHTMLWizard::folderStep()
+{
+    QWidget *p = stepPage(9);
+    arFolder1 = named(new FolderPicker, QStringLiteral("arFolder1"));
+    txtHTMLDir = lineEdit("txtHTMLDir", 0);
+    LockTextBox(txtHTMLDir);
+    lblCtg = named(PlainLabel(QStringLiteral("Categories")), QStringLiteral("lblCtg"));
+    lblItm = named(PlainLabel(QStringLiteral("Items")), QStringLiteral("lblItm"));
+    pbCtg = named(new QProgressBar, QStringLiteral("pbCtg"));
+    pbItm = named(new QProgressBar, QStringLiteral("pbItm"));
+    auto *l = new QFormLayout(p);
+    l->addRow(BuddyLabel(QStringLiteral("Base Folder :"), arFolder1), arFolder1);
+    l->addRow(BuddyLabel(QStringLiteral("Build To Folder :"), txtHTMLDir), txtHTMLDir);
+    l->addRow(lblCtg, pbCtg);
+    l->addRow(lblItm, pbItm);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblCtg, lblItm, pbCtg, pbItm}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+        w->hide();
     }
+    return p;
+}
 
-    // Step 9: the output folder and the run's progress.
-    {
-        QWidget *p = stepPage(9);
-        arFolder1 = named(new FolderPicker, QStringLiteral("arFolder1"));
-        txtHTMLDir = lineEdit("txtHTMLDir", 0);
-        LockTextBox(txtHTMLDir);
-        lblCtg = named(PlainLabel(QStringLiteral("Categories")), QStringLiteral("lblCtg"));
-        lblItm = named(PlainLabel(QStringLiteral("Items")), QStringLiteral("lblItm"));
-        pbCtg = named(new QProgressBar, QStringLiteral("pbCtg"));
-        pbItm = named(new QProgressBar, QStringLiteral("pbItm"));
-        auto *l = new QFormLayout(p);
-        l->addRow(BuddyLabel(QStringLiteral("Base Folder :"), arFolder1), arFolder1);
-        l->addRow(BuddyLabel(QStringLiteral("Build To Folder :"), txtHTMLDir), txtHTMLDir);
-        l->addRow(lblCtg, pbCtg);
-        l->addRow(lblItm, pbItm);
-        for (QWidget *w : std::initializer_list<QWidget *>{lblCtg, lblItm, pbCtg, pbItm}) {
-            QSizePolicy keep = w->sizePolicy();
-            keep.setRetainSizeWhenHidden(true);
-            w->setSizePolicy(keep);
-            w->hide();
-        }
-        pages << p;
-
-        connect(arFolder1, &FolderPicker::folderChanged, this, [this](const QString &folder) {
-            txtHTMLDir->setText(QDir::toNativeSeparators(
-                htmlwizard::SiteFolderShown(folder, AppPaths::dataFolder(), selectedCode())));
-        });
-    }
-
+void frmHTMLWizard::buildButtons()
+{
     cmdBack = button(QStringLiteral("< &Back"), "cmdBack");
     cmdNext = button(QStringLiteral("&Next >"), "cmdNext");
     cmdFinish = button(QStringLiteral("&Finish"), "cmdFinish");
     cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help"), "cmdHelp");
+}
 
+void frmHTMLWizard::layOut(const QList<QWidget *> &pages)
+{
     // The pages lie over one another in one cell, each keeping its room when
     // hidden, so the window keeps one size from step to step.
     auto *stack = new QGridLayout;
@@ -366,12 +377,30 @@ frmHTMLWizard::frmHTMLWizard(BuilderState &state, QWidget *parent)
     layout->addLayout(stack);
     layout->addLayout(buttonRow({cmdBack, cmdNext, cmdFinish, cmdCancel, cmdHelp}));
     new BorderShape(this, 2);
+}
 
+void frmHTMLWizard::connectSignals()
+{
+    connect(txtCompanyName, &QLineEdit::textChanged, lblFramTopCompanyName, &QLabel::setText);
+    connect(txtLogo, &QLineEdit::textChanged, imgxLogo, &PictureBox::loadFile);
+    connect(cmdWelcomeText, &QPushButton::clicked, this, &frmHTMLWizard::cmdWelcomeText_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmHTMLWizard::Command1_Click);
+    for (int kind = 0; kind < kPageKinds; ++kind)
+        connect(optBackImage[kind], &QRadioButton::clicked, this, [this, kind] { optBackImage_Click(kind); });
+    connect(listButtons, &QListWidget::currentRowChanged, this, &frmHTMLWizard::listButtons_Click);
+    connect(arFolder1, &FolderPicker::folderChanged, this, [this](const QString &folder) {
+        txtHTMLDir->setText(QDir::toNativeSeparators(
+            htmlwizard::SiteFolderShown(folder, AppPaths::dataFolder(), selectedCode())));
+    });
     connect(cmdFinish, &QPushButton::clicked, this, &frmHTMLWizard::cmdFinish_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmHTMLWizard::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(htmlwizard::kHelpTopic); });
     connect(cmdEmail, &QPushButton::clicked, this, &frmHTMLWizard::cmdEmail_Click);
     connect(cmbSelectCatalog, &QComboBox::activated, this, &frmHTMLWizard::cmbSelectCatalog_Click);
+}
+
+void frmHTMLWizard::startEngine(const QList<QWidget *> &pages)
+{
     SetHelpContext(this, htmlwizard::kHelpTopic);
 
     m_engine = new WizardEngine(this, pages, cmdBack, cmdNext, cmdFinish, nullptr);

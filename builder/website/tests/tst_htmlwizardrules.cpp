@@ -3,7 +3,7 @@
 // defaults read from a small database, the gathering of the choices into the
 // generator's options, and the folder questions asked before the run.
 
-#include "builder/catalogue/HtmlWizardRules.h"
+#include "builder/website/HtmlWizardRules.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/testsupport/ScriptedUi.h"

@@ -4,7 +4,7 @@
 // box, the welcome text, the folders, what Finish hands to the run and the
 // questions it asks first.
 
-#include "builder/catalogue/frmHTMLWizard.h"
+#include "builder/website/frmHTMLWizard.h"
 #include "builder/catalogue/tests/UiTestSupport.h"
 #include "builder/items/frmImageText.h"
 #include "catalogue-db/testsupport/Pictures.h"
@@ -59,12 +59,26 @@ private slots:
 
 private:
     void openWizard();
+    // The wizard's controls, found by their object names.
+    template<class T>
+    T *control(const QString &name) const;
+    QPushButton *button(const char *name) const { return control<QPushButton>(QLatin1String(name)); }
+    QLineEdit *box(const char *name) const { return control<QLineEdit>(QLatin1String(name)); }
     void goToStep(int step);
     int m_garden = 0, m_kitchen = 0;
     std::unique_ptr<test::BuilderDatabase> m_db;
     std::unique_ptr<test::ScriptedUi> m_ui;
     std::unique_ptr<frmHTMLWizard> m_wizard;
 };
+
+template<class T>
+T *TestHtmlWizard::control(const QString &name) const
+{
+    T *w = m_wizard->findChild<T *>(name);
+    if (!w)
+        qWarning("no control %s", qPrintable(name));
+    return w;
+}
 
 void TestHtmlWizard::init()
 {
@@ -98,9 +112,9 @@ void TestHtmlWizard::openWizard()
 void TestHtmlWizard::goToStep(int step)
 {
     while (m_wizard->engine()->step() < step)
-        m_wizard->cmdNext->click();
+        button("cmdNext")->click();
     while (m_wizard->engine()->step() > step)
-        m_wizard->cmdBack->click();
+        button("cmdBack")->click();
     QCOMPARE(m_wizard->engine()->step(), step);
 }
 
@@ -122,9 +136,9 @@ void TestHtmlWizard::stepsCaptionsAndButtons()
     const auto check = [this](int step) {
         QCOMPARE(m_wizard->engine()->step(), step);
         QCOMPARE(m_wizard->windowTitle(), htmlwizard::StepCaption(step));
-        QCOMPARE(m_wizard->cmdBack->isEnabled(), step > 0);
-        QCOMPARE(m_wizard->cmdNext->isEnabled(), step < htmlwizard::kLastStep);
-        QCOMPARE(m_wizard->cmdFinish->isEnabled(), step == htmlwizard::kLastStep);
+        QCOMPARE(button("cmdBack")->isEnabled(), step > 0);
+        QCOMPARE(button("cmdNext")->isEnabled(), step < htmlwizard::kLastStep);
+        QCOMPARE(button("cmdFinish")->isEnabled(), step == htmlwizard::kLastStep);
         int shown = 0;
         for (int p = 0; p < htmlwizard::kStepCount; ++p) {
             const bool visible = m_wizard->engine()->frameWizard[p]->isVisible();
@@ -135,14 +149,14 @@ void TestHtmlWizard::stepsCaptionsAndButtons()
     };
     check(0);
     for (int step = 1; step < htmlwizard::kStepCount; ++step) {
-        m_wizard->cmdNext->click();
+        button("cmdNext")->click();
         check(step);
     }
     // Next does nothing past the last step.
-    m_wizard->cmdNext->click();
+    button("cmdNext")->click();
     check(htmlwizard::kLastStep);
     for (int step = htmlwizard::kLastStep - 1; step >= 0; --step) {
-        m_wizard->cmdBack->click();
+        button("cmdBack")->click();
         check(step);
     }
 }
@@ -150,7 +164,7 @@ void TestHtmlWizard::stepsCaptionsAndButtons()
 void TestHtmlWizard::catalogueChoiceIsKept()
 {
     openWizard();
-    QComboBox *list = m_wizard->cmbSelectCatalog;
+    QComboBox *list = control<QComboBox>(QStringLiteral("cmbSelectCatalog"));
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->itemText(0), QStringLiteral("Garden"));
     QCOMPARE(list->itemText(1), QStringLiteral("Kitchen"));
@@ -159,19 +173,19 @@ void TestHtmlWizard::catalogueChoiceIsKept()
     list->setCurrentIndex(1);
     emit list->activated(1);
     QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
-    m_wizard->cmdNext->click();
-    QCOMPARE(m_wizard->txtCompanyName->text(), QStringLiteral("Pots and Pans"));
-    QCOMPARE(m_wizard->lblFramTopCompanyName->text(), QStringLiteral("Pots and Pans"));
+    button("cmdNext")->click();
+    QCOMPARE(box("txtCompanyName")->text(), QStringLiteral("Pots and Pans"));
+    QCOMPARE(control<QLabel>(QStringLiteral("lblFramTopCompanyName"))->text(), QStringLiteral("Pots and Pans"));
 
     // Back on the first step the list is read again and keeps the choice.
-    m_wizard->cmdBack->click();
+    button("cmdBack")->click();
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->currentData().toInt(), m_kitchen);
     QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
     // A catalogue removed meanwhile: the first one is chosen.
     QVERIFY(m_db->db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {m_kitchen}));
-    m_wizard->cmdNext->click();
-    m_wizard->cmdBack->click();
+    button("cmdNext")->click();
+    button("cmdBack")->click();
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->currentData().toInt(), m_garden);
 }
@@ -183,20 +197,20 @@ void TestHtmlWizard::companyNameAndLogoDefaults()
     QVERIFY(test::setFieldOf(m_db->db(), QStringLiteral("CatalogMaster"), QStringLiteral("compname"), QVariant(),
                              m_garden));
     openWizard();
-    m_wizard->cmdNext->click();
-    QCOMPARE(m_wizard->txtCompanyName->text(), QString());
-    QCOMPARE(m_wizard->txtLogo->text(), QDir(AppPaths::programFolder()).filePath(QStringLiteral("splash.jpg")));
-    QVERIFY(m_wizard->txtLogo->isReadOnly());
+    button("cmdNext")->click();
+    QCOMPARE(box("txtCompanyName")->text(), QString());
+    QCOMPARE(box("txtLogo")->text(), QDir(AppPaths::programFolder()).filePath(QStringLiteral("splash.jpg")));
+    QVERIFY(box("txtLogo")->isReadOnly());
 
     // What the user typed stays when the step shows again.
-    m_wizard->txtCompanyName->setText(QStringLiteral("My Shop"));
+    box("txtCompanyName")->setText(QStringLiteral("My Shop"));
     const QString logo = test::writePicture(m_db->dir.path(), QSize(60, 40), "png");
-    m_wizard->txtLogo->setText(logo);
-    QCOMPARE(m_wizard->imgxLogo->loadedPath(), logo);
-    m_wizard->cmdBack->click();
-    m_wizard->cmdNext->click();
-    QCOMPARE(m_wizard->txtCompanyName->text(), QStringLiteral("My Shop"));
-    QCOMPARE(m_wizard->txtLogo->text(), logo);
+    box("txtLogo")->setText(logo);
+    QCOMPARE(control<PictureBox>(QStringLiteral("imgxLogo"))->loadedPath(), logo);
+    button("cmdBack")->click();
+    button("cmdNext")->click();
+    QCOMPARE(box("txtCompanyName")->text(), QStringLiteral("My Shop"));
+    QCOMPARE(box("txtLogo")->text(), logo);
 }
 
 void TestHtmlWizard::colourChoice_data()
@@ -218,11 +232,11 @@ void TestHtmlWizard::colourChoice()
     goToStep(htmlwizard::StepOfPageKind(kind));
     QWidget *clicked = nullptr;
     switch (part) {
-    case ColourPart::Text: clicked = m_wizard->lblBody[kind]; break;
-    case ColourPart::Link: clicked = m_wizard->lblLink[kind]; break;
-    case ColourPart::ActiveLink: clicked = m_wizard->lblSel[kind]; break;
-    case ColourPart::VisitedLink: clicked = m_wizard->lblPrev[kind]; break;
-    case ColourPart::Background: clicked = m_wizard->picPageFormat[kind]; break;
+    case ColourPart::Text: clicked = control<QLabel>(QStringLiteral("lblBody%1").arg(kind)); break;
+    case ColourPart::Link: clicked = control<QLabel>(QStringLiteral("lblLink%1").arg(kind)); break;
+    case ColourPart::ActiveLink: clicked = control<QLabel>(QStringLiteral("lblSel%1").arg(kind)); break;
+    case ColourPart::VisitedLink: clicked = control<QLabel>(QStringLiteral("lblPrev%1").arg(kind)); break;
+    case ColourPart::Background: clicked = control<PagePreview>(QStringLiteral("picPageFormat%1").arg(kind)); break;
     }
     const auto defaults = htmlwizard::DefaultPages();
 
@@ -254,7 +268,7 @@ void TestHtmlWizard::wallpaperIsTiledAndCancelRemovesIt()
 {
     openWizard();
     goToStep(2);
-    PagePreview *preview = m_wizard->picPageFormat[0];
+    PagePreview *preview = control<PagePreview>(QStringLiteral("picPageFormat0"));
     const int frame = preview->frameWidth();
     preview->setFixedSize(150 + 2 * frame, 100 + 2 * frame);
     QCOMPARE(preview->contentsRect().size(), QSize(150, 100));
@@ -265,9 +279,9 @@ void TestHtmlWizard::wallpaperIsTiledAndCancelRemovesIt()
         QTRY_VERIFY(!ui->unanswered());
         test::child<QPushButton>(w, "cmdOK")->click();
     });
-    m_wizard->optBackImage[0]->click();
+    control<QRadioButton>(QStringLiteral("optBackImage0"))->click();
     QCOMPARE(m_wizard->pages()[0].WallPaper, paper);
-    QVERIFY(!m_wizard->optBackImage[0]->isChecked());
+    QVERIFY(!control<QRadioButton>(QStringLiteral("optBackImage0"))->isChecked());
     QVERIFY(m_db->state.gImageFile.isEmpty());
     // Columns 0 to 4 and rows 0 to 3.
     const QList<QPoint> tiled = preview->wallpaperPositions();
@@ -275,8 +289,8 @@ void TestHtmlWizard::wallpaperIsTiledAndCancelRemovesIt()
     QCOMPARE(tiled.last(), QPoint(160, 90));
 
     // Coming back to the step shows the wallpaper once, at the top left.
-    m_wizard->cmdNext->click();
-    m_wizard->cmdBack->click();
+    button("cmdNext")->click();
+    button("cmdBack")->click();
     QCOMPARE(preview->wallpaperPositions(), QList<QPoint>{QPoint(0, 0)});
     // The other kinds keep none.
     for (int k = 1; k < htmlwizard::kPageKinds; ++k)
@@ -288,7 +302,7 @@ void TestHtmlWizard::wallpaperIsTiledAndCancelRemovesIt()
         QTRY_VERIFY(!ui->unanswered());
         test::child<QPushButton>(w, "cmdCancel")->click();
     });
-    m_wizard->optBackImage[0]->click();
+    control<QRadioButton>(QStringLiteral("optBackImage0"))->click();
     QVERIFY(m_wizard->pages()[0].WallPaper.isEmpty());
     QVERIFY(preview->wallpaperPositions().isEmpty());
 }
@@ -297,18 +311,18 @@ void TestHtmlWizard::itemsPerPageTakesOnlyNumbers()
 {
     openWizard();
     goToStep(5);
-    QLineEdit *box = m_wizard->txtItemPerPage;
-    QCOMPARE(box->text(), QStringLiteral("10"));
-    box->clear();
-    box->setFocus();
-    QTest::keyClicks(box, QStringLiteral("1a2 -x.5"));
-    QCOMPARE(box->text(), QStringLiteral("12.5"));
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QCOMPARE(box->text(), QStringLiteral("12."));
+    QLineEdit *perPage = box("txtItemPerPage");
+    QCOMPARE(perPage->text(), QStringLiteral("10"));
+    perPage->clear();
+    perPage->setFocus();
+    QTest::keyClicks(perPage, QStringLiteral("1a2 -x.5"));
+    QCOMPARE(perPage->text(), QStringLiteral("12.5"));
+    QTest::keyClick(perPage, Qt::Key_Backspace);
+    QCOMPARE(perPage->text(), QStringLiteral("12."));
     // The decimal comma types the point.
-    box->clear();
-    QTest::keyClicks(box, QStringLiteral("7,5"));
-    QCOMPARE(box->text(), QStringLiteral("7.5"));
+    perPage->clear();
+    QTest::keyClicks(perPage, QStringLiteral("7,5"));
+    QCOMPARE(perPage->text(), QStringLiteral("7.5"));
     QCOMPARE(m_wizard->choices().itemsPerPageText, QStringLiteral("7.5"));
 }
 
@@ -322,7 +336,7 @@ void TestHtmlWizard::welcomeTextIsKeptAsTyped()
         static_cast<frmImageText *>(w)->setText(typed);
         test::child<QPushButton>(w, "cmdOK")->click();
     });
-    m_wizard->cmdWelcomeText->click();
+    button("cmdWelcomeText")->click();
     QCOMPARE(m_wizard->strWelcomeText, typed);
 
     // The editor opens on the text as kept; Cancel leaves it.
@@ -332,7 +346,7 @@ void TestHtmlWizard::welcomeTextIsKeptAsTyped()
         static_cast<frmImageText *>(w)->setText(QStringLiteral("thrown away"));
         test::child<QPushButton>(w, "cmdCancel")->click();
     });
-    m_wizard->cmdWelcomeText->click();
+    button("cmdWelcomeText")->click();
     QCOMPARE(shown, typed);
     QCOMPARE(m_wizard->strWelcomeText, typed);
     QCOMPARE(m_wizard->choices().welcomeText, typed);
@@ -342,22 +356,22 @@ void TestHtmlWizard::buttonPictureChoice()
 {
     openWizard();
     goToStep(8);
-    QCOMPARE(m_wizard->listButtons->count(), web::kButtonPictures);
-    QCOMPARE(m_wizard->listButtons->currentRow(), 0);
-    QCOMPARE(m_wizard->imgButtons->loadedPath(), m_wizard->buttonImages()[0]);
+    QCOMPARE(control<QListWidget>(QStringLiteral("listButtons"))->count(), web::kButtonPictures);
+    QCOMPARE(control<QListWidget>(QStringLiteral("listButtons"))->currentRow(), 0);
+    QCOMPARE(control<PictureBox>(QStringLiteral("imgButtons"))->loadedPath(), m_wizard->buttonImages()[0]);
     const auto defaults = htmlwizard::DefaultButtonImages(AppPaths::programFolder());
 
-    m_wizard->listButtons->setCurrentRow(13);
-    QCOMPARE(m_wizard->imgButtons->loadedPath(), defaults[13]);
+    control<QListWidget>(QStringLiteral("listButtons"))->setCurrentRow(13);
+    QCOMPARE(control<PictureBox>(QStringLiteral("imgButtons"))->loadedPath(), defaults[13]);
     const QString mine = test::writePicture(m_db->dir.path(), QSize(81, 21), "png");
     m_ui->choose(mine);
     test::whenModal(QStringLiteral("frmImageBrowser"), [ui = m_ui.get()](QWidget *w) {
         QTRY_VERIFY(!ui->unanswered());
         test::child<QPushButton>(w, "cmdOK")->click();
     });
-    QTest::mouseClick(m_wizard->imgButtons, Qt::LeftButton);
+    QTest::mouseClick(control<PictureBox>(QStringLiteral("imgButtons")), Qt::LeftButton);
     QCOMPARE(m_wizard->buttonImages()[13], mine);
-    QCOMPARE(m_wizard->imgButtons->loadedPath(), mine);
+    QCOMPARE(control<PictureBox>(QStringLiteral("imgButtons"))->loadedPath(), mine);
 
     // A cancelled browse keeps the picture.
     m_ui->choose(QString());
@@ -365,7 +379,7 @@ void TestHtmlWizard::buttonPictureChoice()
         QTRY_VERIFY(!ui->unanswered());
         test::child<QPushButton>(w, "cmdCancel")->click();
     });
-    QTest::mouseClick(m_wizard->imgButtons, Qt::LeftButton);
+    QTest::mouseClick(control<PictureBox>(QStringLiteral("imgButtons")), Qt::LeftButton);
     QCOMPARE(m_wizard->buttonImages()[13], mine);
     for (int i = 0; i < 13; ++i)
         QCOMPARE(m_wizard->buttonImages()[i], defaults[i]);
@@ -381,37 +395,37 @@ void TestHtmlWizard::siteFolderFollowsTheFolderAndCatalogue()
     const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
     openWizard();
     goToStep(htmlwizard::kLastStep);
-    QCOMPARE(m_wizard->arFolder1->folder(), data);
-    QCOMPARE(m_wizard->txtHTMLDir->text(),
+    QCOMPARE(control<FolderPicker>(QStringLiteral("arFolder1"))->folder(), data);
+    QCOMPARE(box("txtHTMLDir")->text(),
              QDir::toNativeSeparators(QDir(data).filePath(QStringLiteral("HTML%1").arg(m_garden, 4, 10, QLatin1Char('0')))));
-    QVERIFY(m_wizard->txtHTMLDir->isReadOnly());
+    QVERIFY(box("txtHTMLDir")->isReadOnly());
 
     const QString sites = m_db->dir.filePath(QStringLiteral("sites"));
-    m_wizard->arFolder1->setFolder(sites + QLatin1Char('/'));
+    control<FolderPicker>(QStringLiteral("arFolder1"))->setFolder(sites + QLatin1Char('/'));
     const QString kitchenFolder = QStringLiteral("HTML%1").arg(m_kitchen, 4, 10, QLatin1Char('0'));
-    QCOMPARE(m_wizard->txtHTMLDir->text(),
+    QCOMPARE(box("txtHTMLDir")->text(),
              QDir::toNativeSeparators(sites + QStringLiteral("/HTML%1").arg(m_garden, 4, 10, QLatin1Char('0'))));
 
     // Another catalogue chosen on the first step: its own folder, under the
     // folder chosen before.
     goToStep(0);
-    m_wizard->cmbSelectCatalog->setCurrentIndex(1);
-    emit m_wizard->cmbSelectCatalog->activated(1);
+    control<QComboBox>(QStringLiteral("cmbSelectCatalog"))->setCurrentIndex(1);
+    emit control<QComboBox>(QStringLiteral("cmbSelectCatalog"))->activated(1);
     goToStep(htmlwizard::kLastStep);
-    QCOMPARE(m_wizard->txtHTMLDir->text(), QDir::toNativeSeparators(sites + QLatin1Char('/') + kitchenFolder));
+    QCOMPARE(box("txtHTMLDir")->text(), QDir::toNativeSeparators(sites + QLatin1Char('/') + kitchenFolder));
 }
 
 void TestHtmlWizard::choicesReachTheRunsOptions()
 {
     openWizard();
-    m_wizard->cmbSelectCatalog->setCurrentIndex(1);
-    emit m_wizard->cmbSelectCatalog->activated(1);
-    m_wizard->optMail[1]->click();
+    control<QComboBox>(QStringLiteral("cmbSelectCatalog"))->setCurrentIndex(1);
+    emit control<QComboBox>(QStringLiteral("cmbSelectCatalog"))->activated(1);
+    control<QRadioButton>(QStringLiteral("optMail1"))->click();
     goToStep(1);
-    m_wizard->txtCompanyName->setText(QStringLiteral("Pans & Co"));
+    box("txtCompanyName")->setText(QStringLiteral("Pans & Co"));
     goToStep(7);
     m_ui->pickColour(0x00FF00);
-    QTest::mouseClick(m_wizard->picPageFormat[5], Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(control<PagePreview>(QStringLiteral("picPageFormat5")), Qt::LeftButton, {}, QPoint(2, 2));
     goToStep(htmlwizard::kLastStep);
 
     const web::SiteOptions o = htmlwizard::GatherSiteOptions(m_wizard->choices(), AppPaths::programFolder(), AppPaths::dataFolder());
@@ -422,7 +436,7 @@ void TestHtmlWizard::choicesReachTheRunsOptions()
     QCOMPARE(o.itemsPerPageText, QStringLiteral("10"));
     QCOMPARE(o.pages[5].Background, ValueOfColour(QColor(0, 255, 0)));
     QCOMPARE(o.pages[5].PageType, int(web::PageKind::Other));
-    QCOMPARE(QDir::toNativeSeparators(o.siteFolder), m_wizard->txtHTMLDir->text());
+    QCOMPARE(QDir::toNativeSeparators(o.siteFolder), box("txtHTMLDir")->text());
     QCOMPARE(o.buttonImages, htmlwizard::DefaultButtonImages(AppPaths::programFolder()));
 }
 
@@ -431,22 +445,22 @@ void TestHtmlWizard::finishAsksFirstAndNoStopsIt()
     openWizard();
     goToStep(htmlwizard::kLastStep);
     const QString base = m_db->dir.filePath(QStringLiteral("new/sites"));
-    m_wizard->arFolder1->setFolder(base);
+    control<FolderPicker>(QStringLiteral("arFolder1"))->setFolder(base);
 
     m_ui->answer(ui::Answer::No, QStringLiteral("Folder Does not exist"));
-    m_wizard->cmdFinish->click();
+    button("cmdFinish")->click();
     QVERIFY(!QFileInfo::exists(base));
     QVERIFY(m_wizard->isVisible());
     QVERIFY(!m_wizard->isGenerating());
     QCOMPARE(m_wizard->engine()->step(), htmlwizard::kLastStep);
-    QVERIFY(m_wizard->cmdFinish->isEnabled());
+    QVERIFY(button("cmdFinish")->isEnabled());
 
     // A refused items-per-page number is said before any question.
     goToStep(5);
-    m_wizard->txtItemPerPage->setText(QStringLiteral("0"));
+    box("txtItemPerPage")->setText(QStringLiteral("0"));
     goToStep(htmlwizard::kLastStep);
     const int before = m_ui->messages.size();
-    m_wizard->cmdFinish->click();
+    button("cmdFinish")->click();
     QCOMPARE(m_ui->messages.size(), before + 1);
     QCOMPARE(m_ui->messages.last().icon, ui::Icon::Critical);
     QVERIFY(!QFileInfo::exists(base));
@@ -496,16 +510,16 @@ void TestHtmlWizard::finishWritesTheSiteAndOffersIt()
     const auto restoreOpener = qScopeGuard([&desktop] { htmlwizard::SitePageOpener() = desktop; });
 
     openWizard();
-    m_wizard->cmbSelectCatalog->setCurrentIndex(1);
-    emit m_wizard->cmbSelectCatalog->activated(1);
+    control<QComboBox>(QStringLiteral("cmbSelectCatalog"))->setCurrentIndex(1);
+    emit control<QComboBox>(QStringLiteral("cmbSelectCatalog"))->activated(1);
     goToStep(1);
-    m_wizard->txtLogo->setText(logo);
+    box("txtLogo")->setText(logo);
     m_wizard->strWelcomeText = QStringLiteral("Hello <b>you</b>");
     goToStep(htmlwizard::kLastStep);
     const QString base = m_db->dir.filePath(QStringLiteral("sites"));
-    m_wizard->arFolder1->setFolder(base);
+    control<FolderPicker>(QStringLiteral("arFolder1"))->setFolder(base);
     const QString site = base + QStringLiteral("/HTML%1").arg(m_kitchen, 4, 10, QLatin1Char('0'));
-    QCOMPARE(m_wizard->txtHTMLDir->text(), QDir::toNativeSeparators(site));
+    QCOMPARE(box("txtHTMLDir")->text(), QDir::toNativeSeparators(site));
     if (siteExists) {
         QVERIFY(QDir().mkpath(site));
         m_ui->answer(ui::Answer::Yes, QStringLiteral("Build Folder Already Exist"));
@@ -513,7 +527,7 @@ void TestHtmlWizard::finishWritesTheSiteAndOffersIt()
         m_ui->answer(ui::Answer::Yes, QStringLiteral("Folder Does not exist"));
     }
     m_ui->answer(open ? ui::Answer::Yes : ui::Answer::No, QStringLiteral("HTML Creation Finished"));
-    m_wizard->cmdFinish->click();
+    button("cmdFinish")->click();
 
     QVERIFY(!m_ui->unanswered());
     QVERIFY(!m_wizard->isVisible());

@@ -1,4 +1,4 @@
-#include "web/Escape.h"
+#include "web/PictureFileNames.h"
 
 namespace kv::web {
 

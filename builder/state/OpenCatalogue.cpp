@@ -1,4 +1,4 @@
-#include "builder/state/BuilderState.h"
+#include "builder/state/OpenCatalogue.h"
 
 #include "platform/AppPaths.h"
 #include "catalogue-db/OpenDatabase.h"
@@ -68,7 +68,7 @@ std::unique_ptr<db::Recordset> openShared(db::Database &db, const char *sql, db:
 
 } // namespace
 
-bool OpenMainDatabase(BuilderState &s, bool exclusive)
+bool OpenMainDatabase(OpenCatalogue &s, bool exclusive)
 {
     auto &ui = ui::current();
 
@@ -126,7 +126,7 @@ bool OpenMainDatabase(BuilderState &s, bool exclusive)
     return true;
 }
 
-void CloseMainDatabase(BuilderState &s)
+void CloseMainDatabase(OpenCatalogue &s)
 {
     s.rsCatalog.reset();
     s.rsCategory.reset();
@@ -136,7 +136,7 @@ void CloseMainDatabase(BuilderState &s)
     s.gDB.reset();
 }
 
-Result<void> UpgradeDatabase(BuilderState &s)
+Result<void> UpgradeDatabase(OpenCatalogue &s)
 {
     // What a failed reopening reports here; the opening has told the user why.
     const Error reopenFailed{db::ErrEngine, QStringLiteral("The database could not be opened again.")};

@@ -1,4 +1,4 @@
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 
 #include "catalogue-db/CategoryPassword.h"
 #include "catalogue-db/TextColumns.h"

@@ -7,9 +7,9 @@
 // folders, then generates the site on a worker thread (web::generateSite on a
 // database connection of its own) with the categories' and items' progress
 // and Cancel, and offers to open the site. Its rules are
-// builder/catalogue/HtmlWizardRules.h; it keeps nothing once closed.
+// builder/website/HtmlWizardRules.h; it keeps nothing once closed.
 
-#include "builder/catalogue/HtmlWizardRules.h"
+#include "builder/website/HtmlWizardRules.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -40,6 +40,8 @@ class TaskRunner;
 // once at the top left, or repeated over the box once the user chose it.
 class PagePreview : public QFrame
 {
+    Q_OBJECT
+
 public:
     explicit PagePreview(QWidget *parent = nullptr);
 
@@ -80,33 +82,26 @@ public:
     htmlwizard::WizardChoices choices() const;
     bool isGenerating() const { return m_runner != nullptr; }
 
-    // Step 0
-    QComboBox *cmbSelectCatalog;
-    std::array<QRadioButton *, 2> optMail;
-    QPushButton *cmdEmail;
-    // Step 1
-    QLineEdit *txtCompanyName;
-    QLineEdit *txtLogo;
-    PictureBox *imgxLogo;
-    QLabel *lblFramTopCompanyName;
-    QPushButton *cmdWelcomeText;
-    QPushButton *Command1;
-    // Steps 2 to 7, one element per page kind
-    std::array<PagePreview *, htmlwizard::kPageKinds> picPageFormat;
-    std::array<QLabel *, htmlwizard::kPageKinds> lblBody, lblLink, lblSel, lblPrev;
-    std::array<QRadioButton *, htmlwizard::kPageKinds> optBackImage;
-    // Step 5
-    QLineEdit *txtItemPerPage;
-    // Step 8
-    QListWidget *listButtons;
-    PictureBox *imgButtons;
-    // Step 9
-    FolderPicker *arFolder1;
-    QLineEdit *txtHTMLDir;
-    QLabel *lblCtg, *lblItm;
-    QProgressBar *pbCtg, *pbItm;
+    // Cancel, Esc and the close box: close, or stop a run that is going on.
+    void reject() override;
 
-    QPushButton *cmdBack, *cmdNext, *cmdFinish, *cmdCancel, *cmdHelp;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The constructor's parts: one page per step, the wizard's buttons, the
+    // pages stacked above the buttons, what each control does, and the step
+    // engine started on the first step.
+    QList<QWidget *> buildPages();
+    QWidget *catalogueStep();
+    QWidget *companyStep();
+    QWidget *pageKindStep(int kind);
+    QWidget *buttonPicturesStep();
+    QWidget *folderStep();
+    void buildButtons();
+    void layOut(const QList<QWidget *> &pages);
+    void connectSignals();
+    void startEngine(const QList<QWidget *> &pages);
 
     void cmdFinish_Click();
     void cmdEmail_Click();
@@ -117,13 +112,6 @@ public:
     void listButtons_Click();
     void imgButtons_Click();
 
-    // Cancel, Esc and the close box: close, or stop a run that is going on.
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void setUpStep(int step);
     bool leaveFirstStep();
     void fillCatalogues();
@@ -138,6 +126,37 @@ private:
     std::array<web::Page, htmlwizard::kPageKinds> m_pages;
     std::array<QString, web::kButtonPictures> m_buttonImages;
     tasks::TaskRunner *m_runner = nullptr; // while the site is generated
+
+    // The controls, by the steps that show them; tests find them by their
+    // object names (cmdNext, txtCompanyName, optBackImage0...).
+    // Step 0
+    QComboBox *cmbSelectCatalog = nullptr;
+    std::array<QRadioButton *, 2> optMail{};
+    QPushButton *cmdEmail = nullptr;
+    // Step 1
+    QLineEdit *txtCompanyName = nullptr;
+    QLineEdit *txtLogo = nullptr;
+    PictureBox *imgxLogo = nullptr;
+    QLabel *lblFramTopCompanyName = nullptr;
+    QPushButton *cmdWelcomeText = nullptr;
+    QPushButton *Command1 = nullptr;
+    // Steps 2 to 7, one element per page kind
+    std::array<PagePreview *, htmlwizard::kPageKinds> picPageFormat{};
+    std::array<QLabel *, htmlwizard::kPageKinds> lblBody{}, lblLink{}, lblSel{}, lblPrev{};
+    std::array<QRadioButton *, htmlwizard::kPageKinds> optBackImage{};
+    // Step 5
+    QLineEdit *txtItemPerPage = nullptr;
+    // Step 8
+    QListWidget *listButtons = nullptr;
+    PictureBox *imgButtons = nullptr;
+    // Step 9
+    FolderPicker *arFolder1 = nullptr;
+    QLineEdit *txtHTMLDir = nullptr;
+    QLabel *lblCtg = nullptr, *lblItm = nullptr;
+    QProgressBar *pbCtg = nullptr, *pbItm = nullptr;
+    // Under every step
+    QPushButton *cmdBack = nullptr, *cmdNext = nullptr, *cmdFinish = nullptr, *cmdCancel = nullptr,
+                *cmdHelp = nullptr;
 };
 
 // Wizard > Internet HTML Wizard and File > Build > Build to Internet HTML.

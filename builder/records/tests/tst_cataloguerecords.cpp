@@ -1,8 +1,8 @@
-#include "builder/catalogue/CatalogueRecords.h"
+#include "builder/records/CatalogueRecords.h"
 #include "catalogue-db/CategoryPassword.h"
-#include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/Schema.h"
 #include "catalogue-db/TextColumns.h"
+#include "catalogue-db/testsupport/Fixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>

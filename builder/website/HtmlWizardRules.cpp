@@ -1,4 +1,4 @@
-#include "builder/catalogue/HtmlWizardRules.h"
+#include "builder/website/HtmlWizardRules.h"
 
 #include "catalogue-db/CatalogueReads.h"
 #include "catalogue-db/OpenDatabase.h"
