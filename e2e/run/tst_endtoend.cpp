@@ -62,26 +62,6 @@ using namespace kv;
 
 namespace {
 
-// Controls of the windows under test, found by the names their designs give them.
-[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
-{
-    return window.findChild<QLabel *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPlainTextEdit *textBox(const QWidget &window, const char *name)
-{
-    return window.findChild<QPlainTextEdit *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(QLatin1StringView(name));
-}
-
-} // namespace
-
-namespace {
-
 // ---- Small files and tools ---------------------------------------------------
 
 QByteArray readFile(const QString &path)
@@ -624,10 +604,10 @@ void TestEndToEnd::viewerWindows()
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         itemShown = true;
         const ItemPlan &plan = m_plans[1];
-        QCOMPARE(label(w, "lblItemName")->text(), plan.name);
-        QVERIFY2(label(w, "lblPrice")->text().contains(plan.price), qPrintable(label(w, "lblPrice")->text()));
+        QCOMPARE(test::child<QLabel>(w, "lblItemName")->text(), plan.name);
+        QVERIFY2(test::child<QLabel>(w, "lblPrice")->text().contains(plan.price), qPrintable(test::child<QLabel>(w, "lblPrice")->text()));
         // The details, a blank line, then the item's text.
-        QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
+        QCOMPARE(test::child<QPlainTextEdit>(w, "txtItemText")->toPlainText(), QString(plan.details + QStringLiteral("\n\n") + plan.text)
                                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         const QImage picture = w.pictureFor(QSize(300, 300));
         QVERIFY(!picture.isNull());
@@ -739,9 +719,9 @@ void TestEndToEnd::viewerWindows()
     bool clipShown = false;
     viewer::SetItemViewerShower([&](viewer::frmItemViewer &w) {
         clipShown = true;
-        QCOMPARE(label(w, "lblItemName")->text(), m_plans[3].name);
-        QVERIFY(button(w, "cmdAudio")->isVisibleTo(&w));
-        QCOMPARE(button(w, "cmdAudio")->text(), QStringLiteral("Écouter"));
+        QCOMPARE(test::child<QLabel>(w, "lblItemName")->text(), m_plans[3].name);
+        QVERIFY(test::child<QPushButton>(w, "cmdAudio")->isVisibleTo(&w));
+        QCOMPARE(test::child<QPushButton>(w, "cmdAudio")->text(), QStringLiteral("Écouter"));
         QCOMPARE(readFile(w.audioFile()), m_clip);
         w.reject();
     });

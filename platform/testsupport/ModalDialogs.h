@@ -28,4 +28,14 @@ T *child(QWidget *parent, const char *name)
     return w;
 }
 
+// The same, under a window the test holds by reference.
+template<class T>
+T *child(const QWidget &parent, const char *name)
+{
+    T *w = parent.findChild<T *>(QLatin1StringView(name));
+    if (!w)
+        qWarning("no child %s", name);
+    return w;
+}
+
 } // namespace kv::test

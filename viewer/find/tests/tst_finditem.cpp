@@ -31,41 +31,6 @@ using namespace kv::viewer;
 
 namespace {
 
-// Controls of the windows under test, found by the names their designs give them.
-[[maybe_unused]] QCheckBox *checkBox(const QWidget &window, const char *name)
-{
-    return window.findChild<QCheckBox *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QGroupBox *groupBox(const QWidget &window, const char *name)
-{
-    return window.findChild<QGroupBox *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
-{
-    return window.findChild<QLabel *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLineEdit *lineEdit(const QWidget &window, const char *name)
-{
-    return window.findChild<QLineEdit *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QWidget *part(const QWidget &window, const char *name)
-{
-    return window.findChild<QWidget *>(QLatin1StringView(name));
-}
-
-} // namespace
-
-namespace {
-
 const QString kCaption = QStringLiteral("Garden Catalogue");
 
 struct Shown {
@@ -79,12 +44,12 @@ struct Shown {
 // name, D details, T text, P item number, R price) and clears the others.
 void fill(frmFindItem &dialog, const QString &text, const QString &boxes)
 {
-    QTest::keyClicks(lineEdit(dialog, "txtFind"), text);
-    checkBox(dialog, "chkName")->setChecked(boxes.contains(QLatin1Char('N')));
-    checkBox(dialog, "chkDetails")->setChecked(boxes.contains(QLatin1Char('D')));
-    checkBox(dialog, "chkText")->setChecked(boxes.contains(QLatin1Char('T')));
-    checkBox(dialog, "chkPartNo")->setChecked(boxes.contains(QLatin1Char('P')));
-    checkBox(dialog, "chkPrice")->setChecked(boxes.contains(QLatin1Char('R')));
+    QTest::keyClicks(test::child<QLineEdit>(dialog, "txtFind"), text);
+    test::child<QCheckBox>(dialog, "chkName")->setChecked(boxes.contains(QLatin1Char('N')));
+    test::child<QCheckBox>(dialog, "chkDetails")->setChecked(boxes.contains(QLatin1Char('D')));
+    test::child<QCheckBox>(dialog, "chkText")->setChecked(boxes.contains(QLatin1Char('T')));
+    test::child<QCheckBox>(dialog, "chkPartNo")->setChecked(boxes.contains(QLatin1Char('P')));
+    test::child<QCheckBox>(dialog, "chkPrice")->setChecked(boxes.contains(QLatin1Char('R')));
 }
 
 QStringList strings(std::initializer_list<const char *> list)
@@ -209,11 +174,11 @@ void TestFindItem::dialogAsItOpens()
         QVERIFY(dialog.windowFlags() & Qt::Tool);
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.pos(), QPoint(0, 0));
-        QVERIFY(lineEdit(dialog, "txtFind")->text().isEmpty());
-        QCOMPARE(lineEdit(dialog, "txtFind")->maxLength(), catalogue::kMaxSearchTextLength);
-        QVERIFY(!button(dialog, "cmdSearch")->isEnabled());
-        QVERIFY(button(dialog, "cmdSearch")->isDefault());
-        QCOMPARE(groupBox(dialog, "Search")->title(), QStringLiteral("Search"));
+        QVERIFY(test::child<QLineEdit>(dialog, "txtFind")->text().isEmpty());
+        QCOMPARE(test::child<QLineEdit>(dialog, "txtFind")->maxLength(), catalogue::kMaxSearchTextLength);
+        QVERIFY(!test::child<QPushButton>(dialog, "cmdSearch")->isEnabled());
+        QVERIFY(test::child<QPushButton>(dialog, "cmdSearch")->isDefault());
+        QCOMPARE(test::child<QGroupBox>(dialog, "Search")->title(), QStringLiteral("Search"));
         for (const char *name : {"chkName", "chkDetails", "chkText", "chkPrice", "chkPartNo"}) {
             QCheckBox *box = checkBox(dialog, name);
             QVERIFY2(box && box->isChecked(), name);
@@ -224,12 +189,12 @@ void TestFindItem::dialogAsItOpens()
                                  "cmdCancel"})
             order << part(dialog, name);
         QList<QWidget *> chain;
-        for (QWidget *w = lineEdit(dialog, "txtFind"); chain.size() < order.size(); w = w->nextInFocusChain()) {
+        for (QWidget *w = test::child<QLineEdit>(dialog, "txtFind"); chain.size() < order.size(); w = w->nextInFocusChain()) {
             if (w->focusPolicy() & Qt::TabFocus)
                 chain << w;
         }
         QCOMPARE(chain, order);
-        button(dialog, "cmdCancel")->click();
+        test::child<QPushButton>(dialog, "cmdCancel")->click();
     });
 }
 
@@ -237,12 +202,12 @@ void TestFindItem::searchFollowsTheText()
 {
     find([](frmFindItem &dialog) {
         // Enter on an empty text does nothing: the dialog stays.
-        QTest::keyClick(lineEdit(dialog, "txtFind"), Qt::Key_Return);
+        QTest::keyClick(test::child<QLineEdit>(dialog, "txtFind"), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
-        QTest::keyClicks(lineEdit(dialog, "txtFind"), QStringLiteral(" "));
-        QVERIFY(button(dialog, "cmdSearch")->isEnabled());
-        lineEdit(dialog, "txtFind")->clear();
-        QVERIFY(!button(dialog, "cmdSearch")->isEnabled());
+        QTest::keyClicks(test::child<QLineEdit>(dialog, "txtFind"), QStringLiteral(" "));
+        QVERIFY(test::child<QPushButton>(dialog, "cmdSearch")->isEnabled());
+        test::child<QLineEdit>(dialog, "txtFind")->clear();
+        QVERIFY(!test::child<QPushButton>(dialog, "cmdSearch")->isEnabled());
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QVERIFY(m_shown.isEmpty());
@@ -264,16 +229,16 @@ void TestFindItem::noOption()
     QFETCH(QString, boxes);
     find([&](frmFindItem &dialog) {
         fill(dialog, text, boxes);
-        button(dialog, "cmdSearch")->click();
+        test::child<QPushButton>(dialog, "cmdSearch")->click();
         // Told, and still open with the text and the ticks.
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select At least one Search Option"));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
         QCOMPARE(m_ui->messages[0].title, kCaption);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(lineEdit(dialog, "txtFind")->text(), text);
-        QCOMPARE(checkBox(dialog, "chkPrice")->isChecked(), boxes.contains(QLatin1Char('R')));
-        button(dialog, "cmdCancel")->click();
+        QCOMPARE(test::child<QLineEdit>(dialog, "txtFind")->text(), text);
+        QCOMPARE(test::child<QCheckBox>(dialog, "chkPrice")->isChecked(), boxes.contains(QLatin1Char('R')));
+        test::child<QPushButton>(dialog, "cmdCancel")->click();
     });
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_finder->state().gFindHitCount(), qint64(0));
@@ -317,8 +282,8 @@ void TestFindItem::search()
 
     find([&](frmFindItem &dialog) {
         fill(dialog, text, boxes);
-        QCOMPARE(lineEdit(dialog, "txtFind")->text(), text);
-        button(dialog, "cmdSearch")->click();
+        QCOMPARE(test::child<QLineEdit>(dialog, "txtFind")->text(), text);
+        test::child<QPushButton>(dialog, "cmdSearch")->click();
     });
     const FindState &state = m_finder->state();
     QCOMPARE(state.gFindHitCount(), qint64(hits.size()));
@@ -347,7 +312,7 @@ void TestFindItem::noItemsFound()
     // The other catalogue's bowl is never found.
     find([](frmFindItem &dialog) {
         fill(dialog, QStringLiteral("bowl"), QStringLiteral("NDTPR"));
-        button(dialog, "cmdSearch")->click();
+        test::child<QPushButton>(dialog, "cmdSearch")->click();
     });
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
@@ -363,7 +328,7 @@ void TestFindItem::cancelSearchesNothing()
 {
     find([](frmFindItem &dialog) {
         fill(dialog, QStringLiteral("rake"), QStringLiteral("NDTPR"));
-        button(dialog, "cmdCancel")->click();
+        test::child<QPushButton>(dialog, "cmdCancel")->click();
     });
     QVERIFY(m_shown.isEmpty());
     QVERIFY(m_ui->messages.isEmpty());
@@ -374,13 +339,13 @@ void TestFindItem::eachOpeningStartsAfresh()
 {
     find([](frmFindItem &dialog) {
         fill(dialog, QStringLiteral("spade"), QStringLiteral("N"));
-        button(dialog, "cmdSearch")->click();
+        test::child<QPushButton>(dialog, "cmdSearch")->click();
     });
     QCOMPARE(m_shown.size(), 1);
     find([](frmFindItem &dialog) {
-        QVERIFY(lineEdit(dialog, "txtFind")->text().isEmpty());
-        QVERIFY(checkBox(dialog, "chkDetails")->isChecked() && checkBox(dialog, "chkPrice")->isChecked());
-        button(dialog, "cmdCancel")->click();
+        QVERIFY(test::child<QLineEdit>(dialog, "txtFind")->text().isEmpty());
+        QVERIFY(test::child<QCheckBox>(dialog, "chkDetails")->isChecked() && test::child<QCheckBox>(dialog, "chkPrice")->isChecked());
+        test::child<QPushButton>(dialog, "cmdCancel")->click();
     });
     // The last search's state stays until the next search replaces it.
     QCOMPARE(m_finder->state().gFindHitCount(), qint64(1));
@@ -416,9 +381,9 @@ void TestFindItem::steppingThroughTheItemViewer()
     qint64 lastCode = 0;
     SetItemViewerShower([&](frmItemViewer &w) {
         const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-        shown << QStringList{w.windowTitle(), label(w, "lblSearch")->text(),
-                             onOff(button(w, "cmdSearchPrev")->isEnabled()),
-                             onOff(button(w, "cmdSearchNext")->isEnabled())}
+        shown << QStringList{w.windowTitle(), test::child<QLabel>(w, "lblSearch")->text(),
+                             onOff(test::child<QPushButton>(w, "cmdSearchPrev")->isEnabled()),
+                             onOff(test::child<QPushButton>(w, "cmdSearchNext")->isEnabled())}
                      .join(QLatin1Char('|'));
         lastCode = m_state->gItemCode;
         const QString action = script.isEmpty() ? QStringLiteral("close") : script.takeFirst();
@@ -432,7 +397,7 @@ void TestFindItem::steppingThroughTheItemViewer()
     find(
         [&](frmFindItem &dialog) {
             fill(dialog, text, QStringLiteral("NDTPR"));
-            button(dialog, "cmdSearch")->click();
+            test::child<QPushButton>(dialog, "cmdSearch")->click();
         },
         &finder);
     QCOMPARE(shown, seen);

@@ -30,36 +30,6 @@
 using namespace kv;
 using namespace kv::viewer;
 
-namespace {
-
-// Controls of the windows under test, found by the names their designs give them.
-[[maybe_unused]] ImagingBox *pictureBox(const QWidget &window, const char *name)
-{
-    return window.findChild<ImagingBox *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
-{
-    return window.findChild<QLabel *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPlainTextEdit *textBox(const QWidget &window, const char *name)
-{
-    return window.findChild<QPlainTextEdit *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QTimer *timer(const QWidget &window, const char *name)
-{
-    return window.findChild<QTimer *>(QLatin1StringView(name));
-}
-
-} // namespace
-
 class TestItemViewer : public QObject
 {
     Q_OBJECT
@@ -121,31 +91,31 @@ private slots:
             auto filled = w.fill(m_hammer);
             QVERIFY(filled && filled.value());
             QCOMPARE(w.windowTitle(), QStringLiteral("Hammer"));
-            QCOMPARE(label(w, "lblItemName")->text(), QStringLiteral("Hammer"));
-            QCOMPARE(label(w, "lblPartno")->text(), QStringLiteral("Item No : H-1"));
-            QCOMPARE(label(w, "lblPrice")->text(), QStringLiteral("Price     : Rs 12.50"));
-            QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QStringLiteral("Steel head\n\nBalanced."));
-            QCOMPARE(label(w, "lblCatalogName")->text(), QStringLiteral("Shop"));
-            QCOMPARE(label(w, "lblCategoryName")->text(), QStringLiteral("Tools"));
-            QCOMPARE(label(w, "lblTelephone")->text(), QStringLiteral("Tel: 555-1"));
-            QCOMPARE(label(w, "lblInternetAddress")->text(), QStringLiteral("Internet: acme.example"));
-            QVERIFY(button(w, "cmdAudio")->isHidden() && button(w, "cmdVideo")->isHidden());
-            QVERIFY(label(w, "lblSearch")->isHidden() && button(w, "cmdSearchNext")->isHidden() &&
-                    button(w, "cmdSearchPrev")->isHidden());
+            QCOMPARE(test::child<QLabel>(w, "lblItemName")->text(), QStringLiteral("Hammer"));
+            QCOMPARE(test::child<QLabel>(w, "lblPartno")->text(), QStringLiteral("Item No : H-1"));
+            QCOMPARE(test::child<QLabel>(w, "lblPrice")->text(), QStringLiteral("Price     : Rs 12.50"));
+            QCOMPARE(test::child<QPlainTextEdit>(w, "txtItemText")->toPlainText(), QStringLiteral("Steel head\n\nBalanced."));
+            QCOMPARE(test::child<QLabel>(w, "lblCatalogName")->text(), QStringLiteral("Shop"));
+            QCOMPARE(test::child<QLabel>(w, "lblCategoryName")->text(), QStringLiteral("Tools"));
+            QCOMPARE(test::child<QLabel>(w, "lblTelephone")->text(), QStringLiteral("Tel: 555-1"));
+            QCOMPARE(test::child<QLabel>(w, "lblInternetAddress")->text(), QStringLiteral("Internet: acme.example"));
+            QVERIFY(test::child<QPushButton>(w, "cmdAudio")->isHidden() && test::child<QPushButton>(w, "cmdVideo")->isHidden());
+            QVERIFY(test::child<QLabel>(w, "lblSearch")->isHidden() && test::child<QPushButton>(w, "cmdSearchNext")->isHidden() &&
+                    test::child<QPushButton>(w, "cmdSearchPrev")->isHidden());
             // The 1600 x 1200 picture decoded for its box, not whole.
-            const QImage shown = pictureBox(w, "Imagx")->picture();
+            const QImage shown = test::child<ImagingBox>(w, "Imagx")->picture();
             QVERIFY(!shown.isNull());
-            const QSize box = pictureBox(w, "Imagx")->size();
+            const QSize box = test::child<ImagingBox>(w, "Imagx")->size();
             QVERIFY(shown.width() <= box.width() && shown.height() <= box.height());
             QVERIFY(shown.width() == box.width() || shown.height() == box.height());
 
             // Larger: the picture takes the room and is decoded for it.
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            const QSize before = pictureBox(w, "Imagx")->size();
+            const QSize before = test::child<ImagingBox>(w, "Imagx")->size();
             w.resize(w.width() + 150, w.height() + 150);
-            QTRY_VERIFY(pictureBox(w, "Imagx")->picture().width() > shown.width());
-            QCOMPARE(pictureBox(w, "Imagx")->size(), before + QSize(150, 150));
+            QTRY_VERIFY(test::child<ImagingBox>(w, "Imagx")->picture().width() > shown.width());
+            QCOMPARE(test::child<ImagingBox>(w, "Imagx")->size(), before + QSize(150, 150));
             // Smaller than allowed is held at the minimum.
             QCOMPARE(w.minimumSize(), QSize((7185 - 120) / 15, (7275 - 405) / 15));
         }
@@ -162,18 +132,18 @@ private slots:
             auto start = frmItemViewer::startRead(*m_s, m_hammer, false);
             QVERIFY(start);
             frmItemViewer w(*m_s, m_host, nullptr);
-            QCOMPARE(pictureBox(w, "Imagx")->size(), frmItemViewer::openingPictureBox(false));
+            QCOMPARE(test::child<ImagingBox>(w, "Imagx")->size(), frmItemViewer::openingPictureBox(false));
             auto filled = w.fill(std::move(start.value()), frmItemViewer::PictureArrival::WhenDecoded);
             QVERIFY(filled && filled.value());
-            QCOMPARE(label(w, "lblItemName")->text(), QStringLiteral("Hammer"));
+            QCOMPARE(test::child<QLabel>(w, "lblItemName")->text(), QStringLiteral("Hammer"));
             w.show();
             if (grow)
                 w.resize(w.width() + grow, w.height() + grow);
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QTRY_VERIFY(!w.picturePending());
-            const QImage shown = pictureBox(w, "Imagx")->picture();
+            const QImage shown = test::child<ImagingBox>(w, "Imagx")->picture();
             QVERIFY(!shown.isNull());
-            const QSize box = pictureBox(w, "Imagx")->size();
+            const QSize box = test::child<ImagingBox>(w, "Imagx")->size();
             QVERIFY(shown.width() <= box.width() && shown.height() <= box.height());
             QVERIFY(shown.width() == box.width() || shown.height() == box.height());
         }
@@ -188,10 +158,10 @@ private slots:
         frmItemViewer w(*m_s, m_host, nullptr);
         auto filled = w.fill(m_saw);
         QVERIFY(filled && filled.value());
-        QCOMPARE(label(w, "lblPartno")->text(), QStringLiteral("Item No : "));
-        QCOMPARE(textBox(w, "txtItemText")->toPlainText(), QString());
-        QVERIFY(pictureBox(w, "Imagx")->picture().isNull());
-        QVERIFY(button(w, "cmdOrder")->isHidden());
+        QCOMPARE(test::child<QLabel>(w, "lblPartno")->text(), QStringLiteral("Item No : "));
+        QCOMPARE(test::child<QPlainTextEdit>(w, "txtItemText")->toPlainText(), QString());
+        QVERIFY(test::child<ImagingBox>(w, "Imagx")->picture().isNull());
+        QVERIFY(test::child<QPushButton>(w, "cmdOrder")->isHidden());
     }
 
     void copyFollowsTheItemsCatalogue_data()
@@ -214,8 +184,8 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         frmItemViewer w(*m_s, m_host, nullptr);
         QVERIFY(w.fill(code));
-        QCOMPARE(button(w, "cmdCopyText")->isEnabled(), allowed);
-        QCOMPARE(button(w, "cmdCopyImage")->isEnabled(), allowed);
+        QCOMPARE(test::child<QPushButton>(w, "cmdCopyText")->isEnabled(), allowed);
+        QCOMPARE(test::child<QPushButton>(w, "cmdCopyImage")->isEnabled(), allowed);
         w.cmdCopyText_Click();
         if (!allowed) {
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -224,7 +194,7 @@ private slots:
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Steel head\n\nBalanced."));
         w.cmdCopyImage_Click();
-        QCOMPARE(QGuiApplication::clipboard()->image().size(), pictureBox(w, "Imagx")->picture().size());
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), test::child<ImagingBox>(w, "Imagx")->picture().size());
         QCOMPARE(m_ui->messages.size(), 2);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Item Text Copied to Clipboard"));
         QCOMPARE(m_ui->messages[1].text, QStringLiteral("Image Copied to Clipboard"));
@@ -250,11 +220,11 @@ private slots:
         });
         frmItemViewer w(*m_s, m_host, nullptr);
         QVERIFY(w.fill(m_hammer));
-        QTest::mouseClick(button(w, "cmdOrder"), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, "cmdOrder"), Qt::LeftButton);
         QCOMPARE(ordered, QList<qint64>{m_hammer});
         QCOMPARE(orderParent.data(), &w);
 
-        QTest::mouseClick(button(w, "cmdPrint"), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
         QVERIFY(printed);
         QCOMPARE(printed->pageCount(), 1);
         QStringList texts;
@@ -279,9 +249,9 @@ private slots:
         QList<QString> script{QStringLiteral("next"), QStringLiteral("next"), QStringLiteral("previous"),
                               QStringLiteral("close")};
         SetItemViewerShower([&](frmItemViewer &w) {
-            QVERIFY(w.isSearch() && label(w, "lblSearch")->isVisibleTo(&w));
-            seen << Seen{w.windowTitle(), label(w, "lblSearch")->text(), button(w, "cmdSearchPrev")->isEnabled(),
-                         button(w, "cmdSearchNext")->isEnabled()};
+            QVERIFY(w.isSearch() && test::child<QLabel>(w, "lblSearch")->isVisibleTo(&w));
+            seen << Seen{w.windowTitle(), test::child<QLabel>(w, "lblSearch")->text(), test::child<QPushButton>(w, "cmdSearchPrev")->isEnabled(),
+                         test::child<QPushButton>(w, "cmdSearchNext")->isEnabled()};
             const QString action = script.takeFirst();
             if (action == QLatin1String("next"))
                 w.cmdSearchNext_Click();
@@ -331,8 +301,8 @@ private slots:
                 return std::unique_ptr<QObject>(std::move(made));
             });
             QVERIFY(w.fill(m_hammer));
-            QVERIFY(!button(w, "cmdAudio")->isHidden());
-            QCOMPARE(button(w, "cmdAudio")->text(), QStringLiteral("&Audio"));
+            QVERIFY(!test::child<QPushButton>(w, "cmdAudio")->isHidden());
+            QCOMPARE(test::child<QPushButton>(w, "cmdAudio")->text(), QStringLiteral("&Audio"));
             QCOMPARE(w.audioFile(), QDir(m_temp).filePath(QStringLiteral("AudioTemp.MP3")));
             QVERIFY(QFile::exists(w.audioFile()));
             w.cmdAudio_Click();
@@ -362,8 +332,8 @@ private slots:
         frmMain main(*m_s);
         main.SetIdleShowTimers(false);
         main.viewItem(m_hammer);
-        QVERIFY(timer(main, "tShow")->isActive() &&
-                timer(main, "timeShowStart")->isActive());
+        QVERIFY(test::child<QTimer>(main, "tShow")->isActive() &&
+                test::child<QTimer>(main, "timeShowStart")->isActive());
         QCOMPARE(shown, 0);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);

@@ -29,36 +29,6 @@ using namespace kv;
 
 namespace {
 
-// Controls of the windows under test, found by the names their designs give them.
-[[maybe_unused]] QCheckBox *checkBox(const QWidget &window, const char *name)
-{
-    return window.findChild<QCheckBox *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
-{
-    return window.findChild<QLabel *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLineEdit *lineEdit(const QWidget &window, const char *name)
-{
-    return window.findChild<QLineEdit *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QWidget *part(const QWidget &window, const char *name)
-{
-    return window.findChild<QWidget *>(QLatin1StringView(name));
-}
-
-} // namespace
-
-namespace {
-
 enum class Program { Builder, Viewer, Saver };
 
 const slideshow::Colours kViewerColours{QColor(0x10, 0x20, 0x30), QColor(0, 255, 0)};
@@ -117,7 +87,7 @@ private:
     static QString screen(const frmSlideShow &show)
     {
         return QStringLiteral("%1 %2x%3")
-            .arg(label(show, "lblFileTitle")->text())
+            .arg(test::child<QLabel>(show, "lblFileTitle")->text())
             .arg(show.pictureArea().width())
             .arg(show.pictureArea().height());
     }
@@ -192,21 +162,21 @@ private slots:
         show.show();
         QVERIFY(QTest::qWaitForWindowExposed(&show));
         QTEST(screen(show), "opening");
-        QCOMPARE(!part(show, "Frame1")->isHidden(), frame);
-        QVERIFY(!label(show, "lblFileTitle")->isHidden());
-        QVERIFY(label(show, "lblNoDB")->isHidden());
+        QCOMPARE(!test::child<QWidget>(show, "Frame1")->isHidden(), frame);
+        QVERIFY(!test::child<QLabel>(show, "lblFileTitle")->isHidden());
+        QVERIFY(test::child<QLabel>(show, "lblNoDB")->isHidden());
         QCOMPARE(show.palette().color(QPalette::Window), back);
         QCOMPARE(show.grab().toImage().pixelColor(5, 5), back);
-        QCOMPARE(label(show, "lblFileTitle")->palette().color(QPalette::WindowText), title);
+        QCOMPARE(test::child<QLabel>(show, "lblFileTitle")->palette().color(QPalette::WindowText), title);
         QTEST(show.showTimer().interval(), "interval");
         QTEST(show.items().count(), "items");
         QCOMPARE(show.testAttribute(Qt::WA_SetCursor) && show.cursor().shape() == Qt::BlankCursor,
                  program == Program::Saver);
         QCOMPARE(bool(show.windowFlags() & Qt::WindowStaysOnTopHint), program == Program::Saver);
         show.pictureArea().finishReveal();
-        button(show, "cmdLast")->click();
+        test::child<QPushButton>(show, "cmdLast")->click();
         show.pictureArea().finishReveal();
-        button(show, "cmdNext")->click();
+        test::child<QPushButton>(show, "cmdNext")->click();
         QTEST(screen(show), "pastTheLast");
         QVERIFY(m_ui->messages.isEmpty());
     }
@@ -215,10 +185,10 @@ private slots:
     {
         frmSlideShow show(source(), m_selCategory, SlideShowLook::saver(100000, false));
         show.show();
-        QVERIFY(label(show, "lblFileTitle")->isHidden());
+        QVERIFY(test::child<QLabel>(show, "lblFileTitle")->isHidden());
         QCOMPARE(show.showTimer().interval(), 100000);
         // The name is still set, for when it is shown: only its visibility differs.
-        QCOMPARE(label(show, "lblFileTitle")->text(), QStringLiteral("Cap"));
+        QCOMPARE(test::child<QLabel>(show, "lblFileTitle")->text(), QStringLiteral("Cap"));
     }
 
     void emptyShow_data()
@@ -250,10 +220,10 @@ private slots:
         show.show();
         QStringList seen;
         test::whenModal(QStringLiteral("frmSlideShowConfig"), [&seen](QWidget *dialog) {
-            seen << button(*dialog, "cmdCancel")->text()
-                 << checkBox(*dialog, "chkFileTitle")->text();
-            auto *interval = lineEdit(*dialog, "txtInterval");
-            auto *ok = button(*dialog, "cmdOK");
+            seen << test::child<QPushButton>(*dialog, "cmdCancel")->text()
+                 << test::child<QCheckBox>(*dialog, "chkFileTitle")->text();
+            auto *interval = test::child<QLineEdit>(*dialog, "txtInterval");
+            auto *ok = test::child<QPushButton>(*dialog, "cmdOK");
             // Refused entries keep the dialog open, titled with the viewer's caption.
             for (const char *text : {"soon", "0", "101"}) {
                 interval->setText(QLatin1String(text));
@@ -261,10 +231,10 @@ private slots:
                 seen << QString::number(dialog->isVisible());
             }
             interval->setText(QStringLiteral("7"));
-            checkBox(*dialog, "chkSelCategory")->setChecked(true);
+            test::child<QCheckBox>(*dialog, "chkSelCategory")->setChecked(true);
             ok->click();
         });
-        button(show, "cmdConfig")->click();
+        test::child<QPushButton>(show, "cmdConfig")->click();
         QCOMPARE(seen, QStringList({QStringLiteral("Cancel"), QStringLiteral("&Show File Title"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
         QStringList messages;
         for (const auto &m : m_ui->messages)
@@ -277,7 +247,7 @@ private slots:
         QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
         // Stepping by hand keeps the viewer's rule after the new selection.
         show.pictureArea().finishReveal();
-        button(show, "cmdNext")->click();
+        test::child<QPushButton>(show, "cmdNext")->click();
         QCOMPARE(show.items().position(), 0);
         m_ui->messages.clear();
     }
@@ -289,7 +259,7 @@ private slots:
             frmSlideShow show(source(), m_selCategory, lookOf(Program::Viewer, [&calls](bool on) { calls << on; }));
             QCOMPARE(calls, QList<bool>{false});
             test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
-                QTest::keyClick(button(*w, "cmdNext"), Qt::Key_Escape);
+                QTest::keyClick(test::child<QPushButton>(*w, "cmdNext"), Qt::Key_Escape);
             });
             QCOMPARE(show.exec(), int(QDialog::Rejected));
             QCOMPARE(calls, (QList<bool>{false, true}));
@@ -359,28 +329,28 @@ private slots:
         show.show();
         QVERIFY(show.bannerMode());
         for (QWidget *w : show.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            QCOMPARE(w->isVisible(), w == label(show, "lblNoDB"));
-        QCOMPARE(label(show, "lblNoDB")->text(), slideshow::BannerText(QStringLiteral("/nowhere/main.mdb")));
-        QCOMPARE(label(show, "lblNoDB")->font().pointSize(), 20);
-        QVERIFY(label(show, "lblNoDB")->palette().color(QPalette::WindowText) != QColor(0, 0, 0));
+            QCOMPARE(w->isVisible(), w == test::child<QLabel>(show, "lblNoDB"));
+        QCOMPARE(test::child<QLabel>(show, "lblNoDB")->text(), slideshow::BannerText(QStringLiteral("/nowhere/main.mdb")));
+        QCOMPARE(test::child<QLabel>(show, "lblNoDB")->font().pointSize(), 20);
+        QVERIFY(test::child<QLabel>(show, "lblNoDB")->palette().color(QPalette::WindowText) != QColor(0, 0, 0));
         QCOMPARE(show.showTimer().interval(), slideshow::kBannerTickMs);
         QVERIFY(show.showTimer().isActive());
-        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(slideshow::kBannerStartTwips));
-        const int top = label(show, "lblNoDB")->y();
-        QVERIFY(top >= 0 && top + label(show, "lblNoDB")->height() <= show.height());
+        QCOMPARE(test::child<QLabel>(show, "lblNoDB")->x(), pixelsOfTwips(slideshow::kBannerStartTwips));
+        const int top = test::child<QLabel>(show, "lblNoDB")->y();
+        QVERIFY(top >= 0 && top + test::child<QLabel>(show, "lblNoDB")->height() <= show.height());
         // 20 twips a tick: 1800 -> 1780 -> 1760 twips.
         show.Timer1_Timer();
-        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(1780));
+        QCOMPARE(test::child<QLabel>(show, "lblNoDB")->x(), pixelsOfTwips(1780));
         show.Timer1_Timer();
-        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(1760));
+        QCOMPARE(test::child<QLabel>(show, "lblNoDB")->x(), pixelsOfTwips(1760));
         // Past the left edge it comes back from the right.
         int ticks = 0;
-        while (label(show, "lblNoDB")->x() <= pixelsOfTwips(1760) && ticks < 100000) {
+        while (test::child<QLabel>(show, "lblNoDB")->x() <= pixelsOfTwips(1760) && ticks < 100000) {
             show.Timer1_Timer();
             ++ticks;
         }
-        QCOMPARE(label(show, "lblNoDB")->x(), pixelsOfTwips(twipsOfPixels(show.width()) - slideshow::kBannerStepTwips));
-        QVERIFY(label(show, "lblNoDB")->y() + label(show, "lblNoDB")->height() <= show.height());
+        QCOMPARE(test::child<QLabel>(show, "lblNoDB")->x(), pixelsOfTwips(twipsOfPixels(show.width()) - slideshow::kBannerStepTwips));
+        QVERIFY(test::child<QLabel>(show, "lblNoDB")->y() + test::child<QLabel>(show, "lblNoDB")->height() <= show.height());
         QVERIFY(m_ui->messages.isEmpty());
     }
 
@@ -461,7 +431,7 @@ private slots:
         started->acquire();
         gate->release();
         show.pictureArea().finishReveal();
-        button(show, "cmdLast")->click();
+        test::child<QPushButton>(show, "cmdLast")->click();
         QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
         QCOMPARE(show.prefetch().preparing(), std::optional<qint64>(m_cap));
         QCOMPARE(show.prefetch().ready(), 2);

@@ -18,36 +18,6 @@
 
 using namespace kv;
 
-namespace {
-
-// Controls of the windows under test, found by the names their designs give them.
-[[maybe_unused]] QCheckBox *checkBox(const QWidget &window, const char *name)
-{
-    return window.findChild<QCheckBox *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLabel *label(const QWidget &window, const char *name)
-{
-    return window.findChild<QLabel *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QLineEdit *lineEdit(const QWidget &window, const char *name)
-{
-    return window.findChild<QLineEdit *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QPushButton *button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(QLatin1StringView(name));
-}
-
-[[maybe_unused]] QWidget *part(const QWidget &window, const char *name)
-{
-    return window.findChild<QWidget *>(QLatin1StringView(name));
-}
-
-} // namespace
-
 class TestSlideShowWindow : public QObject
 {
     Q_OBJECT
@@ -74,7 +44,7 @@ private:
     static QString screen(const frmSlideShow &show)
     {
         return QStringLiteral("%1 %2x%3")
-            .arg(label(show, "lblFileTitle")->text())
+            .arg(test::child<QLabel>(show, "lblFileTitle")->text())
             .arg(show.pictureArea().width())
             .arg(show.pictureArea().height());
     }
@@ -123,7 +93,7 @@ private slots:
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
         QVERIFY(show.showTimer().isActive());
         QCOMPARE(show.showTimer().interval(), 2000);
-        QVERIFY(!label(show, "lblFileTitle")->isHidden());
+        QVERIFY(!test::child<QLabel>(show, "lblFileTitle")->isHidden());
 
         // The first step at once: 5 rows from the top; its strip from the
         // foot starts below the last row. Then 8 rows from each edge.
@@ -150,10 +120,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&show));
         QCOMPARE(show.size(), show.screen()->size());
         QCOMPARE(show.pictureArea().geometry().center(), show.rect().center());
-        const QLabel *title = label(show, "lblFileTitle");
+        const QLabel *title = test::child<QLabel>(show, "lblFileTitle");
         QCOMPARE(title->geometry().top(), show.height() - 2 * title->height());
-        QCOMPARE(part(show, "Frame1")->x(), 33);
-        QVERIFY(qAbs(part(show, "Frame1")->geometry().center().y() - show.rect().center().y()) <= 1);
+        QCOMPARE(test::child<QWidget>(show, "Frame1")->x(), 33);
+        QVERIFY(qAbs(test::child<QWidget>(show, "Frame1")->geometry().center().y() - show.rect().center().y()) <= 1);
     }
 
     void stepping_data()
@@ -186,12 +156,12 @@ private slots:
             show.pictureArea().finishReveal();
             switch (action.toLatin1()) {
             case 'T': show.Timer1_Timer(); break;
-            case 'P': button(show, "cmdPlay")->click(); break;
-            case 'S': button(show, "cmdStop")->click(); break;
-            case 'F': button(show, "cmdFirst")->click(); break;
-            case 'B': button(show, "cmdPrevious")->click(); break;
-            case 'N': button(show, "cmdNext")->click(); break;
-            case 'L': button(show, "cmdLast")->click(); break;
+            case 'P': test::child<QPushButton>(show, "cmdPlay")->click(); break;
+            case 'S': test::child<QPushButton>(show, "cmdStop")->click(); break;
+            case 'F': test::child<QPushButton>(show, "cmdFirst")->click(); break;
+            case 'B': test::child<QPushButton>(show, "cmdPrevious")->click(); break;
+            case 'N': test::child<QPushButton>(show, "cmdNext")->click(); break;
+            case 'L': test::child<QPushButton>(show, "cmdLast")->click(); break;
             default: QFAIL("unknown action");
             }
             screens << screen(show);
@@ -221,20 +191,20 @@ private slots:
             frmSlideShow show(source(), m_selCategory);
             show.show();
             test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
-                QCOMPARE(lineEdit(*dialog, "txtInterval")->text(), QStringLiteral("2"));
-                lineEdit(*dialog, "txtInterval")->setText(QStringLiteral("0.5"));
-                checkBox(*dialog, "chkFileTitle")->setChecked(false);
-                checkBox(*dialog, "chkSelCategory")->setChecked(true);
-                button(*dialog, "cmdOK")->click();
+                QCOMPARE(test::child<QLineEdit>(*dialog, "txtInterval")->text(), QStringLiteral("2"));
+                test::child<QLineEdit>(*dialog, "txtInterval")->setText(QStringLiteral("0.5"));
+                test::child<QCheckBox>(*dialog, "chkFileTitle")->setChecked(false);
+                test::child<QCheckBox>(*dialog, "chkSelCategory")->setChecked(true);
+                test::child<QPushButton>(*dialog, "cmdOK")->click();
             });
-            button(show, "cmdNext")->click();
-            button(show, "cmdConfig")->click();
+            test::child<QPushButton>(show, "cmdNext")->click();
+            test::child<QPushButton>(show, "cmdConfig")->click();
             // The show starts again on the current category, and plays.
             QCOMPARE(show.items().codes().size(), size_t(1));
             QCOMPARE(screen(show), QStringLiteral("Cap 800x300"));
             QVERIFY(!show.items().stopped());
             QCOMPARE(show.showTimer().interval(), 500);
-            QVERIFY(label(show, "lblFileTitle")->isHidden());
+            QVERIFY(test::child<QLabel>(show, "lblFileTitle")->isHidden());
             QVERIFY(show.showTimer().isActive());
             QVERIFY(m_selCategory);
         }
@@ -243,7 +213,7 @@ private slots:
         show.show();
         QCOMPARE(screen(show), QStringLiteral("Boot 500x333"));
         QCOMPARE(show.showTimer().interval(), 2000);
-        QVERIFY(!label(show, "lblFileTitle")->isHidden());
+        QVERIFY(!test::child<QLabel>(show, "lblFileTitle")->isHidden());
         QVERIFY(m_selCategory);
         QCOMPARE(show.items().codes().size(), size_t(4));
         QVERIFY(m_ui->messages.isEmpty());
@@ -265,10 +235,10 @@ private slots:
         if (throughSettings) {
             test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
                 test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
-                    checkBox(*dialog, "chkSelCategory")->setChecked(true);
-                    button(*dialog, "cmdOK")->click();
+                    test::child<QCheckBox>(*dialog, "chkSelCategory")->setChecked(true);
+                    test::child<QPushButton>(*dialog, "cmdOK")->click();
                 });
-                button(*w, "cmdConfig")->click();
+                test::child<QPushButton>(*w, "cmdConfig")->click();
             });
         }
         QCOMPARE(show.exec(), int(QDialog::Rejected));
@@ -284,12 +254,12 @@ private slots:
         show.show();
         QVERIFY(QTest::qWaitForWindowExposed(&show));
         show.pictureArea().finishReveal();
-        button(show, "cmdHide")->click();
-        QVERIFY(part(show, "Frame1")->isHidden());
+        test::child<QPushButton>(show, "cmdHide")->click();
+        QVERIFY(test::child<QWidget>(show, "Frame1")->isHidden());
         QTest::mouseClick(&show.pictureArea(), Qt::LeftButton, {}, show.pictureArea().rect().center());
-        QVERIFY(part(show, "Frame1")->isHidden());
+        QVERIFY(test::child<QWidget>(show, "Frame1")->isHidden());
         QTest::mouseClick(&show, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(!part(show, "Frame1")->isHidden());
+        QVERIFY(!test::child<QWidget>(show, "Frame1")->isHidden());
     }
 
     void escapeClosesWhateverHasTheFocus()
@@ -297,8 +267,8 @@ private slots:
         frmSlideShow show(source(), m_selCategory);
         test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
             auto *slides = static_cast<frmSlideShow *>(w);
-            button(*slides, "cmdNext")->setFocus();
-            QTest::keyClick(button(*slides, "cmdNext"), Qt::Key_Escape);
+            test::child<QPushButton>(*slides, "cmdNext")->setFocus();
+            QTest::keyClick(test::child<QPushButton>(*slides, "cmdNext"), Qt::Key_Escape);
         });
         QCOMPARE(show.exec(), int(QDialog::Rejected));
         QVERIFY(show.items().isEmpty());
@@ -314,7 +284,7 @@ private slots:
         show.show();
         QCOMPARE(show.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
         QCOMPARE(show.pictureArea().palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
-        QCOMPARE(label(show, "lblFileTitle")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        QCOMPARE(test::child<QLabel>(show, "lblFileTitle")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
         QCOMPARE(show.grab().toImage().pixelColor(5, 5), QColor(0x40, 0x30, 0x20));
     }
 };
