@@ -180,14 +180,14 @@ void TestFindItem::dialogAsItOpens()
         QVERIFY(test::child<QPushButton>(dialog, "cmdSearch")->isDefault());
         QCOMPARE(test::child<QGroupBox>(dialog, "Search")->title(), QStringLiteral("Search"));
         for (const char *name : {"chkName", "chkDetails", "chkText", "chkPrice", "chkPartNo"}) {
-            QCheckBox *box = checkBox(dialog, name);
+            QCheckBox *box = test::child<QCheckBox>(dialog, name);
             QVERIFY2(box && box->isChecked(), name);
         }
         // The tab order: the text, Search, the boxes as they stand, Cancel.
         QList<QWidget *> order;
         for (const char *name : {"txtFind", "cmdSearch", "chkName", "chkDetails", "chkText", "chkPrice", "chkPartNo",
                                  "cmdCancel"})
-            order << part(dialog, name);
+            order << test::child<QWidget>(dialog, name);
         QList<QWidget *> chain;
         for (QWidget *w = test::child<QLineEdit>(dialog, "txtFind"); chain.size() < order.size(); w = w->nextInFocusChain()) {
             if (w->focusPolicy() & Qt::TabFocus)
