@@ -110,7 +110,6 @@ frmOrderInformation::~frmOrderInformation() = default;
 
 int frmOrderInformation::exec()
 {
-    cmdAddSet->setEnabled(bool(optionSetManager));
     return QDialog::exec();
 }
 
@@ -204,9 +203,10 @@ void frmOrderInformation::cmdOK_Click()
 
 void frmOrderInformation::cmdAddSet_Click()
 {
-    if (!optionSetManager)
+    if (!m_catalogue.gDB)
         return;
-    optionSetManager(this, m_itemCode);
+    // The option set manager with its "Add Set To Item" button adds the link itself.
+    ShowItemSetsForItem(*m_catalogue.gDB, this, m_itemCode);
     Form_Activate();
 }
 
@@ -249,9 +249,6 @@ void ShowOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *paren
 {
     {
         frmOrderInformation dialog(catalogue, itemCode, parent);
-        dialog.optionSetManager = [&catalogue](QWidget *owner, int item) {
-            ShowItemSetsForItem(*catalogue.gDB, owner, item);
-        };
         dialog.exec();
     }
     // The dialog wrote the row through the database: the editor's recordset

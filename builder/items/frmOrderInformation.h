@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -28,10 +27,6 @@ public:
     // `itemCode`: the item's row, which the editor keeps current in rsItem.
     frmOrderInformation(OpenCatalogue &catalogue, int itemCode, QWidget *parent = nullptr);
     ~frmOrderInformation() override;
-
-    // The option set manager with its "Add Set To Item" button, for the
-    // item: it adds the link itself. Add Set stays disabled while empty.
-    std::function<void(QWidget *parent, int itemCode)> optionSetManager;
 
     // Refill the set list and the discount list from the tables; the
     // discount list returns to the scheme stored in the item.

@@ -374,21 +374,21 @@ void TestOrderDialogs::addSetThroughTheManager()
 {
     const auto colour = items::CreateOptionSet(*m_state->gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
     QVERIFY(colour);
-    {
-        // Without the option set manager, Add Set stays disabled.
-        frmOrderInformation dialog(*m_state, m_item);
-        test::whenModal(QStringLiteral("frmOrderInformation"), [](QWidget *d) {
-            QVERIFY(!button(d, "cmdAddSet")->isEnabled());
-            static_cast<QDialog *>(d)->reject();
-        });
-        dialog.exec();
-    }
     frmOrderInformation dialog(*m_state, m_item);
-    dialog.optionSetManager = [this, set = colour->code](QWidget *, int item) {
-        QVERIFY(items::AddItemSetLink(*m_state->gDB, item, set));
+    // Add Set opens the option set manager, whose "Add Set To Item" links the set shown.
+    const auto addColour = [] {
+        test::whenModal(QStringLiteral("frmItemSets"), [](QWidget *manager) {
+            auto *sets = test::child<QComboBox>(manager, "comboSets");
+            sets->setCurrentIndex(sets->findText(QStringLiteral("Colour")));
+            emit sets->activated(sets->currentIndex());
+            button(manager, "cmdAddSet")->click();
+        });
     };
-    test::whenModal(QStringLiteral("frmOrderInformation"), [](QWidget *d) {
+    test::whenModal(QStringLiteral("frmOrderInformation"), [&addColour](QWidget *d) {
+        QVERIFY(button(d, "cmdAddSet")->isEnabled());
+        addColour();
         button(d, "cmdAddSet")->click();
+        addColour();
         button(d, "cmdAddSet")->click();
         auto *list = test::child<QListWidget>(d, "listItemSetUsed");
         QCOMPARE(list->count(), 2);
