@@ -1,9 +1,12 @@
 #include "builder/settings/OrderListWindows.h"
 
+#include "builder/records/CatalogueRecords.h"
 #include "builder/settings/frmCustomLabel.h"
 #include "builder/settings/frmShipPayment.h"
 #include "builder/settings/frmTestOrderForm.h"
 #include "builder/state/BuilderState.h"
+#include "windows/orderform/CompanyDetailsView.h"
+#include "windows/orderform/OrderSettingsViews.h"
 
 namespace kv {
 
@@ -34,5 +37,42 @@ void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selectio
     frmTestOrderForm window(*catalogue.gDB, selection.gCatalogCode, preview, owner);
     window.exec();
 }
+
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault)
+{
+    if (!s.gDB)
+        return;
+    s.gCompanyLastIsDefault = isDefault;
+    if (!isDefault)
+        catalogue::RequeryAndPosition(s.rsCatalog.get(), s.gCatalogCode);
+    orderform::CompanyDetailsView view(*s.gDB, s.gCatalogCode, isDefault, parent);
+    view.exec();
+}
+
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
+{
+    ShowCompanyDetailsReadOnly(parent, s, s.gCompanyLastIsDefault);
+}
+
+// What the order-form preview's buttons show: the catalogue's company
+// details, order e-mail and terms, in the read-only views the viewer's order
+// form shows. The company details are those of gCatalogCode (this
+// catalogue), opened in the catalogue mode like the company dialog.
+OrderFormPreview OrderFormPreviewOf(BuilderState &s, int code, const QString &title)
+{
+    OrderFormPreview preview;
+    preview.title = title;
+    preview.companyInfo = [&s](QWidget *parent) { ShowCompanyDetailsReadOnly(parent, s, /*isDefault*/ false); };
+    preview.email = [&s, code](QWidget *parent) {
+        orderform::EmailOrderFormView email(*s.gDB, code, parent);
+        email.exec();
+    };
+    preview.terms = [&s, code](QWidget *parent) {
+        orderform::TermsOrderFormView terms(*s.gDB, code, parent);
+        terms.exec();
+    };
+    return preview;
+}
+
 
 } // namespace kv

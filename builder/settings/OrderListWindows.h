@@ -43,4 +43,18 @@ struct OrderFormPreview {
 void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selection, QWidget *owner,
                        const OrderFormPreview &preview);
 
+// What the preview's buttons show for catalogue `code`: its company details,
+// order e-mail and terms in the read-only views the viewer's order form
+// shows, the company details in the catalogue mode like the company dialog.
+OrderFormPreview OrderFormPreviewOf(BuilderState &s, int code, const QString &title);
+
+// The read-only company details (windows/orderform's CompanyDetailsView) of
+// the company defaults when isDefault, else of gCatalogCode, opened as the
+// company dialog opens: the mode is kept as the last opening's and, for a
+// catalogue, rsCatalog is put on its row.
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault);
+// The same in the mode of the company dialog's last opening (a catalogue's
+// at program start).
+void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s);
+
 } // namespace kv

@@ -32,26 +32,6 @@ int currentRowCode(db::Recordset *rs)
     return rs->value(QStringLiteral("Code")).toInt();
 }
 
-// What the order-form preview's buttons show: the catalogue's company
-// details, order e-mail and terms, in the read-only views the viewer's order
-// form shows. The company details are those of gCatalogCode (this
-// catalogue), opened in the catalogue mode like the company dialog.
-OrderFormPreview previewOf(BuilderState &s, int code, const QString &title)
-{
-    OrderFormPreview preview;
-    preview.title = title;
-    preview.companyInfo = [&s](QWidget *parent) { ShowCompanyDetailsReadOnly(parent, s, /*isDefault*/ false); };
-    preview.email = [&s, code](QWidget *parent) {
-        orderform::EmailOrderFormView email(*s.gDB, code, parent);
-        email.exec();
-    };
-    preview.terms = [&s, code](QWidget *parent) {
-        orderform::TermsOrderFormView terms(*s.gDB, code, parent);
-        terms.exec();
-    };
-    return preview;
-}
-
 } // namespace
 
 void ShowCatalogOrderForm(BuilderState &s, QWidget *parent)
@@ -64,18 +44,7 @@ void ShowCatalogOrderForm(BuilderState &s, QWidget *parent)
         return;
     }
     {
-        frmCatalogOrderForm dialog(*s.gDB, code, parent);
-        // The label editors and choice lists work on gCatalogCode, which is
-        // this catalogue.
-        dialog.editLabels = [&s](QWidget *owner, int, bool isWeb, const QString &) {
-            ShowCustomLabels(s, owner, isWeb);
-        };
-        dialog.editChoices = [&s](QWidget *owner, int, bool isShip, const QString &) {
-            ShowShipPayment(s, owner, isShip);
-        };
-        dialog.testOrderForm = [&s](QWidget *owner, int catalogCode, const QString &title) {
-            ShowTestOrderForm(s, s, owner, previewOf(s, catalogCode, title));
-        };
+        frmCatalogOrderForm dialog(s, code, parent);
         dialog.exec();
     }
     // The dialogs wrote the row through the database: the shared recordset
@@ -98,22 +67,6 @@ void ShowEmailOrderForm(BuilderState &s, QWidget *parent)
         dialog.exec();
     }
     positionOn(*s.rsCatalog, code);
-}
-
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault)
-{
-    if (!s.gDB)
-        return;
-    s.gCompanyLastIsDefault = isDefault;
-    if (!isDefault)
-        catalogue::RequeryAndPosition(s.rsCatalog.get(), s.gCatalogCode);
-    orderform::CompanyDetailsView view(*s.gDB, s.gCatalogCode, isDefault, parent);
-    view.exec();
-}
-
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
-{
-    ShowCompanyDetailsReadOnly(parent, s, s.gCompanyLastIsDefault);
 }
 
 void ShowColorSettings(BuilderState &s, QWidget *parent)

@@ -25,14 +25,6 @@ void ShowCatalogOrderForm(BuilderState &s, QWidget *parent);
 // changed). Without a current row the user is told and nothing opens.
 void ShowEmailOrderForm(BuilderState &s, QWidget *parent);
 
-// The read-only company details (windows/orderform's CompanyDetailsView) of
-// the company defaults when isDefault, else of gCatalogCode, opened as the
-// company dialog opens: the mode is kept as the last opening's and, for a
-// catalogue, rsCatalog is put on its row.
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault);
-// The same in the mode of the company dialog's last opening (a catalogue's
-// at program start).
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s);
 
 void ShowColorSettings(BuilderState &s, QWidget *parent);
 void ShowCategorySettings(BuilderState &s, QWidget *parent, bool isDefault);

@@ -1,8 +1,10 @@
 #include "builder/settings/frmCatalogOrderForm.h"
 
 #include "builder/settings/CatalogOrderFormRecords.h"
+#include "builder/settings/OrderListWindows.h"
 #include "builder/settings/frmEmailOrderForm.h"
 #include "builder/settings/frmTermsOrderForm.h"
+#include "builder/state/BuilderState.h"
 #include "platform/db/Database.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -56,8 +58,8 @@ QLineEdit *figureBox(const char *name, settings::FigureBox kind)
 
 } // namespace
 
-frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWidget *parent)
-    : QDialog(parent), m_db(db), m_catalogCode(catalogCode)
+frmCatalogOrderForm::frmCatalogOrderForm(BuilderState &state, int catalogCode, QWidget *parent)
+    : QDialog(parent), m_state(state), m_db(*state.gDB), m_catalogCode(catalogCode)
 {
     setObjectName(QStringLiteral("frmCatalogOrderForm"));
     setWindowTitle(QStringLiteral("Catalogue Order Form Details"));
@@ -120,25 +122,16 @@ frmCatalogOrderForm::frmCatalogOrderForm(db::Database &db, int catalogCode, QWid
     layout->addLayout(buttonRow({cmdOK, cmdCancel, cmdHelp}));
     Shape1 = new BorderShape(this, 2);
 
-    connect(cmdEditOrderFormLabelling, &QPushButton::clicked, this, [this] {
-        if (editLabels)
-            editLabels(this, m_catalogCode, false, QStringLiteral("Edit Order Form Labeling"));
-    });
-    connect(cmdWebOrderExtraLabelling, &QPushButton::clicked, this, [this] {
-        if (editLabels)
-            editLabels(this, m_catalogCode, true, QStringLiteral("Edit Web Order Form Extra Labeling"));
-    });
-    connect(cmdPaymentMethodChoices, &QPushButton::clicked, this, [this] {
-        if (editChoices)
-            editChoices(this, m_catalogCode, false, QStringLiteral("Payment Method Choices"));
-    });
-    connect(cmdShipViaChoices, &QPushButton::clicked, this, [this] {
-        if (editChoices)
-            editChoices(this, m_catalogCode, true, QStringLiteral("Ship via Choices"));
-    });
+    connect(cmdEditOrderFormLabelling, &QPushButton::clicked, this,
+            [this] { ShowCustomLabels(m_state, this, /*isWeb*/ false); });
+    connect(cmdWebOrderExtraLabelling, &QPushButton::clicked, this,
+            [this] { ShowCustomLabels(m_state, this, /*isWeb*/ true); });
+    connect(cmdPaymentMethodChoices, &QPushButton::clicked, this,
+            [this] { ShowShipPayment(m_state, this, /*isShip*/ false); });
+    connect(cmdShipViaChoices, &QPushButton::clicked, this, [this] { ShowShipPayment(m_state, this, /*isShip*/ true); });
+    // The preview shows the title as it is being typed, saved or not.
     connect(cmdTestOrderForm, &QPushButton::clicked, this, [this] {
-        if (testOrderForm)
-            testOrderForm(this, m_catalogCode, txtTitle->text());
+        ShowTestOrderForm(m_state, m_state, this, OrderFormPreviewOf(m_state, m_catalogCode, txtTitle->text()));
     });
     connect(cmdEmailOption, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdEmailOption_Click);
     connect(cmdTermsText, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdTermsText_Click);
@@ -207,12 +200,6 @@ void frmCatalogOrderForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // The opener sets the hooks after making the dialog.
-    cmdEditOrderFormLabelling->setEnabled(bool(editLabels));
-    cmdWebOrderExtraLabelling->setEnabled(bool(editLabels));
-    cmdPaymentMethodChoices->setEnabled(bool(editChoices));
-    cmdShipViaChoices->setEnabled(bool(editChoices));
-    cmdTestOrderForm->setEnabled(bool(testOrderForm));
     CentreOnScreen(this);
 }
 

@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -26,6 +25,7 @@ class Database;
 }
 
 class BorderShape;
+struct BuilderState;
 
 class frmCatalogOrderForm : public QDialog
 {
@@ -33,21 +33,10 @@ class frmCatalogOrderForm : public QDialog
 
 public:
     // The catalogue `catalogCode`, which its openers have made current.
-    frmCatalogOrderForm(db::Database &db, int catalogCode, QWidget *parent = nullptr);
-
-    // The windows of other settings that the buttons open; each button stays
-    // disabled while its hook is empty. Each is given this dialog as its
-    // parent, the catalogue and the mode and caption its button gives it.
-    // The label editor over OrderLabel (isWeb false, "Edit Order Form
-    // Labeling") or WebOrderLabel (isWeb true, "Edit Web Order Form Extra
-    // Labeling").
-    std::function<void(QWidget *parent, int catalogCode, bool isWeb, const QString &caption)> editLabels;
-    // The choice list over PaymentChoices (isShip false, "Payment Method
-    // Choices") or ShipChoices (isShip true, "Ship via Choices").
-    std::function<void(QWidget *parent, int catalogCode, bool isShip, const QString &caption)> editChoices;
-    // The preview of the order form; `title` is txtTitle's text as it stands,
-    // saved or not.
-    std::function<void(QWidget *parent, int catalogCode, const QString &title)> testOrderForm;
+    // The label editors, choice lists and the preview its buttons open work
+    // on `state`'s gCatalogCode, which is this catalogue when the settings
+    // window opens them.
+    frmCatalogOrderForm(BuilderState &state, int catalogCode, QWidget *parent = nullptr);
 
     int catalogCode() const { return m_catalogCode; }
     // Tells the user and shows nothing when the catalogue could not be read.
@@ -86,6 +75,7 @@ private:
     void cmdEmailOption_Click();
     void cmdTermsText_Click();
 
+    BuilderState &m_state;
     db::Database &m_db;
     int m_catalogCode;
     Error m_loadError;

@@ -6,6 +6,7 @@
 #include "builder/items/ItemWindows.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/records/CatalogueRecords.h"
+#include "builder/settings/OrderListWindows.h"
 #include "builder/settings/SettingsWindows.h"
 #include "catalogue-db/CategoryPassword.h"
 #include "platform/testsupport/ScriptedUi.h"

@@ -59,8 +59,7 @@ private slots:
     void commaIsTheDecimalPointOrRefused();
     void enterInABoxDoesNotClose();
     void titleTakesFortyCharacters();
-    void hookButtonsDisabledUntilSet();
-    void hookButtonsOpenTheirWindows();
+    void buttonsOpenTheirWindows();
     void emailAndTermsStayAfterCancel();
     void failedStoreIsReportedAndTheDialogStays();
     void goneCatalogueOpensNothing();
@@ -156,7 +155,7 @@ void TestCatalogOrderForm::figuresLoadAndStoreOnOk()
     for (int i = 0; i < fields.size(); ++i)
         QVERIFY(setField(fields[i], stored[i], m_garden));
 
-    frmCatalogOrderForm dialog(db(), m_garden);
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Catalogue Order Form Details"));
     QLineEdit *boxes[] = {dialog.txtTitle, dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount};
     for (int i = 0; i < 4; ++i) {
@@ -181,7 +180,7 @@ void TestCatalogOrderForm::cancelAndEscStoreNothing()
 {
     QVERIFY(setField(t("OFTitle"), t("Kept"), m_garden));
     for (const bool esc : {false, true}) {
-        frmCatalogOrderForm dialog(db(), m_garden);
+        frmCatalogOrderForm dialog(*m_state, m_garden);
         show(dialog);
         dialog.txtTitle->setText(QStringLiteral("Changed"));
         dialog.txtOtherRate->setText(QStringLiteral("9"));
@@ -198,7 +197,7 @@ void TestCatalogOrderForm::cancelAndEscStoreNothing()
 
 void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
 {
-    frmCatalogOrderForm dialog(db(), m_garden);
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
     for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
         box->clear();
@@ -225,7 +224,7 @@ void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
 
 void TestCatalogOrderForm::commaIsTheDecimalPointOrRefused()
 {
-    frmCatalogOrderForm dialog(db(), m_garden);
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
     // Typed, it is the decimal point.
     for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount}) {
@@ -252,7 +251,7 @@ void TestCatalogOrderForm::commaIsTheDecimalPointOrRefused()
 
 void TestCatalogOrderForm::enterInABoxDoesNotClose()
 {
-    frmCatalogOrderForm dialog(db(), m_garden);
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
     for (QLineEdit *box : {dialog.txtTitle, dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount}) {
         box->setFocus();
@@ -266,7 +265,7 @@ void TestCatalogOrderForm::enterInABoxDoesNotClose()
 void TestCatalogOrderForm::titleTakesFortyCharacters()
 {
     QVERIFY(setField(t("OFTitle"), QString(t("   ") + QString(40, QLatin1Char('x')) + t("   ")), m_garden));
-    frmCatalogOrderForm dialog(db(), m_garden);
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     QCOMPARE(dialog.txtTitle->text(), QString(40, QLatin1Char('x')));
     show(dialog);
     dialog.txtTitle->end(false);
@@ -274,53 +273,42 @@ void TestCatalogOrderForm::titleTakesFortyCharacters()
     QCOMPARE(dialog.txtTitle->text(), QString(40, QLatin1Char('x')));
 }
 
-void TestCatalogOrderForm::hookButtonsDisabledUntilSet()
+void TestCatalogOrderForm::buttonsOpenTheirWindows()
 {
-    frmCatalogOrderForm dialog(db(), m_garden);
+    QStringList opened;
+    m_state->gCatalogCode = m_garden;
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
-    for (QPushButton *b : {dialog.cmdEditOrderFormLabelling, dialog.cmdWebOrderExtraLabelling,
-                           dialog.cmdPaymentMethodChoices, dialog.cmdShipViaChoices, dialog.cmdTestOrderForm})
-        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    dialog.txtTitle->setText(QStringLiteral("Typed, not saved"));
+    const auto closeNext = [&opened](const char *name) {
+        test::whenModal(QLatin1StringView(name), [&opened](QWidget *w) {
+            opened << w->objectName() + QStringLiteral(": ") + w->windowTitle();
+            static_cast<QDialog *>(w)->reject();
+        });
+    };
+    const std::pair<QPushButton *, const char *> buttons[] = {
+        {dialog.cmdEditOrderFormLabelling, "frmCustomLabel"}, {dialog.cmdWebOrderExtraLabelling, "frmCustomLabel"},
+        {dialog.cmdPaymentMethodChoices, "frmShipPayment"},   {dialog.cmdShipViaChoices, "frmShipPayment"},
+        {dialog.cmdTestOrderForm, "frmTestOrderForm"},
+    };
+    for (const auto &[button, window] : buttons) {
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+        closeNext(window);
+        button->click();
+    }
     // E-mail and terms are this folder's own.
     QVERIFY(dialog.cmdEmailOption->isEnabled());
     QVERIFY(dialog.cmdTermsText->isEnabled());
-}
-
-void TestCatalogOrderForm::hookButtonsOpenTheirWindows()
-{
-    QStringList calls;
-    frmCatalogOrderForm dialog(db(), m_garden);
-    dialog.editLabels = [&](QWidget *parent, int code, bool isWeb, const QString &caption) {
-        QCOMPARE(parent, &dialog);
-        calls << QStringLiteral("labels %1 web %2: %3").arg(code).arg(isWeb).arg(caption);
-    };
-    dialog.editChoices = [&](QWidget *parent, int code, bool isShip, const QString &caption) {
-        QCOMPARE(parent, &dialog);
-        calls << QStringLiteral("choices %1 ship %2: %3").arg(code).arg(isShip).arg(caption);
-    };
-    dialog.testOrderForm = [&](QWidget *parent, int code, const QString &title) {
-        QCOMPARE(parent, &dialog);
-        calls << QStringLiteral("preview %1: %2").arg(code).arg(title);
-    };
-    show(dialog);
-    dialog.txtTitle->setText(QStringLiteral("Typed, not saved"));
-    for (QPushButton *b : {dialog.cmdEditOrderFormLabelling, dialog.cmdWebOrderExtraLabelling,
-                           dialog.cmdPaymentMethodChoices, dialog.cmdShipViaChoices, dialog.cmdTestOrderForm}) {
-        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        b->click();
-    }
-    const QString g = QString::number(m_garden);
-    QCOMPARE(calls, (QStringList{t("labels %1 web 0: Edit Order Form Labeling").arg(g),
-                                 t("labels %1 web 1: Edit Web Order Form Extra Labeling").arg(g),
-                                 t("choices %1 ship 0: Payment Method Choices").arg(g),
-                                 t("choices %1 ship 1: Ship via Choices").arg(g),
-                                 t("preview %1: Typed, not saved").arg(g)}));
+    QCOMPARE(opened, (QStringList{t("frmCustomLabel: Edit Order Form Labeling"),
+                                  t("frmCustomLabel: Edit Web Order Form Extra Labeling"),
+                                  t("frmShipPayment: Payment Method Choices"), t("frmShipPayment: Ship via Choices"),
+                                  t("frmTestOrderForm: Typed, not saved")}));
     QVERIFY(dialog.isVisible());
 }
 
 void TestCatalogOrderForm::emailAndTermsStayAfterCancel()
 {
-    frmCatalogOrderForm dialog(db(), m_garden);
+    frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
     dialog.txtTitle->setText(QStringLiteral("Discarded"));
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
@@ -347,7 +335,7 @@ void TestCatalogOrderForm::failedStoreIsReportedAndTheDialogStays()
 {
     QVERIFY(db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CatalogMaster "
                                         "BEGIN SELECT RAISE(ABORT, 'the row is locked'); END")));
-    frmCatalogOrderForm figures(db(), m_garden);
+    frmCatalogOrderForm figures(*m_state, m_garden);
     frmEmailOrderForm email(db(), m_garden);
     frmTermsOrderForm terms(db(), m_garden);
     const QList<std::pair<QDialog *, QPushButton *>> dialogs{
@@ -370,7 +358,7 @@ void TestCatalogOrderForm::failedStoreIsReportedAndTheDialogStays()
 void TestCatalogOrderForm::goneCatalogueOpensNothing()
 {
     const int gone = m_kitchen + 100;
-    frmCatalogOrderForm figures(db(), gone);
+    frmCatalogOrderForm figures(*m_state, gone);
     frmEmailOrderForm email(db(), gone);
     frmTermsOrderForm terms(db(), gone);
     for (QDialog *dialog : {static_cast<QDialog *>(&figures), static_cast<QDialog *>(&email),
