@@ -4,6 +4,10 @@
 // showing a window as the active one, and finding a window's controls by
 // object name. Not for the logic-only build.
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +40,27 @@ T *child(const QWidget &parent, const char *name)
     if (!w)
         qWarning("no child %s", name);
     return w;
+}
+
+// The controls tests reach most, by their object names.
+inline QPushButton *button(QWidget *window, const char *name)
+{
+    return child<QPushButton>(window, name);
+}
+
+inline QLineEdit *box(QWidget *window, const char *name)
+{
+    return child<QLineEdit>(window, name);
+}
+
+inline QCheckBox *checkBox(QWidget *window, const char *name)
+{
+    return child<QCheckBox>(window, name);
+}
+
+inline QComboBox *comboBox(QWidget *window, const char *name)
+{
+    return child<QComboBox>(window, name);
 }
 
 } // namespace kv::test

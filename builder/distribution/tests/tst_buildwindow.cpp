@@ -37,10 +37,7 @@ void write(const QString &path, const QByteArray &bytes)
 }
 
 // The window's controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
+using kv::test::button;
 
 QLineEdit *buildPath(QWidget *w)
 {

@@ -22,15 +22,8 @@ using namespace kv;
 namespace {
 
 // The dialog's controls, found by their object names.
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
+using kv::test::box;
+using kv::test::button;
 
 } // namespace
 

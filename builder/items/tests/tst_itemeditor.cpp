@@ -47,20 +47,9 @@ int runEditor(frmEditItem &editor, Act act)
 }
 
 // The editor's controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
-
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
-
-QCheckBox *checkBox(QWidget *w, const char *name)
-{
-    return test::child<QCheckBox>(w, name);
-}
+using kv::test::button;
+using kv::test::box;
+using kv::test::checkBox;
 
 } // namespace
 

@@ -33,15 +33,8 @@ using namespace kv;
 namespace {
 
 // The wizard's controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
-
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
+using kv::test::button;
+using kv::test::box;
 
 QComboBox *itemList(QWidget *w)
 {

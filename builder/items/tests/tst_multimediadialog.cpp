@@ -58,20 +58,9 @@ struct PlayerSource {
 };
 
 // The dialog's controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
-
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
-
-QCheckBox *checkBox(QWidget *w, const char *name)
-{
-    return test::child<QCheckBox>(w, name);
-}
+using kv::test::button;
+using kv::test::box;
+using kv::test::checkBox;
 
 } // namespace
 

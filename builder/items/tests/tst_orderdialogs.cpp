@@ -29,15 +29,8 @@ using ui::Icon;
 namespace {
 
 // The dialogs' controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
-
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
+using kv::test::button;
+using kv::test::box;
 
 QLineEdit *shippingBox(QWidget *w)
 {

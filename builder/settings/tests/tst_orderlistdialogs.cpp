@@ -35,20 +35,9 @@ QStringList texts(std::initializer_list<const char *> items)
 }
 
 // The windows' controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
-
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
-
-QComboBox *comboBox(QWidget *w, const char *name)
-{
-    return test::child<QComboBox>(w, name);
-}
+using kv::test::button;
+using kv::test::box;
+using kv::test::comboBox;
 
 } // namespace
 

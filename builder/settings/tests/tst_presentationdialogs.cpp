@@ -44,25 +44,10 @@ void click(QFrame *swatch)
 }
 
 // The windows' controls, found by their object names.
-QPushButton *button(QWidget *w, const char *name)
-{
-    return test::child<QPushButton>(w, name);
-}
-
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return test::child<QLineEdit>(w, name);
-}
-
-QCheckBox *checkBox(QWidget *w, const char *name)
-{
-    return test::child<QCheckBox>(w, name);
-}
-
-QComboBox *comboBox(QWidget *w, const char *name)
-{
-    return test::child<QComboBox>(w, name);
-}
+using kv::test::button;
+using kv::test::box;
+using kv::test::checkBox;
+using kv::test::comboBox;
 
 } // namespace
 
