@@ -84,6 +84,11 @@ void frmNewCatalog::cmdCreate_Click()
 
 // ---------------------------------------------------------------------------
 
+QString frmNewCatalog::catalogName() const
+{
+    return txtCatalogName->text();
+}
+
 frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMode, frmNewCatalog *newCatalog)
     : QDialog(parent), isNew(newMode), m_newCatalog(newCatalog), m_state(state)
 {
@@ -158,7 +163,7 @@ void frmEditCatalog::Form_Load()
     if (isNew) {
         setWindowTitle(QStringLiteral("New Catalogue"));
         if (m_newCatalog) {
-            txtCatalogName->setText(m_newCatalog->txtCatalogName->text());
+            txtCatalogName->setText(m_newCatalog->catalogName());
             txtBannerImage->setText(m_newCatalog->strBannerImage);
             txtLogoImage->setText(m_newCatalog->strLogoImage);
             chkAllowCopy->setChecked(m_newCatalog->bAllowCopy);

@@ -20,6 +20,8 @@ class PictureBox;
 class frmNewCatalog : public NewNameDialog
 {
 public:
+    // The name as typed.
+    QString catalogName() const;
     explicit frmNewCatalog(BuilderState &state, QWidget *parent = nullptr);
 
     // Handed over by the catalogue editor's OK in new mode. All three start
@@ -28,13 +30,14 @@ public:
     QString strLogoImage = QStringLiteral(" ");
     bool bAllowCopy = false;
 
-    QLineEdit *txtCatalogName;
-
     void cmdCreate_Click() override;
     void cmdSetDetails_Click() override;
 
 private:
     BuilderState &m_state;
+
+    // Its controls, by the names its design gives them.
+    QLineEdit *txtCatalogName;
 };
 
 class frmEditCatalog : public QDialog
@@ -45,6 +48,17 @@ public:
 
     const bool isNew;
 
+    void cmdOK_Click();
+
+private:
+    void Form_Load();
+    frmNewCatalog *m_newCatalog;
+    int m_code = 0;
+
+private:
+    BuilderState &m_state;
+
+    // Its controls, by the names its design gives them.
     QLineEdit *txtCatalogName;
     QLabel *lblCatalogName;
     PictureBox *picBannerImage;
@@ -60,16 +74,6 @@ public:
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     QPushButton *Command1;
-
-    void cmdOK_Click();
-
-private:
-    void Form_Load();
-    frmNewCatalog *m_newCatalog;
-    int m_code = 0;
-
-private:
-    BuilderState &m_state;
 };
 
 // The company details of windows/orderform opened editable, stored by OK.
@@ -87,7 +91,7 @@ public:
 private:
     int m_code = 0;
 
-private:
+    // Its controls, by the names its design gives them.
     BuilderState &m_state;
 };
 

@@ -24,17 +24,7 @@ public:
     bool continueWithCategoryWizard() const { return m_continue; }
 
     // Page 0
-    QComboBox *cmbSelectCatalog;
-    QPushButton *cmdNewCatalog;
-    QPushButton *cmdDeleteCatalog;
     // Page 1
-    QLineEdit *txtCatalogName;
-    QPushButton *cmdBannerImage;
-    QLineEdit *txtBannerImage;
-    PictureBox *picBannerImage;
-    QPushButton *cmdCatalogLogo;
-    QLineEdit *txtLogoImage;
-    PictureBox *picLogoImage;
     // Page 2, the company boxes, is CompanyBoxes'.
     // Page 3, the web page data, is ListWizard's.
 
@@ -45,6 +35,18 @@ public:
 private:
     void setUpPage(int page) override;
     bool leaveFirstPage() override;
+
+    // Its controls, by the names its design gives them.
+    QComboBox *cmbSelectCatalog;
+    QPushButton *cmdNewCatalog;
+    QPushButton *cmdDeleteCatalog;
+    QLineEdit *txtCatalogName;
+    QPushButton *cmdBannerImage;
+    QLineEdit *txtBannerImage;
+    PictureBox *picBannerImage;
+    QPushButton *cmdCatalogLogo;
+    QLineEdit *txtLogoImage;
+    PictureBox *picLogoImage;
 };
 
 class frmWNewCatalog : public WizardNameDialog
@@ -52,9 +54,10 @@ class frmWNewCatalog : public WizardNameDialog
 public:
     frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard);
 
-    QLineEdit *txtCatalogName;
-
     void cmdCreate_Click() override;
+
+private:
+    QLineEdit *txtCatalogName;
 };
 
 } // namespace kv

@@ -99,6 +99,11 @@ void frmNewCategory::cmdCreate_Click()
 
 // ---------------------------------------------------------------------------
 
+QString frmNewCategory::categoryName() const
+{
+    return txtCategoryName->text();
+}
+
 frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newMode, frmNewCategory *newCategory)
     : QDialog(parent), isNew(newMode), m_newCategory(newCategory), m_state(state)
 {
@@ -169,7 +174,7 @@ void frmEditCategory::Form_Load()
         setWindowTitle(QStringLiteral("New Category"));
         cmdHTMLDesc->hide();
         if (m_newCategory) {
-            txtCategoryName->setText(m_newCategory->txtCategoryName->text());
+            txtCategoryName->setText(m_newCategory->categoryName());
             txtCategoryDetails->setPlainText(m_newCategory->CategoryDetails);
             txtLogoImage->setText(m_newCategory->LogoImage);
             chkPassword->setChecked(m_newCategory->Protected);

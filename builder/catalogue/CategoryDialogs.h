@@ -21,6 +21,8 @@ class PictureBox;
 class frmNewCategory : public NewNameDialog
 {
 public:
+    // The name as typed.
+    QString categoryName() const;
     // Creates its category in gCatalogCode.
     explicit frmNewCategory(BuilderState &state, QWidget *parent = nullptr);
 
@@ -30,13 +32,14 @@ public:
     bool Protected = false;
     QString Password; // clear text until the category is stored (then hashed)
 
-    QLineEdit *txtCategoryName;
-
     void cmdCreate_Click() override;
     void cmdSetDetails_Click() override;
 
 private:
     BuilderState &m_state;
+
+    // Its controls, by the names its design gives them.
+    QLineEdit *txtCategoryName;
 };
 
 class frmEditCategory : public QDialog
@@ -52,6 +55,20 @@ public:
     QString strPassword;
     bool passwordSet = false;
 
+    void cmdOK_Click();
+    void cmdPassword_Click();
+
+private:
+    void Form_Load();
+    frmNewCategory *m_newCategory;
+    int m_code = 0;
+    int m_catalogCode = 0;
+    QString m_storedPassword;
+
+private:
+    BuilderState &m_state;
+
+    // Its controls, by the names its design gives them.
     QLineEdit *txtCategoryName;
     QLabel *lblCategoryName;
     QGroupBox *frameCategoryData;
@@ -68,19 +85,6 @@ public:
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;
-
-    void cmdOK_Click();
-    void cmdPassword_Click();
-
-private:
-    void Form_Load();
-    frmNewCategory *m_newCategory;
-    int m_code = 0;
-    int m_catalogCode = 0;
-    QString m_storedPassword;
-
-private:
-    BuilderState &m_state;
 };
 
 class frmPassword : public QDialog
@@ -94,14 +98,15 @@ public:
     // After OK: the entry trimmed. Empty after Cancel.
     QString password() const;
 
+    void cmdOK_Click();
+
+private:
     QLabel *lblPassword;
     QLineEdit *txtPassword;
     QLabel *lblConfirmPassword;
     QLineEdit *txtConfirmPassword;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
-
-    void cmdOK_Click();
 };
 
 } // namespace kv

@@ -24,15 +24,6 @@ public:
     // the item wizard for gCategoryCode.
     bool continueWithItemWizard() const { return m_continue; }
 
-    QComboBox *cmbSelectCategory;
-    QPushButton *cmdNewCategory;
-    QPushButton *cmdDeleteCategory;
-    QLineEdit *txtCategoryName;
-    QPlainTextEdit *txtCategoryDetails;
-    QPushButton *cmdCatalogLogo;
-    QLineEdit *txtLogoImage;
-    PictureBox *picLogoImage;
-
     void cmdFinish_Click() override;
     void cmdNewCategory_Click();
     void cmdDeleteCategory_Click();
@@ -42,6 +33,16 @@ private:
     bool leaveFirstPage() override;
 
     int m_catalogCode = 0;
+
+    // Its controls, by the names its design gives them.
+    QComboBox *cmbSelectCategory;
+    QPushButton *cmdNewCategory;
+    QPushButton *cmdDeleteCategory;
+    QLineEdit *txtCategoryName;
+    QPlainTextEdit *txtCategoryDetails;
+    QPushButton *cmdCatalogLogo;
+    QLineEdit *txtLogoImage;
+    PictureBox *picLogoImage;
 };
 
 class frmWNewCategory : public WizardNameDialog
@@ -49,12 +50,13 @@ class frmWNewCategory : public WizardNameDialog
 public:
     frmWNewCategory(QWidget *parent, frmCategoryWizard *wizard, int catalogCode);
 
-    QLineEdit *txtCategoryName;
-
     void cmdCreate_Click() override;
 
 private:
     int m_catalogCode;
+
+    // Its controls, by the names its design gives them.
+    QLineEdit *txtCategoryName;
 };
 
 } // namespace kv

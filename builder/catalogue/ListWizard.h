@@ -30,20 +30,7 @@ public:
     void initializeFrames(int Index, bool isIncrement);
 
     // Page 0; the list and its buttons are the wizard's own.
-    QLabel *lblWelcome = nullptr;
-    QLabel *lblWelcomeText = nullptr;
-    QLabel *lblSelectCatalog = nullptr;
     // The last page: the record's web page data.
-    QLineEdit *txtHTMLPageTitle = nullptr;
-    QPlainTextEdit *txtHTMLPageDesc = nullptr;
-    QLineEdit *txtHTMLPageKeywords = nullptr;
-
-    QPushButton *cmdBack = nullptr;
-    QPushButton *cmdNext = nullptr;
-    QPushButton *cmdFinish = nullptr;
-    QPushButton *cmdCancel = nullptr;
-    QPushButton *cmdHelp = nullptr;
-    QCheckBox *chkCont = nullptr;
 
     virtual void cmdFinish_Click() = 0;
 
@@ -95,6 +82,20 @@ protected:
 private:
     QComboBox *m_list = nullptr;
     WizardEngine *m_engine = nullptr;
+
+protected:
+    QLabel *lblWelcome = nullptr;
+    QLabel *lblWelcomeText = nullptr;
+    QLabel *lblSelectCatalog = nullptr;
+    QLineEdit *txtHTMLPageTitle = nullptr;
+    QPlainTextEdit *txtHTMLPageDesc = nullptr;
+    QLineEdit *txtHTMLPageKeywords = nullptr;
+    QPushButton *cmdBack = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdFinish = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QCheckBox *chkCont = nullptr;
 };
 
 // The small dialog a wizard's New button opens: a name box above Create and
@@ -102,8 +103,6 @@ private:
 class WizardNameDialog : public QDialog
 {
 public:
-    QPushButton *cmdCreate = nullptr;
-    QPushButton *cmdCancel = nullptr;
 
     virtual void cmdCreate_Click() = 0;
 
@@ -121,6 +120,10 @@ protected:
 
 private:
     ListWizard *m_wizard;
+
+    // Its controls, by the names its design gives them.
+    QPushButton *cmdCreate = nullptr;
+    QPushButton *cmdCancel = nullptr;
 };
 
 } // namespace kv

@@ -29,14 +29,6 @@ public:
 
     void cmdCreate_Click();
 
-    QLabel *lblName;
-    QLineEdit *txtName;
-    QLabel *lblLabel;
-    QLineEdit *txtLabel;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -47,6 +39,15 @@ private:
 
     frmItemSets &m_manager;
     int m_setCode = 0; // the set a modification stores into
+
+    // Its controls, by the names its design gives them.
+    QLabel *lblName;
+    QLineEdit *txtName;
+    QLabel *lblLabel;
+    QLineEdit *txtLabel;
+    QPushButton *cmdCreate;
+    QPushButton *cmdCancel;
+    BorderShape *Shape1;
 };
 
 class frmNewItemSetElement : public QDialog
@@ -62,12 +63,6 @@ public:
 
     void cmdCreate_Click();
 
-    QLabel *lblElement;
-    QLineEdit *txtElement;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -77,6 +72,13 @@ private:
     frmItemSets &m_manager;
     int m_setCode = 0;
     int m_elementId = 0; // the element a modification stores into
+
+    // Its controls, by the names its design gives them.
+    QLabel *lblElement;
+    QLineEdit *txtElement;
+    QPushButton *cmdCreate;
+    QPushButton *cmdCancel;
+    BorderShape *Shape1;
 };
 
 } // namespace kv

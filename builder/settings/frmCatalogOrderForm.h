@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QString>
 
-
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +41,21 @@ public:
     // Tells the user and shows nothing when the catalogue could not be read.
     int exec() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    void cmdOK_Click();
+    void cmdEmailOption_Click();
+    void cmdTermsText_Click();
+
+    BuilderState &m_state;
+    db::Database &m_db;
+    int m_catalogCode;
+    Error m_loadError;
+
+    // Its controls, by the names its design gives them.
     QGroupBox *fraCalculable;
     QLabel *lblTitle;
     QLineEdit *txtTitle;
@@ -65,20 +79,6 @@ public:
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;
     BorderShape *Shape1;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void Form_Load();
-    void cmdOK_Click();
-    void cmdEmailOption_Click();
-    void cmdTermsText_Click();
-
-    BuilderState &m_state;
-    db::Database &m_db;
-    int m_catalogCode;
-    Error m_loadError;
 };
 
 } // namespace kv

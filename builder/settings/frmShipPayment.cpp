@@ -152,6 +152,16 @@ void frmShipPayment::showEvent(QShowEvent *event)
 
 // ---- frmAddPaymentShip ------------------------------------------------------
 
+QString frmShipPayment::currentMethod() const
+{
+    return cmbMethod->currentText();
+}
+
+int frmShipPayment::currentMethodIndex() const
+{
+    return cmbMethod->currentIndex();
+}
+
 frmAddPaymentShip::frmAddPaymentShip(frmShipPayment &list, bool isNew_, QWidget *parent)
     : QDialog(parent), isNew(isNew_), m_list(list)
 {
@@ -197,7 +207,7 @@ frmAddPaymentShip::frmAddPaymentShip(frmShipPayment &list, bool isNew_, QWidget 
         return;
     }
     cmdCreate->setText(QStringLiteral("&Modify"));
-    txtMethod->setText(m_list.cmbMethod->currentText());
+    txtMethod->setText(m_list.currentMethod());
     setWindowTitle(QStringLiteral("Edit Method"));
 }
 
@@ -218,7 +228,7 @@ void frmAddPaymentShip::cmdCreate_Click()
         positions.choiceIndex =
             settings::ChoiceIndexAfter(settings::ChoiceChange::Added, positions.choiceIndex, 0);
     } else {
-        const int selected = m_list.cmbMethod->currentIndex();
+        const int selected = m_list.currentMethodIndex();
         const auto renamed =
             settings::RenameOrderChoice(m_list.database(), m_list.table(), m_list.selectedId(), txtMethod->text());
         if (!renamed) {

@@ -27,6 +27,9 @@ class frmShipPayment : public QDialog
     Q_OBJECT
 
 public:
+    // The text of the method chosen in the list.
+    QString currentMethod() const;
+    int currentMethodIndex() const;
     // isShip: the shipping list (help topic 725), else the payment list (724).
     frmShipPayment(db::Database &db, int catalogCode, bool isShip, settings::OrderListPositions &positions,
                    QWidget *parent = nullptr);
@@ -46,15 +49,6 @@ public:
     // The ID of the selected entry; 0 when nothing is selected.
     int selectedId() const;
 
-    QLabel *lblMethod;
-    QComboBox *cmbMethod;
-    QPushButton *cmdNew;
-    QPushButton *cmdModify;
-    QPushButton *cmdDelete;
-    QPushButton *cmdClose;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -65,6 +59,16 @@ private:
     db::Database &m_db;
     int m_catalogCode;
     settings::OrderListPositions &m_positions;
+
+    // Its controls, by the names its design gives them.
+    QLabel *lblMethod;
+    QComboBox *cmbMethod;
+    QPushButton *cmdNew;
+    QPushButton *cmdModify;
+    QPushButton *cmdDelete;
+    QPushButton *cmdClose;
+    QPushButton *cmdHelp;
+    BorderShape *Shape1;
 };
 
 class frmAddPaymentShip : public QDialog
@@ -79,17 +83,18 @@ public:
 
     void cmdCreate_Click();
 
-    QLabel *lblName;
-    QLineEdit *txtMethod;
-    QPushButton *cmdCreate;
-    QPushButton *cmdCancel;
-    BorderShape *Shape1;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     frmShipPayment &m_list;
+
+    // Its controls, by the names its design gives them.
+    QLabel *lblName;
+    QLineEdit *txtMethod;
+    QPushButton *cmdCreate;
+    QPushButton *cmdCancel;
+    BorderShape *Shape1;
 };
 
 // The text of the message when the choice to rename is gone.

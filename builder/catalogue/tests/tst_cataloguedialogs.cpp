@@ -78,28 +78,28 @@ void TestCatalogueDialogs::newCatalogueWithDetails()
     {
         frmNewCatalog dialog(m_db->state);
         dialog.show();
-        QCOMPARE(dialog.txtCatalogName->text(), QStringLiteral("Untitled"));
+        QCOMPARE(test::child<QLineEdit>(&dialog, "txtCatalogName")->text(), QStringLiteral("Untitled"));
         QCOMPARE(dialog.strBannerImage, QStringLiteral(" "));
-        dialog.txtCatalogName->setText(QStringLiteral("Spring"));
+        test::child<QLineEdit>(&dialog, "txtCatalogName")->setText(QStringLiteral("Spring"));
         bool editorSeen = false;
         test::whenModal(QStringLiteral("frmEditCatalog"), [&](QWidget *w) {
             auto *editor = static_cast<frmEditCatalog *>(w);
             editorSeen = true;
             QCOMPARE(editor->windowTitle(), QStringLiteral("New Catalogue"));
-            QCOMPARE(editor->txtCatalogName->text(), QStringLiteral("Spring"));
-            QVERIFY(editor->txtCatalogName->isReadOnly());
-            QVERIFY(editor->cmdCompany->isHidden());
-            QVERIFY(editor->cmdOrderForm->isHidden());
-            QVERIFY(editor->cmdHTMLDesc->isHidden());
-            editor->chkAllowCopy->setChecked(true);
-            editor->cmdOK->click();
+            QCOMPARE(test::child<QLineEdit>(editor, "txtCatalogName")->text(), QStringLiteral("Spring"));
+            QVERIFY(test::child<QLineEdit>(editor, "txtCatalogName")->isReadOnly());
+            QVERIFY(test::child<QPushButton>(editor, "cmdCompany")->isHidden());
+            QVERIFY(test::child<QPushButton>(editor, "cmdOrderForm")->isHidden());
+            QVERIFY(test::child<QPushButton>(editor, "cmdHTMLDesc")->isHidden());
+            test::child<QCheckBox>(editor, "chkAllowCopy")->setChecked(true);
+            test::child<QPushButton>(editor, "cmdOK")->click();
         });
         dialog.cmdSetDetails->click();
         QVERIFY(editorSeen);
         QVERIFY(dialog.bAllowCopy);
         QCOMPARE(dialog.strLogoImage, QStringLiteral(" ")); // handed back unchanged
         dialog.chkContinue->setChecked(false);
-        dialog.cmdCreate->click();
+        test::child<QPushButton>(&dialog, "cmdCreate")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const int code = dialog.createdCode();
         QVERIFY(code > 0);
@@ -114,9 +114,9 @@ void TestCatalogueDialogs::newCatalogueWithDetails()
     // The copy permission of one new catalogue does not carry over to the next.
     frmNewCatalog next(m_db->state);
     QVERIFY(!next.bAllowCopy);
-    next.txtCatalogName->setText(QStringLiteral("Summer"));
+    test::child<QLineEdit>(&next, "txtCatalogName")->setText(QStringLiteral("Summer"));
     next.chkContinue->setChecked(false);
-    next.cmdCreate->click();
+    test::child<QPushButton>(&next, "cmdCreate")->click();
     QCOMPARE(m_db->count(QStringLiteral("SELECT allowcopy FROM CatalogMaster WHERE Code = ?"), {next.createdCode()}), 0);
     QVERIFY(m_ui->messages.isEmpty());
 }
@@ -142,14 +142,14 @@ void TestCatalogueDialogs::newCatalogueDuplicateKeepsDialog()
     test::addCatalog(m_db->db(), existing);
     frmNewCatalog dialog(m_db->state);
     dialog.show();
-    dialog.txtCatalogName->setText(pasted);
-    dialog.cmdCreate->click();
+    test::child<QLineEdit>(&dialog, "txtCatalogName")->setText(pasted);
+    test::child<QPushButton>(&dialog, "cmdCreate")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, message);
     QCOMPARE(m_ui->messages[0].icon, Icon::Information);
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("New Catalogue"));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.txtCatalogName->text(), pasted);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtCatalogName")->text(), pasted);
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 1);
     QVERIFY(m_explorer->refreshes.isEmpty());
 }
@@ -157,24 +157,24 @@ void TestCatalogueDialogs::newCatalogueDuplicateKeepsDialog()
 void TestCatalogueDialogs::typedQuotesAreDropped()
 {
     frmNewCatalog catalogue(m_db->state);
-    catalogue.txtCatalogName->clear();
-    QTest::keyClicks(catalogue.txtCatalogName, QStringLiteral("a\"b'c"));
-    QCOMPARE(catalogue.txtCatalogName->text(), QStringLiteral("ab'c"));
+    test::child<QLineEdit>(&catalogue, "txtCatalogName")->clear();
+    QTest::keyClicks(test::child<QLineEdit>(&catalogue, "txtCatalogName"), QStringLiteral("a\"b'c"));
+    QCOMPARE(test::child<QLineEdit>(&catalogue, "txtCatalogName")->text(), QStringLiteral("ab'c"));
     frmNewCategory category(m_db->state);
-    category.txtCategoryName->clear();
-    QTest::keyClicks(category.txtCategoryName, QStringLiteral("a\"b'c"));
-    QCOMPARE(category.txtCategoryName->text(), QStringLiteral("a\"bc"));
+    test::child<QLineEdit>(&category, "txtCategoryName")->clear();
+    QTest::keyClicks(test::child<QLineEdit>(&category, "txtCategoryName"), QStringLiteral("a\"b'c"));
+    QCOMPARE(test::child<QLineEdit>(&category, "txtCategoryName")->text(), QStringLiteral("a\"bc"));
     // At most 40 characters.
-    category.txtCategoryName->clear();
-    QTest::keyClicks(category.txtCategoryName, QString(50, QLatin1Char('x')));
-    QCOMPARE(category.txtCategoryName->text().size(), 40);
+    test::child<QLineEdit>(&category, "txtCategoryName")->clear();
+    QTest::keyClicks(test::child<QLineEdit>(&category, "txtCategoryName"), QString(50, QLatin1Char('x')));
+    QCOMPARE(test::child<QLineEdit>(&category, "txtCategoryName")->text().size(), 40);
 }
 
 void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
 {
     frmNewCatalog dialog(m_db->state);
     dialog.show();
-    dialog.txtCatalogName->setText(QStringLiteral("Spring"));
+    test::child<QLineEdit>(&dialog, "txtCatalogName")->setText(QStringLiteral("Spring"));
     QVERIFY(dialog.chkContinue->isChecked());
     int categoryCode = 0;
     test::whenModal(QStringLiteral("frmNewCategory"), [&](QWidget *w) {
@@ -182,11 +182,11 @@ void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
         QCOMPARE(next->windowTitle(), QStringLiteral("Insert New Category in Catalogue"));
         QVERIFY(next->chkContinue->isEnabled() && next->chkContinue->isChecked());
         next->chkContinue->setChecked(false);
-        next->txtCategoryName->setText(QStringLiteral("Tools"));
-        next->cmdCreate->click();
+        test::child<QLineEdit>(next, "txtCategoryName")->setText(QStringLiteral("Tools"));
+        test::child<QPushButton>(next, "cmdCreate")->click();
         categoryCode = next->createdCode();
     });
-    dialog.cmdCreate->click();
+    test::child<QPushButton>(&dialog, "cmdCreate")->click();
     QVERIFY(categoryCode > 0);
     QCOMPARE(m_db->count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {categoryCode}),
              dialog.createdCode());
@@ -205,26 +205,26 @@ void TestCatalogueDialogs::editCatalogue()
     frmEditCatalog editor(m_db->state, nullptr, false);
     editor.show();
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Catalogue"));
-    QCOMPARE(editor.txtCatalogName->text(), QStringLiteral("Alpha"));
-    QCOMPARE(editor.txtBannerImage->text(), QString()); // the stored single blank
-    QVERIFY(!editor.txtCatalogName->isReadOnly());
-    QVERIFY(!editor.cmdCompany->isHidden());
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtCatalogName")->text(), QStringLiteral("Alpha"));
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtBannerImage")->text(), QString()); // the stored single blank
+    QVERIFY(!test::child<QLineEdit>(&editor, "txtCatalogName")->isReadOnly());
+    QVERIFY(!test::child<QPushButton>(&editor, "cmdCompany")->isHidden());
     QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), a);
 
-    editor.txtCatalogName->setText(QStringLiteral("  "));
-    QVERIFY(!editor.cmdOK->isEnabled());
-    editor.txtCatalogName->setText(QStringLiteral("bETA"));
-    QVERIFY(editor.cmdOK->isEnabled());
-    editor.cmdOK->click();
+    test::child<QLineEdit>(&editor, "txtCatalogName")->setText(QStringLiteral("  "));
+    QVERIFY(!test::child<QPushButton>(&editor, "cmdOK")->isEnabled());
+    test::child<QLineEdit>(&editor, "txtCatalogName")->setText(QStringLiteral("bETA"));
+    QVERIFY(test::child<QPushButton>(&editor, "cmdOK")->isEnabled());
+    test::child<QPushButton>(&editor, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::duplicateCatalogueText());
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Edit Catalogue")); // the editor's own title
     QVERIFY(editor.isVisible());
-    QCOMPARE(editor.txtCatalogName->text(), QStringLiteral("bETA"));
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtCatalogName")->text(), QStringLiteral("bETA"));
 
-    editor.txtCatalogName->setText(QStringLiteral(" Alpha 2 "));
-    editor.chkAllowCopy->setChecked(true);
-    editor.cmdOK->click();
+    test::child<QLineEdit>(&editor, "txtCatalogName")->setText(QStringLiteral(" Alpha 2 "));
+    test::child<QCheckBox>(&editor, "chkAllowCopy")->setChecked(true);
+    test::child<QPushButton>(&editor, "cmdOK")->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT catalogname FROM CatalogMaster WHERE Code = ?"), {a})->toString(),
              QStringLiteral("Alpha 2"));
@@ -254,17 +254,17 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
                                {QStringLiteral("/missing.png"), a}));
     m_db->state.gCatalogCode = a;
     frmEditCatalog editor(m_db->state, nullptr, false);
-    QVERIFY(editor.cmdLogoImage->isEnabled());
-    QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
-    QVERIFY(!editor.picLogoImage->hasPicture()); // a missing file shows nothing and fails nothing
+    QVERIFY(test::child<QPushButton>(&editor, "cmdLogoImage")->isEnabled());
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtLogoImage")->text(), QStringLiteral("/missing.png"));
+    QVERIFY(!test::child<PictureBox>(&editor, "picLogoImage")->hasPicture()); // a missing file shows nothing and fails nothing
 
     browse(QString(), "cmdCancel");
-    editor.cmdLogoImage->click(); // cancelled
-    QCOMPARE(editor.txtLogoImage->text(), QStringLiteral("/missing.png"));
+    test::child<QPushButton>(&editor, "cmdLogoImage")->click(); // cancelled
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtLogoImage")->text(), QStringLiteral("/missing.png"));
     browse(picture, "cmdOK");
-    editor.cmdLogoImage->click();
-    QCOMPARE(editor.txtLogoImage->text(), picture);
-    QVERIFY(editor.picLogoImage->hasPicture());
+    test::child<QPushButton>(&editor, "cmdLogoImage")->click();
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtLogoImage")->text(), picture);
+    QVERIFY(test::child<PictureBox>(&editor, "picLogoImage")->hasPicture());
 }
 
 void TestCatalogueDialogs::companyDefaults()
@@ -273,7 +273,7 @@ void TestCatalogueDialogs::companyDefaults()
         frmCompanyDetails dialog(m_db->state, nullptr, true);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Defaults"));
         dialog.txtCompanyName->setText(QStringLiteral("Typed"));
-        dialog.cmdCancel->click();
+        test::child<QPushButton>(&dialog, "cmdCancel")->click();
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
     {
@@ -296,7 +296,7 @@ void TestCatalogueDialogs::companyDefaults()
     m_db->state.gCatalogCode = catalog;
     frmNewCategory category(m_db->state);
     category.chkContinue->setChecked(false);
-    category.cmdCreate->click();
+    test::child<QPushButton>(&category, "cmdCreate")->click();
     QCOMPARE(m_db->count(QStringLiteral("SELECT thumbsize FROM CategoryMaster WHERE Code = ?"), {category.createdCode()}),
              0);
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
@@ -331,7 +331,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
                          .arg(view->txtCompanyName->isReadOnly())
                          .arg(dynamic_cast<frmCompanyDetails *>(w) != nullptr);
             view->txtCompanyName->setText(QStringLiteral("Changed"));
-            view->cmdCancel->click();
+            test::child<QPushButton>(view, "cmdCancel")->click();
         });
         ShowCompanyDetailsReadOnly(nullptr, m_db->state);
     };
@@ -351,29 +351,29 @@ void TestCatalogueDialogs::newCategoryDetailsHandedBack()
     m_db->state.gCatalogCode = catalog;
     frmNewCategory dialog(m_db->state);
     dialog.show();
-    dialog.txtCategoryName->setText(QStringLiteral("Men's"));
+    test::child<QLineEdit>(&dialog, "txtCategoryName")->setText(QStringLiteral("Men's"));
     test::whenModal(QStringLiteral("frmEditCategory"), [&](QWidget *w) {
         auto *editor = static_cast<frmEditCategory *>(w);
         QCOMPARE(editor->windowTitle(), QStringLiteral("New Category"));
-        QVERIFY(editor->cmdHTMLDesc->isHidden());
-        QVERIFY(editor->txtCategoryName->isReadOnly());
-        QCOMPARE(editor->txtCategoryName->text(), QStringLiteral("Men's"));
-        editor->txtCategoryDetails->setPlainText(QStringLiteral(" details "));
-        QVERIFY(!editor->cmdPassword->isEnabled());
-        editor->chkPassword->setChecked(true);
-        QVERIFY(editor->cmdPassword->isEnabled());
-        editor->cmdOK->click(); // protected without a password: refused
+        QVERIFY(test::child<QPushButton>(editor, "cmdHTMLDesc")->isHidden());
+        QVERIFY(test::child<QLineEdit>(editor, "txtCategoryName")->isReadOnly());
+        QCOMPARE(test::child<QLineEdit>(editor, "txtCategoryName")->text(), QStringLiteral("Men's"));
+        test::child<QPlainTextEdit>(editor, "txtCategoryDetails")->setPlainText(QStringLiteral(" details "));
+        QVERIFY(!test::child<QPushButton>(editor, "cmdPassword")->isEnabled());
+        test::child<QCheckBox>(editor, "chkPassword")->setChecked(true);
+        QVERIFY(test::child<QPushButton>(editor, "cmdPassword")->isEnabled());
+        test::child<QPushButton>(editor, "cmdOK")->click(); // protected without a password: refused
         QVERIFY(editor->isVisible());
         test::whenModal(QStringLiteral("frmPassword"), [](QWidget *p) {
             auto *password = static_cast<frmPassword *>(p);
             QCOMPARE(password->windowTitle(), QStringLiteral("Select Category Password"));
-            QVERIFY(!password->txtConfirmPassword->isHidden());
-            QTest::keyClicks(password->txtPassword, QStringLiteral("secret"));
-            QTest::keyClicks(password->txtConfirmPassword, QStringLiteral("secret"));
-            password->cmdOK->click();
+            QVERIFY(!test::child<QLineEdit>(password, "txtConfirmPassword")->isHidden());
+            QTest::keyClicks(test::child<QLineEdit>(password, "txtPassword"), QStringLiteral("secret"));
+            QTest::keyClicks(test::child<QLineEdit>(password, "txtConfirmPassword"), QStringLiteral("secret"));
+            test::child<QPushButton>(password, "cmdOK")->click();
         });
-        editor->cmdPassword->click();
-        editor->cmdOK->click();
+        test::child<QPushButton>(editor, "cmdPassword")->click();
+        test::child<QPushButton>(editor, "cmdOK")->click();
     });
     dialog.cmdSetDetails->click();
     QCOMPARE(m_ui->messages.size(), 1);
@@ -383,7 +383,7 @@ void TestCatalogueDialogs::newCategoryDetailsHandedBack()
     QCOMPARE(dialog.Password, QStringLiteral("secret"));
 
     dialog.chkContinue->setChecked(false);
-    dialog.cmdCreate->click();
+    test::child<QPushButton>(&dialog, "cmdCreate")->click();
     const int code = dialog.createdCode();
     QVERIFY(code > 0);
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster"))->toString(), QStringLiteral("Men's"));
@@ -406,38 +406,38 @@ void TestCatalogueDialogs::editCategoryPassword()
     frmEditCategory editor(m_db->state, nullptr, false);
     editor.show();
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Category"));
-    QCOMPARE(editor.txtCategoryName->text(), QStringLiteral("Alpha"));
+    QCOMPARE(test::child<QLineEdit>(&editor, "txtCategoryName")->text(), QStringLiteral("Alpha"));
 
     // A pasted apostrophe is searched correctly and keeps the dialog and its edits.
-    editor.txtCategoryName->setText(QStringLiteral("beta'"));
-    editor.chkPassword->setChecked(true);
-    editor.cmdOK->click();
+    test::child<QLineEdit>(&editor, "txtCategoryName")->setText(QStringLiteral("beta'"));
+    test::child<QCheckBox>(&editor, "chkPassword")->setChecked(true);
+    test::child<QPushButton>(&editor, "cmdOK")->click();
     QCOMPARE(m_ui->messages.last().text, catalogue::emptyProtectedPasswordText());
     QVERIFY(editor.isVisible());
-    editor.txtCategoryName->setText(QStringLiteral("BETA"));
-    editor.chkPassword->setChecked(false);
-    editor.cmdOK->click();
+    test::child<QLineEdit>(&editor, "txtCategoryName")->setText(QStringLiteral("BETA"));
+    test::child<QCheckBox>(&editor, "chkPassword")->setChecked(false);
+    test::child<QPushButton>(&editor, "cmdOK")->click();
     QCOMPARE(m_ui->messages.last().text, catalogue::duplicateCategoryText());
     QCOMPARE(m_ui->messages.last().title, QStringLiteral("New Catalogue"));
     QVERIFY(editor.isVisible());
 
-    editor.txtCategoryName->setText(QStringLiteral("Gamma's"));
-    editor.chkPassword->setChecked(true);
+    test::child<QLineEdit>(&editor, "txtCategoryName")->setText(QStringLiteral("Gamma's"));
+    test::child<QCheckBox>(&editor, "chkPassword")->setChecked(true);
     editor.strPassword = QStringLiteral("pw");
     editor.passwordSet = true;
-    editor.cmdOK->click();
+    test::child<QPushButton>(&editor, "cmdOK")->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")).value());
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{true, false}}));
 
     // Opened again: the stored password stays unless it is replaced; unticking clears it.
     frmEditCategory again(m_db->state, nullptr, false);
-    QVERIFY(again.chkPassword->isChecked());
-    again.cmdOK->click();
+    QVERIFY(test::child<QCheckBox>(&again, "chkPassword")->isChecked());
+    test::child<QPushButton>(&again, "cmdOK")->click();
     QVERIFY(catalogue::CheckCategoryPassword(m_db->db(), code, QStringLiteral("pw")).value());
     frmEditCategory untick(m_db->state, nullptr, false);
-    untick.chkPassword->setChecked(false);
-    untick.cmdOK->click();
+    test::child<QCheckBox>(&untick, "chkPassword")->setChecked(false);
+    test::child<QPushButton>(&untick, "cmdOK")->click();
     QVERIFY(!catalogue::CategoryIsProtected(m_db->db(), code).value());
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT Password FROM CategoryMaster WHERE Code = ?"), {code})->toString(),
              QString());
@@ -447,22 +447,22 @@ void TestCatalogueDialogs::passwordMismatch()
 {
     frmPassword dialog(nullptr, false);
     dialog.show();
-    dialog.txtPassword->setText(QStringLiteral("abc"));
-    dialog.txtConfirmPassword->setText(QStringLiteral("ABC"));
-    dialog.cmdOK->click();
+    test::child<QLineEdit>(&dialog, "txtPassword")->setText(QStringLiteral("abc"));
+    test::child<QLineEdit>(&dialog, "txtConfirmPassword")->setText(QStringLiteral("ABC"));
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Password & Confirm Password Does Not Match"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Question);
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Password Does Not Match"));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.txtConfirmPassword->text(), QStringLiteral("ABC"));
-    dialog.txtConfirmPassword->setText(QStringLiteral(" abc"));
-    dialog.cmdOK->click();
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtConfirmPassword")->text(), QStringLiteral("ABC"));
+    test::child<QLineEdit>(&dialog, "txtConfirmPassword")->setText(QStringLiteral(" abc"));
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.password(), QStringLiteral("abc"));
     // At most 10 characters.
     frmPassword limited(nullptr, false);
-    QTest::keyClicks(limited.txtPassword, QStringLiteral("123456789012"));
-    QCOMPARE(limited.txtPassword->text(), QStringLiteral("1234567890"));
+    QTest::keyClicks(test::child<QLineEdit>(&limited, "txtPassword"), QStringLiteral("123456789012"));
+    QCOMPARE(test::child<QLineEdit>(&limited, "txtPassword")->text(), QStringLiteral("1234567890"));
 }
 
 void TestCatalogueDialogs::askCategoryPassword()
@@ -478,10 +478,10 @@ void TestCatalogueDialogs::askCategoryPassword()
         test::whenModal(QStringLiteral("frmPassword"), [typed, ok](QWidget *w) {
             auto *dialog = static_cast<frmPassword *>(w);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Enter Password"));
-            QVERIFY(dialog->txtConfirmPassword->isHidden());
-            QVERIFY(dialog->lblConfirmPassword->isHidden());
-            QTest::keyClicks(dialog->txtPassword, typed);
-            (ok ? dialog->cmdOK : dialog->cmdCancel)->click();
+            QVERIFY(test::child<QLineEdit>(dialog, "txtConfirmPassword")->isHidden());
+            QVERIFY(test::child<QLabel>(dialog, "lblConfirmPassword")->isHidden());
+            QTest::keyClicks(test::child<QLineEdit>(dialog, "txtPassword"), typed);
+            (ok ? test::child<QPushButton>(dialog, "cmdOK") : test::child<QPushButton>(dialog, "cmdCancel"))->click();
         });
     };
     enter(QStringLiteral("pw"), true);
@@ -519,9 +519,9 @@ void TestCatalogueDialogs::askCategoryPasswordFailsClosed()
         test::whenModal(QStringLiteral("frmPassword"), [&](QWidget *w) {
             asked = true;
             auto *dialog = static_cast<frmPassword *>(w);
-            QTest::keyClicks(dialog->txtPassword, QStringLiteral("pw"));
+            QTest::keyClicks(test::child<QLineEdit>(dialog, "txtPassword"), QStringLiteral("pw"));
             QVERIFY(tableGone());
-            dialog->cmdOK->click();
+            test::child<QPushButton>(dialog, "cmdOK")->click();
         });
     }
     const Result<bool> entry = AskCategoryPassword(nullptr, m_db->state, locked);
@@ -547,8 +547,8 @@ void TestCatalogueDialogs::newCategoryContinuesToTheItemEditor()
     });
     frmNewCategory dialog(m_db->state);
     QVERIFY(dialog.chkContinue->isEnabled() && dialog.chkContinue->isChecked());
-    dialog.txtCategoryName->setText(QStringLiteral("New"));
-    dialog.cmdCreate->click();
+    test::child<QLineEdit>(&dialog, "txtCategoryName")->setText(QStringLiteral("New"));
+    test::child<QPushButton>(&dialog, "cmdCreate")->click();
     QVERIFY(dialog.createdCode() > 0);
     QCOMPARE(inserted, dialog.createdCode());
     QVERIFY(editorIsNew);
@@ -613,31 +613,31 @@ void TestCatalogueDialogs::itemWindowsOpenFromTheButtons()
 
     {
         frmEditCatalog catalogEditor(state, nullptr, false);
-        for (QPushButton *b : {catalogEditor.cmdBannerImage, catalogEditor.cmdLogoImage, catalogEditor.cmdHTMLDesc,
-                               catalogEditor.cmdOrderForm, catalogEditor.cmdCompany})
+        for (QPushButton *b : {test::child<QPushButton>(&catalogEditor, "cmdBannerImage"), test::child<QPushButton>(&catalogEditor, "cmdLogoImage"), test::child<QPushButton>(&catalogEditor, "cmdHTMLDesc"),
+                               test::child<QPushButton>(&catalogEditor, "cmdOrderForm"), test::child<QPushButton>(&catalogEditor, "cmdCompany")})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         pickInBrowser();
-        catalogEditor.cmdBannerImage->click();
-        QCOMPARE(catalogEditor.txtBannerImage->text(), picture);
-        QVERIFY(catalogEditor.picBannerImage->hasPicture());
+        test::child<QPushButton>(&catalogEditor, "cmdBannerImage")->click();
+        QCOMPARE(test::child<QLineEdit>(&catalogEditor, "txtBannerImage")->text(), picture);
+        QVERIFY(test::child<PictureBox>(&catalogEditor, "picBannerImage")->hasPicture());
         titleInSearchData(QStringLiteral("Catalogue page"));
-        catalogEditor.cmdHTMLDesc->click();
+        test::child<QPushButton>(&catalogEditor, "cmdHTMLDesc")->click();
         QCOMPARE(storedTitle("CatalogMaster", catalog).toString(), QStringLiteral("Catalogue page"));
         QVERIFY(storedTitle("CatalogMaster", other).isNull());
     }
     {
         frmEditCategory categoryEditor(state, nullptr, false);
-        QVERIFY(categoryEditor.cmdLogoImage->isEnabled());
-        QVERIFY(categoryEditor.cmdHTMLDesc->isEnabled());
+        QVERIFY(test::child<QPushButton>(&categoryEditor, "cmdLogoImage")->isEnabled());
+        QVERIFY(test::child<QPushButton>(&categoryEditor, "cmdHTMLDesc")->isEnabled());
         pickInBrowser();
-        categoryEditor.cmdLogoImage->click();
-        QCOMPARE(categoryEditor.txtLogoImage->text(), picture);
+        test::child<QPushButton>(&categoryEditor, "cmdLogoImage")->click();
+        QCOMPARE(test::child<QLineEdit>(&categoryEditor, "txtLogoImage")->text(), picture);
         // The shared category recordset may stand on another row: the
         // button puts it on the category being edited.
         QVERIFY(state.rsCategory->requery());
         state.rsCategory->moveFirst();
         titleInSearchData(QStringLiteral("Category page"));
-        categoryEditor.cmdHTMLDesc->click();
+        test::child<QPushButton>(&categoryEditor, "cmdHTMLDesc")->click();
         QCOMPARE(storedTitle("CategoryMaster", code).toString(), QStringLiteral("Category page"));
     }
     QVERIFY(m_ui->messages.isEmpty());
@@ -726,15 +726,15 @@ void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
     switch (Editor(editor)) {
     case Editor::Catalogue: {
         auto d = std::make_unique<frmEditCatalog>(state, nullptr, false);
-        d->txtCatalogName->setText(QStringLiteral("Edited"));
-        ok = d->cmdOK;
+        test::child<QLineEdit>(d.get(), "txtCatalogName")->setText(QStringLiteral("Edited"));
+        ok = test::child<QPushButton>(d.get(), "cmdOK");
         dialog = std::move(d);
         break;
     }
     case Editor::Category: {
         auto d = std::make_unique<frmEditCategory>(state, nullptr, false);
-        d->txtCategoryName->setText(QStringLiteral("Edited"));
-        ok = d->cmdOK;
+        test::child<QLineEdit>(d.get(), "txtCategoryName")->setText(QStringLiteral("Edited"));
+        ok = test::child<QPushButton>(d.get(), "cmdOK");
         dialog = std::move(d);
         break;
     }

@@ -222,9 +222,9 @@ void TestItemSets::setDialogButtonFollowsTheBoxes()
     auto manager = openManager();
     frmNewItemSet dialog(*manager, true);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Create New Set"));
-    QCOMPARE(dialog.cmdCreate->text(), QStringLiteral("&Create"));
-    QCOMPARE(dialog.txtName->maxLength(), 25);
-    QCOMPARE(dialog.txtLabel->maxLength(), 25);
+    QCOMPARE(test::child<QPushButton>(&dialog, "cmdCreate")->text(), QStringLiteral("&Create"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtName")->maxLength(), 25);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtLabel")->maxLength(), 25);
     // Both boxes must hold something; blanks count.
     const struct {
         const char *name;
@@ -233,9 +233,9 @@ void TestItemSets::setDialogButtonFollowsTheBoxes()
     } cases[] = {{"", "", false}, {"Size", "", false}, {"", "Size:", false}, {"Size", "Size:", true},
                  {" ", " ", true}};
     for (const auto &c : cases) {
-        dialog.txtName->setText(QString::fromUtf8(c.name));
-        dialog.txtLabel->setText(QString::fromUtf8(c.label));
-        QVERIFY2(dialog.cmdCreate->isEnabled() == c.enabled, c.name);
+        test::child<QLineEdit>(&dialog, "txtName")->setText(QString::fromUtf8(c.name));
+        test::child<QLineEdit>(&dialog, "txtLabel")->setText(QString::fromUtf8(c.label));
+        QVERIFY2(test::child<QPushButton>(&dialog, "cmdCreate")->isEnabled() == c.enabled, c.name);
     }
 }
 
@@ -298,14 +298,14 @@ void TestItemSets::setDialogStores()
     bool focusInName = false;
     test::whenModal(QStringLiteral("frmNewItemSet"), [&](QWidget *d) {
         auto *dialog = static_cast<frmNewItemSet *>(d);
-        loaded = dialog->windowTitle() + QLatin1Char(' ') + dialog->cmdCreate->text() + QLatin1Char(' ')
-                 + dialog->txtName->text() + QLatin1Char('|') + dialog->txtLabel->text()
-                 + (dialog->cmdCreate->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
-        dialog->txtName->setText(name);
-        dialog->txtLabel->setText(label);
-        dialog->cmdCreate->click();
+        loaded = dialog->windowTitle() + QLatin1Char(' ') + test::child<QPushButton>(dialog, "cmdCreate")->text() + QLatin1Char(' ')
+                 + test::child<QLineEdit>(dialog, "txtName")->text() + QLatin1Char('|') + test::child<QLineEdit>(dialog, "txtLabel")->text()
+                 + (test::child<QPushButton>(dialog, "cmdCreate")->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        test::child<QLineEdit>(dialog, "txtName")->setText(name);
+        test::child<QLineEdit>(dialog, "txtLabel")->setText(label);
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
         stayedOpen = dialog->isVisible();
-        focusInName = dialog->focusWidget() == dialog->txtName;
+        focusInName = dialog->focusWidget() == test::child<QLineEdit>(dialog, "txtName");
         if (stayedOpen)
             dialog->reject();
     });
@@ -389,13 +389,13 @@ void TestItemSets::elementDialogStores()
     bool focusInBox = false;
     test::whenModal(QStringLiteral("frmNewItemSetElement"), [&](QWidget *d) {
         auto *dialog = static_cast<frmNewItemSetElement *>(d);
-        loaded = dialog->windowTitle() + QLatin1Char(' ') + dialog->cmdCreate->text() + QLatin1Char(' ')
-                 + dialog->txtElement->text()
-                 + (dialog->cmdCreate->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
-        dialog->txtElement->setText(text);
-        dialog->cmdCreate->click();
+        loaded = dialog->windowTitle() + QLatin1Char(' ') + test::child<QPushButton>(dialog, "cmdCreate")->text() + QLatin1Char(' ')
+                 + test::child<QLineEdit>(dialog, "txtElement")->text()
+                 + (test::child<QPushButton>(dialog, "cmdCreate")->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        test::child<QLineEdit>(dialog, "txtElement")->setText(text);
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
         stayedOpen = dialog->isVisible();
-        focusInBox = dialog->focusWidget() == dialog->txtElement;
+        focusInBox = dialog->focusWidget() == test::child<QLineEdit>(dialog, "txtElement");
         if (stayedOpen)
             dialog->reject();
     });
@@ -426,14 +426,14 @@ void TestItemSets::elementDialogButtonIgnoresBlanks()
     addSet(QStringLiteral("Size"), QStringLiteral("Size:"));
     auto manager = openManager();
     frmNewItemSetElement dialog(*manager, true);
-    QCOMPARE(dialog.txtElement->maxLength(), 25);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtElement")->maxLength(), 25);
     const struct {
         const char *text;
         bool enabled;
     } cases[] = {{"", false}, {"   ", false}, {" L ", true}, {"", false}};
     for (const auto &c : cases) {
-        dialog.txtElement->setText(QString::fromLatin1(c.text));
-        QVERIFY2(dialog.cmdCreate->isEnabled() == c.enabled, c.text);
+        test::child<QLineEdit>(&dialog, "txtElement")->setText(QString::fromLatin1(c.text));
+        QVERIFY2(test::child<QPushButton>(&dialog, "cmdCreate")->isEnabled() == c.enabled, c.text);
     }
 }
 
@@ -457,8 +457,8 @@ void TestItemSets::cancelShowsTheFirstSetUntilAnElementIsSaved()
     // Once an element is saved, the set shown stays, also after a cancel.
     choose(*manager, 1);
     test::whenModal(QStringLiteral("frmNewItemSetElement"), [](QWidget *d) {
-        static_cast<frmNewItemSetElement *>(d)->txtElement->setText(QStringLiteral("Blue"));
-        static_cast<frmNewItemSetElement *>(d)->cmdCreate->click();
+        test::child<QLineEdit>(d, "txtElement")->setText(QStringLiteral("Blue"));
+        test::child<QPushButton>(d, "cmdCreate")->click();
     });
     button(*manager, "cmdNewElement")->click();
     test::whenModal(QStringLiteral("frmNewItemSet"), cancelled);
@@ -572,9 +572,9 @@ void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
     // still naming the old one can reach it.
     test::whenModal(QStringLiteral("frmNewItemSet"), [](QWidget *d) {
         auto *dialog = static_cast<frmNewItemSet *>(d);
-        dialog->txtName->setText(QStringLiteral("Colour"));
-        dialog->txtLabel->setText(QStringLiteral("Colour:"));
-        dialog->cmdCreate->click();
+        test::child<QLineEdit>(dialog, "txtName")->setText(QStringLiteral("Colour"));
+        test::child<QLineEdit>(dialog, "txtLabel")->setText(QStringLiteral("Colour:"));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
     });
     button(*manager, "cmdNewSet")->click();
     QCOMPARE(setList(*manager)->currentText(), QStringLiteral("Colour"));
@@ -662,9 +662,9 @@ void TestItemSets::refusedStoreIsShownAndTheDialogStaysOpen()
     bool stayedOpen = false;
     test::whenModal(QStringLiteral("frmNewItemSet"), [&stayedOpen](QWidget *d) {
         auto *dialog = static_cast<frmNewItemSet *>(d);
-        dialog->txtName->setText(QStringLiteral("Fit"));
-        dialog->txtLabel->setText(QStringLiteral("Fit:"));
-        dialog->cmdCreate->click();
+        test::child<QLineEdit>(dialog, "txtName")->setText(QStringLiteral("Fit"));
+        test::child<QLineEdit>(dialog, "txtLabel")->setText(QStringLiteral("Fit:"));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
         stayedOpen = dialog->isVisible();
         dialog->reject();
     });

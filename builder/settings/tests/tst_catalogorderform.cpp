@@ -157,13 +157,13 @@ void TestCatalogOrderForm::figuresLoadAndStoreOnOk()
 
     frmCatalogOrderForm dialog(*m_state, m_garden);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Catalogue Order Form Details"));
-    QLineEdit *boxes[] = {dialog.txtTitle, dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount};
+    QLineEdit *boxes[] = {test::child<QLineEdit>(&dialog, "txtTitle"), test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(boxes[i]->text(), shown[i]);
         // Pasted text is not filtered: it is set here as a paste would.
         boxes[i]->setText(typed[i]);
     }
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     for (int i = 0; i < fields.size(); ++i) {
         const QVariant v = field(fields[i], m_garden);
@@ -182,12 +182,12 @@ void TestCatalogOrderForm::cancelAndEscStoreNothing()
     for (const bool esc : {false, true}) {
         frmCatalogOrderForm dialog(*m_state, m_garden);
         show(dialog);
-        dialog.txtTitle->setText(QStringLiteral("Changed"));
-        dialog.txtOtherRate->setText(QStringLiteral("9"));
+        test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Changed"));
+        test::child<QLineEdit>(&dialog, "txtOtherRate")->setText(QStringLiteral("9"));
         if (esc)
-            QTest::keyClick(dialog.txtOtherRate, Qt::Key_Escape);
+            QTest::keyClick(test::child<QLineEdit>(&dialog, "txtOtherRate"), Qt::Key_Escape);
         else
-            dialog.cmdCancel->click();
+            test::child<QPushButton>(&dialog, "cmdCancel")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
     }
@@ -199,26 +199,26 @@ void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
 {
     frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
-    for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
+    for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")})
         box->clear();
     // The comma types the decimal point; the other keys are dropped.
-    QTest::keyClicks(dialog.txtOtherRate, QStringLiteral("-1a2,5.5 %"));
-    QCOMPARE(dialog.txtOtherRate->text(), QStringLiteral("-12.5.5"));
-    QTest::keyClicks(dialog.txtTaxesRate, QStringLiteral("-8"));
-    QCOMPARE(dialog.txtTaxesRate->text(), QStringLiteral("-8"));
-    QTest::keyClicks(dialog.txtShipCostBaseAmount, QStringLiteral("-4.x5"));
-    QCOMPARE(dialog.txtShipCostBaseAmount->text(), QStringLiteral("4.5"));
-    QTest::keyClick(dialog.txtShipCostBaseAmount, Qt::Key_Backspace);
-    QCOMPARE(dialog.txtShipCostBaseAmount->text(), QStringLiteral("4."));
+    QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtOtherRate"), QStringLiteral("-1a2,5.5 %"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtOtherRate")->text(), QStringLiteral("-12.5.5"));
+    QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtTaxesRate"), QStringLiteral("-8"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtTaxesRate")->text(), QStringLiteral("-8"));
+    QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount"), QStringLiteral("-4.x5"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")->text(), QStringLiteral("4.5"));
+    QTest::keyClick(test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount"), Qt::Key_Backspace);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")->text(), QStringLiteral("4."));
     // The paste shortcut is a control key: dropped.
     QApplication::clipboard()->setText(QStringLiteral("99"));
-    QTest::keyClick(dialog.txtShipCostBaseAmount, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(dialog.txtShipCostBaseAmount->text(), QStringLiteral("4."));
+    QTest::keyClick(test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")->text(), QStringLiteral("4."));
     // The title takes any character.
-    dialog.txtTitle->clear();
-    QTest::keyClicks(dialog.txtTitle, QStringLiteral("Order-Form 2!"));
-    QCOMPARE(dialog.txtTitle->text(), QStringLiteral("Order-Form 2!"));
-    for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount})
+    test::child<QLineEdit>(&dialog, "txtTitle")->clear();
+    QTest::keyClicks(test::child<QLineEdit>(&dialog, "txtTitle"), QStringLiteral("Order-Form 2!"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtTitle")->text(), QStringLiteral("Order-Form 2!"));
+    for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")})
         QCOMPARE(box->maxLength(), 15);
 }
 
@@ -227,22 +227,22 @@ void TestCatalogOrderForm::commaIsTheDecimalPointOrRefused()
     frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
     // Typed, it is the decimal point.
-    for (QLineEdit *box : {dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount}) {
+    for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")}) {
         box->clear();
         QTest::keyClicks(box, QStringLiteral("16,50"));
         QCOMPARE(box->text(), QStringLiteral("16.50"));
     }
     // Pasted, it is refused: the number would stop at it.
-    dialog.txtTaxesRate->setText(QStringLiteral("7,25"));
-    dialog.cmdOK->click();
+    test::child<QLineEdit>(&dialog, "txtTaxesRate")->setText(QStringLiteral("7,25"));
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY2(m_ui->messages[0].text.contains(QStringLiteral("\"7,25\" holds a comma")),
              qPrintable(m_ui->messages[0].text));
     QVERIFY(dialog.isVisible());
     QCOMPARE(field(t("OFTaxesRate"), m_garden).toDouble(), 0.0);
     QCOMPARE(field(t("OFotherrate"), m_garden).toDouble(), 0.0);
-    dialog.txtTaxesRate->setText(QStringLiteral("7.25"));
-    dialog.cmdOK->click();
+    test::child<QLineEdit>(&dialog, "txtTaxesRate")->setText(QStringLiteral("7.25"));
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("OFotherrate"), m_garden).toDouble(), 16.5);
     QCOMPARE(field(t("OFTaxesRate"), m_garden).toDouble(), 7.25);
@@ -253,7 +253,7 @@ void TestCatalogOrderForm::enterInABoxDoesNotClose()
 {
     frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
-    for (QLineEdit *box : {dialog.txtTitle, dialog.txtOtherRate, dialog.txtTaxesRate, dialog.txtShipCostBaseAmount}) {
+    for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtTitle"), test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")}) {
         box->setFocus();
         box->setText(QStringLiteral("1"));
         QTest::keyClick(box, Qt::Key_Return);
@@ -266,11 +266,11 @@ void TestCatalogOrderForm::titleTakesFortyCharacters()
 {
     QVERIFY(setField(t("OFTitle"), QString(t("   ") + QString(40, QLatin1Char('x')) + t("   ")), m_garden));
     frmCatalogOrderForm dialog(*m_state, m_garden);
-    QCOMPARE(dialog.txtTitle->text(), QString(40, QLatin1Char('x')));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtTitle")->text(), QString(40, QLatin1Char('x')));
     show(dialog);
-    dialog.txtTitle->end(false);
-    QTest::keyClick(dialog.txtTitle, Qt::Key_Y);
-    QCOMPARE(dialog.txtTitle->text(), QString(40, QLatin1Char('x')));
+    test::child<QLineEdit>(&dialog, "txtTitle")->end(false);
+    QTest::keyClick(test::child<QLineEdit>(&dialog, "txtTitle"), Qt::Key_Y);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtTitle")->text(), QString(40, QLatin1Char('x')));
 }
 
 void TestCatalogOrderForm::buttonsOpenTheirWindows()
@@ -279,7 +279,7 @@ void TestCatalogOrderForm::buttonsOpenTheirWindows()
     m_state->gCatalogCode = m_garden;
     frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
-    dialog.txtTitle->setText(QStringLiteral("Typed, not saved"));
+    test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Typed, not saved"));
     const auto closeNext = [&opened](const char *name) {
         test::whenModal(QLatin1StringView(name), [&opened](QWidget *w) {
             opened << w->objectName() + QStringLiteral(": ") + w->windowTitle();
@@ -287,9 +287,9 @@ void TestCatalogOrderForm::buttonsOpenTheirWindows()
         });
     };
     const std::pair<QPushButton *, const char *> buttons[] = {
-        {dialog.cmdEditOrderFormLabelling, "frmCustomLabel"}, {dialog.cmdWebOrderExtraLabelling, "frmCustomLabel"},
-        {dialog.cmdPaymentMethodChoices, "frmShipPayment"},   {dialog.cmdShipViaChoices, "frmShipPayment"},
-        {dialog.cmdTestOrderForm, "frmTestOrderForm"},
+        {test::child<QPushButton>(&dialog, "cmdEditOrderFormLabelling"), "frmCustomLabel"}, {test::child<QPushButton>(&dialog, "cmdWebOrderExtraLabelling"), "frmCustomLabel"},
+        {test::child<QPushButton>(&dialog, "cmdPaymentMethodChoices"), "frmShipPayment"},   {test::child<QPushButton>(&dialog, "cmdShipViaChoices"), "frmShipPayment"},
+        {test::child<QPushButton>(&dialog, "cmdTestOrderForm"), "frmTestOrderForm"},
     };
     for (const auto &[button, window] : buttons) {
         QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
@@ -297,8 +297,8 @@ void TestCatalogOrderForm::buttonsOpenTheirWindows()
         button->click();
     }
     // E-mail and terms are this folder's own.
-    QVERIFY(dialog.cmdEmailOption->isEnabled());
-    QVERIFY(dialog.cmdTermsText->isEnabled());
+    QVERIFY(test::child<QPushButton>(&dialog, "cmdEmailOption")->isEnabled());
+    QVERIFY(test::child<QPushButton>(&dialog, "cmdTermsText")->isEnabled());
     QCOMPARE(opened, (QStringList{t("frmCustomLabel: Edit Order Form Labeling"),
                                   t("frmCustomLabel: Edit Web Order Form Extra Labeling"),
                                   t("frmShipPayment: Payment Method Choices"), t("frmShipPayment: Ship via Choices"),
@@ -310,20 +310,20 @@ void TestCatalogOrderForm::emailAndTermsStayAfterCancel()
 {
     frmCatalogOrderForm dialog(*m_state, m_garden);
     show(dialog);
-    dialog.txtTitle->setText(QStringLiteral("Discarded"));
+    test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Discarded"));
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
         auto *email = static_cast<frmEmailOrderForm *>(w);
         email->txtEmailAddress->setText(QStringLiteral("orders@garden.example"));
-        email->cmdOK->click();
+        test::child<QPushButton>(email, "cmdOK")->click();
     });
-    dialog.cmdEmailOption->click();
+    test::child<QPushButton>(&dialog, "cmdEmailOption")->click();
     test::whenModal(QStringLiteral("frmTermsOrderForm"), [](QWidget *w) {
         auto *terms = static_cast<frmTermsOrderForm *>(w);
         terms->txtTerms->setPlainText(QStringLiteral("Cash only."));
-        terms->cmdOK->click();
+        test::child<QPushButton>(terms, "cmdOK")->click();
     });
-    dialog.cmdTermsText->click();
-    dialog.cmdCancel->click();
+    test::child<QPushButton>(&dialog, "cmdTermsText")->click();
+    test::child<QPushButton>(&dialog, "cmdCancel")->click();
 
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("orders@garden.example"));
     QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Cash only."));
@@ -339,7 +339,7 @@ void TestCatalogOrderForm::failedStoreIsReportedAndTheDialogStays()
     frmEmailOrderForm email(db(), m_garden);
     frmTermsOrderForm terms(db(), m_garden);
     const QList<std::pair<QDialog *, QPushButton *>> dialogs{
-        {&figures, figures.cmdOK}, {&email, email.cmdOK}, {&terms, terms.cmdOK}};
+        {&figures, test::child<QPushButton>(&figures, "cmdOK")}, {&email, test::child<QPushButton>(&email, "cmdOK")}, {&terms, test::child<QPushButton>(&terms, "cmdOK")}};
     for (const auto &[dialog, ok] : dialogs) {
         m_ui->messages.clear();
         show(*dialog);
@@ -375,7 +375,7 @@ void TestCatalogOrderForm::goneCatalogueOpensNothing()
     QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {m_kitchen}));
     m_ui->messages.clear();
     open.txtTerms->setPlainText(QStringLiteral("Late"));
-    open.cmdOK->click();
+    test::child<QPushButton>(&open, "cmdOK")->click();
     QVERIFY(open.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::missingCatalogueText());
@@ -399,7 +399,7 @@ void TestCatalogOrderForm::emailLoadsTrimmedAndStoresOnOk()
 
     dialog.txtEmailSubject->setText(QStringLiteral(" Web order "));
     dialog.txtEmailText->setPlainText(QStringLiteral("  Line one\nLine two  "));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("EmailSubject"), m_garden).toString(), QStringLiteral("Web order"));
     QCOMPARE(field(t("Emailtext"), m_garden).toString(), QStringLiteral("Line one\nLine two"));
@@ -413,7 +413,7 @@ void TestCatalogOrderForm::emailAddressRefusedWithMessage()
     show(dialog);
     dialog.txtEmailAddress->setText(QStringLiteral("-oQ@example.com"));
     dialog.txtEmailSubject->setText(QStringLiteral("New"));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QVERIFY(dialog.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::addressCheckText(catalogue::AddressCheck::LeadingDash));
@@ -424,7 +424,7 @@ void TestCatalogOrderForm::emailAddressRefusedWithMessage()
 
     // Mended, it is stored.
     dialog.txtEmailAddress->setText(QStringLiteral("sales@example.com"));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("sales@example.com"));
 }
@@ -441,7 +441,7 @@ void TestCatalogOrderForm::emailCancelAndEscStoreNothing()
         if (esc)
             QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Escape);
         else
-            dialog.cmdCancel->click();
+            test::child<QPushButton>(&dialog, "cmdCancel")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
     }
@@ -456,7 +456,7 @@ void TestCatalogOrderForm::enterPressesOkExceptInTheMessage()
         frmEmailOrderForm dialog(db(), m_garden);
         show(dialog);
         dialog.txtEmailText->setFocus();
-        QVERIFY(!dialog.cmdOK->isDefault());
+        QVERIFY(!test::child<QPushButton>(&dialog, "cmdOK")->isDefault());
         QTest::keyClicks(dialog.txtEmailText, QStringLiteral("one"));
         QTest::keyClick(dialog.txtEmailText, Qt::Key_Return);
         QTest::keyClicks(dialog.txtEmailText, QStringLiteral("two"));
@@ -464,7 +464,7 @@ void TestCatalogOrderForm::enterPressesOkExceptInTheMessage()
         QCOMPARE(dialog.txtEmailText->toPlainText(), QStringLiteral("one\ntwo"));
         // Leaving the message makes OK the default again: Enter stores.
         dialog.txtEmailSubject->setFocus();
-        QVERIFY(dialog.cmdOK->isDefault());
+        QVERIFY(test::child<QPushButton>(&dialog, "cmdOK")->isDefault());
         QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
@@ -486,9 +486,9 @@ void TestCatalogOrderForm::termsOkStoresPlainTextTrimmed()
     frmTermsOrderForm dialog(db(), m_garden);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Terms & Conditions"));
     QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Old terms"));
-    QVERIFY(!dialog.cmdOK->isDefault());
+    QVERIFY(!test::child<QPushButton>(&dialog, "cmdOK")->isDefault());
     dialog.txtTerms->setHtml(QStringLiteral("<p>  <b>Net</b> 30 days</p><p>No returns  </p>"));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Net 30 days\nNo returns"));
 }
@@ -516,7 +516,7 @@ void TestCatalogOrderForm::termsImportReplacesTheText()
     QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Imported line 1\nImported line 2\n"));
     QCOMPARE(m_ui->messages.size(), 0);
     // Only in the box until OK: Cancel keeps the stored terms.
-    dialog.cmdCancel->click();
+    test::child<QPushButton>(&dialog, "cmdCancel")->click();
     QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Stored"));
 }
 
@@ -538,7 +538,7 @@ void TestCatalogOrderForm::termsPasteIsPlainAndKeepsTheClipboard()
     const QMimeData *after = QApplication::clipboard()->mimeData();
     QVERIFY(after && after->hasHtml());
     QCOMPARE(after->html(), QStringLiteral("<b>Bold</b> terms"));
-    dialog.cmdOK->click();
+    test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Bold terms"));
 }
 
@@ -568,8 +568,8 @@ void TestCatalogOrderForm::editorsAreNotTheReadOnlyViews()
     show(again);
     QVERIFY(!again.isReadOnlyView());
     QVERIFY(!again.txtEmailAddress->isReadOnly());
-    QVERIFY(again.cmdOK->isVisible());
-    QCOMPARE(again.cmdCancel->text(), QStringLiteral("&Cancel"));
+    QVERIFY(test::child<QPushButton>(&again, "cmdOK")->isVisible());
+    QCOMPARE(test::child<QPushButton>(&again, "cmdCancel")->text(), QStringLiteral("&Cancel"));
     again.reject();
 
     // The terms editor adds Import File first in the row and after the
@@ -585,9 +585,9 @@ void TestCatalogOrderForm::editorsAreNotTheReadOnlyViews()
         if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && (w == terms.txtTerms || w->parentWidget() == &terms))
             tabOrder << w;
     }
-    QCOMPARE(tabOrder, (QList<QWidget *>{terms.txtTerms, terms.cmdImportFile, terms.cmdOK, terms.cmdCancel,
-                                         terms.cmdHelp}));
-    QVERIFY(terms.cmdImportFile->x() < terms.cmdOK->x());
+    QCOMPARE(tabOrder, (QList<QWidget *>{terms.txtTerms, terms.cmdImportFile, test::child<QPushButton>(&terms, "cmdOK"), test::child<QPushButton>(&terms, "cmdCancel"),
+                                         test::child<QPushButton>(&terms, "cmdHelp")}));
+    QVERIFY(terms.cmdImportFile->x() < test::child<QPushButton>(&terms, "cmdOK")->x());
     terms.reject();
 }
 
@@ -602,9 +602,9 @@ void TestCatalogOrderForm::orderFormOpensTheCurrentCatalogue()
     QString shown;
     test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown](QWidget *w) {
         auto *dialog = static_cast<frmCatalogOrderForm *>(w);
-        shown = dialog->txtTitle->text();
-        dialog->txtTitle->setText(QStringLiteral("Kitchen orders"));
-        dialog->cmdOK->click();
+        shown = test::child<QLineEdit>(dialog, "txtTitle")->text();
+        test::child<QLineEdit>(dialog, "txtTitle")->setText(QStringLiteral("Kitchen orders"));
+        test::child<QPushButton>(dialog, "cmdOK")->click();
     });
     ShowCatalogOrderForm(s, nullptr);
     QCOMPARE(shown, QStringLiteral("Kitchen form"));
@@ -683,8 +683,8 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
             });
             test::child<QPushButton>(form, "cmdCancel")->click();
         });
-        hub->cmdTestOrderForm->click();
-        hub->cmdCancel->click();
+        test::child<QPushButton>(hub, "cmdTestOrderForm")->click();
+        test::child<QPushButton>(hub, "cmdCancel")->click();
     });
     ShowCatalogOrderForm(s, nullptr);
     QCOMPARE(shown, (QStringList{t("Kitchen Co read-only 1 editor 0"), t("kitchen@example.com read-only 1 editor 0"),
@@ -702,15 +702,15 @@ void TestCatalogOrderForm::catalogueEditorOpensTheOrderForm()
     QVERIFY(setField(t("OFTitle"), t("Garden form"), m_garden));
     s.gCatalogCode = m_garden;
     frmEditCatalog editor(s, nullptr, false);
-    QVERIFY(editor.cmdOrderForm->isEnabled());
+    QVERIFY(test::child<QPushButton>(&editor, "cmdOrderForm")->isEnabled());
     QString shown;
     test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown](QWidget *w) {
         auto *dialog = static_cast<frmCatalogOrderForm *>(w);
-        shown = dialog->txtTitle->text();
-        dialog->txtTaxesRate->setText(QStringLiteral("8.5"));
-        dialog->cmdOK->click();
+        shown = test::child<QLineEdit>(dialog, "txtTitle")->text();
+        test::child<QLineEdit>(dialog, "txtTaxesRate")->setText(QStringLiteral("8.5"));
+        test::child<QPushButton>(dialog, "cmdOK")->click();
     });
-    editor.cmdOrderForm->click();
+    test::child<QPushButton>(&editor, "cmdOrderForm")->click();
     QCOMPARE(shown, QStringLiteral("Garden form"));
     QCOMPARE(field(t("OFTaxesRate"), m_garden).toDouble(), 8.5);
 }
@@ -724,7 +724,7 @@ void TestCatalogOrderForm::emailOpenerEditsTheRowOfTheSharedRecordset()
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
         auto *email = static_cast<frmEmailOrderForm *>(w);
         email->txtEmailAddress->setText(QStringLiteral("kitchen@example.com"));
-        email->cmdOK->click();
+        test::child<QPushButton>(email, "cmdOK")->click();
     });
     ShowEmailOrderForm(s, nullptr);
     QCOMPARE(field(t("EmailAddress"), m_kitchen).toString(), QStringLiteral("kitchen@example.com"));

@@ -278,35 +278,35 @@ void TestOrderListDialogs::emptyChoiceListGetsItsFirstChoice()
     const ChoiceTable otherTable = isShip ? ChoiceTable::Payment : ChoiceTable::Ship;
     frmShipPayment list(*m_state->gDB, m_garden, isShip, m_positions);
     list.show();
-    QCOMPARE(list.cmbMethod->count(), 0);
+    QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->count(), 0);
     // With nothing listed these do nothing (no name dialog opens).
-    list.cmdModify->click();
-    list.cmdDelete->click();
+    test::child<QPushButton>(&list, "cmdModify")->click();
+    test::child<QPushButton>(&list, "cmdDelete")->click();
 
     QString loaded;
     test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
         auto *dialog = static_cast<frmAddPaymentShip *>(d);
-        loaded = dialog->windowTitle() + QLatin1Char(' ') + dialog->cmdCreate->text()
-                 + (dialog->cmdCreate->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
-        QTest::keyClicks(dialog->txtMethod, QStringLiteral("  O'Brien \"Post\"  "));
-        QTest::keyClick(dialog->txtMethod, Qt::Key_Return);
+        loaded = dialog->windowTitle() + QLatin1Char(' ') + test::child<QPushButton>(dialog, "cmdCreate")->text()
+                 + (test::child<QPushButton>(dialog, "cmdCreate")->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        QTest::keyClicks(test::child<QLineEdit>(dialog, "txtMethod"), QStringLiteral("  O'Brien \"Post\"  "));
+        QTest::keyClick(test::child<QLineEdit>(dialog, "txtMethod"), Qt::Key_Return);
     });
-    list.cmdNew->click();
+    test::child<QPushButton>(&list, "cmdNew")->click();
     QCOMPARE(loaded, QStringLiteral("Add New Method &Create off"));
-    QCOMPARE(comboTexts(list.cmbMethod), QStringList{QStringLiteral("O'Brien \"Post\"")});
-    QCOMPARE(list.cmbMethod->currentIndex(), 0);
+    QCOMPARE(comboTexts(test::child<QComboBox>(&list, "cmbMethod")), QStringList{QStringLiteral("O'Brien \"Post\"")});
+    QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentIndex(), 0);
     QCOMPARE(choiceNames(table, m_garden), QStringList{QStringLiteral("O'Brien \"Post\"")});
 
     // A second equal name is a second row; the new one is last, the first selected.
     test::whenModal(QStringLiteral("frmAddPaymentShip"), [](QWidget *d) {
         auto *dialog = static_cast<frmAddPaymentShip *>(d);
-        dialog->txtMethod->setText(QStringLiteral("O'Brien \"Post\""));
-        dialog->cmdCreate->click();
+        test::child<QLineEdit>(dialog, "txtMethod")->setText(QStringLiteral("O'Brien \"Post\""));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
     });
-    list.cmdNew->click();
+    test::child<QPushButton>(&list, "cmdNew")->click();
     QCOMPARE(choiceNames(table, m_garden).size(), 2);
-    QCOMPARE(list.cmbMethod->count(), 2);
-    QCOMPARE(list.cmbMethod->currentIndex(), 0);
+    QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->count(), 2);
+    QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentIndex(), 0);
     // Nothing reached the other list or the other catalogue.
     QVERIFY(choiceNames(otherTable, m_garden).isEmpty());
     QVERIFY(choiceNames(table, m_kitchen).isEmpty());
@@ -320,13 +320,13 @@ void TestOrderListDialogs::blankNameCannotBeStored()
     bool stayedOpen = false;
     test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
         auto *dialog = static_cast<frmAddPaymentShip *>(d);
-        QTest::keyClicks(dialog->txtMethod, QStringLiteral("   "));
-        enabled = dialog->cmdCreate->isEnabled();
-        QTest::keyClick(dialog->txtMethod, Qt::Key_Return);
+        QTest::keyClicks(test::child<QLineEdit>(dialog, "txtMethod"), QStringLiteral("   "));
+        enabled = test::child<QPushButton>(dialog, "cmdCreate")->isEnabled();
+        QTest::keyClick(test::child<QLineEdit>(dialog, "txtMethod"), Qt::Key_Return);
         stayedOpen = dialog->isVisible();
-        dialog->cmdCancel->click();
+        test::child<QPushButton>(dialog, "cmdCancel")->click();
     });
-    list.cmdNew->click();
+    test::child<QPushButton>(&list, "cmdNew")->click();
     QVERIFY(!enabled);
     QVERIFY(stayedOpen);
     QVERIFY(choiceNames(ChoiceTable::Payment, m_garden).isEmpty());
@@ -363,7 +363,7 @@ void TestOrderListDialogs::nameDialogTakesWhatIsTyped()
         stayedOpen = dialog->isVisible();
         QTest::keyClick(focused, Qt::Key_Return);
     });
-    (isNew ? list.cmdNew : list.cmdModify)->click();
+    (isNew ? test::child<QPushButton>(&list, "cmdNew") : test::child<QPushButton>(&list, "cmdModify"))->click();
     QCOMPARE(focusedName, QStringLiteral("txtMethod"));
     QVERIFY(stayedOpen);
     QCOMPARE(choiceNames(ChoiceTable::Ship, m_garden),
@@ -385,30 +385,30 @@ void TestOrderListDialogs::renameKeepsAndDeleteFollowsTheRememberedPosition()
     {
         frmShipPayment list(*m_state->gDB, m_garden, isShip, m_positions);
         list.show();
-        QCOMPARE(list.cmbMethod->currentIndex(), 0);
-        list.cmbMethod->setCurrentIndex(2);
+        QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentIndex(), 0);
+        test::child<QComboBox>(&list, "cmbMethod")->setCurrentIndex(2);
         QString shown;
         test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
             auto *dialog = static_cast<frmAddPaymentShip *>(d);
-            shown = dialog->windowTitle() + QLatin1Char(' ') + dialog->cmdCreate->text() + QLatin1Char(' ')
-                    + dialog->txtMethod->text()
-                    + (dialog->cmdCreate->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
-            dialog->txtMethod->setText(QStringLiteral(" Bank cheque "));
-            dialog->cmdCreate->click();
+            shown = dialog->windowTitle() + QLatin1Char(' ') + test::child<QPushButton>(dialog, "cmdCreate")->text() + QLatin1Char(' ')
+                    + test::child<QLineEdit>(dialog, "txtMethod")->text()
+                    + (test::child<QPushButton>(dialog, "cmdCreate")->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            test::child<QLineEdit>(dialog, "txtMethod")->setText(QStringLiteral(" Bank cheque "));
+            test::child<QPushButton>(dialog, "cmdCreate")->click();
         });
-        list.cmdModify->click();
+        test::child<QPushButton>(&list, "cmdModify")->click();
         QCOMPARE(shown, QStringLiteral("Edit Method &Modify Cheque on"));
-        QCOMPARE(comboTexts(list.cmbMethod), (texts({"Cash", "Card", "Bank cheque", "Wire"})));
-        QCOMPARE(list.cmbMethod->currentIndex(), 2);
+        QCOMPARE(comboTexts(test::child<QComboBox>(&list, "cmbMethod")), (texts({"Cash", "Card", "Bank cheque", "Wire"})));
+        QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentIndex(), 2);
 
         // Deleting keeps the remembered position; past the end, the last entry.
-        list.cmdDelete->click();
-        QCOMPARE(comboTexts(list.cmbMethod), (texts({"Cash", "Card", "Wire"})));
-        QCOMPARE(list.cmbMethod->currentText(), QStringLiteral("Wire"));
-        list.cmdDelete->click();
-        QCOMPARE(comboTexts(list.cmbMethod), (texts({"Cash", "Card"})));
-        QCOMPARE(list.cmbMethod->currentText(), QStringLiteral("Card"));
-        list.cmdClose->click();
+        test::child<QPushButton>(&list, "cmdDelete")->click();
+        QCOMPARE(comboTexts(test::child<QComboBox>(&list, "cmbMethod")), (texts({"Cash", "Card", "Wire"})));
+        QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentText(), QStringLiteral("Wire"));
+        test::child<QPushButton>(&list, "cmdDelete")->click();
+        QCOMPARE(comboTexts(test::child<QComboBox>(&list, "cmbMethod")), (texts({"Cash", "Card"})));
+        QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentText(), QStringLiteral("Card"));
+        test::child<QPushButton>(&list, "cmdClose")->click();
         QVERIFY(!list.isVisible());
     }
     QCOMPARE(choiceNames(table, m_garden), (texts({"Cash", "Card"})));
@@ -416,7 +416,7 @@ void TestOrderListDialogs::renameKeepsAndDeleteFollowsTheRememberedPosition()
     addChoices(isShip ? ChoiceTable::Payment : ChoiceTable::Ship,
                {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     frmShipPayment other(*m_state->gDB, m_garden, !isShip, m_positions);
-    QCOMPARE(other.cmbMethod->currentText(), QStringLiteral("C"));
+    QCOMPARE(test::child<QComboBox>(&other, "cmbMethod")->currentText(), QStringLiteral("C"));
 }
 
 void TestOrderListDialogs::renamingAGoneChoiceIsAnInternalError()
@@ -428,12 +428,12 @@ void TestOrderListDialogs::renamingAGoneChoiceIsAnInternalError()
     test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
         auto *dialog = static_cast<frmAddPaymentShip *>(d);
         QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM ShipChoices WHERE ID = ?"), {list.selectedId()}));
-        dialog->txtMethod->setText(QStringLiteral("Courier"));
-        dialog->cmdCreate->click();
+        test::child<QLineEdit>(dialog, "txtMethod")->setText(QStringLiteral("Courier"));
+        test::child<QPushButton>(dialog, "cmdCreate")->click();
         stayedOpen = dialog->isVisible();
-        dialog->cmdCancel->click();
+        test::child<QPushButton>(dialog, "cmdCancel")->click();
     });
-    list.cmdModify->click();
+    test::child<QPushButton>(&list, "cmdModify")->click();
     QVERIFY(stayedOpen);
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages.at(0).text, QStringLiteral("Internal Error"));

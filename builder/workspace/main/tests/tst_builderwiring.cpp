@@ -936,10 +936,10 @@ void TestBuilderWiring::catalogueOrderFormOfTheSelectedNode()
         int code = 0;
         test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown, &code, fromToolbar](QWidget *w) {
             auto *dialog = static_cast<frmCatalogOrderForm *>(w);
-            shown = dialog->txtTitle->text();
+            shown = test::child<QLineEdit>(dialog, "txtTitle")->text();
             code = dialog->catalogCode();
-            dialog->txtOtherRate->setText(fromToolbar ? QStringLiteral("2") : QStringLiteral("1"));
-            dialog->cmdOK->click();
+            test::child<QLineEdit>(dialog, "txtOtherRate")->setText(fromToolbar ? QStringLiteral("2") : QStringLiteral("1"));
+            test::child<QPushButton>(dialog, "cmdOK")->click();
         });
         if (fromToolbar)
             m_window->toolButton(QStringLiteral("ECatForm"))->trigger();
