@@ -27,15 +27,6 @@ public:
     // SANE options for the scans of Image from Scanner/DigiCam (tests use them).
     void setScanOptions(const QVariantMap &options) { m_scanOptions = options; }
 
-    QPushButton *cmdOpen;
-    QPushButton *cmdAcquire;
-    QLineEdit *Text1;
-    PictureBox *ImagX;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
-
     void cmdOpen_Click();
     void cmdAcquire_Click();
 
@@ -51,6 +42,17 @@ private:
     BuilderState &m_state;
     QVariantMap m_scanOptions;
     bool m_activated = false;
+
+private:
+    // Its controls, by the names its design gives them.
+    QPushButton *cmdOpen;
+    QPushButton *cmdAcquire;
+    QLineEdit *Text1;
+    PictureBox *ImagX;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    BorderShape *Shape1;
 };
 
 // Shows the browser modally. True after OK with a picture chosen, its path in

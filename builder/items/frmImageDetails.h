@@ -37,15 +37,7 @@ public:
     int intImgOption() const { return m_intImgOption; }
     QString strImgFile() const { return m_strImgFile; }
 
-    QGroupBox *frameOption;
     std::array<QRadioButton *, 3> optImgOption;
-    QLineEdit *txtImageFile;
-    QPushButton *cmdImageFile;
-    PictureBox *imgItemImage;
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
 
     void reject() override;
 
@@ -69,6 +61,17 @@ private:
     // What came in, handed back by Cancel.
     int m_givenOption = 2;
     QString m_givenFile;
+
+private:
+    // Its controls, by the names its design gives them.
+    QGroupBox *frameOption;
+    QLineEdit *txtImageFile;
+    QPushButton *cmdImageFile;
+    PictureBox *imgItemImage;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    BorderShape *Shape1;
 };
 
 } // namespace kv

@@ -322,7 +322,7 @@ void frmOrderForm::cmdTerms_Click()
     if (!s.gDB)
         return;
     orderform::TermsOrderFormView view(*s.gDB, int(m_catalogCode), this);
-    SetReadOnlyLook(view.txtTerms);
+    SetReadOnlyLook(view.termsBox());
     view.exec();
 }
 

@@ -58,14 +58,17 @@ public:
     const bool isDefault;
 
     // The company boxes are CompanyBoxes'.
-    QPushButton *cmdOk;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
 
 protected:
     // Editable: OK is the default button and does what the editor connects
     // to it; Cancel closes without writing.
     CompanyDetailsView(db::Database &db, int catalogCode, bool isDefault, ViewAccess access, QWidget *parent);
+
+protected:
+    // Its controls, by the names its design gives them.
+    QPushButton *cmdOk;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
 };
 
 } // namespace orderform

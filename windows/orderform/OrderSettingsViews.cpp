@@ -82,6 +82,11 @@ void OrderSettingsView::showEvent(QShowEvent *event)
 
 // ---- The terms ------------------------------------------------------------
 
+QWidget *TermsOrderFormView::termsBox() const
+{
+    return txtTerms;
+}
+
 TermsOrderFormView::TermsOrderFormView(db::Database &db, int catalogCode, QWidget *parent)
     : TermsOrderFormView(db, catalogCode, ViewAccess::ReadOnly, parent)
 {

@@ -52,10 +52,6 @@ public:
     int exec() override;
 
     // Hidden in the read-only view, where Cancel is captioned "OK".
-    QPushButton *cmdOK;
-    QPushButton *cmdCancel;
-    QPushButton *cmdHelp;
-    BorderShape *Shape1;
 
 protected:
     // The window `name` with the caption `title`; Help and F1 open
@@ -89,6 +85,13 @@ private:
     int m_catalogCode;
     ViewAccess m_access;
     Error m_loadError;
+
+protected:
+    // Its controls, by the names its design gives them.
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+    QPushButton *cmdHelp;
+    BorderShape *Shape1;
 };
 
 // ---- The terms ------------------------------------------------------------
@@ -103,7 +106,8 @@ public:
     // Cancel captioned "OK"; every way out closes without writing.
     TermsOrderFormView(db::Database &db, int catalogCode, QWidget *parent = nullptr);
 
-    PlainPasteTextEdit *txtTerms;
+    // The terms' box, which a program may give its own read-only look.
+    QWidget *termsBox() const;
 
 protected:
     // Editable: the terms take typing, pastes and drops (as plain text,
@@ -119,6 +123,10 @@ private:
     void Form_Load();
 
     QHBoxLayout *m_buttons;
+
+protected:
+    // Its controls, by the names its design gives them.
+    PlainPasteTextEdit *txtTerms;
 };
 
 // ---- The order e-mail -----------------------------------------------------
@@ -139,13 +147,6 @@ public:
     // presses nothing.
     EmailOrderFormView(db::Database &db, int catalogCode, QWidget *parent = nullptr);
 
-    QLabel *lblEmailAddress;
-    QLineEdit *txtEmailAddress;
-    QLabel *lblEmailSubject;
-    QLineEdit *txtEmailSubject;
-    QLabel *lblEmailText;
-    QPlainTextEdit *txtEmailText;
-
 protected:
     // Editable: OK is the default button, except while the message has the
     // focus, where Enter starts a new line; OK does what the editor connects
@@ -156,6 +157,15 @@ protected:
 
 private:
     void Form_Load();
+
+protected:
+    // Its controls, by the names its design gives them.
+    QLabel *lblEmailAddress;
+    QLineEdit *txtEmailAddress;
+    QLabel *lblEmailSubject;
+    QLineEdit *txtEmailSubject;
+    QLabel *lblEmailText;
+    QPlainTextEdit *txtEmailText;
 };
 
 } // namespace orderform

@@ -281,7 +281,7 @@ void TestCatalogueDialogs::companyDefaults()
         dialog.txtCompanyName->setText(QStringLiteral(" Acme "));
         dialog.txtAddress->setPlainText(QStringLiteral("Line 1\nLine 2 "));
         dialog.txtInternetAddress->setText(QStringLiteral("www"));
-        dialog.cmdOk->click();
+        test::child<QPushButton>(&dialog, "cmdOk")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
@@ -313,7 +313,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Details"));
     QCOMPARE(dialog.txtCompanyName->text(), QStringLiteral("Acme"));
     dialog.txtEmail->setText(QStringLiteral("new@x"));
-    dialog.cmdOk->click();
+    test::child<QPushButton>(&dialog, "cmdOk")->click();
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT email FROM CatalogMaster"))->toString(), QStringLiteral("new@x"));
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailAddress FROM CatalogMaster"))->toString(),
              QStringLiteral("orders@x"));
@@ -741,7 +741,7 @@ void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
     case Editor::Company: {
         auto d = std::make_unique<frmCompanyDetails>(state, nullptr, false);
         d->txtCompanyName->setText(QStringLiteral("Edited"));
-        ok = d->cmdOk;
+        ok = test::child<QPushButton>(d.get(), "cmdOk");
         dialog = std::move(d);
         break;
     }

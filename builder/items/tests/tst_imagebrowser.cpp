@@ -133,16 +133,16 @@ void TestImageBrowser::leavingTheBrowser()
     const QString picture = writePicture(QStringLiteral("shown.png"));
     const QString expected = pick ? picture : QString();
     const bool result = browse(expected, [&](frmImageBrowser *b) {
-        QTRY_COMPARE(b->Text1->text(), expected);
-        QTRY_COMPARE(b->ImagX->hasPicture(), pick);
+        QTRY_COMPARE(test::child<QLineEdit>(b, "Text1")->text(), expected);
+        QTRY_COMPARE(test::child<PictureBox>(b, "ImagX")->hasPicture(), pick);
         if (pick)
             QCOMPARE(m_state.gImageFile, picture);
         switch (Leave(leave)) {
         case Leave::Ok:
-            b->cmdOK->click();
+            test::child<QPushButton>(b, "cmdOK")->click();
             break;
         case Leave::Cancel:
-            b->cmdCancel->click();
+            test::child<QPushButton>(b, "cmdCancel")->click();
             break;
         case Leave::CloseBox:
             b->close();
@@ -165,18 +165,18 @@ void TestImageBrowser::unreadableFileIsNotTaken()
     file.close();
 
     const bool result = browse(good, [&](frmImageBrowser *b) {
-        QTRY_COMPARE(b->Text1->text(), good);
+        QTRY_COMPARE(test::child<QLineEdit>(b, "Text1")->text(), good);
         m_ui->choose(bad);
-        b->cmdOpen->click();
+        test::child<QPushButton>(b, "cmdOpen")->click();
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
         QVERIFY(m_ui->messages[0].text.size() > 6);
         // The earlier choice stays: result, text and preview.
         QCOMPARE(m_state.gImageFile, good);
-        QCOMPARE(b->Text1->text(), good);
-        QVERIFY(b->ImagX->hasPicture());
+        QCOMPARE(test::child<QLineEdit>(b, "Text1")->text(), good);
+        QVERIFY(test::child<PictureBox>(b, "ImagX")->hasPicture());
         QVERIFY(b->isVisible());
-        b->cmdOK->click();
+        test::child<QPushButton>(b, "cmdOK")->click();
     });
     QVERIFY(result);
     QCOMPARE(m_state.gImageFile, good);
@@ -185,8 +185,8 @@ void TestImageBrowser::unreadableFileIsNotTaken()
     m_ui->messages.clear();
     QVERIFY(!browse(bad, [&](frmImageBrowser *b) {
         QTRY_COMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(b->Text1->text(), QString());
-        b->cmdOK->click();
+        QCOMPARE(test::child<QLineEdit>(b, "Text1")->text(), QString());
+        test::child<QPushButton>(b, "cmdOK")->click();
     }));
     QCOMPARE(m_state.gImageFile, QString());
     QVERIFY(!m_state.gBrowseCancelled);
@@ -233,8 +233,8 @@ void TestImageBrowser::scannedPictureSavedToANamedFile()
     QVERIFY2(m_ui->messages.isEmpty(), m_ui->messages.isEmpty() ? "" : qPrintable(m_ui->messages[0].text));
 
     QCOMPARE(m_state.gImageFile, target);
-    QCOMPARE(browser.Text1->text(), target);
-    QVERIFY(browser.ImagX->hasPicture());
+    QCOMPARE(test::child<QLineEdit>(&browser, "Text1")->text(), target);
+    QVERIFY(test::child<PictureBox>(&browser, "ImagX")->hasPicture());
     QVERIFY(!QApplication::clipboard()->image().isNull()); // left there, as the main window's Acquire does
     QVERIFY(QFile::exists(target));
     if (!format.isEmpty()) {
@@ -246,7 +246,7 @@ void TestImageBrowser::scannedPictureSavedToANamedFile()
         QVERIFY(pcx.open(QIODevice::ReadOnly));
         QCOMPARE(pcx.read(1), QByteArray("\x0a")); // the PCX signature
     }
-    browser.cmdOK->click();
+    test::child<QPushButton>(&browser, "cmdOK")->click();
     QCOMPARE(m_state.gImageFile, target);
     QVERIFY(!m_state.gBrowseCancelled);
 }
@@ -267,10 +267,10 @@ void TestImageBrowser::scanSaveCancelledDropsThePicture()
     browser.cmdAcquire_Click();
     QVERIFY(m_ui->messages.isEmpty());
     QCOMPARE(m_state.gImageFile, QString());
-    QCOMPARE(browser.Text1->text(), QString());
-    QVERIFY(!browser.ImagX->hasPicture());
+    QCOMPARE(test::child<QLineEdit>(&browser, "Text1")->text(), QString());
+    QVERIFY(!test::child<PictureBox>(&browser, "ImagX")->hasPicture());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before); // no file left behind
-    browser.cmdOK->click();
+    test::child<QPushButton>(&browser, "cmdOK")->click();
     QCOMPARE(m_state.gImageFile, QString());
 }
 

@@ -129,8 +129,8 @@ void TestItemDialogs::pickInBrowser(const QString &path)
     test::whenModal(QStringLiteral("frmImageBrowser"), [path, ui = m_ui.get()](QWidget *w) {
         auto *browser = static_cast<frmImageBrowser *>(w);
         QTRY_VERIFY(!ui->unanswered());
-        QTRY_COMPARE(browser->Text1->text(), path);
-        browser->cmdOK->click();
+        QTRY_COMPARE(test::child<QLineEdit>(browser, "Text1")->text(), path);
+        test::child<QPushButton>(browser, "cmdOK")->click();
     });
 }
 
@@ -158,11 +158,11 @@ void TestItemDialogs::pictureDetailsOpenByOption()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Image Details"));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(dialog.optImgOption[i]->isChecked(), i == option);
-    QCOMPARE(dialog.txtImageFile->text(), pathBox.isEmpty() ? file : pathBox);
-    QVERIFY(!dialog.txtImageFile->isEnabled());
-    QCOMPARE(dialog.cmdImageFile->isEnabled(), option == 0);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtImageFile")->text(), pathBox.isEmpty() ? file : pathBox);
+    QVERIFY(!test::child<QLineEdit>(&dialog, "txtImageFile")->isEnabled());
+    QCOMPARE(test::child<QPushButton>(&dialog, "cmdImageFile")->isEnabled(), option == 0);
     // A stored picture previews the editor's temporary copy of it.
-    QCOMPARE(dialog.imgItemImage->hasPicture(), withFile);
+    QCOMPARE(test::child<PictureBox>(&dialog, "imgItemImage")->hasPicture(), withFile);
 }
 
 void TestItemDialogs::pictureDetailsOptionsChangeThePathBox()
@@ -180,8 +180,8 @@ void TestItemDialogs::pictureDetailsOptionsChangeThePathBox()
                  {1, QStringLiteral("[Database Image]"), false}};
     for (const auto &step : steps) {
         dialog.optImgOption[step.choose]->click();
-        QCOMPARE(dialog.txtImageFile->text(), step.pathBox);
-        QCOMPARE(dialog.cmdImageFile->isEnabled(), step.browseEnabled);
+        QCOMPARE(test::child<QLineEdit>(&dialog, "txtImageFile")->text(), step.pathBox);
+        QCOMPARE(test::child<QPushButton>(&dialog, "cmdImageFile")->isEnabled(), step.browseEnabled);
     }
     // The markers never replace the path.
     test::child<QPushButton>(&dialog, "cmdOK")->click();
@@ -196,7 +196,7 @@ void TestItemDialogs::fileOptionWithoutFileAsksForOne()
     dialog.setPicture(2, QString());
     dialog.show();
     dialog.optImgOption[0]->click();
-    QCOMPARE(dialog.txtImageFile->text(), QStringLiteral("[No Image]"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtImageFile")->text(), QStringLiteral("[No Image]"));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Please Select Image"));
@@ -247,7 +247,7 @@ void TestItemDialogs::storedPictureWriteOut()
         QCOMPARE(written.size(), QSize(64, 48)); // the stored picture whole, not the preview
     } else {
         QCOMPARE(dialog.strImgFile(), copy);
-        QCOMPARE(dialog.txtImageFile->text(), QStringLiteral("[Database Image]"));
+        QCOMPARE(test::child<QLineEdit>(&dialog, "txtImageFile")->text(), QStringLiteral("[Database Image]"));
     }
 }
 
@@ -259,9 +259,9 @@ void TestItemDialogs::pickedFileStoredInTheDatabase()
     dialog.show();
     dialog.optImgOption[0]->click();
     pickInBrowser(picked);
-    dialog.cmdImageFile->click();
-    QCOMPARE(dialog.txtImageFile->text(), picked);
-    QVERIFY(dialog.imgItemImage->hasPicture());
+    test::child<QPushButton>(&dialog, "cmdImageFile")->click();
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtImageFile")->text(), picked);
+    QVERIFY(test::child<PictureBox>(&dialog, "imgItemImage")->hasPicture());
     dialog.optImgOption[1]->click();
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QVERIFY(m_ui->messages.isEmpty());
@@ -278,8 +278,8 @@ void TestItemDialogs::cancelLeavesThePicture()
     dialog.setPicture(0, before);
     dialog.show();
     pickInBrowser(picked);
-    dialog.cmdImageFile->click();
-    QCOMPARE(dialog.txtImageFile->text(), picked);
+    test::child<QPushButton>(&dialog, "cmdImageFile")->click();
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtImageFile")->text(), picked);
     dialog.optImgOption[2]->click();
     test::child<QPushButton>(&dialog, "cmdCancel")->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

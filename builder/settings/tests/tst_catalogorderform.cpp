@@ -313,13 +313,13 @@ void TestCatalogOrderForm::emailAndTermsStayAfterCancel()
     test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Discarded"));
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
         auto *email = static_cast<frmEmailOrderForm *>(w);
-        email->txtEmailAddress->setText(QStringLiteral("orders@garden.example"));
+        test::child<QLineEdit>(email, "txtEmailAddress")->setText(QStringLiteral("orders@garden.example"));
         test::child<QPushButton>(email, "cmdOK")->click();
     });
     test::child<QPushButton>(&dialog, "cmdEmailOption")->click();
     test::whenModal(QStringLiteral("frmTermsOrderForm"), [](QWidget *w) {
         auto *terms = static_cast<frmTermsOrderForm *>(w);
-        terms->txtTerms->setPlainText(QStringLiteral("Cash only."));
+        test::child<PlainPasteTextEdit>(terms, "txtTerms")->setPlainText(QStringLiteral("Cash only."));
         test::child<QPushButton>(terms, "cmdOK")->click();
     });
     test::child<QPushButton>(&dialog, "cmdTermsText")->click();
@@ -374,7 +374,7 @@ void TestCatalogOrderForm::goneCatalogueOpensNothing()
     show(open);
     QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {m_kitchen}));
     m_ui->messages.clear();
-    open.txtTerms->setPlainText(QStringLiteral("Late"));
+    test::child<PlainPasteTextEdit>(&open, "txtTerms")->setPlainText(QStringLiteral("Late"));
     test::child<QPushButton>(&open, "cmdOK")->click();
     QVERIFY(open.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
@@ -391,14 +391,14 @@ void TestCatalogOrderForm::emailLoadsTrimmedAndStoresOnOk()
     QVERIFY(setField(t("Emailtext"), t("\n Dear shop,\nan order. \n"), m_garden));
     frmEmailOrderForm dialog(db(), m_garden);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Email Order Details"));
-    QCOMPARE(dialog.txtEmailAddress->text(), QStringLiteral("shop@example.com"));
-    QCOMPARE(dialog.txtEmailSubject->text(), QString());
-    QCOMPARE(dialog.txtEmailText->toPlainText(), QStringLiteral("Dear shop,\nan order."));
-    QCOMPARE(dialog.txtEmailAddress->maxLength(), 40);
-    QCOMPARE(dialog.txtEmailSubject->maxLength(), 40);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtEmailAddress")->text(), QStringLiteral("shop@example.com"));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtEmailSubject")->text(), QString());
+    QCOMPARE(test::child<QPlainTextEdit>(&dialog, "txtEmailText")->toPlainText(), QStringLiteral("Dear shop,\nan order."));
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtEmailAddress")->maxLength(), 40);
+    QCOMPARE(test::child<QLineEdit>(&dialog, "txtEmailSubject")->maxLength(), 40);
 
-    dialog.txtEmailSubject->setText(QStringLiteral(" Web order "));
-    dialog.txtEmailText->setPlainText(QStringLiteral("  Line one\nLine two  "));
+    test::child<QLineEdit>(&dialog, "txtEmailSubject")->setText(QStringLiteral(" Web order "));
+    test::child<QPlainTextEdit>(&dialog, "txtEmailText")->setPlainText(QStringLiteral("  Line one\nLine two  "));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("EmailSubject"), m_garden).toString(), QStringLiteral("Web order"));
@@ -411,19 +411,19 @@ void TestCatalogOrderForm::emailAddressRefusedWithMessage()
     QVERIFY(setField(t("EmailAddress"), t("old@example.com"), m_garden));
     frmEmailOrderForm dialog(db(), m_garden);
     show(dialog);
-    dialog.txtEmailAddress->setText(QStringLiteral("-oQ@example.com"));
-    dialog.txtEmailSubject->setText(QStringLiteral("New"));
+    test::child<QLineEdit>(&dialog, "txtEmailAddress")->setText(QStringLiteral("-oQ@example.com"));
+    test::child<QLineEdit>(&dialog, "txtEmailSubject")->setText(QStringLiteral("New"));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QVERIFY(dialog.isVisible());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::addressCheckText(catalogue::AddressCheck::LeadingDash));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Exclamation);
-    QVERIFY(dialog.txtEmailAddress->hasFocus());
+    QVERIFY(test::child<QLineEdit>(&dialog, "txtEmailAddress")->hasFocus());
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("old@example.com"));
     QVERIFY(field(t("EmailSubject"), m_garden).isNull());
 
     // Mended, it is stored.
-    dialog.txtEmailAddress->setText(QStringLiteral("sales@example.com"));
+    test::child<QLineEdit>(&dialog, "txtEmailAddress")->setText(QStringLiteral("sales@example.com"));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("sales@example.com"));
@@ -435,11 +435,11 @@ void TestCatalogOrderForm::emailCancelAndEscStoreNothing()
     for (const bool esc : {false, true}) {
         frmEmailOrderForm dialog(db(), m_garden);
         show(dialog);
-        dialog.txtEmailAddress->setText(QStringLiteral("changed@example.com"));
-        dialog.txtEmailSubject->setText(QStringLiteral("Changed"));
-        dialog.txtEmailText->setPlainText(QStringLiteral("Changed"));
+        test::child<QLineEdit>(&dialog, "txtEmailAddress")->setText(QStringLiteral("changed@example.com"));
+        test::child<QLineEdit>(&dialog, "txtEmailSubject")->setText(QStringLiteral("Changed"));
+        test::child<QPlainTextEdit>(&dialog, "txtEmailText")->setPlainText(QStringLiteral("Changed"));
         if (esc)
-            QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Escape);
+            QTest::keyClick(test::child<QLineEdit>(&dialog, "txtEmailSubject"), Qt::Key_Escape);
         else
             test::child<QPushButton>(&dialog, "cmdCancel")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -455,26 +455,26 @@ void TestCatalogOrderForm::enterPressesOkExceptInTheMessage()
     {
         frmEmailOrderForm dialog(db(), m_garden);
         show(dialog);
-        dialog.txtEmailText->setFocus();
+        test::child<QPlainTextEdit>(&dialog, "txtEmailText")->setFocus();
         QVERIFY(!test::child<QPushButton>(&dialog, "cmdOK")->isDefault());
-        QTest::keyClicks(dialog.txtEmailText, QStringLiteral("one"));
-        QTest::keyClick(dialog.txtEmailText, Qt::Key_Return);
-        QTest::keyClicks(dialog.txtEmailText, QStringLiteral("two"));
+        QTest::keyClicks(test::child<QPlainTextEdit>(&dialog, "txtEmailText"), QStringLiteral("one"));
+        QTest::keyClick(test::child<QPlainTextEdit>(&dialog, "txtEmailText"), Qt::Key_Return);
+        QTest::keyClicks(test::child<QPlainTextEdit>(&dialog, "txtEmailText"), QStringLiteral("two"));
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.txtEmailText->toPlainText(), QStringLiteral("one\ntwo"));
+        QCOMPARE(test::child<QPlainTextEdit>(&dialog, "txtEmailText")->toPlainText(), QStringLiteral("one\ntwo"));
         // Leaving the message makes OK the default again: Enter stores.
-        dialog.txtEmailSubject->setFocus();
+        test::child<QLineEdit>(&dialog, "txtEmailSubject")->setFocus();
         QVERIFY(test::child<QPushButton>(&dialog, "cmdOK")->isDefault());
-        QTest::keyClick(dialog.txtEmailSubject, Qt::Key_Return);
+        QTest::keyClick(test::child<QLineEdit>(&dialog, "txtEmailSubject"), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(field(t("Emailtext"), m_garden).toString(), QStringLiteral("one\ntwo"));
     {
         frmEmailOrderForm dialog(db(), m_garden);
         show(dialog);
-        dialog.txtEmailAddress->setFocus();
-        dialog.txtEmailAddress->setText(QStringLiteral("a@example.com"));
-        QTest::keyClick(dialog.txtEmailAddress, Qt::Key_Return);
+        test::child<QLineEdit>(&dialog, "txtEmailAddress")->setFocus();
+        test::child<QLineEdit>(&dialog, "txtEmailAddress")->setText(QStringLiteral("a@example.com"));
+        QTest::keyClick(test::child<QLineEdit>(&dialog, "txtEmailAddress"), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(field(t("EmailAddress"), m_garden).toString(), QStringLiteral("a@example.com"));
@@ -485,9 +485,9 @@ void TestCatalogOrderForm::termsOkStoresPlainTextTrimmed()
     QVERIFY(setField(t("Terms"), t("  Old terms\n"), m_garden));
     frmTermsOrderForm dialog(db(), m_garden);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Terms & Conditions"));
-    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Old terms"));
+    QCOMPARE(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->toPlainText(), QStringLiteral("Old terms"));
     QVERIFY(!test::child<QPushButton>(&dialog, "cmdOK")->isDefault());
-    dialog.txtTerms->setHtml(QStringLiteral("<p>  <b>Net</b> 30 days</p><p>No returns  </p>"));
+    test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->setHtml(QStringLiteral("<p>  <b>Net</b> 30 days</p><p>No returns  </p>"));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(t("Terms"), m_garden).toString(), QStringLiteral("Net 30 days\nNo returns"));
@@ -506,14 +506,14 @@ void TestCatalogOrderForm::termsImportReplacesTheText()
     // Cancelled: nothing changes.
     m_ui->choose(QString());
     dialog.cmdImportFile->click();
-    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Stored"));
+    QCOMPARE(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->toPlainText(), QStringLiteral("Stored"));
     // A file that cannot be read: nothing changes, no message.
     m_ui->choose(m_dir->filePath(QStringLiteral("missing.txt")));
     dialog.cmdImportFile->click();
-    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Stored"));
+    QCOMPARE(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->toPlainText(), QStringLiteral("Stored"));
     m_ui->choose(path);
     dialog.cmdImportFile->click();
-    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Imported line 1\nImported line 2\n"));
+    QCOMPARE(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->toPlainText(), QStringLiteral("Imported line 1\nImported line 2\n"));
     QCOMPARE(m_ui->messages.size(), 0);
     // Only in the box until OK: Cancel keeps the stored terms.
     test::child<QPushButton>(&dialog, "cmdCancel")->click();
@@ -529,10 +529,10 @@ void TestCatalogOrderForm::termsPasteIsPlainAndKeepsTheClipboard()
 
     frmTermsOrderForm dialog(db(), m_garden);
     show(dialog);
-    dialog.txtTerms->setFocus();
-    QTest::keyClick(dialog.txtTerms, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("Bold terms"));
-    QTextCursor cursor(dialog.txtTerms->document());
+    test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->setFocus();
+    QTest::keyClick(test::child<PlainPasteTextEdit>(&dialog, "txtTerms"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->toPlainText(), QStringLiteral("Bold terms"));
+    QTextCursor cursor(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->document());
     cursor.movePosition(QTextCursor::NextCharacter);
     QVERIFY(cursor.charFormat().fontWeight() < QFont::Bold);
     const QMimeData *after = QApplication::clipboard()->mimeData();
@@ -546,13 +546,13 @@ void TestCatalogOrderForm::termsEnterMakesANewLine()
 {
     frmTermsOrderForm dialog(db(), m_garden);
     show(dialog);
-    dialog.txtTerms->setFocus();
-    QTest::keyClicks(dialog.txtTerms, QStringLiteral("a"));
-    QTest::keyClick(dialog.txtTerms, Qt::Key_Return);
-    QTest::keyClicks(dialog.txtTerms, QStringLiteral("b"));
+    test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->setFocus();
+    QTest::keyClicks(test::child<PlainPasteTextEdit>(&dialog, "txtTerms"), QStringLiteral("a"));
+    QTest::keyClick(test::child<PlainPasteTextEdit>(&dialog, "txtTerms"), Qt::Key_Return);
+    QTest::keyClicks(test::child<PlainPasteTextEdit>(&dialog, "txtTerms"), QStringLiteral("b"));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.txtTerms->toPlainText(), QStringLiteral("a\nb"));
-    QTest::keyClick(dialog.txtTerms, Qt::Key_Escape);
+    QCOMPARE(test::child<PlainPasteTextEdit>(&dialog, "txtTerms")->toPlainText(), QStringLiteral("a\nb"));
+    QTest::keyClick(test::child<PlainPasteTextEdit>(&dialog, "txtTerms"), Qt::Key_Escape);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(field(t("Terms"), m_garden).isNull());
 }
@@ -567,7 +567,7 @@ void TestCatalogOrderForm::editorsAreNotTheReadOnlyViews()
     frmEmailOrderForm again(db(), m_garden);
     show(again);
     QVERIFY(!again.isReadOnlyView());
-    QVERIFY(!again.txtEmailAddress->isReadOnly());
+    QVERIFY(!test::child<QLineEdit>(&again, "txtEmailAddress")->isReadOnly());
     QVERIFY(test::child<QPushButton>(&again, "cmdOK")->isVisible());
     QCOMPARE(test::child<QPushButton>(&again, "cmdCancel")->text(), QStringLiteral("&Cancel"));
     again.reject();
@@ -577,15 +577,15 @@ void TestCatalogOrderForm::editorsAreNotTheReadOnlyViews()
     frmTermsOrderForm terms(db(), m_garden);
     show(terms);
     QVERIFY(!terms.isReadOnlyView());
-    QVERIFY(!terms.txtTerms->isReadOnly());
+    QVERIFY(!test::child<PlainPasteTextEdit>(&terms, "txtTerms")->isReadOnly());
     QList<QWidget *> tabOrder;
-    for (QWidget *w = terms.txtTerms; tabOrder.size() < 5; w = w->nextInFocusChain()) {
+    for (QWidget *w = test::child<PlainPasteTextEdit>(&terms, "txtTerms"); tabOrder.size() < 5; w = w->nextInFocusChain()) {
         if (w == &terms)
             break;
-        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && (w == terms.txtTerms || w->parentWidget() == &terms))
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && (w == test::child<PlainPasteTextEdit>(&terms, "txtTerms") || w->parentWidget() == &terms))
             tabOrder << w;
     }
-    QCOMPARE(tabOrder, (QList<QWidget *>{terms.txtTerms, terms.cmdImportFile, test::child<QPushButton>(&terms, "cmdOK"), test::child<QPushButton>(&terms, "cmdCancel"),
+    QCOMPARE(tabOrder, (QList<QWidget *>{test::child<PlainPasteTextEdit>(&terms, "txtTerms"), terms.cmdImportFile, test::child<QPushButton>(&terms, "cmdOK"), test::child<QPushButton>(&terms, "cmdCancel"),
                                          test::child<QPushButton>(&terms, "cmdHelp")}));
     QVERIFY(terms.cmdImportFile->x() < test::child<QPushButton>(&terms, "cmdOK")->x());
     terms.reject();
@@ -673,12 +673,12 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
             lastIsDefault = s.gCompanyLastIsDefault;
             open(test::child<QPushButton>(form, "cmdEmail"), t("frmEmailOrderForm"), [&](QWidget *v) -> QString {
                 auto *email = qobject_cast<orderform::EmailOrderFormView *>(v);
-                return email->txtEmailAddress->text()
+                return test::child<QLineEdit>(email, "txtEmailAddress")->text()
                        + state(email->isReadOnlyView(), qobject_cast<frmEmailOrderForm *>(v));
             });
             open(test::child<QPushButton>(form, "cmdTerms"), t("frmTermsOrderForm"), [&](QWidget *v) -> QString {
                 auto *terms = qobject_cast<orderform::TermsOrderFormView *>(v);
-                return terms->txtTerms->toPlainText()
+                return test::child<PlainPasteTextEdit>(terms, "txtTerms")->toPlainText()
                        + state(terms->isReadOnlyView(), qobject_cast<frmTermsOrderForm *>(v));
             });
             test::child<QPushButton>(form, "cmdCancel")->click();
@@ -723,7 +723,7 @@ void TestCatalogOrderForm::emailOpenerEditsTheRowOfTheSharedRecordset()
     QVERIFY(s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_kitchen}) && !s.rsCatalog->noMatch());
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
         auto *email = static_cast<frmEmailOrderForm *>(w);
-        email->txtEmailAddress->setText(QStringLiteral("kitchen@example.com"));
+        test::child<QLineEdit>(email, "txtEmailAddress")->setText(QStringLiteral("kitchen@example.com"));
         test::child<QPushButton>(email, "cmdOK")->click();
     });
     ShowEmailOrderForm(s, nullptr);

@@ -900,9 +900,9 @@ void TestViewOrder::companyAndTerms()
         company = view.windowTitle() == QStringLiteral("Company Details") &&
                   view.txtCompanyName->text() == QStringLiteral("Garden Ltd") &&
                   view.txtAddress->toPlainText() == QStringLiteral("1 Road") && view.txtCompanyName->isReadOnly() &&
-                  view.txtAddress->isReadOnly() && !view.cmdOk->isVisible() &&
-                  view.cmdCancel->text() == QStringLiteral("OK");
-        view.cmdCancel->click();
+                  view.txtAddress->isReadOnly() && !test::child<QPushButton>(&view, "cmdOk")->isVisible() &&
+                  test::child<QPushButton>(&view, "cmdCancel")->text() == QStringLiteral("OK");
+        test::child<QPushButton>(&view, "cmdCancel")->click();
     });
     test::child<QPushButton>(&garden, "cmdCompanyInfo")->click();
     QVERIFY(company);
@@ -910,9 +910,9 @@ void TestViewOrder::companyAndTerms()
     bool terms = false;
     test::whenModal(QStringLiteral("frmTermsOrderForm"), [&](QWidget *window) {
         auto &view = *static_cast<orderform::TermsOrderFormView *>(window);
-        terms = view.txtTerms->toPlainText() == QStringLiteral("Pay in 30 days") && view.txtTerms->isReadOnly() &&
-                !view.cmdOK->isVisible() && view.cmdCancel->text() == QStringLiteral("OK");
-        view.cmdCancel->click();
+        terms = test::child<PlainPasteTextEdit>(&view, "txtTerms")->toPlainText() == QStringLiteral("Pay in 30 days") && test::child<PlainPasteTextEdit>(&view, "txtTerms")->isReadOnly() &&
+                !test::child<QPushButton>(&view, "cmdOK")->isVisible() && test::child<QPushButton>(&view, "cmdCancel")->text() == QStringLiteral("OK");
+        test::child<QPushButton>(&view, "cmdCancel")->click();
     });
     test::child<QPushButton>(&garden, "cmdTerms")->click();
     QVERIFY(terms);

@@ -77,32 +77,32 @@ void TestOrderSettingsViews::readOnlyViews()
         EmailOrderFormView email(db(), m->garden);
         QVERIFY(test::showActive(email));
         QVERIFY(email.isReadOnlyView());
-        QVERIFY(email.txtEmailAddress->isReadOnly() && email.txtEmailSubject->isReadOnly()
-                && email.txtEmailText->isReadOnly());
-        QCOMPARE(email.txtEmailAddress->palette().color(QPalette::Base), QColor(226, 208, 164));
-        QVERIFY(!email.cmdOK->isVisible() && !email.cmdHelp->isVisible());
-        QCOMPARE(email.cmdCancel->text(), QStringLiteral("OK"));
-        email.txtEmailAddress->setFocus();
-        QTest::keyClicks(email.txtEmailAddress, QStringLiteral("x"));
-        QCOMPARE(email.txtEmailAddress->text(), QStringLiteral("shop@example.com"));
+        QVERIFY(test::child<QLineEdit>(&email, "txtEmailAddress")->isReadOnly() && test::child<QLineEdit>(&email, "txtEmailSubject")->isReadOnly()
+                && test::child<QPlainTextEdit>(&email, "txtEmailText")->isReadOnly());
+        QCOMPARE(test::child<QLineEdit>(&email, "txtEmailAddress")->palette().color(QPalette::Base), QColor(226, 208, 164));
+        QVERIFY(!test::child<QPushButton>(&email, "cmdOK")->isVisible() && !test::child<QPushButton>(&email, "cmdHelp")->isVisible());
+        QCOMPARE(test::child<QPushButton>(&email, "cmdCancel")->text(), QStringLiteral("OK"));
+        test::child<QLineEdit>(&email, "txtEmailAddress")->setFocus();
+        QTest::keyClicks(test::child<QLineEdit>(&email, "txtEmailAddress"), QStringLiteral("x"));
+        QCOMPARE(test::child<QLineEdit>(&email, "txtEmailAddress")->text(), QStringLiteral("shop@example.com"));
         // Enter does not press the hidden OK.
-        QTest::keyClick(email.txtEmailAddress, Qt::Key_Return);
-        email.cmdCancel->click();
+        QTest::keyClick(test::child<QLineEdit>(&email, "txtEmailAddress"), Qt::Key_Return);
+        test::child<QPushButton>(&email, "cmdCancel")->click();
         QCOMPARE(email.result(), int(QDialog::Rejected));
     }
     {
         TermsOrderFormView terms(db(), m->garden);
         QVERIFY(test::showActive(terms));
         QVERIFY(terms.isReadOnlyView());
-        QVERIFY(terms.txtTerms->isReadOnly());
+        QVERIFY(test::child<PlainPasteTextEdit>(&terms, "txtTerms")->isReadOnly());
         // Import File is the builder's editor's own: the view has none.
-        QVERIFY(!terms.cmdOK->isVisible() && !terms.cmdHelp->isVisible()
+        QVERIFY(!test::child<QPushButton>(&terms, "cmdOK")->isVisible() && !test::child<QPushButton>(&terms, "cmdHelp")->isVisible()
                 && !terms.findChild<QPushButton *>(QStringLiteral("cmdImportFile")));
-        QCOMPARE(terms.cmdCancel->text(), QStringLiteral("OK"));
-        terms.txtTerms->setFocus();
-        QTest::keyClicks(terms.txtTerms, QStringLiteral("x"));
-        QCOMPARE(terms.txtTerms->toPlainText(), QStringLiteral("Stored terms"));
-        terms.cmdCancel->click();
+        QCOMPARE(test::child<QPushButton>(&terms, "cmdCancel")->text(), QStringLiteral("OK"));
+        test::child<PlainPasteTextEdit>(&terms, "txtTerms")->setFocus();
+        QTest::keyClicks(test::child<PlainPasteTextEdit>(&terms, "txtTerms"), QStringLiteral("x"));
+        QCOMPARE(test::child<PlainPasteTextEdit>(&terms, "txtTerms")->toPlainText(), QStringLiteral("Stored terms"));
+        test::child<QPushButton>(&terms, "cmdCancel")->click();
         QCOMPARE(terms.result(), int(QDialog::Rejected));
     }
     QCOMPARE(field(QStringLiteral("EmailAddress"), m->garden).toString(), QStringLiteral("shop@example.com"));
@@ -166,13 +166,13 @@ void TestOrderSettingsViews::companyView()
         QVERIFY2(qobject_cast<QLineEdit *>(box) ? qobject_cast<QLineEdit *>(box)->isReadOnly()
                                                 : qobject_cast<QPlainTextEdit *>(box)->isReadOnly(),
                  qPrintable(box->objectName()));
-    QVERIFY(view.cmdOk->isHidden());
-    QCOMPARE(view.cmdCancel->text(), QStringLiteral("OK"));
+    QVERIFY(test::child<QPushButton>(&view, "cmdOk")->isHidden());
+    QCOMPARE(test::child<QPushButton>(&view, "cmdCancel")->text(), QStringLiteral("OK"));
     // Every box is locked: the focus starts on the button that closes it.
-    QCOMPARE(QApplication::focusWidget(), view.cmdCancel);
+    QCOMPARE(QApplication::focusWidget(), test::child<QPushButton>(&view, "cmdCancel"));
 
     view.txtCompanyName->setText(QStringLiteral("Changed"));
-    QTest::keyClick(view.cmdCancel, Qt::Key_Return);
+    QTest::keyClick(test::child<QPushButton>(&view, "cmdCancel"), Qt::Key_Return);
     QCOMPARE(view.result(), int(QDialog::Rejected));
     QVERIFY(!view.isVisible());
     QCOMPARE(storedNameNow(), storedName);
