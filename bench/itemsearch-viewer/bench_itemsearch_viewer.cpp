@@ -137,7 +137,7 @@ int childSearch(const QString &path, qint64 category)
         count = qint64(hits.size());
     });
     viewer::frmFindItem dialog(mainWindow.windowTitle(), &mainWindow);
-    dialog.txtFind->setText(QString::fromLatin1(kWord));
+    dialog.findChild<QLineEdit *>(QStringLiteral("txtFind"))->setText(QString::fromLatin1(kWord));
     timer.start();
     dialog.cmdSearch_Click();
     finder.Search(&mainWindow, dialog.criteria());
@@ -207,7 +207,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 7;
     const int items = args.size() > 2 ? std::max(1000, args.at(2).toInt()) : 100000;
-    constexpr int kShellRuns = 3; // K
+    constexpr int kShellRuns = 7; // K
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty())

@@ -5,7 +5,8 @@
 // the median of each and the ratio, once for a picture file the item names
 // and once for a picture stored in the item's row. Like with like: for the
 // stored picture the bare side reads the row's picture from the keyed
-// database too (opened, its key derived, before its timer starts).
+// database too (opened, its key derived and the item's card read, as the
+// window's side has done, before its timer starts).
 // Usage: kv-bench-itemviewer [rounds]
 
 #include "bench/support/Median.h"
@@ -106,6 +107,13 @@ int bareDecode(const QString &file, QSize size, const QString &database = {}, qi
     if (!database.isEmpty()) {
         db = kv::test::openKeyed(database);
         if (!db || !db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return 1;
+        // The window's side reads the item's card from its row before the
+        // click (which walks the row, its picture's pages included, into the
+        // engine's cache): this side reads it too, so neither times a row
+        // the other has already read.
+        const auto cards = viewer::ReadCardRows(*db, {item}, 64, QStringLiteral("$"));
+        if (!cards || !cards->contains(item))
             return 1;
     }
     // The window's side has its JPEG reader in use before the click (its
