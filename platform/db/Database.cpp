@@ -3,6 +3,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/db/KeyDerivation.h"
+#include "platform/db/PageCipher.h"
 #include "platform/db/UnicodeLike.h"
 
 #include <sqlite3.h>
@@ -158,7 +159,12 @@ QVariant coerce(const QVariant &v, FieldType type)
 void configureEngine()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // Where it cannot be put in place the engine's own encryption stays,
+        // writing the same files more slowly.
+        static_cast<void>(installPageCipher());
+    });
 }
 
 } // namespace detail

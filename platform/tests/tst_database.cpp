@@ -1,12 +1,14 @@
 #include "platform/FileErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyDerivation.h"
+#include "platform/db/PageCipher.h"
 #include "platform/testsupport/OtherSqliteClient.h"
 #include "platform/testsupport/Results.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -153,6 +155,8 @@ private slots:
     void keyDerivationMatchesPublishedVectors_data();
     void keyDerivationMatchesPublishedVectors();
     void laterConnectionsUseTheDerivedKey();
+    void pagesAreReadAlikeByTheEngineShell_data();
+    void pagesAreReadAlikeByTheEngineShell();
     void recordsetNavigationAndEditing();
     void keyedSetsKeepTheirOrder_data();
     void keyedSetsKeepTheirOrder();
@@ -554,6 +558,56 @@ void TestDatabase::laterConnectionsUseTheDerivedKey()
     QVERIFY2(copy, qPrintable(error.description));
     QVERIFY(copy->isKeyed());
     QCOMPARE(things(*copy), QStringLiteral("1:alpha,2:beta,3:gamma,4:DELTA"));
+}
+
+void TestDatabase::pagesAreReadAlikeByTheEngineShell_data()
+{
+    QTest::addColumn<bool>("shellWritesFirst");
+    QTest::newRow("written here, read by the shell") << false;
+    QTest::newRow("written by the shell, read and rewritten here") << true;
+}
+
+// Every page this program encrypts and signs is read by the engine's own
+// shell (its stock encryption), and every page the shell writes is read
+// here: a value of many pages, its pages written again, a row added.
+void TestDatabase::pagesAreReadAlikeByTheEngineShell()
+{
+    QFETCH(bool, shellWritesFirst);
+    const QString path = m_dir.filePath(QStringLiteral("pages-%1.mdb").arg(int(shellWritesFirst)));
+    QByteArray picture(300000, Qt::Uninitialized);
+    QRandomGenerator random(20261216u + uint(shellWritesFirst));
+    random.fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
+    const QString hexOfOurs = QString::fromLatin1(picture.toHex().toUpper());
+
+    Error error;
+    std::unique_ptr<Database> db;
+    if (shellWritesFirst) {
+        QCOMPARE(shellQuery(path, kKey,
+                            QStringLiteral("CREATE TABLE Thing (Code INTEGER PRIMARY KEY, Name TEXT, Pic BLOB);\n"
+                                           "INSERT INTO Thing (Name, Pic) VALUES ('shell', randomblob(200000));\n"
+                                           "INSERT INTO Thing (Name, Pic) VALUES ('ours', randomblob(250000))")),
+                 QString());
+        db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+        QVERIFY2(db, qPrintable(error.description));
+        const auto ourView = db->scalar(QStringLiteral("SELECT hex(Pic) FROM Thing WHERE Name = 'shell'"));
+        QVERIFY(ourView);
+        QCOMPARE(ourView->toString().size(), 400000);
+        QCOMPARE(ourView->toString(), shellQuery(path, kKey, QStringLiteral("SELECT hex(Pic) FROM Thing WHERE Name = 'shell'")));
+        QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Pic = ? WHERE Name = 'ours'"), {picture}));
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('added')")));
+    } else {
+        db = makeFile(path, kKey);
+        QVERIFY(db);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES ('ours', ?)"), {picture}));
+    }
+    // Keyed connections here use this program's page encryption.
+    QVERIFY(detail::pageCipherInstalled());
+    db.reset();
+
+    QCOMPARE(shellQuery(path, kKey, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT hex(Pic) FROM Thing WHERE Name = 'ours'")), hexOfOurs);
+    if (shellWritesFirst)
+        QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT count(*) FROM Thing")), QStringLiteral("3"));
 }
 
 void TestDatabase::recordsetNavigationAndEditing()
