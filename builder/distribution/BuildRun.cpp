@@ -5,6 +5,7 @@
 #include "builder/distribution/BuildSaverSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/install/SetupList.h"
 #include "platform/ProgramNames.h"
@@ -53,36 +54,110 @@ QString lastLines(const QByteArray &output, int count)
     return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
 }
 
-Result<void> runCabinetMaker(const QString &binFolder, const QString &workFolder, const QString &directiveFile,
-                             StepProgress &progress)
+// The cabinet maker's run. Its words go to a file in the working folder, so
+// it never waits on a full pipe while the run does other work; a run still
+// going when this ends (a failure elsewhere) is stopped.
+class CabinetRun
 {
-    QProcess maker;
-    maker.setWorkingDirectory(workFolder);
-    maker.setProcessChannelMode(QProcess::MergedChannels);
-    maker.start(cabinetMakerPath(binFolder), cabinetMakerArguments(directiveFile));
-    if (!maker.waitForStarted(-1))
-        return Error{kErrCabinetMaker,
-                     QStringLiteral("The cabinet maker \"%1\" could not be started: %2")
-                         .arg(QDir::toNativeSeparators(cabinetMakerPath(binFolder)), maker.errorString())};
-    QByteArray output;
-    while (!maker.waitForFinished(kCabinetPollMs)) {
-        output += maker.readAll();
-        if (maker.state() == QProcess::NotRunning)
-            break;
-        if (progress.isCancelled()) {
-            maker.kill();
-            maker.waitForFinished(-1);
-            return stopped();
+public:
+    CabinetRun() = default;
+    CabinetRun(const CabinetRun &) = delete;
+    CabinetRun &operator=(const CabinetRun &) = delete;
+    ~CabinetRun()
+    {
+        if (m_maker.state() != QProcess::NotRunning) {
+            m_maker.kill();
+            m_maker.waitForFinished(-1);
         }
     }
-    output += maker.readAll();
-    if (maker.exitStatus() != QProcess::NormalExit)
-        return Error{kErrCabinetMaker, QStringLiteral("The cabinet maker stopped unexpectedly.")};
-    if (maker.exitCode() != 0) {
-        QString text = QStringLiteral("The cabinet maker ended with exit code %1.").arg(maker.exitCode());
-        if (const QString said = lastLines(output, 3); !said.isEmpty())
-            text += QLatin1Char('\n') + said;
-        return Error{kErrCabinetMaker, text};
+
+    Result<void> start(const QString &binFolder, const QString &workFolder, const QString &directiveFile)
+    {
+        m_report = QDir(workFolder).filePath(QStringLiteral("makecab.out"));
+        m_maker.setWorkingDirectory(workFolder);
+        m_maker.setProcessChannelMode(QProcess::MergedChannels);
+        m_maker.setStandardOutputFile(m_report);
+        m_maker.start(cabinetMakerPath(binFolder), cabinetMakerArguments(directiveFile));
+        if (!m_maker.waitForStarted(-1))
+            return Error{kErrCabinetMaker,
+                         QStringLiteral("The cabinet maker \"%1\" could not be started: %2")
+                             .arg(QDir::toNativeSeparators(cabinetMakerPath(binFolder)), m_maker.errorString())};
+        return {};
+    }
+
+    Result<void> finish(StepProgress &progress)
+    {
+        while (!m_maker.waitForFinished(kCabinetPollMs)) {
+            if (m_maker.state() == QProcess::NotRunning)
+                break;
+            if (progress.isCancelled()) {
+                m_maker.kill();
+                m_maker.waitForFinished(-1);
+                return stopped();
+            }
+        }
+        if (m_maker.exitStatus() != QProcess::NormalExit)
+            return Error{kErrCabinetMaker, QStringLiteral("The cabinet maker stopped unexpectedly.")};
+        if (m_maker.exitCode() != 0) {
+            QString text = QStringLiteral("The cabinet maker ended with exit code %1.").arg(m_maker.exitCode());
+            QFile report(m_report);
+            const QByteArray output = report.open(QIODevice::ReadOnly) ? report.readAll() : QByteArray();
+            if (const QString said = lastLines(output, 3); !said.isEmpty())
+                text += QLatin1Char('\n') + said;
+            return Error{kErrCabinetMaker, text};
+        }
+        return {};
+    }
+
+private:
+    QProcess m_maker;
+    QString m_report;
+};
+
+// The saver's settings copy and the directive file in the working folder,
+// then the cabinet maker started on them. A CD-ROM's cabinet goes to a
+// folder of the working folder ("cd/setup"), moved into the build folder
+// once the whole set is made: the cabinet maker then runs while the working
+// database is made (the cabinet does not hold it), and a build that fails
+// leaves the build folder's last set as it was.
+Result<void> startCabinets(const BuildRequest &request, const QString &workFolder, const QString &workingDatabase,
+                           CabinetRun &run)
+{
+    auto settings = CustomizePanoscreen(request.binFolder, workFolder, request.owner);
+    if (!settings)
+        return stepFailed(QStringLiteral("The screen saver's settings could not be prepared."), settings.error());
+    const bool diskette = request.target == BuildTarget::Diskette;
+    DirectiveInputs directives;
+    directives.target = diskette ? CabinetTarget::Diskette : CabinetTarget::CdRom;
+    directives.binFolder = request.binFolder;
+    directives.buildFolder = diskette ? request.buildFolder : QDir(workFolder).filePath(QStringLiteral("cd"));
+    directives.packedFiles = packListPaths(request.binFolder, settings.value());
+    directives.workingDatabase = workingDatabase;
+    const QString directiveFile = QDir(workFolder).filePath(QString(kDirectiveFileName));
+    if (auto written = writeDirectiveFile(directiveFile, directives); !written)
+        return stepFailed(QStringLiteral("The cabinet directive file could not be written."), written.error());
+    if (!diskette) {
+        if (auto made = CreateFolderWhole(QDir(directives.buildFolder).filePath(QStringLiteral("setup"))); !made)
+            return stepFailed(QStringLiteral("The CD-ROM's setup folders could not be made."), made.error());
+    }
+    return run.start(request.binFolder, workFolder, directiveFile);
+}
+
+// The CD-ROM's setup folders made afresh in the build folder, the cabinet
+// maker's files moved into "setup" (copied where the working folder is on
+// another disk).
+Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFolder)
+{
+    if (auto prepared = PrepareCdFolders(buildFolder); !prepared)
+        return stepFailed(QStringLiteral("The CD-ROM's setup folders could not be made."), prepared.error());
+    const QDir staged(QDir(workFolder).filePath(QStringLiteral("cd/setup")));
+    const QString setup = QDir(buildFolder).filePath(QStringLiteral("setup"));
+    for (const QFileInfo &file : staged.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString target = QDir(setup).filePath(file.fileName());
+        if (platform::replaceFile(file.filePath(), target, platform::Permissions::KeepSource))
+            continue;
+        if (auto copied = platform::copyFileAtomically(file.filePath(), target); !copied)
+            return stepFailed(QStringLiteral("The CD-ROM could not be laid out."), copied.error());
     }
     return {};
 }
@@ -185,6 +260,14 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
     }
 
     BuildOutcome outcome;
+    CabinetRun cabinets;
+    const QString workingPath = QDir(work.path()).filePath(QString::fromLatin1(kWorkingDatabaseName));
+    if (request.target == BuildTarget::CdRom) {
+        if (progress.isCancelled())
+            return stopped();
+        if (auto started = startCabinets(request, work.path(), workingPath, cabinets); !started)
+            return started.error();
+    }
     auto working = MakeWorkingDatabase({request.builderDatabase, work.path(), request.catalogCode}, progress);
     if (!working)
         return working.error();
@@ -201,26 +284,18 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         return stopped();
 
     progress.setLabel(cabinetPhaseLabel());
-    auto settings = CustomizePanoscreen(request.binFolder, work.path(), request.owner);
-    if (!settings)
-        return stepFailed(QStringLiteral("The screen saver's settings could not be prepared."), settings.error());
-    DirectiveInputs directives;
-    directives.target = request.target == BuildTarget::Diskette ? CabinetTarget::Diskette : CabinetTarget::CdRom;
-    directives.binFolder = request.binFolder;
-    directives.buildFolder = request.buildFolder;
-    directives.packedFiles = packListPaths(request.binFolder, settings.value());
-    directives.workingDatabase = working->path;
-    const QString directiveFile = QDir(work.path()).filePath(QString(kDirectiveFileName));
-    if (auto written = writeDirectiveFile(directiveFile, directives); !written)
-        return stepFailed(QStringLiteral("The cabinet directive file could not be written."), written.error());
-    if (request.target == BuildTarget::CdRom) {
-        if (auto prepared = PrepareCdFolders(request.buildFolder); !prepared)
-            return stepFailed(QStringLiteral("The CD-ROM's setup folders could not be made."), prepared.error());
+    if (request.target == BuildTarget::Diskette) {
+        if (auto started = startCabinets(request, work.path(), working->path, cabinets); !started)
+            return started.error();
     }
-    if (auto made = runCabinetMaker(request.binFolder, work.path(), directiveFile, progress); !made)
+    if (auto made = cabinets.finish(progress); !made)
         return made.error();
     if (progress.isCancelled())
         return stopped();
+    if (request.target == BuildTarget::CdRom) {
+        if (auto placed = placeCdCabinets(work.path(), request.buildFolder); !placed)
+            return placed.error();
+    }
 
     if (request.target == BuildTarget::Diskette) {
         auto disks = LayOutDiskettes(layout);

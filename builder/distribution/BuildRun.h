@@ -3,7 +3,10 @@
 // The distributable build from the build folder on: the working database,
 // then for a CD-ROM or diskettes the saver settings copy, the directive
 // file, the cabinet maker's run and the layout; for My Computer the layout
-// at once. Window-free, so it runs on a worker thread (the task runner) and
+// at once. A CD-ROM's cabinet does not hold the working database, so its
+// cabinet maker starts first and runs while the database is made, writing
+// into the working folder; its files reach the build folder only once both
+// are done. Window-free, so it runs on a worker thread (the task runner) and
 // in tests; the questions about the folders come before it, on the window's
 // thread.
 //

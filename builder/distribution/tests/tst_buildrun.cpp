@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+
 using namespace kv;
 using namespace kv::build;
 
@@ -111,6 +114,17 @@ public:
     bool isCancelled() const override { return cancel; }
     QStringList labels;
     bool cancel = false;
+};
+
+// Asks the build to stop once a file is there.
+class StopOnceFileIsThere final : public StepProgress
+{
+public:
+    explicit StopOnceFileIsThere(QString file) : m_file(std::move(file)) {}
+    bool isCancelled() const override { return QFileInfo::exists(m_file); }
+
+private:
+    QString m_file;
 };
 
 } // namespace
@@ -362,6 +376,34 @@ private slots:
         QVERIFY2(built.error().description.contains(QStringLiteral("exit code 3")), qPrintable(built.error().description));
         QVERIFY(built.error().description.contains(QStringLiteral("disk full")));
         QCOMPARE(filesIn(folder), QStringList());
+    }
+
+    // The CD-ROM's cabinet maker runs while the working database is made:
+    // a build stopped once it has started stops it too, and the build folder
+    // keeps the set an earlier build left there.
+    void stoppedBuildStopsTheCabinetMakerAndKeepsTheLastSet()
+    {
+        const QString started = m_dir->filePath(QStringLiteral("makecab.pid"));
+        QFile::remove(m_bin + QStringLiteral("/makecab"));
+        write(m_bin + QStringLiteral("/makecab"),
+              "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
+        QFile::setPermissions(m_bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/setup")));
+        write(folder + QStringLiteral("/setup/KestovarViewer1.CAB"), "the last set");
+        write(folder + QStringLiteral("/autorun.inf"), "[autorun]");
+        StopOnceFileIsThere progress(started);
+        const auto built = RunBuild(request(BuildTarget::CdRom, folder), progress);
+        QVERIFY(!built);
+        QCOMPARE(read(folder + QStringLiteral("/setup/KestovarViewer1.CAB")), QByteArray("the last set"));
+        QCOMPARE(filesIn(folder + QStringLiteral("/setup")), QStringList({QStringLiteral("KestovarViewer1.CAB")}));
+        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("autorun.inf")}));
+        // The cabinet maker had started, and is gone.
+        const QByteArray pid = read(started).trimmed();
+        QVERIFY(!pid.isEmpty());
+        errno = 0;
+        QCOMPARE(::kill(pid_t(pid.toInt()), 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 
     // A program the target needs and the builder's folder lacks is named
