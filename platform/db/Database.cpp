@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -958,7 +959,21 @@ Result<void> Database::compact(const QString &source, const QString &target, con
     std::unique_ptr<Database> db = std::move(opened).value();
     Error err;
     const bool keyed = db->isKeyed();
-    bool ok = db->execute(QStringLiteral("ATTACH DATABASE ? AS kvcompact KEY ?"), {target, keyed ? key : QByteArray("")});
+    // The copy's key is derived here, once, for a salt chosen here, and the
+    // engine is handed the key with its salt (x'key salt'): it would
+    // otherwise derive the key from the passphrase again, and the check
+    // below and every later open of the copy in this run use the key
+    // remembered here. The copy opens with the passphrase as before.
+    QByteArray attachKey = keyed ? key : QByteArray("");
+    if (keyed) {
+        QByteArray salt(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
+        if (const QByteArray fileKey = deriveFileKey(key, salt); !fileKey.isEmpty()) {
+            attachKey = QByteArray("x'") + fileKey.toHex() + salt.toHex() + QByteArray("'");
+            rememberFileKey(key, salt, fileKey);
+        }
+    }
+    bool ok = db->execute(QStringLiteral("ATTACH DATABASE ? AS kvcompact KEY ?"), {target, attachKey});
     if (ok) {
         // The export commits each table and index on its own; with a journal
         // and a wait for the disk at every commit, that was most of a

@@ -550,14 +550,21 @@ void TestDatabase::laterConnectionsUseTheDerivedKey()
     // What the derived key wrote opens with the passphrase alone in another program.
     QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT Name FROM Thing WHERE Code = 4")), QStringLiteral("DELTA"));
 
-    // A compacted copy is a new file with its own salt: the passphrase opens it.
+    // A compacted copy is a new file with its own salt: the passphrase opens
+    // it. Its key is derived once, for the compaction and every later open.
     const QString compacted = m_dir.filePath(QStringLiteral("derived-compact.mdb"));
+    const int beforeCompaction = keyDerivations();
     QVERIFY2(kv::test::succeeded(Database::compact(path, compacted, kKey), &error), qPrintable(error.description));
     QCOMPARE(shellQuery(compacted, kKey, QStringLiteral("SELECT count(*) FROM Thing")), QStringLiteral("4"));
     auto copy = kv::test::take(Database::open(compacted, OpenOptions{false, false, kKey}), &error);
     QVERIFY2(copy, qPrintable(error.description));
     QVERIFY(copy->isKeyed());
     QCOMPARE(things(*copy), QStringLiteral("1:alpha,2:beta,3:gamma,4:DELTA"));
+    QCOMPARE(keyDerivations(), beforeCompaction + 1);
+    // Not the source's salt: a file of its own.
+    QFile source(path), copied(compacted);
+    QVERIFY(source.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
+    QVERIFY(source.read(16) != copied.read(16));
 }
 
 void TestDatabase::pagesAreReadAlikeByTheEngineShell_data()
