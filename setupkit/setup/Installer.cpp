@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
+#include <system_error>
 
 namespace kv::setup {
 
@@ -256,13 +257,20 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
     const QString programStored = programEntry != info.files.end() ? programEntry->name : QString();
     std::future<Result<QStringList>> earlyCheck;
     bool programSeen = false;
+    bool earlyTried = false;
     const cabinet::ExtractProgress watch = [&](qint64 done, qint64 total, const QString &file) {
-        if (!earlyCheck.valid() && !programStored.isEmpty()) {
-            if (file == programStored)
+        if (!earlyTried && !programStored.isEmpty()) {
+            if (file == programStored) {
                 programSeen = true;
-            else if (programSeen)
-                earlyCheck = std::async(std::launch::async, unresolvedLibraries,
-                                        QDir(work->newFolder()).filePath(programStored));
+            } else if (programSeen) {
+                earlyTried = true;
+                // Without a thread to spare, the check runs after the extraction.
+                try {
+                    earlyCheck = std::async(std::launch::async, unresolvedLibraries,
+                                            QDir(work->newFolder()).filePath(programStored));
+                } catch (const std::system_error &) {
+                }
+            }
         }
         if (progress)
             progress(done, total, file);
