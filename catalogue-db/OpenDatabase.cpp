@@ -8,13 +8,13 @@
 namespace kv {
 
 CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey, Access access,
-                                       bool oneThreadAtATime, bool writeBehind)
+                                       bool oneThreadAtATime)
 {
     const bool exclusive = sharing == Sharing::Exclusive;
     const bool readOnly = access == Access::ReadOnly;
     const auto openWith = [&](bool withKey) {
-        return db::Database::open(path, db::OpenOptions{exclusive, readOnly, withKey ? db::databaseKey() : QByteArray(),
-                                                        oneThreadAtATime, writeBehind});
+        return db::Database::open(path, db::OpenOptions{exclusive, readOnly,
+                                                        withKey ? db::databaseKey() : QByteArray(), oneThreadAtATime});
     };
     // A file that begins with anything but the plaintext header (a keyed
     // file begins with its salt) would only refuse a try without the key.

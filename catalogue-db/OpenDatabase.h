@@ -32,11 +32,9 @@ struct CatalogueOpening {
 // and with the key once the file has refused that. A plaintext file still
 // opens when the key is given.
 // With `oneThreadAtATime`, the connection is never used by two threads at
-// once; with `writeBehind`, its page writes are made by a thread of their
-// own (see db::OpenOptions).
+// once (see db::OpenOptions).
 CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, bool startWithKey,
-                                       Access access = Access::ReadWrite, bool oneThreadAtATime = false,
-                                       bool writeBehind = false);
+                                       Access access = Access::ReadWrite, bool oneThreadAtATime = false);
 
 // Opens the catalogue database at `path`, shared and writable, with the key
 // when the file needs it.

@@ -223,10 +223,7 @@ Result<void> WorkingDatabase::copy()
 
 Result<void> WorkingDatabase::open()
 {
-    // The copy is the build's alone: its pages (the pictures, megabytes
-    // each) are written by a thread of their own while the next ones are
-    // encrypted.
-    auto opened = OpenCatalogueDatabase(path(), Sharing::Shared, false, Access::ReadWrite, false, true).database;
+    auto opened = OpenDatabaseWithPassword(path());
     if (!opened)
         return opened.error();
     m_db = std::move(opened).value();

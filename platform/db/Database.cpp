@@ -4,7 +4,6 @@
 #include "platform/FileErrors.h"
 #include "platform/db/KeyDerivation.h"
 #include "platform/db/PageCipher.h"
-#include "platform/db/WriteBehind.h"
 #include "platform/db/UnicodeLike.h"
 
 #include <sqlite3.h>
@@ -442,8 +441,7 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     const int flags = (m_options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
                       | (m_options.oneThreadAtATime ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     configureEngine();
-    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags,
-                             m_options.writeBehind ? writeBehindLayerName() : nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK && !key.isEmpty()) {
         rc = sqlite3_key(m_db, key.constData(), int(key.size()));
         if (rc == SQLITE_OK)

@@ -51,11 +51,6 @@ struct OpenOptions {
     // one thread to another, never shared between two at once): the engine
     // then leaves out the locking it otherwise does on every call.
     bool oneThreadAtATime = false;
-    // The file's page writes are made by a thread of their own while the
-    // connection goes on: for a file written in bulk and read by nobody
-    // else meanwhile (a build's working copy). A failed write fails the
-    // statement or commit that made it, as it would otherwise.
-    bool writeBehind = false;
 };
 
 enum class RecordsetType { Dynaset, Snapshot };

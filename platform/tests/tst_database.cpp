@@ -20,8 +20,6 @@
 #include <functional>
 #include <thread>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kv::db;
@@ -159,9 +157,6 @@ private slots:
     void laterConnectionsUseTheDerivedKey();
     void pagesAreReadAlikeByTheEngineShell_data();
     void pagesAreReadAlikeByTheEngineShell();
-    void writesBehindReadAsWritten();
-    void failedWriteBehindFailsTheStatement_data();
-    void failedWriteBehindFailsTheStatement();
     void recordsetNavigationAndEditing();
     void keyedSetsKeepTheirOrder_data();
     void keyedSetsKeepTheirOrder();
@@ -620,89 +615,6 @@ void TestDatabase::pagesAreReadAlikeByTheEngineShell()
     QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT hex(Pic) FROM Thing WHERE Name = 'ours'")), hexOfOurs);
     if (shellWritesFirst)
         QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT count(*) FROM Thing")), QStringLiteral("3"));
-}
-
-// A file whose writes a thread of their own makes reads back what was
-// written, within the transaction (pages the cache let go of are read
-// again) and after it, here and in the engine's shell.
-void TestDatabase::writesBehindReadAsWritten()
-{
-    const QString path = m_dir.filePath(QStringLiteral("behind.mdb"));
-    QVERIFY(makeFile(path, kKey));
-    Error error;
-    auto db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey, false, true}), &error);
-    QVERIFY2(db, qPrintable(error.description));
-    QVERIFY(db->execute(QStringLiteral("PRAGMA cache_size = 16")));
-    QList<QByteArray> pictures;
-    {
-        Transaction tx(*db);
-        for (int i = 0; i < 12; ++i) {
-            QByteArray picture(700000 + 4099 * i, Qt::Uninitialized);
-            QRandomGenerator random(77u + uint(i));
-            random.fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
-            pictures << picture;
-            QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES (?, ?)"),
-                                {QStringLiteral("p%1").arg(i), picture}));
-            // Each earlier one, its pages long gone from the cache.
-            const auto first = db->scalar(QStringLiteral("SELECT Pic FROM Thing WHERE Name = 'p0'"));
-            QVERIFY(first);
-            QCOMPARE(first->toByteArray(), pictures.first());
-        }
-        QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Pic = ? WHERE Name = 'p3'"), {pictures.at(5)}));
-        QVERIFY(tx.commit());
-    }
-    db.reset();
-    auto reader = kv::test::take(Database::open(path, OpenOptions{false, true, kKey}), &error);
-    QVERIFY2(reader, qPrintable(error.description));
-    for (int i = 0; i < pictures.size(); ++i) {
-        const auto stored = reader->scalar(QStringLiteral("SELECT Pic FROM Thing WHERE Name = ?"), {QStringLiteral("p%1").arg(i)});
-        QVERIFY(stored);
-        QCOMPARE(stored->toByteArray(), pictures.at(i == 3 ? 5 : i));
-    }
-    reader.reset();
-    QCOMPARE(shellQuery(path, kKey, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-}
-
-void TestDatabase::failedWriteBehindFailsTheStatement_data()
-{
-    QTest::addColumn<bool>("synchronous");
-    QTest::newRow("waiting for the disk") << true;
-    QTest::newRow("not waiting for the disk") << false;
-}
-
-// A write the thread could not make (here: past the size a file may grow
-// to) fails the statement that made it, not a later one.
-void TestDatabase::failedWriteBehindFailsTheStatement()
-{
-    QFETCH(bool, synchronous);
-    const QString path = m_dir.filePath(QStringLiteral("behind-%1.mdb").arg(int(synchronous)));
-    QVERIFY(makeFile(path, kKey));
-    Error error;
-    auto db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey, false, true}), &error);
-    QVERIFY2(db, qPrintable(error.description));
-    QVERIFY(db->execute(synchronous ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = OFF")));
-    QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('delta')")));
-
-    struct rlimit kept {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &kept), 0);
-    const auto keptSignal = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = kept;
-    small.rlim_cur = rlim_t(QFileInfo(path).size() + 256 * 1024);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool stored = db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES ('big', ?)"), {QByteArray(2 << 20, 'b')});
-    const Error failure = db->lastError();
-    ::setrlimit(RLIMIT_FSIZE, &kept);
-    ::signal(SIGXFSZ, keptSignal);
-    QVERIFY(!stored);
-    QCOMPARE(failure.number, int(ErrEngine));
-    if (synchronous) {
-        // Told before the journal went, the engine took the change back;
-        // the next statement is not told again.
-        QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name) VALUES ('epsilon')")));
-        QCOMPARE(things(*db), QStringLiteral("1:alpha,2:beta,3:gamma,4:delta,5:epsilon"));
-        db.reset();
-        QCOMPARE(shellQuery(path, kKey, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    }
 }
 
 void TestDatabase::recordsetNavigationAndEditing()
