@@ -1,15 +1,13 @@
 #pragma once
 
 // Small file and field helpers shared by the builder, the viewer and the
-// screen saver. They never talk to the user: a failure comes back as an
+// screen saver (a picture field's decoding is in FieldPictures.h). They never talk to the user: a failure comes back as an
 // Error whose description is a sentence the caller can show as it stands.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
 #include <QByteArray>
-#include <QImage>
-#include <QSize>
 #include <QString>
 
 namespace kv {
@@ -19,18 +17,6 @@ namespace kv {
 // earlier content and the error says why (what the user is shown is "Error:"
 // followed by the description).
 Result<void> SaveFileToField(db::Recordset &rs, const QString &field, const QString &path);
-
-// Reads a picture field. With an empty fileName the picture is decoded in
-// memory and returned, fitted so that its longer side is fitSize when fitSize
-// is above 0; an empty field gives a null picture. With a fileName the bytes
-// are written to that file in the data folder, which stays for the caller,
-// and the result is a null picture. A field that cannot be read, a file that
-// cannot be written or bytes that are no picture give an error.
-Result<QImage> LoadFieldPicture(db::Recordset &rs, const QString &field, const QString &fileName, int fitSize);
-
-// The size a picture of `size` takes when its longer side becomes `fit`,
-// keeping its proportions (halves round to even); no side is below 1.
-QSize FitPictureSize(QSize size, int fit);
 
 // The whole file as text (UTF-8): a regular file of at most
 // platform::kDefaultMaxFileBytes.

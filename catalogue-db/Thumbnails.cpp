@@ -1,6 +1,6 @@
 #include "catalogue-db/Thumbnails.h"
 
-#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/FieldPictures.h"
 
 #include <QBuffer>
 #include <QImageReader>

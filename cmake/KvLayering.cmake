@@ -4,6 +4,12 @@
 # exists, fails the configuration when one of them links Qt6::Widgets, or a
 # library that does, directly or through any chain of links.
 #
+# Core libraries (kv_core_library()) are held further down: they must not
+# reach Qt Gui either, so a program that links only them (the import
+# benchmark's fresh runs) loads none of the drawing libraries Qt Gui brings
+# (X11, fonts, OpenGL, D-Bus); kv_check_layering() refuses a core library
+# that links Qt6::Gui, Qt6::Widgets, or a library that does.
+#
 # Nothing outside builder/ may reach the builder: the viewer, the screen
 # saver, the web generator, the control libraries and the setup kit ship
 # without it. kv_check_layering() finds every target of the project by
@@ -33,9 +39,15 @@ include_guard(GLOBAL)
 
 # Targets that make a library a window library.
 set(KV_WIDGET_TARGETS Qt6::Widgets Qt::Widgets)
+# Targets a core library must not reach: drawing, and the windows above it.
+set(KV_GUI_TARGETS Qt6::Gui Qt::Gui ${KV_WIDGET_TARGETS})
 
 function(kv_logic_library target)
     set_property(GLOBAL APPEND PROPERTY KV_LOGIC_LIBRARIES ${target})
+endfunction()
+
+function(kv_core_library target)
+    set_property(GLOBAL APPEND PROPERTY KV_CORE_LIBRARIES ${target})
 endfunction()
 
 # The names a link item can refer to. Conditional links
@@ -52,12 +64,19 @@ function(_kv_link_names item out)
 endfunction()
 
 # Whether `target` is where a walk of `kind` stops: for "widgets" one of the
-# widget targets; for "folder" a target of ours defined under `root`
-# (imported targets, Qt's, are defined by no folder of ours).
+# widget targets; for "gui" one of the drawing or widget targets; for
+# "folder" a target of ours defined under `root` (imported targets, Qt's,
+# are defined by no folder of ours).
 function(_kv_reaches kind root target out)
     set(${out} FALSE PARENT_SCOPE)
     if(kind STREQUAL "widgets")
         if(target IN_LIST KV_WIDGET_TARGETS)
+            set(${out} TRUE PARENT_SCOPE)
+        endif()
+        return()
+    endif()
+    if(kind STREQUAL "gui")
+        if(target IN_LIST KV_GUI_TARGETS)
             set(${out} TRUE PARENT_SCOPE)
         endif()
         return()
@@ -109,7 +128,8 @@ function(_kv_link_path kind root target chain out)
         _kv_link_names("${item}" names)
         foreach(name IN LISTS names)
             # The widget targets by name: the logic-only build never finds them.
-            if(kind STREQUAL "widgets" AND name IN_LIST KV_WIDGET_TARGETS)
+            if((kind STREQUAL "widgets" AND name IN_LIST KV_WIDGET_TARGETS)
+               OR (kind STREQUAL "gui" AND name IN_LIST KV_GUI_TARGETS))
                 set(${out} "${chain} -> ${name}" PARENT_SCOPE)
                 return()
             endif()
@@ -301,6 +321,26 @@ function(kv_check_layering)
     endif()
     list(LENGTH libraries count)
     message(STATUS "Layering check: ${count} logic libraries link no widgets")
+
+    get_property(libraries GLOBAL PROPERTY KV_CORE_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        if(NOT TARGET ${library})
+            list(APPEND problems "${library} is declared a core library but is no target")
+            continue()
+        endif()
+        set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
+        _kv_link_path(gui "" ${library} "${library}" path)
+        if(path)
+            list(APPEND problems "core library ${library} links Qt Gui: ${path}")
+        endif()
+    endforeach()
+    if(problems)
+        list(JOIN problems "\n  " text)
+        message(FATAL_ERROR "Layering check failed (core libraries link Qt Core and the database layer only):\n  ${text}\n"
+                            "Move what draws or decodes pictures into a library of its own above the core one.")
+    endif()
+    list(LENGTH libraries count)
+    message(STATUS "Layering check: ${count} core libraries link no Qt Gui")
 endfunction()
 
 # Non-window tests must not reach QtWidgets either: they are what proves the

@@ -2,15 +2,20 @@
 # same settings: the include root, the compiler strictness of kv::options, the
 # layering mark, and for programs their resources and their start-and-quit test.
 
-# kv_add_library(kv_name [LOGIC] [INTERFACE] [ALIAS kv::other]
+# kv_add_library(kv_name [LOGIC | CORE] [INTERFACE] [ALIAS kv::other]
 #                SOURCES files... PUBLIC links... PRIVATE links...)
 # A static library (INTERFACE: headers only) exported as kv::name, with the top
 # of the tree as its include folder and kv::options linked publicly. LOGIC
-# marks a library that must never reach QtWidgets (see KvLayering.cmake).
+# marks a library that must never reach QtWidgets; CORE, a logic library that
+# must not reach Qt Gui either (see KvLayering.cmake).
 function(kv_add_library name)
-    cmake_parse_arguments(L "LOGIC;INTERFACE" "ALIAS" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    cmake_parse_arguments(L "LOGIC;CORE;INTERFACE" "ALIAS" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
     if(L_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kv_add_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
+    endif()
+    if(L_CORE)
+        set(L_LOGIC TRUE)
+        kv_core_library(${name})
     endif()
     if(NOT L_ALIAS)
         if(NOT name MATCHES "^kv_(.+)$")

@@ -10,7 +10,7 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/ProcessMemory.h"
-#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/FieldPictures.h"
 #include "catalogue-db/Thumbnails.h"
 #include "controls/api/ControlLoader.h"
 #include "platform/ProgramNames.h"

@@ -5,7 +5,8 @@
 // - whole runs: each side a fresh process that opens its file with the key
 //   (deriving it, as a user's run does) and imports, timed from its start to
 //   its end; ours is this program started again to open the database as the
-//   builder does and run the import;
+//   builder does and run the import. It links only what the import needs
+//   (Qt Core and the database layer), as the shell has only what it needs;
 // - the imports alone, the same span on both sides: from the opened, keyed
 //   database (the key derived, the schema read) to the committed rows, in the
 //   same fresh runs. Ours is timed around the import in its process; the

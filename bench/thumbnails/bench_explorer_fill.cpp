@@ -28,7 +28,7 @@
 #include "bench/support/Photographs.h"
 #include "bench/support/ProcessMemory.h"
 #include "builder/state/BuilderState.h"
-#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/FieldPictures.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/ItemListModel.h"

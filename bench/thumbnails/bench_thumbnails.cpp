@@ -5,7 +5,7 @@
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
-#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/FieldPictures.h"
 #include "catalogue-db/Thumbnails.h"
 
 #include <QBuffer>

@@ -1,4 +1,5 @@
 #include "platform/FileErrors.h"
+#include "catalogue-db/FieldPictures.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/Numbers.h"

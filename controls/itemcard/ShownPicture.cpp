@@ -1,6 +1,6 @@
 #include "controls/itemcard/ShownPicture.h"
 
-#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/FieldPictures.h"
 #include "controls/itemcard/CardLayout.h"
 #include "platform/FileErrors.h"
 

@@ -19,6 +19,7 @@
 #include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
 #include "catalogue-db/Thumbnails.h"
+#include "builder/workspace/transfer/ImportPictures.h"
 #include "builder/workspace/transfer/TransferCommands.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 #include "builder/workspace/clipboard/frmImageInfo.h"
@@ -110,9 +111,8 @@ void importItems(frmMain *window)
     transfer::ImportHooks hooks;
     // Runs on the import's worker thread: image work only; the import stores
     // the thumbnail and reports a failure itself.
-    hooks.makeThumbnail = [](const QString &imagePath) -> Result<std::optional<QByteArray>> {
-        return MakeThumbnail(imagePath);
-    };
+    hooks.makeThumbnail = transfer::pictureThumbnails(
+        [](const QString &imagePath) -> Result<std::optional<QByteArray>> { return MakeThumbnail(imagePath); });
     hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state(), categoryCode); };
     mnuFile_Import_Click(window, s, hooks);
 }

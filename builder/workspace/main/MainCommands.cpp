@@ -6,7 +6,7 @@
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/clipboard/Clipboard.h"
 #include "builder/state/ExplorerLink.h"
-#include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/FieldPictures.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QDir>

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QScopeGuard>
@@ -305,17 +304,6 @@ QList<QByteArray> splitItemFileLines(const QByteArray &bytes)
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-bool isPictureFile(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    QImageReader reader(path);
-    return reader.canRead();
 }
 
 namespace {
@@ -927,11 +915,11 @@ Result<void> storeItems(std::future<OpenedDatabase> &opening, const ImportJob &j
         outcome->codes.push_back(code);
         ++count;
         // A picture file gets its thumbnail; a path that names no readable
-        // picture stays as text only.
+        // picture stays as text only (the maker tells which is which).
         if (row.imgOption == 0) {
             outcome->lastPictureItem = code;
             outcome->lastPictureFile = row.imageFile;
-            if (job.makeThumbnail && isPictureFile(row.imageFile)) {
+            if (job.makeThumbnail) {
                 const auto made = job.makeThumbnail(row.imageFile);
                 if (!made) {
                     *notes << QStringLiteral("Error:") + made.error().description;

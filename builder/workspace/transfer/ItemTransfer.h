@@ -79,10 +79,12 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
 constexpr qint64 kMaxItemFileBytes = qint64(1) << 30;
 constexpr qint64 kMaxItemLineBytes = qint64(64) << 20;
 
-// Makes the JPEG thumbnail of a picture file. Image work only: it runs on the
-// import's worker thread and touches neither the database, the builder's
-// state nor the user interface. No value: no picture; an error: the user is
-// told "Error:" and its description, and the import goes on.
+// Makes the JPEG thumbnail of the file an imported item's picture path names
+// (the builder's is pictureThumbnails() in ImportPictures.h, which also decides
+// what is a picture). Image work only: it runs on the import's worker thread
+// and touches neither the database, the builder's state nor the user
+// interface. No value: no picture, the path is kept as text only; an error:
+// the user is told "Error:" and its description, and the import goes on.
 using ThumbnailMaker = std::function<Result<std::optional<QByteArray>>(const QString &imagePath)>;
 
 // Work that belongs to other windows, handed in by whoever starts the import.
@@ -163,9 +165,6 @@ private:
 
 // The whole file's lines; trailing empty lines are dropped.
 QList<QByteArray> splitItemFileLines(const QByteArray &bytes);
-
-// Whether `path` names an existing regular file that reads as a picture.
-bool isPictureFile(const QString &path);
 
 template <typename OnLine>
 bool ItemLineSplitter::feed(QByteArrayView bytes, OnLine &&onLine)

@@ -1,3 +1,4 @@
+#include "builder/workspace/transfer/ImportPictures.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/testsupport/ScriptedUi.h"
@@ -564,12 +565,13 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
     QStringList made;
     const QByteArray jpeg = "made from pic.png";
     ImportHooks hooks;
-    hooks.makeThumbnail = [&](const QString &path) -> Result<std::optional<QByteArray>> {
+    // The builder's maker, its thumbnails made here: only picture files reach them.
+    hooks.makeThumbnail = pictureThumbnails([&](const QString &path) -> Result<std::optional<QByteArray>> {
         made << path;
         if (path == broken)
             return Error{Error::kUnnumbered, QStringLiteral("cannot decode")};
         return std::optional<QByteArray>(jpeg);
-    };
+    });
     test::ScriptedUi ui;
     QCOMPARE(runImport(*m_state, m_state->gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
     QCOMPARE(made, (QStringList{picture, broken}));
