@@ -106,9 +106,9 @@ struct ReadRows {
     int workers = 0;   // workers started that have not left
     bool dropped = false;
 
-    // Composes the next waiting thumbnail; false when none is waiting, when
-    // a worker leaves in the same step (so the reader starts another for
-    // the next row).
+    // Composes the next waiting thumbnail; false when none is waiting. A
+    // worker that finds none leaves under the same lock, so the reader
+    // starts another for the next row.
     bool composeNext(bool worker)
     {
         QMutexLocker lock(&mutex);
