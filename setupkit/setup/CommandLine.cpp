@@ -1,9 +1,14 @@
 #include "setupkit/setup/CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QFileInfo>
 
 namespace kv::setup {
+
+QString programFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
 
 Result<CommandLine> parseCommandLine(const QStringList &arguments)
 {
@@ -19,7 +24,7 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments)
     if (!parser.parse(arguments))
         return Error{kCommandLineRefused, parser.errorText()};
     CommandLine line;
-    line.sourceFolder = parser.isSet(source) ? parser.value(source) : QCoreApplication::applicationDirPath();
+    line.sourceFolder = parser.isSet(source) ? parser.value(source) : programFolder();
     line.targetGiven = parser.isSet(target);
     if (line.targetGiven)
         line.targetFolder = parser.value(target);

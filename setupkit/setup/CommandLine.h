@@ -20,8 +20,12 @@ struct CommandLine {
     bool quiet = false;
 };
 
-// Reads `arguments` (the program's name first). Needs the application
-// object, for the program's folder. The error's text is the parser's.
+// Reads `arguments` (the program's name first). The error's text is the
+// parser's. Needs no application object: the program without a window
+// makes none.
 Result<CommandLine> parseCommandLine(const QStringList &arguments);
+
+// The folder of the running program, as the system knows it.
+QString programFolder();
 
 } // namespace kv::setup

@@ -149,7 +149,11 @@ private:
     static constexpr qsizetype kPage = 4096;
     const char *pageAt(quint64 at)
     {
+        // The fields are read one after the other, mostly from the page
+        // read last.
         const quint64 number = at / kPage;
+        if (m_last && m_lastNumber == number)
+            return m_last;
         auto it = m_pages.find(number);
         if (it == m_pages.end()) {
             QByteArray page(kPage, '\0');
@@ -158,10 +162,19 @@ private:
                 return nullptr;
             it = m_pages.insert(number, page);
         }
-        return it->constData();
+        m_lastNumber = number;
+        m_last = it->constData();
+        return m_last;
     }
     bool copy(quint64 at, char *out, int size)
     {
+        if (at % kPage + quint64(size) <= quint64(kPage)) {
+            const char *page = pageAt(at);
+            if (!page)
+                return false;
+            std::memcpy(out, page + at % kPage, size_t(size));
+            return true;
+        }
         for (int i = 0; i < size; ++i) {
             const char *page = pageAt(at + quint64(i));
             if (!page)
@@ -173,7 +186,11 @@ private:
 
     int m_fd = -1;
     quint64 m_size = 0;
+    // The pages read, each as read: a page once in the table is never
+    // changed or removed, so a pointer to its bytes stays good.
     QHash<quint64, QByteArray> m_pages;
+    quint64 m_lastNumber = 0;
+    const char *m_last = nullptr;
 };
 
 constexpr int hostElfData()
@@ -279,20 +296,26 @@ public:
         constexpr quint64 kEntry = 24;
         QList<QByteArray> paths;
         Reader r(m_cache);
-        bool ok = true;
         const auto size = quint64(m_cache.size());
-        for (quint64 i = 0; i < m_count; ++i) {
-            const quint64 entry = m_start + kHeader + i * kEntry;
-            const quint64 key = r.field(entry + 4, 4, &ok);
-            const quint64 value = r.field(entry + 8, 4, &ok);
-            if (!ok)
-                break;
-            // A name is compared in place, up to its ending zero, before
-            // anything is copied.
+        const char *bytes = m_cache.constData();
+        const auto length = quint64(name.size());
+        if (name.isEmpty() || m_start + kHeader > size)
+            return paths;
+        // The entries that fit in the cache; a count that says more is cut
+        // to them.
+        const quint64 count = std::min(m_count, (size - m_start - kHeader) / kEntry);
+        for (quint64 i = 0; i < count; ++i) {
+            const char *entry = bytes + m_start + kHeader + i * kEntry;
+            quint32 key = 0;
+            std::memcpy(&key, entry + 4, 4);
+            // A name is compared in place, its first byte first, up to its
+            // ending zero, before anything is copied.
             const quint64 at = m_start + key;
-            if (at >= size || size - at <= quint64(name.size()) || m_cache.at(qsizetype(at + name.size())) != '\0'
-                || std::memcmp(m_cache.constData() + at, name.constData(), size_t(name.size())) != 0)
+            if (at >= size || size - at <= length || bytes[at] != name[0] || bytes[at + length] != '\0'
+                || std::memcmp(bytes + at, name.constData(), size_t(length)) != 0)
                 continue;
+            quint32 value = 0;
+            std::memcpy(&value, entry + 8, 4);
             if (const auto path = r.text(m_start + value, size))
                 paths.append(*path);
         }

@@ -4,10 +4,10 @@
 #include "setupkit/setup/Installer.h"
 #include "setupkit/setup/WindowEntry.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 
+#include <clocale>
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -33,9 +33,8 @@ bool hasArgument(int argc, char *argv[], const char *name)
 // the program would otherwise cost.
 int runWithWindow(int &argc, char *argv[])
 {
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QByteArray path =
-        QFile::encodeName(QFileInfo(program).absolutePath() + QLatin1Char('/') + kv::programs::SetupWindowLibrary);
+        QFile::encodeName(kv::setup::programFolder() + QLatin1Char('/') + kv::programs::SetupWindowLibrary);
     // Never unloaded: Qt's objects it made may still be torn down after its
     // entry returns.
     void *library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -70,10 +69,17 @@ int main(int argc, char *argv[])
     if (!hasArgument(argc, argv, "--quiet"))
         return runWithWindow(argc, argv);
 
-    // A run without a window needs no display.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Kestovar Setup"));
-    const auto line = kv::setup::parseCommandLine(QCoreApplication::arguments());
+    // A run without a window needs no display, nor Qt's application object:
+    // nothing in it waits for events, and making the object (its event
+    // dispatcher, logging rules and the like) is time a script's install
+    // does without. The C library takes the user's locale, as the object
+    // would have set it, so the system's error texts in the messages stay in
+    // the user's language.
+    std::setlocale(LC_ALL, "");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto line = kv::setup::parseCommandLine(arguments);
     if (!line) {
         printError(line.error().description);
         return kv::setup::kCommandLineRefused;

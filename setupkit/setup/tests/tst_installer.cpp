@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -69,6 +70,53 @@ int makeOwnSet(const QString &folder, const StoredFiles &files, qint64 maxCabine
     return test::writeFileBytes(QDir(folder).filePath(QStringLiteral("setup.lst")), list.toUtf8()) ? cabinets : 0;
 }
 
+// A program file of this computer's kind that needs only `needed` and looks
+// for it in its own folder first (DT_RUNPATH "$ORIGIN"); with `needed`
+// empty, a library that needs nothing. Its headers only: enough for the
+// loader's lookup, not to run.
+QByteArray elfNeeding(const QByteArray &needed)
+{
+    const QByteArray own = fileBytes(u"/proc/self/exe"_s).left(64);
+    const auto put = [](QByteArray &out, qsizetype at, quint64 value, int size) {
+        for (int i = 0; i < size; ++i)
+            out[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    constexpr qsizetype kHeader = 64, kProgramHeader = 56, kDynamicEntry = 16;
+    const QByteArray strings = needed.isEmpty() ? QByteArray(1, '\0') : '\0' + needed + '\0' + "$ORIGIN" + '\0';
+    const int entries = needed.isEmpty() ? 2 : 4; // NEEDED, RUNPATH, STRTAB, NULL
+    const qsizetype dynamic = kHeader + 2 * kProgramHeader;
+    const qsizetype stringsAt = dynamic + entries * kDynamicEntry;
+    QByteArray elf(stringsAt + strings.size(), '\0');
+    elf.replace(0, 16, own.left(16)); // magic, class, byte order, version
+    put(elf, 16, 2, 2);               // an executable
+    elf.replace(18, 2, own.mid(18, 2)); // this computer's machine
+    put(elf, 20, 1, 4);
+    put(elf, 32, kHeader, 8);          // program headers
+    put(elf, 52, kHeader, 2);
+    put(elf, 54, kProgramHeader, 2);
+    put(elf, 56, 2, 2);
+    // One segment loading the whole file at address 0, and the dynamic one.
+    put(elf, kHeader, 1, 4);
+    put(elf, kHeader + 32, quint64(elf.size()), 8);
+    put(elf, kHeader + 40, quint64(elf.size()), 8);
+    put(elf, kHeader + kProgramHeader, 2, 4);
+    put(elf, kHeader + kProgramHeader + 8, dynamic, 8);
+    put(elf, kHeader + kProgramHeader + 16, dynamic, 8);
+    put(elf, kHeader + kProgramHeader + 32, entries * kDynamicEntry, 8);
+    qsizetype at = dynamic;
+    if (!needed.isEmpty()) {
+        put(elf, at, 1, 8); // DT_NEEDED
+        put(elf, at + 8, 1, 8);
+        put(elf, at + 16, 29, 8); // DT_RUNPATH
+        put(elf, at + 24, quint64(needed.size()) + 2, 8);
+        at += 2 * kDynamicEntry;
+    }
+    put(elf, at, 5, 8); // DT_STRTAB
+    put(elf, at + 8, stringsAt, 8);
+    elf.replace(stringsAt, strings.size(), strings);
+    return elf;
+}
+
 // What a folder holds, every entry below it: a file's bytes, a folder, or
 // where a link points.
 QMap<QString, QByteArray> snapshot(const QString &folder)
@@ -110,6 +158,8 @@ private slots:
     void resolvesLibrariesOfRealPrograms_data();
     void resolvesLibrariesOfRealPrograms();
     void installsOneCabinetSet();
+    void findsTheProgramsOwnLibraries_data();
+    void findsTheProgramsOwnLibraries();
     void refusesWithoutInstalling_data();
     void refusesWithoutInstalling();
     void findsListAndCabinetInAnyCase();
@@ -255,6 +305,56 @@ void TestInstaller::installsOneCabinetSet()
     QVERIFY(test::writeFileBytes(QDir(target).filePath(QStringLiteral("RevOriro.ini")), "changed"));
     QVERIFY(installSet(setup, {target, applications}).ok());
     QCOMPARE(fileBytes(QDir(target).filePath(QStringLiteral("RevOriro.ini"))), files.value(QStringLiteral("RevOriro.ini")));
+}
+
+// A program that finds a library of its own beside itself: the library is
+// one of the set's files, packed after the program (the check that the
+// libraries resolve may start before it is out), or missing from the set.
+void TestInstaller::findsTheProgramsOwnLibraries_data()
+{
+    QTest::addColumn<bool>("libraryInSet");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("its library packed after it") << true << QString();
+    QTest::newRow("its library not in the set") << false << u"libkvown.so"_s;
+}
+
+void TestInstaller::findsTheProgramsOwnLibraries()
+{
+    QFETCH(bool, libraryInSet);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QByteArray program = elfNeeding("libkvown.so");
+    // Large, so that it is still being taken out while the check runs.
+    QByteArray library = elfNeeding({});
+    QRandomGenerator noise(5);
+    library.append(QByteArray(8 << 20, Qt::Uninitialized));
+    noise.fillRange(reinterpret_cast<quint32 *>(library.data() + library.size() - (8 << 20)), (8 << 20) / 4);
+    StoredFiles files;
+    for (auto file : storedSetFiles()) {
+        if (file.first == QLatin1String("KestovarViewer")) {
+            files << std::pair{file.first, program};
+            if (libraryInSet)
+                files << std::pair{u"libkvown.so"_s, library};
+        } else {
+            files << file;
+        }
+    }
+    const QString source = dir.filePath(u"setup"_s);
+    QVERIFY(makeOwnSet(source, files));
+    Error error;
+    const LoadedSetup setup = test::take(loadSetup(source), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    const QString target = dir.filePath(u"target"_s);
+    const InstallOutcome outcome = test::take(installSet(setup, {target, {}}), &error);
+    if (says.isEmpty()) {
+        QVERIFY2(!error, qPrintable(error.description));
+        QCOMPARE(fileBytes(QDir(target).filePath(u"libkvown.so"_s)), library);
+        QCOMPARE(fileBytes(outcome.program), program);
+        return;
+    }
+    QCOMPARE(error.number, int(ErrMissingLibraries));
+    QVERIFY2(error.description.contains(says), qPrintable(error.description));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 enum class Fault {

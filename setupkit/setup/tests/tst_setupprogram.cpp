@@ -65,12 +65,19 @@ void TestSetupProgram::installsQuietly()
 void TestSetupProgram::refusesQuietly_data()
 {
     QTest::addColumn<bool>("removeCabinet");
-    QTest::addColumn<QStringList>("arguments"); // after --quiet --source <set>
+    QTest::addColumn<QStringList>("arguments"); // after --quiet
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("says");
-    QTest::newRow("cabinet missing") << true << QStringList{u"--target"_s, u"@target"_s} << 1 << u"KestovarViewer1.CAB"_s;
-    QTest::newRow("no target") << false << QStringList() << 2 << u"--target"_s;
-    QTest::newRow("unknown option") << false << QStringList{u"--target"_s, u"@target"_s, u"--bogus"_s} << 2 << u"bogus"_s;
+    QTest::addColumn<QString>("says"); // @bin: the folder setup runs from
+    QTest::newRow("cabinet missing") << true << QStringList{u"--source"_s, u"@set"_s, u"--target"_s, u"@target"_s} << 1
+                                     << u"KestovarViewer1.CAB"_s;
+    QTest::newRow("no target") << false << QStringList{u"--source"_s, u"@set"_s} << 2 << u"--target"_s;
+    QTest::newRow("unknown option") << false
+                                    << QStringList{u"--source"_s, u"@set"_s, u"--target"_s, u"@target"_s, u"--bogus"_s}
+                                    << 2 << u"bogus"_s;
+    // Without --source the set is looked for beside the program, where the
+    // build keeps a setup list but no cabinet.
+    QTest::newRow("no source: setup's own folder") << false << QStringList{u"--target"_s, u"@target"_s} << 1
+                                                   << u"\"@bin/KestovarViewer1.CAB\" was not found"_s;
 }
 
 void TestSetupProgram::refusesQuietly()
@@ -86,8 +93,10 @@ void TestSetupProgram::refusesQuietly()
         QVERIFY(QFile::remove(QDir(source).filePath(QStringLiteral("KestovarViewer1.CAB"))));
     const QString target = dir.filePath(QStringLiteral("target"));
     arguments.replaceInStrings(QStringLiteral("@target"), target);
+    arguments.replaceInStrings(QStringLiteral("@set"), source);
+    says.replace(QStringLiteral("@bin"), QFileInfo(qEnvironmentVariable("KV_BIN_DIR")).canonicalFilePath());
     const QString home = dir.filePath(QStringLiteral("home"));
-    const Run run = runSetup(home, QStringList{QStringLiteral("--quiet"), QStringLiteral("--source"), source} + arguments);
+    const Run run = runSetup(home, QStringList{QStringLiteral("--quiet")} + arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
     QVERIFY(!QFileInfo::exists(target));
