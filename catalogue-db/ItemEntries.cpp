@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <algorithm>
 
@@ -77,6 +79,94 @@ Result<ItemListFill> ItemListFill::open(db::Database &db, int categoryCode, cons
     return fill;
 }
 
+namespace {
+
+// The rows read and the thumbnails still to be composed, shared by the
+// reading thread and the workers that compose them: a worker takes the next
+// thumbnail read and leaves when none is waiting; the reader starts workers
+// as rows arrive, and once the rows are all read it composes what is left
+// itself rather than wait idle.
+struct ReadRows {
+    struct Row {
+        qint64 code = 0;
+        QString text;
+        QByteArray thumb; // dropped once composed
+        QImage icon;
+    };
+    std::vector<Row> rows; // as the query gives them; room for every code is made first, so a row never moves
+    int size = 0;
+    QImage noItemPicture;
+    QColor background;
+
+    QMutex mutex;
+    QWaitCondition composed;
+    size_t read = 0;   // the rows the workers may take
+    size_t next = 0;   // the next row to look at
+    int composing = 0; // thumbnails under way
+    int workers = 0;   // workers started that have not left
+    bool dropped = false;
+
+    // Composes the next waiting thumbnail; false when none is waiting. A
+    // worker that finds none leaves under the same lock, so the reader
+    // starts another for the next row.
+    bool composeNext(bool worker)
+    {
+        QMutexLocker lock(&mutex);
+        while (next < read && rows[next].thumb.isEmpty())
+            ++next;
+        if (dropped || next >= read) {
+            if (worker)
+                --workers;
+            return false;
+        }
+        Row &row = rows[next++];
+        ++composing;
+        lock.unlock();
+        row.icon = ComposeThumbnail(row.thumb, size, noItemPicture, background);
+        row.thumb = QByteArray();
+        lock.relock();
+        if (--composing == 0)
+            composed.wakeAll();
+        return true;
+    }
+
+    // Lets the workers take the rows read so far, starting another where the
+    // pool has room for it.
+    static void release(const std::shared_ptr<ReadRows> &shared)
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QMutexLocker lock(&shared->mutex);
+        shared->read = shared->rows.size();
+        if (shared->workers >= pool->maxThreadCount())
+            return;
+        ++shared->workers;
+        lock.unlock();
+        pool->start([shared] {
+            while (shared->composeNext(true)) {
+            }
+        });
+    }
+
+    // Composes what no worker has taken, then waits for the rest.
+    void finish()
+    {
+        while (composeNext(false)) {
+        }
+        QMutexLocker lock(&mutex);
+        while (composing > 0)
+            composed.wait(&mutex);
+    }
+
+    // The workers finish the thumbnail in hand and take no more.
+    void drop()
+    {
+        const QMutexLocker lock(&mutex);
+        dropped = true;
+    }
+};
+
+} // namespace
+
 Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
                                                const CategorySettings &settings, const QImage &noItemPicture,
                                                const QColor &background)
@@ -86,45 +176,55 @@ Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vect
         return batch;
     QString placeholders;
     QVariantList values;
+    values.reserve(qsizetype(codes.size()));
     for (const qint64 code : codes) {
         placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
         values << code;
     }
-    // One query per batch instead of one per field and row.
-    auto rows = db.openRecordset(QStringLiteral("SELECT Code, ItemName, imagefile, Thumb FROM ITEMMASTER WHERE Code IN (")
-                                     + placeholders + QLatin1Char(')'),
-                                 values, db::RecordsetType::Snapshot);
-    if (!rows)
+    // One query for the batch instead of one per field and row. Each
+    // thumbnail goes to the workers as its row arrives, so the rows after it
+    // are read while it is composed.
+    auto reader = db.readRows(QStringLiteral("SELECT Code, ItemName, imagefile, Thumb FROM ITEMMASTER WHERE Code IN (")
+                                  + placeholders + QLatin1Char(')'),
+                              values);
+    if (!reader)
         return Error{db.lastError().number, db.lastError().description};
-    struct Row {
-        QString name;
-        QString imageFile;
-        QByteArray thumb;
-    };
-    QHash<qint64, Row> byCode;
-    if (rows->recordCount() > 0) {
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            byCode.insert(rows->value(0).toLongLong(),
-                          {rows->value(1).toString(), rows->value(2).toString(), rows->value(3).toByteArray()});
+    const auto shared = std::make_shared<ReadRows>();
+    ReadRows &rows = *shared;
+    rows.rows.reserve(codes.size());
+    rows.size = settings.thumbSize;
+    rows.noItemPicture = noItemPicture;
+    rows.background = background;
+    // A code is one row at most, so the rows fit the room made for them.
+    while (rows.rows.size() < codes.size() && reader->next()) {
+        QByteArray thumb = reader->bytes(3);
+        const bool withThumb = !thumb.isEmpty();
+        rows.rows.push_back({reader->integer(0), ItemLabelText(settings.itemLabel, reader->text(1), reader->text(2)),
+                             std::move(thumb), QImage()});
+        if (withThumb)
+            ReadRows::release(shared);
     }
+    if (reader->failed()) {
+        rows.drop();
+        return Error{db.lastError().number, db.lastError().description};
+    }
+    {
+        const QMutexLocker lock(&rows.mutex);
+        rows.read = rows.rows.size();
+    }
+    rows.finish();
 
-    std::vector<QByteArray> thumbs;
+    QHash<qint64, ReadRows::Row *> byCode;
+    byCode.reserve(qsizetype(rows.rows.size()));
+    for (ReadRows::Row &row : rows.rows)
+        byCode.insert(row.code, &row);
+    batch.reserve(rows.rows.size());
     for (const qint64 code : codes) {
-        const auto it = byCode.constFind(code);
-        if (it == byCode.constEnd())
+        ReadRows::Row *row = byCode.value(code);
+        if (!row)
             continue; // deleted since the fill began
-        batch.push_back({MakeKey(NodeKind::Item, int(code)), ItemLabelText(settings.itemLabel, it->name, it->imageFile),
-                         QImage()});
-        thumbs.push_back(it->thumb);
+        batch.push_back({MakeKey(NodeKind::Item, int(code)), row->text, row->icon});
     }
-
-    std::vector<int> withThumb;
-    for (int i = 0; i < int(batch.size()); ++i)
-        if (!thumbs[size_t(i)].isEmpty())
-            withThumb.push_back(i);
-    QtConcurrent::blockingMap(withThumb, [&](int i) {
-        batch[size_t(i)].icon = ComposeThumbnail(thumbs[size_t(i)], settings.thumbSize, noItemPicture, background);
-    });
     return batch;
 }
 

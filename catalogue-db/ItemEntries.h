@@ -42,9 +42,10 @@ struct ListEntry {
 inline constexpr int kListBatch = 128;
 
 // The list entries of the items with these codes, in this order, read from
-// `db` in one query; their thumbnails are decoded on worker threads. Items
-// deleted meanwhile are left out. Any thread may call it with a connection of
-// its own.
+// `db` in one query; each thumbnail is handed to the worker threads as its row
+// arrives, and the calling thread composes what they have not begun once the
+// rows are read. Items deleted meanwhile are left out. Any thread may call it
+// with a connection of its own.
 Result<std::vector<ListEntry>> ReadItemEntries(db::Database &db, const std::vector<qint64> &codes,
                                                const CategorySettings &settings, const QImage &noItemPicture,
                                                const QColor &background);

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kv {
 
@@ -85,6 +86,15 @@ QImage ComposeThumbnail(const QByteArray &jpeg, int size, const QImage &noItemPi
 
     QImage icon(size, size, QImage::Format_RGB32);
     icon.fill(background);
+    if (!picture.isNull() && !picture.hasAlphaChannel()) {
+        // The picture fits the icon and covers its pixels: its lines are
+        // copied as they are, without a painter for each icon.
+        const QImage lines = picture.convertToFormat(QImage::Format_RGB32);
+        const int width = std::min(lines.width(), size);
+        for (int y = 0; y < std::min(lines.height(), size); ++y)
+            std::memcpy(icon.scanLine(y), lines.constScanLine(y), size_t(width) * 4);
+        return icon;
+    }
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!picture.isNull())

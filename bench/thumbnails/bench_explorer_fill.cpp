@@ -4,10 +4,18 @@
 //    of each. The list holds keys and texts and composes only what is shown,
 //    so both should hardly grow with the category.
 // 2. Filling the list of 5,000 items to its end (every thumbnail shown once)
-//    against decoding the same thumbnails alone. Both sides decode on the
-//    same threads (the global pool, 2 threads unless told), and the fill
-//    counts the thumbnails it composed, not the icons it handed out (an
-//    entry shows its placeholder icon before its thumbnail is composed).
+//    against a bare program doing the same reading and decoding. The list
+//    reads the category's rows from the keyed database file through the
+//    builder's own connection, decodes each thumbnail at the shown size and
+//    composes its icon; it counts the thumbnails it composed, not the icons
+//    it handed out (an entry shows its placeholder icon before its thumbnail
+//    is composed). The bare side opens its own connection to the same file
+//    with the same key before its timer (the key derivation is not timed,
+//    as the builder's open is not), runs one query for the category's
+//    thumbnail column in list order straight through the engine's C API, and
+//    hands each thumbnail's bytes to the global pool to be decoded at the
+//    shown size as its row arrives, while it reads the next row; it composes
+//    nothing. Both sides decode on the same pool (2 threads unless told).
 // 3. With --paging N instead: paging a screen at a time through the whole
 //    list of an N-item category at each thumbnail size (or the one --size
 //    gives), with the peak memory of each size; the process's own peak is the
@@ -24,6 +32,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/ItemEntries.h"
 #include "catalogue-db/ItemListModel.h"
+#include "catalogue-db/OpenDatabase.h"
 #include "builder/workspace/explorer/frmExplorer.h"
 
 #include <QApplication>
@@ -38,7 +47,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +54,7 @@
 #include <memory>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using kv::bench::resetPeak;
@@ -203,25 +212,46 @@ void fullFill(int items)
     if (!model)
         qFatal("the explorer's list has another model");
     const int size = 64;
-    std::vector<double> decodeMs, fillMs;
+    std::vector<double> bareMs, fillMs;
+    // The bare side's connection, opened and keyed before any timer as the
+    // builder's is.
+    auto bareDb = kv::OpenCatalogueDatabase(c.path, kv::Sharing::Shared, true).database;
+    if (!bareDb)
+        qFatal("cannot open the database: %s", qPrintable(bareDb.error().description));
+    sqlite3 *handle = bareDb.value()->handle();
     for (int round = 0; round < 5; ++round) {
-        // The same thumbnails decoded at the shown size, spread over the
-        // global pool as the fill spreads its own.
+        // The category's thumbnails read in list order, each handed to the
+        // global pool to be decoded at the shown size as it arrives.
         QElapsedTimer t;
         t.start();
         std::atomic<qint64> decoded{0};
-        QtConcurrent::blockingMap(c.thumbs, [&decoded, size](const QByteArray &bytes) {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setScaledSize(kv::FitPictureSize(reader.size(), size));
-            if (!reader.read().isNull())
-                ++decoded;
-        });
-        decodeMs.push_back(t.nsecsElapsed() / 1e6);
-        if (decoded != qint64(c.thumbs.size()))
-            qFatal("decoded %lld of %zu thumbnails", qint64(decoded), c.thumbs.size());
+        qint64 read = 0;
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT Thumb FROM ITEMMASTER WHERE CATEGORYCODE = ? ORDER BY Code", -1,
+                               &statement, nullptr)
+            != SQLITE_OK)
+            qFatal("cannot read the thumbnails: %s", sqlite3_errmsg(handle));
+        sqlite3_bind_int(statement, 1, c.category);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++read;
+            const QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(statement, 0)),
+                                   sqlite3_column_bytes(statement, 0));
+            pool->start([bytes, &decoded, size] {
+                QBuffer buffer;
+                buffer.setData(bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                reader.setScaledSize(kv::FitPictureSize(reader.size(), size));
+                if (!reader.read().isNull())
+                    ++decoded;
+            });
+        }
+        sqlite3_finalize(statement);
+        pool->waitForDone();
+        bareMs.push_back(t.nsecsElapsed() / 1e6);
+        if (read != items || decoded != items)
+            qFatal("read %lld and decoded %lld of %d thumbnails", read, qint64(decoded), items);
 
         // Every entry's picture asked for once, as scrolling to the end does.
         explorer.SelectTreeNode(ctg(c.empty));
@@ -237,15 +267,15 @@ void fullFill(int items)
             qFatal("the list holds %d entries, %d thumbnails composed", explorer.listEntryCount(),
                    model->composedCount());
     }
-    const double decode = median(decodeMs);
+    const double bare = median(bareMs);
     const double fill = median(fillMs);
-    std::printf("fill to the end against decoding alone:\n");
+    std::printf("fill to the end against reading and decoding the thumbnails alone:\n");
     std::printf("  threads for decoding, both sides: %d\n", QThreadPool::globalInstance()->maxThreadCount());
     std::printf("  items: %d, thumbnail size %d px, median of %zu rounds\n", items, size, fillMs.size());
-    std::printf("  decode thumbnails alone: %8.1f ms (%.3f ms each)\n", decode, decode / items);
+    std::printf("  read and decode alone:   %8.1f ms (%.3f ms each)\n", bare, bare / items);
     std::printf("  fill the explorer list:  %8.1f ms (%.3f ms each, %d thumbnails composed)\n", fill, fill / items,
                 items);
-    std::printf("  ratio fill / decode:     %8.2f (target at most 1.00)\n", fill / decode);
+    std::printf("  ratio fill / bare:       %8.2f (target at most 1.00)\n", fill / bare);
 }
 
 // Every screen of the list painted in turn, top to bottom, at each size.

@@ -253,6 +253,61 @@ private slots:
         QVERIFY(ReadItemEntries(*m_db, {}, settings, noItem, Qt::white).value().empty());
     }
 
+    // Thumbnails composed on several threads while the rows are still being
+    // read: each lands on its own item, whatever order the codes come in and
+    // however long each takes.
+    void everyThumbnailLandsOnItsOwnItem()
+    {
+        const int count = 40;
+        const auto colourOf = [](int i) { return QColor::fromHsv(i * 359 / count, 255, 80 + i % 3 * 80); };
+        std::vector<qint64> codes;
+        {
+            kv::db::Transaction tx(*m_db);
+            for (int i = 0; i < count; ++i) {
+                const int code = kv::test::addItem(*m_db, m_category, QStringLiteral("Item %1").arg(i));
+                // Large and small pictures, so they take unlike times.
+                const QSize size = i % 4 == 0 ? QSize(1024, 768) : QSize(48, 64);
+                QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET Thumb = ? WHERE Code = ?"),
+                                      {i % 9 == 5 ? QVariant() : QVariant(jpegOf(size, colourOf(i))), code}));
+                codes.push_back(code);
+            }
+            QVERIFY(tx.commit());
+        }
+        // Last first, every third one asked twice.
+        std::vector<qint64> asked;
+        for (int i = count - 1; i >= 0; --i) {
+            asked.push_back(codes[size_t(i)]);
+            if (i % 3 == 0)
+                asked.push_back(codes[size_t(i)]);
+        }
+        CategorySettings settings;
+        settings.thumbSize = 32;
+        const auto entries = ReadItemEntries(*m_db, asked, settings, QImage(), Qt::white);
+        QVERIFY2(entries, qPrintable(entries.error().description));
+        QCOMPARE(entries->size(), asked.size());
+        for (size_t e = 0; e < asked.size(); ++e) {
+            const int i = int(std::find(codes.begin(), codes.end(), asked[e]) - codes.begin());
+            const ListEntry &entry = entries->at(e);
+            QCOMPARE(entry.key, MakeKey(NodeKind::Item, int(asked[e])));
+            QCOMPARE(entry.text, QStringLiteral("Item %1").arg(i));
+            if (i % 9 == 5) {
+                QVERIFY(entry.icon.isNull());
+                continue;
+            }
+            // The colour drawn is nearer this item's than any other's.
+            const QColor drawn = entry.icon.pixelColor(4, 4);
+            const auto distance = [&drawn](const QColor &c) {
+                return std::abs(drawn.red() - c.red()) + std::abs(drawn.green() - c.green())
+                       + std::abs(drawn.blue() - c.blue());
+            };
+            int nearest = 0;
+            for (int j = 1; j < count; ++j)
+                if (distance(colourOf(j)) < distance(colourOf(nearest)))
+                    nearest = j;
+            QVERIFY2(nearest == i, qPrintable(QStringLiteral("item %1 shows the colour of item %2").arg(i).arg(nearest)));
+        }
+    }
+
     void readFailureIsAnError()
     {
         // A database without the item table: every read fails with the engine's reason.

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QBuffer>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -99,15 +100,56 @@ private slots:
         QCOMPARE(icon.pixelColor(16, 16), QColor(Qt::green));
     }
 
+    // The thumbnail in the icon's top-left corner at its decoded size, its
+    // pixels as decoded, the background around it; a picture with
+    // transparency is drawn over the background.
+    void composedIconKeepsProportions_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QPoint>("outside");
+        const auto encoded = [](QSize size, QImage::Format format, QColor colour, const char *type) {
+            QImage image(size, format);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, type);
+            return bytes;
+        };
+        const auto made = kv::MakeThumbnail(picture({100, 200}));
+        QTest::newRow("portrait") << (made && made.value() ? *made.value() : QByteArray()) << QPoint(16, 32)
+                                  << QPoint(48, 32);
+        QTest::newRow("landscape") << encoded({256, 64}, QImage::Format_RGB32, Qt::darkRed, "JPEG") << QPoint(60, 4)
+                                   << QPoint(32, 40);
+        QTest::newRow("grey") << encoded({64, 256}, QImage::Format_Grayscale8, Qt::darkGray, "JPEG") << QPoint(4, 60)
+                              << QPoint(40, 32);
+        QTest::newRow("half transparent")
+            << encoded({128, 256}, QImage::Format_ARGB32, QColor(0, 0, 255, 128), "PNG") << QPoint(16, 60)
+            << QPoint(48, 32);
+    }
     void composedIconKeepsProportions()
     {
-        // A portrait thumbnail in a 64-pixel icon: 32 x 64 at the left, the background beside it.
-        const auto made = kv::MakeThumbnail(picture({100, 200}));
-        QVERIFY(made && made.value());
-        const QImage icon = kv::ComposeThumbnail(*made.value(), 64, QImage(), Qt::white);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QPoint, inside);
+        QFETCH(QPoint, outside);
+        const QColor background(250, 240, 10);
+        const QImage icon = kv::ComposeThumbnail(bytes, 64, QImage(), background);
         QCOMPARE(icon.size(), QSize(64, 64));
-        QVERIFY(icon.pixelColor(16, 32) != QColor(Qt::white));
-        QCOMPARE(icon.pixelColor(48, 32), QColor(Qt::white));
+        QCOMPARE(icon.pixelColor(outside), background);
+        QImage expected = kv::DecodeThumbnail(bytes, 64);
+        QVERIFY(!expected.isNull());
+        QVERIFY(expected.rect().contains(inside) && !expected.rect().contains(outside));
+        if (expected.hasAlphaChannel()) {
+            QImage over(expected.size(), QImage::Format_RGB32);
+            over.fill(background);
+            QPainter painter(&over);
+            painter.drawImage(0, 0, expected);
+            painter.end();
+            expected = over;
+        }
+        QCOMPARE(icon.pixelColor(inside), expected.pixelColor(inside));
+        QVERIFY(icon.pixelColor(inside) != background);
     }
 
     // A stored thumbnail decoded at the size shown; one that is empty, no

@@ -889,6 +889,65 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &sql, const QVa
     return rs;
 }
 
+std::unique_ptr<RowReader> Database::readRows(const QString &sql, const QVariantList &params)
+{
+    m_error = {};
+    auto statement = std::make_unique<Statement>(m_db, sql);
+    if (!statement->ok()) {
+        setEngineError(statement->prepareCode());
+        return nullptr;
+    }
+    if (const int rc = statement->bindAll(params); rc != SQLITE_OK) {
+        setEngineError(rc);
+        return nullptr;
+    }
+    return std::unique_ptr<RowReader>(new RowReader(*this, std::move(statement)));
+}
+
+RowReader::RowReader(Database &db, std::unique_ptr<Statement> statement)
+    : m_db(db), m_statement(std::move(statement))
+{
+}
+
+RowReader::~RowReader() = default;
+
+bool RowReader::next()
+{
+    if (m_done)
+        return false;
+    const int rc = m_statement->step();
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    if (rc != SQLITE_DONE) {
+        m_failed = true;
+        m_db.setEngineError(rc);
+    }
+    return false;
+}
+
+qint64 RowReader::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement->get(), column);
+}
+
+QString RowReader::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement->get(), column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement->get(), column));
+}
+
+QByteArray RowReader::bytes(int column) const
+{
+    sqlite3_stmt *statement = m_statement->get();
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return {};
+    // The engine converts the value before it can tell its size.
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    return size > 0 ? QByteArray(data, size) : QByteArray("");
+}
+
 bool Database::setPassword(const QByteArray &key)
 {
     m_error = {};

@@ -57,6 +57,7 @@ enum class RecordsetType { Dynaset, Snapshot };
 
 class BlobReader;
 class Recordset;
+class RowReader;
 class Statement;
 class PreparedStatement;
 
@@ -126,6 +127,12 @@ public:
     // Null value reads as a null QByteArray, an empty one as an empty one.
     // Nullopt on failure, as openBlob().
     std::optional<QByteArray> readBlob(const QString &table, const QString &column, qint64 rowid);
+
+    // The rows of a query read forward one at a time, each as the engine
+    // finds it, for a caller that works on one row while the next is read;
+    // nothing of a row is kept once the reader moves on. Null when the query
+    // cannot run (see lastError()). It must not outlive the database.
+    std::unique_ptr<RowReader> readRows(const QString &sql, const QVariantList &params = {});
 
     // Null on failure (see lastError()).
     std::unique_ptr<Recordset> openRecordset(const QString &sql, const QVariantList &params = {},
@@ -249,6 +256,35 @@ private:
     qint64 m_size = 0;
     bool m_null = false;
     std::optional<int> m_restoreCacheSize;
+};
+
+// A query's rows read forward by Database::readRows(). A value is read from
+// the current row when it is asked for.
+class RowReader
+{
+public:
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    // Moves to the next row: false after the last one, and on failure, when
+    // failed() is true and the database's lastError() says why.
+    [[nodiscard]] bool next();
+    bool failed() const { return m_failed; }
+    // The current row's values by column, from 0; Null reads as 0, a null
+    // text and a null QByteArray (an empty value as an empty one).
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    // The value's bytes, copied once out of the engine.
+    QByteArray bytes(int column) const;
+
+private:
+    friend class Database;
+    RowReader(Database &db, std::unique_ptr<Statement> statement);
+    Database &m_db;
+    std::unique_ptr<Statement> m_statement;
+    bool m_done = false;
+    bool m_failed = false;
 };
 
 // Holds a database file exclusively without opening it as a database, so it

@@ -166,6 +166,7 @@ private slots:
     void appendedRowsJoinTheSet();
     void findBindsValues();
     void blobsAreReadOnDemand();
+    void rowsAreReadForward();
     void codesAreNeverReused();
     void transactionsRollBack();
     void reusedStatementsStayCorrect();
@@ -978,6 +979,51 @@ void TestDatabase::blobsAreReadOnDemand()
     QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'changed' WHERE Code = 1")));
     rs->moveFirst();
     QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("changed"));
+}
+
+void TestDatabase::rowsAreReadForward()
+{
+    const QString path = m_dir.filePath(QStringLiteral("rows.mdb"));
+    auto db = makeFile(path, kKey);
+    QVERIFY(db);
+    // Null, empty and filled values of each kind; a picture spread over
+    // several pages.
+    const struct {
+        QVariant name;
+        QVariant pic;
+    } rows[] = {
+        {QVariant(), QVariant()},
+        {QStringLiteral(""), QByteArray("")},
+        {QStringLiteral("Grüße"), QByteArray(20000, 'q')},
+        {QStringLiteral("x"), QByteArray("\0\1\2", 3)},
+    };
+    QVERIFY(db->execute(QStringLiteral("DELETE FROM Thing")));
+    for (const auto &row : rows)
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic, Qty) VALUES (?, ?, ?)"),
+                            {row.name, row.pic, qint64(1) << 40}));
+    auto reader = db->readRows(QStringLiteral("SELECT Code, Name, Pic, Qty FROM Thing WHERE Qty > ? ORDER BY Code"),
+                               {0});
+    QVERIFY(reader);
+    qint64 previous = 0;
+    for (const auto &row : rows) {
+        QVERIFY(reader->next());
+        QVERIFY(reader->integer(0) > previous);
+        previous = reader->integer(0);
+        QCOMPARE(reader->text(1), row.name.toString());
+        QCOMPARE(reader->text(1).isNull(), row.name.isNull());
+        QCOMPARE(reader->bytes(2), row.pic.toByteArray());
+        QCOMPARE(reader->bytes(2).isNull(), row.pic.isNull());
+        QCOMPARE(reader->integer(3), qint64(1) << 40);
+    }
+    QVERIFY(!reader->next());
+    QVERIFY(!reader->next());
+    QVERIFY(!reader->failed());
+
+    // A query that cannot run gives no reader and says why.
+    QVERIFY(!db->readRows(QStringLiteral("SELECT Code FROM Nothing")));
+    QVERIFY2(db->lastError().description.contains(QStringLiteral("Nothing")), qPrintable(db->lastError().description));
+    // More values than the query takes.
+    QVERIFY(!db->readRows(QStringLiteral("SELECT Code FROM Thing WHERE Code = ?"), {1, 2}));
 }
 
 void TestDatabase::codesAreNeverReused()
