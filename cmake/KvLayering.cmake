@@ -37,10 +37,11 @@
 
 include_guard(GLOBAL)
 
-# Targets that make a library a window library.
-set(KV_WIDGET_TARGETS Qt6::Widgets Qt::Widgets)
-# Targets a core library must not reach: drawing, and the windows above it.
-set(KV_GUI_TARGETS Qt6::Gui Qt::Gui ${KV_WIDGET_TARGETS})
+# Where a walk of each kind stops. "widgets": the targets that make a library
+# a window library; "gui": what a core library must not reach, drawing and
+# the windows above it.
+set(KV_STOPS_widgets Qt6::Widgets Qt::Widgets)
+set(KV_STOPS_gui Qt6::Gui Qt::Gui ${KV_STOPS_widgets})
 
 function(kv_logic_library target)
     set_property(GLOBAL APPEND PROPERTY KV_LOGIC_LIBRARIES ${target})
@@ -69,14 +70,8 @@ endfunction()
 # are defined by no folder of ours).
 function(_kv_reaches kind root target out)
     set(${out} FALSE PARENT_SCOPE)
-    if(kind STREQUAL "widgets")
-        if(target IN_LIST KV_WIDGET_TARGETS)
-            set(${out} TRUE PARENT_SCOPE)
-        endif()
-        return()
-    endif()
-    if(kind STREQUAL "gui")
-        if(target IN_LIST KV_GUI_TARGETS)
+    if(DEFINED KV_STOPS_${kind})
+        if(target IN_LIST KV_STOPS_${kind})
             set(${out} TRUE PARENT_SCOPE)
         endif()
         return()
@@ -128,8 +123,7 @@ function(_kv_link_path kind root target chain out)
         _kv_link_names("${item}" names)
         foreach(name IN LISTS names)
             # The widget targets by name: the logic-only build never finds them.
-            if((kind STREQUAL "widgets" AND name IN_LIST KV_WIDGET_TARGETS)
-               OR (kind STREQUAL "gui" AND name IN_LIST KV_GUI_TARGETS))
+            if(DEFINED KV_STOPS_${kind} AND name IN_LIST KV_STOPS_${kind})
                 set(${out} "${chain} -> ${name}" PARENT_SCOPE)
                 return()
             endif()
