@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
-#include <system_error>
 
 namespace kv::setup {
 
@@ -245,45 +243,13 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
         return created.error();
     }
     std::unique_ptr<InstallWork> work = std::move(created).value();
-    // The check that the program's libraries resolve reads the program and
-    // the system's libraries: it starts on a thread of its own once the
-    // program is whole (when the next file is being written), while the
-    // rest is taken out. A library it misses may be one of the files not yet
-    // out (a program that finds its own libraries beside itself), so a miss
-    // is checked again once they all are.
-    const auto programEntry = std::find_if(info.files.begin(), info.files.end(), [&](const cabinet::CabinetFile &f) {
-        return f.name.compare(setup.list.program, Qt::CaseInsensitive) == 0;
-    });
-    const QString programStored = programEntry != info.files.end() ? programEntry->name : QString();
-    std::future<Result<QStringList>> earlyCheck;
-    bool programSeen = false;
-    bool earlyTried = false;
-    const cabinet::ExtractProgress watch = [&](qint64 done, qint64 total, const QString &file) {
-        if (!earlyTried && !programStored.isEmpty()) {
-            if (file == programStored) {
-                programSeen = true;
-            } else if (programSeen) {
-                earlyTried = true;
-                // Without a thread to spare, the check runs after the extraction.
-                try {
-                    earlyCheck = std::async(std::launch::async, unresolvedLibraries,
-                                            QDir(work->newFolder()).filePath(programStored));
-                } catch (const std::system_error &) {
-                }
-            }
-        }
-        if (progress)
-            progress(done, total, file);
-    };
     const auto fail = [&](const Error &error) -> Error {
-        if (earlyCheck.valid())
-            earlyCheck.wait();
         work->undo();
         work.reset();
         removeMadeFolders();
         return error;
     };
-    auto extracted = reader.extractAll(work->newFolder(), watch, cancel);
+    auto extracted = reader.extractAll(work->newFolder(), progress, cancel);
     if (!extracted)
         return fail(extracted.error());
 
@@ -301,10 +267,7 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
         *std::find_if(extracted.value().begin(), extracted.value().end(), [&](const QString &name) {
             return name.compare(setup.list.program, Qt::CaseInsensitive) == 0;
         }));
-    const bool checkedEarly = earlyCheck.valid();
-    Result<QStringList> unresolved = checkedEarly ? earlyCheck.get() : unresolvedLibraries(stagedProgram);
-    if (checkedEarly && (!unresolved || !unresolved.value().isEmpty()))
-        unresolved = unresolvedLibraries(stagedProgram);
+    auto unresolved = unresolvedLibraries(stagedProgram);
     if (!unresolved)
         return fail(unresolved.error());
     if (!unresolved.value().isEmpty())
