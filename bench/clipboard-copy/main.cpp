@@ -19,11 +19,11 @@ static void CategoryCopy(benchmark::State &state)
     test::makeTemplate(dir.path());
     test::ScriptedUi ui;
     BuilderState s;
-    if (!OpenMainDatabase(s, false)) {
+    if (!OpenMainDatabase(s.catalogue, false)) {
         state.SkipWithError("cannot open the database");
         return;
     }
-    auto &db = *s.gDB;
+    auto &db = *s.catalogue.gDB;
     const int from = test::addCatalog(db, QStringLiteral("From"));
     const int to = test::addCatalog(db, QStringLiteral("To"));
     const int category = test::addCategory(db, from, QStringLiteral("Shoes"));
@@ -35,10 +35,10 @@ static void CategoryCopy(benchmark::State &state)
         (void)db.execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, 1)"), {item});
     }
     for (auto _ : state) {
-        s.gClipOp = QStringLiteral("CopyCtg");
-        s.gClipCode = category;
-        s.gCatalogCode = to;
-        s.gDragPaste = false;
+        s.clipboard.gClipOp = QStringLiteral("CopyCtg");
+        s.clipboard.gClipCode = category;
+        s.selection.gCatalogCode = to;
+        s.clipboard.gDragPaste = false;
         const auto pasted = clipboard::PasteCtg(s);
         if (!pasted || pasted.value() != clipboard::Outcome::Done)
             state.SkipWithError("the copy failed");
@@ -47,7 +47,7 @@ static void CategoryCopy(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    CloseMainDatabase(s);
+    CloseMainDatabase(s.catalogue);
 }
 BENCHMARK(CategoryCopy)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 

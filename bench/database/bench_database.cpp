@@ -39,11 +39,11 @@ int main(int argc, char *argv[])
     kv::test::useFolder(dir.path());
     kv::test::makeTemplate(dir.path());
     kv::BuilderState s;
-    if (!kv::OpenMainDatabase(s, false))
+    if (!kv::OpenMainDatabase(s.catalogue, false))
         return 1;
-    const int catalog = kv::test::addCatalog(*s.gDB, QStringLiteral("Bench"));
-    const int first = kv::test::addCategory(*s.gDB, catalog, QStringLiteral("First half"));
-    const int second = kv::test::addCategory(*s.gDB, catalog, QStringLiteral("Second half"));
+    const int catalog = kv::test::addCatalog(*s.catalogue.gDB, QStringLiteral("Bench"));
+    const int first = kv::test::addCategory(*s.catalogue.gDB, catalog, QStringLiteral("First half"));
+    const int second = kv::test::addCategory(*s.catalogue.gDB, catalog, QStringLiteral("Second half"));
 
     // Incompressible bytes, like a JPEG's.
     QByteArray blob(blobSize, Qt::Uninitialized);
@@ -58,15 +58,15 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     {
-        kv::db::Transaction tx(*s.gDB);
+        kv::db::Transaction tx(*s.catalogue.gDB);
         for (int i = 0; i < items; ++i) {
-            s.rsItem->addNew();
-            s.rsItem->setValue(QStringLiteral("CategoryCode"), i < items / 2 ? first : second);
-            s.rsItem->setValue(QStringLiteral("ItemName"), QStringLiteral("Item %1").arg(i));
-            s.rsItem->setValue(QStringLiteral("Price"), i * 0.25);
-            s.rsItem->setValue(QStringLiteral("Thumb"), blob);
-            if (!s.rsItem->update()) {
-                std::printf("insert failed: %s\n", qPrintable(s.rsItem->lastError().description));
+            s.catalogue.rsItem->addNew();
+            s.catalogue.rsItem->setValue(QStringLiteral("CategoryCode"), i < items / 2 ? first : second);
+            s.catalogue.rsItem->setValue(QStringLiteral("ItemName"), QStringLiteral("Item %1").arg(i));
+            s.catalogue.rsItem->setValue(QStringLiteral("Price"), i * 0.25);
+            s.catalogue.rsItem->setValue(QStringLiteral("Thumb"), blob);
+            if (!s.catalogue.rsItem->update()) {
+                std::printf("insert failed: %s\n", qPrintable(s.catalogue.rsItem->lastError().description));
                 return 1;
             }
         }
@@ -76,8 +76,8 @@ int main(int argc, char *argv[])
     report("add items with thumbnails (one transaction)", timer.elapsed(), before);
 
     // Reopen as the builder does after file work, so nothing is cached from the inserts.
-    kv::CloseMainDatabase(s);
-    if (!kv::OpenMainDatabase(s, false))
+    kv::CloseMainDatabase(s.catalogue);
+    if (!kv::OpenMainDatabase(s.catalogue, false))
         return 1;
 
     before = statusKb("VmRSS:");
@@ -85,9 +85,9 @@ int main(int argc, char *argv[])
     timer.restart();
     double total = 0;
     int walked = 0;
-    for (s.rsItem->moveFirst(); !s.rsItem->eof(); s.rsItem->moveNext()) {
-        total += s.rsItem->value(QStringLiteral("Price")).toDouble();
-        walked += s.rsItem->text(QStringLiteral("ItemName")).isEmpty() ? 0 : 1;
+    for (s.catalogue.rsItem->moveFirst(); !s.catalogue.rsItem->eof(); s.catalogue.rsItem->moveNext()) {
+        total += s.catalogue.rsItem->value(QStringLiteral("Price")).toDouble();
+        walked += s.catalogue.rsItem->text(QStringLiteral("ItemName")).isEmpty() ? 0 : 1;
     }
     report("walk rsItem first to last (name, price)", timer.elapsed(), before);
     std::printf("  walked %d rows, price total %.2f\n", walked, total);
@@ -96,12 +96,12 @@ int main(int argc, char *argv[])
     resetPeak();
     timer.restart();
     qint64 bytes = 0;
-    auto rs = s.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {second});
+    auto rs = s.catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {second});
     for (; !rs->eof(); rs->moveNext())
         bytes += rs->value(QStringLiteral("Thumb")).toByteArray().size();
     report("open a category, read every thumbnail", timer.elapsed(), before);
     std::printf("  read %d thumbnails, %.0f MB\n", rs->recordCount(), bytes / (1024.0 * 1024.0));
     rs.reset();
-    kv::CloseMainDatabase(s);
+    kv::CloseMainDatabase(s.catalogue);
     return 0;
 }

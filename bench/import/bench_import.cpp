@@ -167,19 +167,19 @@ int childRun(const QString &folder, const QString &file, int category, int items
     AppPaths::setProgramFolder(folder);
     AppPaths::setDataFolder(folder);
     BuilderState s;
-    if (!OpenMainDatabase(s, false)) {
+    if (!OpenMainDatabase(s.catalogue, false)) {
         std::fprintf(stderr, "cannot open the catalogue\n");
         return 1;
     }
     QElapsedTimer timer;
     timer.start();
-    const auto report = transfer::runImport(s, category, file, transfer::allChecked(), {});
+    const auto report = transfer::runImport(s.catalogue, s.selection, s.explorerLink, category, file, transfer::allChecked(), {});
     const qint64 imported = timer.nsecsElapsed();
     if (report.result != transfer::ImportResult::Imported || report.count != items) {
         std::fprintf(stderr, "the import did not store every item\n");
         return 1;
     }
-    CloseMainDatabase(s);
+    CloseMainDatabase(s.catalogue);
     std::printf("%lld\n", imported);
     return 0;
 }

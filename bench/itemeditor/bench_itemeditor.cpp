@@ -42,7 +42,7 @@ kv::PictureBox *pictureBox(kv::frmEditItem &editor)
 // picture decoded.
 QImage openEditor(kv::frmEditItem &editor, kv::BuilderState &state, int item)
 {
-    state.gItemCode = item;
+    state.selection.gItemCode = item;
     editor.isNew = false;
     editor.isSearch = false;
     QImage shown;
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
     kv::BuilderState state;
     if (!kv::test::openFreshMainDatabase(state, dir.path()))
         qFatal("cannot open the database");
-    kv::db::Database &db = *state.gDB;
+    kv::db::Database &db = *state.catalogue.gDB;
     const int category = kv::test::addCategory(db, kv::test::addCatalog(db, QStringLiteral("Bench")),
                                                QStringLiteral("Photos"));
     const int fileItem = kv::test::addItem(db, category, QStringLiteral("Photo file"));
@@ -167,6 +167,6 @@ int main(int argc, char *argv[])
     report("a picture file:", "bare setScaledSize decode:", ourFileTimes, bareFileTimes);
     report("stored in the item row (both read it from the database):", "bare read + scaled decode:", ourRowTimes,
            bareRowTimes);
-    CloseMainDatabase(state);
+    CloseMainDatabase(state.catalogue);
     return 0;
 }

@@ -132,7 +132,7 @@ struct ShownExplorer {
     explicit ShownExplorer(const QString &folder)
     {
         kv::test::useFolder(folder);
-        if (!kv::OpenMainDatabase(state, false))
+        if (!kv::OpenMainDatabase(state.catalogue, false))
             qFatal("cannot open the database");
         window = std::make_unique<frmExplorer>(state);
         window->resize(1200, 800);
@@ -296,10 +296,10 @@ void pageThrough(int items, const std::vector<int> &sizes)
                 setting = code;
         if (setting < 0)
             qFatal("no category setting gives %d px", size);
-        if (!shown.state.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"),
+        if (!shown.state.catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"),
                                       {setting, c.category}))
             qFatal("cannot set the thumbnail size");
-        shown.state.rsCategory->requery();
+        shown.state.catalogue.rsCategory->requery();
         openToFirstScreen(explorer, c.empty);
         resetPeak();
         QElapsedTimer t;

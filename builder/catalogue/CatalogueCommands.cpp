@@ -15,7 +15,7 @@ namespace kv {
 
 void mnuNewCatalog(QWidget *parent, BuilderState &s, bool showSetDetails, bool showContinue)
 {
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     frmNewCatalog dialog(s, parent);
     if (showSetDetails)
@@ -27,47 +27,47 @@ void mnuNewCatalog(QWidget *parent, BuilderState &s, bool showSetDetails, bool s
 
 void mnuNewCategory(QWidget *parent, BuilderState &s, int catalogCode)
 {
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
-    s.gCatalogCode = catalogCode;
+    s.selection.gCatalogCode = catalogCode;
     frmNewCategory dialog(s, parent);
     dialog.exec();
 }
 
 void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode, bool isNew)
 {
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
-    s.gCatalogCode = catalogCode;
+    s.selection.gCatalogCode = catalogCode;
     frmEditCatalog dialog(s, parent, isNew);
     dialog.exec();
 }
 
 void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode, bool isNew)
 {
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
-    s.gCategoryCode = categoryCode;
+    s.selection.gCategoryCode = categoryCode;
     // The duplicate test looks within the category's own catalogue.
-    if (const auto catalog = s.gDB->scalar(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"),
+    if (const auto catalog = s.catalogue.gDB->scalar(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"),
                                            {categoryCode});
         catalog && !catalog->isNull())
-        s.gCatalogCode = catalog->toInt();
+        s.selection.gCatalogCode = catalog->toInt();
     frmEditCategory dialog(s, parent, isNew);
     dialog.exec();
 }
 
-void mnuCompanyDefault(QWidget *parent, BuilderState &s, bool isDefault)
+void mnuCompanyDefault(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, bool isDefault)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    frmCompanyDetails dialog(s, parent, isDefault);
+    frmCompanyDetails dialog(catalogue, selection, remembered, parent, isDefault);
     dialog.exec();
 }
 
 void mnuCatalogWizard(QWidget *parent, BuilderState &s)
 {
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     bool next = false;
     {
@@ -76,14 +76,14 @@ void mnuCatalogWizard(QWidget *parent, BuilderState &s)
         next = wizard.continueWithCategoryWizard();
     }
     if (next)
-        mnuCategoryWizard(parent, s, s.gCatalogCode);
+        mnuCategoryWizard(parent, s, s.selection.gCatalogCode);
 }
 
 void mnuCategoryWizard(QWidget *parent, BuilderState &s, int catalogCode)
 {
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
-    s.gCatalogCode = catalogCode;
+    s.selection.gCatalogCode = catalogCode;
     bool next = false;
     {
         frmCategoryWizard wizard(s, parent);

@@ -49,10 +49,10 @@ void frmNewCatalog::cmdSetDetails_Click()
 void frmNewCatalog::cmdCreate_Click()
 {
     auto &s = m_state;
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     const QString name = txtCatalogName->text();
-    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::CheckCatalogueName(*s.gDB, name),
+    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::CheckCatalogueName(*s.catalogue.gDB, name),
                           QStringLiteral("New Catalogue"), DuplicateTitle::Shared)) {
         txtCatalogName->setFocus();
         return;
@@ -62,17 +62,17 @@ void frmNewCatalog::cmdCreate_Click()
     c.bannerImage = strBannerImage;
     c.logoImage = strLogoImage;
     c.allowCopy = bAllowCopy;
-    const auto created = catalogue::CreateCatalogue(*s.gDB, c);
+    const auto created = catalogue::CreateCatalogue(*s.catalogue.gDB, c);
     if (!created) {
         ShowError(created.error().description);
         return;
     }
     const int code = created.value();
     m_created = code;
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), code);
-    s.gCatalogCode = code;
-    RefreshExplorer(m_state, false, false);
-    Tree1_Click(m_state);
+    catalogue::RequeryAndPosition(s.catalogue.rsCatalog.get(), code);
+    s.selection.gCatalogCode = code;
+    RefreshExplorer(m_state.explorerLink, false, false);
+    Tree1_Click(m_state.explorerLink);
     if (!chkContinue->isHidden() && chkContinue->isChecked()) {
         // The explorer made the new catalogue the current one; without an
         // explorer it is set above.
@@ -140,16 +140,16 @@ frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMod
     new BorderShape(this, 2);
 
     EnableWhileNamed(cmdOK, txtCatalogName);
-    ConnectPicturePath(this, m_state, txtBannerImage, picBannerImage, cmdBannerImage);
-    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdLogoImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(cmdCompany, &QPushButton::clicked, this, [this] {
-        frmCompanyDetails company(m_state, this, false);
+        frmCompanyDetails company(m_state.catalogue, m_state.selection, m_state.remembered, this, false);
         company.exec();
         // The company dialog re-reads the shared recordset; keep it on this catalogue.
-        catalogue::RequeryAndPosition(m_state.rsCatalog.get(), m_code);
+        catalogue::RequeryAndPosition(m_state.catalogue.rsCatalog.get(), m_code);
     });
-    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { ShowCatalogOrderForm(m_state, this); });
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCatalogSearchData(m_state, this); });
+    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { ShowCatalogOrderForm(m_state.catalogue, m_state.selection, m_state.remembered, this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCatalogSearchData(m_state.catalogue, m_state.selection, this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCatalog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelpTopic(44); });
@@ -176,9 +176,9 @@ void frmEditCatalog::Form_Load()
         setWindowTitle(QStringLiteral("Edit Catalogue"));
         UnlockTextBox(txtCatalogName);
         auto &s = m_state;
-        m_code = s.gCatalogCode;
-        if (s.gDB) {
-            const auto read = catalogue::ReadCatalogueDetails(*s.gDB, m_code);
+        m_code = s.selection.gCatalogCode;
+        if (s.catalogue.gDB) {
+            const auto read = catalogue::ReadCatalogueDetails(*s.catalogue.gDB, m_code);
             if (!read)
                 ShowError(read.error().description);
             else if (const auto &d = read.value()) {
@@ -188,7 +188,7 @@ void frmEditCatalog::Form_Load()
                 chkAllowCopy->setChecked(d->allowCopy);
             }
             // The order-form and web page dialogs edit the row rsCatalog stands on.
-            catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+            catalogue::RequeryAndPosition(s.catalogue.rsCatalog.get(), m_code);
         }
     }
     // New mode locks the name box and both path boxes: the focus goes to the
@@ -208,50 +208,50 @@ void frmEditCatalog::cmdOK_Click()
         return;
     }
     auto &s = m_state;
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     const catalogue::CatalogueDetails d{txtCatalogName->text(), txtBannerImage->text(), txtLogoImage->text(),
                                         chkAllowCopy->isChecked()};
-    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueDetails(*s.gDB, m_code, d),
+    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueDetails(*s.catalogue.gDB, m_code, d),
                           QStringLiteral("Edit Catalogue"), DuplicateTitle::Own)) {
         txtCatalogName->setFocus();
         return;
     }
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
-    RefreshExplorer(m_state, true, false);
+    catalogue::RequeryAndPosition(s.catalogue.rsCatalog.get(), m_code);
+    RefreshExplorer(m_state.explorerLink, true, false);
     accept();
 }
 
 // ---------------------------------------------------------------------------
 
-frmCompanyDetails::frmCompanyDetails(BuilderState &state, QWidget *parent, bool defaults)
-    : CompanyDetailsView(*state.gDB, state.gCatalogCode, defaults, orderform::ViewAccess::Editable, parent),
-      m_state(state)
+frmCompanyDetails::frmCompanyDetails(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent,
+                                     bool defaults)
+    : CompanyDetailsView(*catalogue.gDB, selection.gCatalogCode, defaults, orderform::ViewAccess::Editable, parent),
+      m_catalogue(catalogue)
 {
-    m_state.gCompanyLastIsDefault = defaults;
+    remembered.gCompanyLastIsDefault = defaults;
     if (!isDefault) {
-        m_code = m_state.gCatalogCode;
-        catalogue::RequeryAndPosition(m_state.rsCatalog.get(), m_code);
+        m_code = selection.gCatalogCode;
+        catalogue::RequeryAndPosition(m_catalogue.rsCatalog.get(), m_code);
     }
     connect(cmdOk, &QPushButton::clicked, this, &frmCompanyDetails::cmdOk_Click);
 }
 
 void frmCompanyDetails::cmdOk_Click()
 {
-    auto &s = m_state;
-    if (!s.gDB)
+    if (!m_catalogue.gDB)
         return;
     const catalogue::CompanyTexts texts = companyTexts();
-    const Result<void> stored = isDefault ? catalogue::StoreCompanyDefaults(*s.gDB, texts)
-                                          : catalogue::StoreCatalogueCompany(*s.gDB, m_code, texts);
+    const Result<void> stored = isDefault ? catalogue::StoreCompanyDefaults(*m_catalogue.gDB, texts)
+                                          : catalogue::StoreCatalogueCompany(*m_catalogue.gDB, m_code, texts);
     if (!stored) {
         ShowError(stored.error().description);
         return;
     }
     if (isDefault)
-        catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
+        catalogue::RequeryAndPosition(m_catalogue.rsCompany.get(), 0);
     else
-        catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+        catalogue::RequeryAndPosition(m_catalogue.rsCatalog.get(), m_code);
     accept();
 }
 

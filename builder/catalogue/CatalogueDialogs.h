@@ -80,19 +80,18 @@ private:
 class frmCompanyDetails : public orderform::CompanyDetailsView
 {
 public:
-    // isDefault: the company defaults; otherwise the company fields of
-    // gCatalogCode. The builder's database is open (gDB).
-    frmCompanyDetails(BuilderState &state, QWidget *parent, bool isDefault);
+    // isDefault: the company defaults; otherwise the company fields of the
+    // selection's gCatalogCode. The builder's database is open (gDB).
+    frmCompanyDetails(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent, bool isDefault);
 
     // isDefault, the company boxes and the buttons are CompanyDetailsView's.
-    // The mode of the last opening is kept in BuilderState::gCompanyLastIsDefault.
+    // The mode of the last opening is kept in Remembered::gCompanyLastIsDefault.
     void cmdOk_Click();
 
 private:
     int m_code = 0;
 
-    // Its controls, by the names its design gives them.
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
 };
 
 } // namespace kv

@@ -70,8 +70,8 @@ frmCatalogWizard::frmCatalogWizard(BuilderState &state, QWidget *parent) : ListW
     // Page 3: web page data
     QWidget *page3 = makeWebPage("frameWizard3", QStringLiteral("Catalogue HTML Details"));
 
-    ConnectPicturePath(this, m_state, txtBannerImage, picBannerImage, cmdBannerImage);
-    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdCatalogLogo);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtBannerImage, picBannerImage, cmdBannerImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 
@@ -81,19 +81,19 @@ frmCatalogWizard::frmCatalogWizard(BuilderState &state, QWidget *parent) : ListW
 void frmCatalogWizard::setUpPage(int p)
 {
     auto &s = m_state;
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     switch (p) {
     case 0:
         setWindowTitle(QStringLiteral("Catalogue Wizard"));
-        catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
-        fillListFrom(catalogue::CatalogueList(*s.gDB), s.rsCatalog.get());
+        catalogue::RequeryAndPosition(s.catalogue.rsCatalog.get(), 0);
+        fillListFrom(catalogue::CatalogueList(*s.catalogue.gDB), s.catalogue.rsCatalog.get());
         break;
     case 1: {
         setWindowTitle(QStringLiteral("Catalogue Wizard - Catalogue Details"));
         if (txtCatalogName->text().isEmpty()) {
             txtCatalogName->setText(cmbSelectCatalog->currentText());
-            const auto read = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+            const auto read = catalogue::ReadCatalogueWizardRecord(*s.catalogue.gDB, m_code);
             if (!read)
                 ShowError(read.error().description);
             const auto record = read ? read.value() : std::optional<catalogue::CatalogueWizardRecord>();
@@ -107,13 +107,13 @@ void frmCatalogWizard::setUpPage(int p)
     case 2: {
         setWindowTitle(QStringLiteral("Catalogue Wizard - Company Details"));
         catalogue::CompanyTexts t;
-        const auto record = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+        const auto record = catalogue::ReadCatalogueWizardRecord(*s.catalogue.gDB, m_code);
         if (!record)
             ShowError(record.error().description);
         else if (record.value())
             t = record.value()->company;
         if (record && t.allEmpty()) {
-            const auto defaults = catalogue::ReadCompanyDefaults(*s.gDB);
+            const auto defaults = catalogue::ReadCompanyDefaults(*s.catalogue.gDB);
             if (!defaults)
                 ShowError(defaults.error().description);
             else if (defaults.value())
@@ -136,9 +136,9 @@ void frmCatalogWizard::setUpPage(int p)
 bool frmCatalogWizard::leaveFirstPage()
 {
     auto &s = m_state;
-    if (!takeSelection(QStringLiteral("Please Select Catalogue"), s.rsCatalog.get()))
+    if (!takeSelection(QStringLiteral("Please Select Catalogue"), s.catalogue.rsCatalog.get()))
         return false;
-    const auto read = catalogue::ReadCatalogueWizardRecord(*s.gDB, m_code);
+    const auto read = catalogue::ReadCatalogueWizardRecord(*s.catalogue.gDB, m_code);
     if (!read) {
         ShowError(read.error().description);
         return false;
@@ -154,7 +154,7 @@ bool frmCatalogWizard::leaveFirstPage()
 void frmCatalogWizard::cmdFinish_Click()
 {
     auto &s = m_state;
-    if (!s.gDB || m_code == 0)
+    if (!s.catalogue.gDB || m_code == 0)
         return;
     const catalogue::CatalogueWizardRecord record{
         txtCatalogName->text(),
@@ -164,11 +164,11 @@ void frmCatalogWizard::cmdFinish_Click()
         txtHTMLPageTitle->text(),
         txtHTMLPageDesc->toPlainText(),
         txtHTMLPageKeywords->text()};
-    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueWizardRecord(*s.gDB, m_code, record),
+    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueWizardRecord(*s.catalogue.gDB, m_code, record),
                           QStringLiteral("Catalogue Wizard"), DuplicateTitle::Own))
         return;
-    s.gCatalogCode = m_code;
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), m_code);
+    s.selection.gCatalogCode = m_code;
+    catalogue::RequeryAndPosition(s.catalogue.rsCatalog.get(), m_code);
     m_continue = chkCont->isChecked();
     accept();
 }
@@ -178,7 +178,7 @@ void frmCatalogWizard::cmdNewCatalog_Click()
     frmWNewCatalog dialog(this, this);
     dialog.exec();
     showLastEntry();
-    RefreshExplorer(m_state, true, false);
+    RefreshExplorer(m_state.explorerLink, true, false);
 }
 
 void frmCatalogWizard::cmdDeleteCatalog_Click()
@@ -188,11 +188,11 @@ void frmCatalogWizard::cmdDeleteCatalog_Click()
     if (!confirmDelete(question, QStringLiteral("Delete Catalogue"), catalogue::DeleteCatalogue))
         return;
     auto &s = m_state;
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), 0);
-    catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
-    catalogue::RequeryAndPosition(s.rsItem.get(), 0);
+    catalogue::RequeryAndPosition(s.catalogue.rsCatalog.get(), 0);
+    catalogue::RequeryAndPosition(s.catalogue.rsCategory.get(), 0);
+    catalogue::RequeryAndPosition(s.catalogue.rsItem.get(), 0);
     initializeFrames(0, true);
-    RefreshExplorer(m_state, true, false);
+    RefreshExplorer(m_state.explorerLink, true, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,11 +209,11 @@ frmWNewCatalog::frmWNewCatalog(QWidget *parent, frmCatalogWizard *wizard)
 
 void frmWNewCatalog::cmdCreate_Click()
 {
-    auto &s = state();
-    if (!s.gDB)
+    auto &open = openCatalogue();
+    if (!open.gDB)
         return;
     const QString name = txtCatalogName->text();
-    const auto check = catalogue::CheckCatalogueName(*s.gDB, name);
+    const auto check = catalogue::CheckCatalogueName(*open.gDB, name);
     if (ReportRefusedName(NamedRecord::Catalogue, check, QStringLiteral("New Catalogue"), DuplicateTitle::Shared)) {
         if (check)
             txtCatalogName->setFocus();
@@ -222,12 +222,12 @@ void frmWNewCatalog::cmdCreate_Click()
     catalogue::NewCatalogue c;
     c.name = name;
     c.fromWizard = true;
-    const auto code = catalogue::CreateCatalogue(*s.gDB, c);
+    const auto code = catalogue::CreateCatalogue(*open.gDB, c);
     if (!code) {
         ShowError(code.error().description);
         return;
     }
-    catalogue::RequeryAndPosition(s.rsCatalog.get(), code.value());
+    catalogue::RequeryAndPosition(open.rsCatalog.get(), code.value());
     created();
 }
 

@@ -65,33 +65,33 @@ void frmNewCategory::cmdSetDetails_Click()
 void frmNewCategory::cmdCreate_Click()
 {
     auto &s = m_state;
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     const QString name = txtCategoryName->text();
-    if (ReportRefusedName(NamedRecord::Category, catalogue::CheckCategoryName(*s.gDB, s.gCatalogCode, name),
+    if (ReportRefusedName(NamedRecord::Category, catalogue::CheckCategoryName(*s.catalogue.gDB, s.selection.gCatalogCode, name),
                           QStringLiteral("New Category"), DuplicateTitle::Shared)) {
         txtCategoryName->setFocus();
         return;
     }
     catalogue::NewCategory c;
-    c.catalogCode = s.gCatalogCode;
+    c.catalogCode = s.selection.gCatalogCode;
     c.name = name;
     c.details = CategoryDetails;
     c.logoImage = LogoImage;
     c.isProtected = Protected;
     c.password = Password;
-    const auto created = catalogue::CreateCategory(*s.gDB, c);
+    const auto created = catalogue::CreateCategory(*s.catalogue.gDB, c);
     if (!created) {
         ShowError(created.error().description);
         return;
     }
     const int code = created.value();
     m_created = code;
-    catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
-    catalogue::RequeryAndPosition(s.rsCategory.get(), code);
-    s.gCategoryCode = code;
-    RefreshExplorer(m_state, false, true);
-    Tree1_Click(m_state);
+    catalogue::RequeryAndPosition(s.catalogue.rsCompany.get(), 0);
+    catalogue::RequeryAndPosition(s.catalogue.rsCategory.get(), code);
+    s.selection.gCategoryCode = code;
+    RefreshExplorer(m_state.explorerLink, false, true);
+    Tree1_Click(m_state.explorerLink);
     if (chkContinue->isChecked())
         InsertItem(m_state, mainWindowOf(this));
     accept();
@@ -156,10 +156,10 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
     new BorderShape(this, 2);
 
     EnableWhileNamed(cmdOK, txtCategoryName);
-    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdLogoImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCategorySearchData(m_state, this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCategorySearchData(m_state.catalogue, m_state.selection, this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(45); });
@@ -185,10 +185,10 @@ void frmEditCategory::Form_Load()
         setWindowTitle(QStringLiteral("Edit Category"));
         UnlockTextBox(txtCategoryName);
         auto &s = m_state;
-        m_code = s.gCategoryCode;
-        m_catalogCode = s.gCatalogCode;
-        if (s.gDB) {
-            const auto read = catalogue::ReadCategoryDetails(*s.gDB, m_code);
+        m_code = s.selection.gCategoryCode;
+        m_catalogCode = s.selection.gCatalogCode;
+        if (s.catalogue.gDB) {
+            const auto read = catalogue::ReadCategoryDetails(*s.catalogue.gDB, m_code);
             if (!read)
                 ShowError(read.error().description);
             else if (const auto &d = read.value()) {
@@ -200,7 +200,7 @@ void frmEditCategory::Form_Load()
                 strPassword = d->storedPassword;
             }
             // The web page dialog edits the row rsCategory stands on.
-            catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
+            catalogue::RequeryAndPosition(s.catalogue.rsCategory.get(), m_code);
         }
     }
     cmdPassword->setEnabled(chkPassword->isChecked());
@@ -239,7 +239,7 @@ void frmEditCategory::cmdOK_Click()
         return;
     }
     auto &s = m_state;
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     if (txtCategoryName->text().trimmed().isEmpty()) {
         ui.message(catalogue::emptyCategoryNameText(), Icon::Information, QStringLiteral("Edit Category"));
@@ -247,7 +247,7 @@ void frmEditCategory::cmdOK_Click()
     }
     const catalogue::CategoryEdit edit{txtCategoryName->text(), txtCategoryDetails->toPlainText(),
                                        txtLogoImage->text(), choice};
-    const auto stored = catalogue::StoreCategoryDetails(*s.gDB, m_catalogCode, m_code, edit);
+    const auto stored = catalogue::StoreCategoryDetails(*s.catalogue.gDB, m_catalogCode, m_code, edit);
     if (stored && stored->password != catalogue::PasswordCheck::Ok) {
         ui.message(catalogue::emptyProtectedPasswordText(), Icon::Information, QStringLiteral("Edit Category"));
         cmdPassword->setFocus();
@@ -259,8 +259,8 @@ void frmEditCategory::cmdOK_Click()
         txtCategoryName->setFocus();
         return;
     }
-    catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
-    RefreshExplorer(m_state, true, false);
+    catalogue::RequeryAndPosition(s.catalogue.rsCategory.get(), m_code);
+    RefreshExplorer(m_state.explorerLink, true, false);
     accept();
 }
 

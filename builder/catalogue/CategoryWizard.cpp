@@ -22,7 +22,7 @@ frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : Lis
 {
     setObjectName(QStringLiteral("frmCategoryWizard"));
     setWindowTitle(QStringLiteral("Cateogry Wizard"));
-    m_catalogCode = m_state.gCatalogCode;
+    m_catalogCode = m_state.selection.gCatalogCode;
 
     cmbSelectCategory = new QComboBox;
     cmbSelectCategory->setObjectName(QStringLiteral("cmbSelectCategory"));
@@ -54,7 +54,7 @@ frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : Lis
 
     QWidget *page2 = makeWebPage("frameWizard2", QStringLiteral("Cateogry HTML Details"));
 
-    ConnectPicturePath(this, m_state, txtLogoImage, picLogoImage, cmdCatalogLogo);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdCatalogLogo);
     connect(cmdNewCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdNewCategory_Click);
     connect(cmdDeleteCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdDeleteCategory_Click);
 
@@ -64,19 +64,19 @@ frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : Lis
 void frmCategoryWizard::setUpPage(int p)
 {
     auto &s = m_state;
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     switch (p) {
     case 0:
         setWindowTitle(QStringLiteral("Category Wizard"));
-        fillListFrom(catalogue::CategoryList(*s.gDB, m_catalogCode), s.rsCategory.get());
+        fillListFrom(catalogue::CategoryList(*s.catalogue.gDB, m_catalogCode), s.catalogue.rsCategory.get());
         break;
     case 1:
         setWindowTitle(QStringLiteral("Category Wizard - Category Details"));
         if (txtCategoryName->text().isEmpty()) {
             txtCategoryName->setText(cmbSelectCategory->currentText());
             if (txtLogoImage->text().isEmpty()) {
-                const auto record = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code);
+                const auto record = catalogue::ReadCategoryWizardRecord(*s.catalogue.gDB, m_code);
                 if (!record)
                     ShowError(record.error().description);
                 else if (record.value())
@@ -97,9 +97,9 @@ void frmCategoryWizard::setUpPage(int p)
 bool frmCategoryWizard::leaveFirstPage()
 {
     auto &s = m_state;
-    if (!takeSelection(QStringLiteral("Please Select Category"), s.rsCategory.get()))
+    if (!takeSelection(QStringLiteral("Please Select Category"), s.catalogue.rsCategory.get()))
         return false;
-    const auto read = catalogue::ReadCategoryWizardRecord(*s.gDB, m_code);
+    const auto read = catalogue::ReadCategoryWizardRecord(*s.catalogue.gDB, m_code);
     if (!read) {
         ShowError(read.error().description);
         return false;
@@ -115,17 +115,17 @@ bool frmCategoryWizard::leaveFirstPage()
 void frmCategoryWizard::cmdFinish_Click()
 {
     auto &s = m_state;
-    if (!s.gDB || m_code == 0)
+    if (!s.catalogue.gDB || m_code == 0)
         return;
     const catalogue::CategoryWizardRecord record{txtCategoryName->text(),  txtCategoryDetails->toPlainText(),
                                                  txtLogoImage->text(),     txtHTMLPageTitle->text(),
                                                  txtHTMLPageDesc->toPlainText(), txtHTMLPageKeywords->text()};
     if (ReportRefusedName(NamedRecord::Category,
-                          catalogue::StoreCategoryWizardRecord(*s.gDB, m_catalogCode, m_code, record),
+                          catalogue::StoreCategoryWizardRecord(*s.catalogue.gDB, m_catalogCode, m_code, record),
                           QStringLiteral("Category Wizard"), DuplicateTitle::Own))
         return;
-    s.gCategoryCode = m_code;
-    catalogue::RequeryAndPosition(s.rsCategory.get(), m_code);
+    s.selection.gCategoryCode = m_code;
+    catalogue::RequeryAndPosition(s.catalogue.rsCategory.get(), m_code);
     m_continue = chkCont->isEnabled() && chkCont->isChecked();
     accept();
 }
@@ -144,10 +144,10 @@ void frmCategoryWizard::cmdDeleteCategory_Click()
     if (!confirmDelete(question, QStringLiteral("Delete Category"), catalogue::DeleteCategory))
         return;
     auto &s = m_state;
-    catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
-    catalogue::RequeryAndPosition(s.rsItem.get(), 0);
+    catalogue::RequeryAndPosition(s.catalogue.rsCategory.get(), 0);
+    catalogue::RequeryAndPosition(s.catalogue.rsItem.get(), 0);
     initializeFrames(0, true);
-    RefreshExplorer(m_state, false, true);
+    RefreshExplorer(m_state.explorerLink, false, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -163,11 +163,11 @@ frmWNewCategory::frmWNewCategory(QWidget *parent, frmCategoryWizard *wizard, int
 
 void frmWNewCategory::cmdCreate_Click()
 {
-    auto &s = state();
-    if (!s.gDB)
+    auto &open = openCatalogue();
+    if (!open.gDB)
         return;
     const QString name = txtCategoryName->text();
-    const auto check = catalogue::CheckCategoryName(*s.gDB, m_catalogCode, name);
+    const auto check = catalogue::CheckCategoryName(*open.gDB, m_catalogCode, name);
     if (ReportRefusedName(NamedRecord::Category, check, QStringLiteral("New Category"), DuplicateTitle::Shared)) {
         if (check)
             txtCategoryName->setFocus();
@@ -176,15 +176,15 @@ void frmWNewCategory::cmdCreate_Click()
     catalogue::NewCategory c;
     c.catalogCode = m_catalogCode;
     c.name = name;
-    const auto code = catalogue::CreateCategory(*s.gDB, c);
+    const auto code = catalogue::CreateCategory(*open.gDB, c);
     if (!code) {
         ShowError(code.error().description);
         return;
     }
-    catalogue::RequeryAndPosition(s.rsCompany.get(), 0);
-    catalogue::RequeryAndPosition(s.rsCategory.get(), 0);
-    RefreshExplorer(state(), false, true);
-    Tree1_Click(state());
+    catalogue::RequeryAndPosition(open.rsCompany.get(), 0);
+    catalogue::RequeryAndPosition(open.rsCategory.get(), 0);
+    RefreshExplorer(explorerLink(), false, true);
+    Tree1_Click(explorerLink());
     created();
 }
 

@@ -60,16 +60,19 @@ void SelectAllOnFocus(QLineEdit *box)
     box->installEventFilter(new SelectAllFilter(box));
 }
 
-void BrowseForPicture(QWidget *parent, BuilderState &s, QLineEdit *pathBox)
+void BrowseForPicture(QWidget *parent, Selection &selection, ImageSettings &images, Remembered &remembered, QLineEdit *pathBox)
 {
-    if (ShowImageBrowser(s, parent))
-        pathBox->setText(s.gImageFile);
+    if (ShowImageBrowser(selection, images, remembered, parent))
+        pathBox->setText(selection.gImageFile);
 }
 
-void ConnectPicturePath(QWidget *window, BuilderState &s, QLineEdit *pathBox, PictureBox *picture, QPushButton *browse)
+void ConnectPicturePath(QWidget *window, Selection &selection, ImageSettings &images, Remembered &remembered, QLineEdit *pathBox, PictureBox *picture,
+                        QPushButton *browse)
 {
     QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
-    QObject::connect(browse, &QPushButton::clicked, window, [window, &s, pathBox] { BrowseForPicture(window, s, pathBox); });
+    QObject::connect(browse, &QPushButton::clicked, window, [window, &selection, &images, &remembered, pathBox] {
+        BrowseForPicture(window, selection, images, remembered, pathBox);
+    });
 }
 
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse)

@@ -99,7 +99,7 @@ void ListWizard::initializeFrames(int Index, bool isIncrement)
 
 void ListWizard::done(int result)
 {
-    RefreshExplorer(m_state, true, false);
+    RefreshExplorer(m_state.explorerLink, true, false);
     QDialog::done(result);
 }
 
@@ -227,7 +227,7 @@ void ListWizard::showLastEntry()
 
 bool ListWizard::takeSelection(const QString &pleaseSelect, db::Recordset *rs)
 {
-    if (m_list->currentText().isEmpty() || !m_state.gDB) {
+    if (m_list->currentText().isEmpty() || !m_state.catalogue.gDB) {
         ui::current().message(pleaseSelect, ui::Icon::Critical);
         m_list->setFocus();
         return false;
@@ -250,12 +250,12 @@ bool ListWizard::confirmDelete(const QString &question, const QString &title,
                                Result<bool> (*remove)(db::Database &, int))
 {
     auto &s = m_state;
-    if (m_list->currentText().isEmpty() || !s.gDB)
+    if (m_list->currentText().isEmpty() || !s.catalogue.gDB)
         return false;
     auto &ui = ui::current();
     if (ui.ask(question, ui::Buttons::YesNo, ui::Icon::Question, title) != ui::Answer::Yes)
         return false;
-    const auto removed = remove(*s.gDB, selectedCode());
+    const auto removed = remove(*s.catalogue.gDB, selectedCode());
     if (!removed) {
         ShowError(removed.error().description);
         return false;
@@ -271,9 +271,14 @@ bool ListWizard::confirmDelete(const QString &question, const QString &title,
 
 WizardNameDialog::WizardNameDialog(QWidget *parent, ListWizard *wizard) : QDialog(parent), m_wizard(wizard) {}
 
-BuilderState &WizardNameDialog::state() const
+OpenCatalogue &WizardNameDialog::openCatalogue() const
 {
-    return m_wizard->m_state;
+    return m_wizard->m_state.catalogue;
+}
+
+ExplorerLink &WizardNameDialog::explorerLink() const
+{
+    return m_wizard->m_state.explorerLink;
 }
 
 QLineEdit *WizardNameDialog::makeNameBox(const char *name, QChar refused)

@@ -108,8 +108,10 @@ public:
 
 protected:
     WizardNameDialog(QWidget *parent, ListWizard *wizard);
-    // The builder's state of the wizard that opened this dialog.
-    BuilderState &state() const;
+    // The open catalogue and the explorer link of the wizard that opened
+    // this dialog.
+    OpenCatalogue &openCatalogue() const;
+    ExplorerLink &explorerLink() const;
     // A name box showing "Untitled" that ignores the typed `refused` character.
     static QLineEdit *makeNameBox(const char *name, QChar refused);
     // Makes the buttons, lays the dialog out and puts the focus in the name box.

@@ -109,8 +109,8 @@ void frmPrivateLabelText::Form_Load()
 {
     SetHelpContext(this, kHelpTopic);
     build::OwnershipTexts texts = build::defaultOwnershipTexts();
-    if (m_state.rsCompany) {
-        auto loaded = build::LoadOwnershipTexts(*m_state.rsCompany, AppPaths::programFolder());
+    if (m_state.catalogue.rsCompany) {
+        auto loaded = build::LoadOwnershipTexts(*m_state.catalogue.rsCompany, AppPaths::programFolder());
         if (loaded)
             texts = loaded.value();
         else
@@ -129,10 +129,10 @@ void frmPrivateLabelText::Form_Load()
 // A cancelled browser empties the path and the picture.
 void frmPrivateLabelText::cmdLogoImage_Click()
 {
-    m_state.gImageFile.clear();
-    ShowImageBrowser(m_state, this);
-    txtLogoImage->setText(m_state.gImageFile.trimmed());
-    m_state.gImageFile.clear();
+    m_state.selection.gImageFile.clear();
+    ShowImageBrowser(m_state.selection, m_state.images, m_state.remembered, this);
+    txtLogoImage->setText(m_state.selection.gImageFile.trimmed());
+    m_state.selection.gImageFile.clear();
     imgLogoImage->loadFile(txtLogoImage->text());
 }
 
@@ -156,11 +156,11 @@ void frmPrivateLabelText::cmdOK_Click()
         box->selectAll();
         return;
     }
-    if (!m_state.rsCompany) {
+    if (!m_state.catalogue.rsCompany) {
         showError(Error{Error::kUnnumbered, QStringLiteral("The catalogue database is not open.")});
         return;
     }
-    auto saved = build::SaveOwnershipTexts(*m_state.rsCompany, texts);
+    auto saved = build::SaveOwnershipTexts(*m_state.catalogue.rsCompany, texts);
     if (!saved) {
         // The row was not written; what was typed stays for another try.
         showError(saved.error());

@@ -47,9 +47,9 @@ void editSearchData(db::Recordset *rs, int code, QWidget *parent)
 
 void EditItemPicture(BuilderState &s, QWidget *parent, int itemCode, const QString &imageName, const QString &caption)
 {
-    ShowImageEditor(parent, imageName, caption, s.gSaveImageFilter, [&s, itemCode](const QString &savedFile) {
-        s.gImageFile = savedFile;
-        if (itemCode <= 0 || !s.gDB)
+    ShowImageEditor(parent, imageName, caption, s.images.gSaveImageFilter, [&s, itemCode](const QString &savedFile) {
+        s.selection.gImageFile = savedFile;
+        if (itemCode <= 0 || !s.catalogue.gDB)
             return;
         const auto folder = AppPaths::tempFolder();
         if (!folder) {
@@ -57,7 +57,7 @@ void EditItemPicture(BuilderState &s, QWidget *parent, int itemCode, const QStri
             return;
         }
         const QString scratch = QDir(folder.value()).filePath(QStringLiteral("itmstoreimage.jpg"));
-        const auto stored = items::StoreEditedPicture(*s.gDB, itemCode, savedFile, scratch);
+        const auto stored = items::StoreEditedPicture(*s.catalogue.gDB, itemCode, savedFile, scratch);
         if (!stored) {
             ui::current().message(QStringLiteral("Error:") + stored.error().description, ui::Icon::Critical);
             return;
@@ -65,18 +65,18 @@ void EditItemPicture(BuilderState &s, QWidget *parent, int itemCode, const QStri
         if (stored->thumbnailError)
             ui::current().message(QStringLiteral("Error:") + stored->thumbnailError->description, ui::Icon::Critical);
         if (stored->listChanged)
-            Tree1_Click(s);
+            Tree1_Click(s.explorerLink);
     });
 }
 
-void EditCatalogSearchData(BuilderState &s, QWidget *parent)
+void EditCatalogSearchData(OpenCatalogue &catalogue, const Selection &selection, QWidget *parent)
 {
-    editSearchData(s.rsCatalog.get(), s.gCatalogCode, parent);
+    editSearchData(catalogue.rsCatalog.get(), selection.gCatalogCode, parent);
 }
 
-void EditCategorySearchData(BuilderState &s, QWidget *parent)
+void EditCategorySearchData(OpenCatalogue &catalogue, const Selection &selection, QWidget *parent)
 {
-    editSearchData(s.rsCategory.get(), s.gCategoryCode, parent);
+    editSearchData(catalogue.rsCategory.get(), selection.gCategoryCode, parent);
 }
 
 void InsertItem(BuilderState &s, QWidget *mainWindow)

@@ -13,12 +13,14 @@ class QWidget;
 namespace kv {
 
 struct BuilderState;
+struct OpenCatalogue;
+struct Selection;
 
-// The web page search data of the catalogue gCatalogCode (of the category
-// gCategoryCode), with rsCatalog (rsCategory) put on its row; a row that is
-// gone is reported and nothing opens.
-void EditCatalogSearchData(BuilderState &s, QWidget *parent);
-void EditCategorySearchData(BuilderState &s, QWidget *parent);
+// The web page search data of the selection's catalogue gCatalogCode (of its
+// category gCategoryCode), with rsCatalog (rsCategory) put on its row; a row
+// that is gone is reported and nothing opens.
+void EditCatalogSearchData(OpenCatalogue &catalogue, const Selection &selection, QWidget *parent);
+void EditCategorySearchData(OpenCatalogue &catalogue, const Selection &selection, QWidget *parent);
 
 // Insert Item: the item editor that `mainWindow` keeps, on a new item of the
 // current category.

@@ -273,11 +273,11 @@ void frmEditItem::Form_Load()
     cmdOK->setText(QStringLiteral("&OK"));
     if (isSearch) {
         fitWindow(true);
-        cmdSearchPrev->setEnabled(m_state.gFindHitIndex != 1);
-        cmdSearchNext->setEnabled(m_state.gFindHitIndex < m_state.gFindHitCount);
+        cmdSearchPrev->setEnabled(m_state.lastSearch.gFindHitIndex != 1);
+        cmdSearchNext->setEnabled(m_state.lastSearch.gFindHitIndex < m_state.lastSearch.gFindHitCount);
         QString counter = kCounterText;
-        counter.replace(QStringLiteral("%d"), QString::number(m_state.gFindHitIndex));
-        counter.replace(QStringLiteral("%f"), QString::number(m_state.gFindHitCount));
+        counter.replace(QStringLiteral("%d"), QString::number(m_state.lastSearch.gFindHitIndex));
+        counter.replace(QStringLiteral("%f"), QString::number(m_state.lastSearch.gFindHitCount));
         lblSearch->setText(counter);
     } else {
         fitWindow(false);
@@ -289,13 +289,13 @@ void frmEditItem::Form_Load()
     intImgOption = int(items::ImageOption::File);
     strImgFile.clear();
     strImageText.clear();
-    const int code = m_state.gItemCode;
+    const int code = m_state.selection.gItemCode;
     const auto picture = temporaryPicturePath();
     if (!picture) {
         // The item is not shown, so OK cannot write it over with empty boxes.
         showFailure(picture.error());
-    } else if (m_state.gDB && positionOnItem(code)) {
-        const auto read = items::ReadItemForEditing(*m_state.gDB, code, picture.value());
+    } else if (m_state.catalogue.gDB && positionOnItem(code)) {
+        const auto read = items::ReadItemForEditing(*m_state.catalogue.gDB, code, picture.value());
         if (!read) {
             showFailure(read.error());
         } else if (read.value()) {
@@ -319,10 +319,10 @@ void frmEditItem::Form_Load()
 
 bool frmEditItem::positionOnItem(int code)
 {
-    if (!m_state.rsItem)
+    if (!m_state.catalogue.rsItem)
         return false;
-    m_state.rsItem->requery();
-    return m_state.rsItem->findFirst(QStringLiteral("Code = ?"), {code}) && !m_state.rsItem->noMatch();
+    m_state.catalogue.rsItem->requery();
+    return m_state.catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {code}) && !m_state.catalogue.rsItem->noMatch();
 }
 
 void frmEditItem::Form_Activate()
@@ -353,7 +353,7 @@ void frmEditItem::fitWindow(bool withSearchRow)
 
 void frmEditItem::cmdOK_Click()
 {
-    if (!m_state.gDB)
+    if (!m_state.catalogue.gDB)
         return;
     items::ItemEdit edit;
     edit.name = txtName->text();
@@ -371,8 +371,8 @@ void frmEditItem::cmdOK_Click()
         if (!picture)
             return picture.error();
         ui::BusyCursor busy;
-        return isNew ? items::InsertItem(*m_state.gDB, m_state.gCategoryCode, edit, picture.value())
-                     : items::SaveItem(*m_state.gDB, m_itemCode, edit, picture.value());
+        return isNew ? items::InsertItem(*m_state.catalogue.gDB, m_state.selection.gCategoryCode, edit, picture.value())
+                     : items::SaveItem(*m_state.catalogue.gDB, m_itemCode, edit, picture.value());
     }();
     if (!saved) {
         // Nothing of the row was written; the boxes keep what was typed.
@@ -380,8 +380,8 @@ void frmEditItem::cmdOK_Click()
         return;
     }
     m_itemCode = saved->code;
-    m_state.gItemCode = saved->code;
-    m_state.gImageFile = saved->picturePath;
+    m_state.selection.gItemCode = saved->code;
+    m_state.selection.gImageFile = saved->picturePath;
     txtPrice->setText(saved->priceText);
 
     if (!isNew) {
@@ -389,7 +389,7 @@ void frmEditItem::cmdOK_Click()
         if (saved->thumbnailError)
             ui::current().message(QStringLiteral("Error:") + saved->thumbnailError->description, ui::Icon::Critical);
         if (saved->listChanged)
-            Tree1_Click(m_state);
+            Tree1_Click(m_state.explorerLink);
         accept();
         return;
     }
@@ -405,8 +405,8 @@ void frmEditItem::cmdOK_Click()
 
 void frmEditItem::cmdImage_Click()
 {
-    m_state.gImageFile = strImgFile;
-    frmImageDetails dialog(m_state, this);
+    m_state.selection.gImageFile = strImgFile;
+    frmImageDetails dialog(m_state.selection, m_state.images, m_state.remembered, this);
     dialog.setPicture(intImgOption, strImgFile);
     if (dialog.exec() == QDialog::Accepted) {
         intImgOption = dialog.intImgOption();
@@ -427,22 +427,22 @@ void frmEditItem::cmdText_Click()
 
 void frmEditItem::cmdHTMLSearchInfo_Click()
 {
-    if (!m_state.rsItem)
+    if (!m_state.catalogue.rsItem)
         return;
-    frmHTMLSearchInfo dialog(*m_state.rsItem, this);
+    frmHTMLSearchInfo dialog(*m_state.catalogue.rsItem, this);
     dialog.exec();
     Form_Activate();
 }
 
 void frmEditItem::cmdOrderInformation_Click()
 {
-    ShowOrderInformation(m_state, m_itemCode, this);
+    ShowOrderInformation(m_state.catalogue, m_itemCode, this);
     Form_Activate();
 }
 
 void frmEditItem::cmdMultimediaData_Click()
 {
-    frmMultimediaData dialog(m_state, this);
+    frmMultimediaData dialog(m_state.catalogue, this);
     dialog.exec();
     Form_Activate();
 }
@@ -457,7 +457,7 @@ void frmEditItem::cmdEditImage_Click()
                               ui::Icon::Information);
         return;
     case items::ImageOption::Database:
-        if (m_state.rsItem && m_state.rsItem->noMatch())
+        if (m_state.catalogue.rsItem && m_state.catalogue.rsItem->noMatch())
             return;
         editPicture(items::databaseImageMarker());
         break;

@@ -27,10 +27,13 @@ constexpr int kHelpTopic = 485;
 
 } // namespace
 
-frmFindItem::frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *parent)
+frmFindItem::frmFindItem(OpenCatalogue &catalogue, Selection &selection, LastItemSearch &lastSearch, frmEditItem &editor,
+                         QWidget *parent)
     : QDialog(parent)
     , Frame1(new QGroupBox(QStringLiteral("Search"), this))
-    , m_state(state)
+    , m_catalogue(catalogue)
+    , m_selection(selection)
+    , m_lastSearch(lastSearch)
     , m_editor(editor)
     , m_fields(this, Frame1,
                {QStringLiteral("Na&me"), QStringLiteral("It&em No."), QStringLiteral("P&rice"), QStringLiteral("&Details"),
@@ -107,21 +110,21 @@ catalogue::ItemQuery frmFindItem::BuildQuery() const
 
 void frmFindItem::cmdSearch_Click()
 {
-    m_state.gFindCriteria = BuildQuery();
-    m_state.gFindHitIndex = 0;
-    m_state.gFindHitCount = 0;
-    if (m_state.gFindCriteria.isEmpty()) {
+    m_lastSearch.gFindCriteria = BuildQuery();
+    m_lastSearch.gFindHitIndex = 0;
+    m_lastSearch.gFindHitCount = 0;
+    if (m_lastSearch.gFindCriteria.isEmpty()) {
         ui::current().message(FindItemFields::noFieldText(), ui::Icon::Critical);
         return;
     }
     // Hidden, not closed: the text and boxes stay for the next Find.
     hide();
-    if (!m_state.gDB || !m_state.rsItem)
+    if (!m_catalogue.gDB || !m_catalogue.rsItem)
         return;
-    catalogue::ItemSearchState search{m_state.gFindCriteria, 0, 0};
-    const Result<bool> started = catalogue::startItemSearch(*m_state.gDB, *m_state.rsItem, search.query, search);
-    m_state.gFindHitCount = search.hitCount;
-    m_state.gFindHitIndex = search.hitIndex;
+    catalogue::ItemSearchState search{m_lastSearch.gFindCriteria, 0, 0};
+    const Result<bool> started = catalogue::startItemSearch(*m_catalogue.gDB, *m_catalogue.rsItem, search.query, search);
+    m_lastSearch.gFindHitCount = search.hitCount;
+    m_lastSearch.gFindHitIndex = search.hitIndex;
     if (!started) {
         ui::current().message(QStringLiteral("Error:") + started.error().description, ui::Icon::Critical);
         return;
@@ -134,11 +137,11 @@ void frmFindItem::ShowResults()
     // The editor's Previous Item and Next Item close it; the search moves to
     // that match and opens the editor again, until it is closed otherwise.
     for (;;) {
-        if (!m_state.rsItem || m_state.rsItem->noMatch() || !m_state.rsItem->hasCurrent()) {
+        if (!m_catalogue.rsItem || m_catalogue.rsItem->noMatch() || !m_catalogue.rsItem->hasCurrent()) {
             ui::current().message(QStringLiteral("No Items Found"), ui::Icon::Critical);
             return;
         }
-        m_state.gItemCode = m_state.rsItem->value(QStringLiteral("Code")).toInt();
+        m_selection.gItemCode = m_catalogue.rsItem->value(QStringLiteral("Code")).toInt();
         m_editor.isNew = false;
         m_editor.isSearch = true;
         m_editor.exec();
@@ -146,16 +149,16 @@ void frmFindItem::ShowResults()
         const frmEditItem::SearchStep step = m_editor.searchStep();
         if (step == frmEditItem::SearchStep::None)
             return;
-        catalogue::ItemSearchState search{m_state.gFindCriteria, m_state.gFindHitCount, m_state.gFindHitIndex};
+        catalogue::ItemSearchState search{m_lastSearch.gFindCriteria, m_lastSearch.gFindHitCount, m_lastSearch.gFindHitIndex};
         const Result<bool> moved = step == frmEditItem::SearchStep::Next
-                                       ? catalogue::nextItemMatch(*m_state.rsItem, search)
-                                       : catalogue::previousItemMatch(*m_state.rsItem, search);
+                                       ? catalogue::nextItemMatch(*m_catalogue.rsItem, search)
+                                       : catalogue::previousItemMatch(*m_catalogue.rsItem, search);
         if (!moved) {
             ui::current().message(QStringLiteral("Error:") + moved.error().description, ui::Icon::Critical);
             return;
         }
-        m_state.gFindHitCount = search.hitCount;
-        m_state.gFindHitIndex = search.hitIndex;
+        m_lastSearch.gFindHitCount = search.hitCount;
+        m_lastSearch.gFindHitIndex = search.hitIndex;
     }
 }
 
@@ -169,7 +172,7 @@ frmFindItem &FindItemOf(BuilderState &state, QWidget *owner)
 {
     auto *dialog = owner->findChild<frmFindItem *>(QStringLiteral("frmFindItem"), Qt::FindDirectChildrenOnly);
     if (!dialog)
-        dialog = new frmFindItem(state, ItemEditorOf(state, owner), owner);
+        dialog = new frmFindItem(state.catalogue, state.selection, state.lastSearch, ItemEditorOf(state, owner), owner);
     return *dialog;
 }
 

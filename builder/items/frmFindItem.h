@@ -20,6 +20,9 @@ class QPushButton;
 namespace kv {
 
 struct BuilderState;
+struct LastItemSearch;
+struct OpenCatalogue;
+struct Selection;
 class BorderShape;
 class frmEditItem;
 
@@ -29,7 +32,7 @@ class frmFindItem : public QDialog
 
 public:
     // `editor` is the item editor the matches are shown in.
-    frmFindItem(BuilderState &state, frmEditItem &editor, QWidget *parent = nullptr);
+    frmFindItem(OpenCatalogue &catalogue, Selection &selection, LastItemSearch &lastSearch, frmEditItem &editor, QWidget *parent = nullptr);
 
     // The query of the search text and the ticked boxes (empty when no
     // clause applies).
@@ -61,7 +64,9 @@ private:
     QPushButton *cmdHelp = nullptr;
     BorderShape *Shape1 = nullptr;
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
+    Selection &m_selection;
+    LastItemSearch &m_lastSearch;
     frmEditItem &m_editor;
     FindItemFields m_fields;
 };

@@ -32,7 +32,8 @@ void showError(const QString &description)
 
 } // namespace
 
-frmImageBrowser::frmImageBrowser(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmImageBrowser::frmImageBrowser(Selection &selection, ImageSettings &images, Remembered &remembered, QWidget *parent)
+    : QDialog(parent), m_selection(selection), m_images(images), m_remembered(remembered)
 {
     ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageBrowser"));
@@ -71,7 +72,7 @@ frmImageBrowser::frmImageBrowser(BuilderState &state, QWidget *parent) : QDialog
 
     // Form_Load: a caller never sees a result left from an earlier use.
     SetHelpContext(this, kHelpTopic);
-    m_state.gImageFile.clear();
+    m_selection.gImageFile.clear();
 }
 
 void frmImageBrowser::showEvent(QShowEvent *event)
@@ -91,7 +92,7 @@ void frmImageBrowser::showEvent(QShowEvent *event)
 
 void frmImageBrowser::cmdOpen_Click()
 {
-    const QString path = ui::current().openFile(QString(), QString(), QString(), m_state.gOpenImageFilter);
+    const QString path = ui::current().openFile(QString(), QString(), QString(), m_images.gOpenImageFilter);
     if (path.isEmpty())
         return; // cancelled: the previous result stays
     // A file that holds no picture we can show is not taken as the result:
@@ -101,15 +102,15 @@ void frmImageBrowser::cmdOpen_Click()
         showError(picture.error().description);
         return;
     }
-    m_state.gImageFile = path;
+    m_selection.gImageFile = path;
     ImagX->loadFile(path);
-    Text1->setText(m_state.gImageFile);
+    Text1->setText(m_selection.gImageFile);
     cmdOK->setFocus();
 }
 
 void frmImageBrowser::cmdAcquire_Click()
 {
-    scanning::ScanGuard guard(m_state);
+    scanning::ScanGuard guard(m_remembered);
     if (!guard.acquired)
         return;
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -126,12 +127,12 @@ void frmImageBrowser::cmdAcquire_Click()
     clipboard->setImage(image);
     ImagX->showImage(image);
 
-    QString path = ui::current().saveFile(QString(), QString(), QString(), m_state.gSaveImageFilter);
+    QString path = ui::current().saveFile(QString(), QString(), QString(), m_images.gSaveImageFilter);
     if (path.isEmpty()) {
         // The acquired picture is dropped.
         ImagX->clearPicture();
         Text1->clear();
-        m_state.gImageFile.clear();
+        m_selection.gImageFile.clear();
         cmdOK->setFocus();
         return;
     }
@@ -143,28 +144,28 @@ void frmImageBrowser::cmdAcquire_Click()
         showError(saved.error().description);
         return;
     }
-    m_state.gImageFile = path;
+    m_selection.gImageFile = path;
     Text1->setText(path);
     cmdOK->setFocus();
 }
 
 void frmImageBrowser::cmdOK_Click()
 {
-    m_state.gBrowseCancelled = false;
+    m_images.gBrowseCancelled = false;
     accept();
 }
 
 void frmImageBrowser::reject()
 {
-    m_state.gBrowseCancelled = true;
-    m_state.gImageFile.clear();
+    m_images.gBrowseCancelled = true;
+    m_selection.gImageFile.clear();
     QDialog::reject();
 }
 
-bool ShowImageBrowser(BuilderState &s, QWidget *parent)
+bool ShowImageBrowser(Selection &selection, ImageSettings &images, Remembered &remembered, QWidget *parent)
 {
-    frmImageBrowser browser(s, parent);
-    return browser.exec() == QDialog::Accepted && !s.gImageFile.isEmpty();
+    frmImageBrowser browser(selection, images, remembered, parent);
+    return browser.exec() == QDialog::Accepted && !selection.gImageFile.isEmpty();
 }
 
 } // namespace kv

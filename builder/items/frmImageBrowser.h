@@ -13,7 +13,9 @@ class QPushButton;
 
 namespace kv {
 
-struct BuilderState;
+struct ImageSettings;
+struct Remembered;
+struct Selection;
 class BorderShape;
 class PictureBox;
 
@@ -22,7 +24,7 @@ class frmImageBrowser : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmImageBrowser(BuilderState &state, QWidget *parent = nullptr);
+    frmImageBrowser(Selection &selection, ImageSettings &images, Remembered &remembered, QWidget *parent = nullptr);
 
     // SANE options for the scans of Image from Scanner/DigiCam (tests use them).
     void setScanOptions(const QVariantMap &options) { m_scanOptions = options; }
@@ -39,7 +41,9 @@ protected:
 private:
     void cmdOK_Click();
 
-    BuilderState &m_state;
+    Selection &m_selection;
+    ImageSettings &m_images;
+    Remembered &m_remembered;
     QVariantMap m_scanOptions;
     bool m_activated = false;
 
@@ -56,8 +60,8 @@ private:
 };
 
 // Shows the browser modally. True after OK with a picture chosen, its path in
-// s.gImageFile; false after Cancel or an OK without a picture, which leave
-// the caller's picture as it was.
-bool ShowImageBrowser(BuilderState &s, QWidget *parent);
+// selection.gImageFile; false after Cancel or an OK without a picture, which
+// leave the caller's picture as it was.
+bool ShowImageBrowser(Selection &selection, ImageSettings &images, Remembered &remembered, QWidget *parent);
 
 } // namespace kv

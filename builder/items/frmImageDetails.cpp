@@ -33,7 +33,8 @@ QString markerOf(int option)
 
 } // namespace
 
-frmImageDetails::frmImageDetails(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmImageDetails::frmImageDetails(Selection &selection, ImageSettings &images, Remembered &remembered, QWidget *parent)
+    : QDialog(parent), m_selection(selection), m_images(images), m_remembered(remembered)
 {
     ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmImageDetails"));
@@ -130,9 +131,9 @@ void frmImageDetails::txtImageFile_Change(const QString &text)
 
 void frmImageDetails::cmdImageFile_Click()
 {
-    ShowImageBrowser(m_state, this);
-    if (!m_state.gImageFile.isEmpty())
-        txtImageFile->setText(m_state.gImageFile);
+    ShowImageBrowser(m_selection, m_images, m_remembered, this);
+    if (!m_selection.gImageFile.isEmpty())
+        txtImageFile->setText(m_selection.gImageFile);
 }
 
 int frmImageDetails::chosenOption() const

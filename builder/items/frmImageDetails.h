@@ -20,7 +20,9 @@ class QRadioButton;
 
 namespace kv {
 
-struct BuilderState;
+struct ImageSettings;
+struct Remembered;
+struct Selection;
 class BorderShape;
 class PictureBox;
 
@@ -29,7 +31,7 @@ class frmImageDetails : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmImageDetails(BuilderState &state, QWidget *parent = nullptr);
+    frmImageDetails(Selection &selection, ImageSettings &images, Remembered &remembered, QWidget *parent = nullptr);
 
     // The editor's intImgOption and strImgFile (for a stored picture, the
     // temporary copy the editor made of it).
@@ -54,7 +56,9 @@ private:
     // user cancelled, or the writing failed and was reported).
     bool writeStoredPictureOut();
 
-    BuilderState &m_state;
+    Selection &m_selection;
+    ImageSettings &m_images;
+    Remembered &m_remembered;
     // The editor's variables as this dialog keeps them until OK.
     int m_intImgOption = 2;
     QString m_strImgFile;

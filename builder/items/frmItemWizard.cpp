@@ -281,13 +281,13 @@ int frmItemWizard::step() const
 void frmItemWizard::fillItemList()
 {
     cmbSelectItem->clear();
-    if (!m_state.gDB)
+    if (!m_state.catalogue.gDB)
         return;
     // No sort: the rows come in the order they were added, so a new item is last.
-    auto rs = m_state.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
-                                         {m_state.gCategoryCode}, db::RecordsetType::Snapshot);
+    auto rs = m_state.catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
+                                         {m_state.selection.gCategoryCode}, db::RecordsetType::Snapshot);
     if (!rs) {
-        showError(m_state.gDB->lastError());
+        showError(m_state.catalogue.gDB->lastError());
         return;
     }
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
@@ -306,7 +306,7 @@ void frmItemWizard::setUpPage(int index)
         cmbSelectItem->setCurrentIndex(0);
         if (remembered >= 0 && remembered < cmbSelectItem->count()) {
             cmbSelectItem->setCurrentIndex(remembered);
-            positionOn(m_state.rsItem.get(), cmbSelectItem->currentData().toInt());
+            positionOn(m_state.catalogue.rsItem.get(), cmbSelectItem->currentData().toInt());
         }
         break;
     }
@@ -339,31 +339,31 @@ bool frmItemWizard::loadSelectedItem()
         return false;
     }
     const int code = cmbSelectItem->currentData().toInt();
-    if (!m_state.gDB)
+    if (!m_state.catalogue.gDB)
         return false;
     const auto picture = temporaryPicturePath();
     if (!picture) {
         showError(picture.error());
         return false;
     }
-    const auto edit = items::ReadItemForEditing(*m_state.gDB, code, picture.value());
-    const auto order = catalogue::ReadOrderInformation(*m_state.gDB, code);
+    const auto edit = items::ReadItemForEditing(*m_state.catalogue.gDB, code, picture.value());
+    const auto order = catalogue::ReadOrderInformation(*m_state.catalogue.gDB, code);
     if (!edit || !order) {
         showError(!edit ? edit.error() : order.error());
         return false;
     }
     // The shared set is read again: the record rules write through the
     // database, past the rows the set holds.
-    if (m_state.rsItem)
-        m_state.rsItem->requery();
-    if (!edit.value() || !order.value() || !positionOn(m_state.rsItem.get(), code)) {
+    if (m_state.catalogue.rsItem)
+        m_state.catalogue.rsItem->requery();
+    if (!edit.value() || !order.value() || !positionOn(m_state.catalogue.rsItem.get(), code)) {
         // Deleted behind the wizard's back: the list shows what is left.
         ui::current().message(QStringLiteral("Please Select Item"), ui::Icon::Critical);
         initializeFrames(0, true);
         return false;
     }
     const items::ItemEdit &item = *edit.value();
-    const catalogue::WebSearchFields web = items::ReadHtmlSearchData(*m_state.rsItem);
+    const catalogue::WebSearchFields web = items::ReadHtmlSearchData(*m_state.catalogue.rsItem);
     m_itemCode = code;
     m_discountCode = order.value()->discountCode;
     txtItemName->setText(item.name);
@@ -396,7 +396,7 @@ void frmItemWizard::showPicture()
 
 void frmItemWizard::cmdNewItem_Click()
 {
-    frmWNewItem dialog(m_state, this, this);
+    frmWNewItem dialog(m_state.catalogue, m_state.selection, m_state.explorerLink, this, this);
     dialog.exec();
     if (cmbSelectItem->count() > 0)
         cmbSelectItem->setCurrentIndex(cmbSelectItem->count() - 1);
@@ -410,7 +410,7 @@ void frmItemWizard::cmdDeleteItem_Click()
                           ui::Icon::Question, QStringLiteral("Delete Item")) != ui::Answer::Yes)
         return;
     // Read afresh: the row may have gone since the set was read.
-    db::Recordset *rs = m_state.rsItem.get();
+    db::Recordset *rs = m_state.catalogue.rsItem.get();
     if (!rs || !rs->requery() || !rs->findFirst(QStringLiteral("Code = ?"), {cmbSelectItem->currentData()})
         || rs->noMatch()) {
         ui::current().message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
@@ -426,9 +426,9 @@ void frmItemWizard::cmdDeleteItem_Click()
 
 void frmItemWizard::cmdItemImage_Click()
 {
-    ShowImageBrowser(m_state, this);
-    if (!m_state.gImageFile.isEmpty())
-        txtItemImage->setText(m_state.gImageFile);
+    ShowImageBrowser(m_state.selection, m_state.images, m_state.remembered, this);
+    if (!m_state.selection.gImageFile.isEmpty())
+        txtItemImage->setText(m_state.selection.gImageFile);
 }
 
 void frmItemWizard::cmdImportText_Click()
@@ -440,9 +440,9 @@ void frmItemWizard::cmdImportText_Click()
 
 void frmItemWizard::cmdFinish_Click()
 {
-    if (!m_state.gDB || m_itemCode == 0)
+    if (!m_state.catalogue.gDB || m_itemCode == 0)
         return;
-    db::Database &db = *m_state.gDB;
+    db::Database &db = *m_state.catalogue.gDB;
     // A price or shipping cost that is no number is refused before anything
     // is written; the wizard stays open with the row as it was.
     if (!items::PriceFromText(txtPrice->text())) {
@@ -485,7 +485,7 @@ void frmItemWizard::cmdFinish_Click()
         showError(order.error());
         return;
     }
-    db::Recordset *rs = m_state.rsItem.get();
+    db::Recordset *rs = m_state.catalogue.rsItem.get();
     if (rs) {
         // The set holds the row as it was read: read it again before its
         // web fields are written, so the save above is not undone.
@@ -499,12 +499,12 @@ void frmItemWizard::cmdFinish_Click()
             }
         }
     }
-    m_state.gImageFile = saved->picturePath;
-    m_state.gItemCode = saved->code;
+    m_state.selection.gImageFile = saved->picturePath;
+    m_state.selection.gItemCode = saved->code;
     if (saved->thumbnailError)
         showError(*saved->thumbnailError);
     if (saved->listChanged)
-        Tree1_Click(m_state);
+        Tree1_Click(m_state.explorerLink);
     accept();
 }
 
@@ -514,7 +514,7 @@ void frmItemWizard::done(int result)
     // when the program ends.
     if (const auto picture = temporaryPicturePath())
         static_cast<void>(DeleteFileIfExists(picture.value()));
-    RefreshExplorer(m_state, true, false);
+    RefreshExplorer(m_state.explorerLink, true, false);
     QDialog::done(result);
 }
 
@@ -540,8 +540,9 @@ void frmItemWizard::showEvent(QShowEvent *event)
 
 // ---------------------------------------------------------------------------
 
-frmWNewItem::frmWNewItem(BuilderState &state, frmItemWizard *wizard, QWidget *parent)
-    : QDialog(parent), m_state(state), m_wizard(wizard)
+frmWNewItem::frmWNewItem(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, frmItemWizard *wizard,
+                         QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_selection(selection), m_link(link), m_wizard(wizard)
 {
     ApplyDialogLook(this);
     setObjectName(QStringLiteral("frmWNewItem"));
@@ -572,27 +573,27 @@ frmWNewItem::frmWNewItem(BuilderState &state, frmItemWizard *wizard, QWidget *pa
 
 void frmWNewItem::cmdCreate_Click()
 {
-    if (!m_state.gDB)
+    if (!m_catalogue.gDB)
         return;
     // An empty name is accepted and names may repeat; the item has no
     // picture and no price until the wizard's Finish gives it some.
     items::ItemEdit edit = items::NewItemEdit();
     edit.name = txtItemName->text();
-    const auto created = items::InsertItem(*m_state.gDB, m_state.gCategoryCode, edit, QString());
+    const auto created = items::InsertItem(*m_catalogue.gDB, m_selection.gCategoryCode, edit, QString());
     if (!created) {
         showError(created.error());
         return;
     }
-    if (m_state.rsItem)
-        m_state.rsItem->requery();
-    Tree1_Click(m_state);
+    if (m_catalogue.rsItem)
+        m_catalogue.rsItem->requery();
+    Tree1_Click(m_link);
     m_wizard->initializeFrames(0, true);
     accept();
 }
 
 void ShowItemWizard(BuilderState &state, QWidget *parent)
 {
-    if (!state.gDB)
+    if (!state.catalogue.gDB)
         return;
     frmItemWizard wizard(state, parent);
     wizard.exec();

@@ -21,6 +21,9 @@ class QPushButton;
 namespace kv {
 
 struct BuilderState;
+struct ExplorerLink;
+struct OpenCatalogue;
+struct Selection;
 class BorderShape;
 class PictureBox;
 class PlainPasteTextEdit;
@@ -110,7 +113,8 @@ class frmWNewItem : public QDialog
     Q_OBJECT
 
 public:
-    frmWNewItem(BuilderState &state, frmItemWizard *wizard, QWidget *parent = nullptr);
+    frmWNewItem(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, frmItemWizard *wizard,
+                QWidget *parent = nullptr);
 
     QLineEdit *txtItemName;
     QPushButton *cmdCreate;
@@ -120,7 +124,9 @@ public:
 private:
     void cmdCreate_Click();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
+    Selection &m_selection;
+    ExplorerLink &m_link;
     frmItemWizard *m_wizard;
 };
 

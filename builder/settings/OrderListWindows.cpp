@@ -10,21 +10,21 @@
 
 namespace kv {
 
-void ShowCustomLabels(BuilderState &s, QWidget *owner, bool isWeb)
+void ShowCustomLabels(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner, bool isWeb)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    frmCustomLabel dialog(*s.gDB, s.gCatalogCode, isWeb, s.orderListPositions, owner);
+    frmCustomLabel dialog(*catalogue.gDB, selection.gCatalogCode, isWeb, remembered.orderListPositions, owner);
     dialog.setWindowTitle(isWeb ? QStringLiteral("Edit Web Order Form Extra Labeling")
                                 : QStringLiteral("Edit Order Form Labeling"));
     dialog.exec();
 }
 
-void ShowShipPayment(BuilderState &s, QWidget *owner, bool isShip)
+void ShowShipPayment(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner, bool isShip)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    frmShipPayment dialog(*s.gDB, s.gCatalogCode, isShip, s.orderListPositions, owner);
+    frmShipPayment dialog(*catalogue.gDB, selection.gCatalogCode, isShip, remembered.orderListPositions, owner);
     dialog.setWindowTitle(isShip ? QStringLiteral("Ship via Choices") : QStringLiteral("Payment Method Choices"));
     dialog.exec();
 }
@@ -38,37 +38,39 @@ void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selectio
     window.exec();
 }
 
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s, bool isDefault)
+void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, bool isDefault)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    s.gCompanyLastIsDefault = isDefault;
+    remembered.gCompanyLastIsDefault = isDefault;
     if (!isDefault)
-        catalogue::RequeryAndPosition(s.rsCatalog.get(), s.gCatalogCode);
-    orderform::CompanyDetailsView view(*s.gDB, s.gCatalogCode, isDefault, parent);
+        catalogue::RequeryAndPosition(catalogue.rsCatalog.get(), selection.gCatalogCode);
+    orderform::CompanyDetailsView view(*catalogue.gDB, selection.gCatalogCode, isDefault, parent);
     view.exec();
 }
 
-void ShowCompanyDetailsReadOnly(QWidget *parent, BuilderState &s)
+void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered)
 {
-    ShowCompanyDetailsReadOnly(parent, s, s.gCompanyLastIsDefault);
+    ShowCompanyDetailsReadOnly(parent, catalogue, selection, remembered, remembered.gCompanyLastIsDefault);
 }
 
 // What the order-form preview's buttons show: the catalogue's company
 // details, order e-mail and terms, in the read-only views the viewer's order
 // form shows. The company details are those of gCatalogCode (this
 // catalogue), opened in the catalogue mode like the company dialog.
-OrderFormPreview OrderFormPreviewOf(BuilderState &s, int code, const QString &title)
+OrderFormPreview OrderFormPreviewOf(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, int code, const QString &title)
 {
     OrderFormPreview preview;
     preview.title = title;
-    preview.companyInfo = [&s](QWidget *parent) { ShowCompanyDetailsReadOnly(parent, s, /*isDefault*/ false); };
-    preview.email = [&s, code](QWidget *parent) {
-        orderform::EmailOrderFormView email(*s.gDB, code, parent);
+    preview.companyInfo = [&catalogue, &selection, &remembered](QWidget *parent) {
+        ShowCompanyDetailsReadOnly(parent, catalogue, selection, remembered, /*isDefault*/ false);
+    };
+    preview.email = [&catalogue, code](QWidget *parent) {
+        orderform::EmailOrderFormView email(*catalogue.gDB, code, parent);
         email.exec();
     };
-    preview.terms = [&s, code](QWidget *parent) {
-        orderform::TermsOrderFormView terms(*s.gDB, code, parent);
+    preview.terms = [&catalogue, code](QWidget *parent) {
+        orderform::TermsOrderFormView terms(*catalogue.gDB, code, parent);
         terms.exec();
     };
     return preview;

@@ -34,52 +34,52 @@ int currentRowCode(db::Recordset *rs)
 
 } // namespace
 
-void ShowCatalogOrderForm(BuilderState &s, QWidget *parent)
+void ShowCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    const int code = s.gCatalogCode;
-    if (s.rsCatalog && !positionOn(*s.rsCatalog, code)) {
+    const int code = selection.gCatalogCode;
+    if (catalogue.rsCatalog && !positionOn(*catalogue.rsCatalog, code)) {
         ui::current().message(catalogue::missingCatalogueText(), ui::Icon::Critical);
         return;
     }
     {
-        frmCatalogOrderForm dialog(s, code, parent);
+        frmCatalogOrderForm dialog(catalogue, selection, remembered, code, parent);
         dialog.exec();
     }
     // The dialogs wrote the row through the database: the shared recordset
     // reads it afresh and stays on it.
-    if (s.rsCatalog)
-        positionOn(*s.rsCatalog, code);
+    if (catalogue.rsCatalog)
+        positionOn(*catalogue.rsCatalog, code);
 }
 
-void ShowEmailOrderForm(BuilderState &s, QWidget *parent)
+void ShowEmailOrderForm(OpenCatalogue &catalogue, QWidget *parent)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    const int code = currentRowCode(s.rsCatalog.get());
+    const int code = currentRowCode(catalogue.rsCatalog.get());
     if (code <= 0) {
         ui::current().message(catalogue::missingCatalogueText(), ui::Icon::Critical);
         return;
     }
     {
-        frmEmailOrderForm dialog(*s.gDB, code, parent);
+        frmEmailOrderForm dialog(*catalogue.gDB, code, parent);
         dialog.exec();
     }
-    positionOn(*s.rsCatalog, code);
+    positionOn(*catalogue.rsCatalog, code);
 }
 
-void ShowColorSettings(BuilderState &s, QWidget *parent)
+void ShowColorSettings(OpenCatalogue &catalogue, QWidget *parent)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return;
-    frmColorSettings colours(*s.gDB, parent);
+    frmColorSettings colours(*catalogue.gDB, parent);
     colours.exec();
 }
 
-void ShowCategorySettings(BuilderState &s, QWidget *parent, bool isDefault)
+void ShowCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent, bool isDefault)
 {
-    frmCategorySettings settings(s, parent);
+    frmCategorySettings settings(catalogue, selection, link, parent);
     settings.isDefault = isDefault;
     settings.exec();
 }

@@ -58,8 +58,10 @@ QLineEdit *figureBox(const char *name, settings::FigureBox kind)
 
 } // namespace
 
-frmCatalogOrderForm::frmCatalogOrderForm(BuilderState &state, int catalogCode, QWidget *parent)
-    : QDialog(parent), m_state(state), m_db(*state.gDB), m_catalogCode(catalogCode)
+frmCatalogOrderForm::frmCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, int catalogCode,
+                                         QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_selection(selection), m_remembered(remembered), m_db(*catalogue.gDB),
+      m_catalogCode(catalogCode)
 {
     setObjectName(QStringLiteral("frmCatalogOrderForm"));
     setWindowTitle(QStringLiteral("Catalogue Order Form Details"));
@@ -123,15 +125,16 @@ frmCatalogOrderForm::frmCatalogOrderForm(BuilderState &state, int catalogCode, Q
     Shape1 = new BorderShape(this, 2);
 
     connect(cmdEditOrderFormLabelling, &QPushButton::clicked, this,
-            [this] { ShowCustomLabels(m_state, this, /*isWeb*/ false); });
+            [this] { ShowCustomLabels(m_catalogue, m_selection, m_remembered, this, /*isWeb*/ false); });
     connect(cmdWebOrderExtraLabelling, &QPushButton::clicked, this,
-            [this] { ShowCustomLabels(m_state, this, /*isWeb*/ true); });
+            [this] { ShowCustomLabels(m_catalogue, m_selection, m_remembered, this, /*isWeb*/ true); });
     connect(cmdPaymentMethodChoices, &QPushButton::clicked, this,
-            [this] { ShowShipPayment(m_state, this, /*isShip*/ false); });
-    connect(cmdShipViaChoices, &QPushButton::clicked, this, [this] { ShowShipPayment(m_state, this, /*isShip*/ true); });
+            [this] { ShowShipPayment(m_catalogue, m_selection, m_remembered, this, /*isShip*/ false); });
+    connect(cmdShipViaChoices, &QPushButton::clicked, this, [this] { ShowShipPayment(m_catalogue, m_selection, m_remembered, this, /*isShip*/ true); });
     // The preview shows the title as it is being typed, saved or not.
     connect(cmdTestOrderForm, &QPushButton::clicked, this, [this] {
-        ShowTestOrderForm(m_state, m_state, this, OrderFormPreviewOf(m_state, m_catalogCode, txtTitle->text()));
+        ShowTestOrderForm(m_catalogue, m_selection, this,
+                          OrderFormPreviewOf(m_catalogue, m_selection, m_remembered, m_catalogCode, txtTitle->text()));
     });
     connect(cmdEmailOption, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdEmailOption_Click);
     connect(cmdTermsText, &QPushButton::clicked, this, &frmCatalogOrderForm::cmdTermsText_Click);

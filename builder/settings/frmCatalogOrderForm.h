@@ -24,7 +24,9 @@ class Database;
 }
 
 class BorderShape;
-struct BuilderState;
+struct OpenCatalogue;
+struct Remembered;
+struct Selection;
 
 class frmCatalogOrderForm : public QDialog
 {
@@ -35,7 +37,8 @@ public:
     // The label editors, choice lists and the preview its buttons open work
     // on `state`'s gCatalogCode, which is this catalogue when the settings
     // window opens them.
-    frmCatalogOrderForm(BuilderState &state, int catalogCode, QWidget *parent = nullptr);
+    frmCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, int catalogCode,
+                        QWidget *parent = nullptr);
 
     int catalogCode() const { return m_catalogCode; }
     // Tells the user and shows nothing when the catalogue could not be read.
@@ -50,7 +53,9 @@ private:
     void cmdEmailOption_Click();
     void cmdTermsText_Click();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
+    const Selection &m_selection;
+    Remembered &m_remembered;
     db::Database &m_db;
     int m_catalogCode;
     Error m_loadError;

@@ -49,7 +49,8 @@ int codeOf(const QComboBox *list, int loaded)
 
 } // namespace
 
-frmCategorySettings::frmCategorySettings(BuilderState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmCategorySettings::frmCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_selection(selection), m_link(link)
 {
     setObjectName(QStringLiteral("frmCategorySettings"));
     setWindowTitle(kCaption);
@@ -103,7 +104,7 @@ int frmCategorySettings::helpTopic() const
 
 settings::SettingsTarget frmCategorySettings::target() const
 {
-    return {isDefault, m_state.gCategoryCode};
+    return {isDefault, m_selection.gCategoryCode};
 }
 
 // Loads when shown, after the caller set isDefault; once per opening.
@@ -123,11 +124,11 @@ void frmCategorySettings::Form_Load()
 {
     SetHelpContext(this, helpTopic());
     setWindowTitle(isDefault ? QStringLiteral("Default ") + kCaption : kCaption);
-    if (!m_state.gDB) {
+    if (!m_catalogue.gDB) {
         ui::current().message(QStringLiteral("Internal Error"), ui::Icon::Critical);
         return;
     }
-    const auto loaded = settings::LoadCategorySettings(*m_state.gDB, target());
+    const auto loaded = settings::LoadCategorySettings(*m_catalogue.gDB, target());
     if (!loaded) {
         // The dialog still opens, with nothing loaded.
         ui::current().message(loaded.error().description, ui::Icon::Critical);
@@ -173,26 +174,26 @@ settings::CategorySettings frmCategorySettings::shownSettings() const
 
 void frmCategorySettings::cmdOK_Click()
 {
-    if (!m_state.gDB) {
+    if (!m_catalogue.gDB) {
         ui::current().message(QStringLiteral("Internal Error"), ui::Icon::Critical);
         return;
     }
-    const Result<void> stored = settings::StoreCategorySettings(*m_state.gDB, target(), shownSettings());
+    const Result<void> stored = settings::StoreCategorySettings(*m_catalogue.gDB, target(), shownSettings());
     if (!stored) {
         // Nothing was written; the dialog stays open.
         ui::current().message(stored.error().description, ui::Icon::Critical);
         return;
     }
     if (!isDefault)
-        Tree1_Click(m_state);
+        Tree1_Click(m_link);
     accept();
 }
 
 void frmCategorySettings::cmdRestore_Click()
 {
-    if (!m_state.gDB)
+    if (!m_catalogue.gDB)
         return;
-    const auto restored = settings::RestoredCategorySettings(*m_state.gDB, target());
+    const auto restored = settings::RestoredCategorySettings(*m_catalogue.gDB, target());
     if (!restored) {
         ui::current().message(restored.error().description, ui::Icon::Critical);
         return;

@@ -19,7 +19,9 @@ class QPushButton;
 
 namespace kv {
 
-struct BuilderState;
+struct ExplorerLink;
+struct OpenCatalogue;
+struct Selection;
 class BorderShape;
 
 class frmCategorySettings : public QDialog
@@ -27,7 +29,7 @@ class frmCategorySettings : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmCategorySettings(BuilderState &state, QWidget *parent = nullptr);
+    frmCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent = nullptr);
 
     // Set by the caller before the dialog is shown.
     bool isDefault = false;
@@ -54,7 +56,9 @@ private:
     void cmdPrinting_Click();
     int helpTopic() const;
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
+    const Selection &m_selection;
+    ExplorerLink &m_link;
     bool m_loaded = false;
     // What the last load or restore put in; a list that could not show its
     // stored code stores that code again.

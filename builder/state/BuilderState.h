@@ -1,12 +1,13 @@
 #pragma once
 
-// The state the builder's windows share, in parts: the open catalogue, the
-// selection, the internal clipboard, the image settings, the last item
-// search, what is remembered between openings, and the link to the explorer
-// with the command states. The program owns one object for the whole run
-// and hands it to its windows and commands by reference; a window or
-// command that needs only some parts takes those, and a BuilderState passes
-// for each of them.
+// The state the builder's windows share, as seven parts held side by side:
+// the open catalogue with its database (catalogue.gDB), the selection, the
+// internal clipboard, the image settings, the last item search, what is
+// remembered between openings, and the link to the explorer with the
+// command states. The program owns one object for the whole run. A window
+// or command takes the parts it reads or changes, each by reference, so its
+// declaration says what it touches; only the program's owner and the few
+// windows that reach nearly every part take the whole state.
 
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/ImageSettings.h"
@@ -16,22 +17,20 @@
 #include "builder/state/Remembered.h"
 #include "builder/state/Selection.h"
 
-#include <QString>
-#include <QStringList>
-#include <QVariantList>
-
 namespace kv {
 
-struct BuilderState : OpenCatalogue,
-                      Selection,
-                      InternalClipboard,
-                      ImageSettings,
-                      LastItemSearch,
-                      Remembered,
-                      ExplorerLink {
+struct BuilderState {
     BuilderState() = default;
     BuilderState(const BuilderState &) = delete;
     BuilderState &operator=(const BuilderState &) = delete;
+
+    OpenCatalogue catalogue;
+    Selection selection;
+    InternalClipboard clipboard;
+    ImageSettings images;
+    LastItemSearch lastSearch;
+    Remembered remembered;
+    ExplorerLink explorerLink;
 };
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #include "builder/state/CommandStates.h"
 
-#include "builder/state/BuilderState.h"
 #include "builder/state/ExplorerLink.h"
+#include "builder/state/InternalClipboard.h"
 
 #include <QHash>
 
@@ -109,34 +109,25 @@ void CurrentCommands::apply(const CommandStates &states)
         m_listener(states);
 }
 
-namespace {
-
-bool clipboardFull(const BuilderState &s)
+void SetCatCommands(const ExplorerLink &link, const InternalClipboard &clipboard, bool enabled)
 {
-    return !s.gClipOp.isEmpty();
+    link.commandStates.apply(commands::setCat(link.commandStates.states(), enabled, !clipboard.gClipOp.isEmpty()));
 }
 
-} // namespace
-
-void SetCatCommands(const BuilderState &s, bool enabled)
+void SetCtgCommands(const ExplorerLink &link, const InternalClipboard &clipboard, bool enabled)
 {
-    s.commandStates.apply(commands::setCat(s.commandStates.states(), enabled, clipboardFull(s)));
+    link.commandStates.apply(commands::setCtg(link.commandStates.states(), enabled, !clipboard.gClipOp.isEmpty()));
 }
 
-void SetCtgCommands(const BuilderState &s, bool enabled)
+void SetItmCommands(const ExplorerLink &link, const InternalClipboard &clipboard, bool enabled)
 {
-    s.commandStates.apply(commands::setCtg(s.commandStates.states(), enabled, clipboardFull(s)));
+    link.commandStates.apply(commands::setItm(link.commandStates.states(), enabled, !clipboard.gClipOp.isEmpty()));
 }
 
-void SetItmCommands(const BuilderState &s, bool enabled)
-{
-    s.commandStates.apply(commands::setItm(s.commandStates.states(), enabled, clipboardFull(s)));
-}
-
-int GetCodeFromKey(const BuilderState &s, const QString &key, bool setCommands)
+int GetCodeFromKey(const ExplorerLink &link, const InternalClipboard &clipboard, const QString &key, bool setCommands)
 {
     if (setCommands)
-        s.commandStates.apply(commands::forKey(s.commandStates.states(), key, clipboardFull(s)));
+        link.commandStates.apply(commands::forKey(link.commandStates.states(), key, !clipboard.gClipOp.isEmpty()));
     return GetCodeFromKey(key);
 }
 

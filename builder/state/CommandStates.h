@@ -12,7 +12,8 @@
 
 namespace kv {
 
-struct BuilderState;
+struct ExplorerLink;
+struct InternalClipboard;
 
 enum class CommandGroup { Always, Catalog, Category, Item, CutCopy, Paste };
 
@@ -45,7 +46,7 @@ bool isEnabled(const CommandStates &states, const QString &name, bool hasHandler
 } // namespace commands
 
 // The builder's current states, started all off, and who hears of a change.
-// The builder's state owns one (BuilderState::commandStates).
+// The explorer link owns one (ExplorerLink::commandStates).
 class CurrentCommands
 {
 public:
@@ -61,12 +62,12 @@ private:
     Listener m_listener;
 };
 
-// As above, with the clipboard read from the builder's state.
-void SetCatCommands(const BuilderState &s, bool enabled);
-void SetCtgCommands(const BuilderState &s, bool enabled);
-void SetItmCommands(const BuilderState &s, bool enabled);
-// The code of an explorer key; with setCommands it first sets the command
-// states for the key's kind (paste from the clipboard in `s`).
-int GetCodeFromKey(const BuilderState &s, const QString &key, bool setCommands);
+// As above, on the link's command states, with paste following `clipboard`.
+void SetCatCommands(const ExplorerLink &link, const InternalClipboard &clipboard, bool enabled);
+void SetCtgCommands(const ExplorerLink &link, const InternalClipboard &clipboard, bool enabled);
+void SetItmCommands(const ExplorerLink &link, const InternalClipboard &clipboard, bool enabled);
+// The code of an explorer key; with setCommands it first sets the link's
+// command states for the key's kind (paste following `clipboard`).
+int GetCodeFromKey(const ExplorerLink &link, const InternalClipboard &clipboard, const QString &key, bool setCommands);
 
 } // namespace kv

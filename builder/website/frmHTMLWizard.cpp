@@ -407,9 +407,9 @@ void frmHTMLWizard::startEngine(const QList<QWidget *> &pages)
     m_engine->pageSetUp = [this](int step) { setUpStep(step); };
     m_engine->leaveFirstPage = [this] { return leaveFirstStep(); };
     // The catalogues are listed once the database is known to hold some.
-    if (m_state.rsCatalog)
-        m_state.rsCatalog->requery();
-    if (m_state.gDB && m_state.rsCatalog && m_state.rsCatalog->recordCount() > 0)
+    if (m_state.catalogue.rsCatalog)
+        m_state.catalogue.rsCatalog->requery();
+    if (m_state.catalogue.gDB && m_state.catalogue.rsCatalog && m_state.catalogue.rsCatalog->recordCount() > 0)
         m_engine->start();
 }
 
@@ -417,7 +417,7 @@ frmHTMLWizard::~frmHTMLWizard() = default;
 
 int frmHTMLWizard::exec()
 {
-    if (!m_state.gDB || !m_state.rsCatalog || m_state.rsCatalog->recordCount() == 0) {
+    if (!m_state.catalogue.gDB || !m_state.catalogue.rsCatalog || m_state.catalogue.rsCatalog->recordCount() == 0) {
         ui::current().message(htmlwizard::NoCatalogueMessage(), ui::Icon::Critical);
         return QDialog::Rejected;
     }
@@ -433,7 +433,7 @@ void frmHTMLWizard::fillCatalogues()
 {
     // The catalogue chosen before stays chosen when the user comes back.
     const int chosen = selectedCode();
-    const auto entries = catalogue::CatalogueList(*m_state.gDB);
+    const auto entries = catalogue::CatalogueList(*m_state.catalogue.gDB);
     if (!entries) {
         ShowError(entries.error().description);
         return;
@@ -450,7 +450,7 @@ void frmHTMLWizard::fillCatalogues()
 
 void frmHTMLWizard::cmbSelectCatalog_Click()
 {
-    catalogue::RequeryAndPosition(m_state.rsCatalog.get(), selectedCode());
+    catalogue::RequeryAndPosition(m_state.catalogue.rsCatalog.get(), selectedCode());
 }
 
 void frmHTMLWizard::setUpStep(int step)
@@ -471,7 +471,7 @@ void frmHTMLWizard::setUpStep(int step)
         break;
     case 1: {
         txtCompanyName->setFocus();
-        const auto defaults = htmlwizard::ReadStepOneDefaults(*m_state.gDB, selectedCode());
+        const auto defaults = htmlwizard::ReadStepOneDefaults(*m_state.catalogue.gDB, selectedCode());
         if (!defaults) {
             ShowError(defaults.error().description);
             break;
@@ -533,18 +533,18 @@ void frmHTMLWizard::chooseColour(int kind, ColourPart part)
 
 void frmHTMLWizard::optBackImage_Click(int kind)
 {
-    m_state.gImageFile.clear();
-    ShowImageBrowser(m_state, this);
+    m_state.selection.gImageFile.clear();
+    ShowImageBrowser(m_state.selection, m_state.images, m_state.remembered, this);
     QImage picture;
-    if (!m_state.gImageFile.isEmpty()) {
-        if (auto loaded = imaging::loadPicture(m_state.gImageFile))
+    if (!m_state.selection.gImageFile.isEmpty()) {
+        if (auto loaded = imaging::loadPicture(m_state.selection.gImageFile))
             picture = std::move(loaded).value();
     }
     picPageFormat[kind]->tileWallpaper(picture);
     optBackImage[kind]->setChecked(false);
     // A cancelled browse leaves no wallpaper.
-    m_pages[kind].WallPaper = m_state.gImageFile;
-    m_state.gImageFile.clear();
+    m_pages[kind].WallPaper = m_state.selection.gImageFile;
+    m_state.selection.gImageFile.clear();
 }
 
 void frmHTMLWizard::listButtons_Click()
@@ -558,16 +558,16 @@ void frmHTMLWizard::listButtons_Click()
 void frmHTMLWizard::imgButtons_Click()
 {
     const int row = listButtons->currentRow();
-    if (row < 0 || !ShowImageBrowser(m_state, this))
+    if (row < 0 || !ShowImageBrowser(m_state.selection, m_state.images, m_state.remembered, this))
         return;
-    m_buttonImages[listButtons->item(row)->data(Qt::UserRole).toInt()] = m_state.gImageFile;
-    imgButtons->loadFile(m_state.gImageFile);
+    m_buttonImages[listButtons->item(row)->data(Qt::UserRole).toInt()] = m_state.selection.gImageFile;
+    imgButtons->loadFile(m_state.selection.gImageFile);
 }
 
 void frmHTMLWizard::Command1_Click()
 {
-    if (ShowImageBrowser(m_state, this))
-        txtLogo->setText(m_state.gImageFile);
+    if (ShowImageBrowser(m_state.selection, m_state.images, m_state.remembered, this))
+        txtLogo->setText(m_state.selection.gImageFile);
 }
 
 void frmHTMLWizard::cmdWelcomeText_Click()
@@ -584,8 +584,8 @@ void frmHTMLWizard::cmdEmail_Click()
     const int code = selectedCode();
     if (code == 0)
         return;
-    catalogue::RequeryAndPosition(m_state.rsCatalog.get(), code);
-    ShowEmailOrderForm(m_state, this);
+    catalogue::RequeryAndPosition(m_state.catalogue.rsCatalog.get(), code);
+    ShowEmailOrderForm(m_state.catalogue, this);
 }
 
 bool frmHTMLWizard::eventFilter(QObject *watched, QEvent *event)
@@ -672,7 +672,7 @@ void frmHTMLWizard::cmdFinish_Click()
 
     tasks::Task<web::SiteReport> task;
     const auto mailbox = std::make_shared<ProgressMailbox>();
-    const QString databasePath = m_state.gDB->path();
+    const QString databasePath = m_state.catalogue.gDB->path();
     m_runner = &task;
     setRunning(true);
     cmdCancel->setFocus();

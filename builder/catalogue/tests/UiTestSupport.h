@@ -23,8 +23,8 @@ struct BuilderDatabase {
         if (!openFreshMainDatabase(state, dir.path()))
             qFatal("cannot open the builder's database");
     }
-    ~BuilderDatabase() { CloseMainDatabase(state); }
-    db::Database &db() { return *state.gDB; }
+    ~BuilderDatabase() { CloseMainDatabase(state.catalogue); }
+    db::Database &db() { return *state.catalogue.gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(-1).toInt();

@@ -103,8 +103,8 @@ void TestCatalogueDialogs::newCatalogueWithDetails()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const int code = dialog.createdCode();
         QVERIFY(code > 0);
-        QCOMPARE(m_db->state.gCatalogCode, code);
-        QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(m_db->state.selection.gCatalogCode, code);
+        QCOMPARE(m_db->state.catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), code);
         QCOMPARE(m_db->count(QStringLiteral("SELECT allowcopy FROM CatalogMaster WHERE Code = ?"), {code}), -1);
         QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailSubject FROM CatalogMaster"))->toString(),
                  QStringLiteral("Order for Catalogue Spring"));
@@ -192,7 +192,7 @@ void TestCatalogueDialogs::newCatalogueContinuesToNewCategory()
              dialog.createdCode());
     QCOMPARE(m_db->count(QStringLiteral("SELECT printcitemsperpage FROM CategoryMaster WHERE Code = ?"), {categoryCode}),
              5);
-    QCOMPARE(m_db->state.gCategoryCode, categoryCode);
+    QCOMPARE(m_db->state.selection.gCategoryCode, categoryCode);
     QCOMPARE(m_explorer->refreshes, (QList<QPair<bool, bool>>{{false, false}, {false, true}}));
     QCOMPARE(m_explorer->clicks, 2);
 }
@@ -201,7 +201,7 @@ void TestCatalogueDialogs::editCatalogue()
 {
     const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
     test::addCatalog(m_db->db(), QStringLiteral("Beta"));
-    m_db->state.gCatalogCode = a;
+    m_db->state.selection.gCatalogCode = a;
     frmEditCatalog editor(m_db->state, nullptr, false);
     editor.show();
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Catalogue"));
@@ -209,7 +209,7 @@ void TestCatalogueDialogs::editCatalogue()
     QCOMPARE(test::child<QLineEdit>(&editor, "txtBannerImage")->text(), QString()); // the stored single blank
     QVERIFY(!test::child<QLineEdit>(&editor, "txtCatalogName")->isReadOnly());
     QVERIFY(!test::child<QPushButton>(&editor, "cmdCompany")->isHidden());
-    QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), a);
+    QCOMPARE(m_db->state.catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), a);
 
     test::child<QLineEdit>(&editor, "txtCatalogName")->setText(QStringLiteral("  "));
     QVERIFY(!test::child<QPushButton>(&editor, "cmdOK")->isEnabled());
@@ -252,7 +252,7 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
     const int a = test::addCatalog(m_db->db(), QStringLiteral("Alpha"));
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET LogoImage = ? WHERE Code = ?"),
                                {QStringLiteral("/missing.png"), a}));
-    m_db->state.gCatalogCode = a;
+    m_db->state.selection.gCatalogCode = a;
     frmEditCatalog editor(m_db->state, nullptr, false);
     QVERIFY(test::child<QPushButton>(&editor, "cmdLogoImage")->isEnabled());
     QCOMPARE(test::child<QLineEdit>(&editor, "txtLogoImage")->text(), QStringLiteral("/missing.png"));
@@ -270,14 +270,14 @@ void TestCatalogueDialogs::pictureBrowserAndPictureBox()
 void TestCatalogueDialogs::companyDefaults()
 {
     {
-        frmCompanyDetails dialog(m_db->state, nullptr, true);
+        frmCompanyDetails dialog(m_db->state.catalogue, m_db->state.selection, m_db->state.remembered, nullptr, true);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Defaults"));
         dialog.txtCompanyName->setText(QStringLiteral("Typed"));
         test::child<QPushButton>(&dialog, "cmdCancel")->click();
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 0);
     {
-        frmCompanyDetails dialog(m_db->state, nullptr, true);
+        frmCompanyDetails dialog(m_db->state.catalogue, m_db->state.selection, m_db->state.remembered, nullptr, true);
         dialog.txtCompanyName->setText(QStringLiteral(" Acme "));
         dialog.txtAddress->setPlainText(QStringLiteral("Line 1\nLine 2 "));
         dialog.txtInternetAddress->setText(QStringLiteral("www"));
@@ -285,7 +285,7 @@ void TestCatalogueDialogs::companyDefaults()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM CompanyDefault")), 1);
-    QCOMPARE(m_db->state.rsCompany->recordCount(), 1);
+    QCOMPARE(m_db->state.catalogue.rsCompany->recordCount(), 1);
     const auto stored = catalogue::ReadCompanyDefaults(m_db->db()).value();
     QCOMPARE(stored->name, QStringLiteral("Acme"));
     QCOMPARE(stored->address, QStringLiteral("Line 1\nLine 2"));
@@ -293,7 +293,7 @@ void TestCatalogueDialogs::companyDefaults()
 
     // A new category then copies this row's settings instead of the factory ones.
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
     frmNewCategory category(m_db->state);
     category.chkContinue->setChecked(false);
     test::child<QPushButton>(&category, "cmdCreate")->click();
@@ -308,8 +308,8 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CatalogMaster SET compname = ' Acme ', EmailAddress = 'orders@x' "
                                               "WHERE Code = ?"),
                                {a}));
-    m_db->state.gCatalogCode = a;
-    frmCompanyDetails dialog(m_db->state, nullptr, false);
+    m_db->state.selection.gCatalogCode = a;
+    frmCompanyDetails dialog(m_db->state.catalogue, m_db->state.selection, m_db->state.remembered, nullptr, false);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Company Details"));
     QCOMPARE(dialog.txtCompanyName->text(), QStringLiteral("Acme"));
     dialog.txtEmail->setText(QStringLiteral("new@x"));
@@ -317,7 +317,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT email FROM CatalogMaster"))->toString(), QStringLiteral("new@x"));
     QCOMPARE(m_db->db().scalar(QStringLiteral("SELECT EmailAddress FROM CatalogMaster"))->toString(),
              QStringLiteral("orders@x"));
-    QVERIFY(!m_db->state.gCompanyLastIsDefault);
+    QVERIFY(!m_db->state.remembered.gCompanyLastIsDefault);
 
     // The order-form preview's display shows the mode of the last opening,
     // read-only (the display itself is tested with windows/orderform).
@@ -333,11 +333,11 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
             view->txtCompanyName->setText(QStringLiteral("Changed"));
             test::child<QPushButton>(view, "cmdCancel")->click();
         });
-        ShowCompanyDetailsReadOnly(nullptr, m_db->state);
+        ShowCompanyDetailsReadOnly(nullptr, m_db->state.catalogue, m_db->state.selection, m_db->state.remembered);
     };
     display();
-    { frmCompanyDetails defaults(m_db->state, nullptr, true); }
-    QVERIFY(m_db->state.gCompanyLastIsDefault);
+    { frmCompanyDetails defaults(m_db->state.catalogue, m_db->state.selection, m_db->state.remembered, nullptr, true); }
+    QVERIFY(m_db->state.remembered.gCompanyLastIsDefault);
     display();
     QCOMPARE(shown, (QStringList{QStringLiteral("Acme default 0 read-only 1 editor 0"),
                                  QStringLiteral(" default 1 read-only 1 editor 0")}));
@@ -348,7 +348,7 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
 void TestCatalogueDialogs::newCategoryDetailsHandedBack()
 {
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
     frmNewCategory dialog(m_db->state);
     dialog.show();
     test::child<QLineEdit>(&dialog, "txtCategoryName")->setText(QStringLiteral("Men's"));
@@ -401,8 +401,8 @@ void TestCatalogueDialogs::editCategoryPassword()
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
     const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("Alpha"));
     test::addCategory(m_db->db(), catalog, QStringLiteral("Beta"));
-    m_db->state.gCatalogCode = catalog;
-    m_db->state.gCategoryCode = code;
+    m_db->state.selection.gCatalogCode = catalog;
+    m_db->state.selection.gCategoryCode = code;
     frmEditCategory editor(m_db->state, nullptr, false);
     editor.show();
     QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Category"));
@@ -472,7 +472,7 @@ void TestCatalogueDialogs::askCategoryPassword()
     const int locked = test::addCategory(m_db->db(), catalog, QStringLiteral("Locked"));
     QVERIFY(m_db->db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
                                {catalogue::HashPassword(QStringLiteral("pw")), locked}));
-    QVERIFY(AskCategoryPassword(nullptr, m_db->state, open).value()); // asks nothing
+    QVERIFY(AskCategoryPassword(nullptr, m_db->state.catalogue, open).value()); // asks nothing
 
     const auto enter = [](const QString &typed, bool ok) {
         test::whenModal(QStringLiteral("frmPassword"), [typed, ok](QWidget *w) {
@@ -485,11 +485,11 @@ void TestCatalogueDialogs::askCategoryPassword()
         });
     };
     enter(QStringLiteral("pw"), true);
-    QVERIFY(AskCategoryPassword(nullptr, m_db->state, locked).value());
+    QVERIFY(AskCategoryPassword(nullptr, m_db->state.catalogue, locked).value());
     enter(QStringLiteral("PW"), true);
-    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked).value());
+    QVERIFY(!AskCategoryPassword(nullptr, m_db->state.catalogue, locked).value());
     enter(QStringLiteral("pw"), false); // cancelled: an empty entry
-    QVERIFY(!AskCategoryPassword(nullptr, m_db->state, locked).value());
+    QVERIFY(!AskCategoryPassword(nullptr, m_db->state.catalogue, locked).value());
 }
 
 void TestCatalogueDialogs::askCategoryPasswordFailsClosed_data()
@@ -524,7 +524,7 @@ void TestCatalogueDialogs::askCategoryPasswordFailsClosed()
             test::child<QPushButton>(dialog, "cmdOK")->click();
         });
     }
-    const Result<bool> entry = AskCategoryPassword(nullptr, m_db->state, locked);
+    const Result<bool> entry = AskCategoryPassword(nullptr, m_db->state.catalogue, locked);
     QVERIFY2(!entry, "a read that failed let the user in");
     QVERIFY2(entry.error().description.contains(QLatin1String("CategoryMaster"), Qt::CaseInsensitive),
              qPrintable(entry.error().description));
@@ -535,13 +535,13 @@ void TestCatalogueDialogs::askCategoryPasswordFailsClosed()
 void TestCatalogueDialogs::newCategoryContinuesToTheItemEditor()
 {
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
 
     // The item editor opens on a new item of the new category.
     int inserted = 0;
     bool editorIsNew = false;
     test::whenModal(QStringLiteral("frmEditItem"), [&](QWidget *w) {
-        inserted = m_db->state.gCategoryCode;
+        inserted = m_db->state.selection.gCategoryCode;
         editorIsNew = static_cast<frmEditItem *>(w)->isNew;
         static_cast<QDialog *>(w)->reject();
     });
@@ -561,15 +561,15 @@ void TestCatalogueDialogs::searchDataOfAGoneRecordEditsNoOtherRow()
     // gone. The find that matches nothing must not count as found.
     auto &state = m_db->state;
     const int other = test::addCatalog(m_db->db(), QStringLiteral("Other"));
-    QVERIFY(state.rsCatalog->requery());
-    QVERIFY(state.rsCatalog->findFirst(QStringLiteral("Code = ?"), {other}) && !state.rsCatalog->noMatch());
-    state.gCatalogCode = other + 100;
+    QVERIFY(state.catalogue.rsCatalog->requery());
+    QVERIFY(state.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {other}) && !state.catalogue.rsCatalog->noMatch());
+    state.selection.gCatalogCode = other + 100;
     bool dialogShown = false;
     test::whenModal(QStringLiteral("frmHTMLSearchInfo"), [&](QWidget *w) {
         dialogShown = true;
         static_cast<QDialog *>(w)->reject();
     });
-    EditCatalogSearchData(state, nullptr);
+    EditCatalogSearchData(state.catalogue, state.selection, nullptr);
     QVERIFY(!dialogShown);
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Error:No current record."));
@@ -582,9 +582,9 @@ void TestCatalogueDialogs::itemWindowsOpenFromTheButtons()
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("C"));
     const int code = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
     QVERIFY(test::addCategory(m_db->db(), other, QStringLiteral("Other")) > 0);
-    state.gCatalogCode = catalog;
-    state.gCategoryCode = code;
-    state.gOpenImageFilter = QStringLiteral("Image Files|*.png");
+    state.selection.gCatalogCode = catalog;
+    state.selection.gCategoryCode = code;
+    state.images.gOpenImageFilter = QStringLiteral("Image Files|*.png");
     const QString picture = m_db->dir.filePath(QStringLiteral("banner.png"));
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -634,8 +634,8 @@ void TestCatalogueDialogs::itemWindowsOpenFromTheButtons()
         QCOMPARE(test::child<QLineEdit>(&categoryEditor, "txtLogoImage")->text(), picture);
         // The shared category recordset may stand on another row: the
         // button puts it on the category being edited.
-        QVERIFY(state.rsCategory->requery());
-        state.rsCategory->moveFirst();
+        QVERIFY(state.catalogue.rsCategory->requery());
+        state.catalogue.rsCategory->moveFirst();
         titleInSearchData(QStringLiteral("Category page"));
         test::child<QPushButton>(&categoryEditor, "cmdHTMLDesc")->click();
         QCOMPARE(storedTitle("CategoryMaster", code).toString(), QStringLiteral("Category page"));
@@ -663,8 +663,8 @@ void TestCatalogueDialogs::focusStartsWhereTheUserCanType()
     QFETCH(int, opened);
     QFETCH(QString, focused);
     auto &state = m_db->state;
-    state.gCatalogCode = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    state.gCategoryCode = test::addCategory(m_db->db(), state.gCatalogCode, QStringLiteral("K"));
+    state.selection.gCatalogCode = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    state.selection.gCategoryCode = test::addCategory(m_db->db(), state.selection.gCatalogCode, QStringLiteral("K"));
 
     frmNewCategory newCategory(state);
     frmNewCatalog newCatalog(state);
@@ -683,7 +683,7 @@ void TestCatalogueDialogs::focusStartsWhereTheUserCanType()
         dialog = std::make_unique<frmEditCatalog>(state, nullptr, false);
         break;
     case Opened::CompanyDetails:
-        dialog = std::make_unique<frmCompanyDetails>(state, nullptr, false);
+        dialog = std::make_unique<frmCompanyDetails>(state.catalogue, state.selection, state.remembered, nullptr, false);
         break;
     }
     dialog->show();
@@ -719,8 +719,8 @@ void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
 {
     QFETCH(int, editor);
     auto &state = m_db->state;
-    state.gCatalogCode = test::addCatalog(m_db->db(), QStringLiteral("C"));
-    state.gCategoryCode = test::addCategory(m_db->db(), state.gCatalogCode, QStringLiteral("K"));
+    state.selection.gCatalogCode = test::addCatalog(m_db->db(), QStringLiteral("C"));
+    state.selection.gCategoryCode = test::addCategory(m_db->db(), state.selection.gCatalogCode, QStringLiteral("K"));
     std::unique_ptr<QDialog> dialog;
     QPushButton *ok = nullptr;
     switch (Editor(editor)) {
@@ -739,7 +739,7 @@ void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
         break;
     }
     case Editor::Company: {
-        auto d = std::make_unique<frmCompanyDetails>(state, nullptr, false);
+        auto d = std::make_unique<frmCompanyDetails>(state.catalogue, state.selection, state.remembered, nullptr, false);
         d->txtCompanyName->setText(QStringLiteral("Edited"));
         ok = test::child<QPushButton>(d.get(), "cmdOk");
         dialog = std::move(d);
@@ -751,7 +751,7 @@ void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
     const bool category = Editor(editor) == Editor::Category;
     QVERIFY(m_db->db().execute(category ? QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?")
                                         : QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"),
-                               {category ? state.gCategoryCode : state.gCatalogCode}));
+                               {category ? state.selection.gCategoryCode : state.selection.gCatalogCode}));
     ok->click();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Error:Record is deleted."));

@@ -108,7 +108,7 @@ void TestCatalogueWizards::buttonStates()
     QFETCH(bool, cont);
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("Spring"));
     test::addCategory(m_db->db(), catalog, QStringLiteral("Tools"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
     QDialog *w = openWizard(wizard);
     auto *cmdNext = test::child<QPushButton>(w, "cmdNext");
     auto *cmdBack = test::child<QPushButton>(w, "cmdBack");
@@ -197,7 +197,7 @@ void TestCatalogueWizards::catalogueWizardFromNewToFinish()
 
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QVERIFY(!static_cast<frmCatalogWizard *>(w)->continueWithCategoryWizard());
-    QCOMPARE(m_db->state.gCatalogCode, code);
+    QCOMPARE(m_db->state.selection.gCatalogCode, code);
     auto record = catalogue::ReadCatalogueWizardRecord(m_db->db(), code).value();
     QVERIFY(record);
     QCOMPARE(record->name, QStringLiteral("Spring"));
@@ -305,7 +305,7 @@ void TestCatalogueWizards::categoryWizard()
     const int other = test::addCatalog(m_db->db(), QStringLiteral("B"));
     const int old = test::addCategory(m_db->db(), catalog, QStringLiteral("Old"));
     test::addCategory(m_db->db(), other, QStringLiteral("Elsewhere"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
     QDialog *w = openWizard(QStringLiteral("category"));
     auto *list = test::child<QComboBox>(w, "cmbSelectCategory");
     QCOMPARE(list->count(), 1);
@@ -353,7 +353,7 @@ void TestCatalogueWizards::categoryWizard()
     test::child<QLineEdit>(w, "txtHTMLPageKeywords")->setText(QStringLiteral("k1, k2"));
     test::child<QPushButton>(w, "cmdFinish")->click();
     QCOMPARE(w->result(), int(QDialog::Accepted));
-    QCOMPARE(m_db->state.gCategoryCode, created);
+    QCOMPARE(m_db->state.selection.gCategoryCode, created);
     const auto record = catalogue::ReadCategoryWizardRecord(m_db->db(), created).value();
     QCOMPARE(record->details, QStringLiteral("Details"));
     QCOMPARE(record->htmlKeywords, QStringLiteral("k1, k2"));
@@ -382,10 +382,10 @@ void TestCatalogueWizards::catalogueWizardContinuesWithCategoryWizard()
         });
         test::child<QPushButton>(w, "cmdFinish")->click();
     });
-    m_db->state.gCatalogCode = 0;
+    m_db->state.selection.gCatalogCode = 0;
     mnuCatalogWizard(nullptr, m_db->state);
     QVERIFY(categoryWizardSeen);
-    QCOMPARE(m_db->state.gCatalogCode, catalog);
+    QCOMPARE(m_db->state.selection.gCatalogCode, catalog);
 }
 
 
@@ -401,7 +401,7 @@ void TestCatalogueWizards::wizardKeepsItsSize()
     QFETCH(QString, which);
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
     const int category = test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
     // A picture far bigger than its box, shown on the details page.
     QImage big(1600, 1200, QImage::Format_RGB32);
     big.fill(Qt::darkGreen);
@@ -453,7 +453,7 @@ void TestCatalogueWizards::firstPageShowsItsPicture()
     QFETCH(QString, which);
     const int catalog = test::addCatalog(m_db->db(), QStringLiteral("A"));
     test::addCategory(m_db->db(), catalog, QStringLiteral("K"));
-    m_db->state.gCatalogCode = catalog;
+    m_db->state.selection.gCatalogCode = catalog;
     QDialog *w = openWizard(which);
     auto *picture = test::child<QLabel>(w, "picWizard");
     QVERIFY(picture);

@@ -62,10 +62,10 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<BuilderState>();
         QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-        m_catalog = test::addCatalog(*m_state->gDB, QStringLiteral("Toys"));
-        test::addItem(*m_state->gDB, test::addCategory(*m_state->gDB, m_catalog, QStringLiteral("Trains")),
+        m_catalog = test::addCatalog(*m_state->catalogue.gDB, QStringLiteral("Toys"));
+        test::addItem(*m_state->catalogue.gDB, test::addCategory(*m_state->catalogue.gDB, m_catalog, QStringLiteral("Trains")),
                       QStringLiteral("Engine"));
-        m_state->gCatalogCode = m_catalog;
+        m_state->selection.gCatalogCode = m_catalog;
         for (const char *name : {"KestovarViewer", "libKVOItem.so", "libKVOPlay.so"})
             copyBuilt(name);
     }
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         AppPaths::setDataFolder(data);
         const auto restoreData = qScopeGuard([] { AppPaths::setDataFolder({}); });
-        frmBuild2MyComputer window(*m_state, *m_state);
+        frmBuild2MyComputer window(m_state->catalogue, m_state->selection);
         window.BuildTo = buildTo;
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(window.windowTitle(), caption);
@@ -120,8 +120,8 @@ private slots:
 
     void unknownCatalogue()
     {
-        m_state->gCatalogCode = m_catalog + 100;
-        frmBuild2MyComputer window(*m_state, *m_state);
+        m_state->selection.gCatalogCode = m_catalog + 100;
+        frmBuild2MyComputer window(m_state->catalogue, m_state->selection);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             QCOMPARE(test::child<QLabel>(&window, "lblCatalogName")->text(), QString());
@@ -137,7 +137,7 @@ private slots:
     void noToCreatingTheBaseFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("new/deeper"));
-        frmBuild2MyComputer window(*m_state, *m_state);
+        frmBuild2MyComputer window(m_state->catalogue, m_state->selection);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(base);
@@ -158,7 +158,7 @@ private slots:
     void buildToMyComputer()
     {
         const QString base = m_dir->filePath(QStringLiteral("out/deeper"));
-        frmBuild2MyComputer window(*m_state, *m_state);
+        frmBuild2MyComputer window(m_state->catalogue, m_state->selection);
         window.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(base);
@@ -171,11 +171,11 @@ private slots:
         const QString folder = base + QStringLiteral("/CAT%1").arg(m_catalog, 4, 10, QLatin1Char('0'));
         QVERIFY(QFileInfo(folder + QStringLiteral("/main.mdb")).isFile());
         QVERIFY(QFileInfo(folder + QStringLiteral("/KestovarViewer")).isFile());
-        QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ? WHERE Code = ?"),
+        QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ? WHERE Code = ?"),
                                       {QStringLiteral("Toys and games"), m_catalog}));
 
         // A second build into the same folder asks before it overwrites.
-        frmBuild2MyComputer again(*m_state, *m_state);
+        frmBuild2MyComputer again(m_state->catalogue, m_state->selection);
         again.BuildTo = QStringLiteral("My Computer");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&again)->setFolder(base);
@@ -192,7 +192,7 @@ private slots:
     void failedChecksMakeNoFolder()
     {
         const QString base = m_dir->filePath(QStringLiteral("out"));
-        frmBuild2MyComputer window(*m_state, *m_state);
+        frmBuild2MyComputer window(m_state->catalogue, m_state->selection);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(base);
@@ -219,7 +219,7 @@ private slots:
         write(m_dir->filePath(QStringLiteral("makecab")), "#!/bin/sh\necho 'cannot write the cabinet' >&2\nexit 2\n");
         QFile::setPermissions(m_dir->filePath(QStringLiteral("makecab")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        frmBuild2MyComputer window(*m_state, *m_state);
+        frmBuild2MyComputer window(m_state->catalogue, m_state->selection);
         window.BuildTo = QStringLiteral("CDROM");
         test::whenModal(QStringLiteral("frmBuild2MyComputer"), [&](QWidget *) {
             folderPicker(&window)->setFolder(m_dir->filePath(QStringLiteral("out")));
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error Creating Setup")));
         QVERIFY(m_ui->messages.last().text.contains(QStringLiteral("cannot write the cabinet")));
         QCOMPARE(m_ui->messages.last().icon, ui::Icon::None);
-        auto rs = m_state->gDB->openRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ItemMaster"));
+        auto rs = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ItemMaster"));
         QVERIFY(rs);
         QCOMPARE(rs->value(QStringLiteral("n")).toInt(), 1);
     }

@@ -81,7 +81,7 @@ void TestPrivateLabelText::answerImageBrowser(const QString &path)
 void TestPrivateLabelText::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -89,12 +89,12 @@ void TestPrivateLabelText::cleanup()
 
 QVariant TestPrivateLabelText::field(const QString &sql)
 {
-    return m_state->gDB->scalar(sql).value_or(QVariant(QStringLiteral("failed")));
+    return m_state->catalogue.gDB->scalar(sql).value_or(QVariant(QStringLiteral("failed")));
 }
 
 void TestPrivateLabelText::addRow(const QString &logoImage, const QByteArray &logo)
 {
-    QVERIFY(m_state->gDB->execute(
+    QVERIFY(m_state->catalogue.gDB->execute(
         QStringLiteral("INSERT INTO CompanyDefault (Title1, Title2, SetupCompany, PGName, pgitemname, InstallFolder, "
                        "LogoImage, Logo) VALUES ('Acme', 'Toys', 'Acme Setup', 'Acme Group', 'Acme Viewer', "
                        "'Acme Folder', ?, ?)"),
@@ -184,7 +184,7 @@ void TestPrivateLabelText::okStoresTextsAsTypedAndLogoTrimmed()
     box(&w, "txtSetupCompany")->setText(QStringLiteral(" Acme Toys "));
     button(&w, "cmdLogoImage")->click();
     QCOMPARE(box(&w, "txtLogoImage")->text(), picture);
-    QVERIFY(m_state->gImageFile.isEmpty());
+    QVERIFY(m_state->selection.gImageFile.isEmpty());
     QVERIFY(test::child<PictureBox>(&w, "imgLogoImage")->hasPicture());
     w.show();
     button(&w, "cmdOK")->click();

@@ -71,11 +71,11 @@ void TestImageBrowser::initTestCase()
 void TestImageBrowser::init()
 {
     m_ui = std::make_unique<test::ScriptedUi>();
-    m_state.gOpenImageFilter = QStringLiteral("Image Files|*.jpg;*.png");
-    m_state.gSaveImageFilter = QStringLiteral("(*.jpg)|*.jpg|(*.png)|*.png|(*.pcx)|*.pcx");
-    m_state.gBrowseCancelled = false;
+    m_state.images.gOpenImageFilter = QStringLiteral("Image Files|*.jpg;*.png");
+    m_state.images.gSaveImageFilter = QStringLiteral("(*.jpg)|*.jpg|(*.png)|*.png|(*.pcx)|*.pcx");
+    m_state.images.gBrowseCancelled = false;
     // A result left over from an earlier use, which the browser must drop.
-    m_state.gImageFile = QStringLiteral("/left/over.png");
+    m_state.selection.gImageFile = QStringLiteral("/left/over.png");
 }
 
 void TestImageBrowser::cleanup()
@@ -105,7 +105,7 @@ bool TestImageBrowser::browse(const QString &firstPick, const std::function<void
         QCOMPARE(browser->windowTitle(), QStringLiteral("Image Browser"));
         act(browser);
     });
-    return ShowImageBrowser(m_state, nullptr);
+    return ShowImageBrowser(m_state.selection, m_state.images, m_state.remembered, nullptr);
 }
 
 namespace {
@@ -136,7 +136,7 @@ void TestImageBrowser::leavingTheBrowser()
         QTRY_COMPARE(test::child<QLineEdit>(b, "Text1")->text(), expected);
         QTRY_COMPARE(test::child<PictureBox>(b, "ImagX")->hasPicture(), pick);
         if (pick)
-            QCOMPARE(m_state.gImageFile, picture);
+            QCOMPARE(m_state.selection.gImageFile, picture);
         switch (Leave(leave)) {
         case Leave::Ok:
             test::child<QPushButton>(b, "cmdOK")->click();
@@ -150,8 +150,8 @@ void TestImageBrowser::leavingTheBrowser()
         }
     });
     QCOMPARE(result, returned);
-    QCOMPARE(m_state.gImageFile, returned ? picture : QString());
-    QCOMPARE(m_state.gBrowseCancelled, cancelled);
+    QCOMPARE(m_state.selection.gImageFile, returned ? picture : QString());
+    QCOMPARE(m_state.images.gBrowseCancelled, cancelled);
     QVERIFY(m_ui->messages.isEmpty());
 }
 
@@ -172,14 +172,14 @@ void TestImageBrowser::unreadableFileIsNotTaken()
         QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
         QVERIFY(m_ui->messages[0].text.size() > 6);
         // The earlier choice stays: result, text and preview.
-        QCOMPARE(m_state.gImageFile, good);
+        QCOMPARE(m_state.selection.gImageFile, good);
         QCOMPARE(test::child<QLineEdit>(b, "Text1")->text(), good);
         QVERIFY(test::child<PictureBox>(b, "ImagX")->hasPicture());
         QVERIFY(b->isVisible());
         test::child<QPushButton>(b, "cmdOK")->click();
     });
     QVERIFY(result);
-    QCOMPARE(m_state.gImageFile, good);
+    QCOMPARE(m_state.selection.gImageFile, good);
 
     // Alone, the unreadable file leaves no result.
     m_ui->messages.clear();
@@ -188,8 +188,8 @@ void TestImageBrowser::unreadableFileIsNotTaken()
         QCOMPARE(test::child<QLineEdit>(b, "Text1")->text(), QString());
         test::child<QPushButton>(b, "cmdOK")->click();
     }));
-    QCOMPARE(m_state.gImageFile, QString());
-    QVERIFY(!m_state.gBrowseCancelled);
+    QCOMPARE(m_state.selection.gImageFile, QString());
+    QVERIFY(!m_state.images.gBrowseCancelled);
 }
 
 bool TestImageBrowser::hasSaneTestBackend()
@@ -220,19 +220,19 @@ void TestImageBrowser::scannedPictureSavedToANamedFile()
     const QString target = m_dir.filePath(written);
     QFile::remove(target);
 
-    frmImageBrowser browser(m_state);
+    frmImageBrowser browser(m_state.selection, m_state.images, m_state.remembered);
     browser.setScanOptions(m_scan);
-    QCOMPARE(m_state.gImageFile, QString()); // emptied when the browser loads
+    QCOMPARE(m_state.selection.gImageFile, QString()); // emptied when the browser loads
     // A first scan saved elsewhere; the second one is the result.
     const QString first = m_dir.filePath(QStringLiteral("first.png"));
     m_ui->choose(first);
     browser.cmdAcquire_Click();
-    QCOMPARE(m_state.gImageFile, first);
+    QCOMPARE(m_state.selection.gImageFile, first);
     m_ui->choose(m_dir.filePath(name));
     browser.cmdAcquire_Click();
     QVERIFY2(m_ui->messages.isEmpty(), m_ui->messages.isEmpty() ? "" : qPrintable(m_ui->messages[0].text));
 
-    QCOMPARE(m_state.gImageFile, target);
+    QCOMPARE(m_state.selection.gImageFile, target);
     QCOMPARE(test::child<QLineEdit>(&browser, "Text1")->text(), target);
     QVERIFY(test::child<PictureBox>(&browser, "ImagX")->hasPicture());
     QVERIFY(!QApplication::clipboard()->image().isNull()); // left there, as the main window's Acquire does
@@ -247,8 +247,8 @@ void TestImageBrowser::scannedPictureSavedToANamedFile()
         QCOMPARE(pcx.read(1), QByteArray("\x0a")); // the PCX signature
     }
     test::child<QPushButton>(&browser, "cmdOK")->click();
-    QCOMPARE(m_state.gImageFile, target);
-    QVERIFY(!m_state.gBrowseCancelled);
+    QCOMPARE(m_state.selection.gImageFile, target);
+    QVERIFY(!m_state.images.gBrowseCancelled);
 }
 
 void TestImageBrowser::scanSaveCancelledDropsThePicture()
@@ -258,20 +258,20 @@ void TestImageBrowser::scanSaveCancelledDropsThePicture()
     const QString picked = writePicture(QStringLiteral("picked.png"));
     const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
 
-    frmImageBrowser browser(m_state);
+    frmImageBrowser browser(m_state.selection, m_state.images, m_state.remembered);
     browser.setScanOptions(m_scan);
     m_ui->choose(picked);
     browser.cmdOpen_Click();
-    QCOMPARE(m_state.gImageFile, picked);
+    QCOMPARE(m_state.selection.gImageFile, picked);
     m_ui->choose(QString()); // the save dialog cancelled
     browser.cmdAcquire_Click();
     QVERIFY(m_ui->messages.isEmpty());
-    QCOMPARE(m_state.gImageFile, QString());
+    QCOMPARE(m_state.selection.gImageFile, QString());
     QCOMPARE(test::child<QLineEdit>(&browser, "Text1")->text(), QString());
     QVERIFY(!test::child<PictureBox>(&browser, "ImagX")->hasPicture());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before); // no file left behind
     test::child<QPushButton>(&browser, "cmdOK")->click();
-    QCOMPARE(m_state.gImageFile, QString());
+    QCOMPARE(m_state.selection.gImageFile, QString());
 }
 
 QTEST_MAIN(TestImageBrowser)

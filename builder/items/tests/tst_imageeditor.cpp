@@ -98,7 +98,7 @@ private slots:
     void storeIntoGoneItemFails();
 
 private:
-    db::Database &db() { return *m_state->gDB; }
+    db::Database &db() { return *m_state->catalogue.gDB; }
     // Opens the editor on m_file and runs `act` once it shows; `act` closes it.
     int runEditor(frmImageEditor &editor, std::function<void(frmImageEditor *)> act)
     {
@@ -134,7 +134,7 @@ void TestImageEditor::cleanup()
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
     QCOMPARE(m_ui->busyDepth, 0);
     m_explorer.reset();
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -589,7 +589,7 @@ void TestImageEditor::savedEditIsStoredInTheItem()
     });
     EditItemPicture(*m_state, nullptr, lamp, imageName, stored ? items::databaseImageMarker() : m_file);
 
-    QCOMPARE(m_state->gImageFile, imageName);
+    QCOMPARE(m_state->selection.gImageFile, imageName);
     // The picture was turned: 30 wide, 48 high, in the file and in the item.
     QCOMPARE(QImage(imageName).size(), QSize(30, 48));
     const QByteArray thumb = db().scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE Code = ?"), {lamp})

@@ -78,21 +78,21 @@ void TestItemDialogs::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     QVERIFY(test::addCatalog(db, QStringLiteral("Before")) > 0);
     m_catalog = test::addCatalog(db, QStringLiteral("Garden"));
     m_category = test::addCategory(db, m_catalog, QStringLiteral("Tools"));
     QVERIFY(test::addCategory(db, m_catalog, QStringLiteral("After")) > 0);
     m_item = test::addItem(db, m_category, QStringLiteral("Spade"));
     QVERIFY(test::addItem(db, m_category, QStringLiteral("After")) > 0);
-    m_state->gOpenImageFilter = QStringLiteral("Image Files|*.jpg;*.png");
-    m_state->gSaveImageFilter = QStringLiteral("(*.jpg)|*.jpg|(*.png)|*.png");
+    m_state->images.gOpenImageFilter = QStringLiteral("Image Files|*.jpg;*.png");
+    m_state->images.gSaveImageFilter = QStringLiteral("(*.jpg)|*.jpg|(*.png)|*.png");
 }
 
 void TestItemDialogs::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -119,7 +119,7 @@ QString TestItemDialogs::writeFile(const QString &name, const QByteArray &bytes)
 
 QVariant TestItemDialogs::field(const QString &table, const QString &name, int code)
 {
-    return m_state->gDB->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?").arg(name, table), {code})
+    return m_state->catalogue.gDB->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Code = ?").arg(name, table), {code})
         .value_or(QVariant(QStringLiteral("?")));
 }
 
@@ -152,7 +152,7 @@ void TestItemDialogs::pictureDetailsOpenByOption()
     QFETCH(bool, withFile);
     QFETCH(QString, pathBox);
     const QString file = withFile ? writePicture(QStringLiteral("p.png"), Qt::red) : QString();
-    frmImageDetails dialog(*m_state);
+    frmImageDetails dialog(m_state->selection, m_state->images, m_state->remembered);
     dialog.setPicture(option, file);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Image Details"));
@@ -168,7 +168,7 @@ void TestItemDialogs::pictureDetailsOpenByOption()
 void TestItemDialogs::pictureDetailsOptionsChangeThePathBox()
 {
     const QString file = writePicture(QStringLiteral("p.png"), Qt::red);
-    frmImageDetails dialog(*m_state);
+    frmImageDetails dialog(m_state->selection, m_state->images, m_state->remembered);
     dialog.setPicture(1, file);
     dialog.show();
     const struct {
@@ -192,7 +192,7 @@ void TestItemDialogs::pictureDetailsOptionsChangeThePathBox()
 
 void TestItemDialogs::fileOptionWithoutFileAsksForOne()
 {
-    frmImageDetails dialog(*m_state);
+    frmImageDetails dialog(m_state->selection, m_state->images, m_state->remembered);
     dialog.setPicture(2, QString());
     dialog.show();
     dialog.optImgOption[0]->click();
@@ -228,7 +228,7 @@ void TestItemDialogs::storedPictureWriteOut()
     if (yes)
         m_ui->choose(target);
 
-    frmImageDetails dialog(*m_state);
+    frmImageDetails dialog(m_state->selection, m_state->images, m_state->remembered);
     dialog.setPicture(1, copy);
     dialog.show();
     dialog.optImgOption[0]->click();
@@ -254,7 +254,7 @@ void TestItemDialogs::storedPictureWriteOut()
 void TestItemDialogs::pickedFileStoredInTheDatabase()
 {
     const QString picked = writePicture(QStringLiteral("new.png"), Qt::green);
-    frmImageDetails dialog(*m_state);
+    frmImageDetails dialog(m_state->selection, m_state->images, m_state->remembered);
     dialog.setPicture(2, QString());
     dialog.show();
     dialog.optImgOption[0]->click();
@@ -274,7 +274,7 @@ void TestItemDialogs::cancelLeavesThePicture()
 {
     const QString before = writePicture(QStringLiteral("before.png"), Qt::red);
     const QString picked = writePicture(QStringLiteral("picked.png"), Qt::green);
-    frmImageDetails dialog(*m_state);
+    frmImageDetails dialog(m_state->selection, m_state->images, m_state->remembered);
     dialog.setPicture(0, before);
     dialog.show();
     pickInBrowser(picked);
@@ -392,13 +392,13 @@ void TestItemDialogs::searchInfoWritesTheCurrentRow_data()
 void TestItemDialogs::searchInfoWritesTheCurrentRow()
 {
     QFETCH(QString, table);
-    db::Recordset *rs = table == QLatin1String("CatalogMaster")    ? m_state->rsCatalog.get()
-                        : table == QLatin1String("CategoryMaster") ? m_state->rsCategory.get()
-                                                                   : m_state->rsItem.get();
+    db::Recordset *rs = table == QLatin1String("CatalogMaster")    ? m_state->catalogue.rsCatalog.get()
+                        : table == QLatin1String("CategoryMaster") ? m_state->catalogue.rsCategory.get()
+                                                                   : m_state->catalogue.rsItem.get();
     const int code = table == QLatin1String("CatalogMaster")    ? m_catalog
                      : table == QLatin1String("CategoryMaster") ? m_category
                                                                 : m_item;
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE %1 SET HTMLPageDesc = '  Was here ' WHERE Code = ?").arg(table),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE %1 SET HTMLPageDesc = '  Was here ' WHERE Code = ?").arg(table),
                                   {code}));
     QVERIFY(rs->requery());
     QVERIFY(rs->findFirst(QStringLiteral("Code = ?"), {code}));
@@ -422,8 +422,8 @@ void TestItemDialogs::searchInfoWritesTheCurrentRow()
 
 void TestItemDialogs::searchInfoLimits()
 {
-    QVERIFY(m_state->rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
-    frmHTMLSearchInfo dialog(*m_state->rsItem);
+    QVERIFY(m_state->catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
+    frmHTMLSearchInfo dialog(*m_state->catalogue.rsItem);
     dialog.show();
     const struct {
         QLineEdit *box;
@@ -440,8 +440,8 @@ void TestItemDialogs::searchInfoLimits()
 
 void TestItemDialogs::searchInfoCancelWritesNothing()
 {
-    QVERIFY(m_state->rsCategory->findFirst(QStringLiteral("Code = ?"), {m_category}));
-    frmHTMLSearchInfo dialog(*m_state->rsCategory);
+    QVERIFY(m_state->catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {m_category}));
+    frmHTMLSearchInfo dialog(*m_state->catalogue.rsCategory);
     dialog.show();
     test::child<QLineEdit>(&dialog, "txtHTMLPageTitle")->setText(QStringLiteral("Not stored"));
     test::child<QPushButton>(&dialog, "cmdCancel")->click();
@@ -451,11 +451,11 @@ void TestItemDialogs::searchInfoCancelWritesNothing()
 
 void TestItemDialogs::searchInfoRefusedWriteIsShown()
 {
-    QVERIFY(m_state->gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CatalogMaster "
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CatalogMaster "
                                                  "BEGIN SELECT RAISE(ABORT, 'catalogue refused'); END")));
-    QVERIFY(m_state->rsCatalog->requery());
-    QVERIFY(m_state->rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_catalog}));
-    frmHTMLSearchInfo dialog(*m_state->rsCatalog);
+    QVERIFY(m_state->catalogue.rsCatalog->requery());
+    QVERIFY(m_state->catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_catalog}));
+    frmHTMLSearchInfo dialog(*m_state->catalogue.rsCatalog);
     dialog.show();
     test::child<QLineEdit>(&dialog, "txtHTMLPageTitle")->setText(QStringLiteral("Refused"));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
@@ -465,7 +465,7 @@ void TestItemDialogs::searchInfoRefusedWriteIsShown()
     QVERIFY(dialog.isVisible()); // the user can try again or cancel
     QVERIFY(field(QStringLiteral("CatalogMaster"), QStringLiteral("HTMLPageTitle"), m_catalog).isNull());
     // The recordset is usable: after the refusal is lifted the same OK stores.
-    QVERIFY(m_state->gDB->execute(QStringLiteral("DROP TRIGGER refuse")));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DROP TRIGGER refuse")));
     test::child<QPushButton>(&dialog, "cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field(QStringLiteral("CatalogMaster"), QStringLiteral("HTMLPageTitle"), m_catalog).toString(),

@@ -87,7 +87,7 @@ private slots:
     void cancelResetsTheSearch();
 
 private:
-    db::Database &db() { return *m_state->gDB; }
+    db::Database &db() { return *m_state->catalogue.gDB; }
     QVariant field(int code, const QString &name)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {code})
@@ -120,7 +120,7 @@ void TestItemEditor::init()
     m_picture = test::writePicture(m_dir->path(), {400, 200});
     m_explorer = std::make_unique<test::RecordingExplorer>(*m_state);
     m_owner = std::make_unique<QWidget>();
-    m_state->gCategoryCode = m_category;
+    m_state->selection.gCategoryCode = m_category;
 }
 
 void TestItemEditor::cleanup()
@@ -129,7 +129,7 @@ void TestItemEditor::cleanup()
     QCOMPARE(m_ui->busyDepth, 0);
     m_owner.reset();
     m_explorer.reset();
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -185,7 +185,7 @@ void TestItemEditor::insertTakesTwoSteps()
         // Continue: the row is there in its category, without a thumbnail;
         // the dialog edits it now.
         QVERIFY(w->isVisible());
-        code = m_state->gItemCode;
+        code = m_state->selection.gItemCode;
         QVERIFY(code > m_shade);
         QCOMPARE(field(code, QStringLiteral("CategoryCode")).toInt(), m_category);
         QCOMPARE(field(code, QStringLiteral("ItemName")).toString(), QStringLiteral("Lantern"));
@@ -196,7 +196,7 @@ void TestItemEditor::insertTakesTwoSteps()
         QVERIFY(!w->isNew);
         QVERIFY(button(w, "cmdHTMLSearchInfo")->isEnabled());
         QVERIFY(button(w, "cmdMultimediaData")->isEnabled());
-        QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(m_state->catalogue.rsItem->value(QStringLiteral("Code")).toInt(), code);
         QCOMPARE(m_explorer->clicks, 0);
         if (finish)
             button(w, "cmdOK")->click();
@@ -209,7 +209,7 @@ void TestItemEditor::insertTakesTwoSteps()
     QCOMPARE(field(code, QStringLiteral("imagefile")).toString(), m_picture);
     QCOMPARE(field(code, QStringLiteral("Thumb")).isNull(), !finish);
     QCOMPARE(m_explorer->clicks, finish ? 1 : 0);
-    QCOMPARE(m_state->gImageFile, m_picture);
+    QCOMPARE(m_state->selection.gImageFile, m_picture);
 }
 
 void TestItemEditor::editWritesTheItemByCode_data()
@@ -228,7 +228,7 @@ void TestItemEditor::editWritesTheItemByCode()
                                         "imgoption = 0, imagefile = ? WHERE Code = ?"),
                          {partNo, QStringLiteral("  Brass  "), QStringLiteral("A text "), m_picture, m_lamp}));
     const auto shadeBefore = field(m_shade, QStringLiteral("ItemName"));
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
     e.isSearch = false;
@@ -255,7 +255,7 @@ void TestItemEditor::editWritesTheItemByCode()
     QCOMPARE(field(m_lamp, QStringLiteral("itemtext")).toString(), QStringLiteral("A text "));
     QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
     QCOMPARE(field(m_shade, QStringLiteral("ItemName")), shadeBefore);
-    QCOMPARE(m_state->gItemCode, m_lamp);
+    QCOMPARE(m_state->selection.gItemCode, m_lamp);
     QCOMPARE(m_explorer->clicks, 1);
 }
 
@@ -270,7 +270,7 @@ void TestItemEditor::priceThatIsNoNumberIsRefused()
 {
     QFETCH(bool, insert);
     const auto before = allRows();
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = insert;
     runEditor(e, [&](frmEditItem *w) {
@@ -294,7 +294,7 @@ void TestItemEditor::priceThatIsNoNumberIsRefused()
 
 void TestItemEditor::rowGoneIsRefused()
 {
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
     QList<QVariantList> afterDelete;
@@ -340,7 +340,7 @@ void TestItemEditor::newItemInACategoryGoneIsRefused()
 
 void TestItemEditor::typedDecimalCommaIsStoredAsThePoint()
 {
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
     const int result = runEditor(e, [&](frmEditItem *w) {
@@ -357,7 +357,7 @@ void TestItemEditor::typedDecimalCommaIsStoredAsThePoint()
 void TestItemEditor::noRowAtLoadLeavesBoxesEmptyAndWritesNothing()
 {
     const auto before = allRows();
-    m_state->gItemCode = m_shade + 100;
+    m_state->selection.gItemCode = m_shade + 100;
     frmEditItem &e = editor();
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
@@ -387,7 +387,7 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(kv::test::need(AppPaths::tempFolder())).absoluteFilePath());
     QVERIFY(!copy.startsWith(AppPaths::programFolder()));
 
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     for (bool save : {false, true}) {
         e.isNew = false;
@@ -412,7 +412,7 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     QVERIFY(!saved.isEmpty());
     QCOMPARE(saved, stored);
     QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
-    QCOMPARE(m_state->gImageFile, copy);
+    QCOMPARE(m_state->selection.gImageFile, copy);
 }
 
 void TestItemEditor::pictureShowsAtEveryOpening()
@@ -424,7 +424,7 @@ void TestItemEditor::pictureShowsAtEveryOpening()
                          {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red), m_shade}));
     frmEditItem &e = editor();
     for (const int code : {m_lamp, m_shade, m_lamp}) {
-        m_state->gItemCode = code;
+        m_state->selection.gItemCode = code;
         e.isNew = false;
         bool shown = false;
         runEditor(e, [&](frmEditItem *w) {
@@ -438,7 +438,7 @@ void TestItemEditor::pictureShowsAtEveryOpening()
 
 void TestItemEditor::enterInDetailsMakesANewLine()
 {
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
     const int result = runEditor(e, [&](frmEditItem *w) {
@@ -463,7 +463,7 @@ void TestItemEditor::enterInDetailsMakesANewLine()
 
 void TestItemEditor::priceBoxTakesDigitsAndPoint()
 {
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
@@ -502,7 +502,7 @@ void TestItemEditor::editImageByOption()
                           : option == 1 ? items::databaseImageMarker()
                                         : items::noImageMarker(),
                           option == 1 ? QVariant(test::jpegOf({60, 30}, Qt::red)) : QVariant(), m_lamp}));
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     QStringList opened;
     e.isNew = false;
@@ -538,7 +538,7 @@ void TestItemEditor::editImageStoresTheSavedEdit()
 {
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
                          {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red), m_lamp}));
-    m_state->gItemCode = m_lamp;
+    m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
     runEditor(e, [&](frmEditItem *w) {
@@ -567,9 +567,9 @@ void TestItemEditor::editImageStoresTheSavedEdit()
 
 void TestItemEditor::searchRowOnlyInSearchMode()
 {
-    m_state->gItemCode = m_lamp;
-    m_state->gFindHitIndex = 40000;
-    m_state->gFindHitCount = 70000;
+    m_state->selection.gItemCode = m_lamp;
+    m_state->lastSearch.gFindHitIndex = 40000;
+    m_state->lastSearch.gFindHitCount = 70000;
     frmEditItem &e = editor();
     QSize editSize;
     e.isNew = false;
@@ -647,11 +647,11 @@ void TestItemEditor::searchStepsThroughMatches()
     QCOMPARE(seen, (QStringList{QStringLiteral("Armchair"), QStringLiteral("CHAIR"), QStringLiteral("Pushchair"),
                                 QStringLiteral("CHAIR")}));
     QCOMPARE(field(armchair, QStringLiteral("ItemName")).toString(), QStringLiteral("Armchair"));
-    QCOMPARE(m_state->gItemCode, chair);
+    QCOMPARE(m_state->selection.gItemCode, chair);
     QVERIFY(pushchair > chair);
-    QCOMPARE(m_state->gFindHitCount, qint64(3));
-    QCOMPARE(m_state->gFindHitIndex, qint64(2));
-    QCOMPARE(m_state->gFindCriteria.display, QStringLiteral("ITEMNAME LIKE '*chair*'"));
+    QCOMPARE(m_state->lastSearch.gFindHitCount, qint64(3));
+    QCOMPARE(m_state->lastSearch.gFindHitIndex, qint64(2));
+    QCOMPARE(m_state->lastSearch.gFindCriteria.display, QStringLiteral("ITEMNAME LIKE '*chair*'"));
     // Hidden, with its text and boxes for the next Find.
     QVERIFY(!find.isVisible());
     QCOMPARE(box(&find, "txtFind")->text(), QStringLiteral("chair"));
@@ -686,7 +686,7 @@ void TestItemEditor::noSearchOptionIsRefused()
         button(&find, "cmdCancel")->click();
     });
     QCOMPARE(find.exec(), int(QDialog::Rejected));
-    QVERIFY(m_state->gFindCriteria.isEmpty());
+    QVERIFY(m_state->lastSearch.gFindCriteria.isEmpty());
 }
 
 void TestItemEditor::noItemsFoundKeepsTheText()
@@ -704,7 +704,7 @@ void TestItemEditor::noItemsFoundKeepsTheText()
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items Found"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
     QVERIFY(!find.isVisible());
-    QCOMPARE(m_state->gFindHitCount, qint64(0));
+    QCOMPARE(m_state->lastSearch.gFindHitCount, qint64(0));
 
     // The next Find shows the same text; 12.50 finds the lamp by its price.
     test::whenModal(QStringLiteral("frmFindItem"), [&](QWidget *) {
@@ -722,7 +722,7 @@ void TestItemEditor::noItemsFoundKeepsTheText()
         button(&find, "cmdSearch")->click();
     });
     find.exec();
-    QCOMPARE(m_state->gItemCode, m_lamp);
+    QCOMPARE(m_state->selection.gItemCode, m_lamp);
 }
 
 void TestItemEditor::cancelResetsTheSearch()

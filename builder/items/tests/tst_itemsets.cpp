@@ -106,7 +106,7 @@ void TestItemSets::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const int catalog = test::addCatalog(db, QStringLiteral("Garden"));
     const int category = test::addCategory(db, catalog, QStringLiteral("Tools"));
     m_item = test::addItem(db, category, QStringLiteral("Spade"));
@@ -116,7 +116,7 @@ void TestItemSets::init()
 void TestItemSets::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -124,7 +124,7 @@ void TestItemSets::cleanup()
 
 int TestItemSets::addSet(const QString &name, const QString &label)
 {
-    const auto stored = items::CreateOptionSet(*m_state->gDB, name, label);
+    const auto stored = items::CreateOptionSet(*m_state->catalogue.gDB, name, label);
     if (!stored || !stored->stored())
         qWarning("cannot add set %s", qPrintable(name));
     return stored ? stored->code : 0;
@@ -132,7 +132,7 @@ int TestItemSets::addSet(const QString &name, const QString &label)
 
 void TestItemSets::addElement(int set, const QString &text)
 {
-    const auto stored = items::AddSetElement(*m_state->gDB, set, text);
+    const auto stored = items::AddSetElement(*m_state->catalogue.gDB, set, text);
     if (!stored || !stored->stored())
         qWarning("cannot add element %s", qPrintable(text));
 }
@@ -140,7 +140,7 @@ void TestItemSets::addElement(int set, const QString &text)
 QStringList TestItemSets::setNames()
 {
     QStringList names;
-    const auto sets = catalogue::ListOptionSets(*m_state->gDB);
+    const auto sets = catalogue::ListOptionSets(*m_state->catalogue.gDB);
     for (const catalogue::OptionSet &set : sets.value())
         names << set.name + QLatin1Char('|') + set.label;
     return names;
@@ -149,7 +149,7 @@ QStringList TestItemSets::setNames()
 QStringList TestItemSets::elementsOf(int set)
 {
     QStringList texts;
-    const auto elements = catalogue::ListSetElements(*m_state->gDB, set);
+    const auto elements = catalogue::ListSetElements(*m_state->catalogue.gDB, set);
     for (const catalogue::SetElement &element : elements.value())
         texts << element.text;
     return texts;
@@ -157,13 +157,13 @@ QStringList TestItemSets::elementsOf(int set)
 
 int TestItemSets::count(const QString &sql, const QVariantList &params)
 {
-    const auto value = m_state->gDB->scalar(sql, params);
+    const auto value = m_state->catalogue.gDB->scalar(sql, params);
     return value ? value->toInt() : -1;
 }
 
 std::unique_ptr<frmItemSets> TestItemSets::openManager()
 {
-    auto manager = std::make_unique<frmItemSets>(*m_state->gDB, m_item);
+    auto manager = std::make_unique<frmItemSets>(*m_state->catalogue.gDB, m_item);
     manager->show();
     return manager;
 }
@@ -523,7 +523,7 @@ void TestItemSets::deleteSet()
     auto manager = openManager();
     choose(*manager, chosen);
     if (linked)
-        QVERIFY(items::AddItemSetLink(*m_state->gDB, m_item, manager->currentSet()->code));
+        QVERIFY(items::AddItemSetLink(*m_state->catalogue.gDB, m_item, manager->currentSet()->code));
     m_ui->answer(answer, QStringLiteral("delete Set"));
     button(*manager, "cmdDeleteSet")->click();
 
@@ -555,10 +555,10 @@ void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
     addElement(colour, QStringLiteral("Blue"));
     // A link left behind by an item that is gone (from a file written
     // without the database's own checks) does not keep the set.
-    QVERIFY(m_state->gDB->execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
-    QVERIFY(m_state->gDB->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"),
                                   {m_item + 1000, colour}));
-    QVERIFY(m_state->gDB->execute(QStringLiteral("PRAGMA foreign_keys = ON")));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("PRAGMA foreign_keys = ON")));
     auto manager = openManager();
     choose(*manager, 1);
     m_ui->answer(Answer::Yes);
@@ -645,7 +645,7 @@ void TestItemSets::openedForAnItemLinksTheSetShown()
         choose(*manager, 1);
         button(*manager, "cmdAddSet")->click();
     });
-    ShowItemSetsForItem(*m_state->gDB, nullptr, m_item);
+    ShowItemSetsForItem(*m_state->catalogue.gDB, nullptr, m_item);
     QCOMPARE(seen, QStringLiteral("add set 1, Cancel"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ? AND SetCode = ?"), {m_item, colour}),
              1);
@@ -654,9 +654,9 @@ void TestItemSets::openedForAnItemLinksTheSetShown()
 void TestItemSets::refusedStoreIsShownAndTheDialogStaysOpen()
 {
     addSet(QStringLiteral("Size"), QStringLiteral("Size:"));
-    QVERIFY(m_state->gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SetMaster "
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SetMaster "
                                                  "BEGIN SELECT RAISE(ABORT, 'sets refused'); END")));
-    QVERIFY(m_state->gDB->execute(QStringLiteral("CREATE TRIGGER refuseLink BEFORE INSERT ON SetUsed "
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("CREATE TRIGGER refuseLink BEFORE INSERT ON SetUsed "
                                                  "BEGIN SELECT RAISE(ABORT, 'links refused'); END")));
     auto manager = openManager();
     bool stayedOpen = false;

@@ -40,7 +40,7 @@ void TestItemTexts::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     // A neighbour of each kind, so the wrong row would show.
     const int other = test::addCatalog(db, QStringLiteral("Other"));
     m_catalog = test::addCatalog(db, QStringLiteral("Garden"));
@@ -49,13 +49,13 @@ void TestItemTexts::init()
     QVERIFY(test::addItem(db, m_category, QStringLiteral("Other")) > 0);
     m_item = test::addItem(db, m_category, QStringLiteral("Spade"));
     QVERIFY(m_catalog > 0 && m_category > 0 && m_item > 0);
-    for (auto *rs : {m_state->rsCatalog.get(), m_state->rsCategory.get(), m_state->rsItem.get()})
+    for (auto *rs : {m_state->catalogue.rsCatalog.get(), m_state->catalogue.rsCategory.get(), m_state->catalogue.rsItem.get()})
         QVERIFY(rs->requery());
 }
 
 void TestItemTexts::cleanup()
 {
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
 }
@@ -63,10 +63,10 @@ void TestItemTexts::cleanup()
 db::Recordset &TestItemTexts::recordset(const QString &table)
 {
     if (table == QLatin1String("CatalogMaster"))
-        return *m_state->rsCatalog;
+        return *m_state->catalogue.rsCatalog;
     if (table == QLatin1String("CategoryMaster"))
-        return *m_state->rsCategory;
-    return *m_state->rsItem;
+        return *m_state->catalogue.rsCategory;
+    return *m_state->catalogue.rsItem;
 }
 
 void TestItemTexts::searchDataOfEachRecord_data()
@@ -83,7 +83,7 @@ void TestItemTexts::searchDataOfEachRecord()
     const int code = table == QLatin1String("CatalogMaster")    ? m_catalog
                      : table == QLatin1String("CategoryMaster") ? m_category
                                                                 : m_item;
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     QVERIFY(db.execute(QStringLiteral("UPDATE %1 SET HTMLPageTitle = ?, HTMLPageDesc = ? WHERE Code = ?").arg(table),
                        {QStringLiteral("  Old title "), QStringLiteral("Old words"), code}));
     db::Recordset &rs = recordset(table);
@@ -111,13 +111,13 @@ void TestItemTexts::searchDataOfEachRecord()
 
 void TestItemTexts::nullFieldsReadEmptyAndStoreEmpty()
 {
-    db::Recordset &rs = *m_state->rsItem;
+    db::Recordset &rs = *m_state->catalogue.rsItem;
     QVERIFY(rs.findFirst(QStringLiteral("Code = ?"), {m_item}));
     const catalogue::WebSearchFields read = ReadHtmlSearchData(rs);
     QVERIFY(read.title.isEmpty() && read.description.isEmpty() && read.keywords.isEmpty());
     QVERIFY(StoreHtmlSearchData(rs, {QString(), QStringLiteral("   "), QString()}));
     const QVariant stored =
-        m_state->gDB->scalar(QStringLiteral("SELECT HTMLPageTitle || '|' || HTMLPageDesc || '|' || HTMLPageKeywords "
+        m_state->catalogue.gDB->scalar(QStringLiteral("SELECT HTMLPageTitle || '|' || HTMLPageDesc || '|' || HTMLPageKeywords "
                                             "FROM ItemMaster WHERE Code = ?"),
                              {m_item})
             .value_or(QVariant());
@@ -127,11 +127,11 @@ void TestItemTexts::nullFieldsReadEmptyAndStoreEmpty()
 
 void TestItemTexts::refusedWriteLeavesTheRow()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     QVERIFY(db.execute(QStringLiteral("UPDATE CategoryMaster SET HTMLPageTitle = 'Kept' WHERE Code = ?"), {m_category}));
     QVERIFY(db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF HTMLPageKeywords ON CategoryMaster "
                                       "BEGIN SELECT RAISE(ABORT, 'keywords refused'); END")));
-    db::Recordset &rs = *m_state->rsCategory;
+    db::Recordset &rs = *m_state->catalogue.rsCategory;
     QVERIFY(rs.requery());
     QVERIFY(rs.findFirst(QStringLiteral("Code = ?"), {m_category}));
 

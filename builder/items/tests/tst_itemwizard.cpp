@@ -68,7 +68,7 @@ private slots:
     void importTextFile();
 
 private:
-    db::Database &db() { return *m_state->gDB; }
+    db::Database &db() { return *m_state->catalogue.gDB; }
     QVariant field(int code, const QString &name)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {code})
@@ -128,7 +128,7 @@ void TestItemWizard::init()
                          {m_lamp}));
     m_picture = test::writePicture(m_dir->path(), {400, 200});
     m_explorer = std::make_unique<test::RecordingExplorer>(*m_state);
-    m_state->gCategoryCode = m_category;
+    m_state->selection.gCategoryCode = m_category;
     m_browserPath.clear();
 }
 
@@ -136,7 +136,7 @@ void TestItemWizard::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
     m_explorer.reset();
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -241,8 +241,8 @@ void TestItemWizard::walkThroughPagesAndFinish()
     QCOMPARE(field(m_lamp, QStringLiteral("HTMLPageKeywords")).toString(), QStringLiteral("lamp, brass"));
     // The other items are untouched.
     QCOMPARE(field(m_shade, QStringLiteral("ItemName")).toString(), QStringLiteral("Shade"));
-    QCOMPARE(m_state->gItemCode, m_lamp);
-    QCOMPARE(m_state->gImageFile, m_picture);
+    QCOMPARE(m_state->selection.gItemCode, m_lamp);
+    QCOMPARE(m_state->selection.gImageFile, m_picture);
     QCOMPARE(m_explorer->clicks, 1);
     // Closing refreshes the explorer keeping its selection.
     QCOMPARE(m_explorer->refreshes.last(), qMakePair(true, false));
@@ -375,7 +375,7 @@ void TestItemWizard::cancelWritesNothing()
 void TestItemWizard::emptyCategoryThenNewItem()
 {
     const int empty = test::addCategory(db(), test::addCatalog(db(), QStringLiteral("Garden")), QStringLiteral("Pots"));
-    m_state->gCategoryCode = empty;
+    m_state->selection.gCategoryCode = empty;
     int created = 0;
     runWizard([&](frmItemWizard *w) {
         QCOMPARE(itemList(w)->count(), 0);
@@ -466,7 +466,7 @@ void TestItemWizard::pictureOptionsAtFinish()
     QCOMPARE(thumb.isNull(), !thumbnail);
     if (thumbnail)
         QVERIFY(thumb.toByteArray() != QByteArray("old thumb"));
-    QCOMPARE(m_state->gImageFile.isEmpty(), !thumbnail);
+    QCOMPARE(m_state->selection.gImageFile.isEmpty(), !thumbnail);
     QVERIFY(!QFile::exists(temporary));
 }
 

@@ -100,21 +100,21 @@ void TestMultimediaDialog::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const int category = test::addCategory(db, test::addCatalog(db, QStringLiteral("Music")), QStringLiteral("CDs"));
     QVERIFY(test::addItem(db, category, QStringLiteral("Before")) > 0);
     m_item = test::addItem(db, category, QStringLiteral("Album"));
     QVERIFY(test::addItem(db, category, QStringLiteral("After")) > 0);
     m_players = {};
     // The item editor keeps the item current while the dialog is open.
-    m_state->rsItem->requery();
-    QVERIFY(m_state->rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
+    m_state->catalogue.rsItem->requery();
+    QVERIFY(m_state->catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
 }
 
 void TestMultimediaDialog::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -124,14 +124,14 @@ void TestMultimediaDialog::setItem(const QString &assignments, const QVariantLis
 {
     QVariantList params = values;
     params << m_item;
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET %1 WHERE Code = ?").arg(assignments), params));
-    m_state->rsItem->requery();
-    QVERIFY(m_state->rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET %1 WHERE Code = ?").arg(assignments), params));
+    m_state->catalogue.rsItem->requery();
+    QVERIFY(m_state->catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
 }
 
 QVariant TestMultimediaDialog::field(const QString &name)
 {
-    return m_state->gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {m_item})
+    return m_state->catalogue.gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {m_item})
         .value_or(QVariant());
 }
 
@@ -142,7 +142,7 @@ void TestMultimediaDialog::loadsTheCurrentItem()
                            "mmvideofullscreen = -1, mminchtml = -1"),
             {QStringLiteral("/m/bell.wav"), QStringLiteral("Ring")});
 
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestovar Viewer's Option for Multimedia Data"));
     QCOMPARE(box(&dialog, "txtAudioFileName")->text(), QStringLiteral("/m/bell.wav"));
     QCOMPARE(box(&dialog, "txtAudioButtonLabel")->text(), QStringLiteral("Ring"));
@@ -193,7 +193,7 @@ void TestMultimediaDialog::okWritesCancelDoesNot()
             {QStringLiteral("/m/old.wav"), QStringLiteral("WAV"), QStringLiteral("Old"), QStringLiteral("/v/old.avi"),
              QStringLiteral("AVI")});
 
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     dialog.show();
     m_ui->choose(QStringLiteral("/m/new.mp3"));
     button(&dialog, "cmdBrowseForAudio")->click();
@@ -224,13 +224,13 @@ void TestMultimediaDialog::okWritesCancelDoesNot()
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(field(names[i]).toString(), expected[i]);
     // The row the editor keeps stays current.
-    QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), m_item);
+    QCOMPARE(m_state->catalogue.rsItem->value(QStringLiteral("Code")).toInt(), m_item);
     QVERIFY(m_ui->messages.isEmpty());
 }
 
 void TestMultimediaDialog::buttonLabelsTakeFortyCharacters()
 {
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     dialog.show();
     const QString typed = QStringLiteral("  A label that is longer than forty characters");
     QVERIFY(typed.size() > 40);
@@ -248,7 +248,7 @@ void TestMultimediaDialog::browsingPutsThePath()
 {
     setItem(QStringLiteral("mmaudiofilename = ?, mmvideofilename = ?"),
             {QStringLiteral("/m/kept.wav"), QStringLiteral("/v/kept.avi")});
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     // Cancelling the file choice keeps the path.
     m_ui->choose(QString());
     button(&dialog, "cmdBrowseForAudio")->click();
@@ -266,7 +266,7 @@ void TestMultimediaDialog::hiddenTestFollowsThePlayer()
 {
     setItem(QStringLiteral("mmaudiofilename = ?, mmvideofilename = ?, mmvideofullscreen = -1"),
             {QStringLiteral("/m/bell.WAV"), QStringLiteral("/v/tour.avi")});
-    auto dialog = std::make_unique<frmMultimediaData>(*m_state, nullptr, m_players.factory());
+    auto dialog = std::make_unique<frmMultimediaData>(m_state->catalogue, nullptr, m_players.factory());
 
     button(dialog.get(), "cmdTestVideo")->click();
     FakePlayerWidget *player = m_players.current();
@@ -310,7 +310,7 @@ void TestMultimediaDialog::hiddenTestFollowsThePlayer()
 void TestMultimediaDialog::shownTestBlocksUntilClosed()
 {
     setItem(QStringLiteral("mmaudiofilename = ?, mmaudioshowplayer = -1"), {QStringLiteral("/m/song.mp3")});
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     dialog.show();
 
     for (int round = 1; round <= 2; ++round) {
@@ -343,7 +343,7 @@ void TestMultimediaDialog::unknownTypeIsRefused()
 {
     setItem(QStringLiteral("mmaudiofilename = ?, mmvideofilename = ?"),
             {QStringLiteral("/m/tune.mid"), QStringLiteral("/v/tour.avi")});
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     // A clip already playing goes on when another one is refused.
     button(&dialog, "cmdTestVideo")->click();
     FakePlayerWidget *player = m_players.current();
@@ -368,7 +368,7 @@ void TestMultimediaDialog::missingPlayerIsReported()
     setItem(QStringLiteral("mmaudiofilename = ?"), {QStringLiteral("/m/bell.wav")});
     QTemporaryDir empty;
     AppPaths::setProgramFolder(empty.path());
-    frmMultimediaData dialog(*m_state, nullptr, LoadedPlayerFactory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, LoadedPlayerFactory());
     button(&dialog, "cmdTestAudio")->click();
     AppPaths::setProgramFolder({});
     QCOMPARE(m_ui->messages.size(), 1);
@@ -383,7 +383,7 @@ void TestMultimediaDialog::missingPlayerIsReported()
 
 void TestMultimediaDialog::shapeSitsInsideTheEdges()
 {
-    frmMultimediaData dialog(*m_state, nullptr, m_players.factory());
+    frmMultimediaData dialog(m_state->catalogue, nullptr, m_players.factory());
     dialog.show();
     QVERIFY(dialog.width() >= 440 && dialog.height() >= 341); // 6600 x 5115 twips at least
     // 25 twips (2 pixels) inside each edge.

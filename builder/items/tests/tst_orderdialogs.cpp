@@ -120,18 +120,18 @@ void TestOrderDialogs::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const int garden = test::addCatalog(db, QStringLiteral("Garden"));
     m_item = test::addItem(db, test::addCategory(db, garden, QStringLiteral("Tools")), QStringLiteral("Spade"));
     const int kitchen = test::addCatalog(db, QStringLiteral("Kitchen"));
     m_otherItem = test::addItem(db, test::addCategory(db, kitchen, QStringLiteral("Pans")), QStringLiteral("Wok"));
-    m_state->gItemCode = m_item;
+    m_state->selection.gItemCode = m_item;
 }
 
 void TestOrderDialogs::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -139,12 +139,12 @@ void TestOrderDialogs::cleanup()
 
 QVariant TestOrderDialogs::field(const QString &sql, const QVariantList &params)
 {
-    return m_state->gDB->scalar(sql, params).value_or(QVariant(QStringLiteral("?")));
+    return m_state->catalogue.gDB->scalar(sql, params).value_or(QVariant(QStringLiteral("?")));
 }
 
 int TestOrderDialogs::makeScheme(const QString &name)
 {
-    const auto made = items::CreateDiscountScheme(*m_state->gDB, name, name + QStringLiteral(" label"));
+    const auto made = items::CreateDiscountScheme(*m_state->catalogue.gDB, name, name + QStringLiteral(" label"));
     return made && made->stored() ? made->code : 0;
 }
 
@@ -190,10 +190,10 @@ void TestOrderDialogs::shippingAndDiscountStoredOnOk()
     QFETCH(double, stored);
     QFETCH(int, choice);
     const int codes[] = {0, makeScheme(QStringLiteral("Bulk")), makeScheme(QStringLiteral("Trade"))};
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
                                   {codes[1], m_item}));
 
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     QCOMPARE(shippingBox(&dialog)->text(), QStringLiteral("3"));
     shippingBox(&dialog)->setText(typed);
     discounts(&dialog)->setCurrentIndex(choice);
@@ -215,8 +215,8 @@ void TestOrderDialogs::shippingNotANumberRefused_data()
 void TestOrderDialogs::shippingNotANumberRefused()
 {
     QFETCH(QString, typed);
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 4 WHERE Code = ?"), {m_item}));
-    frmOrderInformation dialog(*m_state, m_item);
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 4 WHERE Code = ?"), {m_item}));
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     shippingBox(&dialog)->setText(typed);
     button(&dialog, "cmdOK")->click();
 
@@ -243,9 +243,9 @@ void TestOrderDialogs::storedDiscountShown()
     QFETCH(QString, shown);
     makeScheme(QStringLiteral("Bulk"));
     const int trade = makeScheme(QStringLiteral("Trade"));
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"),
                                   {stored == -1 ? trade : stored, m_item}));
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     QStringList entries;
     for (int i = 0; i < discounts(&dialog)->count(); ++i)
         entries << discounts(&dialog)->itemText(i);
@@ -261,7 +261,7 @@ void TestOrderDialogs::storedDiscountShown()
 void TestOrderDialogs::cancelStoresNothing()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     shippingBox(&dialog)->setText(QStringLiteral("9"));
     discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
     button(&dialog, "cmdCancel")->click();
@@ -273,13 +273,13 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
     const int trade = makeScheme(QStringLiteral("Trade"));
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
                                   {trade, m_item}));
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
     shippingBox(&dialog)->setText(QStringLiteral("9"));
     // Another builder on the same file deletes the scheme the list still offers.
-    const auto other = test::openKeyed(m_state->gDB->path());
+    const auto other = test::openKeyed(m_state->catalogue.gDB->path());
     QVERIFY(other);
     QCOMPARE(items::DeleteDiscountScheme(*other, bulk).value(), items::DeleteCheck::Deleted);
     button(&dialog, "cmdOK")->click();
@@ -297,8 +297,8 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
 void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
 {
     makeScheme(QStringLiteral("Bulk"));
-    frmOrderInformation order(*m_state, m_item);
-    frmItemDiscounts schemes(*m_state->gDB);
+    frmOrderInformation order(m_state->catalogue, m_item);
+    frmItemDiscounts schemes(*m_state->catalogue.gDB);
     for (QLineEdit *edit :
          {shippingBox(&order), ladderBox(&schemes, "txtTo", 0), ladderBox(&schemes, "txtDiscount", 0)}) {
         edit->clear();
@@ -316,7 +316,7 @@ void TestOrderDialogs::numberBoxesTakeDigitsAndPointOnly()
 
 void TestOrderDialogs::setLinksRemovedAtOnce()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const auto colour = items::CreateOptionSet(db, QStringLiteral("Colour"), QStringLiteral("Colour"));
     const auto size = items::CreateOptionSet(db, QStringLiteral("Size"), QStringLiteral("Size"));
     QVERIFY(colour && size);
@@ -330,7 +330,7 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
         return names;
     };
 
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     QCOMPARE(listed(dialog), (QStringList{QStringLiteral("Colour"), QStringLiteral("Size"), QStringLiteral("Colour")}));
 
     // Nothing selected: nothing happens.
@@ -351,9 +351,9 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
 
 void TestOrderDialogs::removeSetEnabling()
 {
-    const auto colour = items::CreateOptionSet(*m_state->gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
-    QVERIFY(colour && items::AddItemSetLink(*m_state->gDB, m_item, colour->code));
-    frmOrderInformation dialog(*m_state, m_item);
+    const auto colour = items::CreateOptionSet(*m_state->catalogue.gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
+    QVERIFY(colour && items::AddItemSetLink(*m_state->catalogue.gDB, m_item, colour->code));
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     QVERIFY(button(&dialog, "cmdRemoveSet")->isEnabled());
     setList(&dialog)->setCurrentRow(0);
     button(&dialog, "cmdRemoveSet")->click();
@@ -365,9 +365,9 @@ void TestOrderDialogs::removeSetEnabling()
 
 void TestOrderDialogs::addSetThroughTheManager()
 {
-    const auto colour = items::CreateOptionSet(*m_state->gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
+    const auto colour = items::CreateOptionSet(*m_state->catalogue.gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
     QVERIFY(colour);
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     // Add Set opens the option set manager, whose "Add Set To Item" links the set shown.
     const auto addColour = [] {
         test::whenModal(QStringLiteral("frmItemSets"), [](QWidget *manager) {
@@ -395,7 +395,7 @@ void TestOrderDialogs::addSetThroughTheManager()
 void TestOrderDialogs::schemeWindowFromOrderInformation()
 {
     makeScheme(QStringLiteral("Bulk"));
-    frmOrderInformation dialog(*m_state, m_item);
+    frmOrderInformation dialog(m_state->catalogue, m_item);
     discounts(&dialog)->setCurrentIndex(1); // not confirmed: the list goes back to the stored scheme
     test::whenModal(QStringLiteral("frmItemDiscounts"), [](QWidget *w) {
         auto *schemes = static_cast<frmItemDiscounts *>(w);
@@ -419,9 +419,9 @@ void TestOrderDialogs::itemEditorOpensOrderInformation()
     QWidget owner;
     frmEditItem &editor = ItemEditorOf(*m_state, &owner);
     // The editor's rsItem stands on the item again, with what OK stored.
-    m_state->rsItem = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
-    QVERIFY(m_state->rsItem);
-    m_state->gItemCode = m_item;
+    m_state->catalogue.rsItem = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
+    QVERIFY(m_state->catalogue.rsItem);
+    m_state->selection.gItemCode = m_item;
     editor.isNew = false;
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *e) {
         auto *open = button(e, "cmdOrderInformation");
@@ -434,15 +434,15 @@ void TestOrderDialogs::itemEditorOpensOrderInformation()
         open->click();
     });
     editor.exec();
-    QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), m_item);
-    QCOMPARE(m_state->rsItem->value(QStringLiteral("Shipping")).toDouble(), 2.5);
+    QCOMPARE(m_state->catalogue.rsItem->value(QStringLiteral("Code")).toInt(), m_item);
+    QCOMPARE(m_state->catalogue.rsItem->value(QStringLiteral("Shipping")).toDouble(), 2.5);
 }
 
 // ---- Quantity discount schemes ---------------------------------------------
 
 void TestOrderDialogs::emptySchemeTable()
 {
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
     QCOMPARE(discounts(&w)->count(), 0);
     QVERIFY(!button(&w, "cmdModify")->isEnabled());
     QVERIFY(!button(&w, "cmdDelete")->isEnabled());
@@ -458,7 +458,7 @@ void TestOrderDialogs::emptySchemeTable()
 void TestOrderDialogs::newSchemeIsShownAndSavedOnOk()
 {
     makeScheme(QStringLiteral("Bulk"));
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
     test::whenModal(QStringLiteral("frmNewDiscount"), [](QWidget *d) {
         auto *create = button(d, "cmdCreate");
         QCOMPARE(d->windowTitle(), QStringLiteral("New Discount"));
@@ -483,7 +483,7 @@ void TestOrderDialogs::newSchemeIsShownAndSavedOnOk()
     QVERIFY(field(QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?"), {trade}).isNull());
 
     button(&w, "cmdOK")->click();
-    const auto scheme = catalogue::ReadDiscountScheme(*m_state->gDB, trade);
+    const auto scheme = catalogue::ReadDiscountScheme(*m_state->catalogue.gDB, trade);
     QVERIFY(scheme && scheme.value());
     const discount::StoredLadder &ladder = scheme.value()->ladder;
     QCOMPARE(ladder.to, (std::array<QString, 5>{QStringLiteral("+"), QStringLiteral("0"), QStringLiteral("0"),
@@ -523,7 +523,7 @@ void TestOrderDialogs::ladderRuleWhenBoundLeft()
     QFETCH(QStringList, from);
     QFETCH(QStringList, to);
     makeScheme(QStringLiteral("Bulk"));
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
     for (int i = 0; i < typed.size(); ++i) {
         const qsizetype colon = typed[i].indexOf(QLatin1Char(':'));
         if (colon < 0)
@@ -540,7 +540,7 @@ void TestOrderDialogs::ladderRuleWhenBoundLeft()
 void TestOrderDialogs::emptyStepRefusedOnOk()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
     leaveBound(w, 0, QStringLiteral("10"));
     leaveBound(w, 1, QStringLiteral("10")); // kept by the rule: a step from 11 up to 10
     QCOMPARE(toTexts(w)[1], QStringLiteral("10"));
@@ -563,7 +563,7 @@ void TestOrderDialogs::emptyStepRefusedOnOk()
 void TestOrderDialogs::ladderNotANumberOrOutOfRangeRefusedOnOk()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
     // A pasted exponent reads as its leading 1 in the boxes, but is not stored.
     leaveBound(w, 0, QStringLiteral("1e5"));
     ladderBox(&w, "txtDiscount", 0)->setText(QStringLiteral("5"));
@@ -594,7 +594,7 @@ void TestOrderDialogs::nothingSavedWithoutOk()
     const int b = makeScheme(QStringLiteral("B"));
     const QString toA = QStringLiteral("SELECT To0 FROM DiscountMaster WHERE DiscountCode = ?");
     for (bool ok : {false, true}) {
-        frmItemDiscounts w(*m_state->gDB);
+        frmItemDiscounts w(*m_state->catalogue.gDB);
         QCOMPARE(w.shownCode(), a);
         leaveBound(w, 0, QStringLiteral("10"));
         ladderBox(&w, "txtDiscount", 0)->setText(QStringLiteral("5"));
@@ -622,7 +622,7 @@ void TestOrderDialogs::renameKeepsUnsavedRows()
 {
     const int a = makeScheme(QStringLiteral("A"));
     makeScheme(QStringLiteral("B"));
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
     leaveBound(w, 0, QStringLiteral("10"));
     test::whenModal(QStringLiteral("frmNewDiscount"), [](QWidget *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Edit Discount"));
@@ -650,9 +650,9 @@ void TestOrderDialogs::deleteScheme()
     const int b = makeScheme(QStringLiteral("B"));
     const int c = makeScheme(QStringLiteral("C"));
     // A is used by an item of another catalogue than the current item's.
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"), {a, m_otherItem}));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"), {a, m_otherItem}));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM DiscountMaster");
-    frmItemDiscounts w(*m_state->gDB);
+    frmItemDiscounts w(*m_state->catalogue.gDB);
 
     m_ui->answer(ui::Answer::No, items::deleteDiscountQuestion());
     button(&w, "cmdDelete")->click();
@@ -690,7 +690,7 @@ void TestOrderDialogs::nameDialogRefusals()
     };
     for (const Case &c : cases) {
         m_ui->messages.clear();
-        frmNewDiscount d(*m_state->gDB, c.isNew, a);
+        frmNewDiscount d(*m_state->catalogue.gDB, c.isNew, a);
         d.txtName->setText(c.name);
         d.txtLabel->setText(QStringLiteral("L"));
         d.cmdCreate->click();

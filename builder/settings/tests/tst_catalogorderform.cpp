@@ -82,7 +82,7 @@ private slots:
     void emailOpenerEditsTheRowOfTheSharedRecordset();
 
 private:
-    db::Database &db() { return *m_state->gDB; }
+    db::Database &db() { return *m_state->catalogue.gDB; }
     QVariant field(const QString &name, int code) { return test::fieldOf(db(), t("CatalogMaster"), name, code); }
     bool setField(const QString &name, const QVariant &value, int code)
     {
@@ -106,13 +106,13 @@ void TestCatalogOrderForm::init()
     m_garden = test::addCatalog(db(), QStringLiteral("Garden"));
     m_kitchen = test::addCatalog(db(), QStringLiteral("Kitchen"));
     QVERIFY(m_garden > 0 && m_kitchen > 0);
-    QVERIFY(m_state->rsCatalog && m_state->rsCatalog->requery());
+    QVERIFY(m_state->catalogue.rsCatalog && m_state->catalogue.rsCatalog->requery());
 }
 
 void TestCatalogOrderForm::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -155,7 +155,7 @@ void TestCatalogOrderForm::figuresLoadAndStoreOnOk()
     for (int i = 0; i < fields.size(); ++i)
         QVERIFY(setField(fields[i], stored[i], m_garden));
 
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Catalogue Order Form Details"));
     QLineEdit *boxes[] = {test::child<QLineEdit>(&dialog, "txtTitle"), test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")};
     for (int i = 0; i < 4; ++i) {
@@ -180,7 +180,7 @@ void TestCatalogOrderForm::cancelAndEscStoreNothing()
 {
     QVERIFY(setField(t("OFTitle"), t("Kept"), m_garden));
     for (const bool esc : {false, true}) {
-        frmCatalogOrderForm dialog(*m_state, m_garden);
+        frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
         show(dialog);
         test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Changed"));
         test::child<QLineEdit>(&dialog, "txtOtherRate")->setText(QStringLiteral("9"));
@@ -197,7 +197,7 @@ void TestCatalogOrderForm::cancelAndEscStoreNothing()
 
 void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
 {
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     show(dialog);
     for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")})
         box->clear();
@@ -224,7 +224,7 @@ void TestCatalogOrderForm::numberBoxesFilterTypedKeys()
 
 void TestCatalogOrderForm::commaIsTheDecimalPointOrRefused()
 {
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     show(dialog);
     // Typed, it is the decimal point.
     for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")}) {
@@ -251,7 +251,7 @@ void TestCatalogOrderForm::commaIsTheDecimalPointOrRefused()
 
 void TestCatalogOrderForm::enterInABoxDoesNotClose()
 {
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     show(dialog);
     for (QLineEdit *box : {test::child<QLineEdit>(&dialog, "txtTitle"), test::child<QLineEdit>(&dialog, "txtOtherRate"), test::child<QLineEdit>(&dialog, "txtTaxesRate"), test::child<QLineEdit>(&dialog, "txtShipCostBaseAmount")}) {
         box->setFocus();
@@ -265,7 +265,7 @@ void TestCatalogOrderForm::enterInABoxDoesNotClose()
 void TestCatalogOrderForm::titleTakesFortyCharacters()
 {
     QVERIFY(setField(t("OFTitle"), QString(t("   ") + QString(40, QLatin1Char('x')) + t("   ")), m_garden));
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     QCOMPARE(test::child<QLineEdit>(&dialog, "txtTitle")->text(), QString(40, QLatin1Char('x')));
     show(dialog);
     test::child<QLineEdit>(&dialog, "txtTitle")->end(false);
@@ -276,8 +276,8 @@ void TestCatalogOrderForm::titleTakesFortyCharacters()
 void TestCatalogOrderForm::buttonsOpenTheirWindows()
 {
     QStringList opened;
-    m_state->gCatalogCode = m_garden;
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    m_state->selection.gCatalogCode = m_garden;
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     show(dialog);
     test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Typed, not saved"));
     const auto closeNext = [&opened](const char *name) {
@@ -308,7 +308,7 @@ void TestCatalogOrderForm::buttonsOpenTheirWindows()
 
 void TestCatalogOrderForm::emailAndTermsStayAfterCancel()
 {
-    frmCatalogOrderForm dialog(*m_state, m_garden);
+    frmCatalogOrderForm dialog(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     show(dialog);
     test::child<QLineEdit>(&dialog, "txtTitle")->setText(QStringLiteral("Discarded"));
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
@@ -335,7 +335,7 @@ void TestCatalogOrderForm::failedStoreIsReportedAndTheDialogStays()
 {
     QVERIFY(db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CatalogMaster "
                                         "BEGIN SELECT RAISE(ABORT, 'the row is locked'); END")));
-    frmCatalogOrderForm figures(*m_state, m_garden);
+    frmCatalogOrderForm figures(m_state->catalogue, m_state->selection, m_state->remembered, m_garden);
     frmEmailOrderForm email(db(), m_garden);
     frmTermsOrderForm terms(db(), m_garden);
     const QList<std::pair<QDialog *, QPushButton *>> dialogs{
@@ -358,7 +358,7 @@ void TestCatalogOrderForm::failedStoreIsReportedAndTheDialogStays()
 void TestCatalogOrderForm::goneCatalogueOpensNothing()
 {
     const int gone = m_kitchen + 100;
-    frmCatalogOrderForm figures(*m_state, gone);
+    frmCatalogOrderForm figures(m_state->catalogue, m_state->selection, m_state->remembered, gone);
     frmEmailOrderForm email(db(), gone);
     frmTermsOrderForm terms(db(), gone);
     for (QDialog *dialog : {static_cast<QDialog *>(&figures), static_cast<QDialog *>(&email),
@@ -597,8 +597,8 @@ void TestCatalogOrderForm::orderFormOpensTheCurrentCatalogue()
     QVERIFY(setField(t("OFTitle"), t("Kitchen form"), m_kitchen));
     // The shared recordset stands on another catalogue and has read the row
     // before the dialog writes it.
-    QVERIFY(s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_garden}) && !s.rsCatalog->noMatch());
-    s.gCatalogCode = m_kitchen;
+    QVERIFY(s.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_garden}) && !s.catalogue.rsCatalog->noMatch());
+    s.selection.gCatalogCode = m_kitchen;
     QString shown;
     test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown](QWidget *w) {
         auto *dialog = static_cast<frmCatalogOrderForm *>(w);
@@ -606,15 +606,15 @@ void TestCatalogOrderForm::orderFormOpensTheCurrentCatalogue()
         test::child<QLineEdit>(dialog, "txtTitle")->setText(QStringLiteral("Kitchen orders"));
         test::child<QPushButton>(dialog, "cmdOK")->click();
     });
-    ShowCatalogOrderForm(s, nullptr);
+    ShowCatalogOrderForm(s.catalogue, s.selection, s.remembered, nullptr);
     QCOMPARE(shown, QStringLiteral("Kitchen form"));
     QCOMPARE(field(t("OFTitle"), m_kitchen).toString(), QStringLiteral("Kitchen orders"));
     // rsCatalog stands on the catalogue with what was stored.
-    QCOMPARE(s.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
-    QCOMPARE(s.rsCatalog->text(QStringLiteral("OFTitle")), QStringLiteral("Kitchen orders"));
+    QCOMPARE(s.catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
+    QCOMPARE(s.catalogue.rsCatalog->text(QStringLiteral("OFTitle")), QStringLiteral("Kitchen orders"));
 
     // A catalogue that is gone: told, and nothing opens.
-    s.gCatalogCode = m_kitchen + 100;
+    s.selection.gCatalogCode = m_kitchen + 100;
     // Should it open, it is closed at once; the watch ends with this scope.
     bool opened = false;
     QTimer watch;
@@ -625,7 +625,7 @@ void TestCatalogOrderForm::orderFormOpensTheCurrentCatalogue()
         }
     });
     watch.start(5);
-    ShowCatalogOrderForm(s, nullptr);
+    ShowCatalogOrderForm(s.catalogue, s.selection, s.remembered, nullptr);
     QVERIFY(!opened);
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, catalogue::missingCatalogueText());
@@ -638,10 +638,10 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
                                         "EmailAddress = 'kitchen@example.com', Terms = 'Kitchen terms' "
                                         "WHERE Code = ?"),
                          {m_kitchen}));
-    s.gCatalogCode = m_kitchen;
+    s.selection.gCatalogCode = m_kitchen;
     // The company dialog was last opened on the defaults; the preview shows
     // the catalogue's details all the same.
-    s.gCompanyLastIsDefault = true;
+    s.remembered.gCompanyLastIsDefault = true;
 
     // What each view shows, whether it is read-only and whether it is the
     // builder's editor instead of the view.
@@ -651,7 +651,7 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
     const auto open = [&](QPushButton *button, const QString &window, std::function<QString(QWidget *)> describe) {
         test::whenModal(window, [&, describe](QWidget *view) {
             shown << describe(view);
-            rows << s.rsCatalog->value(t("Code")).toInt();
+            rows << s.catalogue.rsCatalog->value(t("Code")).toInt();
             test::child<QPushButton>(view, "cmdCancel")->click();
         });
         button->click();
@@ -664,13 +664,13 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
         test::whenModal(t("frmTestOrderForm"), [&](QWidget *p) {
             orderform::OrderFormView *form = static_cast<frmTestOrderForm *>(p)->form;
             // The shared recordset stands elsewhere until the company details open.
-            s.rsCatalog->findFirst(t("Code = ?"), {m_garden});
+            s.catalogue.rsCatalog->findFirst(t("Code = ?"), {m_garden});
             open(test::child<QPushButton>(form, "cmdCompanyInfo"), t("frmCompanyDetails"), [&](QWidget *v) -> QString {
                 auto *company = static_cast<orderform::CompanyDetailsView *>(v);
                 return company->txtCompanyName->text()
                        + state(company->txtCompanyName->isReadOnly(), dynamic_cast<frmCompanyDetails *>(v));
             });
-            lastIsDefault = s.gCompanyLastIsDefault;
+            lastIsDefault = s.remembered.gCompanyLastIsDefault;
             open(test::child<QPushButton>(form, "cmdEmail"), t("frmEmailOrderForm"), [&](QWidget *v) -> QString {
                 auto *email = qobject_cast<orderform::EmailOrderFormView *>(v);
                 return test::child<QLineEdit>(email, "txtEmailAddress")->text()
@@ -686,7 +686,7 @@ void TestCatalogOrderForm::previewButtonsOpenTheReadOnlyViews()
         test::child<QPushButton>(hub, "cmdTestOrderForm")->click();
         test::child<QPushButton>(hub, "cmdCancel")->click();
     });
-    ShowCatalogOrderForm(s, nullptr);
+    ShowCatalogOrderForm(s.catalogue, s.selection, s.remembered, nullptr);
     QCOMPARE(shown, (QStringList{t("Kitchen Co read-only 1 editor 0"), t("kitchen@example.com read-only 1 editor 0"),
                                  t("Kitchen terms read-only 1 editor 0")}));
     // Opening the company details put rsCatalog on the catalogue and made
@@ -700,7 +700,7 @@ void TestCatalogOrderForm::catalogueEditorOpensTheOrderForm()
 {
     BuilderState &s = *m_state;
     QVERIFY(setField(t("OFTitle"), t("Garden form"), m_garden));
-    s.gCatalogCode = m_garden;
+    s.selection.gCatalogCode = m_garden;
     frmEditCatalog editor(s, nullptr, false);
     QVERIFY(test::child<QPushButton>(&editor, "cmdOrderForm")->isEnabled());
     QString shown;
@@ -719,18 +719,18 @@ void TestCatalogOrderForm::emailOpenerEditsTheRowOfTheSharedRecordset()
 {
     // The web wizard puts rsCatalog on catalogue B while A stays current.
     BuilderState &s = *m_state;
-    s.gCatalogCode = m_garden;
-    QVERIFY(s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_kitchen}) && !s.rsCatalog->noMatch());
+    s.selection.gCatalogCode = m_garden;
+    QVERIFY(s.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_kitchen}) && !s.catalogue.rsCatalog->noMatch());
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
         auto *email = static_cast<frmEmailOrderForm *>(w);
         test::child<QLineEdit>(email, "txtEmailAddress")->setText(QStringLiteral("kitchen@example.com"));
         test::child<QPushButton>(email, "cmdOK")->click();
     });
-    ShowEmailOrderForm(s, nullptr);
+    ShowEmailOrderForm(s.catalogue, nullptr);
     QCOMPARE(field(t("EmailAddress"), m_kitchen).toString(), QStringLiteral("kitchen@example.com"));
     QVERIFY(field(t("EmailAddress"), m_garden).isNull());
-    QCOMPARE(s.gCatalogCode, m_garden);
-    QCOMPARE(s.rsCatalog->text(QStringLiteral("EmailAddress")), QStringLiteral("kitchen@example.com"));
+    QCOMPARE(s.selection.gCatalogCode, m_garden);
+    QCOMPARE(s.catalogue.rsCatalog->text(QStringLiteral("EmailAddress")), QStringLiteral("kitchen@example.com"));
 }
 
 QTEST_MAIN(TestCatalogOrderForm)

@@ -91,12 +91,12 @@ void TestOrderListDialogs::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     m_garden = test::addCatalog(db, QStringLiteral("Garden"));
     m_kitchen = test::addCatalog(db, QStringLiteral("Kitchen"));
     QVERIFY(test::addOrderLabels(db, m_garden));
     QVERIFY(test::addOrderLabels(db, m_kitchen));
-    m_state->gCatalogCode = m_garden;
+    m_state->selection.gCatalogCode = m_garden;
     // As when the program starts.
     m_positions = {};
 }
@@ -104,7 +104,7 @@ void TestOrderListDialogs::init()
 void TestOrderListDialogs::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -113,7 +113,7 @@ void TestOrderListDialogs::cleanup()
 QStringList TestOrderListDialogs::choiceNames(ChoiceTable table, int catalog)
 {
     QStringList names;
-    const auto choices = catalogue::ReadOrderChoices(*m_state->gDB, table, catalog);
+    const auto choices = catalogue::ReadOrderChoices(*m_state->catalogue.gDB, table, catalog);
     for (const catalogue::OrderChoice &choice : choices.value())
         names << choice.name;
     return names;
@@ -121,7 +121,7 @@ QStringList TestOrderListDialogs::choiceNames(ChoiceTable table, int catalog)
 
 QString TestOrderListDialogs::caption(LabelTable table, int catalog, int index)
 {
-    return catalogue::ReadOrderLabels(*m_state->gDB, table, catalog).value().at(index).labelName;
+    return catalogue::ReadOrderLabels(*m_state->catalogue.gDB, table, catalog).value().at(index).labelName;
 }
 
 QStringList TestOrderListDialogs::comboTexts(const QComboBox *combo)
@@ -135,7 +135,7 @@ QStringList TestOrderListDialogs::comboTexts(const QComboBox *combo)
 void TestOrderListDialogs::addChoices(ChoiceTable table, const QStringList &names)
 {
     for (const QString &name : names)
-        QVERIFY(settings::AddOrderChoice(*m_state->gDB, table, m_garden, name));
+        QVERIFY(settings::AddOrderChoice(*m_state->catalogue.gDB, table, m_garden, name));
 }
 
 void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast_data()
@@ -149,9 +149,9 @@ void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast()
 {
     QFETCH(bool, isWeb);
     const LabelTable table = isWeb ? LabelTable::Web : LabelTable::Order;
-    const QString fifthDefault = catalogue::ReadOrderLabels(*m_state->gDB, table, m_garden).value().at(4).defaultName;
+    const QString fifthDefault = catalogue::ReadOrderLabels(*m_state->catalogue.gDB, table, m_garden).value().at(4).defaultName;
     {
-        frmCustomLabel editor(*m_state->gDB, m_garden, isWeb, m_positions);
+        frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, isWeb, m_positions);
         editor.show();
         // The first opening selects the first label.
         QCOMPARE(comboBox(&editor, "cmbLabel")->currentIndex(), 0);
@@ -174,7 +174,7 @@ void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast()
         button(&editor, "cmdCancel")->click();
     }
     // The other mode, another catalogue: the fifth entry again.
-    frmCustomLabel other(*m_state->gDB, m_kitchen, !isWeb, m_positions);
+    frmCustomLabel other(*m_state->catalogue.gDB, m_kitchen, !isWeb, m_positions);
     QCOMPARE(comboBox(&other, "cmbLabel")->currentIndex(), 4);
     QCOMPARE(box(&other, "txtLabel")->text(), comboBox(&other, "cmbLabel")->itemText(4));
     QCOMPARE(m_ui->messages.size(), 0);
@@ -182,10 +182,10 @@ void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast()
 
 void TestOrderListDialogs::equalCaptionsAreToldApart()
 {
-    const auto labels = catalogue::ReadOrderLabels(*m_state->gDB, LabelTable::Order, m_garden).value();
-    QVERIFY(settings::RenameOrderLabel(*m_state->gDB, LabelTable::Order, labels.at(0).id, QStringLiteral("Same")));
-    QVERIFY(settings::RenameOrderLabel(*m_state->gDB, LabelTable::Order, labels.at(1).id, QStringLiteral("Same")));
-    frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
+    const auto labels = catalogue::ReadOrderLabels(*m_state->catalogue.gDB, LabelTable::Order, m_garden).value();
+    QVERIFY(settings::RenameOrderLabel(*m_state->catalogue.gDB, LabelTable::Order, labels.at(0).id, QStringLiteral("Same")));
+    QVERIFY(settings::RenameOrderLabel(*m_state->catalogue.gDB, LabelTable::Order, labels.at(1).id, QStringLiteral("Same")));
+    frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, false, m_positions);
     comboBox(&editor, "cmbLabel")->setCurrentIndex(1);
     editor.cmbLabel_Click();
     QCOMPARE(test::child<QLabel>(&editor, "lblDefault")->text(), labels.at(1).defaultName);
@@ -211,7 +211,7 @@ void TestOrderListDialogs::typedCaptionIsStoredByOkOnly()
     QFETCH(bool, ok);
     QFETCH(QString, stored);
     QFETCH(int, remembered);
-    frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
+    frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, false, m_positions);
     editor.show();
     comboBox(&editor, "cmbLabel")->setCurrentIndex(2);
     editor.cmbLabel_Click();
@@ -225,7 +225,7 @@ void TestOrderListDialogs::typedCaptionIsStoredByOkOnly()
 
 void TestOrderListDialogs::shorterOrEmptyLabelListsOpenSafely()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const int small = test::addCatalog(db, QStringLiteral("Small"));
     for (const char *name : {"Sold To", "Ship To:", "Notes:"})
         QVERIFY(db.execute(QStringLiteral("INSERT INTO OrderLabel (CatalogCode, LabelName, DefaultName) "
@@ -250,9 +250,9 @@ void TestOrderListDialogs::shorterOrEmptyLabelListsOpenSafely()
 
 void TestOrderListDialogs::captionOfAGoneRowIsReportedAndTheEditorStaysOpen()
 {
-    frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
+    frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, false, m_positions);
     editor.show();
-    QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM OrderLabel WHERE ID = ?"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DELETE FROM OrderLabel WHERE ID = ?"),
                                   {comboBox(&editor, "cmbLabel")->currentData()}));
     box(&editor, "txtLabel")->setText(QStringLiteral("Bill To"));
     button(&editor, "cmdOK")->click();
@@ -276,7 +276,7 @@ void TestOrderListDialogs::emptyChoiceListGetsItsFirstChoice()
     QFETCH(bool, isShip);
     const ChoiceTable table = isShip ? ChoiceTable::Ship : ChoiceTable::Payment;
     const ChoiceTable otherTable = isShip ? ChoiceTable::Payment : ChoiceTable::Ship;
-    frmShipPayment list(*m_state->gDB, m_garden, isShip, m_positions);
+    frmShipPayment list(*m_state->catalogue.gDB, m_garden, isShip, m_positions);
     list.show();
     QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->count(), 0);
     // With nothing listed these do nothing (no name dialog opens).
@@ -314,7 +314,7 @@ void TestOrderListDialogs::emptyChoiceListGetsItsFirstChoice()
 
 void TestOrderListDialogs::blankNameCannotBeStored()
 {
-    frmShipPayment list(*m_state->gDB, m_garden, false, m_positions);
+    frmShipPayment list(*m_state->catalogue.gDB, m_garden, false, m_positions);
     list.show();
     bool enabled = true;
     bool stayedOpen = false;
@@ -345,7 +345,7 @@ void TestOrderListDialogs::nameDialogTakesWhatIsTyped()
     QFETCH(bool, isNew);
     QFETCH(QString, stored);
     addChoices(ChoiceTable::Ship, {QStringLiteral("Post")});
-    frmShipPayment list(*m_state->gDB, m_garden, true, m_positions);
+    frmShipPayment list(*m_state->catalogue.gDB, m_garden, true, m_positions);
     list.show();
     QString focusedName;
     bool stayedOpen = false;
@@ -383,7 +383,7 @@ void TestOrderListDialogs::renameKeepsAndDeleteFollowsTheRememberedPosition()
     const ChoiceTable table = isShip ? ChoiceTable::Ship : ChoiceTable::Payment;
     addChoices(table, {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Cheque"), QStringLiteral("Wire")});
     {
-        frmShipPayment list(*m_state->gDB, m_garden, isShip, m_positions);
+        frmShipPayment list(*m_state->catalogue.gDB, m_garden, isShip, m_positions);
         list.show();
         QCOMPARE(test::child<QComboBox>(&list, "cmbMethod")->currentIndex(), 0);
         test::child<QComboBox>(&list, "cmbMethod")->setCurrentIndex(2);
@@ -415,19 +415,19 @@ void TestOrderListDialogs::renameKeepsAndDeleteFollowsTheRememberedPosition()
     // The next opening, of the other list, selects the remembered position.
     addChoices(isShip ? ChoiceTable::Payment : ChoiceTable::Ship,
                {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    frmShipPayment other(*m_state->gDB, m_garden, !isShip, m_positions);
+    frmShipPayment other(*m_state->catalogue.gDB, m_garden, !isShip, m_positions);
     QCOMPARE(test::child<QComboBox>(&other, "cmbMethod")->currentText(), QStringLiteral("C"));
 }
 
 void TestOrderListDialogs::renamingAGoneChoiceIsAnInternalError()
 {
     addChoices(ChoiceTable::Ship, {QStringLiteral("Post"), QStringLiteral("Van")});
-    frmShipPayment list(*m_state->gDB, m_garden, true, m_positions);
+    frmShipPayment list(*m_state->catalogue.gDB, m_garden, true, m_positions);
     list.show();
     bool stayedOpen = false;
     test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
         auto *dialog = static_cast<frmAddPaymentShip *>(d);
-        QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM ShipChoices WHERE ID = ?"), {list.selectedId()}));
+        QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DELETE FROM ShipChoices WHERE ID = ?"), {list.selectedId()}));
         test::child<QLineEdit>(dialog, "txtMethod")->setText(QStringLiteral("Courier"));
         test::child<QPushButton>(dialog, "cmdCreate")->click();
         stayedOpen = dialog->isVisible();
@@ -445,7 +445,7 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
 {
     // Captions renamed in the label editor; a web caption changes nothing here.
     {
-        frmCustomLabel editor(*m_state->gDB, m_garden, false, m_positions);
+        frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, false, m_positions);
         for (const auto &[index, text] : {std::pair{1, "Deliver To:"}, std::pair{22, "Rebate"}, std::pair{23, "Conditions"},
                                           std::pair{9, "Product"}}) {
             comboBox(&editor, "cmbLabel")->setCurrentIndex(index);
@@ -453,7 +453,7 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
             box(&editor, "txtLabel")->setText(QString::fromUtf8(text));
             button(&editor, "Command1")->click();
         }
-        frmCustomLabel web(*m_state->gDB, m_garden, true, m_positions);
+        frmCustomLabel web(*m_state->catalogue.gDB, m_garden, true, m_positions);
         comboBox(&web, "cmbLabel")->setCurrentIndex(0);
         web.cmbLabel_Click();
         box(&web, "txtLabel")->setText(QStringLiteral("Web Name"));
@@ -461,7 +461,7 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
     }
     addChoices(ChoiceTable::Ship, {QStringLiteral("Post"), QStringLiteral("Van")});
 
-    frmTestOrderForm preview(*m_state->gDB, m_garden, OrderFormPreview{QStringLiteral("Spring \"Sale\""), {}, {}, {}});
+    frmTestOrderForm preview(*m_state->catalogue.gDB, m_garden, OrderFormPreview{QStringLiteral("Spring \"Sale\""), {}, {}, {}});
     preview.show();
     orderform::OrderFormView &form = *preview.form;
     QCOMPARE(preview.windowTitle(), QStringLiteral("Spring \"Sale\""));
@@ -490,7 +490,7 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
 
 void TestOrderListDialogs::previewOpensFromTheStateWithItsViews()
 {
-    m_state->gCatalogCode = m_kitchen;
+    m_state->selection.gCatalogCode = m_kitchen;
     addChoices(ChoiceTable::Payment, {QStringLiteral("Garden only")});
     QStringList opened;
     OrderFormPreview input;
@@ -509,7 +509,7 @@ void TestOrderListDialogs::previewOpensFromTheStateWithItsViews()
         test::child<QPushButton>(preview->form, "cmdEmail")->click();
         test::child<QPushButton>(preview->form, "cmdCancel")->click();
     });
-    ShowTestOrderForm(*m_state, *m_state, nullptr, input);
+    ShowTestOrderForm(m_state->catalogue, m_state->selection, nullptr, input);
     QCOMPARE(title, QStringLiteral("Kitchen order"));
     QCOMPARE(payments, 0); // the kitchen's list, not the garden's
     QCOMPARE(opened, (texts({"company frmTestOrderForm", "terms", "email"})));
@@ -536,14 +536,14 @@ void TestOrderListDialogs::listsOpenFromTheState()
     QFETCH(QString, title);
     QFETCH(int, entries);
     // The kitchen's lists; the garden's choices stay out.
-    m_state->gCatalogCode = m_kitchen;
+    m_state->selection.gCatalogCode = m_kitchen;
     addChoices(ChoiceTable::Ship, {QStringLiteral("Garden van")});
     for (const char *name : {"Cash", "Post", "Van"}) {
         const ChoiceTable table = qstrcmp(name, "Cash") == 0 ? ChoiceTable::Payment : ChoiceTable::Ship;
-        QVERIFY(settings::AddOrderChoice(*m_state->gDB, table, m_kitchen, QString::fromLatin1(name)));
+        QVERIFY(settings::AddOrderChoice(*m_state->catalogue.gDB, table, m_kitchen, QString::fromLatin1(name)));
     }
     // The program-wide position, past the end of the shorter lists.
-    m_state->orderListPositions = {30, 30};
+    m_state->remembered.orderListPositions = {30, 30};
     QString shown;
     int count = -1;
     int selected = -1;
@@ -555,9 +555,9 @@ void TestOrderListDialogs::listsOpenFromTheState()
         static_cast<QDialog *>(d)->reject();
     });
     if (labels)
-        ShowCustomLabels(*m_state, nullptr, flag);
+        ShowCustomLabels(m_state->catalogue, m_state->selection, m_state->remembered, nullptr, flag);
     else
-        ShowShipPayment(*m_state, nullptr, flag);
+        ShowShipPayment(m_state->catalogue, m_state->selection, m_state->remembered, nullptr, flag);
     QCOMPARE(shown, title);
     QCOMPARE(count, entries);
     QCOMPARE(selected, entries - 1);

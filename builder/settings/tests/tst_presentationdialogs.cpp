@@ -97,19 +97,19 @@ void TestPresentationDialogs::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const int catalogue = test::addCatalog(db, QStringLiteral("Garden"));
     m_category = test::addCategory(db, catalogue, QStringLiteral("Tools"));
     m_otherCategory = test::addCategory(db, catalogue, QStringLiteral("Seeds"));
-    m_state->gCategoryCode = m_category;
+    m_state->selection.gCategoryCode = m_category;
     // The shared recordset holds the rows added after it was opened.
-    QVERIFY(m_state->rsCategory->requery());
+    QVERIFY(m_state->catalogue.rsCategory->requery());
 }
 
 void TestPresentationDialogs::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "every scripted answer was used");
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_state.reset();
     m_dir.reset();
     m_ui.reset();
@@ -117,19 +117,19 @@ void TestPresentationDialogs::cleanup()
 
 void TestPresentationDialogs::setCategory(const CategorySettings &s)
 {
-    QVERIFY(settings::StoreCategorySettings(*m_state->gDB, {false, m_category}, s));
+    QVERIFY(settings::StoreCategorySettings(*m_state->catalogue.gDB, {false, m_category}, s));
 }
 
 CategorySettings TestPresentationDialogs::categorySettings()
 {
-    return catalogue::ReadCategorySettings(*m_state->gDB, m_category).value().value_or(CategorySettings());
+    return catalogue::ReadCategorySettings(*m_state->catalogue.gDB, m_category).value().value_or(CategorySettings());
 }
 
 // ---- Colours ------------------------------------------------------------
 
 void TestPresentationDialogs::swatchesShowTheSchemeInUse()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     QVERIFY(db.execute(QStringLiteral("UPDATE Colors SET Footer_Name2 = ? WHERE rowid = (SELECT MIN(rowid) FROM Colors)"),
                        {qint64(0x00123456)}));
     const ColourScheme inUse = schemeOf(db, SchemeRow::InUse);
@@ -147,7 +147,7 @@ void TestPresentationDialogs::swatchesShowTheSchemeInUse()
 
 void TestPresentationDialogs::pickedColourStoredAndCancelledPickKeepsSwatch()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     // A value with a high byte, as a system colour would be, is written back as loaded.
     QVERIFY(db.execute(QStringLiteral("UPDATE Colors SET Main_Back = ? WHERE rowid = (SELECT MIN(rowid) FROM Colors)"),
                        {qint64(0x80000005)}));
@@ -172,7 +172,7 @@ void TestPresentationDialogs::pickedColourStoredAndCancelledPickKeepsSwatch()
 
 void TestPresentationDialogs::pickerOpensOnTheSwatchColour()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     // Stored as 0x00BBGGRR; a system colour's high byte is no part of the colour.
     QVERIFY(db.execute(QStringLiteral("UPDATE Colors SET Header_Back = ?, Main_Back = ? "
                                       "WHERE rowid = (SELECT MIN(rowid) FROM Colors)"),
@@ -191,7 +191,7 @@ void TestPresentationDialogs::pickerOpensOnTheSwatchColour()
 
 void TestPresentationDialogs::setDefaultsThenCancelOrOk()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     ColourScheme mine{};
     mine.fill(0x00010203);
     QVERIFY(settings::StoreColourScheme(db, mine));
@@ -216,7 +216,7 @@ void TestPresentationDialogs::setDefaultsThenCancelOrOk()
 
 void TestPresentationDialogs::emptyColourTableSaysSoAndWritesNothing()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     QVERIFY(db.execute(QStringLiteral("DELETE FROM Colors")));
     frmColorSettings dialog(db);
     QCOMPARE(m_ui->messages.size(), 1);
@@ -242,7 +242,7 @@ void TestPresentationDialogs::failedColourUpdateKeepsDialogOpen()
 {
     QFETCH(QString, sabotage);
     QFETCH(QString, reported);
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const int rowsBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Colors"))->toInt();
     frmColorSettings dialog(db);
     dialog.show();
@@ -276,10 +276,10 @@ void TestPresentationDialogs::categoryModeLoadsStoresAndRefreshesList()
     stored.printctitle = true;
     stored.printcitemsperpage = 4;
     setCategory(stored);
-    const auto otherBefore = catalogue::ReadCategorySettings(*m_state->gDB, m_otherCategory).value();
-    const auto defaultsBefore = catalogue::ReadDefaultCategorySettings(*m_state->gDB).value();
+    const auto otherBefore = catalogue::ReadCategorySettings(*m_state->catalogue.gDB, m_otherCategory).value();
+    const auto defaultsBefore = catalogue::ReadDefaultCategorySettings(*m_state->catalogue.gDB).value();
 
-    frmCategorySettings dialog(*m_state);
+    frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
     dialog.isDefault = false;
     test::whenModal(QStringLiteral("frmCategorySettings"), [&](QWidget *) {
         // Closes the dialog also when a comparison fails first.
@@ -303,21 +303,21 @@ void TestPresentationDialogs::categoryModeLoadsStoresAndRefreshesList()
     expected.printcitemtext = true;
     QCOMPARE(categorySettings(), expected);
     QCOMPARE(explorer.clicks, 1);
-    QCOMPARE(catalogue::ReadCategorySettings(*m_state->gDB, m_otherCategory).value(), otherBefore);
-    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_state->gDB).value(), defaultsBefore);
+    QCOMPARE(catalogue::ReadCategorySettings(*m_state->catalogue.gDB, m_otherCategory).value(), otherBefore);
+    QCOMPARE(catalogue::ReadDefaultCategorySettings(*m_state->catalogue.gDB).value(), defaultsBefore);
     // The explorer reads the shared recordset: it sees the stored order.
-    QVERIFY(m_state->rsCategory->findFirst(QStringLiteral("Code = ?"), {m_category}));
-    QCOMPARE(m_state->rsCategory->value(QStringLiteral("sortby")).toInt(), 1);
+    QVERIFY(m_state->catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {m_category}));
+    QCOMPARE(m_state->catalogue.rsCategory->value(QStringLiteral("sortby")).toInt(), 1);
 }
 
 void TestPresentationDialogs::defaultsModeOnEmptyTable()
 {
     test::RecordingExplorer explorer(*m_state);
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     QVERIFY(db.execute(QStringLiteral("DELETE FROM CompanyDefault")));
     const CategorySettings categoryBefore = categorySettings();
     for (bool ok : {false, true}) {
-        frmCategorySettings dialog(*m_state);
+        frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
         dialog.isDefault = true;
         test::whenModal(QStringLiteral("frmCategorySettings"), [&](QWidget *) {
             const auto close = qScopeGuard([&] { button(&dialog, ok ? "cmdOK" : "cmdCancel")->click(); });
@@ -343,7 +343,7 @@ void TestPresentationDialogs::defaultsModeOnEmptyTable()
 
 void TestPresentationDialogs::restoreDefault()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     CategorySettings defaults = catalogue::FactoryCategorySettings();
     defaults.display = 2;
     defaults.printborder = true;
@@ -357,7 +357,7 @@ void TestPresentationDialogs::restoreDefault()
 
     // Defaults mode: the factory settings, not the stored defaults.
     {
-        frmCategorySettings dialog(*m_state);
+        frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
         dialog.isDefault = true;
         dialog.show();
         QCOMPARE(comboBox(&dialog, "cmbDisplay")->currentIndex(), 2);
@@ -371,7 +371,7 @@ void TestPresentationDialogs::restoreDefault()
     QCOMPARE(catalogue::ReadDefaultCategorySettings(db).value(), std::optional(defaults));
     // Category mode: the company defaults, stored only by OK.
     for (bool ok : {false, true}) {
-        frmCategorySettings dialog(*m_state);
+        frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
         dialog.isDefault = false;
         dialog.show();
         QCOMPARE(comboBox(&dialog, "cmbSortby")->currentIndex(), 2);
@@ -387,10 +387,10 @@ void TestPresentationDialogs::restoreDefault()
 
 void TestPresentationDialogs::missingCategoryReportedAndNothingWritten()
 {
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const CategorySettings before = categorySettings();
-    m_state->gCategoryCode = m_otherCategory + 100;
-    frmCategorySettings dialog(*m_state);
+    m_state->selection.gCategoryCode = m_otherCategory + 100;
+    frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
     dialog.isDefault = false;
     dialog.show();
     QCOMPARE(m_ui->messages.size(), 1);
@@ -411,9 +411,9 @@ void TestPresentationDialogs::missingCategoryReportedAndNothingWritten()
 void TestPresentationDialogs::failedSettingsUpdateKeepsDialogOpen()
 {
     test::RecordingExplorer explorer(*m_state);
-    db::Database &db = *m_state->gDB;
+    db::Database &db = *m_state->catalogue.gDB;
     const CategorySettings before = categorySettings();
-    frmCategorySettings dialog(*m_state);
+    frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
     dialog.show();
     QVERIFY(db.execute(QStringLiteral("CREATE TRIGGER no_settings BEFORE UPDATE ON CategoryMaster "
                                       "BEGIN SELECT RAISE(ABORT, 'settings are locked'); END")));
@@ -434,7 +434,7 @@ void TestPresentationDialogs::unshowableCodeIsKept()
     CategorySettings stored = categorySettings();
     stored.thumbsize = 3; // 200 pixels to the explorer; not in the list
     setCategory(stored);
-    frmCategorySettings dialog(*m_state);
+    frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
     dialog.show();
     QCOMPARE(comboBox(&dialog, "cmbThumbSize")->currentIndex(), -1);
     comboBox(&dialog, "cmbSortby")->setCurrentIndex(3);
@@ -447,7 +447,7 @@ void TestPresentationDialogs::unshowableCodeIsKept()
 
 void TestPresentationDialogs::printOptionsEditTheMembers()
 {
-    frmCategorySettings dialog(*m_state);
+    frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
     dialog.show();
     dialog.bPrintBorder = false;
     dialog.bPrintCItemDetails = true;
@@ -511,7 +511,7 @@ void TestPresentationDialogs::printOptionsEditTheMembers()
 void TestPresentationDialogs::printOptionsLostWhenSettingsCancelled()
 {
     const CategorySettings before = categorySettings();
-    frmCategorySettings dialog(*m_state);
+    frmCategorySettings dialog(m_state->catalogue, m_state->selection, m_state->explorerLink);
     dialog.show();
     test::whenModal(QStringLiteral("frmPrintOptions"), [](QWidget *w) {
         auto *options = static_cast<frmPrintOptions *>(w);
@@ -535,7 +535,7 @@ void TestPresentationDialogs::itemsPerPageRefused_data()
 void TestPresentationDialogs::itemsPerPageRefused()
 {
     QFETCH(QString, text);
-    frmCategorySettings settings(*m_state);
+    frmCategorySettings settings(m_state->catalogue, m_state->selection, m_state->explorerLink);
     settings.intPrintCItemsPerPage = 2;
     settings.bPrintBorder = false;
     frmPrintOptions options(settings);
@@ -553,7 +553,7 @@ void TestPresentationDialogs::itemsPerPageRefused()
 
 void TestPresentationDialogs::itemsPerPageShownAndTyped()
 {
-    frmCategorySettings settings(*m_state);
+    frmCategorySettings settings(m_state->catalogue, m_state->selection, m_state->explorerLink);
     for (const auto &[stored, shown] : {std::pair{0, "0"}, std::pair{9, "5"}, std::pair{-1, "5"}, std::pair{2, "2"}}) {
         settings.intPrintCItemsPerPage = stored;
         frmPrintOptions options(settings);

@@ -44,26 +44,26 @@ void TestBuilderState::opensTemplateBesideProgramWithoutQuestion()
 {
     test::makeTemplate(m_dir.path());
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
     auto &s = *m_state;
-    QCOMPARE(s.gDBPath, m_dir.filePath(QStringLiteral("main.mdb")));
-    QVERIFY(s.gDBUsePassword); // refused without the key, then opened with it
-    QVERIFY(s.gDBHasPassword);
-    QVERIFY(s.rsCatalog && s.rsCategory && s.rsItem && s.rsCompany);
-    QVERIFY(!s.rsSpare);
-    QVERIFY(s.rsCatalog->eof());
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB).value());
+    QCOMPARE(s.catalogue.gDBPath, m_dir.filePath(QStringLiteral("main.mdb")));
+    QVERIFY(s.catalogue.gDBUsePassword); // refused without the key, then opened with it
+    QVERIFY(s.catalogue.gDBHasPassword);
+    QVERIFY(s.catalogue.rsCatalog && s.catalogue.rsCategory && s.catalogue.rsItem && s.catalogue.rsCompany);
+    QVERIFY(!s.catalogue.rsSpare);
+    QVERIFY(s.catalogue.rsCatalog->eof());
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.catalogue.gDB).value());
     QVERIFY(ui.messages.isEmpty());
     QVERIFY(!ui.ended);
 
-    CloseMainDatabase(*m_state);
-    QVERIFY(!s.gDB && !s.rsCatalog);
+    CloseMainDatabase(m_state->catalogue);
+    QVERIFY(!s.catalogue.gDB && !s.catalogue.rsCatalog);
     // Later opens of the run go straight to the key, and may be exclusive.
-    QVERIFY(OpenMainDatabase(*m_state, true));
+    QVERIFY(OpenMainDatabase(m_state->catalogue, true));
     db::Error error;
-    QVERIFY(!kv::test::take(db::Database::open(s.gDBPath, db::OpenOptions{}), &error));
+    QVERIFY(!kv::test::take(db::Database::open(s.catalogue.gDBPath, db::OpenOptions{}), &error));
     QCOMPARE(error.number, int(db::ErrLocked));
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
 }
 
 void TestBuilderState::missingFileChosenByUser()
@@ -73,28 +73,28 @@ void TestBuilderState::missingFileChosenByUser()
     test::ScriptedUi ui;
     ui.answer(Answer::Yes, QStringLiteral("Database File Not Found Do you want to set Manually ?"));
     ui.choose(other);
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
     QCOMPARE(ui.messages.first().title, QStringLiteral("File Not Found"));
     QCOMPARE(ui.messages.first().icon, ui::Icon::Critical);
-    QCOMPARE(m_state->gDBPath, other);
+    QCOMPARE(m_state->catalogue.gDBPath, other);
     // The chosen file stays the database for the rest of the run.
-    CloseMainDatabase(*m_state);
-    QVERIFY(OpenMainDatabase(*m_state, false));
-    QCOMPARE(m_state->gDBPath, other);
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    QCOMPARE(m_state->catalogue.gDBPath, other);
+    CloseMainDatabase(m_state->catalogue);
 }
 
 void TestBuilderState::missingFileAndNo()
 {
     test::ScriptedUi ui;
     ui.answer(Answer::No);
-    QVERIFY(!OpenMainDatabase(*m_state, false));
+    QVERIFY(!OpenMainDatabase(m_state->catalogue, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.size(), 2);
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("main.mdb")));
-    QVERIFY(!m_state->gDB);
+    QVERIFY(!m_state->catalogue.gDB);
 }
 
 void TestBuilderState::missingFileDialogCancelled()
@@ -102,7 +102,7 @@ void TestBuilderState::missingFileDialogCancelled()
     test::ScriptedUi ui;
     ui.answer(Answer::Yes);
     ui.choose(QString());
-    QVERIFY(!OpenMainDatabase(*m_state, false));
+    QVERIFY(!OpenMainDatabase(m_state->catalogue, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().text, QStringLiteral("Error Opening Database"));
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
@@ -115,7 +115,7 @@ void TestBuilderState::lockedFileEndsProgram()
     QVERIFY(holder);
     test::ScriptedUi ui;
     ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
-    QVERIFY(!OpenMainDatabase(*m_state, false));
+    QVERIFY(!OpenMainDatabase(m_state->catalogue, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().text,
              QStringLiteral("Database is Read only or Exclusively opened by another application\n"
@@ -137,18 +137,18 @@ void TestBuilderState::plaintextFileNeedsUpgrade()
         QVERIFY(plain->execute(QStringLiteral("CREATE TABLE CompanyDefault (Code INTEGER PRIMARY KEY AUTOINCREMENT)")));
     }
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(*m_state, false));
-    QVERIFY(!m_state->gDBUsePassword);
-    QVERIFY(!m_state->gDBHasPassword);
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*m_state->gDB).value()); // no LabelMaster, no key
-    CloseMainDatabase(*m_state);
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    QVERIFY(!m_state->catalogue.gDBUsePassword);
+    QVERIFY(!m_state->catalogue.gDBHasPassword);
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*m_state->catalogue.gDB).value()); // no LabelMaster, no key
+    CloseMainDatabase(m_state->catalogue);
 
     // A file lacking one of the four tables cannot be the builder's database.
     {
         auto plain = kv::test::take(db::Database::open(path, db::OpenOptions{}), &error);
         QVERIFY(plain->execute(QStringLiteral("DROP TABLE CompanyDefault")));
     }
-    QVERIFY(!OpenMainDatabase(*m_state, false));
+    QVERIFY(!OpenMainDatabase(m_state->catalogue, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.last().title, QStringLiteral("File Open Error"));
 }
@@ -161,7 +161,7 @@ void TestBuilderState::openDatabaseWithPassword()
     QVERIFY(copy);
     QVERIFY(copy->isKeyed());
     QVERIFY(!copy->isExclusive());
-    QVERIFY(!m_state->gDB); // the builder's state is not touched
+    QVERIFY(!m_state->catalogue.gDB); // the builder's state is not touched
     QVERIFY(!kv::test::take(OpenDatabaseWithPassword(path + QStringLiteral(".missing")), &error));
     QCOMPARE(error.number, int(db::ErrFileNotFound));
 }
@@ -196,7 +196,7 @@ void TestBuilderState::unusableFileIsNamed()
 
     test::ScriptedUi ui;
     ui.setApplicationTitle(QStringLiteral("Kestovar Builder"));
-    QVERIFY(!OpenMainDatabase(*m_state, false));
+    QVERIFY(!OpenMainDatabase(m_state->catalogue, false));
     QVERIFY(ui.ended);
     QCOMPARE(ui.messages.size(), 1);
     const auto &shown = ui.messages.last();

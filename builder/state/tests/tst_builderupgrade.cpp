@@ -55,21 +55,21 @@ void TestBuilderUpgrade::oldFileIsUpgraded()
     const QString path = test::makeOldFormatFile(m_dir.path(), true, false, catalogues, false);
     test::ScriptedUi ui;
 
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
     auto &s = *m_state;
-    QVERIFY(!s.gDBHasPassword);
-    QVERIFY(catalogue::NeedsItemNoRename(*s.gDB).value());
-    QVERIFY(catalogue::NeedsOtherDiscount(*s.gDB).value());
-    QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.gDB).value());
+    QVERIFY(!s.catalogue.gDBHasPassword);
+    QVERIFY(catalogue::NeedsItemNoRename(*s.catalogue.gDB).value());
+    QVERIFY(catalogue::NeedsOtherDiscount(*s.catalogue.gDB).value());
+    QVERIFY(catalogue::DatabaseNeedsUpgrade(*s.catalogue.gDB).value());
 
-    const auto upgraded = UpgradeDatabase(*m_state);
+    const auto upgraded = UpgradeDatabase(m_state->catalogue);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
     QVERIFY(ui.messages.isEmpty());
-    QVERIFY(s.gDB && s.rsCatalog && s.rsCompany && !s.rsSpare);
-    QVERIFY(s.gDBUsePassword && s.gDBHasPassword);
-    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.gDB).value());
+    QVERIFY(s.catalogue.gDB && s.catalogue.rsCatalog && s.catalogue.rsCompany && !s.catalogue.rsSpare);
+    QVERIFY(s.catalogue.gDBUsePassword && s.catalogue.gDBHasPassword);
+    QVERIFY(!catalogue::DatabaseNeedsUpgrade(*s.catalogue.gDB).value());
 
-    db::Database &db = *s.gDB;
+    db::Database &db = *s.catalogue.gDB;
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'")), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Part Number'")), 0);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Other Discount'")), 1);
@@ -81,7 +81,7 @@ void TestBuilderUpgrade::oldFileIsUpgraded()
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel WHERE DefaultName = 'Other Discount' AND LabelName = 'Other Discount'")),
              catalogues);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM WebOrderLabel")), 0);
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
 
     // The file is no longer plain, and only the key opens it.
     QVERIFY(!db::isPlaintextDatabaseFile(path));
@@ -98,13 +98,13 @@ void TestBuilderUpgrade::labelsPresentOnlyPasswordIsSet()
 {
     const QString path = test::makeOldFormatFile(m_dir.path(), false, true, 1, false);
     test::ScriptedUi ui;
-    QVERIFY(OpenMainDatabase(*m_state, false));
-    const auto upgraded = UpgradeDatabase(*m_state);
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    const auto upgraded = UpgradeDatabase(m_state->catalogue);
     QVERIFY2(upgraded, qPrintable(upgraded.error().description));
-    auto &db = *m_state->gDB;
+    auto &db = *m_state->catalogue.gDB;
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM OrderLabel")), 24);
     QVERIFY(db.isKeyed());
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QVERIFY(!db::isPlaintextDatabaseFile(path));
 }
 

@@ -117,20 +117,20 @@ private slots:
         kv::BuilderState state;
         int calls = 0;
         CommandStates seen;
-        state.commandStates.setListener([&](const CommandStates &s) {
+        state.explorerLink.commandStates.setListener([&](const CommandStates &s) {
             ++calls;
             seen = s;
         });
-        kv::SetCatCommands(state, false);
-        kv::SetCtgCommands(state, false);
-        kv::SetItmCommands(state, false);
+        kv::SetCatCommands(state.explorerLink, state.clipboard, false);
+        kv::SetCtgCommands(state.explorerLink, state.clipboard, false);
+        kv::SetItmCommands(state.explorerLink, state.clipboard, false);
         QCOMPARE(seen, CommandStates{});
-        state.gClipOp = QStringLiteral("CopyItm");
-        QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Itm-1045'"), true), 1045);
+        state.clipboard.gClipOp = QStringLiteral("CopyItm");
+        QCOMPARE(kv::GetCodeFromKey(state.explorerLink, state.clipboard, QStringLiteral("'Itm-1045'"), true), 1045);
         QCOMPARE(seen, states(true, true, true, true, true));
-        QCOMPARE(kv::GetCodeFromKey(state, QStringLiteral("'Cat-3'"), false), 3);
+        QCOMPARE(kv::GetCodeFromKey(state.explorerLink, state.clipboard, QStringLiteral("'Cat-3'"), false), 3);
         QCOMPARE(calls, 4); // reading a code alone leaves the states
-        QCOMPARE(state.commandStates.states(), seen);
+        QCOMPARE(state.explorerLink.commandStates.states(), seen);
     }
 
     void eachStateKeepsItsOwnStates()
@@ -138,10 +138,10 @@ private slots:
         kv::BuilderState first;
         kv::BuilderState second;
         int secondCalls = 0;
-        second.commandStates.setListener([&](const CommandStates &) { ++secondCalls; });
-        kv::GetCodeFromKey(first, QStringLiteral("'Ctg-4'"), true);
-        QCOMPARE(first.commandStates.states(), states(true, true, false, true, false));
-        QCOMPARE(second.commandStates.states(), CommandStates{});
+        second.explorerLink.commandStates.setListener([&](const CommandStates &) { ++secondCalls; });
+        kv::GetCodeFromKey(first.explorerLink, first.clipboard, QStringLiteral("'Ctg-4'"), true);
+        QCOMPARE(first.explorerLink.commandStates.states(), states(true, true, false, true, false));
+        QCOMPARE(second.explorerLink.commandStates.states(), CommandStates{});
         QCOMPARE(secondCalls, 0);
     }
 };

@@ -4,13 +4,13 @@ namespace kv::test {
 
 RecordingExplorer::RecordingExplorer(BuilderState &state) : m_state(state)
 {
-    m_state.explorer = this;
+    m_state.explorerLink.explorer = this;
 }
 
 RecordingExplorer::~RecordingExplorer()
 {
-    if (m_state.explorer == this)
-        m_state.explorer = nullptr;
+    if (m_state.explorerLink.explorer == this)
+        m_state.explorerLink.explorer = nullptr;
 }
 
 void RecordingExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)

@@ -10,7 +10,7 @@ bool openFreshMainDatabase(BuilderState &s, const QString &folder)
     QFile::remove(QDir(folder).filePath(QStringLiteral("main.mdb")));
     useFolder(folder);
     makeTemplate(folder);
-    return OpenMainDatabase(s, false);
+    return OpenMainDatabase(s.catalogue, false);
 }
 
 } // namespace kv::test

@@ -84,7 +84,7 @@ void TestHtmlWizard::init()
 {
     m_db = std::make_unique<test::BuilderDatabase>();
     m_ui = std::make_unique<test::ScriptedUi>();
-    m_db->state.gOpenImageFilter = QStringLiteral("Image Files|*.png;*.jpg");
+    m_db->state.images.gOpenImageFilter = QStringLiteral("Image Files|*.png;*.jpg");
     m_garden = test::addCatalog(m_db->db(), QStringLiteral("Garden"));
     m_kitchen = test::addCatalog(m_db->db(), QStringLiteral("Kitchen"));
     QVERIFY(m_garden > 0 && m_kitchen > m_garden);
@@ -172,7 +172,7 @@ void TestHtmlWizard::catalogueChoiceIsKept()
 
     list->setCurrentIndex(1);
     emit list->activated(1);
-    QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
+    QCOMPARE(m_db->state.catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
     button("cmdNext")->click();
     QCOMPARE(box("txtCompanyName")->text(), QStringLiteral("Pots and Pans"));
     QCOMPARE(control<QLabel>(QStringLiteral("lblFramTopCompanyName"))->text(), QStringLiteral("Pots and Pans"));
@@ -181,7 +181,7 @@ void TestHtmlWizard::catalogueChoiceIsKept()
     button("cmdBack")->click();
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->currentData().toInt(), m_kitchen);
-    QCOMPARE(m_db->state.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
+    QCOMPARE(m_db->state.catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), m_kitchen);
     // A catalogue removed meanwhile: the first one is chosen.
     QVERIFY(m_db->db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {m_kitchen}));
     button("cmdNext")->click();
@@ -282,7 +282,7 @@ void TestHtmlWizard::wallpaperIsTiledAndCancelRemovesIt()
     control<QRadioButton>(QStringLiteral("optBackImage0"))->click();
     QCOMPARE(m_wizard->pages()[0].WallPaper, paper);
     QVERIFY(!control<QRadioButton>(QStringLiteral("optBackImage0"))->isChecked());
-    QVERIFY(m_db->state.gImageFile.isEmpty());
+    QVERIFY(m_db->state.selection.gImageFile.isEmpty());
     // Columns 0 to 4 and rows 0 to 3.
     const QList<QPoint> tiled = preview->wallpaperPositions();
     QCOMPARE(tiled.size(), 20);

@@ -14,11 +14,11 @@ namespace {
 
 const QString kCantPaste = QStringLiteral("Can't Paste Internal Error...");
 
-Result<db::Database *> database(BuilderState &s)
+Result<db::Database *> database(OpenCatalogue &catalogue)
 {
-    if (!s.gDB)
+    if (!catalogue.gDB)
         return Error{Error::kUnnumbered, QStringLiteral("The catalogue database is not open.")};
-    return s.gDB.get();
+    return catalogue.gDB.get();
 }
 
 Result<QVariant> scalar(db::Database &db, const QString &sql, const QVariantList &params = {})
@@ -50,17 +50,17 @@ Result<void> requireTarget(db::Database &db, const QString &table, int code)
     return {};
 }
 
-void emptyClipboard(BuilderState &s)
+void emptyClipboard(InternalClipboard &clipboard)
 {
-    s.gClipOp.clear();
-    s.gClipCode = 0;
-    s.gDragPaste = false;
+    clipboard.gClipOp.clear();
+    clipboard.gClipCode = 0;
+    clipboard.gDragPaste = false;
 }
 
 // The shared recordsets see the rows written by a paste or a deletion.
-void requeryShared(BuilderState &s)
+void requeryShared(OpenCatalogue &catalogue)
 {
-    for (auto *rs : {s.rsCatalog.get(), s.rsCategory.get(), s.rsItem.get()}) {
+    for (auto *rs : {catalogue.rsCatalog.get(), catalogue.rsCategory.get(), catalogue.rsItem.get()}) {
         if (rs)
             rs->requery();
     }
@@ -68,14 +68,14 @@ void requeryShared(BuilderState &s)
 
 // After a copy: the item recordset takes the new items by their codes
 // instead of reading the whole table again.
-void addCopiesToShared(BuilderState &s, const std::vector<qint64> &newItems)
+void addCopiesToShared(OpenCatalogue &catalogue, const std::vector<qint64> &newItems)
 {
-    for (auto *rs : {s.rsCatalog.get(), s.rsCategory.get()}) {
+    for (auto *rs : {catalogue.rsCatalog.get(), catalogue.rsCategory.get()}) {
         if (rs)
             rs->requery();
     }
-    if (s.rsItem)
-        s.rsItem->appendRows(newItems);
+    if (catalogue.rsItem)
+        catalogue.rsItem->appendRows(newItems);
 }
 
 QString quoted(const QString &name)
@@ -149,41 +149,41 @@ void reportError(const QString &description)
     ui::current().message(QStringLiteral("Error:") + description, ui::Icon::None, {});
 }
 
-void selectTreeNode(BuilderState &s, const QString &key)
+void selectTreeNode(ExplorerLink &link, const QString &key)
 {
-    if (auto *view = s.explorer)
+    if (auto *view = link.explorer)
         view->SelectTreeNode(key);
 }
 
 // A failed paste leaves the shared recordsets seeing the database as it is.
-Result<Outcome> requeryOnFailure(BuilderState &s, Result<Outcome> result)
+Result<Outcome> requeryOnFailure(OpenCatalogue &catalogue, Result<Outcome> result)
 {
     if (!result)
-        requeryShared(s);
+        requeryShared(catalogue);
     return result;
 }
 
-void setCode(BuilderState &s, CodeSlot slot, int code)
+void setCode(Selection &selection, CodeSlot slot, int code)
 {
     switch (slot) {
     case CodeSlot::Catalog:
-        s.gCatalogCode = code;
+        selection.gCatalogCode = code;
         break;
     case CodeSlot::Category:
-        s.gCategoryCode = code;
+        selection.gCategoryCode = code;
         break;
     case CodeSlot::Item:
-        s.gItemCode = code;
+        selection.gItemCode = code;
         break;
     }
 }
 
 } // namespace
 
-ExplorerSelection CurrentSelection(const BuilderState &s)
+ExplorerSelection CurrentSelection(const ExplorerLink &link)
 {
     ExplorerSelection sel;
-    const ExplorerView *view = s.explorer;
+    const ExplorerView *view = link.explorer;
     if (!view)
         return sel;
     const QString active = view->activeControl();
@@ -205,7 +205,7 @@ namespace {
 
 Result<Outcome> pasteCategory(BuilderState &s, bool cut)
 {
-    const auto opened = database(s);
+    const auto opened = database(s.catalogue);
     if (!opened)
         return opened.error();
     db::Database &db = *opened.value();
@@ -214,7 +214,7 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
         return count.error();
     if (count.value().toInt() == 0)
         return Outcome::Nothing;
-    const int source = s.gClipCode;
+    const int source = s.clipboard.gClipCode;
     const auto owner = scalar(db, QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {source});
     if (!owner)
         return owner.error();
@@ -225,12 +225,12 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
     // A paste into its own catalogue, or into one that already has a category
     // of that name, would leave two categories of one name there, which New
     // and rename refuse; both get the same message.
-    bool sameName = owner.value().toInt() == s.gCatalogCode;
+    bool sameName = owner.value().toInt() == s.selection.gCatalogCode;
     if (!sameName) {
         const auto name = scalar(db, QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"), {source});
         if (!name)
             return name.error();
-        const auto taken = catalogue::CategoryNameExists(db, s.gCatalogCode, name.value().toString(), source);
+        const auto taken = catalogue::CategoryNameExists(db, s.selection.gCatalogCode, name.value().toString(), source);
         if (!taken)
             return taken.error();
         sameName = taken.value();
@@ -248,24 +248,24 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
             db::Transaction transaction(db);
             if (!transaction.isActive())
                 return db.lastError();
-            if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.gCatalogCode); !target)
+            if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.selection.gCatalogCode); !target)
                 return target.error();
             if (auto moved = execute(db, QStringLiteral("UPDATE CategoryMaster SET CatalogCode = ? WHERE Code = ?"),
-                                     {s.gCatalogCode, source});
+                                     {s.selection.gCatalogCode, source});
                 !moved)
                 return moved.error();
             if (auto committed = commit(transaction, db); !committed)
                 return committed.error();
         }
-        requeryShared(s);
+        requeryShared(s.catalogue);
         // Its items keep their CategoryCode and move with it.
-        selectTreeNode(s, movedKey);
-        RefreshExplorer(s, true, false);
-        selectTreeNode(s, movedKey);
-        if (s.gDragPaste)
-            emptyClipboard(s);
+        selectTreeNode(s.explorerLink, movedKey);
+        RefreshExplorer(s.explorerLink, true, false);
+        selectTreeNode(s.explorerLink, movedKey);
+        if (s.clipboard.gDragPaste)
+            emptyClipboard(s.clipboard);
         else
-            s.gClipOp = QString::fromUtf16(kCopyCtg); // a second paste adds a copy
+            s.clipboard.gClipOp = QString::fromUtf16(kCopyCtg); // a second paste adds a copy
         return Outcome::Done;
     }
 
@@ -278,10 +278,10 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
         db::Transaction transaction(db);
         if (!transaction.isActive())
             return db.lastError();
-        if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.gCatalogCode); !target)
+        if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.selection.gCatalogCode); !target)
             return target.error();
         const auto copied =
-            copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.gCatalogCode);
+            copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.selection.gCatalogCode);
         if (!copied)
             return copied.error();
         newCode = copied.value();
@@ -303,23 +303,23 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
         if (auto committed = commit(transaction, db); !committed)
             return committed.error();
     }
-    addCopiesToShared(s, newItems);
-    if (s.gDragPaste) {
-        emptyClipboard(s);
+    addCopiesToShared(s.catalogue, newItems);
+    if (s.clipboard.gDragPaste) {
+        emptyClipboard(s.clipboard);
     } else {
-        s.gClipOp = QString::fromUtf16(kCopyCtg);
-        s.gClipCode = source;
+        s.clipboard.gClipOp = QString::fromUtf16(kCopyCtg);
+        s.clipboard.gClipCode = source;
     }
     if (hadItems)
-        s.gCategoryCode = newCode;
-    RefreshExplorer(s, true, false);
-    selectTreeNode(s, MakeKey(NodeKind::Category, newCode));
+        s.selection.gCategoryCode = newCode;
+    RefreshExplorer(s.explorerLink, true, false);
+    selectTreeNode(s.explorerLink, MakeKey(NodeKind::Category, newCode));
     return Outcome::Done;
 }
 
 Result<Outcome> pasteItem(BuilderState &s, bool cut)
 {
-    const auto opened = database(s);
+    const auto opened = database(s.catalogue);
     if (!opened)
         return opened.error();
     db::Database &db = *opened.value();
@@ -328,7 +328,7 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
         return count.error();
     if (count.value().toInt() == 0)
         return Outcome::Nothing;
-    const int source = s.gClipCode;
+    const int source = s.clipboard.gClipCode;
     const auto owner = scalar(db, QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {source});
     if (!owner)
         return owner.error();
@@ -337,28 +337,28 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
         return Outcome::Refused;
     }
     if (cut) {
-        if (owner.value().toInt() == s.gCategoryCode)
+        if (owner.value().toInt() == s.selection.gCategoryCode)
             return Outcome::Nothing; // into its own category: nothing to do, and no message
         {
             db::Transaction transaction(db);
             if (!transaction.isActive())
                 return db.lastError();
-            if (auto target = requireTarget(db, QStringLiteral("CategoryMaster"), s.gCategoryCode); !target)
+            if (auto target = requireTarget(db, QStringLiteral("CategoryMaster"), s.selection.gCategoryCode); !target)
                 return target.error();
             // Only the parent changes; the item's catalogcode stays as it was.
             if (auto moved = execute(db, QStringLiteral("UPDATE ItemMaster SET CategoryCode = ? WHERE Code = ?"),
-                                     {s.gCategoryCode, source});
+                                     {s.selection.gCategoryCode, source});
                 !moved)
                 return moved.error();
             if (auto committed = commit(transaction, db); !committed)
                 return committed.error();
         }
-        requeryShared(s);
-        Tree1_Click(s);
-        if (s.gDragPaste)
-            emptyClipboard(s);
+        requeryShared(s.catalogue);
+        Tree1_Click(s.explorerLink);
+        if (s.clipboard.gDragPaste)
+            emptyClipboard(s.clipboard);
         else
-            s.gClipOp = QString::fromUtf16(kCopyItm);
+            s.clipboard.gClipOp = QString::fromUtf16(kCopyItm);
         return Outcome::Done;
     }
 
@@ -368,19 +368,19 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
         db::Transaction transaction(db);
         if (!transaction.isActive())
             return db.lastError();
-        if (auto target = requireTarget(db, QStringLiteral("CategoryMaster"), s.gCategoryCode); !target)
+        if (auto target = requireTarget(db, QStringLiteral("CategoryMaster"), s.selection.gCategoryCode); !target)
             return target.error();
-        auto copied = copyItemRows(db, source, s.gCategoryCode);
+        auto copied = copyItemRows(db, source, s.selection.gCategoryCode);
         if (!copied)
             return copied.error();
         newItems.push_back(copied.value());
         if (auto committed = commit(transaction, db); !committed)
             return committed.error();
     }
-    addCopiesToShared(s, newItems);
+    addCopiesToShared(s.catalogue, newItems);
     // The drop that asked for this copy is over: a later paste from the
     // menu must not empty the clipboard because of it.
-    s.gDragPaste = false;
+    s.clipboard.gDragPaste = false;
     return Outcome::Done;
 }
 
@@ -388,27 +388,27 @@ Result<Outcome> pasteItem(BuilderState &s, bool cut)
 
 Result<Outcome> PasteCtg(BuilderState &s)
 {
-    const bool cut = s.gClipOp == QString::fromUtf16(kCutCtg);
-    const bool copy = s.gClipOp == QString::fromUtf16(kCopyCtg);
+    const bool cut = s.clipboard.gClipOp == QString::fromUtf16(kCutCtg);
+    const bool copy = s.clipboard.gClipOp == QString::fromUtf16(kCopyCtg);
     if (!cut && !copy)
         return Outcome::Nothing;
-    return requeryOnFailure(s, pasteCategory(s, cut));
+    return requeryOnFailure(s.catalogue, pasteCategory(s, cut));
 }
 
 Result<Outcome> PasteItm(BuilderState &s)
 {
-    const bool cut = s.gClipOp == QString::fromUtf16(kCutItm);
-    const bool copy = s.gClipOp == QString::fromUtf16(kCopyItm);
+    const bool cut = s.clipboard.gClipOp == QString::fromUtf16(kCutItm);
+    const bool copy = s.clipboard.gClipOp == QString::fromUtf16(kCopyItm);
     if (!cut && !copy)
         return Outcome::Nothing;
-    return requeryOnFailure(s, pasteItem(s, cut));
+    return requeryOnFailure(s.catalogue, pasteItem(s, cut));
 }
 
 Result<Outcome> HandlePaste(BuilderState &s, const ExplorerSelection &sel)
 {
-    const PastePlan plan = planPaste(sel, s.gClipOp);
+    const PastePlan plan = planPaste(sel, s.clipboard.gClipOp);
     for (const CodeFromKey &code : plan.codes)
-        setCode(s, code.slot, GetCodeFromKey(s, code.key, true));
+        setCode(s.selection, code.slot, GetCodeFromKey(s.explorerLink, s.clipboard, code.key, true));
     switch (plan.action) {
     case PasteAction::PasteCtg:
         return PasteCtg(s);
@@ -427,32 +427,32 @@ Result<Outcome> HandlePaste(BuilderState &s, const ExplorerSelection &sel)
 // ---- Commands ------------------------------------------------------------
 
 namespace {
-TakePlan take(BuilderState &s, const TakePlan &plan, bool setCommands)
+TakePlan take(InternalClipboard &clipboard, const ExplorerLink &link, const TakePlan &plan, bool setCommands)
 {
     if (plan.clipOp.isEmpty())
         return plan;
-    s.gClipOp = plan.clipOp; // the word first, then the code
-    s.gClipCode = GetCodeFromKey(s, plan.key, setCommands);
+    clipboard.gClipOp = plan.clipOp; // the word first, then the code
+    clipboard.gClipCode = GetCodeFromKey(link, clipboard, plan.key, setCommands);
     return plan;
 }
 } // namespace
 
-TakePlan CopyCommand(BuilderState &s, const ExplorerSelection &sel)
+TakePlan CopyCommand(InternalClipboard &clipboard, const ExplorerLink &link, const ExplorerSelection &sel)
 {
-    return take(s, planCopy(sel), true);
+    return take(clipboard, link, planCopy(sel), true);
 }
 
-TakePlan CutCommand(BuilderState &s, const ExplorerSelection &sel)
+TakePlan CutCommand(InternalClipboard &clipboard, const ExplorerLink &link, const ExplorerSelection &sel)
 {
     // The command states follow at the next selection change.
-    return take(s, planCut(sel), false);
+    return take(clipboard, link, planCut(sel), false);
 }
 
 void PasteCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     if (const auto pasted = HandlePaste(s, sel); !pasted)
         reportError(pasted.error().description);
-    Tree1_Click(s);
+    Tree1_Click(s.explorerLink);
 }
 
 namespace {
@@ -489,13 +489,13 @@ DeleteKind deleteKind(DeleteAction action)
 
 // Asks, then deletes row `code` of the kind's table. True when it was
 // deleted; false when the user said no or the row was gone (the user was told).
-Result<bool> deleteRow(BuilderState &s, const DeleteKind &kind, int code)
+Result<bool> deleteRow(OpenCatalogue &catalogue, const DeleteKind &kind, int code)
 {
-    const auto opened = database(s);
+    const auto opened = database(catalogue);
     if (!opened)
         return opened.error();
     db::Database &db = *opened.value();
-    requeryShared(s);
+    requeryShared(catalogue);
     if (ui::current().ask(kind.question, ui::Buttons::YesNo, ui::Icon::Question, kind.title, ui::Answer::Yes)
         != ui::Answer::Yes)
         return false;
@@ -506,7 +506,7 @@ Result<bool> deleteRow(BuilderState &s, const DeleteKind &kind, int code)
         ui::current().message(QStringLiteral("Can't Delete"), ui::Icon::Critical, QStringLiteral("Delete Error"));
         return false;
     }
-    requeryShared(s);
+    requeryShared(catalogue);
     return true;
 }
 
@@ -520,23 +520,23 @@ DeleteResult DeleteCommand(BuilderState &s, const ExplorerSelection &sel)
     if (plan.action == DeleteAction::Nothing)
         return result;
 
-    const int code = GetCodeFromKey(s, plan.key, true);
+    const int code = GetCodeFromKey(s.explorerLink, s.clipboard, plan.key, true);
     switch (plan.action) {
     case DeleteAction::Catalog:
-        s.gCatalogCode = code;
+        s.selection.gCatalogCode = code;
         break;
     case DeleteAction::CategoryFromTree:
     case DeleteAction::CategoryFromList:
-        s.gCategoryCode = code;
+        s.selection.gCategoryCode = code;
         break;
     case DeleteAction::Item:
-        s.gItemCode = code;
+        s.selection.gItemCode = code;
         break;
     case DeleteAction::Nothing:
         break;
     }
 
-    const auto deleted = deleteRow(s, deleteKind(plan.action), code);
+    const auto deleted = deleteRow(s.catalogue, deleteKind(plan.action), code);
     if (!deleted) {
         reportError(deleted.error().description);
         return result;
@@ -549,23 +549,23 @@ DeleteResult DeleteCommand(BuilderState &s, const ExplorerSelection &sel)
     result.selectFirstEntry = true;
     switch (plan.action) {
     case DeleteAction::Catalog:
-        RefreshExplorer(s, false, false);
-        Tree1_Click(s);
+        RefreshExplorer(s.explorerLink, false, false);
+        Tree1_Click(s.explorerLink);
         result.focus = ActiveControl::Tree;
         result.disableCommandsWhenListEmpty = true;
         break;
     case DeleteAction::CategoryFromTree:
-        RefreshExplorer(s, false, false);
-        Tree1_Click(s);
+        RefreshExplorer(s.explorerLink, false, false);
+        Tree1_Click(s.explorerLink);
         result.focus = ActiveControl::Tree;
         break;
     case DeleteAction::CategoryFromList:
-        RefreshExplorer(s, true, false);
-        Tree1_Click(s);
+        RefreshExplorer(s.explorerLink, true, false);
+        Tree1_Click(s.explorerLink);
         result.focus = ActiveControl::List;
         break;
     case DeleteAction::Item:
-        Tree1_Click(s);
+        Tree1_Click(s.explorerLink);
         result.focus = ActiveControl::List;
         break;
     case DeleteAction::Nothing:
@@ -578,7 +578,7 @@ DropPlan DropOnTree(BuilderState &s, const TreeDrop &drop)
 {
     const DropPlan plan = planTreeDrop(drop);
     if (plan.selectTarget)
-        selectTreeNode(s, drop.targetKey);
+        selectTreeNode(s.explorerLink, drop.targetKey);
 
     switch (plan.action) {
     case DropAction::ItemOnCatalog:
@@ -586,14 +586,14 @@ DropPlan DropOnTree(BuilderState &s, const TreeDrop &drop)
         break;
     case DropAction::PasteCtg:
     case DropAction::PasteItm: {
-        s.gClipCode = GetCodeFromKey(s, plan.clipKey, true);
-        setCode(s, plan.targetSlot, GetCodeFromKey(s, plan.targetCodeKey, true));
-        s.gClipOp = plan.clipOp;
+        s.clipboard.gClipCode = GetCodeFromKey(s.explorerLink, s.clipboard, plan.clipKey, true);
+        setCode(s.selection, plan.targetSlot, GetCodeFromKey(s.explorerLink, s.clipboard, plan.targetCodeKey, true));
+        s.clipboard.gClipOp = plan.clipOp;
         if (plan.setDragPaste)
-            s.gDragPaste = true;
+            s.clipboard.gDragPaste = true;
         const auto pasted = plan.action == DropAction::PasteCtg ? PasteCtg(s) : PasteItm(s);
         // The flag belongs to this drop's paste only, also when it was refused.
-        s.gDragPaste = false;
+        s.clipboard.gDragPaste = false;
         if (!pasted)
             reportError(pasted.error().description);
         break;
@@ -602,7 +602,7 @@ DropPlan DropOnTree(BuilderState &s, const TreeDrop &drop)
         break;
     }
     if (plan.refillList)
-        Tree1_Click(s);
+        Tree1_Click(s.explorerLink);
     return plan;
 }
 

@@ -2,11 +2,13 @@
 
 // The builder's internal clipboard, deletion and drag and drop: the commands
 // the main window's handlers call one-to-one, and the paste operations the
-// drop uses. The clipboard itself is gClipOp, gClipCode and gDragPaste in
-// the builder's state, which every command takes. Messages go through
+// drop uses. The clipboard itself is gClipOp, gClipCode and gDragPaste of
+// the state's InternalClipboard. Copy and cut take only that and the explorer
+// link; a paste, a deletion or a drop writes the open catalogue and the
+// selection as well, so those take the whole state. Messages go through
 // kv::ui::current(); the explorer is reached through kv::RefreshExplorer,
-// kv::Tree1_Click and the state's explorer's SelectTreeNode; codes are read
-// with kv::GetCodeFromKey, which also sets the command states.
+// kv::Tree1_Click and the link's explorer's SelectTreeNode; codes are read
+// with kv::GetCodeFromKey, which also sets the link's command states.
 
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ClipboardRules.h"
@@ -20,7 +22,7 @@ namespace kv::clipboard {
 
 // What the installed explorer shows and has selected; an empty selection
 // (active control Other) when no explorer is installed.
-ExplorerSelection CurrentSelection(const BuilderState &s);
+ExplorerSelection CurrentSelection(const ExplorerLink &link);
 
 // ---- Paste operations ----------------------------------------------------
 
@@ -46,9 +48,9 @@ kv::Result<Outcome> HandlePaste(BuilderState &s, const ExplorerSelection &sel);
 // ---- Commands (each reports its own failures as "Error:" and the reason) --
 
 // mnuEdit_Copy_Click
-TakePlan CopyCommand(BuilderState &s, const ExplorerSelection &sel);
+TakePlan CopyCommand(InternalClipboard &clipboard, const ExplorerLink &link, const ExplorerSelection &sel);
 // mnuEdit_Cut_Click; the explorer draws the returned plan's ghostKey dimmed.
-TakePlan CutCommand(BuilderState &s, const ExplorerSelection &sel);
+TakePlan CutCommand(InternalClipboard &clipboard, const ExplorerLink &link, const ExplorerSelection &sel);
 // mnuEdit_Paste_Click: HandlePaste, then the list's refill.
 void PasteCommand(BuilderState &s, const ExplorerSelection &sel);
 

@@ -238,12 +238,12 @@ std::optional<ImageInfoBox> ImageInfoCommand(BuilderState &s, const clipboard::E
     NodeKind kind;
     if (sel.listEntryCount <= 0 || !KindOfKey(sel.listKey, &kind) || kind != NodeKind::Item)
         return std::nullopt;
-    s.gItemCode = GetCodeFromKey(s, sel.listKey, true);
-    if (s.gItemCode == 0 || !s.rsItem)
+    s.selection.gItemCode = GetCodeFromKey(s.explorerLink, s.clipboard, sel.listKey, true);
+    if (s.selection.gItemCode == 0 || !s.catalogue.rsItem)
         return std::nullopt;
-    db::Recordset &rs = *s.rsItem;
+    db::Recordset &rs = *s.catalogue.rsItem;
     rs.requery();
-    if (!rs.findFirst(QStringLiteral("Code = ?"), {s.gItemCode}) || rs.noMatch())
+    if (!rs.findFirst(QStringLiteral("Code = ?"), {s.selection.gItemCode}) || rs.noMatch())
         return std::nullopt;
 
     const QVariant option = rs.value(QStringLiteral("imgoption"));
@@ -268,7 +268,7 @@ std::optional<ImageInfoBox> ImageInfoCommand(BuilderState &s, const clipboard::E
         return std::nullopt;
     }
 
-    const QStringList &names = s.gImageTypeNames.size() == 30 ? s.gImageTypeNames : standardImageTypeNames();
+    const QStringList &names = s.images.gImageTypeNames.size() == 30 ? s.images.gImageTypeNames : standardImageTypeNames();
     box.title = rs.text(QStringLiteral("ItemName"));
     box.width = QString::number(info.width);
     box.height = QString::number(info.height);

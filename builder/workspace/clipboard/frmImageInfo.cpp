@@ -81,9 +81,9 @@ void ShowImageInfo(QWidget *parent, BuilderState &s, const clipboard::ExplorerSe
     dialog.exec();
 }
 
-void SelectAcquireSource(QWidget *parent, BuilderState &s)
+void SelectAcquireSource(QWidget *parent, Remembered &remembered)
 {
-    scanning::SelectSourceCommand(s, [parent](const QStringList &labels, int current) {
+    scanning::SelectSourceCommand(remembered, [parent](const QStringList &labels, int current) {
         bool ok = false;
         const QString chosen = QInputDialog::getItem(parent, QStringLiteral("Select Source"),
                                                      QStringLiteral("Sources:"), labels, current, false, &ok);

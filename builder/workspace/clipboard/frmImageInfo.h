@@ -37,6 +37,6 @@ private slots:
 void ShowImageInfo(QWidget *parent, BuilderState &s, const clipboard::ExplorerSelection &sel);
 
 // mnuFile_SelectSource_Click: the list of scanner sources to choose from.
-void SelectAcquireSource(QWidget *parent, BuilderState &s);
+void SelectAcquireSource(QWidget *parent, Remembered &remembered);
 
 } // namespace kv

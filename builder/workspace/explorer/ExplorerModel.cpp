@@ -57,17 +57,17 @@ TreeSelection ChooseTreeSelection(const TreeContents &tree, const QString &previ
     return {std::max(tree.catalogCount, 1) - 1, false};
 }
 
-CategorySettings GetCategorySettings(BuilderState &s)
+CategorySettings GetCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ImageSettings &images)
 {
     CategorySettings settings;
-    settings.thumbSize = s.gThumbWidth;
-    if (s.rsCategory && s.rsCategory->findFirst(QStringLiteral("Code = ?"), {s.gCategoryCode})
-        && !s.rsCategory->noMatch())
-        settings = MapCategorySettings(s.rsCategory->value(QStringLiteral("thumbsize")),
-                                       s.rsCategory->value(QStringLiteral("sortby")),
-                                       s.rsCategory->value(QStringLiteral("display")), s.gThumbWidth);
-    s.gThumbWidth = settings.thumbSize;
-    s.gThumbHeight = settings.thumbSize;
+    settings.thumbSize = images.gThumbWidth;
+    if (catalogue.rsCategory && catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {selection.gCategoryCode})
+        && !catalogue.rsCategory->noMatch())
+        settings = MapCategorySettings(catalogue.rsCategory->value(QStringLiteral("thumbsize")),
+                                       catalogue.rsCategory->value(QStringLiteral("sortby")),
+                                       catalogue.rsCategory->value(QStringLiteral("display")), images.gThumbWidth);
+    images.gThumbWidth = settings.thumbSize;
+    images.gThumbHeight = settings.thumbSize;
     return settings;
 }
 

@@ -60,10 +60,11 @@ struct TreeSelection {
 TreeSelection ChooseTreeSelection(const TreeContents &tree, const QString &previousKey, int previousIndex,
                                   bool newCatOrCtg);
 
-// Reads the settings of the category gCategoryCode from the shared category
-// recordset and sets gThumbWidth and gThumbHeight. A missing row keeps the
-// size and gives the default sort and label.
-CategorySettings GetCategorySettings(BuilderState &s);
+// Reads the settings of the selection's category (gCategoryCode) from the
+// shared category recordset and sets the image settings' gThumbWidth and
+// gThumbHeight. A missing row keeps the size and gives the default sort and
+// label.
+CategorySettings GetCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ImageSettings &images);
 
 // The categories of a catalogue by ascending code. The query is left in the
 // builder's scratch recordset.

@@ -176,14 +176,14 @@ frmExplorer::frmExplorer(kv::BuilderState &state, QWidget *parent) : QWidget(par
     // Help topic 1000 comes from the main window's F1: a second F1 shortcut
     // in the same window would make both ambiguous.
     loadTreeImages();
-    m_state.explorer = this;
+    m_state.explorerLink.explorer = this;
     RefreshExplorer(true, false);
 }
 
 frmExplorer::~frmExplorer()
 {
-    if (m_state.explorer == this)
-        m_state.explorer = nullptr;
+    if (m_state.explorerLink.explorer == this)
+        m_state.explorerLink.explorer = nullptr;
 }
 
 void frmExplorer::loadTreeImages()
@@ -257,8 +257,8 @@ void frmExplorer::RefreshExplorer(bool withPrevVal, bool newCatOrCtg)
         kv::ui::BusyCursor busy;
         Tree1->clear();
         m_nodes.clear();
-        if (s.rsCatalog && s.rsCategory)
-            contents = kv::explorerfill::ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
+        if (s.catalogue.rsCatalog && s.catalogue.rsCategory)
+            contents = kv::explorerfill::ReadTreeNodes(*s.catalogue.rsCatalog, *s.catalogue.rsCategory);
         if (contents.catalogCount == 0) {
             m_listModel->clear();
             return;
@@ -322,9 +322,9 @@ void frmExplorer::fillCatalog(const QString &key)
     setListIconSize(32);
     const QIcon closed(kv::AppPaths::resourcePath(QStringLiteral("ctgclose_big.ico")));
     auto &s = m_state;
-    s.gCatalogCode = kv::GetCodeFromKey(m_state, key, true);
+    s.selection.gCatalogCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
     std::vector<ListModel::Entry> entries;
-    for (auto &entry : kv::explorerfill::ReadCatalogList(s, s.gCatalogCode))
+    for (auto &entry : kv::explorerfill::ReadCatalogList(s.catalogue, s.selection.gCatalogCode))
         entries.push_back({entry.key, entry.text, 0});
     m_listModel->setEntries(std::move(entries), closed);
 }
@@ -339,15 +339,15 @@ void frmExplorer::setListIconSize(int size)
 
 void frmExplorer::GetCategorySettings()
 {
-    m_settings = kv::explorerfill::GetCategorySettings(m_state);
+    m_settings = kv::explorerfill::GetCategorySettings(m_state.catalogue, m_state.selection, m_state.images);
 }
 
 void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 {
     auto &s = m_state;
     // A category always sits under its catalogue; keep going without one.
-    s.gCatalogCode = node->parent() ? kv::GetCodeFromKey(m_state, keyOf(node->parent()), false) : 0;
-    s.gCategoryCode = kv::GetCodeFromKey(m_state, key, true);
+    s.selection.gCatalogCode = node->parent() ? kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, keyOf(node->parent()), false) : 0;
+    s.selection.gCategoryCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
     GetCategorySettings();
 
     const int size = m_settings.thumbSize;
@@ -357,12 +357,12 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
     const QIcon noItem(QPixmap::fromImage(noItemPicture.isNull() ? noItemPicture
                                                                  : noItemPicture.scaled(size, size, Qt::IgnoreAspectRatio,
                                                                                         Qt::SmoothTransformation)));
-    if (!s.gDB)
+    if (!s.catalogue.gDB)
         return;
     // Only the keys and texts are held, and only the first page of them is
     // read now; the view asks for the thumbnails of the rows it shows, which
     // are read and composed then.
-    auto pages = std::make_shared<kv::itemlist::ItemListPages>(s.gCategoryCode, m_settings);
+    auto pages = std::make_shared<kv::itemlist::ItemListPages>(s.selection.gCategoryCode, m_settings);
     const auto toEntries = [](std::vector<kv::itemlist::ItemListPages::Row> rows) {
         std::vector<ListModel::Entry> entries;
         entries.reserve(rows.size());
@@ -371,9 +371,9 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
                                row.textKnown});
         return entries;
     };
-    auto first = pages->next(*s.gDB, ListModel::pageSize());
+    auto first = pages->next(*s.catalogue.gDB, ListModel::pageSize());
     if (!first) {
-        s.rsSpare.reset();
+        s.catalogue.rsSpare.reset();
         kv::ui::current().message(QStringLiteral("Error:") + first.error().description, kv::ui::Icon::None);
         return;
     }
@@ -382,18 +382,18 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
         [&s, settings = m_settings, noItemPicture,
          background = ListView1->palette().color(QPalette::Base)](const std::vector<qint64> &codes) {
             QHash<qint64, ListModel::Shown> shown;
-            if (!s.gDB)
+            if (!s.catalogue.gDB)
                 return shown;
-            auto entries = kv::itemlist::ReadItemEntries(*s.gDB, codes, settings, noItemPicture, background);
+            auto entries = kv::itemlist::ReadItemEntries(*s.catalogue.gDB, codes, settings, noItemPicture, background);
             if (entries)
                 for (auto &entry : entries.value())
                     shown.insert(kv::GetCodeFromKey(entry.key), {std::move(entry.text), std::move(entry.icon)});
             return shown;
         },
         [&s, pages, toEntries](int max) {
-            if (!s.gDB)
+            if (!s.catalogue.gDB)
                 return std::vector<ListModel::Entry>();
-            auto rows = pages->next(*s.gDB, max);
+            auto rows = pages->next(*s.catalogue.gDB, max);
             if (!rows) {
                 kv::ui::current().message(QStringLiteral("Error:") + rows.error().description, kv::ui::Icon::None);
                 return std::vector<ListModel::Entry>();
@@ -401,7 +401,7 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
             return toEntries(std::move(rows).value());
         });
     // The fill leaves its query in the scratch recordset, as every list fill does.
-    s.rsSpare = pages->releaseQuery();
+    s.catalogue.rsSpare = pages->releaseQuery();
     if (m_listModel->rowCount() > 0)
         node->setIcon(0, ImageList1[CtgOpen]);
 }
@@ -410,11 +410,11 @@ void frmExplorer::selectionToCodes(const QString &key)
 {
     auto &s = m_state;
     if (isCategoryKey(key))
-        s.gCategoryCode = kv::GetCodeFromKey(m_state, key, true);
+        s.selection.gCategoryCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
     else if (isItemKey(key))
-        s.gItemCode = kv::GetCodeFromKey(m_state, key, true);
+        s.selection.gItemCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
     else if (isCatalogKey(key))
-        s.gCatalogCode = kv::GetCodeFromKey(m_state, key, true);
+        s.selection.gCatalogCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
 }
 
 bool frmExplorer::checkPOP() const
@@ -472,7 +472,7 @@ void frmExplorer::ListView1_DblClick()
         if (SelectTreeNode(key))
             Tree1_Click();
     } else if (isItemKey(key)) {
-        m_state.gItemCode = kv::GetCodeFromKey(m_state, key, true);
+        m_state.selection.gItemCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
         if (m_editItem)
             m_editItem();
     }

@@ -59,14 +59,14 @@ QString selectedCategoryKey(const clipboard::ExplorerSelection &sel)
 
 void cut(frmMain *window)
 {
-    const clipboard::TakePlan plan = clipboard::CutCommand(window->state(), CurrentSelection(window->state()));
+    const clipboard::TakePlan plan = clipboard::CutCommand(window->state().clipboard, window->state().explorerLink, CurrentSelection(window->state().explorerLink));
     if (!plan.ghostKey.isEmpty() && explorerOf(window))
         explorerOf(window)->markGhosted(plan.ghostKey);
 }
 
 void remove(frmMain *window)
 {
-    const clipboard::DeleteResult result = clipboard::DeleteCommand(window->state(), CurrentSelection(window->state()));
+    const clipboard::DeleteResult result = clipboard::DeleteCommand(window->state(), CurrentSelection(window->state().explorerLink));
     frmExplorer *explorer = explorerOf(window);
     if (!result.deleted || !explorer)
         return;
@@ -78,19 +78,19 @@ void remove(frmMain *window)
         if (result.selectFirstEntry)
             explorer->selectFirstListEntry();
     } else if (result.disableCommandsWhenListEmpty) {
-        SetCatCommands(window->state(), false);
-        SetCtgCommands(window->state(), false);
-        SetItmCommands(window->state(), false);
+        SetCatCommands(window->state().explorerLink, window->state().clipboard, false);
+        SetCtgCommands(window->state().explorerLink, window->state().clipboard, false);
+        SetItmCommands(window->state().explorerLink, window->state().clipboard, false);
     }
 }
 
 void exportItems(frmMain *window)
 {
-    const auto sel = CurrentSelection(window->state());
+    const auto sel = CurrentSelection(window->state().explorerLink);
     const QString key = selectedCategoryKey(sel);
     frmExplorer *explorer = explorerOf(window);
     if (key.isEmpty() || !explorer) {
-        mnuFileExport_Click(window, window->state(), window->state());
+        mnuFileExport_Click(window, window->state().catalogue, window->state().selection);
         return;
     }
     // Named as the explorer shows it.
@@ -99,31 +99,31 @@ void exportItems(frmMain *window)
         name = explorer->list()->currentIndex().data().toString();
     else if (explorer->tree()->currentItem())
         name = explorer->tree()->currentItem()->text(0);
-    ShowExportDialog(window, window->state(), window->state(), GetCodeFromKey(window->state(), key, true), name);
+    ShowExportDialog(window, window->state().catalogue, window->state().selection, GetCodeFromKey(window->state().explorerLink, window->state().clipboard, key, true), name);
 }
 
 void importItems(frmMain *window)
 {
     auto &s = window->state();
-    const QString key = selectedCategoryKey(CurrentSelection(s));
+    const QString key = selectedCategoryKey(CurrentSelection(s.explorerLink));
     if (!key.isEmpty())
-        s.gCategoryCode = GetCodeFromKey(s, key, true);
+        s.selection.gCategoryCode = GetCodeFromKey(s.explorerLink, s.clipboard, key, true);
     transfer::ImportHooks hooks;
     // Runs on the import's worker thread: image work only; the import stores
     // the thumbnail and reports a failure itself.
     hooks.makeThumbnail = transfer::pictureThumbnails(
         [](const QString &imagePath) -> Result<std::optional<QByteArray>> { return MakeThumbnail(imagePath); });
-    hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state(), categoryCode); };
-    mnuFile_Import_Click(window, s, hooks);
+    hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state().catalogue, categoryCode); };
+    mnuFile_Import_Click(window, s.catalogue, s.selection, s.explorerLink, hooks);
 }
 
 // A command found its window: the record it opens on becomes current. The
 // window then opens with the command's options as its mode.
-bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
+bool storeTarget(Selection &selection, const commands::OpenWindow &open)
 {
     if (!open)
         return false;
-    commands::StoreTarget(s, open->target);
+    commands::StoreTarget(selection, open->target);
     return true;
 }
 
@@ -131,8 +131,8 @@ bool storeTarget(BuilderState &s, const commands::OpenWindow &open)
 void build(frmMain *window, const QString &buildTo)
 {
     auto &s = window->state();
-    if (const commands::OpenWindow open = commands::BuildCommand(s, CurrentSelection(s), buildTo); storeTarget(s, open))
-        ShowBuildWindow(s, s, window, open->options.buildTo);
+    if (const commands::OpenWindow open = commands::BuildCommand(s.catalogue, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink), buildTo); storeTarget(s.selection, open))
+        ShowBuildWindow(s.catalogue, s.selection, window, open->options.buildTo);
 }
 
 struct Command {
@@ -153,43 +153,43 @@ const std::vector<Command> &commandTable()
         {"mnuFile_NewCategory",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s, NewCategoryCommand(s, CurrentSelection(s))))
-                 mnuNewCategory(w, s, s.gCatalogCode);
+             if (storeTarget(s.selection, NewCategoryCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+                 mnuNewCategory(w, s, s.selection.gCatalogCode);
          }},
         {"mnuEdit_Catalog",
          [](frmMain *w) {
              auto &s = w->state();
-             if (const OpenWindow open = EditCatalogCommand(s, CurrentSelection(s)); storeTarget(s, open))
-                 mnuEditCatalog(w, s, s.gCatalogCode, open->options.isNew);
+             if (const OpenWindow open = EditCatalogCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink)); storeTarget(s.selection, open))
+                 mnuEditCatalog(w, s, s.selection.gCatalogCode, open->options.isNew);
          }},
         {"mnuEdit_CatalogOrderForm",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s, CatalogOrderFormCommand(s, CurrentSelection(s))))
-                 ShowCatalogOrderForm(s, w);
+             if (storeTarget(s.selection, CatalogOrderFormCommand(s.catalogue, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+                 ShowCatalogOrderForm(s.catalogue, s.selection, s.remembered, w);
          }},
         {"mnuEdit_Category",
          [](frmMain *w) {
              auto &s = w->state();
-             if (const OpenWindow open = EditCategoryCommand(s, CurrentSelection(s)); storeTarget(s, open))
-                 mnuEditCategory(w, s, s.gCategoryCode, open->options.isNew);
+             if (const OpenWindow open = EditCategoryCommand(s.selection, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink)); storeTarget(s.selection, open))
+                 mnuEditCategory(w, s, s.selection.gCategoryCode, open->options.isNew);
          }},
         {"mnuView_CompanyDefault",
          [](frmMain *w) {
              if (const OpenWindow open = CompanyDefaultCommand())
-                 mnuCompanyDefault(w, w->state(), open->options.isDefault);
+                 mnuCompanyDefault(w, w->state().catalogue, w->state().selection, w->state().remembered, open->options.isDefault);
          }},
         {"mnuCatalogWizard", [](frmMain *w) { if (CatalogWizardCommand()) mnuCatalogWizard(w, w->state()); }},
         {"mnuCategoryWizard",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s, CategoryWizardCommand(s, CurrentSelection(s))))
-                 mnuCategoryWizard(w, s, s.gCatalogCode);
+             if (storeTarget(s.selection, CategoryWizardCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+                 mnuCategoryWizard(w, s, s.selection.gCatalogCode);
          }},
         {"mnuItemWizard",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s, ItemWizardCommand(s, CurrentSelection(s))))
+             if (storeTarget(s.selection, ItemWizardCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
                  ShowItemWizard(s, w);
          }},
         // The distributable build.
@@ -200,7 +200,7 @@ const std::vector<Command> &commandTable()
         // publish, the wizard command always (the wizard then says there is none).
         {"mnuFile_Build_HTML",
          [](frmMain *w) {
-             if (BuildHtmlCommand(w->state()))
+             if (BuildHtmlCommand(w->state().catalogue))
                  ShowHtmlWizard(w->state(), w);
          }},
         {"mnuInternetHTMLWizard",
@@ -217,7 +217,7 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Item",
          [](frmMain *w) {
              auto &s = w->state();
-             if (!storeTarget(s, EditItemCommand(s, CurrentSelection(s))))
+             if (!storeTarget(s.selection, EditItemCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
                  return;
              frmEditItem &editor = ItemEditorOf(s, w);
              editor.isNew = false;
@@ -234,7 +234,7 @@ const std::vector<Command> &commandTable()
              const OpenWindow open = ItemSetsCommand();
              if (!open)
                  return;
-             frmItemSets sets(*w->state().gDB, w->state().gItemCode, w);
+             frmItemSets sets(*w->state().catalogue.gDB, w->state().selection.gItemCode, w);
              sets.showAddSet(!open->options.hideAddSet);
              if (!open->options.cancelCaption.isEmpty())
                  sets.setCancelCaption(open->options.cancelCaption);
@@ -243,67 +243,67 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Image",
          [](frmMain *w) {
              auto &s = w->state();
-             const OpenWindow open = EditImageCommand(s, CurrentSelection(s));
+             const OpenWindow open = EditImageCommand(s.catalogue, s.selection, CurrentSelection(s.explorerLink));
              if (!open)
                  return;
-             EditItemPicture(s, w, s.gItemCode, open->options.imageName, open->options.caption);
+             EditItemPicture(s, w, s.selection.gItemCode, open->options.imageName, open->options.caption);
              // The stored picture's copy is not needed once the editor closed.
              if (open->options.caption == items::databaseImageMarker())
                  QFile::remove(open->options.imageName);
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},
-        {"mnuEdit_Copy", [](frmMain *w) { clipboard::CopyCommand(w->state(), CurrentSelection(w->state())); }},
-        {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state())); }},
+        {"mnuEdit_Copy", [](frmMain *w) { clipboard::CopyCommand(w->state().clipboard, w->state().explorerLink, CurrentSelection(w->state().explorerLink)); }},
+        {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state().explorerLink)); }},
         {"mnuEdit_Delete", [](frmMain *w) { remove(w); }},
         // Scanner, picture information, the slide show, the viewer program.
-        {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w, w->state()); }},
-        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state(), w->state().gSaveImageFilter); }},
-        {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state())); }},
+        {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w, w->state().remembered); }},
+        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state().remembered, w->state().images.gSaveImageFilter); }},
+        {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state().explorerLink)); }},
         {"mnuView_Viewer", [](frmMain *) { ViewerCommand(); }},
         {"mnuView_SlideShow",
          [](frmMain *w) {
              auto &s = w->state();
-             if (!storeTarget(s, SlideShowCommand(s, CurrentSelection(s))))
+             if (!storeTarget(s.selection, SlideShowCommand(s, CurrentSelection(s.explorerLink))))
                  return;
-             frmSlideShow show({s.gDB.get(), s.gCatalogCode, s.gCategoryCode}, s.slideShowSelCategory, w);
+             frmSlideShow show({s.catalogue.gDB.get(), s.selection.gCatalogCode, s.selection.gCategoryCode}, s.remembered.slideShowSelCategory, w);
              show.exec();
          }},
         // Database maintenance and item transfer.
-        {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w, w->state()); }},
-        {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w, w->state()); }},
-        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state(), w->state()); }},
+        {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w, w->state().catalogue); }},
+        {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w, w->state().catalogue); }},
+        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state().catalogue, w->state().explorerLink); }},
         {"mnuFileExport", [](frmMain *w) { exportItems(w); }},
         {"mnuFile_Import", [](frmMain *w) { importItems(w); }},
         // Settings.
         {"mnuView_ItemDisc",
          [](frmMain *w) {
-             if (!ItemDiscountsCommand() || !w->state().gDB)
+             if (!ItemDiscountsCommand() || !w->state().catalogue.gDB)
                  return;
-             frmItemDiscounts schemes(*w->state().gDB, w);
+             frmItemDiscounts schemes(*w->state().catalogue.gDB, w);
              schemes.exec();
          }},
         {"mnuView_PrivateLabel",
          [](frmMain *w) {
-             if (PrivateLabelCommand() && w->state().gDB)
+             if (PrivateLabelCommand() && w->state().catalogue.gDB)
                  ShowPrivateLabelText(w->state(), w);
          }},
         // Presentation settings.
         {"mnuEdit_CategorySettings",
          [](frmMain *w) {
              auto &s = w->state();
-             if (const OpenWindow open = CategorySettingsCommand(s, CurrentSelection(s)); storeTarget(s, open))
-                 ShowCategorySettings(s, w, open->options.isDefault);
+             if (const OpenWindow open = CategorySettingsCommand(s.selection, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink)); storeTarget(s.selection, open))
+                 ShowCategorySettings(s.catalogue, s.selection, s.explorerLink, w, open->options.isDefault);
          }},
         {"mnuView_CategoryPref",
          [](frmMain *w) {
              if (const OpenWindow open = CategoryPrefCommand())
-                 ShowCategorySettings(w->state(), w, open->options.isDefault);
+                 ShowCategorySettings(w->state().catalogue, w->state().selection, w->state().explorerLink, w, open->options.isDefault);
          }},
         {"mnuView_ColorSettings",
          [](frmMain *w) {
              if (ColorSettingsCommand())
-                 ShowColorSettings(w->state(), w);
+                 ShowColorSettings(w->state().catalogue, w);
          }},
     };
     return table;

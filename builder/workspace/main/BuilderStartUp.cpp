@@ -7,10 +7,10 @@
 
 namespace kv::mainwindow {
 
-void PrepareBuilderState(BuilderState &s)
+void PrepareBuilderState(OpenCatalogue &catalogue, ImageSettings &images)
 {
-    s.gImageTypeNames = imageinfo::standardImageTypeNames();
-    s.gDBPath.clear();
+    images.gImageTypeNames = imageinfo::standardImageTypeNames();
+    catalogue.gDBPath.clear();
     // A compaction, backup or restore cut short by a crash left its work
     // files; none of them is the database, which is not open yet.
     transfer::RemoveStaleWorkFiles(AppPaths::dataFolder());

@@ -5,8 +5,9 @@
 namespace kv::mainwindow {
 
 // The builder's state before its main window loads: the picture-format
-// names, and an empty database path so the opening looks beside the program.
-// Also clears the data folder of work files a crash left there.
-void PrepareBuilderState(BuilderState &s);
+// names of the image settings, and an empty database path so the opening
+// looks beside the program. Also clears the data folder of work files a
+// crash left there.
+void PrepareBuilderState(OpenCatalogue &catalogue, ImageSettings &images);
 
 } // namespace kv::mainwindow

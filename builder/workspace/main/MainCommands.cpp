@@ -28,9 +28,9 @@ OpenWindow request(Window window, const WindowOptions &options = {}, const Targe
     return WindowRequest{window, options, target};
 }
 
-int readCode(const BuilderState &s, const QString &key)
+int readCode(const ExplorerLink &link, const InternalClipboard &clipboard, const QString &key)
 {
-    return GetCodeFromKey(s, key, true);
+    return GetCodeFromKey(link, clipboard, key, true);
 }
 
 } // namespace
@@ -75,55 +75,55 @@ QString ruleDKey(const ExplorerSelection &sel)
     return {};
 }
 
-void StoreTarget(BuilderState &s, const Target &target)
+void StoreTarget(Selection &selection, const Target &target)
 {
     switch (target.kind) {
     case TargetKind::Catalog:
-        s.gCatalogCode = target.code;
+        selection.gCatalogCode = target.code;
         break;
     case TargetKind::Category:
-        s.gCategoryCode = target.code;
+        selection.gCategoryCode = target.code;
         break;
     case TargetKind::Item:
-        s.gItemCode = target.code;
+        selection.gItemCode = target.code;
         break;
     case TargetKind::None:
         break;
     }
 }
 
-Target ApplyRuleA(const BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleA(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     const QString key = ruleAKey(sel);
     if (key.isEmpty())
         return {};
-    return {TargetKind::Catalog, readCode(s, key)};
+    return {TargetKind::Catalog, readCode(link, clipboard, key)};
 }
 
-Target ApplyRuleB(const BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleB(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     const QString key = ruleBKey(sel);
     if (!key.isEmpty())
-        return {TargetKind::Category, readCode(s, key)};
-    if (s.gCategoryCode >= 1)
-        return {TargetKind::Category, s.gCategoryCode};
+        return {TargetKind::Category, readCode(link, clipboard, key)};
+    if (selection.gCategoryCode >= 1)
+        return {TargetKind::Category, selection.gCategoryCode};
     return {};
 }
 
-Target ApplyRuleC(const BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleC(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     const QString key = ruleCKey(sel);
     if (key.isEmpty())
         return {};
-    return {TargetKind::Category, readCode(s, key)};
+    return {TargetKind::Category, readCode(link, clipboard, key)};
 }
 
-Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel)
+Target ApplyRuleD(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     const QString key = ruleDKey(sel);
     if (key.isEmpty())
         return {};
-    return {TargetKind::Item, readCode(s, key)};
+    return {TargetKind::Item, readCode(link, clipboard, key)};
 }
 
 // ---- Commands ------------------------------------------------------------
@@ -133,7 +133,7 @@ OpenWindow NewCatalogCommand()
     return request(Window::frmNewCatalog, {.showSetDetails = true, .showContinue = true});
 }
 
-OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow NewCategoryCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     if (sel.treeNodeCount <= 0 || sel.treeKey.isEmpty()) {
         ui::current().message(QStringLiteral("Create/Select Catalogue before Creating New Category"),
@@ -142,9 +142,9 @@ OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &se
     }
     Target catalog;
     if (isKind(sel.treeKey, NodeKind::Catalog))
-        catalog = {TargetKind::Catalog, readCode(s, sel.treeKey)};
+        catalog = {TargetKind::Catalog, readCode(link, clipboard, sel.treeKey)};
     else if (isKind(sel.treeKey, NodeKind::Category))
-        catalog = {TargetKind::Catalog, readCode(s, sel.treeParentKey)};
+        catalog = {TargetKind::Catalog, readCode(link, clipboard, sel.treeParentKey)};
     return request(Window::frmNewCategory, {}, catalog);
 }
 
@@ -158,58 +158,59 @@ OpenWindow FindCommand()
     return request(Window::frmFindItem);
 }
 
-OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditCatalogCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+    if (const Target catalog = ApplyRuleA(link, clipboard, sel); catalog.kind != TargetKind::None)
         return request(Window::frmEditCatalog, {.isNew = false}, catalog);
     return {};
 }
 
-OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    const Target catalog = ApplyRuleA(s, sel);
+    const Target catalog = ApplyRuleA(link, clipboard, sel);
     if (catalog.kind == TargetKind::None)
         return {};
     // The dialog edits rsCatalog's current row.
-    if (s.rsCatalog) {
-        s.rsCatalog->requery();
-        s.rsCatalog->findFirst(QStringLiteral("Code = ?"), {catalog.code});
+    if (catalogue.rsCatalog) {
+        catalogue.rsCatalog->requery();
+        catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {catalog.code});
     }
     return request(Window::frmCatalogOrderForm, {}, catalog);
 }
 
-OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditCategoryCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
+    if (const Target category = ApplyRuleB(selection, link, clipboard, sel); category.kind != TargetKind::None)
         return request(Window::frmEditCategory, {.isNew = false}, category);
     return {};
 }
 
-OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow CategorySettingsCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    if (const Target category = ApplyRuleB(s, sel); category.kind != TargetKind::None)
+    if (const Target category = ApplyRuleB(selection, link, clipboard, sel); category.kind != TargetKind::None)
         return request(Window::frmCategorySettings, {.isDefault = false}, category);
     return {};
 }
 
-OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditItemCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    if (const Target item = ApplyRuleD(s, sel); item.kind != TargetKind::None && item.code > 0)
+    if (const Target item = ApplyRuleD(link, clipboard, sel); item.kind != TargetKind::None && item.code > 0)
         return request(Window::frmEditItem, {.isNew = false, .isSearch = false}, item);
     return {};
 }
 
-OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
+OpenWindow EditImageCommand(OpenCatalogue &catalogue, Selection &selection, const ExplorerSelection &sel)
 {
-    // The list's selection, whichever control has the focus.
+    // The list's selection, whichever control has the focus; the command
+    // states stay as they are.
     if (!isKind(sel.listKey, NodeKind::Item))
         return {};
-    s.gItemCode = GetCodeFromKey(s, sel.listKey, false);
-    if (!s.rsItem)
+    selection.gItemCode = GetCodeFromKey(sel.listKey);
+    if (!catalogue.rsItem)
         return {};
-    db::Recordset &rs = *s.rsItem;
+    db::Recordset &rs = *catalogue.rsItem;
     rs.requery();
-    if (!rs.findFirst(QStringLiteral("Code = ?"), {s.gItemCode}) || rs.noMatch())
+    if (!rs.findFirst(QStringLiteral("Code = ?"), {selection.gItemCode}) || rs.noMatch())
         return {};
     const QVariant option = rs.value(QStringLiteral("imgoption"));
     QString imageName;
@@ -239,24 +240,24 @@ OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel)
     return request(Window::frmViewer, {.imageName = imageName, .caption = caption});
 }
 
-OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo)
+OpenWindow BuildCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel, const QString &buildTo)
 {
-    if (!s.rsCatalog)
+    if (!catalogue.rsCatalog)
         return {};
-    s.rsCatalog->requery();
-    if (s.rsCatalog->recordCount() == 0)
+    catalogue.rsCatalog->requery();
+    if (catalogue.rsCatalog->recordCount() == 0)
         return {};
-    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+    if (const Target catalog = ApplyRuleA(link, clipboard, sel); catalog.kind != TargetKind::None)
         return request(Window::frmBuild2MyComputer, {.buildTo = buildTo}, catalog);
     return {};
 }
 
-OpenWindow BuildHtmlCommand(BuilderState &s)
+OpenWindow BuildHtmlCommand(OpenCatalogue &catalogue)
 {
-    if (!s.rsCatalog)
+    if (!catalogue.rsCatalog)
         return {};
-    s.rsCatalog->requery();
-    if (s.rsCatalog->recordCount() > 0)
+    catalogue.rsCatalog->requery();
+    if (catalogue.rsCatalog->recordCount() > 0)
         return request(Window::frmHTMLWizard);
     return {};
 }
@@ -271,16 +272,16 @@ OpenWindow CatalogWizardCommand()
     return request(Window::frmCatalogWizard);
 }
 
-OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow CategoryWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    if (const Target catalog = ApplyRuleA(s, sel); catalog.kind != TargetKind::None)
+    if (const Target catalog = ApplyRuleA(link, clipboard, sel); catalog.kind != TargetKind::None)
         return request(Window::frmCategoryWizard, {}, catalog);
     return {};
 }
 
-OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel)
+OpenWindow ItemWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
-    if (const Target category = ApplyRuleC(s, sel); category.kind != TargetKind::None)
+    if (const Target category = ApplyRuleC(link, clipboard, sel); category.kind != TargetKind::None)
         return request(Window::frmItemWizard, {}, category);
     return {};
 }
@@ -289,16 +290,16 @@ OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel)
 {
     if (!isKind(sel.treeKey, NodeKind::Category))
         return {};
-    s.gCategoryCode = readCode(s, sel.treeKey);
-    if (!s.gDB)
+    s.selection.gCategoryCode = readCode(s.explorerLink, s.clipboard, sel.treeKey);
+    if (!s.catalogue.gDB)
         return {};
-    s.rsSpare = s.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
-                                     {s.gCategoryCode}, db::RecordsetType::Snapshot);
-    if (!s.rsSpare) {
-        ui::current().message(QStringLiteral("Error:") + s.gDB->lastError().description, ui::Icon::None, {});
+    s.catalogue.rsSpare = s.catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
+                                     {s.selection.gCategoryCode}, db::RecordsetType::Snapshot);
+    if (!s.catalogue.rsSpare) {
+        ui::current().message(QStringLiteral("Error:") + s.catalogue.gDB->lastError().description, ui::Icon::None, {});
         return {};
     }
-    if (s.rsSpare->recordCount() == 0) {
+    if (s.catalogue.rsSpare->recordCount() == 0) {
         ui::current().message(QStringLiteral("No Items in this Category..."), ui::Icon::Critical, {});
         return {};
     }

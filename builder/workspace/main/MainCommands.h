@@ -29,7 +29,7 @@ struct Target {
     bool operator==(const Target &) const = default;
 };
 // gCatalogCode, gCategoryCode or gItemCode becomes the target's code.
-void StoreTarget(BuilderState &s, const Target &target);
+void StoreTarget(Selection &selection, const Target &target);
 
 // The windows the commands open, named as their classes.
 enum class Window {
@@ -95,35 +95,35 @@ QString ruleCKey(const ExplorerSelection &sel);
 // Rule D: an item selected in the list while the list is active.
 QString ruleDKey(const ExplorerSelection &sel);
 
-// Each reads its rule's code (setting the command states for the key, with
-// the clipboard of `s`) and returns it as the target; kind None when the rule
-// finds nothing. Rule B falls back to the current category (gCategoryCode)
-// when it is at least 1.
-Target ApplyRuleA(const BuilderState &s, const ExplorerSelection &sel);
-Target ApplyRuleB(const BuilderState &s, const ExplorerSelection &sel);
-Target ApplyRuleC(const BuilderState &s, const ExplorerSelection &sel);
-Target ApplyRuleD(const BuilderState &s, const ExplorerSelection &sel);
+// Each reads its rule's code (setting the link's command states for the key,
+// paste following `clipboard`) and returns it as the target; kind None when
+// the rule finds nothing. Rule B falls back to the current category
+// (selection.gCategoryCode) when it is at least 1.
+Target ApplyRuleA(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
+Target ApplyRuleB(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
+Target ApplyRuleC(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
+Target ApplyRuleD(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
 
 // ---- Commands, one per menu handler --------------------------------------
 
 OpenWindow NewCatalogCommand(); // mnuFile_NewCatalog_Click
-OpenWindow NewCategoryCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
+OpenWindow NewCategoryCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
 OpenWindow InsertItemCommand(); // mnuEdit_Insert_Click
 OpenWindow FindCommand(); // mnuEdit_Find_Click
-OpenWindow EditCatalogCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
-OpenWindow CatalogOrderFormCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
-OpenWindow EditCategoryCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Category_Click
-OpenWindow CategorySettingsCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
-OpenWindow EditItemCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Item_Click
-OpenWindow EditImageCommand(BuilderState &s, const ExplorerSelection &sel); // mnuEdit_Image_Click
+OpenWindow EditCatalogCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
+OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
+OpenWindow EditCategoryCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_Category_Click
+OpenWindow CategorySettingsCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
+OpenWindow EditItemCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_Item_Click
+OpenWindow EditImageCommand(OpenCatalogue &catalogue, Selection &selection, const ExplorerSelection &sel); // mnuEdit_Image_Click
 // mnuFile_Build_CDROM_Click ("CDROM"), mnuFile_Build_Computer_Click ("My
 // Computer"), mnuFile_Build_Diskette_Click ("Diskette").
-OpenWindow BuildCommand(BuilderState &s, const ExplorerSelection &sel, const QString &buildTo);
-OpenWindow BuildHtmlCommand(BuilderState &s); // mnuFile_Build_HTML_Click
+OpenWindow BuildCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel, const QString &buildTo);
+OpenWindow BuildHtmlCommand(OpenCatalogue &catalogue); // mnuFile_Build_HTML_Click
 OpenWindow HtmlWizardCommand(); // mnuInternetHTMLWizard_Click
 OpenWindow CatalogWizardCommand(); // mnuCatalogWizard_Click
-OpenWindow CategoryWizardCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuCategoryWizard_Click
-OpenWindow ItemWizardCommand(const BuilderState &s, const ExplorerSelection &sel); // mnuItemWizard_Click
+OpenWindow CategoryWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuCategoryWizard_Click
+OpenWindow ItemWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuItemWizard_Click
 OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel); // mnuView_SlideShow_Click
 bool ViewerCommand(); // mnuView_Viewer_Click
 OpenWindow CompanyDefaultCommand(); // mnuView_CompanyDefault_Click

@@ -109,13 +109,13 @@ frmMain::frmMain(kv::BuilderState &state) : m_state(state)
     registerOwnCommands();
     kv::mainwindow::RegisterBuilderCommands(m_commands, this);
     m_commands.setChangedCallback([this] { applyCommandStates(); });
-    m_state.commandStates.setListener([this](const kv::CommandStates &) { applyCommandStates(); });
+    m_state.explorerLink.commandStates.setListener([this](const kv::CommandStates &) { applyCommandStates(); });
     applyCommandStates();
 }
 
 frmMain::~frmMain()
 {
-    m_state.commandStates.setListener({});
+    m_state.explorerLink.commandStates.setListener({});
     m_commands.setChangedCallback({});
     for (const char *name : kOwnCommands)
         m_commands.set(QString::fromLatin1(name), {});
@@ -297,7 +297,7 @@ void frmMain::tool_ButtonClick(QAction *button)
 
 void frmMain::applyCommandStates()
 {
-    const auto &states = m_state.commandStates.states();
+    const auto &states = m_state.explorerLink.commandStates.states();
     const auto &registry = m_commands;
     for (auto it = m_menuItems.cbegin(); it != m_menuItems.cend(); ++it) {
         const QString command = it.value()->property(kCommandProperty).toString();
@@ -315,22 +315,22 @@ bool frmMain::MDIForm_Load()
     auto &ui = kv::ui::current();
     setWindowTitle(QStringLiteral("Kestovar Builder"));
     kv::SetHelpContext(this, kv::mainwindow::kMainHelpTopic);
-    s.gOpenImageFilter = kv::mainwindow::openImageFilter();
-    s.gSaveImageFilter = kv::mainwindow::saveImageFilter();
-    s.gThumbWidth = 64;
-    s.gThumbHeight = 64;
-    s.gClipOp.clear();
-    s.gClipCode = 0;
+    s.images.gOpenImageFilter = kv::mainwindow::openImageFilter();
+    s.images.gSaveImageFilter = kv::mainwindow::saveImageFilter();
+    s.images.gThumbWidth = 64;
+    s.images.gThumbHeight = 64;
+    s.clipboard.gClipOp.clear();
+    s.clipboard.gClipCode = 0;
 
-    if (!kv::OpenMainDatabase(s, false))
+    if (!kv::OpenMainDatabase(s.catalogue, false))
         return false;
     // A file whose state cannot be read is said so and used as it is.
-    const kv::Result<bool> needsUpgrade = kv::catalogue::DatabaseNeedsUpgrade(*s.gDB);
+    const kv::Result<bool> needsUpgrade = kv::catalogue::DatabaseNeedsUpgrade(*s.catalogue.gDB);
     if (!needsUpgrade)
         ui.message(QStringLiteral("Error:") + needsUpgrade.error().description, kv::ui::Icon::Critical);
     else if (needsUpgrade.value()) {
-        const kv::Result<void> result = kv::UpgradeDatabase(s);
-        if (!s.gDB)
+        const kv::Result<void> result = kv::UpgradeDatabase(s.catalogue);
+        if (!s.catalogue.gDB)
             return false; // reopening failed; the opening has told the user
         if (!result)
             ui.message(QStringLiteral("The database could not be upgraded. It is used as it was; "
@@ -338,9 +338,9 @@ bool frmMain::MDIForm_Load()
                        kv::ui::Icon::Critical);
     }
 
-    kv::SetCatCommands(s, false);
-    kv::SetCtgCommands(s, false);
-    kv::SetItmCommands(s, false);
+    kv::SetCatCommands(s.explorerLink, s.clipboard, false);
+    kv::SetCtgCommands(s.explorerLink, s.clipboard, false);
+    kv::SetItmCommands(s.explorerLink, s.clipboard, false);
 
     m_explorer = new frmExplorer(m_state);
     m_explorer->setPopupMenu(mnuPopUp);
@@ -358,8 +358,8 @@ void frmMain::MDIForm_Unload()
         return;
     m_unloaded = true;
     if (m_explorer)
-        m_state.explorer = nullptr;
-    kv::CloseMainDatabase(m_state);
+        m_state.explorerLink.explorer = nullptr;
+    kv::CloseMainDatabase(m_state.catalogue);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     try {
         // The builder's state lives as long as its window and is handed to it.
         kv::BuilderState state;
-        kv::mainwindow::PrepareBuilderState(state);
+        kv::mainwindow::PrepareBuilderState(state.catalogue, state.images);
         frmMain window(state);
         ui.setParentWindow(&window);
         if (!window.MDIForm_Load())

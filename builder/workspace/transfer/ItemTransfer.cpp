@@ -1052,7 +1052,7 @@ void reportImportFailure(int line, const QString &description)
 
 } // namespace
 
-ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePath, const CheckedFields &checked,
+ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, int categoryCode, const QString &filePath, const CheckedFields &checked,
                        const ImportHooks &hooks)
 {
     auto &ui = ui::current();
@@ -1067,7 +1067,7 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         ui.message(QStringLiteral("File Does Not Exist..."), ui::Icon::Information);
         return report;
     }
-    if (!s.gDB || !s.rsCategory || !s.rsItem)
+    if (!catalogue.gDB || !catalogue.rsCategory || !catalogue.rsItem)
         return report;
 
     // Asked here, on the window's thread, before any work starts.
@@ -1081,11 +1081,11 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
     // A protection or password that cannot be read keeps the category closed,
     // told as a failure outside the file (a set without a current row to read
     // has no protection).
-    if (!s.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode}))
-        return fail(kOutsideTheFile, s.rsCategory->lastError().description);
-    const bool isProtected = s.rsCategory->value(QStringLiteral("Protected")).toBool();
-    if (s.rsCategory->lastError() && s.rsCategory->lastError().number != db::ErrNoCurrentRecord)
-        return fail(kOutsideTheFile, s.rsCategory->lastError().description);
+    if (!catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {categoryCode}))
+        return fail(kOutsideTheFile, catalogue.rsCategory->lastError().description);
+    const bool isProtected = catalogue.rsCategory->value(QStringLiteral("Protected")).toBool();
+    if (catalogue.rsCategory->lastError() && catalogue.rsCategory->lastError().number != db::ErrNoCurrentRecord)
+        return fail(kOutsideTheFile, catalogue.rsCategory->lastError().description);
     if (isProtected) {
         const Result<bool> matches = hooks.askPassword ? hooks.askPassword(categoryCode) : Result<bool>(false);
         if (!matches)
@@ -1100,10 +1100,10 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
     if (!QFileInfo(path).isFile())
         return fail(0, notRegularFileText(path));
 
-    const auto &columns = s.gDB->tableColumns(kItemTable);
+    const auto &columns = catalogue.gDB->tableColumns(kItemTable);
     if (lastExportedField(int(columns.size())) < kFirstField)
-        return fail(0, s.gDB->lastError().description);
-    const ImportJob job{path, s.gDB->path(), s.gDBUsePassword, columns, categoryCode, checked, hooks.makeThumbnail};
+        return fail(0, catalogue.gDB->lastError().description);
+    const ImportJob job{path, catalogue.gDB->path(), catalogue.gDBUsePassword, columns, categoryCode, checked, hooks.makeThumbnail};
     QStringList notes;
     tasks::TaskResult<ImportOutcome> result;
     {
@@ -1121,10 +1121,10 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
     case tasks::TaskStatus::Succeeded:
         break;
     case tasks::TaskStatus::Failed:
-        s.gImageFile.clear();
+        selection.gImageFile.clear();
         return fail(result.outcome.error().number, result.outcome.error().description);
     default: // cancelled: nothing was stored
-        s.gImageFile.clear();
+        selection.gImageFile.clear();
         return report;
     }
     const ImportOutcome &outcome = result.outcome.value();
@@ -1136,12 +1136,12 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
     // learns of them, without reading the table again, and stands on the last
     // one, the newest item.
     if (outcome.count > 0) {
-        s.rsItem->appendRows(outcome.codes);
-        s.rsItem->moveLast();
+        catalogue.rsItem->appendRows(outcome.codes);
+        catalogue.rsItem->moveLast();
     }
     if (outcome.lastPictureItem > 0) {
-        s.gItemCode = int(outcome.lastPictureItem);
-        s.gImageFile = outcome.lastPictureFile;
+        selection.gItemCode = int(outcome.lastPictureItem);
+        selection.gImageFile = outcome.lastPictureFile;
     }
     report.count = outcome.count;
     QString closing = QStringLiteral("Total %1 Items imported. ").arg(report.count);
@@ -1151,7 +1151,7 @@ ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePat
         closing += QStringLiteral("%1 lines were not valid UTF-8 and were read as Windows-1252.")
                        .arg(outcome.windowsLines);
     ui.message(closing, ui::Icon::Information);
-    Tree1_Click(s);
+    Tree1_Click(link);
     report.result = ImportResult::Imported;
     return report;
 }

@@ -108,17 +108,17 @@ struct ImportReport {
     int count = 0;
 };
 
-// The Import button, into category `categoryCode` of the builder's database
-// in `s`. The file is read
+// The Import button, into category `categoryCode` of the open catalogue's
+// database. The file is read
 // and its items stored on a worker thread, through a connection of its own,
 // in one transaction, while the window keeps painting and shows progress with
 // Cancel; this returns when the run has ended. Only regular files are read, up
 // to kMaxItemFileBytes with lines up to kMaxItemLineBytes, one line at a time;
 // a line that is not valid UTF-8 is read as Windows-1252, and the closing
 // message says how many were. The shared item recordset is requeried
-// afterwards, and the item with the last picture becomes gItemCode and
-// gImageFile.
-ImportReport runImport(BuilderState &s, int categoryCode, const QString &filePath, const CheckedFields &checked,
+// afterwards, and the item with the last picture becomes the selection's
+// gItemCode and gImageFile; the explorer's list is refilled.
+ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, int categoryCode, const QString &filePath, const CheckedFields &checked,
                        const ImportHooks &hooks);
 
 // Cuts an item file into lines as its bytes arrive, in pieces of any size.

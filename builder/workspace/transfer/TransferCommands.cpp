@@ -50,11 +50,12 @@ void ShowExportDialog(QWidget *parent, OpenCatalogue &catalogue, Selection &sele
     dialog.exec();
 }
 
-void mnuFile_Import_Click(QWidget *parent, BuilderState &s, const transfer::ImportHooks &hooks)
+void mnuFile_Import_Click(QWidget *parent, OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link,
+                          const transfer::ImportHooks &hooks)
 {
-    if (s.gCategoryCode <= 0)
+    if (selection.gCategoryCode <= 0)
         return;
-    transfer::frmImport dialog(s, hooks, parent);
+    transfer::frmImport dialog(catalogue, selection, link, hooks, parent);
     dialog.exec();
 }
 

@@ -24,6 +24,7 @@ void ShowExportDialog(QWidget *parent, OpenCatalogue &catalogue, Selection &sele
                       const QString &exportCategory);
 
 // Imports into the current category (gCategoryCode); nothing when there is none.
-void mnuFile_Import_Click(QWidget *parent, BuilderState &s, const transfer::ImportHooks &hooks);
+void mnuFile_Import_Click(QWidget *parent, OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link,
+                          const transfer::ImportHooks &hooks);
 
 } // namespace kv

@@ -1,7 +1,6 @@
 #include "builder/workspace/transfer/frmImport.h"
 
 #include "platform/AppPaths.h"
-#include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/TransferDialogParts.h"
 #include "platform/text/ShownText.h"
 #include "platform/widgets/PlainText.h"
@@ -23,8 +22,9 @@ namespace {
 constexpr int kHelpTopic = 414;
 }
 
-frmImport::frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent)
-    : QDialog(parent), m_state(state), m_hooks(std::move(hooks))
+frmImport::frmImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, ImportHooks hooks,
+                     QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_selection(selection), m_link(link), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import "));
@@ -34,9 +34,9 @@ frmImport::frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent)
 
     // The items always go into the current category: the dialog names it.
     QString categoryName;
-    if (auto &s = m_state; s.gDB) {
-        if (const auto name = s.gDB->scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"),
-                                            {s.gCategoryCode}))
+    if (m_catalogue.gDB) {
+        if (const auto name = m_catalogue.gDB->scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"),
+                                                      {m_selection.gCategoryCode}))
             categoryName = name->toString();
     }
     lblCategoryName = PlainLabel(kv::text::ShownLine(categoryName), shape);
@@ -52,8 +52,8 @@ frmImport::frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent)
     cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
 
     std::vector<FieldChoice> choices;
-    if (auto &s = m_state; s.gDB)
-        choices = fieldChoices(*s.gDB);
+    if (m_catalogue.gDB)
+        choices = fieldChoices(*m_catalogue.gDB);
     QScrollArea *viewPort = makeFieldBoxes(shape, choices, chkFields);
 
     auto *cmdImport = new QPushButton(QStringLiteral("&Import"), shape);
@@ -122,7 +122,7 @@ void frmImport::cmdImport_Click()
     // second one or close the dialog under it.
     m_running = true;
     m_controls->setEnabled(false);
-    const ImportReport report = runImport(m_state, m_state.gCategoryCode, path, checkedFields(chkFields), m_hooks);
+    const ImportReport report = runImport(m_catalogue, m_selection, m_link, m_selection.gCategoryCode, path, checkedFields(chkFields), m_hooks);
     m_controls->setEnabled(true);
     m_running = false;
     // After a failure the dialog stays, with its ticked fields, so the file

@@ -17,7 +17,8 @@ class frmImport : public QDialog
 {
     Q_OBJECT
 public:
-    frmImport(BuilderState &state, ImportHooks hooks, QWidget *parent = nullptr);
+    frmImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, ImportHooks hooks,
+              QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -27,7 +28,9 @@ private:
     void cmdImportFile_Click();
     void cmdImport_Click();
 
-    BuilderState &m_state;
+    OpenCatalogue &m_catalogue;
+    Selection &m_selection;
+    ExplorerLink &m_link;
     ImportHooks m_hooks;
     QLabel *lblCategoryName;
     QLineEdit *txtImportFile;

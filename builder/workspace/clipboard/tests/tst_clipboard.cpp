@@ -103,7 +103,7 @@ private slots:
     void pasteIntoParentDeletedByAnotherProgram();
 
 private:
-    db::Database &db() { return *m_state->gDB; }
+    db::Database &db() { return *m_state->catalogue.gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(QVariant(-1)).toInt();
@@ -111,9 +111,9 @@ private:
     void setClip(const char *op, int code, bool dragPaste = false)
     {
         auto &s = *m_state;
-        s.gClipOp = QString::fromLatin1(op);
-        s.gClipCode = code;
-        s.gDragPaste = dragPaste;
+        s.clipboard.gClipOp = QString::fromLatin1(op);
+        s.clipboard.gClipCode = code;
+        s.clipboard.gDragPaste = dragPaste;
     }
     void compareRows(const QString &table, int source, int copy, const QStringList &differing);
 
@@ -126,7 +126,7 @@ private:
     // The states GetCodeFromKey sets for a key, with the clipboard as it is now.
     CommandStates statesFor(const QString &k) const
     {
-        return commands::forKey({}, k, !m_state->gClipOp.isEmpty());
+        return commands::forKey({}, k, !m_state->clipboard.gClipOp.isEmpty());
     }
     int spring = 0, autumn = 0, shoes = 0, hats = 0, bags = 0, boot = 0, sandal = 0, bag = 0;
     const QByteArray picture = QByteArray("\xff\xd8\xff\xe0 picture \x00\x01\x02", 17);
@@ -157,22 +157,22 @@ void TestClipboard::init()
     for (int set : {5, 6})
         QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {boot, set}));
     QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, 7)"), {bag}));
-    for (auto *rs : {m_state->rsCatalog.get(), m_state->rsCategory.get(), m_state->rsItem.get()})
+    for (auto *rs : {m_state->catalogue.rsCatalog.get(), m_state->catalogue.rsCategory.get(), m_state->catalogue.rsItem.get()})
         QVERIFY(rs->requery());
 
     m_explorer.calls.clear();
-    m_state->explorer = &m_explorer;
+    m_state->explorerLink.explorer = &m_explorer;
     m_commandStates.clear();
-    m_state->commandStates.setListener([this](const CommandStates &states) { m_commandStates << states; });
+    m_state->explorerLink.commandStates.setListener([this](const CommandStates &states) { m_commandStates << states; });
 }
 
 void TestClipboard::cleanup()
 {
     QVERIFY2(!m_ui->unanswered(), "a scripted answer was not asked for");
     QCOMPARE(m_ui->busyDepth, 0); // the hourglass is always put back
-    m_state->explorer = nullptr;
-    m_state->commandStates.setListener({});
-    CloseMainDatabase(*m_state);
+    m_state->explorerLink.explorer = nullptr;
+    m_state->explorerLink.commandStates.setListener({});
+    CloseMainDatabase(m_state->catalogue);
     m_ui.reset();
 }
 
@@ -226,29 +226,29 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {shoes}), 2);
 
     auto &s = *m_state;
-    QCOMPARE(s.gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(s.gClipCode, shoes);
-    QCOMPARE(s.gCategoryCode, copy);
-    QCOMPARE(s.gCatalogCode, autumn);
+    QCOMPARE(s.clipboard.gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(s.clipboard.gClipCode, shoes);
+    QCOMPARE(s.selection.gCategoryCode, copy);
+    QCOMPARE(s.selection.gCatalogCode, autumn);
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Refresh(1,0)"), QStringLiteral("Select ") + key(NodeKind::Category, copy),
                                             QStringLiteral("Tree1_Click")}));
     QVERIFY(m_ui->messages.isEmpty());
     // The shared recordsets see the new rows.
-    QVERIFY(s.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy}) && !s.rsCategory->noMatch());
-    QCOMPARE(s.rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
-    QVERIFY(s.rsItem->findFirst(QStringLiteral("Code = ?"), {bootCopy}) && !s.rsItem->noMatch());
-    QCOMPARE(s.rsItem->value(QStringLiteral("CategoryCode")).toInt(), copy);
+    QVERIFY(s.catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy}) && !s.catalogue.rsCategory->noMatch());
+    QCOMPARE(s.catalogue.rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
+    QVERIFY(s.catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {bootCopy}) && !s.catalogue.rsItem->noMatch());
+    QCOMPARE(s.catalogue.rsItem->value(QStringLiteral("CategoryCode")).toInt(), copy);
 }
 
 void TestClipboard::categoryCopyWithoutItems()
 {
     setClip("CopyCtg", hats);
-    m_state->gCategoryCode = 99;
+    m_state->selection.gCategoryCode = 99;
     PasteCommand(*m_state, treeAt(key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CategoryName = 'Hats'")), 2);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(m_state->gClipCode, hats);
-    QCOMPARE(m_state->gCategoryCode, 99); // only a copy with items moves the current category
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->clipboard.gClipCode, hats);
+    QCOMPARE(m_state->selection.gCategoryCode, 99); // only a copy with items moves the current category
 }
 
 void TestClipboard::categoryCopyIntoOwnCatalogueIsRefused()
@@ -260,7 +260,7 @@ void TestClipboard::categoryCopyIntoOwnCatalogueIsRefused()
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyCtg"));
 }
 
 void TestClipboard::categoryMoveThenSecondPasteCopies()
@@ -271,8 +271,8 @@ void TestClipboard::categoryMoveThenSecondPasteCopies()
     QCOMPARE(count(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {shoes}), autumn);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {shoes}), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(m_state->gClipCode, shoes);
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->clipboard.gClipCode, shoes);
     const QString moved = QStringLiteral("Select ") + key(NodeKind::Category, shoes);
     QCOMPARE(m_explorer.calls, QStringList({moved, QStringLiteral("Refresh(1,0)"), moved, QStringLiteral("Tree1_Click")}));
 
@@ -291,7 +291,7 @@ void TestClipboard::categoryMoveIntoOwnCatalogueIsRefused()
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(m_ui->messages[0].title, QString());
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CutCtg"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CutCtg"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
 
@@ -346,7 +346,7 @@ void TestClipboard::categoryIntoCatalogueWithThatNameIsRefused()
         break;
     case Route::PasteOnEmptyList: {
         setClip(op, hats);
-        m_state->gCatalogCode = autumn;
+        m_state->selection.gCatalogCode = autumn;
         ExplorerSelection emptyList;
         emptyList.active = ActiveControl::List;
         PasteCommand(*m_state, emptyList);
@@ -373,9 +373,9 @@ void TestClipboard::categoryIntoCatalogueWithThatNameIsRefused()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), categories);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), items);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ?"), {autumn}), 2);
-    QCOMPARE(m_state->gClipOp, QString::fromLatin1(op));
-    QCOMPARE(m_state->gClipCode, hats);
-    QVERIFY(!m_state->gDragPaste);
+    QCOMPARE(m_state->clipboard.gClipOp, QString::fromLatin1(op));
+    QCOMPARE(m_state->clipboard.gClipCode, hats);
+    QVERIFY(!m_state->clipboard.gDragPaste);
 
     // Once the name is free, the same paste goes through.
     QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Caps' WHERE Code = ?"), {autumnHats}));
@@ -405,8 +405,8 @@ void TestClipboard::failedCategoryCopyLeavesNothing()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 4);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(m_state->gClipCode, shoes);
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->clipboard.gClipCode, shoes);
     QVERIFY(!db().inTransaction());
 }
 
@@ -417,35 +417,35 @@ void TestClipboard::itemMoveAndCopy()
     PasteCommand(*m_state, treeAt(key(NodeKind::Category, bags), key(NodeKind::Catalog, autumn)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), bags);
     QCOMPARE(count(QStringLiteral("SELECT catalogcode FROM ItemMaster WHERE Code = ?"), {boot}), spring);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyItm"));
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click"), QStringLiteral("Tree1_Click")}));
 
     // A second paste on a category entry of the list copies it with its links.
     PasteCommand(*m_state, listAt(key(NodeKind::Category, hats)));
-    QCOMPARE(m_state->gCategoryCode, hats);
+    QCOMPARE(m_state->selection.gCategoryCode, hats);
     const int copy = count(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ?"), {hats});
     QVERIFY(copy > bag);
     compareRows(QStringLiteral("ItemMaster"), boot, copy, {QStringLiteral("CategoryCode")});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {copy}), 2);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
-    QCOMPARE(m_state->gClipCode, boot);
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(m_state->clipboard.gClipCode, boot);
     // The shared item recordset holds the copy.
-    QCOMPARE(m_state->rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
-    m_state->rsItem->moveLast();
-    QCOMPARE(m_state->rsItem->value(QStringLiteral("Code")).toInt(), copy);
-    QCOMPARE(m_state->rsItem->text(QStringLiteral("ItemName")), QStringLiteral("Boot"));
+    QCOMPARE(m_state->catalogue.rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
+    m_state->catalogue.rsItem->moveLast();
+    QCOMPARE(m_state->catalogue.rsItem->value(QStringLiteral("Code")).toInt(), copy);
+    QCOMPARE(m_state->catalogue.rsItem->text(QStringLiteral("ItemName")), QStringLiteral("Boot"));
     QVERIFY(m_ui->messages.isEmpty());
 }
 
 void TestClipboard::itemMoveIntoOwnCategoryIsIgnored()
 {
     setClip("CutItm", boot);
-    m_state->gCategoryCode = shoes;
+    m_state->selection.gCategoryCode = shoes;
     PasteCommand(*m_state, listAt(key(NodeKind::Item, sandal)));
-    QCOMPARE(m_state->gItemCode, sandal);
+    QCOMPARE(m_state->selection.gItemCode, sandal);
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {boot}), shoes);
     QVERIFY(m_ui->messages.isEmpty());
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CutItm"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CutItm"));
     // The command's refill removes the ghosted look.
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
@@ -459,7 +459,7 @@ void TestClipboard::itemOnCatalogueNodeIsRefused()
     QCOMPARE(m_ui->messages[0].icon, Icon::Information);
     QCOMPARE(m_ui->messages[0].title, QStringLiteral("Item Paste"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 3);
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyItm"));
 }
 
 void TestClipboard::pasteAfterSourceWasDeleted_data()
@@ -479,12 +479,12 @@ void TestClipboard::pasteAfterSourceWasDeleted()
     // Taken from the list, then deleted through the Delete command.
     const QString taken = category ? key(NodeKind::Category, hats) : key(NodeKind::Item, sandal);
     if (op.startsWith(QLatin1String("Copy")))
-        CopyCommand(*m_state, listAt(taken));
+        CopyCommand(m_state->clipboard, m_state->explorerLink, listAt(taken));
     else
-        CutCommand(*m_state, listAt(taken));
+        CutCommand(m_state->clipboard, m_state->explorerLink, listAt(taken));
     m_ui->answer(Answer::Yes, QStringLiteral("Are You Sure You Want to Delete"));
     QVERIFY(DeleteCommand(*m_state, listAt(taken)).deleted);
-    QCOMPARE(m_state->gClipOp, op); // a deletion leaves the clipboard alone
+    QCOMPARE(m_state->clipboard.gClipOp, op); // a deletion leaves the clipboard alone
 
     const int categories = count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster"));
     const int itemRows = count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster"));
@@ -496,32 +496,32 @@ void TestClipboard::pasteAfterSourceWasDeleted()
     QCOMPARE(m_ui->messages[0].icon, Icon::Critical);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), categories);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), itemRows);
-    QCOMPARE(m_state->gClipOp, op);
+    QCOMPARE(m_state->clipboard.gClipOp, op);
 }
 
 void TestClipboard::copyAndCutCommands()
 {
     auto &s = *m_state;
     // Copy sets the command states for what it took.
-    TakePlan plan = CopyCommand(*m_state, listAt(key(NodeKind::Item, boot)));
-    QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
-    QCOMPARE(s.gClipCode, boot);
+    TakePlan plan = CopyCommand(m_state->clipboard, m_state->explorerLink, listAt(key(NodeKind::Item, boot)));
+    QCOMPARE(s.clipboard.gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(s.clipboard.gClipCode, boot);
     QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Item, boot))}));
     QVERIFY(plan.ghostKey.isEmpty());
 
     // Cut does not; an entry cut from the list is ghosted.
     m_commandStates.clear();
-    plan = CutCommand(*m_state, listAt(key(NodeKind::Category, hats)));
-    QCOMPARE(s.gClipOp, QStringLiteral("CutCtg"));
-    QCOMPARE(s.gClipCode, hats);
+    plan = CutCommand(m_state->clipboard, m_state->explorerLink, listAt(key(NodeKind::Category, hats)));
+    QCOMPARE(s.clipboard.gClipOp, QStringLiteral("CutCtg"));
+    QCOMPARE(s.clipboard.gClipCode, hats);
     QVERIFY(m_commandStates.isEmpty());
     QCOMPARE(plan.ghostKey, key(NodeKind::Category, hats));
 
     // A catalogue node leaves the clipboard as it was.
-    CopyCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
-    CutCommand(*m_state, treeAt(key(NodeKind::Catalog, spring)));
-    QCOMPARE(s.gClipOp, QStringLiteral("CutCtg"));
-    QCOMPARE(s.gClipCode, hats);
+    CopyCommand(m_state->clipboard, m_state->explorerLink, treeAt(key(NodeKind::Catalog, spring)));
+    CutCommand(m_state->clipboard, m_state->explorerLink, treeAt(key(NodeKind::Catalog, spring)));
+    QCOMPARE(s.clipboard.gClipOp, QStringLiteral("CutCtg"));
+    QCOMPARE(s.clipboard.gClipCode, hats);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 3); // Cut writes nothing
 }
 
@@ -537,7 +537,7 @@ void TestClipboard::deleteCatalogueCascades()
     QVERIFY(result.deleted);
     QCOMPARE(result.focus, ActiveControl::Tree);
     QVERIFY(result.selectFirstEntry && result.disableCommandsWhenListEmpty);
-    QCOMPARE(m_state->gCatalogCode, spring);
+    QCOMPARE(m_state->selection.gCatalogCode, spring);
     QCOMPARE(m_commandStates, QList<CommandStates>({statesFor(key(NodeKind::Catalog, spring))}));
 
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CatalogMaster")), 1);
@@ -545,7 +545,7 @@ void TestClipboard::deleteCatalogueCascades()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 1); // only Bag's link
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Refresh(0,0)"), QStringLiteral("Tree1_Click")}));
-    QCOMPARE(m_state->rsCategory->recordCount(), 1);
+    QCOMPARE(m_state->catalogue.rsCategory->recordCount(), 1);
 }
 
 void TestClipboard::deleteCategoryFromListCascades()
@@ -573,7 +573,7 @@ void TestClipboard::deleteItem()
     QCOMPARE(result.focus, ActiveControl::List);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed WHERE ItemCode = ?"), {boot}), 0);
-    QCOMPARE(m_state->gItemCode, boot);
+    QCOMPARE(m_state->selection.gItemCode, boot);
     QCOMPARE(m_explorer.calls, QStringList({QStringLiteral("Tree1_Click")}));
 }
 
@@ -618,10 +618,10 @@ void TestClipboard::dropCategoryFromTreeEmptiesClipboard()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), ctrl ? 4 : 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")), ctrl ? 5 : 3);
     auto &s = *m_state;
-    QVERIFY(s.gClipOp.isEmpty());
-    QCOMPARE(s.gClipCode, 0);
-    QVERIFY(!s.gDragPaste);
-    QCOMPARE(s.gCatalogCode, autumn);
+    QVERIFY(s.clipboard.gClipOp.isEmpty());
+    QCOMPARE(s.clipboard.gClipCode, 0);
+    QVERIFY(!s.clipboard.gDragPaste);
+    QCOMPARE(s.selection.gCatalogCode, autumn);
     QCOMPARE(m_explorer.calls.first(), QStringLiteral("Select ") + key(NodeKind::Catalog, autumn));
     QCOMPARE(m_explorer.calls.last(), QStringLiteral("Tree1_Click"));
 }
@@ -634,14 +634,14 @@ void TestClipboard::dropItemCopyLeavesNoDropFlag()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"), {bags}), 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SetUsed")), 5); // Boot's two links copied
     auto &s = *m_state;
-    QVERIFY(!s.gDragPaste);
+    QVERIFY(!s.clipboard.gDragPaste);
 
     // A later move from the menu keeps a copy on the clipboard, as any menu move does.
     setClip("CutItm", sandal);
     PasteCommand(*m_state, treeAt(key(NodeKind::Category, hats), key(NodeKind::Catalog, spring)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {sandal}), hats);
-    QCOMPARE(s.gClipOp, QStringLiteral("CopyItm"));
-    QCOMPARE(s.gClipCode, sandal);
+    QCOMPARE(s.clipboard.gClipOp, QStringLiteral("CopyItm"));
+    QCOMPARE(s.clipboard.gClipCode, sandal);
 }
 
 void TestClipboard::dropItemOnCatalogueKeepsClipboard()
@@ -666,8 +666,8 @@ void TestClipboard::refusedDropLeavesNoDropFlag()
     DropOnTree(*m_state, {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, spring), {}, false});
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("You can't Cut and Paste Category in Same Catalogue"));
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CutCtg"));
-    QVERIFY(!m_state->gDragPaste);
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CutCtg"));
+    QVERIFY(!m_state->clipboard.gDragPaste);
 
     // Names play no part: the move to the catalogue named like the category happens.
     DropOnTree(*m_state, {DragFrom::Tree, key(NodeKind::Category, shoes), key(NodeKind::Catalog, autumn), {}, false});
@@ -706,8 +706,8 @@ void TestClipboard::dropCategoryFromListOnCategory()
                    {spring}),
              ctrl ? 1 : 0);
     // The drop does not mark its paste: the clipboard keeps a copy of the category.
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
-    QCOMPARE(m_state->gClipCode, hats);
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->clipboard.gClipCode, hats);
     QVERIFY(m_ui->messages.isEmpty());
 
     // Onto a category of its own catalogue: refused as a paste into the same catalogue.
@@ -724,7 +724,7 @@ void TestClipboard::pasteIntoVanishedCatalogueFails()
 {
     // The list is empty and the current catalogue no longer exists.
     QVERIFY(db().execute(QStringLiteral("DELETE FROM CatalogMaster WHERE Code = ?"), {autumn}));
-    m_state->gCatalogCode = autumn;
+    m_state->selection.gCatalogCode = autumn;
     ExplorerSelection emptyList;
     emptyList.active = ActiveControl::List;
     for (const char *op : {"CopyCtg", "CutCtg"}) {
@@ -735,7 +735,7 @@ void TestClipboard::pasteIntoVanishedCatalogueFails()
         QVERIFY(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster WHERE CatalogCode = ?"), {autumn}), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CategoryMaster")), 2);
-        QCOMPARE(m_state->gClipOp, QString::fromLatin1(op));
+        QCOMPARE(m_state->clipboard.gClipOp, QString::fromLatin1(op));
     }
 }
 
@@ -753,8 +753,8 @@ void TestClipboard::pasteIntoParentDeletedByAnotherProgram()
     QFETCH(QString, op);
     const bool item = op.endsWith(QLatin1String("Itm"));
     // Selected here, then deleted by another builder on the same file.
-    m_state->gCatalogCode = autumn;
-    m_state->gCategoryCode = bags;
+    m_state->selection.gCatalogCode = autumn;
+    m_state->selection.gCategoryCode = bags;
     {
         const auto other = test::openKeyed(db().path());
         QVERIFY(other);

@@ -80,7 +80,7 @@ void TestImageInfo::init()
     m_ui = std::make_unique<test::ScriptedUi>();
     m_state = std::make_unique<kv::BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
-    auto &db = *m_state->gDB;
+    auto &db = *m_state->catalogue.gDB;
     m_category = test::addCategory(db, test::addCatalog(db, QStringLiteral("Spring")), QStringLiteral("Shoes"));
     QVERIFY(m_category);
 }
@@ -88,18 +88,18 @@ void TestImageInfo::init()
 void TestImageInfo::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     m_ui.reset();
 }
 
 int TestImageInfo::addItemWithPicture(int option, const QString &file, const QByteArray &data)
 {
-    auto &db = *m_state->gDB;
+    auto &db = *m_state->catalogue.gDB;
     const int code = test::addItem(db, m_category, QStringLiteral("Boot"));
     if (!db.execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
                     {option, file, data.isNull() ? QVariant() : QVariant(data), code}))
         return 0;
-    m_state->rsItem->requery();
+    m_state->catalogue.rsItem->requery();
     return code;
 }
 
@@ -202,12 +202,12 @@ void TestImageInfo::commandForPictureFile()
     QVERIFY(writePicture(colourPicture(1024, 768), path, "jpg"));
     const int item = addItemWithPicture(0, path);
     QVERIFY(item);
-    m_state->gImageTypeNames = standardImageTypeNames();
+    m_state->images.gImageTypeNames = standardImageTypeNames();
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 
     const auto box = ImageInfoCommand(*m_state, listAt(MakeKey(NodeKind::Item, item)));
     QVERIFY(box);
-    QCOMPARE(m_state->gItemCode, item);
+    QCOMPARE(m_state->selection.gItemCode, item);
     QCOMPARE(box->title, QStringLiteral("Boot"));
     QCOMPARE(box->width, QStringLiteral("1024"));
     QCOMPARE(box->height, QStringLiteral("768"));
@@ -230,7 +230,7 @@ void TestImageInfo::commandForStoredPicture()
     // A table the start-up filled with other names is the one shown.
     QStringList names = standardImageTypeNames();
     names[10] = QStringLiteral("Portable Network Graphics");
-    m_state->gImageTypeNames = names;
+    m_state->images.gImageTypeNames = names;
 
     const auto box = ImageInfoCommand(*m_state, listAt(MakeKey(NodeKind::Item, item)));
     QVERIFY(box);

@@ -70,7 +70,7 @@ void TestScanning::selectSource()
     test::ScriptedUi ui;
     QStringList shown;
     int offered = -1;
-    QVERIFY(SelectSourceCommand(m_state, [&](const QStringList &labels, int current) {
+    QVERIFY(SelectSourceCommand(m_state.remembered, [&](const QStringList &labels, int current) {
         shown = labels;
         offered = current;
         return 1;
@@ -84,7 +84,7 @@ void TestScanning::selectSource()
 void TestScanning::selectSourceCancelled()
 {
     test::ScriptedUi ui;
-    QVERIFY(!SelectSourceCommand(m_state, [](const QStringList &, int) { return -1; }));
+    QVERIFY(!SelectSourceCommand(m_state.remembered, [](const QStringList &, int) { return -1; }));
     QCOMPARE(scanner::currentSource(), QStringLiteral("test:0"));
 }
 
@@ -114,7 +114,7 @@ void TestScanning::acquireAndSave()
 
     test::ScriptedUi ui;
     ui.choose(m_dir.filePath(fileName));
-    QCOMPARE(AcquireCommand(m_state, m_saveImageFilter, m_scan), AcquireOutcome::Saved);
+    QCOMPARE(AcquireCommand(m_state.remembered, m_saveImageFilter, m_scan), AcquireOutcome::Saved);
     QVERIFY(ui.messages.isEmpty());
 
     const QImage onClipboard = QGuiApplication::clipboard()->image();
@@ -128,7 +128,7 @@ void TestScanning::acquireSaveCancelled()
 {
     test::ScriptedUi ui;
     ui.choose(QString());
-    QCOMPARE(AcquireCommand(m_state, m_saveImageFilter, m_scan), AcquireOutcome::NotSaved);
+    QCOMPARE(AcquireCommand(m_state.remembered, m_saveImageFilter, m_scan), AcquireOutcome::NotSaved);
     QVERIFY(ui.messages.isEmpty());
     // The picture stays on the clipboard for pasting elsewhere.
     QVERIFY(!QGuiApplication::clipboard()->image().isNull());
@@ -146,7 +146,7 @@ void TestScanning::acquireCancelledByUser()
     slow.insert(QStringLiteral("read-limit-size"), 512);
     slow.insert(QStringLiteral("read-delay"), true);
     slow.insert(QStringLiteral("read-delay-duration"), 200000);
-    QCOMPARE(AcquireCommand(m_state, m_saveImageFilter, slow), AcquireOutcome::Cancelled);
+    QCOMPARE(AcquireCommand(m_state.remembered, m_saveImageFilter, slow), AcquireOutcome::Cancelled);
     QVERIFY(ui.progressSteps > 0);
     QVERIFY(ui.messages.isEmpty());
     // The clipboard was emptied first and nothing was put on it.
@@ -169,13 +169,13 @@ void TestScanning::commandsDuringAScanAreIgnored()
     bool sourceChosen = true;
     // Runs inside the outer scan's wait, as a menu command chosen meanwhile would.
     QTimer::singleShot(0, [&] {
-        inner = AcquireCommand(m_state, m_saveImageFilter, m_scan);
-        sourceChosen = SelectSourceCommand(m_state, [&](const QStringList &, int) {
+        inner = AcquireCommand(m_state.remembered, m_saveImageFilter, m_scan);
+        sourceChosen = SelectSourceCommand(m_state.remembered, [&](const QStringList &, int) {
             chooserShown = true;
             return 0;
         });
     });
-    QCOMPARE(AcquireCommand(m_state, m_saveImageFilter, slow), AcquireOutcome::NotSaved);
+    QCOMPARE(AcquireCommand(m_state.remembered, m_saveImageFilter, slow), AcquireOutcome::NotSaved);
     QCOMPARE(inner, AcquireOutcome::Cancelled);
     QVERIFY(!sourceChosen);
     QVERIFY(!chooserShown);
@@ -186,14 +186,14 @@ void TestScanning::acquireFails()
 {
     test::ScriptedUi ui;
     scanner::setCurrentSource(QStringLiteral("test:42"));
-    QCOMPARE(AcquireCommand(m_state, m_saveImageFilter, m_scan), AcquireOutcome::Failed);
+    QCOMPARE(AcquireCommand(m_state.remembered, m_saveImageFilter, m_scan), AcquireOutcome::Failed);
     QCOMPARE(ui.messages.size(), 1);
     QVERIFY(!ui.messages[0].text.isEmpty());
 
     // A file that cannot be written: "Error:" and the reason.
     scanner::setCurrentSource(QStringLiteral("test:0"));
     ui.choose(m_dir.filePath(QStringLiteral("no-such-folder/scan.png")));
-    QCOMPARE(AcquireCommand(m_state, m_saveImageFilter, m_scan), AcquireOutcome::Failed);
+    QCOMPARE(AcquireCommand(m_state.remembered, m_saveImageFilter, m_scan), AcquireOutcome::Failed);
     QCOMPARE(ui.messages.size(), 2);
     QVERIFY(ui.messages[1].text.startsWith(QStringLiteral("Error:")));
     QCOMPARE(ui.messages[1].icon, ui::Icon::None);

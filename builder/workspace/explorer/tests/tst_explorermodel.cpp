@@ -38,7 +38,7 @@ private:
     std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
 
-    kv::db::Database &db() { return *m_state->gDB; }
+    kv::db::Database &db() { return *m_state->catalogue.gDB; }
 
 private slots:
     void init()
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(db().execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (999, 'Lost')")));
 
         auto &s = *m_state;
-        const auto tree = ReadTreeNodes(*s.rsCatalog, *s.rsCategory);
+        const auto tree = ReadTreeNodes(*s.catalogue.rsCatalog, *s.catalogue.rsCategory);
         QCOMPARE(tree.catalogCount, 3);
         QCOMPARE(tree.orphanCount, 1);
         QStringList keys, texts, parents;
@@ -124,13 +124,13 @@ private slots:
         const int first = kv::test::addCategory(db(), cat, QStringLiteral("Seeds"));
         kv::test::addCategory(db(), other, QStringLiteral("Pans"));
         const int second = kv::test::addCategory(db(), cat, QStringLiteral("Tools"));
-        const auto entries = ReadCatalogList(*m_state, cat);
+        const auto entries = ReadCatalogList(m_state->catalogue, cat);
         QCOMPARE(int(entries.size()), 2);
         QCOMPARE(entries[0].key, MakeKey(NodeKind::Category, first));
         QCOMPARE(entries[0].text, QStringLiteral("Seeds"));
         QCOMPARE(entries[1].key, MakeKey(NodeKind::Category, second));
-        QVERIFY(m_state->rsSpare);
-        QVERIFY(ReadCatalogList(*m_state, 12345).empty());
+        QVERIFY(m_state->catalogue.rsSpare);
+        QVERIFY(ReadCatalogList(m_state->catalogue, 12345).empty());
     }
 
     void categoryList()
@@ -150,11 +150,11 @@ private slots:
         QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imagefile = '[No Image]' WHERE Code = ?"), {rake}));
 
         auto &s = *m_state;
-        s.rsCategory->requery();
-        s.gCategoryCode = ctg;
-        const auto settings = GetCategorySettings(*m_state);
-        QCOMPARE(s.gThumbWidth, 200);
-        QCOMPARE(s.gThumbHeight, 200);
+        s.catalogue.rsCategory->requery();
+        s.selection.gCategoryCode = ctg;
+        const auto settings = GetCategorySettings(m_state->catalogue, m_state->selection, m_state->images);
+        QCOMPARE(s.images.gThumbWidth, 200);
+        QCOMPARE(s.images.gThumbHeight, 200);
 
         auto opened = ItemListFill::open(db(), ctg, settings, QImage(), Qt::white);
         QVERIFY(opened);
@@ -193,11 +193,11 @@ private slots:
         const int ctg = kv::test::addCategory(db(), kv::test::addCatalog(db(), QStringLiteral("C")), QStringLiteral("G"));
         QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = 3, sortby = 1 WHERE Code = ?"), {ctg}));
         auto &s = *m_state;
-        s.rsCategory->requery();
-        s.rsCategory->moveFirst();
-        s.gThumbWidth = s.gThumbHeight = 128;
-        s.gCategoryCode = ctg + 1;
-        const auto settings = GetCategorySettings(*m_state);
+        s.catalogue.rsCategory->requery();
+        s.catalogue.rsCategory->moveFirst();
+        s.images.gThumbWidth = s.images.gThumbHeight = 128;
+        s.selection.gCategoryCode = ctg + 1;
+        const auto settings = GetCategorySettings(m_state->catalogue, m_state->selection, m_state->images);
         QCOMPARE(settings.thumbSize, 128);
         QCOMPARE(settings.sortField, QStringLiteral("Code"));
         QCOMPARE(settings.itemLabel, QStringLiteral("Item Name"));

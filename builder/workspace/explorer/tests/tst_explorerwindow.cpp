@@ -22,7 +22,7 @@ private:
     std::unique_ptr<kv::BuilderState> m_state;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;
 
-    kv::db::Database &db() { return *m_state->gDB; }
+    kv::db::Database &db() { return *m_state->catalogue.gDB; }
     static QString cat(int code) { return QStringLiteral("'Cat-%1'").arg(code); }
     static QString ctg(int code) { return QStringLiteral("'Ctg-%1'").arg(code); }
 
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(explorer.selectedTreeKey(), QString());
         explorer.Tree1_Click(); // nothing to list, nothing changes
         QCOMPARE(explorer.listEntryCount(), 0);
-        QCOMPARE(m_state->explorer, &explorer);
+        QCOMPARE(m_state->explorerLink.explorer, &explorer);
     }
 
     // The window only records the drop and hands it to the rules the main
@@ -97,10 +97,10 @@ private slots:
         QVERIFY(explorer.SelectTreeNode(ctg(pans)));
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryText(0), QStringLiteral("Wok"));
-        QCOMPARE(m_state->gCatalogCode, kitchen);
-        QCOMPARE(m_state->gCategoryCode, pans);
-        QVERIFY(m_state->commandStates.states().category);
-        QVERIFY(!m_state->commandStates.states().item);
+        QCOMPARE(m_state->selection.gCatalogCode, kitchen);
+        QCOMPARE(m_state->selection.gCategoryCode, pans);
+        QVERIFY(m_state->explorerLink.commandStates.states().category);
+        QVERIFY(!m_state->explorerLink.commandStates.states().item);
 
         // A category before it goes: the same record is selected again, not the same position.
         QVERIFY(db().execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {seeds}));
@@ -155,23 +155,23 @@ private slots:
         explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), 3);
         QCoreApplication::processEvents(); // the list lays its entries out
-        m_state->gItemCode = 0;
+        m_state->selection.gItemCode = 0;
         explorer.focusList();
         for (int key : keys)
             QTest::keyClick(explorer.list(), Qt::Key(key));
 
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[row]));
-        QCOMPARE(m_state->gItemCode, items[row]);
-        QVERIFY(m_state->commandStates.states().item);
+        QCOMPARE(m_state->selection.gItemCode, items[row]);
+        QVERIFY(m_state->explorerLink.commandStates.states().item);
 
         // After a deletion the first entry is only marked: no codes, no states.
         explorer.Tree1_Click();
-        m_state->gItemCode = 0;
-        kv::SetItmCommands(*m_state, false);
+        m_state->selection.gItemCode = 0;
+        kv::SetItmCommands(m_state->explorerLink, m_state->clipboard, false);
         explorer.selectFirstListEntry();
         QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(items[0]));
-        QCOMPARE(m_state->gItemCode, 0);
-        QVERIFY(!m_state->commandStates.states().item);
+        QCOMPARE(m_state->selection.gItemCode, 0);
+        QVERIFY(!m_state->explorerLink.commandStates.states().item);
     }
 
     void entriesHaveRoomForTwoLines_data()
@@ -223,7 +223,7 @@ private slots:
             }
             QVERIFY(tx.commit());
         }
-        m_state->rsCategory->requery();
+        m_state->catalogue.rsCategory->requery();
         frmExplorer explorer(*m_state);
         QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
         explorer.Tree1_Click();
@@ -233,7 +233,7 @@ private slots:
             keys << explorer.listEntryKey(i);
         QCOMPARE(keys, expected);
         QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 0001"));
-        QVERIFY(m_state->rsSpare);
+        QVERIFY(m_state->catalogue.rsSpare);
     }
 
     void scrollingKeepsSelectionAndShowsThumbnailsOnSight()
@@ -257,7 +257,7 @@ private slots:
             }
             QVERIFY(tx.commit());
         }
-        m_state->rsCategory->requery();
+        m_state->catalogue.rsCategory->requery();
         frmExplorer explorer(*m_state);
         explorer.resize(600, 400);
         explorer.show();
@@ -269,7 +269,7 @@ private slots:
         const QModelIndex chosen = list->model()->index(301, 0);
         list->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
         QCOMPARE(explorer.selectedListKey(), expected[301]);
-        const int chosenCode = m_state->gItemCode;
+        const int chosenCode = m_state->selection.gItemCode;
         QCOMPARE(QStringLiteral("'Itm-%1'").arg(chosenCode), expected[301]);
         QTRY_COMPARE(list->model()->rowCount(), count);
         QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{chosen});
@@ -288,7 +288,7 @@ private slots:
             QVERIFY(centreColour(row - row % 2 + 1) != withThumb);
             QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{chosen});
             QCOMPARE(explorer.selectedListKey(), expected[301]);
-            QCOMPARE(m_state->gItemCode, chosenCode);
+            QCOMPARE(m_state->selection.gItemCode, chosenCode);
         }
         QStringList keys;
         for (int i = 0; i < count; ++i)
@@ -316,7 +316,7 @@ private slots:
                                        {seeds});
         QVERIFY(last);
         const int lastCode = last->value(QStringLiteral("last")).toInt();
-        m_state->rsCategory->requery();
+        m_state->catalogue.rsCategory->requery();
         frmExplorer explorer(*m_state);
         explorer.resize(600, 400);
         explorer.show();
@@ -352,7 +352,7 @@ private slots:
                 QVERIFY2(list->currentIndex() == lastEntry,
                          qPrintable(QStringLiteral("%1: row %2").arg(QLatin1String(jump.name)).arg(list->currentIndex().row())));
                 QCOMPARE(explorer.selectedListKey(), QStringLiteral("'Itm-%1'").arg(lastCode));
-                QCOMPARE(m_state->gItemCode, lastCode);
+                QCOMPARE(m_state->selection.gItemCode, lastCode);
             }
         }
     }
@@ -367,9 +367,9 @@ private slots:
         QCOMPARE(explorer.listEntryCount(), 2);
         QCOMPARE(explorer.listEntryKey(0), ctg(b));
         QCOMPARE(explorer.listEntryKey(1), ctg(a));
-        QCOMPARE(m_state->gCatalogCode, garden);
-        QVERIFY(m_state->commandStates.states().catalog);
-        QVERIFY(!m_state->commandStates.states().cutCopy);
+        QCOMPARE(m_state->selection.gCatalogCode, garden);
+        QVERIFY(m_state->explorerLink.commandStates.states().catalog);
+        QVERIFY(!m_state->explorerLink.commandStates.states().cutCopy);
     }
 };
 

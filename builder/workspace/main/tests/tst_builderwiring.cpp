@@ -99,7 +99,7 @@ private slots:
     void catalogueOrderFormOfTheSelectedNode();
 
 private:
-    db::Database &db() { return *m_state->gDB; }
+    db::Database &db() { return *m_state->catalogue.gDB; }
     int count(const QString &sql, const QVariantList &params = {})
     {
         return db().scalar(sql, params).value_or(-1).toInt();
@@ -146,7 +146,7 @@ void TestBuilderWiring::init()
         QVERIFY(fixture->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
                                  {m_picture, spade}));
     }
-    mainwindow::PrepareBuilderState(*m_state);
+    mainwindow::PrepareBuilderState(m_state->catalogue, m_state->images);
     m_window = std::make_unique<frmMain>(*m_state);
     QVERIFY(m_window->MDIForm_Load());
     m_window->resize(900, 600);
@@ -184,7 +184,7 @@ void TestBuilderWiring::selectListEntry(const QString &key)
         if (m_explorer->listEntryKey(row) == key) {
             list->setCurrentIndex(list->model()->index(row, 0));
             m_explorer->focusList();
-            GetCodeFromKey(*m_state, key, true); // what the click on the entry does
+            GetCodeFromKey(m_state->explorerLink, m_state->clipboard, key, true); // what the click on the entry does
             return;
         }
     }
@@ -276,7 +276,7 @@ void TestBuilderWiring::htmlWizardFromTheMenusAndToolbar()
 
     // The toolbar's button and the wizard's menu command stay on while the
     // catalogue commands are off.
-    SetCatCommands(*m_state, false);
+    SetCatCommands(m_state->explorerLink, m_state->clipboard, false);
     QVERIFY(!command("mnuFile_Build_HTML")->isEnabled());
     QVERIFY(command("mnuInternetHTMLWizard")->isEnabled());
     QVERIFY(m_window->toolButton(QStringLiteral("HTML"))->isEnabled());
@@ -414,7 +414,7 @@ void TestBuilderWiring::copyAndPasteCategoryIntoAnotherCatalogue()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     QVERIFY(!command("mnuEdit_Paste")->isEnabled());
     run("mnuEdit_Copy");
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyCtg"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyCtg"));
 
     selectTreeNode(MakeKey(NodeKind::Catalog, kitchen));
     QVERIFY(m_window->toolButton(QStringLiteral("Paste"))->isEnabled());
@@ -442,7 +442,7 @@ void TestBuilderWiring::cutAndPasteItem()
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     run("mnuPopCut");
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CutItm"));
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CutItm"));
     QVERIFY(m_explorer->isGhosted(MakeKey(NodeKind::Item, spade)));
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, rake)));
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), tools);
@@ -452,7 +452,7 @@ void TestBuilderWiring::cutAndPasteItem()
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), pans);
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, spade))); // the refill drops the look
-    QCOMPARE(m_state->gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
 }
 
 void TestBuilderWiring::deleteItemAfterYes()
@@ -512,7 +512,7 @@ void TestBuilderWiring::dropListItemOnTreeCategory()
     // The target is selected and lists the dropped item.
     QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, pans));
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
-    QVERIFY(!m_state->gDragPaste);
+    QVERIFY(!m_state->clipboard.gDragPaste);
 }
 
 void TestBuilderWiring::dropItemOnCatalogueIsRefused()
@@ -560,7 +560,7 @@ void TestBuilderWiring::dropTreeCategoryOnCatalogueWithCtrl()
     QCOMPARE(childrenOf(QStringLiteral("Garden")), QStringList{QStringLiteral("Tools")});
     QCOMPARE(m_explorer->selectedTreeKey(), MakeKey(NodeKind::Category, copy));
     // A drop's paste leaves nothing on the clipboard.
-    QVERIFY(m_state->gClipOp.isEmpty());
+    QVERIFY(m_state->clipboard.gClipOp.isEmpty());
     QVERIFY(m_explorer->dragNodeKey().isEmpty());
 }
 
@@ -580,7 +580,7 @@ void TestBuilderWiring::exportThenImportIntoProtectedCategory()
     // Pans is protected: the import asks for its password first.
     QVERIFY(db().execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = ? WHERE Code = ?"),
                          {catalogue::HashPassword(QStringLiteral("secret")), pans}));
-    m_state->rsCategory->requery();
+    m_state->catalogue.rsCategory->requery();
     selectTreeNode(MakeKey(NodeKind::Category, pans));
     test::whenModal(QStringLiteral("frmImport"), [file](QWidget *dialog) {
         test::child<QLineEdit>(dialog, "txtImportFile")->setText(file);
@@ -626,7 +626,7 @@ void TestBuilderWiring::slideShowOfTheSelectedCategorysCatalogue()
     m_window->toolButton(QStringLiteral("Slide"))->trigger();
     QCOMPARE(shown, QStringLiteral("Spade"));
     QCOMPARE(size, QSize(320, 200));
-    QCOMPARE(m_state->gCategoryCode, tools);
+    QCOMPARE(m_state->selection.gCategoryCode, tools);
     QCOMPARE(m_ui->messages.size(), before + 1);
 }
 
@@ -660,7 +660,7 @@ void TestBuilderWiring::editItemWritesAndRenewsTheList()
     QFETCH(QString, how);
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
-    m_state->gItemCode = 0;
+    m_state->selection.gItemCode = 0;
     test::whenModal(QStringLiteral("frmEditItem"), [](QWidget *dialog) {
         auto *editor = static_cast<frmEditItem *>(dialog);
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Item"));
@@ -679,7 +679,7 @@ void TestBuilderWiring::editItemWritesAndRenewsTheList()
     } else {
         run(how.toLatin1().constData());
     }
-    QCOMPARE(m_state->gItemCode, spade);
+    QCOMPARE(m_state->selection.gItemCode, spade);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND ItemName = 'Border Spade' "
                                   "AND Thumb IS NOT NULL"),
                    {spade}),
@@ -805,8 +805,8 @@ void TestBuilderWiring::itemWizardFromTheMenu()
         test::child<QPushButton>(dialog, "cmdFinish")->click();
     });
     run("mnuItemWizard");
-    QCOMPARE(m_state->gCategoryCode, tools);
-    QCOMPARE(m_state->gItemCode, rake);
+    QCOMPARE(m_state->selection.gCategoryCode, tools);
+    QCOMPARE(m_state->selection.gItemCode, rake);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE Code = ? AND Price = 9.5"), {rake}), 1);
 }
 
@@ -828,7 +828,7 @@ void TestBuilderWiring::categoryWizardContinuesWithItemWizard()
         next->click();
         next->click();
         test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *dialog) {
-            wizardCategory = m_state->gCategoryCode;
+            wizardCategory = m_state->selection.gCategoryCode;
             QCOMPARE(test::child<QComboBox>(dialog, "cmbSelectItem")->count(), 0);
             test::child<QPushButton>(dialog, "cmdCancel")->click();
         });
@@ -855,7 +855,7 @@ void TestBuilderWiring::findOpensTheMatchInTheEditor()
         test::child<QPushButton>(find, "cmdSearch")->click();
     });
     QTest::keyClick(m_window.get(), Qt::Key_F3);
-    QCOMPARE(m_state->gItemCode, rake);
+    QCOMPARE(m_state->selection.gItemCode, rake);
     // Kept hidden for the next Find, with its text.
     auto *find = m_window->findChild<frmFindItem *>(QStringLiteral("frmFindItem"));
     QVERIFY(find);
@@ -929,7 +929,7 @@ void TestBuilderWiring::catalogueOrderFormOfTheSelectedNode()
     // From a category node the command takes its catalogue, from the menu
     // and from the toolbar's ECatForm alike.
     QVERIFY(db().execute(QStringLiteral("UPDATE CatalogMaster SET OFTitle = 'Garden form' WHERE Code = ?"), {garden}));
-    m_state->gCatalogCode = kitchen;
+    m_state->selection.gCatalogCode = kitchen;
     for (const bool fromToolbar : {false, true}) {
         selectTreeNode(MakeKey(NodeKind::Category, tools));
         QString shown;
@@ -947,11 +947,11 @@ void TestBuilderWiring::catalogueOrderFormOfTheSelectedNode()
             run("mnuEdit_CatalogOrderForm");
         QCOMPARE(shown, QStringLiteral("Garden form"));
         QCOMPARE(code, garden);
-        QCOMPARE(m_state->gCatalogCode, garden);
-        QCOMPARE(m_state->rsCatalog->value(QStringLiteral("Code")).toInt(), garden);
+        QCOMPARE(m_state->selection.gCatalogCode, garden);
+        QCOMPARE(m_state->catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), garden);
         QCOMPARE(count(QStringLiteral("SELECT OFotherrate FROM CatalogMaster WHERE Code = ?"), {garden}),
                  fromToolbar ? 2 : 1);
-        m_state->gCatalogCode = kitchen;
+        m_state->selection.gCatalogCode = kitchen;
     }
     QCOMPARE(count(QStringLiteral("SELECT OFotherrate FROM CatalogMaster WHERE Code = ?"), {kitchen}), 0);
 }

@@ -171,7 +171,7 @@ void TestCommandReach::init()
             QVERIFY(test::markUpTexts(*fixture, QString::fromLatin1(test::kMarkup)));
         }
     }
-    mainwindow::PrepareBuilderState(*m_state);
+    mainwindow::PrepareBuilderState(m_state->catalogue, m_state->images);
     m_window = std::make_unique<frmMain>(*m_state);
     QVERIFY(m_window->MDIForm_Load());
     m_window->resize(900, 600);
@@ -192,7 +192,7 @@ void TestCommandReach::select(const QString &what)
     frmExplorer *explorer = m_window->explorerWindow();
     if (what.isEmpty()) {
         // No record of any kind: what the load and the last catalogue's deletion leave.
-        GetCodeFromKey(*m_state, QString(), true);
+        GetCodeFromKey(m_state->explorerLink, m_state->clipboard, QString(), true);
         return;
     }
     QVERIFY(explorer->SelectTreeNode(MakeKey(what == QLatin1String("cat") ? NodeKind::Catalog : NodeKind::Category,
@@ -207,7 +207,7 @@ void TestCommandReach::select(const QString &what)
             if (explorer->listEntryKey(row) == MakeKey(NodeKind::Item, spade)) {
                 list->setCurrentIndex(list->model()->index(row, 0));
                 explorer->focusList();
-                GetCodeFromKey(*m_state, explorer->listEntryKey(row), true); // the entry's click
+                GetCodeFromKey(m_state->explorerLink, m_state->clipboard, explorer->listEntryKey(row), true); // the entry's click
             }
         }
     }
@@ -417,12 +417,12 @@ void TestCommandReach::restoreAndCompactWorkThroughTheirQuestions()
     m_ui->choose(QString());
     m_window->menuItem(QStringLiteral("mnuFile_Restore"))->trigger();
     QVERIFY(!m_ui->unanswered());
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
     // Compact runs at once and says so.
     m_window->menuItem(QStringLiteral("mnuFileCompact"))->trigger();
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Database Compacted..."));
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
 }
 
 void TestCommandReach::everyWindowShowsCatalogueTextsAsTyped_data()

@@ -94,7 +94,7 @@ private:
     {
         if (!window)
             return;
-        StoreTarget(*m_state, window->target);
+        StoreTarget(m_state->selection, window->target);
         m_shown << *window;
     }
 
@@ -108,7 +108,7 @@ void TestMainCommands::init()
     m_ui = std::make_unique<test::ScriptedUi>();
     m_state = std::make_unique<kv::BuilderState>();
     QVERIFY(test::openFreshMainDatabase(*m_state, m_dir.path()));
-    auto &db = *m_state->gDB;
+    auto &db = *m_state->catalogue.gDB;
     spring = test::addCatalog(db, QStringLiteral("Spring"));
     shoes = test::addCategory(db, spring, QStringLiteral("Shoes"));
     hats = test::addCategory(db, spring, QStringLiteral("Hats"));
@@ -117,14 +117,14 @@ void TestMainCommands::init()
 
     m_shown.clear();
     m_stateChanges = 0;
-    m_state->commandStates.setListener([this](const CommandStates &) { ++m_stateChanges; });
+    m_state->explorerLink.commandStates.setListener([this](const CommandStates &) { ++m_stateChanges; });
 }
 
 void TestMainCommands::cleanup()
 {
     QVERIFY(!m_ui->unanswered());
-    m_state->commandStates.setListener({});
-    CloseMainDatabase(*m_state);
+    m_state->explorerLink.commandStates.setListener({});
+    CloseMainDatabase(m_state->catalogue);
     m_ui.reset();
 }
 
@@ -172,15 +172,15 @@ void TestMainCommands::ruleBFallsBackToCurrentCategory()
     // An item entry in the list: the current category, without new command states.
     const ExplorerSelection sel = selection(ActiveControl::List, MakeKey(NodeKind::Category, shoes), {},
                                             MakeKey(NodeKind::Item, boot));
-    m_state->gCategoryCode = hats;
-    shown(EditCategoryCommand(*m_state, sel));
+    m_state->selection.gCategoryCode = hats;
+    shown(EditCategoryCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, sel));
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_state->gCategoryCode, hats);
+    QCOMPARE(m_state->selection.gCategoryCode, hats);
     QCOMPARE(m_stateChanges, 0);
 
-    m_state->gCategoryCode = 0;
-    shown(EditCategoryCommand(*m_state, sel));
-    shown(CategorySettingsCommand(*m_state, sel));
+    m_state->selection.gCategoryCode = 0;
+    shown(EditCategoryCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, sel));
+    shown(CategorySettingsCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, sel));
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -236,21 +236,21 @@ void TestMainCommands::dialogCommands()
 
     const std::function<void()> commands[] = {
         [&] { shown(NewCatalogCommand()); },
-        [&] { shown(NewCategoryCommand(*m_state, onItem)); },
+        [&] { shown(NewCategoryCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
         [&] { shown(InsertItemCommand()); },
         [&] { shown(FindCommand()); },
-        [&] { shown(EditCatalogCommand(*m_state, onItem)); },
-        [&] { shown(CatalogOrderFormCommand(*m_state, onItem)); },
-        [&] { shown(EditCategoryCommand(*m_state, onCategory)); },
-        [&] { shown(CategorySettingsCommand(*m_state, onCategory)); },
-        [&] { shown(EditItemCommand(*m_state, onItem)); },
-        [&] { shown(BuildCommand(*m_state, onItem, QStringLiteral("CDROM"))); },
-        [&] { shown(BuildCommand(*m_state, onItem, QStringLiteral("My Computer"))); },
-        [&] { shown(BuildHtmlCommand(*m_state)); },
+        [&] { shown(EditCatalogCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
+        [&] { shown(CatalogOrderFormCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem)); },
+        [&] { shown(EditCategoryCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, onCategory)); },
+        [&] { shown(CategorySettingsCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, onCategory)); },
+        [&] { shown(EditItemCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
+        [&] { shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem, QStringLiteral("CDROM"))); },
+        [&] { shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem, QStringLiteral("My Computer"))); },
+        [&] { shown(BuildHtmlCommand(m_state->catalogue)); },
         [&] { shown(HtmlWizardCommand()); },
         [&] { shown(CatalogWizardCommand()); },
-        [&] { shown(CategoryWizardCommand(*m_state, onItem)); },
-        [&] { shown(ItemWizardCommand(*m_state, onItem)); },
+        [&] { shown(CategoryWizardCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
+        [&] { shown(ItemWizardCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
         [&] { shown(CompanyDefaultCommand()); },
         [&] { shown(CategoryPrefCommand()); },
         [&] { shown(ColorSettingsCommand()); },
@@ -268,9 +268,9 @@ void TestMainCommands::dialogCommands()
     expected.replace(QLatin1Char('C'), QString::number(spring))
         .replace(QLatin1Char('S'), QString::number(shoes))
         .replace(QLatin1Char('B'), QString::number(boot));
-    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode), expected);
+    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.selection.gCatalogCode).arg(s.selection.gCategoryCode).arg(s.selection.gItemCode), expected);
     if (window == Window::frmCatalogOrderForm) // the dialog edits rsCatalog's current row
-        QCOMPARE(m_state->rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
+        QCOMPARE(m_state->catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
 }
 
 void TestMainCommands::commandsReturnTheirTarget()
@@ -279,33 +279,33 @@ void TestMainCommands::commandsReturnTheirTarget()
     const ExplorerSelection onShoes = selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes),
                                                 MakeKey(NodeKind::Catalog, spring), {});
     auto &s = *m_state;
-    const OpenWindow catalog = EditCatalogCommand(s, onShoes);
-    const OpenWindow category = EditCategoryCommand(s, onShoes);
-    const OpenWindow wizard = CategoryWizardCommand(s, onShoes);
+    const OpenWindow catalog = EditCatalogCommand(s.explorerLink, s.clipboard, onShoes);
+    const OpenWindow category = EditCategoryCommand(s.selection, s.explorerLink, s.clipboard, onShoes);
+    const OpenWindow wizard = CategoryWizardCommand(s.explorerLink, s.clipboard, onShoes);
     QVERIFY(catalog && category && wizard);
     QCOMPARE(catalog->target, (Target{TargetKind::Catalog, spring}));
     QCOMPARE(category->target, (Target{TargetKind::Category, shoes}));
     QCOMPARE(wizard->target, (Target{TargetKind::Catalog, spring}));
-    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.gCatalogCode).arg(s.gCategoryCode).arg(s.gItemCode),
+    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.selection.gCatalogCode).arg(s.selection.gCategoryCode).arg(s.selection.gItemCode),
              QStringLiteral("0,0,0"));
 
-    StoreTarget(s, category->target);
-    QCOMPARE(s.gCategoryCode, shoes);
-    StoreTarget(s, Target{});
-    QCOMPARE(s.gCategoryCode, shoes);
+    StoreTarget(s.selection, category->target);
+    QCOMPARE(s.selection.gCategoryCode, shoes);
+    StoreTarget(s.selection, Target{});
+    QCOMPARE(s.selection.gCategoryCode, shoes);
 }
 
 void TestMainCommands::newCategoryWithoutSelection()
 {
-    shown(NewCategoryCommand(*m_state, selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
+    shown(NewCategoryCommand(m_state->explorerLink, m_state->clipboard, selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Create/Select Catalogue before Creating New Category"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
 
     // From a category node the new category goes to that node's catalogue.
-    shown(NewCategoryCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
-    QCOMPARE(m_state->gCatalogCode, spring);
+    shown(NewCategoryCommand(m_state->explorerLink, m_state->clipboard, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
+    QCOMPARE(m_state->selection.gCatalogCode, spring);
     QCOMPARE(m_shown.size(), 1);
 }
 
@@ -325,14 +325,14 @@ void TestMainCommands::editImage()
     QFETCH(bool, opens);
     const QByteArray bytes("\xff\xd8 stored picture", 17);
     const QString file = m_dir.filePath(QStringLiteral("boot.jpg"));
-    QVERIFY(m_state->gDB->execute(
+    QVERIFY(m_state->catalogue.gDB->execute(
         QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
         {option, file, bytes, boot}));
     QFile::remove(QDir(kv::test::need(AppPaths::tempFolder())).filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
-    shown(EditImageCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
-    QCOMPARE(m_state->gItemCode, boot);
+    shown(EditImageCommand(m_state->catalogue, m_state->selection, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
+    QCOMPARE(m_state->selection.gItemCode, boot);
     QCOMPARE(m_stateChanges, 0);
     if (!opens) {
         QVERIFY(m_shown.isEmpty());
@@ -373,16 +373,16 @@ void TestMainCommands::slideShow()
     shown(SlideShowCommand(*m_state, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), catKey, {})));
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].window, Window::frmSlideShow);
-    QCOMPARE(m_state->gCategoryCode, shoes);
-    QCOMPARE(m_state->rsSpare->recordCount(), 1);
+    QCOMPARE(m_state->selection.gCategoryCode, shoes);
+    QCOMPARE(m_state->catalogue.rsSpare->recordCount(), 1);
 }
 
 void TestMainCommands::buildNeedsCatalogues()
 {
-    QVERIFY(m_state->gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DELETE FROM CatalogMaster")));
     const ExplorerSelection sel = selection(ActiveControl::Tree, MakeKey(NodeKind::Catalog, spring), {}, {});
-    shown(BuildCommand(*m_state, sel, QStringLiteral("CDROM")));
-    shown(BuildHtmlCommand(*m_state));
+    shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, sel, QStringLiteral("CDROM")));
+    shown(BuildHtmlCommand(m_state->catalogue));
     QVERIFY(m_shown.isEmpty());
     // The wizard opens all the same and tells the user itself.
     shown(HtmlWizardCommand());

@@ -80,7 +80,7 @@ private slots:
         m_catalog = kv::test::addCatalog(*db, QStringLiteral("Garden"));
         m_category = kv::test::addCategory(*db, m_catalog, QStringLiteral("Tools"));
         QVERIFY(kv::test::addItem(*db, m_category, QStringLiteral("Spade")) > 0);
-        kv::mainwindow::PrepareBuilderState(*m_state);
+        kv::mainwindow::PrepareBuilderState(m_state->catalogue, m_state->images);
     }
     void cleanup()
     {
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(window.MDIForm_Load());
         QCOMPARE(window.windowTitle(), QStringLiteral("Kestovar Builder"));
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(m_state->gImageTypeNames.size(), 30);
+        QCOMPARE(m_state->images.gImageTypeNames.size(), 30);
 
         // Paste stays off with an empty clipboard, handler or not.
         auto &registry = window.commands();
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(explorer->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Tools"));
-        QCOMPARE(m_state->gCatalogCode, m_catalog);
+        QCOMPARE(m_state->selection.gCatalogCode, m_catalog);
     }
 
     void failedUpgradeIsReported()
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("could not be upgraded")));
         QCOMPARE(m_ui->messages[0].icon, kv::ui::Icon::Critical);
-        QVERIFY(m_state->gDB);
+        QVERIFY(m_state->catalogue.gDB);
         QCOMPARE(window.explorerWindow()->selectedTreeKey(), QStringLiteral("'Cat-%1'").arg(m_catalog));
     }
 
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(explorer->listEntryCount(), 1);
         QCOMPARE(explorer->listEntryText(0), QStringLiteral("Spade"));
         QVERIFY(categorySettings->isEnabled());
-        QCOMPARE(m_state->gCategoryCode, m_category);
+        QCOMPARE(m_state->selection.gCategoryCode, m_category);
 
         window.toolButton(QStringLiteral("ECatForm"))->trigger();
         window.toolButton(QStringLiteral("ECtgSet"))->trigger();
@@ -226,7 +226,7 @@ private slots:
         // A command without a handler of the builder's (the hidden Build
         // Catalogue Wizard, shown for the test), its group on.
         const QString unwired = QStringLiteral("mnuBuildCatalogWizard");
-        SetCatCommands(*m_state, true);
+        SetCatCommands(m_state->explorerLink, m_state->clipboard, true);
         int runs = 0;
         {
             frmMain first(*m_state);

@@ -53,7 +53,7 @@ private slots:
         AppPaths::setProgramFolder(qEnvironmentVariable("KV_BIN_DIR"));
         AppPaths::setDataFolder(m_dir.path());
         m_state = std::make_unique<BuilderState>();
-        mainwindow::PrepareBuilderState(*m_state);
+        mainwindow::PrepareBuilderState(m_state->catalogue, m_state->images);
         m_window = std::make_unique<frmMain>(*m_state);
         QVERIFY(m_window->MDIForm_Load());
         m_window->resize(1100, 720);
@@ -147,7 +147,7 @@ private:
         QVERIFY(explorer->listEntryCount() > 0);
         list->setCurrentIndex(list->model()->index(0, 0));
         explorer->focusList();
-        GetCodeFromKey(*m_state, explorer->listEntryKey(0), true);
+        GetCodeFromKey(m_state->explorerLink, m_state->clipboard, explorer->listEntryKey(0), true);
     }
 
     QTemporaryDir m_dir;

@@ -39,14 +39,14 @@ inline TransferFixture makeTransferFixture(BuilderState &s, const QString &folde
     if (!ok || !addItem(*db, f.tools, QStringLiteral("Hammer")))
         qFatal("fixture rows");
     db.reset();
-    if (!OpenMainDatabase(s, false))
+    if (!OpenMainDatabase(s.catalogue, false))
         qFatal("fixture open");
     return f;
 }
 
 inline int itemCount(const BuilderState &s, int categoryCode)
 {
-    return s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
+    return s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
                                       {categoryCode})->toInt();
 }
 

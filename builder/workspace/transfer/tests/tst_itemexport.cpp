@@ -52,7 +52,7 @@ QByteArray TestItemExport::readFile(const QString &path)
 
 void TestItemExport::captionsAndBoxes()
 {
-    const auto choices = fieldChoices(*m_state->gDB);
+    const auto choices = fieldChoices(*m_state->catalogue.gDB);
     QStringList captions;
     for (const auto &c : choices)
         captions << c.caption;
@@ -100,7 +100,7 @@ void TestItemExport::exactBytes()
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     test::ScriptedUi ui;
-    QCOMPARE(runExport(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), delimiter.at(0),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), delimiter.at(0),
                        allChecked()),
              ExportResult::Done);
     QLocale::setDefault(previous);
@@ -111,7 +111,7 @@ void TestItemExport::exactBytes()
 
 void TestItemExport::uncheckedFieldsAreBlank()
 {
-    const QString text = buildExportText(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('|'),
+    const QString text = buildExportText(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('|'),
                                          CheckedFields(26, false));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 6); // three head lines, two items, the final line end
@@ -166,13 +166,13 @@ void TestItemExport::existingFileAskedAndReplacedWhole()
 
     test::ScriptedUi ui;
     ui.answer(ui::Answer::No, QStringLiteral("Overwrite?"));
-    QCOMPARE(runExport(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), QLatin1Char('\t'),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), QLatin1Char('\t'),
                        allChecked()),
              ExportResult::Stay);
     QCOMPARE(readFile(path).size(), 20000);
 
     ui.answer(ui::Answer::Yes, QStringLiteral("Overwrite?"));
-    QCOMPARE(runExport(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), QLatin1Char('\t'),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), QLatin1Char('\t'),
                        allChecked()),
              ExportResult::Done);
     const QByteArray written = readFile(path);
@@ -187,7 +187,7 @@ void TestItemExport::writeFailureIsReported()
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Tools.txt"))));
     test::ScriptedUi ui;
     ui.answer(ui::Answer::Yes, QStringLiteral("Overwrite?"));
-    QCOMPARE(runExport(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), QLatin1Char('\t'),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), m_dir.path(), QLatin1Char('\t'),
                        allChecked()),
              ExportResult::Stay);
     QCOMPARE(ui.messages.size(), 2);
@@ -201,10 +201,10 @@ void TestItemExport::writeFailureIsReported()
 void TestItemExport::invalidFolderAndEmptyCategory()
 {
     test::ScriptedUi ui;
-    QCOMPARE(runExport(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), m_dir.filePath(QStringLiteral("none")),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), m_dir.filePath(QStringLiteral("none")),
                        QLatin1Char('\t'), allChecked()),
              ExportResult::Stay);
-    QCOMPARE(runExport(*m_state->gDB, m_f.empty, QStringLiteral("Empty"), m_dir.path(), QLatin1Char('\t'),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.empty, QStringLiteral("Empty"), m_dir.path(), QLatin1Char('\t'),
                        allChecked()),
              ExportResult::Stay);
     QCOMPARE(ui.messages.size(), 2);

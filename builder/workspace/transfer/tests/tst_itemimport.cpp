@@ -87,7 +87,7 @@ void TestItemImport::init()
 {
     m_state = std::make_unique<BuilderState>();
     m_f = test::makeTransferFixture(*m_state, m_dir.path());
-    m_state->gCategoryCode = m_f.empty;
+    m_state->selection.gCategoryCode = m_f.empty;
 }
 
 QString TestItemImport::writeFile(const QByteArray &bytes)
@@ -104,15 +104,15 @@ void TestItemImport::roundTrip()
 {
     auto &s = *m_state;
     for (const QChar delimiter : {QLatin1Char('\t'), QLatin1Char('|')}) {
-        const QString path = writeFile(buildExportText(*s.gDB, m_f.tools, QStringLiteral("Tools"), delimiter,
+        const QString path = writeFile(buildExportText(*s.catalogue.gDB, m_f.tools, QStringLiteral("Tools"), delimiter,
                                                        allChecked())
                                            .toUtf8());
         test::ScriptedUi ui;
         test::RecordingExplorer explorer(*m_state);
-        s.gCategoryCode = m_f.empty;
-        QVERIFY(s.gDB->execute(QStringLiteral("DELETE FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty}));
-        s.rsItem->requery();
-        const ImportReport report = runImport(*m_state, m_state->gCategoryCode, QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
+        s.selection.gCategoryCode = m_f.empty;
+        QVERIFY(s.catalogue.gDB->execute(QStringLiteral("DELETE FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty}));
+        s.catalogue.rsItem->requery();
+        const ImportReport report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
         QCOMPARE(report.result, ImportResult::Imported);
         QCOMPARE(report.count, 2);
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
@@ -121,9 +121,9 @@ void TestItemImport::roundTrip()
         const QString columns = QStringLiteral(
             "coalesce(ItemName, ''), coalesce(ItemDetails, ''), coalesce(itemtext, ''), coalesce(PartNo, ''), Price, imgoption, coalesce(imagefile, ''), "
             "Shipping, Discount, coalesce(HTMLPageTitle, ''), mmaudioshowplayer, mmvideoshowplayer");
-        auto original = s.gDB->openRecordset(
+        auto original = s.catalogue.gDB->openRecordset(
             QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code").arg(columns), {m_f.tools});
-        auto copy = s.gDB->openRecordset(
+        auto copy = s.catalogue.gDB->openRecordset(
             QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code").arg(columns), {m_f.empty});
         QVERIFY(original && copy);
         QCOMPARE(copy->recordCount(), 2);
@@ -132,7 +132,7 @@ void TestItemImport::roundTrip()
                 QCOMPARE(copy->value(i), original->value(i));
         }
         // Fields that never travel come back empty.
-        QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
+        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
                                               "AND (DisplayOption <> 0 OR mmaudioType <> '')"),
                                {m_f.empty})
                      ->toInt(),
@@ -144,30 +144,30 @@ void TestItemImport::sharedItemsSeeImportedRows()
 {
     auto &s = *m_state;
     // The shared recordset as the program left it: no requery here.
-    const int before = s.rsItem->recordCount();
+    const int before = s.catalogue.rsItem->recordCount();
     QVERIFY(before > 0);
     test::ScriptedUi ui;
     test::RecordingExplorer explorer(*m_state);
     const ImportReport report = runImport(
-        *m_state, m_state->gCategoryCode,
+        m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
         writeFile(kHead + itemLine("Drill", "4.25") + itemLine("Plane", "8") + itemLine("Vice", "30.5")), allChecked(), {});
     QCOMPARE(report.count, 3);
-    QCOMPARE(s.rsItem->recordCount(), before + 3);
+    QCOMPARE(s.catalogue.rsItem->recordCount(), before + 3);
     // It stands on the newest item; the three are the last rows, in code order.
     const QList<std::pair<QString, double>> expected{{QStringLiteral("Vice"), 30.5}, {QStringLiteral("Plane"), 8.0},
                                                      {QStringLiteral("Drill"), 4.25}};
     int previousCode = std::numeric_limits<int>::max();
     for (const auto &[name, price] : expected) {
-        QVERIFY(s.rsItem->hasCurrent());
-        QCOMPARE(s.rsItem->text(QStringLiteral("ItemName")), name);
-        QCOMPARE(s.rsItem->value(QStringLiteral("Price")).toDouble(), price);
-        QCOMPARE(s.rsItem->value(QStringLiteral("CategoryCode")).toInt(), m_f.empty);
-        const int code = s.rsItem->value(QStringLiteral("Code")).toInt();
+        QVERIFY(s.catalogue.rsItem->hasCurrent());
+        QCOMPARE(s.catalogue.rsItem->text(QStringLiteral("ItemName")), name);
+        QCOMPARE(s.catalogue.rsItem->value(QStringLiteral("Price")).toDouble(), price);
+        QCOMPARE(s.catalogue.rsItem->value(QStringLiteral("CategoryCode")).toInt(), m_f.empty);
+        const int code = s.catalogue.rsItem->value(QStringLiteral("Code")).toInt();
         QVERIFY(code < previousCode);
         previousCode = code;
-        s.rsItem->movePrevious();
+        s.catalogue.rsItem->movePrevious();
     }
-    QCOMPARE(s.rsItem->value(QStringLiteral("CategoryCode")).toInt(), m_f.tools);
+    QCOMPARE(s.catalogue.rsItem->value(QStringLiteral("CategoryCode")).toInt(), m_f.tools);
 }
 
 void TestItemImport::fileProblems_data()
@@ -278,27 +278,27 @@ void TestItemImport::fileProblems()
     QFETCH(int, added);
     QFETCH(double, price);
     auto &s = *m_state;
-    const int before = s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt();
-    const int seq = s.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt();
+    const int before = s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt();
+    const int seq = s.catalogue.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt();
 
     test::ScriptedUi ui;
-    runImport(*m_state, m_state->gCategoryCode, writeFile(content), allChecked(), {});
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(content), allChecked(), {});
     QCOMPARE(texts(ui), messages);
     if (messages.size() == 2)
         QCOMPARE(ui.messages.at(1).title, QStringLiteral("Kestovar Import Error"));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), added);
-    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt(), before + added);
+    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt(), before + added);
     if (added == 0)
-        QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt(),
+        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt(),
                  seq);
     else
-        QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT max(Price) FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty})
+        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT max(Price) FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty})
                      ->toDouble(),
                  price);
     // The shared recordset holds exactly the stored rows.
-    QCOMPARE(s.rsItem->recordCount(), before + added);
-    for (s.rsItem->moveFirst(); !s.rsItem->eof(); s.rsItem->moveNext())
-        QVERIFY(!s.rsItem->value(QStringLiteral("Code")).isNull());
+    QCOMPARE(s.catalogue.rsItem->recordCount(), before + added);
+    for (s.catalogue.rsItem->moveFirst(); !s.catalogue.rsItem->eof(); s.catalogue.rsItem->moveNext())
+        QVERIFY(!s.catalogue.rsItem->value(QStringLiteral("Code")).isNull());
 }
 
 void TestItemImport::numberLimits_data()
@@ -342,11 +342,11 @@ void TestItemImport::numberLimits()
     cells[cell] = text;
     test::ScriptedUi ui;
     const ImportReport report =
-        runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+        runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
     if (stored) {
         QCOMPARE(report.result, ImportResult::Imported);
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 1 Items imported. ")});
-        QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ?").arg(column),
+        QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ?").arg(column),
                                       {m_f.empty})
                      ->toLongLong(),
                  value);
@@ -362,12 +362,12 @@ void TestItemImport::numberLimits()
 void TestItemImport::failureOutsideTheFileIsToldOnce()
 {
     // Another program holds the database for longer than the import waits.
-    auto other = test::openKeyed(m_state->gDB->path());
+    auto other = test::openKeyed(m_state->catalogue.gDB->path());
     QVERIFY(other);
     QVERIFY(other->execute(QStringLiteral("BEGIN EXCLUSIVE")));
     test::ScriptedUi ui;
     const ImportReport report =
-        runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine("Locked")), allChecked(), {});
+        runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine("Locked")), allChecked(), {});
     QVERIFY(other->execute(QStringLiteral("ROLLBACK")));
     QCOMPARE(report.result, ImportResult::Failed);
     // The cause alone, never followed by a word about the file's format.
@@ -383,20 +383,20 @@ void TestItemImport::categoryDeletedByAnotherProgramIsTold()
 {
     const int items = test::itemCount(*m_state, m_f.empty);
     {
-        auto other = test::openKeyed(m_state->gDB->path());
+        auto other = test::openKeyed(m_state->catalogue.gDB->path());
         QVERIFY(other);
         QVERIFY(other->execute(QStringLiteral("DELETE FROM CategoryMaster WHERE Code = ?"), {m_f.empty}));
     }
     QCOMPARE(items, 0);
     test::ScriptedUi ui;
     const ImportReport report =
-        runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine("Orphan")), allChecked(), {});
+        runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine("Orphan")), allChecked(), {});
     QCOMPARE(report.result, ImportResult::Failed);
     // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).text, QStringLiteral("Record is deleted."));
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
-    QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE ItemName = 'Orphan'"))->toInt(),
+    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE ItemName = 'Orphan'"))->toInt(),
              0);
 }
 
@@ -417,7 +417,7 @@ void TestItemImport::readsAsAStream()
     test::ScriptedUi ui;
     {
         const test::Watchdog watchdog("The streamed import");
-        QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), {}).result, ImportResult::Failed);
+        QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), {}).result, ImportResult::Failed);
     }
     rusage after{};
     QCOMPARE(::getrusage(RUSAGE_SELF, &after), 0);
@@ -436,8 +436,8 @@ void TestItemImport::uncheckedFieldsTakeEmptyValues()
     checked[4] = false; // Price
     test::ScriptedUi ui;
     QByteArray line = itemLine("Named", "9.5");
-    runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + line), checked, {});
-    auto rs = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + line), checked, {});
+    auto rs = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
                                                 {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("ItemName")).toString(), QString());
@@ -453,15 +453,15 @@ void TestItemImport::yesNoCellsNeedExactTrue()
     cells[25] = "true"; // mmvideoshowplayer
     cells[26] = " True"; // mmvideofullscreen
     test::ScriptedUi ui;
-    runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
-    auto rs = m_state->gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    auto rs = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
                                                 {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("mmaudioshowplayer")).toBool(), true);
     QCOMPARE(rs->value(QStringLiteral("mmvideoshowplayer")).toBool(), false);
     QCOMPARE(rs->value(QStringLiteral("mmvideofullscreen")).toBool(), false);
     // Stored the way Yes/No always is.
-    QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
+    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
                                         {m_f.empty})
                  ->toLongLong(),
              -1);
@@ -470,9 +470,9 @@ void TestItemImport::yesNoCellsNeedExactTrue()
 void TestItemImport::protectedCategoryAsksPassword()
 {
     auto &s = *m_state;
-    QVERIFY(s.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
+    QVERIFY(s.catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
                            {m_f.empty}));
-    s.rsCategory->requery();
+    s.catalogue.rsCategory->requery();
     const QString path = writeFile(kHead + itemLine("Secret"));
     QList<int> asked;
     bool answer = false;
@@ -483,14 +483,14 @@ void TestItemImport::protectedCategoryAsksPassword()
     };
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Password Does not Match")});
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
     // Without anything to ask with, a protected category stays closed.
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), {}).result, ImportResult::Stay);
 
     answer = true;
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
     QCOMPARE(asked, (QList<int>{m_f.empty, m_f.empty}));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 1);
 }
@@ -506,9 +506,9 @@ void TestItemImport::unreadableProtectionKeepsCategoryClosed()
 {
     QFETCH(bool, tableGone);
     auto &s = *m_state;
-    QVERIFY(s.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
+    QVERIFY(s.catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
                            {m_f.empty}));
-    s.rsCategory->requery();
+    s.catalogue.rsCategory->requery();
     const QString path = writeFile(kHead + itemLine("Secret"));
     int asked = 0;
     ImportHooks hooks;
@@ -519,20 +519,20 @@ void TestItemImport::unreadableProtectionKeepsCategoryClosed()
     QString expected = QStringLiteral("The category could not be read.");
     if (tableGone) {
         // Every read of the category table fails from here on.
-        QVERIFY(s.gDB->execute(QStringLiteral("ALTER TABLE CategoryMaster RENAME TO CategoryGone")));
+        QVERIFY(s.catalogue.gDB->execute(QStringLiteral("ALTER TABLE CategoryMaster RENAME TO CategoryGone")));
         expected = QStringLiteral("The database '%1' has no table CategoryMaster: the file is damaged or belongs to "
                                   "another program.")
-                       .arg(QDir::toNativeSeparators(s.gDB->path()));
+                       .arg(QDir::toNativeSeparators(s.catalogue.gDB->path()));
     }
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, path, allChecked(), hooks).result, ImportResult::Failed);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), hooks).result, ImportResult::Failed);
     // Told once, as a failure outside the file, and never as a wrong password.
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
     QVERIFY2(ui.messages.at(0).text.compare(expected, Qt::CaseInsensitive) == 0, qPrintable(ui.messages.at(0).text));
     QCOMPARE(asked, tableGone ? 0 : 1);
-    QCOMPARE(m_state->gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ItemName = 'Secret'"))->toInt(), 0);
+    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ItemName = 'Secret'"))->toInt(), 0);
 }
 
 void TestItemImport::thumbnailsOnlyForPictureFiles()
@@ -573,38 +573,38 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
         return std::optional<QByteArray>(jpeg);
     });
     test::ScriptedUi ui;
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
     QCOMPARE(made, (QStringList{picture, broken}));
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Error:cannot decode"), QStringLiteral("Total 6 Items imported. ")}));
     auto &s = *m_state;
     // The thumbnail went to its own item, and only there.
-    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
+    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
                            {m_f.empty})
                  ->toByteArray(),
              jpeg);
-    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? AND Thumb IS NOT NULL"),
+    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? AND Thumb IS NOT NULL"),
                            {m_f.empty})
                  ->toInt(),
              1);
     // Every path is kept as text.
-    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
+    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
                                           "AND imagefile <> ''"),
                            {m_f.empty})
                  ->toInt(),
              6);
     // The last item with a picture file is the current one.
-    QCOMPARE(s.gItemCode, s.gDB->scalar(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? AND "
+    QCOMPARE(s.selection.gItemCode, s.catalogue.gDB->scalar(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? AND "
                                                        "ItemName = 'Broken'"),
                                         {m_f.empty})
                               ->toInt());
-    QCOMPARE(s.gImageFile, broken);
+    QCOMPARE(s.selection.gImageFile, broken);
 }
 
 void TestItemImport::cancelStoresNothing()
 {
     test::ScriptedUi ui;
     ui.cancelProgressAt = true;
-    QCOMPARE(runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
     QVERIFY(ui.messages.isEmpty());
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
 }
@@ -650,7 +650,7 @@ void TestItemImport::refusedFiles()
     ImportReport report;
     {
         const test::Watchdog watchdog("The import");
-        report = runImport(*m_state, m_state->gCategoryCode, path, allChecked(), {});
+        report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), {});
     }
     QCOMPARE(report.result, ImportResult::Failed);
     QCOMPARE(texts(ui), (QStringList{first, QStringLiteral("Un Supported File Format For Import")}));
@@ -706,9 +706,9 @@ void TestItemImport::encodings()
     QList<QByteArray> cells = itemLine(name2).chopped(2).split('|');
     cells[2] = details;
     test::ScriptedUi ui;
-    runImport(*m_state, m_state->gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
     QCOMPARE(texts(ui), QStringList{closing});
-    auto rs = m_state->gDB->openRecordset(
+    auto rs = m_state->catalogue.gDB->openRecordset(
         QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {m_f.empty});
     QCOMPARE(rs->recordCount(), 2);
     rs->moveFirst();

@@ -44,7 +44,7 @@ QStringList texts(const test::ScriptedUi &ui)
 QStringList categoryNames(const BuilderState &s)
 {
     QStringList names;
-    auto rs = s.gDB->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
+    auto rs = s.catalogue.gDB->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
         names << rs->value(0).toString();
     return names;
@@ -96,7 +96,7 @@ void restoreIsRefused(BuilderState &s, const QString &backup, const QString &rea
     test::RecordingExplorer explorer(s);
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(!RestoreMainDatabase(s, s));
+    QVERIFY(!RestoreMainDatabase(s.catalogue, s.explorerLink));
     QVERIFY2(ui.messages.last().text.contains(reason), qPrintable(ui.messages.last().text));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
@@ -183,11 +183,11 @@ void TestMaintenance::compactKeepsDataAndKey()
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QVERIFY(QFile::setPermissions(live(), ownerOnly));
     test::ScriptedUi ui;
-    QVERIFY(CompactMainDatabase(*m_state));
+    QVERIFY(CompactMainDatabase(m_state->catalogue));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Compact & Repair Database"));
     QCOMPARE(ui.busyDepth, 0);
-    QVERIFY(m_state->gDB && m_state->rsItem);
+    QVERIFY(m_state->catalogue.gDB && m_state->catalogue.rsItem);
     QCOMPARE(test::itemCount(*m_state, m_f.tools), 2);
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))));
@@ -204,7 +204,7 @@ void TestMaintenance::compactRemovesStaleWorkFile()
         f.write("left over from a failed run");
     }
     test::ScriptedUi ui;
-    QVERIFY(CompactMainDatabase(*m_state));
+    QVERIFY(CompactMainDatabase(m_state->catalogue));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     QVERIFY(!QFile::exists(stale));
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
@@ -222,25 +222,25 @@ void TestMaintenance::backupCopiesAndAsksBeforeReplacing()
     }
     test::ScriptedUi ui;
     ui.answer(ui::Answer::No, QStringLiteral("Do You Want to Overwrite"));
-    QVERIFY(!BackupMainDatabase(*m_state, folder));
+    QVERIFY(!BackupMainDatabase(m_state->catalogue, folder));
     QCOMPARE(QFileInfo(target).size(), qint64(12));
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
 
     ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-    QVERIFY(BackupMainDatabase(*m_state, folder));
+    QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
     QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
     QCOMPARE(ui.messages.last().title, QStringLiteral("Backup"));
     QVERIFY(isCatalogueDatabase(target));
     QFile a(live()), b(target);
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
 }
 
 void TestMaintenance::backupRefusesMissingFolder()
 {
     test::ScriptedUi ui;
-    QVERIFY(!BackupMainDatabase(*m_state, m_dir.filePath(QStringLiteral("nowhere"))));
+    QVERIFY(!BackupMainDatabase(m_state->catalogue, m_dir.filePath(QStringLiteral("nowhere"))));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Please Select Valid Path")});
 }
 
@@ -250,9 +250,9 @@ void TestMaintenance::backupFailureIsReported()
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/mainback.mdb")));
     test::ScriptedUi ui;
     ui.answer(ui::Answer::Yes);
-    QVERIFY(BackupMainDatabase(*m_state, folder));
+    QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
     QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
     QCOMPARE(test::itemCount(*m_state, m_f.tools), 2);
 }
 
@@ -262,9 +262,9 @@ void TestMaintenance::restoreOldPlaintextBackup()
     const QString elsewhere = m_dir.filePath(QStringLiteral("other/work.mdb"));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("other"))));
     QVERIFY(QFile::copy(live(), elsewhere));
-    CloseMainDatabase(*m_state);
-    m_state->gDBPath = elsewhere;
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    CloseMainDatabase(m_state->catalogue);
+    m_state->catalogue.gDBPath = elsewhere;
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
 
     // A journal left beside the old "main.mdb" by a crash must not be played
     // back into the restored file.
@@ -279,7 +279,7 @@ void TestMaintenance::restoreOldPlaintextBackup()
     test::RecordingExplorer explorer(*m_state);
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(RestoreMainDatabase(*m_state, *m_state));
+    QVERIFY(RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
     // The replaced database stays beside it, with the journal that belongs to it.
     const QStringList rescues = rescueCopies(m_dir.path());
     QCOMPARE(rescues.size(), 1);
@@ -289,12 +289,12 @@ void TestMaintenance::restoreOldPlaintextBackup()
     QCOMPARE(explorer.calls, (QStringList{QStringLiteral("RefreshExplorer(1,0)"), QStringLiteral("Tree1_Click")}));
 
     auto &s = *m_state;
-    QCOMPARE(s.gDBPath, live());
-    QVERIFY(s.gDB && !s.gDB->isExclusive());
+    QCOMPARE(s.catalogue.gDBPath, live());
+    QVERIFY(s.catalogue.gDB && !s.catalogue.gDB->isExclusive());
     QCOMPARE(categoryNames(*m_state), QStringList{QStringLiteral("Old category")});
     // Upgraded: keyed, and the label renamed.
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
-    QCOMPARE(s.gDB->scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'"))->toInt(), 1);
+    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'"))->toInt(), 1);
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
     QVERIFY(!QFile::exists(live() + QStringLiteral("-journal")));
     QVERIFY(QFile::exists(elsewhere));
@@ -329,17 +329,17 @@ void TestMaintenance::restoreRefusesNonDatabase()
     test::RecordingExplorer explorer(*m_state);
     ui.choose(junk);
     ui.answer(ui::Answer::Yes);
-    QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
+    QVERIFY(!RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
     QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
     QCOMPARE(ui.messages.last().icon, ui::Icon::Critical);
     QVERIFY(!texts(ui).contains(QStringLiteral("Restore Complete")));
     QVERIFY(explorer.calls.isEmpty());
     QVERIFY(!ui.ended);
-    QVERIFY(m_state->gDB);
-    QCOMPARE(m_state->gDBPath, live());
+    QVERIFY(m_state->catalogue.gDB);
+    QCOMPARE(m_state->catalogue.gDBPath, live());
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QFile after(live());
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), liveBytes);
@@ -350,9 +350,9 @@ void TestMaintenance::restoreWrongNameThenCancel()
     test::ScriptedUi ui;
     ui.choose(m_dir.filePath(QStringLiteral("MainBack.mdb")));
     ui.choose(QString());
-    QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
+    QVERIFY(!RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Plese Select 'mainback.mdb'")});
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
 }
 
 void TestMaintenance::restoreAnsweredNo()
@@ -362,8 +362,8 @@ void TestMaintenance::restoreAnsweredNo()
     test::RecordingExplorer explorer(*m_state);
     ui.choose(backup);
     ui.answer(ui::Answer::No);
-    QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
-    QVERIFY(m_state->gDB);
+    QVERIFY(!RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
+    QVERIFY(m_state->catalogue.gDB);
     QVERIFY(explorer.calls.isEmpty());
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
@@ -373,7 +373,7 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
     // Enough rows that a writer's transaction spills changed pages into the
     // file long before it commits.
     constexpr int kRows = 600;
-    auto &database = *m_state->gDB;
+    auto &database = *m_state->catalogue.gDB;
     {
         db::Transaction t(database);
         for (int i = 0; i < kRows; ++i)
@@ -425,9 +425,9 @@ void TestMaintenance::backupDuringLongWriteIsConsistent()
         QTRY_COMPARE_WITH_TIMEOUT(writing.load(), round, 10000);
         if (round > 1)
             ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
-        QVERIFY(BackupMainDatabase(*m_state, folder));
+        QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
         QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
-        QVERIFY(m_state->gDB);
+        QVERIFY(m_state->catalogue.gDB);
         QTRY_COMPARE_WITH_TIMEOUT(committed.load(), round, 10000);
 
         db::Error error;
@@ -467,9 +467,9 @@ void TestMaintenance::restoreRefusesDamagedBackup()
     if (keyed) {
         QVERIFY(QDir().mkpath(folder));
         backup = QDir(folder).filePath(QStringLiteral("mainback.mdb"));
-        CloseMainDatabase(*m_state);
+        CloseMainDatabase(m_state->catalogue);
         QVERIFY(QFile::copy(live(), backup));
-        QVERIFY(OpenMainDatabase(*m_state, false));
+        QVERIFY(OpenMainDatabase(m_state->catalogue, false));
     } else {
         backup = makeOldBackup(folder);
     }
@@ -482,9 +482,9 @@ void TestMaintenance::restoreRefusesDamagedBackup()
         QVERIFY(f.seek(damageAt));
         QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
     }
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     const QByteArray liveBytes = fileBytes(live());
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
 
     restoreIsRefused(*m_state, backup, QStringLiteral("is not a catalogue database"));
     if (QTest::currentTestFailed())
@@ -492,7 +492,7 @@ void TestMaintenance::restoreRefusesDamagedBackup()
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
     QVERIFY(rescueCopies(m_dir.path()).isEmpty());
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QCOMPARE(fileBytes(live()), liveBytes);
 }
 
@@ -543,33 +543,33 @@ void TestMaintenance::nonRegularFilesRefused()
     if (backup) {
         ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
         test::Watchdog watchdog("The backup");
-        QVERIFY(BackupMainDatabase(*m_state, folder));
+        QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
         QVERIFY(ui.messages.last().text.startsWith(QStringLiteral("Error:")));
         QVERIFY(!texts(ui).contains(QStringLiteral("Backup Process Complete...")));
     } else {
         ui.choose(odd);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
         test::Watchdog watchdog("The restore");
-        QVERIFY(!RestoreMainDatabase(*m_state, *m_state));
+        QVERIFY(!RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
         QVERIFY(ui.messages.last().text.contains(QStringLiteral("is not a catalogue database")));
         QVERIFY(explorer.calls.isEmpty());
     }
     QVERIFY(!ui.ended);
-    QVERIFY(m_state->gDB);
-    QCOMPARE(m_state->gDBPath, live());
+    QVERIFY(m_state->catalogue.gDB);
+    QCOMPARE(m_state->catalogue.gDBPath, live());
     // Nothing was put in the odd file's place.
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(odd).constData(), &info), 0);
     QVERIFY(fifo ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("mainback.mdb")});
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QCOMPARE(fileBytes(live()), liveBytes);
 }
 
 void TestMaintenance::staleWorkFilesRemovedAtStartUp()
 {
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     const QDir dir(m_dir.path());
     const QStringList stale{QStringLiteral("maincompact.mdb"), QStringLiteral("maincompact.mdb-journal"),
                             QStringLiteral("mainrestore.mdb"), QStringLiteral("mainrestore.mdb-journal"),
@@ -589,15 +589,15 @@ void TestMaintenance::staleWorkFilesRemovedAtStartUp()
     // A builder at work in the folder keeps its work files.
     {
         WorkFolderHold busy(m_dir.path());
-        mainwindow::PrepareBuilderState(*m_state);
+        mainwindow::PrepareBuilderState(m_state->catalogue, m_state->images);
         QVERIFY(present(stale));
     }
-    mainwindow::PrepareBuilderState(*m_state);
+    mainwindow::PrepareBuilderState(m_state->catalogue, m_state->images);
     for (const QString &name : stale)
         QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
     QVERIFY(present(kept));
-    QVERIFY(OpenMainDatabase(*m_state, false));
-    QCOMPARE(m_state->gDBPath, live());
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    QCOMPARE(m_state->catalogue.gDBPath, live());
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
 }
 
@@ -632,10 +632,10 @@ void TestMaintenance::compactionKeepsAnotherProgramsWrite()
         });
         test::ScriptedUi ui;
         // Compaction may succeed or be refused because the other program came in; either is fine.
-        static_cast<void>(CompactMainDatabase(*m_state));
+        static_cast<void>(CompactMainDatabase(m_state->catalogue));
         other.join(); // it gets in at the latest once compaction is over
         QVERIFY(wrote);
-        QVERIFY(m_state->gDB);
+        QVERIFY(m_state->catalogue.gDB);
         QVERIFY2(categoryNames(*m_state).contains(name), qPrintable(name));
     }
 }
@@ -721,7 +721,7 @@ void TestMaintenance::restoreSeesOtherSqliteClients()
     test::ScriptedUi ui;
     ui.choose(backup);
     ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-    QVERIFY(RestoreMainDatabase(*m_state, *m_state));
+    QVERIFY(RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
     QCOMPARE(ui.messages.last().text, QStringLiteral("Restore Complete"));
     const QStringList rescues = rescueCopies(m_dir.path());
     QCOMPARE(rescues.size(), 1);
@@ -766,17 +766,17 @@ void TestMaintenance::compactionRefusedWhenLiveFileTakenMeanwhile()
     const auto unhook = qScopeGuard([] { setCompactedCopyMadeHook({}); });
 
     test::ScriptedUi ui;
-    QVERIFY(!CompactMainDatabase(*m_state));
+    QVERIFY(!CompactMainDatabase(m_state->catalogue));
     QCOMPARE(hookedPath, QFileInfo(live()).canonicalFilePath());
     QVERIFY(otherBuilder || otherClient);
     QVERIFY(!texts(ui).contains(QStringLiteral("Database Compacted...")));
     QVERIFY2(ui.messages.last().text.startsWith(QStringLiteral("Error:")), qPrintable(ui.messages.last().text));
     QVERIFY2(ui.messages.last().text.contains(said), qPrintable(ui.messages.last().text));
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kCompactFileName))));
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
     otherBuilder.reset();
     otherClient.reset();
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QVERIFY(platform::fileStamp(live()) == liveStamp);
     QCOMPARE(fileBytes(live()), liveBytes);
 }
@@ -795,21 +795,21 @@ void TestMaintenance::linkedDatabaseStaysALink()
     const QString store = m_dir.filePath(QStringLiteral("store"));
     const QString target = QDir(store).filePath(QStringLiteral("catalogue.mdb"));
     QVERIFY(QDir().mkpath(store));
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QVERIFY(QFile::rename(live(), target));
     QVERIFY(QFile::link(QStringLiteral("store/catalogue.mdb"), live()));
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
     const platform::FileStamp before = platform::fileStamp(target);
     const QString backup = compaction ? QString() : makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
 
     test::ScriptedUi ui;
     if (compaction) {
-        QVERIFY(CompactMainDatabase(*m_state));
+        QVERIFY(CompactMainDatabase(m_state->catalogue));
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Database Compacted...")});
     } else {
         ui.choose(backup);
         ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
-        QVERIFY(RestoreMainDatabase(*m_state, *m_state));
+        QVERIFY(RestoreMainDatabase(m_state->catalogue, m_state->explorerLink));
         QCOMPARE(ui.messages.last().text, QStringLiteral("Restore Complete"));
     }
     QVERIFY(QFileInfo(live()).isSymLink());
@@ -818,11 +818,11 @@ void TestMaintenance::linkedDatabaseStaysALink()
     QVERIFY(platform::isRegularFile(target));
     QVERIFY(platform::fileStamp(target).inode != before.inode);
     QVERIFY(isCatalogueDatabase(target));
-    QCOMPARE(m_state->gDBPath, live());
+    QCOMPARE(m_state->catalogue.gDBPath, live());
     const QStringList expected = compaction ? QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}
                                             : QStringList{QStringLiteral("Old category")};
     QCOMPARE(categoryNames(*m_state), expected);
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Edited' WHERE CategoryName = ?"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Edited' WHERE CategoryName = ?"),
                                   {expected.first()}));
     QCOMPARE(categoriesNamed(target, QStringLiteral("Edited")), 1);
     // No work file left in either folder; a restore's rescue copy is beside the target.
@@ -861,7 +861,7 @@ void TestMaintenance::backupRemovesItsStaleWorkFiles()
         std::optional<WorkFolderHold> hold;
         if (held)
             hold.emplace(folder);
-        QVERIFY(BackupMainDatabase(*m_state, folder));
+        QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
     }
     QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
     QVERIFY(isCatalogueDatabase(backupFilePath(folder)));
@@ -882,14 +882,14 @@ void TestMaintenance::compactionOnFullDiskSaysNotEnoughSpace()
     if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
         QSKIP("A small tmpfs cannot be mounted here (it needs privileges this run lacks).");
     const auto unmount = qScopeGuard([&] {
-        CloseMainDatabase(*m_state);
+        CloseMainDatabase(m_state->catalogue);
         ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
     });
     const QString onDisk = QDir(disk).filePath(QStringLiteral("main.mdb"));
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QVERIFY(QFile::copy(live(), onDisk));
-    m_state->gDBPath = onDisk;
-    QVERIFY(OpenMainDatabase(*m_state, false));
+    m_state->catalogue.gDBPath = onDisk;
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
     {
         QFile filler(QDir(disk).filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -900,15 +900,15 @@ void TestMaintenance::compactionOnFullDiskSaysNotEnoughSpace()
     const QByteArray liveBytes = fileBytes(onDisk);
 
     test::ScriptedUi ui;
-    QVERIFY(!CompactMainDatabase(*m_state));
+    QVERIFY(!CompactMainDatabase(m_state->catalogue));
     const QString text = ui.messages.last().text;
     QVERIFY2(text.startsWith(QStringLiteral("Error:")), qPrintable(text));
     QVERIFY2(text.contains(diskFullText(QDir(disk).filePath(QString::fromLatin1(kCompactFileName)))), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("database or disk is full")), qPrintable(text));
     QVERIFY(!QFile::exists(QDir(disk).filePath(QString::fromLatin1(kCompactFileName))));
-    QVERIFY(m_state->gDB);
+    QVERIFY(m_state->catalogue.gDB);
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
-    CloseMainDatabase(*m_state);
+    CloseMainDatabase(m_state->catalogue);
     QCOMPARE(fileBytes(onDisk), liveBytes);
 }
 

@@ -46,7 +46,7 @@ void TestTransferWindows::init()
 void TestTransferWindows::exportDialogWritesFile()
 {
     test::ScriptedUi ui;
-    frmExport dialog(*m_state, m_f.tools, QStringLiteral("Tools"));
+    frmExport dialog(m_state->catalogue, m_f.tools, QStringLiteral("Tools"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Category"));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
     auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"));
@@ -67,17 +67,17 @@ void TestTransferWindows::importDialogImports()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(buildExportText(*m_state->gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
+        file.write(buildExportText(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), QLatin1Char('\t'),
                                    allChecked())
                        .toUtf8());
     }
-    m_state->gCategoryCode = m_f.empty;
+    m_state->selection.gCategoryCode = m_f.empty;
     const QString name = QStringLiteral("<b>Pots</b> & Pans");
-    QVERIFY(m_state->gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
                                         {name, m_f.empty}));
     test::ScriptedUi ui;
     ui.choose(path);
-    frmImport dialog(*m_state, {});
+    frmImport dialog(m_state->catalogue, m_state->selection, m_state->explorerLink, {});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import "));
     QCOMPARE(dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields")).size(), 19);
     // The category the items go into, shown as it is named.
@@ -87,7 +87,7 @@ void TestTransferWindows::importDialogImports()
     // The file box takes no typing and looks like the export dialog's path box.
     auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("txtImportFile"));
     QVERIFY(box->isReadOnly());
-    frmExport exportDialog(*m_state, m_f.tools, QStringLiteral("Tools"));
+    frmExport exportDialog(m_state->catalogue, m_f.tools, QStringLiteral("Tools"));
     QCOMPARE(box->palette().color(QPalette::Base),
              exportDialog.findChild<QLineEdit *>(QStringLiteral("lblExpPath"))->palette().color(QPalette::Base));
     dialog.findChild<QPushButton *>(QStringLiteral("cmdImportFile"))->click();
@@ -115,10 +115,10 @@ void TestTransferWindows::failedImportKeepsDialogAndTicks()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
     }
-    m_state->gCategoryCode = m_f.empty;
+    m_state->selection.gCategoryCode = m_f.empty;
     test::ScriptedUi ui;
     ui.choose(path);
-    frmImport dialog(*m_state, {});
+    frmImport dialog(m_state->catalogue, m_state->selection, m_state->explorerLink, {});
     const auto boxes = dialog.findChildren<QCheckBox *>(QStringLiteral("chkFields"));
     QVERIFY(boxes.size() > 2);
     boxes.at(1)->setChecked(false);
@@ -136,7 +136,7 @@ void TestTransferWindows::failedImportKeepsDialogAndTicks()
 void TestTransferWindows::backupDialogShowsPath()
 {
     test::ScriptedUi ui;
-    frmBackup dialog(*m_state);
+    frmBackup dialog(m_state->catalogue);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Backup"));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lblBuildPath"))->text(),
              m_dir.filePath(QStringLiteral("mainback.mdb")));
@@ -147,8 +147,8 @@ void TestTransferWindows::backupDialogShowsPath()
 void TestTransferWindows::exportOfEmptyCategoryIsAnnounced()
 {
     test::ScriptedUi ui;
-    m_state->gCategoryCode = m_f.empty;
-    mnuFileExport_Click(nullptr, *m_state, *m_state);
+    m_state->selection.gCategoryCode = m_f.empty;
+    mnuFileExport_Click(nullptr, m_state->catalogue, m_state->selection);
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Exoprt "));
 }
