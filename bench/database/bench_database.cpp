@@ -96,7 +96,8 @@ int main(int argc, char *argv[])
     resetPeak();
     timer.restart();
     qint64 bytes = 0;
-    auto rs = s.catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {second});
+    auto rs = s.catalogue.gDB->openRecordset(
+        QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {second});
     for (; !rs->eof(); rs->moveNext())
         bytes += rs->value(QStringLiteral("Thumb")).toByteArray().size();
     report("open a category, read every thumbnail", timer.elapsed(), before);

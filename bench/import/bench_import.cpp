@@ -173,7 +173,8 @@ int childRun(const QString &folder, const QString &file, int category, int items
     }
     QElapsedTimer timer;
     timer.start();
-    const auto report = transfer::runImport(s.catalogue, s.selection, s.explorerLink, category, file, transfer::allChecked(), {});
+    const auto report = transfer::runImport(s.catalogue, s.selection, s.explorerLink, category, file,
+                                            transfer::allChecked(), {});
     const qint64 imported = timer.nsecsElapsed();
     if (report.result != transfer::ImportResult::Imported || report.count != items) {
         std::fprintf(stderr, "the import did not store every item\n");

@@ -296,8 +296,8 @@ void pageThrough(int items, const std::vector<int> &sizes)
                 setting = code;
         if (setting < 0)
             qFatal("no category setting gives %d px", size);
-        if (!shown.state.catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"),
-                                      {setting, c.category}))
+        if (!shown.state.catalogue.gDB->execute(
+                QStringLiteral("UPDATE CategoryMaster SET thumbsize = ? WHERE Code = ?"), {setting, c.category}))
             qFatal("cannot set the thumbnail size");
         shown.state.catalogue.rsCategory->requery();
         openToFirstScreen(explorer, c.empty);

@@ -49,15 +49,16 @@ void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode, bool is
         return;
     s.selection.gCategoryCode = categoryCode;
     // The duplicate test looks within the category's own catalogue.
-    if (const auto catalog = s.catalogue.gDB->scalar(QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"),
-                                           {categoryCode});
+    if (const auto catalog = s.catalogue.gDB->scalar(
+            QStringLiteral("SELECT CatalogCode FROM CategoryMaster WHERE Code = ?"), {categoryCode});
         catalog && !catalog->isNull())
         s.selection.gCatalogCode = catalog->toInt();
     frmEditCategory dialog(s, parent, isNew);
     dialog.exec();
 }
 
-void mnuCompanyDefault(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, bool isDefault)
+void mnuCompanyDefault(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                       bool isDefault)
 {
     if (!catalogue.gDB)
         return;

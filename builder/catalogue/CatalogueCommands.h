@@ -27,7 +27,8 @@ void mnuEditCatalog(QWidget *parent, BuilderState &s, int catalogCode, bool isNe
 void mnuEditCategory(QWidget *parent, BuilderState &s, int categoryCode, bool isNew);
 // Company Default: frmCompanyDetails, in defaults mode when isDefault (as the
 // main window's command opens it), else on gCatalogCode's company fields.
-void mnuCompanyDefault(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, bool isDefault);
+void mnuCompanyDefault(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                       bool isDefault);
 // Catalogue Wizard; its Finish may continue into the category wizard.
 void mnuCatalogWizard(QWidget *parent, BuilderState &s);
 // Category Wizard for catalogCode; its Finish may continue into the item wizard.

@@ -140,16 +140,20 @@ frmEditCatalog::frmEditCatalog(BuilderState &state, QWidget *parent, bool newMod
     new BorderShape(this, 2);
 
     EnableWhileNamed(cmdOK, txtCatalogName);
-    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtBannerImage, picBannerImage, cmdBannerImage);
-    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdLogoImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtBannerImage, picBannerImage,
+                       cmdBannerImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage,
+                       cmdLogoImage);
     connect(cmdCompany, &QPushButton::clicked, this, [this] {
         frmCompanyDetails company(m_state.catalogue, m_state.selection, m_state.remembered, this, false);
         company.exec();
         // The company dialog re-reads the shared recordset; keep it on this catalogue.
         catalogue::RequeryAndPosition(m_state.catalogue.rsCatalog.get(), m_code);
     });
-    connect(cmdOrderForm, &QPushButton::clicked, this, [this] { ShowCatalogOrderForm(m_state.catalogue, m_state.selection, m_state.remembered, this); });
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCatalogSearchData(m_state.catalogue, m_state.selection, this); });
+    connect(cmdOrderForm, &QPushButton::clicked, this,
+            [this] { ShowCatalogOrderForm(m_state.catalogue, m_state.selection, m_state.remembered, this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this,
+            [this] { EditCatalogSearchData(m_state.catalogue, m_state.selection, this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCatalog::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelpTopic(44); });
@@ -224,8 +228,8 @@ void frmEditCatalog::cmdOK_Click()
 
 // ---------------------------------------------------------------------------
 
-frmCompanyDetails::frmCompanyDetails(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent,
-                                     bool defaults)
+frmCompanyDetails::frmCompanyDetails(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                                     QWidget *parent, bool defaults)
     : CompanyDetailsView(*catalogue.gDB, selection.gCatalogCode, defaults, orderform::ViewAccess::Editable, parent),
       m_catalogue(catalogue)
 {

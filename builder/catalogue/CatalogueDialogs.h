@@ -82,7 +82,8 @@ class frmCompanyDetails : public orderform::CompanyDetailsView
 public:
     // isDefault: the company defaults; otherwise the company fields of the
     // selection's gCatalogCode. The builder's database is open (gDB).
-    frmCompanyDetails(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent, bool isDefault);
+    frmCompanyDetails(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent,
+                      bool isDefault);
 
     // isDefault, the company boxes and the buttons are CompanyDetailsView's.
     // The mode of the last opening is kept in Remembered::gCompanyLastIsDefault.

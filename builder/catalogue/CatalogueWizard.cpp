@@ -70,8 +70,10 @@ frmCatalogWizard::frmCatalogWizard(BuilderState &state, QWidget *parent) : ListW
     // Page 3: web page data
     QWidget *page3 = makeWebPage("frameWizard3", QStringLiteral("Catalogue HTML Details"));
 
-    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtBannerImage, picBannerImage, cmdBannerImage);
-    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdCatalogLogo);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtBannerImage, picBannerImage,
+                       cmdBannerImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage,
+                       cmdCatalogLogo);
     connect(cmdNewCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdNewCatalog_Click);
     connect(cmdDeleteCatalog, &QPushButton::clicked, this, &frmCatalogWizard::cmdDeleteCatalog_Click);
 
@@ -164,7 +166,8 @@ void frmCatalogWizard::cmdFinish_Click()
         txtHTMLPageTitle->text(),
         txtHTMLPageDesc->toPlainText(),
         txtHTMLPageKeywords->text()};
-    if (ReportRefusedName(NamedRecord::Catalogue, catalogue::StoreCatalogueWizardRecord(*s.catalogue.gDB, m_code, record),
+    if (ReportRefusedName(NamedRecord::Catalogue,
+                          catalogue::StoreCatalogueWizardRecord(*s.catalogue.gDB, m_code, record),
                           QStringLiteral("Catalogue Wizard"), DuplicateTitle::Own))
         return;
     s.selection.gCatalogCode = m_code;

@@ -68,7 +68,8 @@ void frmNewCategory::cmdCreate_Click()
     if (!s.catalogue.gDB)
         return;
     const QString name = txtCategoryName->text();
-    if (ReportRefusedName(NamedRecord::Category, catalogue::CheckCategoryName(*s.catalogue.gDB, s.selection.gCatalogCode, name),
+    if (ReportRefusedName(NamedRecord::Category,
+                          catalogue::CheckCategoryName(*s.catalogue.gDB, s.selection.gCatalogCode, name),
                           QStringLiteral("New Category"), DuplicateTitle::Shared)) {
         txtCategoryName->setFocus();
         return;
@@ -156,10 +157,12 @@ frmEditCategory::frmEditCategory(BuilderState &state, QWidget *parent, bool newM
     new BorderShape(this, 2);
 
     EnableWhileNamed(cmdOK, txtCategoryName);
-    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdLogoImage);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage,
+                       cmdLogoImage);
     connect(chkPassword, &QCheckBox::toggled, cmdPassword, &QPushButton::setEnabled);
     connect(cmdPassword, &QPushButton::clicked, this, &frmEditCategory::cmdPassword_Click);
-    connect(cmdHTMLDesc, &QPushButton::clicked, this, [this] { EditCategorySearchData(m_state.catalogue, m_state.selection, this); });
+    connect(cmdHTMLDesc, &QPushButton::clicked, this,
+            [this] { EditCategorySearchData(m_state.catalogue, m_state.selection, this); });
     connect(cmdOK, &QPushButton::clicked, this, &frmEditCategory::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(45); });

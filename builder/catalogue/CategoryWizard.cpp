@@ -54,7 +54,8 @@ frmCategoryWizard::frmCategoryWizard(BuilderState &state, QWidget *parent) : Lis
 
     QWidget *page2 = makeWebPage("frameWizard2", QStringLiteral("Cateogry HTML Details"));
 
-    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage, cmdCatalogLogo);
+    ConnectPicturePath(this, m_state.selection, m_state.images, m_state.remembered, txtLogoImage, picLogoImage,
+                       cmdCatalogLogo);
     connect(cmdNewCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdNewCategory_Click);
     connect(cmdDeleteCategory, &QPushButton::clicked, this, &frmCategoryWizard::cmdDeleteCategory_Click);
 

@@ -60,14 +60,15 @@ void SelectAllOnFocus(QLineEdit *box)
     box->installEventFilter(new SelectAllFilter(box));
 }
 
-void BrowseForPicture(QWidget *parent, Selection &selection, ImageSettings &images, Remembered &remembered, QLineEdit *pathBox)
+void BrowseForPicture(QWidget *parent, Selection &selection, ImageSettings &images, Remembered &remembered,
+                      QLineEdit *pathBox)
 {
     if (ShowImageBrowser(selection, images, remembered, parent))
         pathBox->setText(selection.gImageFile);
 }
 
-void ConnectPicturePath(QWidget *window, Selection &selection, ImageSettings &images, Remembered &remembered, QLineEdit *pathBox, PictureBox *picture,
-                        QPushButton *browse)
+void ConnectPicturePath(QWidget *window, Selection &selection, ImageSettings &images, Remembered &remembered,
+                        QLineEdit *pathBox, PictureBox *picture, QPushButton *browse)
 {
     QObject::connect(pathBox, &QLineEdit::textChanged, picture, &PictureBox::loadFile);
     QObject::connect(browse, &QPushButton::clicked, window, [window, &selection, &images, &remembered, pathBox] {

@@ -34,7 +34,8 @@ void SelectAllOnFocus(QLineEdit *box);
 
 // Shows the image browser and puts its choice into `pathBox`. Cancelling the
 // browser keeps the previous path.
-void BrowseForPicture(QWidget *parent, Selection &selection, ImageSettings &images, Remembered &remembered, QLineEdit *pathBox);
+void BrowseForPicture(QWidget *parent, Selection &selection, ImageSettings &images, Remembered &remembered,
+                      QLineEdit *pathBox);
 
 // Tells the user why a catalogue or category name was refused: an empty name,
 // a duplicate, or the database's error, under the title of the window that
@@ -50,8 +51,8 @@ bool ReportRefusedName(NamedRecord kind, const Result<catalogue::NameCheck> &che
 
 // The picture shows the file `pathBox` names; `browse` opens the image
 // browser for it.
-void ConnectPicturePath(QWidget *window, Selection &selection, ImageSettings &images, Remembered &remembered, QLineEdit *pathBox, PictureBox *picture,
-                        QPushButton *browse);
+void ConnectPicturePath(QWidget *window, Selection &selection, ImageSettings &images, Remembered &remembered,
+                        QLineEdit *pathBox, PictureBox *picture, QPushButton *browse);
 // `frame` holds the picture above its path box and browse button.
 void LayOutPicturePath(QWidget *frame, PictureBox *picture, QLineEdit *pathBox, QPushButton *browse);
 

@@ -322,7 +322,8 @@ bool frmEditItem::positionOnItem(int code)
     if (!m_state.catalogue.rsItem)
         return false;
     m_state.catalogue.rsItem->requery();
-    return m_state.catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {code}) && !m_state.catalogue.rsItem->noMatch();
+    return m_state.catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {code})
+        && !m_state.catalogue.rsItem->noMatch();
 }
 
 void frmEditItem::Form_Activate()

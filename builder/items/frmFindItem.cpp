@@ -27,8 +27,8 @@ constexpr int kHelpTopic = 485;
 
 } // namespace
 
-frmFindItem::frmFindItem(OpenCatalogue &catalogue, Selection &selection, LastItemSearch &lastSearch, frmEditItem &editor,
-                         QWidget *parent)
+frmFindItem::frmFindItem(OpenCatalogue &catalogue, Selection &selection, LastItemSearch &lastSearch,
+                         frmEditItem &editor, QWidget *parent)
     : QDialog(parent)
     , Frame1(new QGroupBox(QStringLiteral("Search"), this))
     , m_catalogue(catalogue)
@@ -122,7 +122,8 @@ void frmFindItem::cmdSearch_Click()
     if (!m_catalogue.gDB || !m_catalogue.rsItem)
         return;
     catalogue::ItemSearchState search{m_lastSearch.gFindCriteria, 0, 0};
-    const Result<bool> started = catalogue::startItemSearch(*m_catalogue.gDB, *m_catalogue.rsItem, search.query, search);
+    const Result<bool> started = catalogue::startItemSearch(*m_catalogue.gDB, *m_catalogue.rsItem, search.query,
+                                                            search);
     m_lastSearch.gFindHitCount = search.hitCount;
     m_lastSearch.gFindHitIndex = search.hitIndex;
     if (!started) {
@@ -149,10 +150,11 @@ void frmFindItem::ShowResults()
         const frmEditItem::SearchStep step = m_editor.searchStep();
         if (step == frmEditItem::SearchStep::None)
             return;
-        catalogue::ItemSearchState search{m_lastSearch.gFindCriteria, m_lastSearch.gFindHitCount, m_lastSearch.gFindHitIndex};
+        catalogue::ItemSearchState search{m_lastSearch.gFindCriteria, m_lastSearch.gFindHitCount,
+                                          m_lastSearch.gFindHitIndex};
         const Result<bool> moved = step == frmEditItem::SearchStep::Next
-                                       ? catalogue::nextItemMatch(*m_catalogue.rsItem, search)
-                                       : catalogue::previousItemMatch(*m_catalogue.rsItem, search);
+            ? catalogue::nextItemMatch(*m_catalogue.rsItem, search)
+            : catalogue::previousItemMatch(*m_catalogue.rsItem, search);
         if (!moved) {
             ui::current().message(QStringLiteral("Error:") + moved.error().description, ui::Icon::Critical);
             return;

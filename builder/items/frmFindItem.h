@@ -32,7 +32,8 @@ class frmFindItem : public QDialog
 
 public:
     // `editor` is the item editor the matches are shown in.
-    frmFindItem(OpenCatalogue &catalogue, Selection &selection, LastItemSearch &lastSearch, frmEditItem &editor, QWidget *parent = nullptr);
+    frmFindItem(OpenCatalogue &catalogue, Selection &selection, LastItemSearch &lastSearch, frmEditItem &editor,
+                QWidget *parent = nullptr);
 
     // The query of the search text and the ticked boxes (empty when no
     // clause applies).

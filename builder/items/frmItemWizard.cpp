@@ -285,7 +285,7 @@ void frmItemWizard::fillItemList()
         return;
     // No sort: the rows come in the order they were added, so a new item is last.
     auto rs = m_state.catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
-                                         {m_state.selection.gCategoryCode}, db::RecordsetType::Snapshot);
+                                                   {m_state.selection.gCategoryCode}, db::RecordsetType::Snapshot);
     if (!rs) {
         showError(m_state.catalogue.gDB->lastError());
         return;

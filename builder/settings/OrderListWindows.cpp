@@ -10,7 +10,8 @@
 
 namespace kv {
 
-void ShowCustomLabels(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner, bool isWeb)
+void ShowCustomLabels(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner,
+                      bool isWeb)
 {
     if (!catalogue.gDB)
         return;
@@ -20,7 +21,8 @@ void ShowCustomLabels(OpenCatalogue &catalogue, const Selection &selection, Reme
     dialog.exec();
 }
 
-void ShowShipPayment(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner, bool isShip)
+void ShowShipPayment(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner,
+                     bool isShip)
 {
     if (!catalogue.gDB)
         return;
@@ -38,7 +40,8 @@ void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selectio
     window.exec();
 }
 
-void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, bool isDefault)
+void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection,
+                                Remembered &remembered, bool isDefault)
 {
     if (!catalogue.gDB)
         return;
@@ -49,7 +52,8 @@ void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const
     view.exec();
 }
 
-void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered)
+void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection,
+                                Remembered &remembered)
 {
     ShowCompanyDetailsReadOnly(parent, catalogue, selection, remembered, remembered.gCompanyLastIsDefault);
 }
@@ -58,7 +62,8 @@ void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const
 // details, order e-mail and terms, in the read-only views the viewer's order
 // form shows. The company details are those of gCatalogCode (this
 // catalogue), opened in the catalogue mode like the company dialog.
-OrderFormPreview OrderFormPreviewOf(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, int code, const QString &title)
+OrderFormPreview OrderFormPreviewOf(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                                    int code, const QString &title)
 {
     OrderFormPreview preview;
     preview.title = title;

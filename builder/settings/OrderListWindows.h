@@ -24,11 +24,13 @@ struct Selection;
 
 // The label editor; isWeb: the web order page's captions ("Edit Web Order
 // Form Extra Labeling"), else the order form's ("Edit Order Form Labeling").
-void ShowCustomLabels(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner, bool isWeb);
+void ShowCustomLabels(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner,
+                      bool isWeb);
 
 // The choice list; isShip: the shipping methods ("Ship via Choices"), else
 // the payment methods ("Payment Method Choices").
-void ShowShipPayment(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner, bool isShip);
+void ShowShipPayment(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *owner,
+                     bool isShip);
 
 // What the preview takes from the order-form dialog beneath it: the title
 // as it is being typed (unsaved edits included), and the read-only views of
@@ -46,15 +48,18 @@ void ShowTestOrderForm(const OpenCatalogue &catalogue, const Selection &selectio
 // What the preview's buttons show for catalogue `code`: its company details,
 // order e-mail and terms in the read-only views the viewer's order form
 // shows, the company details in the catalogue mode like the company dialog.
-OrderFormPreview OrderFormPreviewOf(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, int code, const QString &title);
+OrderFormPreview OrderFormPreviewOf(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                                    int code, const QString &title);
 
 // The read-only company details (windows/orderform's CompanyDetailsView) of
 // the company defaults when isDefault, else of gCatalogCode, opened as the
 // company dialog opens: the mode is kept as the last opening's and, for a
 // catalogue, rsCatalog is put on its row.
-void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, bool isDefault);
+void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection,
+                                Remembered &remembered, bool isDefault);
 // The same in the mode of the company dialog's last opening (a catalogue's
 // at program start).
-void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered);
+void ShowCompanyDetailsReadOnly(QWidget *parent, OpenCatalogue &catalogue, const Selection &selection,
+                                Remembered &remembered);
 
 } // namespace kv

@@ -77,7 +77,8 @@ void ShowColorSettings(OpenCatalogue &catalogue, QWidget *parent)
     colours.exec();
 }
 
-void ShowCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent, bool isDefault)
+void ShowCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent,
+                          bool isDefault)
 {
     frmCategorySettings settings(catalogue, selection, link, parent);
     settings.isDefault = isDefault;

@@ -21,15 +21,16 @@ struct Selection;
 // ECatForm and the catalogue editor's "Order Form Details"), its buttons
 // opening the label editors, the choice lists and the preview. A catalogue
 // that is gone is reported and nothing opens.
-void ShowCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, QWidget *parent);
+void ShowCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                          QWidget *parent);
 
 // The order e-mail of the catalogue rsCatalog stands on (the web catalogue
 // wizard's e-mail button moves rsCatalog there first; gCatalogCode is not
 // changed). Without a current row the user is told and nothing opens.
 void ShowEmailOrderForm(OpenCatalogue &catalogue, QWidget *parent);
 
-
 void ShowColorSettings(OpenCatalogue &catalogue, QWidget *parent);
-void ShowCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent, bool isDefault);
+void ShowCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent,
+                          bool isDefault);
 
 } // namespace kv

@@ -58,8 +58,8 @@ QLineEdit *figureBox(const char *name, settings::FigureBox kind)
 
 } // namespace
 
-frmCatalogOrderForm::frmCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered, int catalogCode,
-                                         QWidget *parent)
+frmCatalogOrderForm::frmCatalogOrderForm(OpenCatalogue &catalogue, const Selection &selection, Remembered &remembered,
+                                         int catalogCode, QWidget *parent)
     : QDialog(parent), m_catalogue(catalogue), m_selection(selection), m_remembered(remembered), m_db(*catalogue.gDB),
       m_catalogCode(catalogCode)
 {
@@ -130,7 +130,8 @@ frmCatalogOrderForm::frmCatalogOrderForm(OpenCatalogue &catalogue, const Selecti
             [this] { ShowCustomLabels(m_catalogue, m_selection, m_remembered, this, /*isWeb*/ true); });
     connect(cmdPaymentMethodChoices, &QPushButton::clicked, this,
             [this] { ShowShipPayment(m_catalogue, m_selection, m_remembered, this, /*isShip*/ false); });
-    connect(cmdShipViaChoices, &QPushButton::clicked, this, [this] { ShowShipPayment(m_catalogue, m_selection, m_remembered, this, /*isShip*/ true); });
+    connect(cmdShipViaChoices, &QPushButton::clicked, this,
+            [this] { ShowShipPayment(m_catalogue, m_selection, m_remembered, this, /*isShip*/ true); });
     // The preview shows the title as it is being typed, saved or not.
     connect(cmdTestOrderForm, &QPushButton::clicked, this, [this] {
         ShowTestOrderForm(m_catalogue, m_selection, this,

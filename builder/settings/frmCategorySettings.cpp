@@ -49,7 +49,8 @@ int codeOf(const QComboBox *list, int loaded)
 
 } // namespace
 
-frmCategorySettings::frmCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent)
+frmCategorySettings::frmCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link,
+                                         QWidget *parent)
     : QDialog(parent), m_catalogue(catalogue), m_selection(selection), m_link(link)
 {
     setObjectName(QStringLiteral("frmCategorySettings"));

@@ -29,7 +29,8 @@ class frmCategorySettings : public QDialog
     Q_OBJECT
 
 public:
-    frmCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link, QWidget *parent = nullptr);
+    frmCategorySettings(OpenCatalogue &catalogue, const Selection &selection, ExplorerLink &link,
+                        QWidget *parent = nullptr);
 
     // Set by the caller before the dialog is shown.
     bool isDefault = false;

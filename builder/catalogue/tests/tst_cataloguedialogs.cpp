@@ -336,7 +336,9 @@ void TestCatalogueDialogs::companyDetailsOfCatalogue()
         ShowCompanyDetailsReadOnly(nullptr, m_db->state.catalogue, m_db->state.selection, m_db->state.remembered);
     };
     display();
-    { frmCompanyDetails defaults(m_db->state.catalogue, m_db->state.selection, m_db->state.remembered, nullptr, true); }
+    {
+        frmCompanyDetails defaults(m_db->state.catalogue, m_db->state.selection, m_db->state.remembered, nullptr, true);
+    }
     QVERIFY(m_db->state.remembered.gCompanyLastIsDefault);
     display();
     QCOMPARE(shown, (QStringList{QStringLiteral("Acme default 0 read-only 1 editor 0"),
@@ -562,7 +564,8 @@ void TestCatalogueDialogs::searchDataOfAGoneRecordEditsNoOtherRow()
     auto &state = m_db->state;
     const int other = test::addCatalog(m_db->db(), QStringLiteral("Other"));
     QVERIFY(state.catalogue.rsCatalog->requery());
-    QVERIFY(state.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {other}) && !state.catalogue.rsCatalog->noMatch());
+    QVERIFY(state.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {other})
+            && !state.catalogue.rsCatalog->noMatch());
     state.selection.gCatalogCode = other + 100;
     bool dialogShown = false;
     test::whenModal(QStringLiteral("frmHTMLSearchInfo"), [&](QWidget *w) {
@@ -683,7 +686,8 @@ void TestCatalogueDialogs::focusStartsWhereTheUserCanType()
         dialog = std::make_unique<frmEditCatalog>(state, nullptr, false);
         break;
     case Opened::CompanyDetails:
-        dialog = std::make_unique<frmCompanyDetails>(state.catalogue, state.selection, state.remembered, nullptr, false);
+        dialog = std::make_unique<frmCompanyDetails>(state.catalogue, state.selection, state.remembered, nullptr,
+                                                     false);
         break;
     }
     dialog->show();
@@ -739,7 +743,8 @@ void TestCatalogueDialogs::editOfRecordDeletedElsewhere()
         break;
     }
     case Editor::Company: {
-        auto d = std::make_unique<frmCompanyDetails>(state.catalogue, state.selection, state.remembered, nullptr, false);
+        auto d = std::make_unique<frmCompanyDetails>(state.catalogue, state.selection, state.remembered, nullptr,
+                                                     false);
         d->txtCompanyName->setText(QStringLiteral("Edited"));
         ok = test::child<QPushButton>(d.get(), "cmdOk");
         dialog = std::move(d);

@@ -63,7 +63,8 @@ private slots:
         m_state = std::make_unique<BuilderState>();
         QVERIFY(test::openFreshMainDatabase(*m_state, m_dir->path()));
         m_catalog = test::addCatalog(*m_state->catalogue.gDB, QStringLiteral("Toys"));
-        test::addItem(*m_state->catalogue.gDB, test::addCategory(*m_state->catalogue.gDB, m_catalog, QStringLiteral("Trains")),
+        test::addItem(*m_state->catalogue.gDB,
+                      test::addCategory(*m_state->catalogue.gDB, m_catalog, QStringLiteral("Trains")),
                       QStringLiteral("Engine"));
         m_state->selection.gCatalogCode = m_catalog;
         for (const char *name : {"KestovarViewer", "libKVOItem.so", "libKVOPlay.so"})
@@ -171,8 +172,9 @@ private slots:
         const QString folder = base + QStringLiteral("/CAT%1").arg(m_catalog, 4, 10, QLatin1Char('0'));
         QVERIFY(QFileInfo(folder + QStringLiteral("/main.mdb")).isFile());
         QVERIFY(QFileInfo(folder + QStringLiteral("/KestovarViewer")).isFile());
-        QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ? WHERE Code = ?"),
-                                      {QStringLiteral("Toys and games"), m_catalog}));
+        QVERIFY(
+            m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ? WHERE Code = ?"),
+                                            {QStringLiteral("Toys and games"), m_catalog}));
 
         // A second build into the same folder asks before it overwrites.
         frmBuild2MyComputer again(m_state->catalogue, m_state->selection);

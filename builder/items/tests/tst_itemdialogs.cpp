@@ -392,14 +392,14 @@ void TestItemDialogs::searchInfoWritesTheCurrentRow_data()
 void TestItemDialogs::searchInfoWritesTheCurrentRow()
 {
     QFETCH(QString, table);
-    db::Recordset *rs = table == QLatin1String("CatalogMaster")    ? m_state->catalogue.rsCatalog.get()
-                        : table == QLatin1String("CategoryMaster") ? m_state->catalogue.rsCategory.get()
-                                                                   : m_state->catalogue.rsItem.get();
+    db::Recordset *rs = table == QLatin1String("CatalogMaster") ? m_state->catalogue.rsCatalog.get()
+        : table == QLatin1String("CategoryMaster")              ? m_state->catalogue.rsCategory.get()
+                                                                : m_state->catalogue.rsItem.get();
     const int code = table == QLatin1String("CatalogMaster")    ? m_catalog
                      : table == QLatin1String("CategoryMaster") ? m_category
                                                                 : m_item;
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE %1 SET HTMLPageDesc = '  Was here ' WHERE Code = ?").arg(table),
-                                  {code}));
+    QVERIFY(m_state->catalogue.gDB->execute(
+        QStringLiteral("UPDATE %1 SET HTMLPageDesc = '  Was here ' WHERE Code = ?").arg(table), {code}));
     QVERIFY(rs->requery());
     QVERIFY(rs->findFirst(QStringLiteral("Code = ?"), {code}));
 
@@ -452,7 +452,7 @@ void TestItemDialogs::searchInfoCancelWritesNothing()
 void TestItemDialogs::searchInfoRefusedWriteIsShown()
 {
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CatalogMaster "
-                                                 "BEGIN SELECT RAISE(ABORT, 'catalogue refused'); END")));
+                                                           "BEGIN SELECT RAISE(ABORT, 'catalogue refused'); END")));
     QVERIFY(m_state->catalogue.rsCatalog->requery());
     QVERIFY(m_state->catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_catalog}));
     frmHTMLSearchInfo dialog(*m_state->catalogue.rsCatalog);

@@ -557,7 +557,7 @@ void TestItemSets::deletedSetTakesItsElementsAndLinksAndItsCodeIsNotReused()
     // without the database's own checks) does not keep the set.
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("PRAGMA foreign_keys = OFF")));
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"),
-                                  {m_item + 1000, colour}));
+                                            {m_item + 1000, colour}));
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("PRAGMA foreign_keys = ON")));
     auto manager = openManager();
     choose(*manager, 1);
@@ -655,9 +655,9 @@ void TestItemSets::refusedStoreIsShownAndTheDialogStaysOpen()
 {
     addSet(QStringLiteral("Size"), QStringLiteral("Size:"));
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SetMaster "
-                                                 "BEGIN SELECT RAISE(ABORT, 'sets refused'); END")));
+                                                           "BEGIN SELECT RAISE(ABORT, 'sets refused'); END")));
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("CREATE TRIGGER refuseLink BEFORE INSERT ON SetUsed "
-                                                 "BEGIN SELECT RAISE(ABORT, 'links refused'); END")));
+                                                           "BEGIN SELECT RAISE(ABORT, 'links refused'); END")));
     auto manager = openManager();
     bool stayedOpen = false;
     test::whenModal(QStringLiteral("frmNewItemSet"), [&stayedOpen](QWidget *d) {

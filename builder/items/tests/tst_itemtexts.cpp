@@ -49,7 +49,8 @@ void TestItemTexts::init()
     QVERIFY(test::addItem(db, m_category, QStringLiteral("Other")) > 0);
     m_item = test::addItem(db, m_category, QStringLiteral("Spade"));
     QVERIFY(m_catalog > 0 && m_category > 0 && m_item > 0);
-    for (auto *rs : {m_state->catalogue.rsCatalog.get(), m_state->catalogue.rsCategory.get(), m_state->catalogue.rsItem.get()})
+    for (auto *rs :
+         {m_state->catalogue.rsCatalog.get(), m_state->catalogue.rsCategory.get(), m_state->catalogue.rsItem.get()})
         QVERIFY(rs->requery());
 }
 
@@ -116,11 +117,12 @@ void TestItemTexts::nullFieldsReadEmptyAndStoreEmpty()
     const catalogue::WebSearchFields read = ReadHtmlSearchData(rs);
     QVERIFY(read.title.isEmpty() && read.description.isEmpty() && read.keywords.isEmpty());
     QVERIFY(StoreHtmlSearchData(rs, {QString(), QStringLiteral("   "), QString()}));
-    const QVariant stored =
-        m_state->catalogue.gDB->scalar(QStringLiteral("SELECT HTMLPageTitle || '|' || HTMLPageDesc || '|' || HTMLPageKeywords "
-                                            "FROM ItemMaster WHERE Code = ?"),
-                             {m_item})
-            .value_or(QVariant());
+    const QVariant stored = m_state->catalogue.gDB
+                                ->scalar(QStringLiteral(
+                                             "SELECT HTMLPageTitle || '|' || HTMLPageDesc || '|' || HTMLPageKeywords "
+                                             "FROM ItemMaster WHERE Code = ?"),
+                                         {m_item})
+                                .value_or(QVariant());
     // Three empty texts, not Null (which would make the whole expression Null).
     QCOMPARE(stored.toString(), QStringLiteral("||"));
 }

@@ -124,14 +124,16 @@ void TestMultimediaDialog::setItem(const QString &assignments, const QVariantLis
 {
     QVariantList params = values;
     params << m_item;
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET %1 WHERE Code = ?").arg(assignments), params));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET %1 WHERE Code = ?").arg(assignments),
+                                            params));
     m_state->catalogue.rsItem->requery();
     QVERIFY(m_state->catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {m_item}));
 }
 
 QVariant TestMultimediaDialog::field(const QString &name)
 {
-    return m_state->catalogue.gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {m_item})
+    return m_state->catalogue.gDB
+        ->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE Code = ?").arg(name), {m_item})
         .value_or(QVariant());
 }
 

@@ -190,8 +190,8 @@ void TestOrderDialogs::shippingAndDiscountStoredOnOk()
     QFETCH(double, stored);
     QFETCH(int, choice);
     const int codes[] = {0, makeScheme(QStringLiteral("Bulk")), makeScheme(QStringLiteral("Trade"))};
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
-                                  {codes[1], m_item}));
+    QVERIFY(m_state->catalogue.gDB->execute(
+        QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"), {codes[1], m_item}));
 
     frmOrderInformation dialog(m_state->catalogue, m_item);
     QCOMPARE(shippingBox(&dialog)->text(), QStringLiteral("3"));
@@ -215,7 +215,8 @@ void TestOrderDialogs::shippingNotANumberRefused_data()
 void TestOrderDialogs::shippingNotANumberRefused()
 {
     QFETCH(QString, typed);
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 4 WHERE Code = ?"), {m_item}));
+    QVERIFY(
+        m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Shipping = 4 WHERE Code = ?"), {m_item}));
     frmOrderInformation dialog(m_state->catalogue, m_item);
     shippingBox(&dialog)->setText(typed);
     button(&dialog, "cmdOK")->click();
@@ -244,7 +245,7 @@ void TestOrderDialogs::storedDiscountShown()
     makeScheme(QStringLiteral("Bulk"));
     const int trade = makeScheme(QStringLiteral("Trade"));
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"),
-                                  {stored == -1 ? trade : stored, m_item}));
+                                            {stored == -1 ? trade : stored, m_item}));
     frmOrderInformation dialog(m_state->catalogue, m_item);
     QStringList entries;
     for (int i = 0; i < discounts(&dialog)->count(); ++i)
@@ -273,8 +274,8 @@ void TestOrderDialogs::schemeDeletedMeanwhileIsRefused()
 {
     const int bulk = makeScheme(QStringLiteral("Bulk"));
     const int trade = makeScheme(QStringLiteral("Trade"));
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"),
-                                  {trade, m_item}));
+    QVERIFY(m_state->catalogue.gDB->execute(
+        QStringLiteral("UPDATE ItemMaster SET Discount = ?, Shipping = 3 WHERE Code = ?"), {trade, m_item}));
     frmOrderInformation dialog(m_state->catalogue, m_item);
     discounts(&dialog)->setCurrentIndex(discounts(&dialog)->findData(bulk));
     shippingBox(&dialog)->setText(QStringLiteral("9"));
@@ -351,7 +352,8 @@ void TestOrderDialogs::setLinksRemovedAtOnce()
 
 void TestOrderDialogs::removeSetEnabling()
 {
-    const auto colour = items::CreateOptionSet(*m_state->catalogue.gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
+    const auto colour = items::CreateOptionSet(*m_state->catalogue.gDB, QStringLiteral("Colour"),
+                                               QStringLiteral("Colour"));
     QVERIFY(colour && items::AddItemSetLink(*m_state->catalogue.gDB, m_item, colour->code));
     frmOrderInformation dialog(m_state->catalogue, m_item);
     QVERIFY(button(&dialog, "cmdRemoveSet")->isEnabled());
@@ -365,7 +367,8 @@ void TestOrderDialogs::removeSetEnabling()
 
 void TestOrderDialogs::addSetThroughTheManager()
 {
-    const auto colour = items::CreateOptionSet(*m_state->catalogue.gDB, QStringLiteral("Colour"), QStringLiteral("Colour"));
+    const auto colour = items::CreateOptionSet(*m_state->catalogue.gDB, QStringLiteral("Colour"),
+                                               QStringLiteral("Colour"));
     QVERIFY(colour);
     frmOrderInformation dialog(m_state->catalogue, m_item);
     // Add Set opens the option set manager, whose "Add Set To Item" links the set shown.
@@ -419,7 +422,8 @@ void TestOrderDialogs::itemEditorOpensOrderInformation()
     QWidget owner;
     frmEditItem &editor = ItemEditorOf(*m_state, &owner);
     // The editor's rsItem stands on the item again, with what OK stored.
-    m_state->catalogue.rsItem = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
+    m_state->catalogue.rsItem = m_state->catalogue.gDB->openRecordset(
+        QStringLiteral("SELECT * FROM ITEMMASTER ORDER BY CODE"));
     QVERIFY(m_state->catalogue.rsItem);
     m_state->selection.gItemCode = m_item;
     editor.isNew = false;
@@ -650,7 +654,8 @@ void TestOrderDialogs::deleteScheme()
     const int b = makeScheme(QStringLiteral("B"));
     const int c = makeScheme(QStringLiteral("C"));
     // A is used by an item of another catalogue than the current item's.
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"), {a, m_otherItem}));
+    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE ItemMaster SET Discount = ? WHERE Code = ?"),
+                                            {a, m_otherItem}));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM DiscountMaster");
     frmItemDiscounts w(*m_state->catalogue.gDB);
 

@@ -597,7 +597,8 @@ void TestCatalogOrderForm::orderFormOpensTheCurrentCatalogue()
     QVERIFY(setField(t("OFTitle"), t("Kitchen form"), m_kitchen));
     // The shared recordset stands on another catalogue and has read the row
     // before the dialog writes it.
-    QVERIFY(s.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_garden}) && !s.catalogue.rsCatalog->noMatch());
+    QVERIFY(s.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_garden})
+            && !s.catalogue.rsCatalog->noMatch());
     s.selection.gCatalogCode = m_kitchen;
     QString shown;
     test::whenModal(QStringLiteral("frmCatalogOrderForm"), [&shown](QWidget *w) {
@@ -720,7 +721,8 @@ void TestCatalogOrderForm::emailOpenerEditsTheRowOfTheSharedRecordset()
     // The web wizard puts rsCatalog on catalogue B while A stays current.
     BuilderState &s = *m_state;
     s.selection.gCatalogCode = m_garden;
-    QVERIFY(s.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_kitchen}) && !s.catalogue.rsCatalog->noMatch());
+    QVERIFY(s.catalogue.rsCatalog->findFirst(QStringLiteral("Code = ?"), {m_kitchen})
+            && !s.catalogue.rsCatalog->noMatch());
     test::whenModal(QStringLiteral("frmEmailOrderForm"), [](QWidget *w) {
         auto *email = static_cast<frmEmailOrderForm *>(w);
         test::child<QLineEdit>(email, "txtEmailAddress")->setText(QStringLiteral("kitchen@example.com"));

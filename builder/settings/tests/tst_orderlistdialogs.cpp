@@ -149,7 +149,8 @@ void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast()
 {
     QFETCH(bool, isWeb);
     const LabelTable table = isWeb ? LabelTable::Web : LabelTable::Order;
-    const QString fifthDefault = catalogue::ReadOrderLabels(*m_state->catalogue.gDB, table, m_garden).value().at(4).defaultName;
+    const QString fifthDefault =
+        catalogue::ReadOrderLabels(*m_state->catalogue.gDB, table, m_garden).value().at(4).defaultName;
     {
         frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, isWeb, m_positions);
         editor.show();
@@ -183,8 +184,10 @@ void TestOrderListDialogs::labelEditorRemembersThePositionChangedLast()
 void TestOrderListDialogs::equalCaptionsAreToldApart()
 {
     const auto labels = catalogue::ReadOrderLabels(*m_state->catalogue.gDB, LabelTable::Order, m_garden).value();
-    QVERIFY(settings::RenameOrderLabel(*m_state->catalogue.gDB, LabelTable::Order, labels.at(0).id, QStringLiteral("Same")));
-    QVERIFY(settings::RenameOrderLabel(*m_state->catalogue.gDB, LabelTable::Order, labels.at(1).id, QStringLiteral("Same")));
+    QVERIFY(settings::RenameOrderLabel(*m_state->catalogue.gDB, LabelTable::Order, labels.at(0).id,
+                                       QStringLiteral("Same")));
+    QVERIFY(settings::RenameOrderLabel(*m_state->catalogue.gDB, LabelTable::Order, labels.at(1).id,
+                                       QStringLiteral("Same")));
     frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, false, m_positions);
     comboBox(&editor, "cmbLabel")->setCurrentIndex(1);
     editor.cmbLabel_Click();
@@ -253,7 +256,7 @@ void TestOrderListDialogs::captionOfAGoneRowIsReportedAndTheEditorStaysOpen()
     frmCustomLabel editor(*m_state->catalogue.gDB, m_garden, false, m_positions);
     editor.show();
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DELETE FROM OrderLabel WHERE ID = ?"),
-                                  {comboBox(&editor, "cmbLabel")->currentData()}));
+                                            {comboBox(&editor, "cmbLabel")->currentData()}));
     box(&editor, "txtLabel")->setText(QStringLiteral("Bill To"));
     button(&editor, "cmdOK")->click();
     QVERIFY(editor.isVisible());
@@ -427,7 +430,8 @@ void TestOrderListDialogs::renamingAGoneChoiceIsAnInternalError()
     bool stayedOpen = false;
     test::whenModal(QStringLiteral("frmAddPaymentShip"), [&](QWidget *d) {
         auto *dialog = static_cast<frmAddPaymentShip *>(d);
-        QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DELETE FROM ShipChoices WHERE ID = ?"), {list.selectedId()}));
+        QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("DELETE FROM ShipChoices WHERE ID = ?"),
+                                                {list.selectedId()}));
         test::child<QLineEdit>(dialog, "txtMethod")->setText(QStringLiteral("Courier"));
         test::child<QPushButton>(dialog, "cmdCreate")->click();
         stayedOpen = dialog->isVisible();
@@ -461,7 +465,8 @@ void TestOrderListDialogs::previewShowsTheCataloguesCaptionsAndChoices()
     }
     addChoices(ChoiceTable::Ship, {QStringLiteral("Post"), QStringLiteral("Van")});
 
-    frmTestOrderForm preview(*m_state->catalogue.gDB, m_garden, OrderFormPreview{QStringLiteral("Spring \"Sale\""), {}, {}, {}});
+    frmTestOrderForm preview(*m_state->catalogue.gDB, m_garden,
+                             OrderFormPreview{QStringLiteral("Spring \"Sale\""), {}, {}, {}});
     preview.show();
     orderform::OrderFormView &form = *preview.form;
     QCOMPARE(preview.windowTitle(), QStringLiteral("Spring \"Sale\""));

@@ -280,8 +280,8 @@ Result<Outcome> pasteCategory(BuilderState &s, bool cut)
             return db.lastError();
         if (auto target = requireTarget(db, QStringLiteral("CatalogMaster"), s.selection.gCatalogCode); !target)
             return target.error();
-        const auto copied =
-            copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"), s.selection.gCatalogCode);
+        const auto copied = copyRow(db, QStringLiteral("CategoryMaster"), source, QStringLiteral("CatalogCode"),
+                                    s.selection.gCatalogCode);
         if (!copied)
             return copied.error();
         newCode = copied.value();
@@ -427,13 +427,13 @@ Result<Outcome> HandlePaste(BuilderState &s, const ExplorerSelection &sel)
 // ---- Commands ------------------------------------------------------------
 
 namespace {
-TakePlan take(InternalClipboard &clipboard, const ExplorerLink &link, const TakePlan &plan, bool setCommands)
-{
-    if (plan.clipOp.isEmpty())
+    TakePlan take(InternalClipboard &clipboard, const ExplorerLink &link, const TakePlan &plan, bool setCommands)
+    {
+        if (plan.clipOp.isEmpty())
+            return plan;
+        clipboard.gClipOp = plan.clipOp; // the word first, then the code
+        clipboard.gClipCode = GetCodeFromKey(link, clipboard, plan.key, setCommands);
         return plan;
-    clipboard.gClipOp = plan.clipOp; // the word first, then the code
-    clipboard.gClipCode = GetCodeFromKey(link, clipboard, plan.key, setCommands);
-    return plan;
 }
 } // namespace
 

@@ -268,7 +268,8 @@ std::optional<ImageInfoBox> ImageInfoCommand(BuilderState &s, const clipboard::E
         return std::nullopt;
     }
 
-    const QStringList &names = s.images.gImageTypeNames.size() == 30 ? s.images.gImageTypeNames : standardImageTypeNames();
+    const QStringList &names = s.images.gImageTypeNames.size() == 30 ? s.images.gImageTypeNames
+                                                                     : standardImageTypeNames();
     box.title = rs.text(QStringLiteral("ItemName"));
     box.width = QString::number(info.width);
     box.height = QString::number(info.height);

@@ -346,7 +346,9 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
 {
     auto &s = m_state;
     // A category always sits under its catalogue; keep going without one.
-    s.selection.gCatalogCode = node->parent() ? kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, keyOf(node->parent()), false) : 0;
+    s.selection.gCatalogCode = node->parent()
+        ? kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, keyOf(node->parent()), false)
+        : 0;
     s.selection.gCategoryCode = kv::GetCodeFromKey(m_state.explorerLink, m_state.clipboard, key, true);
     GetCategorySettings();
 

@@ -59,14 +59,16 @@ QString selectedCategoryKey(const clipboard::ExplorerSelection &sel)
 
 void cut(frmMain *window)
 {
-    const clipboard::TakePlan plan = clipboard::CutCommand(window->state().clipboard, window->state().explorerLink, CurrentSelection(window->state().explorerLink));
+    const clipboard::TakePlan plan = clipboard::CutCommand(window->state().clipboard, window->state().explorerLink,
+                                                           CurrentSelection(window->state().explorerLink));
     if (!plan.ghostKey.isEmpty() && explorerOf(window))
         explorerOf(window)->markGhosted(plan.ghostKey);
 }
 
 void remove(frmMain *window)
 {
-    const clipboard::DeleteResult result = clipboard::DeleteCommand(window->state(), CurrentSelection(window->state().explorerLink));
+    const clipboard::DeleteResult result = clipboard::DeleteCommand(window->state(),
+                                                                    CurrentSelection(window->state().explorerLink));
     frmExplorer *explorer = explorerOf(window);
     if (!result.deleted || !explorer)
         return;
@@ -99,7 +101,8 @@ void exportItems(frmMain *window)
         name = explorer->list()->currentIndex().data().toString();
     else if (explorer->tree()->currentItem())
         name = explorer->tree()->currentItem()->text(0);
-    ShowExportDialog(window, window->state().catalogue, window->state().selection, GetCodeFromKey(window->state().explorerLink, window->state().clipboard, key, true), name);
+    ShowExportDialog(window, window->state().catalogue, window->state().selection,
+                     GetCodeFromKey(window->state().explorerLink, window->state().clipboard, key, true), name);
 }
 
 void importItems(frmMain *window)
@@ -113,7 +116,9 @@ void importItems(frmMain *window)
     // the thumbnail and reports a failure itself.
     hooks.makeThumbnail = transfer::pictureThumbnails(
         [](const QString &imagePath) -> Result<std::optional<QByteArray>> { return MakeThumbnail(imagePath); });
-    hooks.askPassword = [window](int categoryCode) { return AskCategoryPassword(window, window->state().catalogue, categoryCode); };
+    hooks.askPassword = [window](int categoryCode) {
+        return AskCategoryPassword(window, window->state().catalogue, categoryCode);
+    };
     mnuFile_Import_Click(window, s.catalogue, s.selection, s.explorerLink, hooks);
 }
 
@@ -131,7 +136,9 @@ bool storeTarget(Selection &selection, const commands::OpenWindow &open)
 void build(frmMain *window, const QString &buildTo)
 {
     auto &s = window->state();
-    if (const commands::OpenWindow open = commands::BuildCommand(s.catalogue, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink), buildTo); storeTarget(s.selection, open))
+    if (const commands::OpenWindow open = commands::BuildCommand(s.catalogue, s.explorerLink, s.clipboard,
+                                                                 CurrentSelection(s.explorerLink), buildTo);
+        storeTarget(s.selection, open))
         ShowBuildWindow(s.catalogue, s.selection, window, open->options.buildTo);
 }
 
@@ -153,43 +160,57 @@ const std::vector<Command> &commandTable()
         {"mnuFile_NewCategory",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s.selection, NewCategoryCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+             if (storeTarget(s.selection,
+                             NewCategoryCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
                  mnuNewCategory(w, s, s.selection.gCatalogCode);
          }},
         {"mnuEdit_Catalog",
          [](frmMain *w) {
              auto &s = w->state();
-             if (const OpenWindow open = EditCatalogCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink)); storeTarget(s.selection, open))
+             if (const OpenWindow open = EditCatalogCommand(s.explorerLink, s.clipboard,
+                                                            CurrentSelection(s.explorerLink));
+                 storeTarget(s.selection, open))
                  mnuEditCatalog(w, s, s.selection.gCatalogCode, open->options.isNew);
          }},
         {"mnuEdit_CatalogOrderForm",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s.selection, CatalogOrderFormCommand(s.catalogue, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+             if (storeTarget(s.selection,
+                             CatalogOrderFormCommand(s.catalogue, s.explorerLink, s.clipboard,
+                                                     CurrentSelection(s.explorerLink))))
                  ShowCatalogOrderForm(s.catalogue, s.selection, s.remembered, w);
          }},
         {"mnuEdit_Category",
          [](frmMain *w) {
              auto &s = w->state();
-             if (const OpenWindow open = EditCategoryCommand(s.selection, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink)); storeTarget(s.selection, open))
+             if (const OpenWindow open = EditCategoryCommand(s.selection, s.explorerLink, s.clipboard,
+                                                             CurrentSelection(s.explorerLink));
+                 storeTarget(s.selection, open))
                  mnuEditCategory(w, s, s.selection.gCategoryCode, open->options.isNew);
          }},
         {"mnuView_CompanyDefault",
          [](frmMain *w) {
              if (const OpenWindow open = CompanyDefaultCommand())
-                 mnuCompanyDefault(w, w->state().catalogue, w->state().selection, w->state().remembered, open->options.isDefault);
+                 mnuCompanyDefault(w, w->state().catalogue, w->state().selection, w->state().remembered,
+                                   open->options.isDefault);
          }},
-        {"mnuCatalogWizard", [](frmMain *w) { if (CatalogWizardCommand()) mnuCatalogWizard(w, w->state()); }},
+        {"mnuCatalogWizard",
+         [](frmMain *w) {
+             if (CatalogWizardCommand())
+                 mnuCatalogWizard(w, w->state());
+         }},
         {"mnuCategoryWizard",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s.selection, CategoryWizardCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+             if (storeTarget(s.selection,
+                             CategoryWizardCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
                  mnuCategoryWizard(w, s, s.selection.gCatalogCode);
          }},
         {"mnuItemWizard",
          [](frmMain *w) {
              auto &s = w->state();
-             if (storeTarget(s.selection, ItemWizardCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+             if (storeTarget(s.selection,
+                             ItemWizardCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
                  ShowItemWizard(s, w);
          }},
         // The distributable build.
@@ -217,7 +238,8 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_Item",
          [](frmMain *w) {
              auto &s = w->state();
-             if (!storeTarget(s.selection, EditItemCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
+             if (!storeTarget(s.selection,
+                              EditItemCommand(s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink))))
                  return;
              frmEditItem &editor = ItemEditorOf(s, w);
              editor.isNew = false;
@@ -253,26 +275,35 @@ const std::vector<Command> &commandTable()
          }},
         // The internal clipboard and deletion.
         {"mnuEdit_Cut", [](frmMain *w) { cut(w); }},
-        {"mnuEdit_Copy", [](frmMain *w) { clipboard::CopyCommand(w->state().clipboard, w->state().explorerLink, CurrentSelection(w->state().explorerLink)); }},
-        {"mnuEdit_Paste", [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state().explorerLink)); }},
+        {"mnuEdit_Copy",
+         [](frmMain *w) {
+             clipboard::CopyCommand(w->state().clipboard, w->state().explorerLink,
+                                    CurrentSelection(w->state().explorerLink));
+         }},
+        {"mnuEdit_Paste",
+         [](frmMain *w) { clipboard::PasteCommand(w->state(), CurrentSelection(w->state().explorerLink)); }},
         {"mnuEdit_Delete", [](frmMain *w) { remove(w); }},
         // Scanner, picture information, the slide show, the viewer program.
         {"mnuFile_SelectSource", [](frmMain *w) { SelectAcquireSource(w, w->state().remembered); }},
-        {"mnuFile_Acquire", [](frmMain *w) { scanning::AcquireCommand(w->state().remembered, w->state().images.gSaveImageFilter); }},
-        {"mnuView_ImageInfo", [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state().explorerLink)); }},
+        {"mnuFile_Acquire",
+         [](frmMain *w) { scanning::AcquireCommand(w->state().remembered, w->state().images.gSaveImageFilter); }},
+        {"mnuView_ImageInfo",
+         [](frmMain *w) { ShowImageInfo(w, w->state(), CurrentSelection(w->state().explorerLink)); }},
         {"mnuView_Viewer", [](frmMain *) { ViewerCommand(); }},
         {"mnuView_SlideShow",
          [](frmMain *w) {
              auto &s = w->state();
              if (!storeTarget(s.selection, SlideShowCommand(s, CurrentSelection(s.explorerLink))))
                  return;
-             frmSlideShow show({s.catalogue.gDB.get(), s.selection.gCatalogCode, s.selection.gCategoryCode}, s.remembered.slideShowSelCategory, w);
+             frmSlideShow show({s.catalogue.gDB.get(), s.selection.gCatalogCode, s.selection.gCategoryCode},
+                               s.remembered.slideShowSelCategory, w);
              show.exec();
          }},
         // Database maintenance and item transfer.
         {"mnuFileCompact", [](frmMain *w) { mnuFileCompact_Click(w, w->state().catalogue); }},
         {"mnuFile_Backup", [](frmMain *w) { mnuFile_Backup_Click(w, w->state().catalogue); }},
-        {"mnuFile_Restore", [](frmMain *w) { mnuFile_Restore_Click(w, w->state().catalogue, w->state().explorerLink); }},
+        {"mnuFile_Restore",
+         [](frmMain *w) { mnuFile_Restore_Click(w, w->state().catalogue, w->state().explorerLink); }},
         {"mnuFileExport", [](frmMain *w) { exportItems(w); }},
         {"mnuFile_Import", [](frmMain *w) { importItems(w); }},
         // Settings.
@@ -292,13 +323,16 @@ const std::vector<Command> &commandTable()
         {"mnuEdit_CategorySettings",
          [](frmMain *w) {
              auto &s = w->state();
-             if (const OpenWindow open = CategorySettingsCommand(s.selection, s.explorerLink, s.clipboard, CurrentSelection(s.explorerLink)); storeTarget(s.selection, open))
+             if (const OpenWindow open = CategorySettingsCommand(s.selection, s.explorerLink, s.clipboard,
+                                                                 CurrentSelection(s.explorerLink));
+                 storeTarget(s.selection, open))
                  ShowCategorySettings(s.catalogue, s.selection, s.explorerLink, w, open->options.isDefault);
          }},
         {"mnuView_CategoryPref",
          [](frmMain *w) {
              if (const OpenWindow open = CategoryPrefCommand())
-                 ShowCategorySettings(w->state().catalogue, w->state().selection, w->state().explorerLink, w, open->options.isDefault);
+                 ShowCategorySettings(w->state().catalogue, w->state().selection, w->state().explorerLink, w,
+                                      open->options.isDefault);
          }},
         {"mnuView_ColorSettings",
          [](frmMain *w) {

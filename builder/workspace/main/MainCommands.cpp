@@ -100,7 +100,8 @@ Target ApplyRuleA(const ExplorerLink &link, const InternalClipboard &clipboard, 
     return {TargetKind::Catalog, readCode(link, clipboard, key)};
 }
 
-Target ApplyRuleB(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+Target ApplyRuleB(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard,
+                  const ExplorerSelection &sel)
 {
     const QString key = ruleBKey(sel);
     if (!key.isEmpty())
@@ -133,7 +134,8 @@ OpenWindow NewCatalogCommand()
     return request(Window::frmNewCatalog, {.showSetDetails = true, .showContinue = true});
 }
 
-OpenWindow NewCategoryCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+OpenWindow NewCategoryCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                              const ExplorerSelection &sel)
 {
     if (sel.treeNodeCount <= 0 || sel.treeKey.isEmpty()) {
         ui::current().message(QStringLiteral("Create/Select Catalogue before Creating New Category"),
@@ -158,14 +160,16 @@ OpenWindow FindCommand()
     return request(Window::frmFindItem);
 }
 
-OpenWindow EditCatalogCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+OpenWindow EditCatalogCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                              const ExplorerSelection &sel)
 {
     if (const Target catalog = ApplyRuleA(link, clipboard, sel); catalog.kind != TargetKind::None)
         return request(Window::frmEditCatalog, {.isNew = false}, catalog);
     return {};
 }
 
-OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink &link,
+                                   const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     const Target catalog = ApplyRuleA(link, clipboard, sel);
     if (catalog.kind == TargetKind::None)
@@ -178,14 +182,16 @@ OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink 
     return request(Window::frmCatalogOrderForm, {}, catalog);
 }
 
-OpenWindow EditCategoryCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+OpenWindow EditCategoryCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard,
+                               const ExplorerSelection &sel)
 {
     if (const Target category = ApplyRuleB(selection, link, clipboard, sel); category.kind != TargetKind::None)
         return request(Window::frmEditCategory, {.isNew = false}, category);
     return {};
 }
 
-OpenWindow CategorySettingsCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+OpenWindow CategorySettingsCommand(const Selection &selection, const ExplorerLink &link,
+                                   const InternalClipboard &clipboard, const ExplorerSelection &sel)
 {
     if (const Target category = ApplyRuleB(selection, link, clipboard, sel); category.kind != TargetKind::None)
         return request(Window::frmCategorySettings, {.isDefault = false}, category);
@@ -240,7 +246,8 @@ OpenWindow EditImageCommand(OpenCatalogue &catalogue, Selection &selection, cons
     return request(Window::frmViewer, {.imageName = imageName, .caption = caption});
 }
 
-OpenWindow BuildCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel, const QString &buildTo)
+OpenWindow BuildCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard,
+                        const ExplorerSelection &sel, const QString &buildTo)
 {
     if (!catalogue.rsCatalog)
         return {};
@@ -272,7 +279,8 @@ OpenWindow CatalogWizardCommand()
     return request(Window::frmCatalogWizard);
 }
 
-OpenWindow CategoryWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel)
+OpenWindow CategoryWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                                 const ExplorerSelection &sel)
 {
     if (const Target catalog = ApplyRuleA(link, clipboard, sel); catalog.kind != TargetKind::None)
         return request(Window::frmCategoryWizard, {}, catalog);
@@ -293,8 +301,9 @@ OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel)
     s.selection.gCategoryCode = readCode(s.explorerLink, s.clipboard, sel.treeKey);
     if (!s.catalogue.gDB)
         return {};
-    s.catalogue.rsSpare = s.catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"),
-                                     {s.selection.gCategoryCode}, db::RecordsetType::Snapshot);
+    s.catalogue.rsSpare = s.catalogue.gDB->openRecordset(
+        QStringLiteral("SELECT * FROM ITEMMASTER WHERE CATEGORYCODE = ?"), {s.selection.gCategoryCode},
+        db::RecordsetType::Snapshot);
     if (!s.catalogue.rsSpare) {
         ui::current().message(QStringLiteral("Error:") + s.catalogue.gDB->lastError().description, ui::Icon::None, {});
         return {};

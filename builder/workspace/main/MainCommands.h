@@ -100,30 +100,43 @@ QString ruleDKey(const ExplorerSelection &sel);
 // the rule finds nothing. Rule B falls back to the current category
 // (selection.gCategoryCode) when it is at least 1.
 Target ApplyRuleA(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
-Target ApplyRuleB(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
+Target ApplyRuleB(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard,
+                  const ExplorerSelection &sel);
 Target ApplyRuleC(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
 Target ApplyRuleD(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel);
 
 // ---- Commands, one per menu handler --------------------------------------
 
 OpenWindow NewCatalogCommand(); // mnuFile_NewCatalog_Click
-OpenWindow NewCategoryCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuFile_NewCategory_Click
+OpenWindow NewCategoryCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                              const ExplorerSelection &sel); // mnuFile_NewCategory_Click
 OpenWindow InsertItemCommand(); // mnuEdit_Insert_Click
 OpenWindow FindCommand(); // mnuEdit_Find_Click
-OpenWindow EditCatalogCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_Catalog_Click
-OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
-OpenWindow EditCategoryCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_Category_Click
-OpenWindow CategorySettingsCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
-OpenWindow EditItemCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuEdit_Item_Click
-OpenWindow EditImageCommand(OpenCatalogue &catalogue, Selection &selection, const ExplorerSelection &sel); // mnuEdit_Image_Click
+OpenWindow EditCatalogCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                              const ExplorerSelection &sel); // mnuEdit_Catalog_Click
+OpenWindow CatalogOrderFormCommand(OpenCatalogue &catalogue, const ExplorerLink &link,
+                                   const InternalClipboard &clipboard,
+                                   const ExplorerSelection &sel); // mnuEdit_CatalogOrderForm_Click
+OpenWindow EditCategoryCommand(const Selection &selection, const ExplorerLink &link, const InternalClipboard &clipboard,
+                               const ExplorerSelection &sel); // mnuEdit_Category_Click
+OpenWindow CategorySettingsCommand(const Selection &selection, const ExplorerLink &link,
+                                   const InternalClipboard &clipboard,
+                                   const ExplorerSelection &sel); // mnuEdit_CategorySettings_Click
+OpenWindow EditItemCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                           const ExplorerSelection &sel); // mnuEdit_Item_Click
+OpenWindow EditImageCommand(OpenCatalogue &catalogue, Selection &selection,
+                            const ExplorerSelection &sel); // mnuEdit_Image_Click
 // mnuFile_Build_CDROM_Click ("CDROM"), mnuFile_Build_Computer_Click ("My
 // Computer"), mnuFile_Build_Diskette_Click ("Diskette").
-OpenWindow BuildCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel, const QString &buildTo);
+OpenWindow BuildCommand(OpenCatalogue &catalogue, const ExplorerLink &link, const InternalClipboard &clipboard,
+                        const ExplorerSelection &sel, const QString &buildTo);
 OpenWindow BuildHtmlCommand(OpenCatalogue &catalogue); // mnuFile_Build_HTML_Click
 OpenWindow HtmlWizardCommand(); // mnuInternetHTMLWizard_Click
 OpenWindow CatalogWizardCommand(); // mnuCatalogWizard_Click
-OpenWindow CategoryWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuCategoryWizard_Click
-OpenWindow ItemWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard, const ExplorerSelection &sel); // mnuItemWizard_Click
+OpenWindow CategoryWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                                 const ExplorerSelection &sel); // mnuCategoryWizard_Click
+OpenWindow ItemWizardCommand(const ExplorerLink &link, const InternalClipboard &clipboard,
+                             const ExplorerSelection &sel); // mnuItemWizard_Click
 OpenWindow SlideShowCommand(BuilderState &s, const ExplorerSelection &sel); // mnuView_SlideShow_Click
 bool ViewerCommand(); // mnuView_Viewer_Click
 OpenWindow CompanyDefaultCommand(); // mnuView_CompanyDefault_Click

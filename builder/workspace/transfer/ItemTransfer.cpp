@@ -1052,8 +1052,8 @@ void reportImportFailure(int line, const QString &description)
 
 } // namespace
 
-ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, int categoryCode, const QString &filePath, const CheckedFields &checked,
-                       const ImportHooks &hooks)
+ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, int categoryCode,
+                       const QString &filePath, const CheckedFields &checked, const ImportHooks &hooks)
 {
     auto &ui = ui::current();
     ImportReport report;
@@ -1103,7 +1103,8 @@ ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerL
     const auto &columns = catalogue.gDB->tableColumns(kItemTable);
     if (lastExportedField(int(columns.size())) < kFirstField)
         return fail(0, catalogue.gDB->lastError().description);
-    const ImportJob job{path, catalogue.gDB->path(), catalogue.gDBUsePassword, columns, categoryCode, checked, hooks.makeThumbnail};
+    const ImportJob job{path,    catalogue.gDB->path(), catalogue.gDBUsePassword, columns, categoryCode,
+                        checked, hooks.makeThumbnail};
     QStringList notes;
     tasks::TaskResult<ImportOutcome> result;
     {

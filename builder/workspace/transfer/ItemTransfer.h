@@ -118,8 +118,8 @@ struct ImportReport {
 // message says how many were. The shared item recordset is requeried
 // afterwards, and the item with the last picture becomes the selection's
 // gItemCode and gImageFile; the explorer's list is refilled.
-ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, int categoryCode, const QString &filePath, const CheckedFields &checked,
-                       const ImportHooks &hooks);
+ImportReport runImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLink &link, int categoryCode,
+                       const QString &filePath, const CheckedFields &checked, const ImportHooks &hooks);
 
 // Cuts an item file into lines as its bytes arrive, in pieces of any size.
 // The file's first line end decides how it is read: after CR or CR LF (as this

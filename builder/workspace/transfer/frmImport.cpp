@@ -35,8 +35,8 @@ frmImport::frmImport(OpenCatalogue &catalogue, Selection &selection, ExplorerLin
     // The items always go into the current category: the dialog names it.
     QString categoryName;
     if (m_catalogue.gDB) {
-        if (const auto name = m_catalogue.gDB->scalar(QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"),
-                                                      {m_selection.gCategoryCode}))
+        if (const auto name = m_catalogue.gDB->scalar(
+                QStringLiteral("SELECT CategoryName FROM CategoryMaster WHERE Code = ?"), {m_selection.gCategoryCode}))
             categoryName = name->toString();
     }
     lblCategoryName = PlainLabel(kv::text::ShownLine(categoryName), shape);
@@ -122,7 +122,8 @@ void frmImport::cmdImport_Click()
     // second one or close the dialog under it.
     m_running = true;
     m_controls->setEnabled(false);
-    const ImportReport report = runImport(m_catalogue, m_selection, m_link, m_selection.gCategoryCode, path, checkedFields(chkFields), m_hooks);
+    const ImportReport report = runImport(m_catalogue, m_selection, m_link, m_selection.gCategoryCode, path,
+                                          checkedFields(chkFields), m_hooks);
     m_controls->setEnabled(true);
     m_running = false;
     // After a failure the dialog stays, with its ticked fields, so the file

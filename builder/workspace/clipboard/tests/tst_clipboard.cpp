@@ -157,7 +157,8 @@ void TestClipboard::init()
     for (int set : {5, 6})
         QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, ?)"), {boot, set}));
     QVERIFY(db().execute(QStringLiteral("INSERT INTO SetUsed (ItemCode, SetCode) VALUES (?, 7)"), {bag}));
-    for (auto *rs : {m_state->catalogue.rsCatalog.get(), m_state->catalogue.rsCategory.get(), m_state->catalogue.rsItem.get()})
+    for (auto *rs :
+         {m_state->catalogue.rsCatalog.get(), m_state->catalogue.rsCategory.get(), m_state->catalogue.rsItem.get()})
         QVERIFY(rs->requery());
 
     m_explorer.calls.clear();
@@ -234,7 +235,8 @@ void TestClipboard::categoryCopyWithItemsBlobsAndLinks()
                                             QStringLiteral("Tree1_Click")}));
     QVERIFY(m_ui->messages.isEmpty());
     // The shared recordsets see the new rows.
-    QVERIFY(s.catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy}) && !s.catalogue.rsCategory->noMatch());
+    QVERIFY(s.catalogue.rsCategory->findFirst(QStringLiteral("Code = ?"), {copy})
+            && !s.catalogue.rsCategory->noMatch());
     QCOMPARE(s.catalogue.rsItem->recordCount(), count(QStringLiteral("SELECT COUNT(*) FROM ItemMaster")));
     QVERIFY(s.catalogue.rsItem->findFirst(QStringLiteral("Code = ?"), {bootCopy}) && !s.catalogue.rsItem->noMatch());
     QCOMPARE(s.catalogue.rsItem->value(QStringLiteral("CategoryCode")).toInt(), copy);

@@ -452,7 +452,7 @@ void TestBuilderWiring::cutAndPasteItem()
     QCOMPARE(count(QStringLiteral("SELECT CategoryCode FROM ItemMaster WHERE Code = ?"), {spade}), pans);
     QCOMPARE(listTexts(), QStringList{QStringLiteral("Spade")});
     QVERIFY(!m_explorer->isGhosted(MakeKey(NodeKind::Item, spade))); // the refill drops the look
-    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyItm"));     // a second paste adds a copy
+    QCOMPARE(m_state->clipboard.gClipOp, QStringLiteral("CopyItm")); // a second paste adds a copy
 }
 
 void TestBuilderWiring::deleteItemAfterYes()

@@ -207,7 +207,8 @@ void TestCommandReach::select(const QString &what)
             if (explorer->listEntryKey(row) == MakeKey(NodeKind::Item, spade)) {
                 list->setCurrentIndex(list->model()->index(row, 0));
                 explorer->focusList();
-                GetCodeFromKey(m_state->explorerLink, m_state->clipboard, explorer->listEntryKey(row), true); // the entry's click
+                GetCodeFromKey(m_state->explorerLink, m_state->clipboard, explorer->listEntryKey(row),
+                               true); // the entry's click
             }
         }
     }

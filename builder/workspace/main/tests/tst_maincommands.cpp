@@ -242,10 +242,18 @@ void TestMainCommands::dialogCommands()
         [&] { shown(EditCatalogCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
         [&] { shown(CatalogOrderFormCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem)); },
         [&] { shown(EditCategoryCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, onCategory)); },
-        [&] { shown(CategorySettingsCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, onCategory)); },
+        [&] {
+            shown(CategorySettingsCommand(m_state->selection, m_state->explorerLink, m_state->clipboard, onCategory));
+        },
         [&] { shown(EditItemCommand(m_state->explorerLink, m_state->clipboard, onItem)); },
-        [&] { shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem, QStringLiteral("CDROM"))); },
-        [&] { shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem, QStringLiteral("My Computer"))); },
+        [&] {
+            shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem,
+                               QStringLiteral("CDROM")));
+        },
+        [&] {
+            shown(BuildCommand(m_state->catalogue, m_state->explorerLink, m_state->clipboard, onItem,
+                               QStringLiteral("My Computer")));
+        },
         [&] { shown(BuildHtmlCommand(m_state->catalogue)); },
         [&] { shown(HtmlWizardCommand()); },
         [&] { shown(CatalogWizardCommand()); },
@@ -268,7 +276,11 @@ void TestMainCommands::dialogCommands()
     expected.replace(QLatin1Char('C'), QString::number(spring))
         .replace(QLatin1Char('S'), QString::number(shoes))
         .replace(QLatin1Char('B'), QString::number(boot));
-    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.selection.gCatalogCode).arg(s.selection.gCategoryCode).arg(s.selection.gItemCode), expected);
+    QCOMPARE(QStringLiteral("%1,%2,%3")
+                 .arg(s.selection.gCatalogCode)
+                 .arg(s.selection.gCategoryCode)
+                 .arg(s.selection.gItemCode),
+             expected);
     if (window == Window::frmCatalogOrderForm) // the dialog edits rsCatalog's current row
         QCOMPARE(m_state->catalogue.rsCatalog->value(QStringLiteral("Code")).toInt(), spring);
 }
@@ -286,7 +298,10 @@ void TestMainCommands::commandsReturnTheirTarget()
     QCOMPARE(catalog->target, (Target{TargetKind::Catalog, spring}));
     QCOMPARE(category->target, (Target{TargetKind::Category, shoes}));
     QCOMPARE(wizard->target, (Target{TargetKind::Catalog, spring}));
-    QCOMPARE(QStringLiteral("%1,%2,%3").arg(s.selection.gCatalogCode).arg(s.selection.gCategoryCode).arg(s.selection.gItemCode),
+    QCOMPARE(QStringLiteral("%1,%2,%3")
+                 .arg(s.selection.gCatalogCode)
+                 .arg(s.selection.gCategoryCode)
+                 .arg(s.selection.gItemCode),
              QStringLiteral("0,0,0"));
 
     StoreTarget(s.selection, category->target);
@@ -297,14 +312,17 @@ void TestMainCommands::commandsReturnTheirTarget()
 
 void TestMainCommands::newCategoryWithoutSelection()
 {
-    shown(NewCategoryCommand(m_state->explorerLink, m_state->clipboard, selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
+    shown(NewCategoryCommand(m_state->explorerLink, m_state->clipboard,
+                             selection(ActiveControl::Tree, {}, {}, {}, 0, 0)));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Create/Select Catalogue before Creating New Category"));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Information);
 
     // From a category node the new category goes to that node's catalogue.
-    shown(NewCategoryCommand(m_state->explorerLink, m_state->clipboard, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
+    shown(NewCategoryCommand(
+        m_state->explorerLink, m_state->clipboard,
+        selection(ActiveControl::Tree, MakeKey(NodeKind::Category, hats), MakeKey(NodeKind::Catalog, spring), {})));
     QCOMPARE(m_state->selection.gCatalogCode, spring);
     QCOMPARE(m_shown.size(), 1);
 }
@@ -331,7 +349,9 @@ void TestMainCommands::editImage()
     QFile::remove(QDir(kv::test::need(AppPaths::tempFolder())).filePath(QStringLiteral("itmtempimage.jpg")));
 
     // The tree is active: the command still reads the list, without command states.
-    shown(EditImageCommand(m_state->catalogue, m_state->selection, selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
+    shown(EditImageCommand(
+        m_state->catalogue, m_state->selection,
+        selection(ActiveControl::Tree, MakeKey(NodeKind::Category, shoes), {}, MakeKey(NodeKind::Item, boot))));
     QCOMPARE(m_state->selection.gItemCode, boot);
     QCOMPARE(m_stateChanges, 0);
     if (!opens) {

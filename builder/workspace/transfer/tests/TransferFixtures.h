@@ -46,8 +46,9 @@ inline TransferFixture makeTransferFixture(BuilderState &s, const QString &folde
 
 inline int itemCount(const BuilderState &s, int categoryCode)
 {
-    return s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"),
-                                      {categoryCode})->toInt();
+    return s.catalogue.gDB
+        ->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ?"), {categoryCode})
+        ->toInt();
 }
 
 } // namespace kv::test

@@ -201,8 +201,8 @@ void TestItemExport::writeFailureIsReported()
 void TestItemExport::invalidFolderAndEmptyCategory()
 {
     test::ScriptedUi ui;
-    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"), m_dir.filePath(QStringLiteral("none")),
-                       QLatin1Char('\t'), allChecked()),
+    QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.tools, QStringLiteral("Tools"),
+                       m_dir.filePath(QStringLiteral("none")), QLatin1Char('\t'), allChecked()),
              ExportResult::Stay);
     QCOMPARE(runExport(*m_state->catalogue.gDB, m_f.empty, QStringLiteral("Empty"), m_dir.path(), QLatin1Char('\t'),
                        allChecked()),

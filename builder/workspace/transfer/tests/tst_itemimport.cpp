@@ -104,15 +104,16 @@ void TestItemImport::roundTrip()
 {
     auto &s = *m_state;
     for (const QChar delimiter : {QLatin1Char('\t'), QLatin1Char('|')}) {
-        const QString path = writeFile(buildExportText(*s.catalogue.gDB, m_f.tools, QStringLiteral("Tools"), delimiter,
-                                                       allChecked())
-                                           .toUtf8());
+        const QString path = writeFile(
+            buildExportText(*s.catalogue.gDB, m_f.tools, QStringLiteral("Tools"), delimiter, allChecked()).toUtf8());
         test::ScriptedUi ui;
         test::RecordingExplorer explorer(*m_state);
         s.selection.gCategoryCode = m_f.empty;
         QVERIFY(s.catalogue.gDB->execute(QStringLiteral("DELETE FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty}));
         s.catalogue.rsItem->requery();
-        const ImportReport report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
+        const ImportReport report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink,
+                                              m_state->selection.gCategoryCode,
+                                              QStringLiteral("  ") + path + QStringLiteral(" "), allChecked(), {});
         QCOMPARE(report.result, ImportResult::Imported);
         QCOMPARE(report.count, 2);
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 2 Items imported. ")});
@@ -132,9 +133,10 @@ void TestItemImport::roundTrip()
                 QCOMPARE(copy->value(i), original->value(i));
         }
         // Fields that never travel come back empty.
-        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
-                                              "AND (DisplayOption <> 0 OR mmaudioType <> '')"),
-                               {m_f.empty})
+        QCOMPARE(s.catalogue.gDB
+                     ->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
+                                             "AND (DisplayOption <> 0 OR mmaudioType <> '')"),
+                              {m_f.empty})
                      ->toInt(),
                  0);
     }
@@ -150,7 +152,8 @@ void TestItemImport::sharedItemsSeeImportedRows()
     test::RecordingExplorer explorer(*m_state);
     const ImportReport report = runImport(
         m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
-        writeFile(kHead + itemLine("Drill", "4.25") + itemLine("Plane", "8") + itemLine("Vice", "30.5")), allChecked(), {});
+        writeFile(kHead + itemLine("Drill", "4.25") + itemLine("Plane", "8") + itemLine("Vice", "30.5")), allChecked(),
+        {});
     QCOMPARE(report.count, 3);
     QCOMPARE(s.catalogue.rsItem->recordCount(), before + 3);
     // It stands on the newest item; the three are the last rows, in code order.
@@ -279,20 +282,24 @@ void TestItemImport::fileProblems()
     QFETCH(double, price);
     auto &s = *m_state;
     const int before = s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt();
-    const int seq = s.catalogue.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt();
+    const int seq =
+        s.catalogue.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt();
 
     test::ScriptedUi ui;
-    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(content), allChecked(), {});
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+              writeFile(content), allChecked(), {});
     QCOMPARE(texts(ui), messages);
     if (messages.size() == 2)
         QCOMPARE(ui.messages.at(1).title, QStringLiteral("Kestovar Import Error"));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), added);
     QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"))->toInt(), before + added);
     if (added == 0)
-        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))->toInt(),
+        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ItemMaster'"))
+                     ->toInt(),
                  seq);
     else
-        QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT max(Price) FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty})
+        QCOMPARE(s.catalogue.gDB
+                     ->scalar(QStringLiteral("SELECT max(Price) FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty})
                      ->toDouble(),
                  price);
     // The shared recordset holds exactly the stored rows.
@@ -341,15 +348,17 @@ void TestItemImport::numberLimits()
     QList<QByteArray> cells = itemLine("Limit").chopped(2).split('|');
     cells[cell] = text;
     test::ScriptedUi ui;
-    const ImportReport report =
-        runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    const ImportReport report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink,
+                                          m_state->selection.gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"),
+                                          allChecked(), {});
     if (stored) {
         QCOMPARE(report.result, ImportResult::Imported);
         QCOMPARE(texts(ui), QStringList{QStringLiteral("Total 1 Items imported. ")});
-        QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ?").arg(column),
-                                      {m_f.empty})
-                     ->toLongLong(),
-                 value);
+        QCOMPARE(
+            m_state->catalogue.gDB
+                ->scalar(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ?").arg(column), {m_f.empty})
+                ->toLongLong(),
+            value);
     } else {
         // The line is refused, and with it the file.
         QCOMPARE(report.result, ImportResult::Failed);
@@ -366,8 +375,9 @@ void TestItemImport::failureOutsideTheFileIsToldOnce()
     QVERIFY(other);
     QVERIFY(other->execute(QStringLiteral("BEGIN EXCLUSIVE")));
     test::ScriptedUi ui;
-    const ImportReport report =
-        runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine("Locked")), allChecked(), {});
+    const ImportReport report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink,
+                                          m_state->selection.gCategoryCode, writeFile(kHead + itemLine("Locked")),
+                                          allChecked(), {});
     QVERIFY(other->execute(QStringLiteral("ROLLBACK")));
     QCOMPARE(report.result, ImportResult::Failed);
     // The cause alone, never followed by a word about the file's format.
@@ -389,14 +399,16 @@ void TestItemImport::categoryDeletedByAnotherProgramIsTold()
     }
     QCOMPARE(items, 0);
     test::ScriptedUi ui;
-    const ImportReport report =
-        runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine("Orphan")), allChecked(), {});
+    const ImportReport report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink,
+                                          m_state->selection.gCategoryCode, writeFile(kHead + itemLine("Orphan")),
+                                          allChecked(), {});
     QCOMPARE(report.result, ImportResult::Failed);
     // In the program's words, not the engine's ("FOREIGN KEY constraint failed").
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).text, QStringLiteral("Record is deleted."));
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
-    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE ItemName = 'Orphan'"))->toInt(),
+    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE ItemName = 'Orphan'"))
+                 ->toInt(),
              0);
 }
 
@@ -417,7 +429,10 @@ void TestItemImport::readsAsAStream()
     test::ScriptedUi ui;
     {
         const test::Watchdog watchdog("The streamed import");
-        QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), {}).result, ImportResult::Failed);
+        QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink,
+                           m_state->selection.gCategoryCode, path, allChecked(), {})
+                     .result,
+                 ImportResult::Failed);
     }
     rusage after{};
     QCOMPARE(::getrusage(RUSAGE_SELF, &after), 0);
@@ -436,9 +451,10 @@ void TestItemImport::uncheckedFieldsTakeEmptyValues()
     checked[4] = false; // Price
     test::ScriptedUi ui;
     QByteArray line = itemLine("Named", "9.5");
-    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + line), checked, {});
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+              writeFile(kHead + line), checked, {});
     auto rs = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
-                                                {m_f.empty});
+                                                    {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("ItemName")).toString(), QString());
     QVERIFY(!rs->value(QStringLiteral("ItemName")).isNull());
@@ -453,25 +469,27 @@ void TestItemImport::yesNoCellsNeedExactTrue()
     cells[25] = "true"; // mmvideoshowplayer
     cells[26] = " True"; // mmvideofullscreen
     test::ScriptedUi ui;
-    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+              writeFile(kHead + cells.join('|') + "\r\n"), allChecked(), {});
     auto rs = m_state->catalogue.gDB->openRecordset(QStringLiteral("SELECT * FROM ItemMaster WHERE CategoryCode = ?"),
-                                                {m_f.empty});
+                                                    {m_f.empty});
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->value(QStringLiteral("mmaudioshowplayer")).toBool(), true);
     QCOMPARE(rs->value(QStringLiteral("mmvideoshowplayer")).toBool(), false);
     QCOMPARE(rs->value(QStringLiteral("mmvideofullscreen")).toBool(), false);
     // Stored the way Yes/No always is.
-    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"),
-                                        {m_f.empty})
-                 ->toLongLong(),
-             -1);
+    QCOMPARE(
+        m_state->catalogue.gDB
+            ->scalar(QStringLiteral("SELECT mmaudioshowplayer FROM ItemMaster WHERE CategoryCode = ?"), {m_f.empty})
+            ->toLongLong(),
+        -1);
 }
 
 void TestItemImport::protectedCategoryAsksPassword()
 {
     auto &s = *m_state;
-    QVERIFY(s.catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
-                           {m_f.empty}));
+    QVERIFY(s.catalogue.gDB->execute(
+        QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"), {m_f.empty}));
     s.catalogue.rsCategory->requery();
     const QString path = writeFile(kHead + itemLine("Secret"));
     QList<int> asked;
@@ -483,14 +501,23 @@ void TestItemImport::protectedCategoryAsksPassword()
     };
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), hooks).result, ImportResult::Stay);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+                       path, allChecked(), hooks)
+                 .result,
+             ImportResult::Stay);
     QCOMPARE(texts(ui), QStringList{QStringLiteral("Password Does not Match")});
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
     // Without anything to ask with, a protected category stays closed.
-    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+                       path, allChecked(), {})
+                 .result,
+             ImportResult::Stay);
 
     answer = true;
-    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), hooks).result, ImportResult::Imported);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+                       path, allChecked(), hooks)
+                 .result,
+             ImportResult::Imported);
     QCOMPARE(asked, (QList<int>{m_f.empty, m_f.empty}));
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 1);
 }
@@ -506,8 +533,8 @@ void TestItemImport::unreadableProtectionKeepsCategoryClosed()
 {
     QFETCH(bool, tableGone);
     auto &s = *m_state;
-    QVERIFY(s.catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"),
-                           {m_f.empty}));
+    QVERIFY(s.catalogue.gDB->execute(
+        QStringLiteral("UPDATE CategoryMaster SET Protected = -1, Password = 'hash' WHERE Code = ?"), {m_f.empty}));
     s.catalogue.rsCategory->requery();
     const QString path = writeFile(kHead + itemLine("Secret"));
     int asked = 0;
@@ -526,13 +553,18 @@ void TestItemImport::unreadableProtectionKeepsCategoryClosed()
     }
 
     test::ScriptedUi ui;
-    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), hooks).result, ImportResult::Failed);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+                       path, allChecked(), hooks)
+                 .result,
+             ImportResult::Failed);
     // Told once, as a failure outside the file, and never as a wrong password.
     QCOMPARE(ui.messages.size(), 1);
     QCOMPARE(ui.messages.at(0).title, QStringLiteral("Kestovar Import Error"));
     QVERIFY2(ui.messages.at(0).text.compare(expected, Qt::CaseInsensitive) == 0, qPrintable(ui.messages.at(0).text));
     QCOMPARE(asked, tableGone ? 0 : 1);
-    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ItemName = 'Secret'"))->toInt(), 0);
+    QCOMPARE(m_state->catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE ItemName = 'Secret'"))
+                 ->toInt(),
+             0);
 }
 
 void TestItemImport::thumbnailsOnlyForPictureFiles()
@@ -573,30 +605,39 @@ void TestItemImport::thumbnailsOnlyForPictureFiles()
         return std::optional<QByteArray>(jpeg);
     });
     test::ScriptedUi ui;
-    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(content), allChecked(), hooks).count, 6);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+                       writeFile(content), allChecked(), hooks)
+                 .count,
+             6);
     QCOMPARE(made, (QStringList{picture, broken}));
     QCOMPARE(texts(ui), (QStringList{QStringLiteral("Error:cannot decode"), QStringLiteral("Total 6 Items imported. ")}));
     auto &s = *m_state;
     // The thumbnail went to its own item, and only there.
-    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
-                           {m_f.empty})
+    QCOMPARE(s.catalogue.gDB
+                 ->scalar(QStringLiteral("SELECT Thumb FROM ItemMaster WHERE CategoryCode = ? AND ItemName = 'Real'"),
+                          {m_f.empty})
                  ->toByteArray(),
              jpeg);
-    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? AND Thumb IS NOT NULL"),
-                           {m_f.empty})
-                 ->toInt(),
-             1);
+    QCOMPARE(
+        s.catalogue.gDB
+            ->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? AND Thumb IS NOT NULL"),
+                     {m_f.empty})
+            ->toInt(),
+        1);
     // Every path is kept as text.
-    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
-                                          "AND imagefile <> ''"),
-                           {m_f.empty})
+    QCOMPARE(s.catalogue.gDB
+                 ->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster WHERE CategoryCode = ? "
+                                         "AND imagefile <> ''"),
+                          {m_f.empty})
                  ->toInt(),
              6);
     // The last item with a picture file is the current one.
-    QCOMPARE(s.selection.gItemCode, s.catalogue.gDB->scalar(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? AND "
-                                                       "ItemName = 'Broken'"),
-                                        {m_f.empty})
-                              ->toInt());
+    QCOMPARE(s.selection.gItemCode,
+             s.catalogue.gDB
+                 ->scalar(QStringLiteral("SELECT Code FROM ItemMaster WHERE CategoryCode = ? AND "
+                                         "ItemName = 'Broken'"),
+                          {m_f.empty})
+                 ->toInt());
     QCOMPARE(s.selection.gImageFile, broken);
 }
 
@@ -604,7 +645,10 @@ void TestItemImport::cancelStoresNothing()
 {
     test::ScriptedUi ui;
     ui.cancelProgressAt = true;
-    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine("One")), allChecked(), {}).result, ImportResult::Stay);
+    QCOMPARE(runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+                       writeFile(kHead + itemLine("One")), allChecked(), {})
+                 .result,
+             ImportResult::Stay);
     QVERIFY(ui.messages.isEmpty());
     QCOMPARE(test::itemCount(*m_state, m_f.empty), 0);
 }
@@ -650,7 +694,8 @@ void TestItemImport::refusedFiles()
     ImportReport report;
     {
         const test::Watchdog watchdog("The import");
-        report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, path, allChecked(), {});
+        report = runImport(m_state->catalogue, m_state->selection, m_state->explorerLink,
+                           m_state->selection.gCategoryCode, path, allChecked(), {});
     }
     QCOMPARE(report.result, ImportResult::Failed);
     QCOMPARE(texts(ui), (QStringList{first, QStringLiteral("Un Supported File Format For Import")}));
@@ -706,10 +751,12 @@ void TestItemImport::encodings()
     QList<QByteArray> cells = itemLine(name2).chopped(2).split('|');
     cells[2] = details;
     test::ScriptedUi ui;
-    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode, writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
+    runImport(m_state->catalogue, m_state->selection, m_state->explorerLink, m_state->selection.gCategoryCode,
+              writeFile(kHead + itemLine(name1) + cells.join('|') + "\r\n"), allChecked(), {});
     QCOMPARE(texts(ui), QStringList{closing});
     auto rs = m_state->catalogue.gDB->openRecordset(
-        QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"), {m_f.empty});
+        QStringLiteral("SELECT ItemName, ItemDetails FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code"),
+        {m_f.empty});
     QCOMPARE(rs->recordCount(), 2);
     rs->moveFirst();
     QCOMPARE(rs->value(0).toString(), read1);

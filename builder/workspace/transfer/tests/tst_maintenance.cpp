@@ -294,7 +294,9 @@ void TestMaintenance::restoreOldPlaintextBackup()
     QCOMPARE(categoryNames(*m_state), QStringList{QStringLiteral("Old category")});
     // Upgraded: keyed, and the label renamed.
     QVERIFY(!db::isPlaintextDatabaseFile(live()));
-    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'"))->toInt(), 1);
+    QCOMPARE(s.catalogue.gDB->scalar(QStringLiteral("SELECT count(*) FROM LabelMaster WHERE LabelName = 'Item No'"))
+                 ->toInt(),
+             1);
     QVERIFY(!QFile::exists(m_dir.filePath(QString::fromLatin1(kRestoreWorkFileName))));
     QVERIFY(!QFile::exists(live() + QStringLiteral("-journal")));
     QVERIFY(QFile::exists(elsewhere));
@@ -822,8 +824,9 @@ void TestMaintenance::linkedDatabaseStaysALink()
     const QStringList expected = compaction ? QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}
                                             : QStringList{QStringLiteral("Old category")};
     QCOMPARE(categoryNames(*m_state), expected);
-    QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Edited' WHERE CategoryName = ?"),
-                                  {expected.first()}));
+    QVERIFY(m_state->catalogue.gDB->execute(
+        QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Edited' WHERE CategoryName = ?"),
+        {expected.first()}));
     QCOMPARE(categoriesNamed(target, QStringLiteral("Edited")), 1);
     // No work file left in either folder; a restore's rescue copy is beside the target.
     for (const QString &folder : {m_dir.path(), store}) {

@@ -74,7 +74,7 @@ void TestTransferWindows::importDialogImports()
     m_state->selection.gCategoryCode = m_f.empty;
     const QString name = QStringLiteral("<b>Pots</b> & Pans");
     QVERIFY(m_state->catalogue.gDB->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = ? WHERE Code = ?"),
-                                        {name, m_f.empty}));
+                                            {name, m_f.empty}));
     test::ScriptedUi ui;
     ui.choose(path);
     frmImport dialog(m_state->catalogue, m_state->selection, m_state->explorerLink, {});
