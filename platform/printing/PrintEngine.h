@@ -39,6 +39,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -161,6 +162,14 @@ public:
 
     // The number of the page being laid out, from 1.
     int CurrentPage() const;
+
+    // Asked before each line the engine lays out: true stops the document
+    // (a print being cancelled), even within one long text. From then on
+    // nothing more is laid out or drawn, and EndDoc neither hands over the
+    // last page nor tells the sink the document is complete.
+    void setStopCheck(std::function<bool()> stop);
+    // Whether the check has stopped the document.
+    bool stopped() const;
 
 private:
     struct State;
