@@ -322,18 +322,25 @@ int main(int argc, char *argv[])
         return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),
                      QString::fromLocal8Bit(argv[5]));
     }
-    kv::bench::useThrowawayKey();
+    const QByteArray key = kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
     const QString program = QCoreApplication::applicationFilePath();
 
     QTemporaryDir dir;
+    // KV_BENCH_KEEP=1 keeps the fixture for a profiler: the key and the
+    // child's command line are printed.
+    const bool keep = qEnvironmentVariableIsSet("KV_BENCH_KEEP");
+    dir.setAutoRemove(!keep);
     QElapsedTimer made;
     made.start();
     const Fixture fixture = makeFixture(dir.path());
     std::printf("made 1,000 + 250 items with 640 x 480 pictures (%.0f MB) in %.1f s\n",
                 QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
+    if (keep)
+        std::printf("kept: KESTOVAR_DB_KEY=%s %s --child ours %s %d %s\n", key.constData(), qPrintable(program),
+                    qPrintable(fixture.path), fixture.thousand, qPrintable(dir.filePath(QStringLiteral("ours.pdf"))));
     const QString oursPdf = dir.filePath(QStringLiteral("ours.pdf"));
     const QString naivePdf = dir.filePath(QStringLiteral("naive.pdf"));
 

@@ -32,43 +32,37 @@ QImage PrintPictureOfBytes(const QByteArray &bytes, QSize box)
     return picture ? std::move(picture).value() : QImage();
 }
 
-namespace {
-
-// What an entry costs the budget: the pixels and what it is known by, at
-// least a little, so a cache of nothing but missing pictures stays bounded.
-qsizetype costOf(const QImage &image, qsizetype keyBytes)
+size_t qHash(const PrintPictureCache::Key &key, size_t seed)
 {
-    return std::max<qsizetype>(1024, image.sizeInBytes() + keyBytes);
+    return qHashMulti(seed, key.isFile, key.bytes, key.path, key.box.width(), key.box.height());
 }
 
-} // namespace
-
-PrintPictureCache::PrintPictureCache(qint64 budgetBytes)
-    : m_stored(qsizetype(budgetBytes / 2)), m_files(qsizetype(budgetBytes / 2))
-{
-}
+PrintPictureCache::PrintPictureCache(qint64 budgetBytes) : m_pictures(qsizetype(budgetBytes)) {}
 
 QImage PrintPictureCache::stored(const QByteArray &bytes, QSize box)
 {
     if (bytes.isEmpty())
         return {};
-    if (const Stored *found = m_stored.object(bytes); found && found->box == box)
-        return found->image;
-    ++m_decodes;
-    QImage image = PrintPictureOfBytes(bytes, box);
-    m_stored.insert(bytes, new Stored{image, box}, costOf(image, bytes.size()));
-    return image;
+    return find(Key{false, bytes, QString(), box});
 }
 
 QImage PrintPictureCache::file(const QString &path, QSize box)
 {
     if (path.isEmpty())
         return {};
-    if (const Stored *found = m_files.object(path); found && found->box == box)
-        return found->image;
+    return find(Key{true, QByteArray(), path, box});
+}
+
+QImage PrintPictureCache::find(Key key)
+{
+    if (const QImage *found = m_pictures.object(key))
+        return *found;
     ++m_decodes;
-    QImage image = PrintPictureOfFile(path, box);
-    m_files.insert(path, new Stored{image, box}, costOf(image, path.size() * 2));
+    QImage image = key.isFile ? PrintPictureOfFile(key.path, key.box) : PrintPictureOfBytes(key.bytes, key.box);
+    // What the entry costs: its pixels and what it is known by, at least a
+    // little, so a print of nothing but missing pictures stays bounded too.
+    const qsizetype cost = std::max<qsizetype>(1024, image.sizeInBytes() + key.bytes.size() + key.path.size() * 2);
+    m_pictures.insert(std::move(key), new QImage(image), cost);
     return image;
 }
 

@@ -48,17 +48,28 @@ public:
     // How many pictures were decoded (or found missing) so far.
     int decodes() const { return m_decodes; }
 
-    // Some fifty pictures of an item block's box.
-    static constexpr qint64 kDefaultBudget = 24 * 1024 * 1024;
+    // Some seventy pictures of an item block's box: a category that shows
+    // its pictures in turn, as a catalogue of a few dozen does, finds each
+    // still there when it comes round again.
+    static constexpr qint64 kDefaultBudget = 32 * 1024 * 1024;
+
+    // What a picture is known by: its stored bytes or its file's path, and
+    // the box it was decoded for.
+    struct Key {
+        bool isFile = false;
+        QByteArray bytes;
+        QString path;
+        QSize box;
+        bool operator==(const Key &) const = default;
+    };
 
 private:
-    struct Stored {
-        QImage image;
-        QSize box;
-    };
-    QCache<QByteArray, Stored> m_stored;
-    QCache<QString, Stored> m_files;
+    QImage find(Key key);
+
+    QCache<Key, QImage> m_pictures;
     int m_decodes = 0;
 };
+
+size_t qHash(const PrintPictureCache::Key &key, size_t seed = 0);
 
 } // namespace kv::viewer

@@ -416,9 +416,9 @@ private slots:
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("decodes");
         const qint64 whole = PrintPictureCache::kDefaultBudget;
-        // Half the budget is the stored pictures', half the files'; 1.5 MB
-        // holds one picture of the box's 458 kB in each half, not two.
-        const qint64 one = 1536 * 1024;
+        // 600 kB holds one picture fitted into the box (367 x 275, 403 kB of
+        // pixels), not two.
+        const qint64 one = 600 * 1024;
         QTest::newRow("one picture") << QStringLiteral("AAAA") << whole << 1;
         QTest::newRow("two pictures in turn") << QStringLiteral("ABAB") << whole << 2;
         QTest::newRow("no picture, then one") << QStringLiteral("GGA") << whole << 2;
@@ -465,6 +465,22 @@ private slots:
         }
         QCOMPARE(cache.decodes(), decodes);
         QVERIFY(!PrintPictureOfBytes(a, box).isNull());
+    }
+
+    // A category whose items show some dozens of pictures in turn finds each
+    // still decoded when it comes round again.
+    void picturesInTurnAreDecodedOnce()
+    {
+        const QSize box = PrintPixels(2000, 1320);
+        std::vector<QByteArray> pictures;
+        for (int i = 0; i < 32; ++i)
+            pictures.push_back(test::jpegOf({640, 480}, QColor::fromHsv(i * 11, 200, 200)));
+        PrintPictureCache cache;
+        for (int round = 0; round < 3; ++round) {
+            for (const QByteArray &bytes : pictures)
+                QVERIFY(!cache.stored(bytes, box).isNull());
+        }
+        QCOMPARE(cache.decodes(), 32);
     }
 
     // A name of ten megabytes prints as much of it as a window shows, in
