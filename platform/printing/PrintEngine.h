@@ -26,6 +26,8 @@
 //   with StartTable, into which every call adds its rows: there the first
 //   call's header heads the table and a later call's header adds no row;
 // - table setting 7 (table-wide): the least height of every row.
+// Of one text (a paragraph, a text box, a cell) at most what a window shows
+// of a text is laid out (kMostLaidOut characters, TextLines.h).
 // A paragraph that does not fit above the bottom margin starts a new page;
 // a table breaks between rows and repeats its header on the new page.
 // Pages are the default paper of the system's locale (Letter where the

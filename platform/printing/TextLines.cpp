@@ -7,10 +7,11 @@ namespace kv::print {
 
 namespace {
 
-// The characters laid out at once when a line of text is wrapped. Qt's
-// layout looks ahead to the end of the word at every line it makes, so a
-// run without blanks costs the square of its length laid out whole; a
-// window of this size holds several lines at any font a print uses.
+// The characters laid out at once when a line of text is wrapped. Laid
+// out whole, a run without blanks takes Qt's layout a time that grows with
+// the square of its length (each line it makes looks on through the rest
+// of the run); a window of this size holds several lines at any font a
+// print uses.
 constexpr qsizetype kWindow = 4096;
 
 struct Breaker {
