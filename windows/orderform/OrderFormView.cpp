@@ -57,22 +57,6 @@ QString termsDesignCaption()
     return QStringLiteral("Terms");
 }
 
-bool PreviewKeyPasses(int key, const QString &text)
-{
-    if (key == Qt::Key_Backspace)
-        return true;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return false;
-    if (key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
-        return true;
-    if (text.isEmpty())
-        return true;
-    if (text.size() != 1)
-        return false;
-    const QChar c = text.at(0);
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
-}
-
 OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrderFormView"));
@@ -249,7 +233,10 @@ QPushButton *OrderFormView::buttonOf(Button which) const
 
 void OrderFormView::onClicked(Button which, std::function<void()> action)
 {
-    connect(buttonOf(which), &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    connect(buttonOf(which), &QPushButton::clicked, this, [this, action = std::move(action)] {
+        takeEdits();
+        action();
+    });
 }
 
 void OrderFormView::setButtonEnabled(Button which, bool enabled)
@@ -306,7 +293,11 @@ void OrderFormView::showLines(const std::vector<QStringList> &rows, int rightAli
 void OrderFormView::onLineClicked(std::function<void(int row)> action)
 {
     connect(Items, &QTreeWidget::itemClicked, this,
-            [this, action = std::move(action)](QTreeWidgetItem *item) { action(Items->indexOfTopLevelItem(item)); });
+            [this, action = std::move(action)](QTreeWidgetItem *item) {
+                const int row = Items->indexOfTopLevelItem(item);
+                takeEdits();
+                action(row);
+            });
 }
 
 QLineEdit *OrderFormView::lineBox(int index) const
@@ -384,6 +375,18 @@ void OrderFormView::validatePercentage()
     setBoxText(kPercentageBox, catalogue::PercentageBoxText(boxText(kPercentageBox)));
 }
 
+void OrderFormView::takeEdits()
+{
+    validatePercentage();
+    if (m_takeEdits)
+        m_takeEdits();
+}
+
+void OrderFormView::onTakeEdits(std::function<void()> take)
+{
+    m_takeEdits = std::move(take);
+}
+
 bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && m_previewKeys) {
@@ -394,11 +397,11 @@ bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (TypeCommaAsPoint(watched, event))
             return true;
-        if (!PreviewKeyPasses(key->key(), key->text()))
+        if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kPreviewKeys))
             return true;
     }
     if (event->type() == QEvent::FocusOut && watched == txtForm[kPercentageBox])
-        validatePercentage();
+        takeEdits();
     return QWidget::eventFilter(watched, event);
 }
 
