@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv::orderform {
 
 namespace {
@@ -279,15 +281,34 @@ void OrderFormView::setLineHeads(const QStringList &heads, int stretchColumn)
     header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
 }
 
+// The rows are changed where they stand, never by emptying the list and
+// filling it again: emptying resets the list's model, and the view, which
+// then lays its rows out again on a later pass, repainted after such a reset
+// only the rows it was told had changed (the one under the pointer, say),
+// so a row that went away kept its pixels on the screen until the next
+// click. Rows taken away, added or given new texts each tell the view what
+// to repaint.
 void OrderFormView::showLines(const std::vector<QStringList> &rows, int rightAlignedFrom)
 {
-    Items->clear();
-    for (const QStringList &texts : rows) {
-        auto *row = new QTreeWidgetItem(texts);
-        for (int column = rightAlignedFrom; column < texts.size(); ++column)
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        Items->addTopLevelItem(row);
+    const int count = int(rows.size());
+    while (Items->topLevelItemCount() > count)
+        delete Items->takeTopLevelItem(Items->topLevelItemCount() - 1);
+    for (int index = 0; index < count; ++index) {
+        QTreeWidgetItem *row = Items->topLevelItem(index);
+        if (!row) {
+            row = new QTreeWidgetItem;
+            Items->addTopLevelItem(row);
+        }
+        const QStringList &texts = rows[std::size_t(index)];
+        for (int column = 0; column < std::max(Items->columnCount(), int(texts.size())); ++column) {
+            row->setText(column, texts.value(column));
+            row->setTextAlignment(column, column >= rightAlignedFrom ? Qt::AlignRight | Qt::AlignVCenter
+                                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
+    // A line clicked is not left chosen once its change is shown.
+    Items->clearSelection();
+    Items->setCurrentItem(nullptr);
 }
 
 void OrderFormView::onLineClicked(std::function<void(int row)> action)

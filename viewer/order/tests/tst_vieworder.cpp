@@ -42,11 +42,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <array>
 #include <functional>
@@ -96,6 +98,27 @@ QList<ShownLine> viewRows(QTreeWidget *items)
     if (lines.size() != model->rowCount())
         lines.append({QStringLiteral("rows laid out: %1 of %2").arg(lines.size()).arg(model->rowCount()), {}, {}, {}, {}});
     return lines;
+}
+
+// Whether the window has painted every change asked of it so far: it asks
+// for one more paint and waits for it, which comes after those.
+bool paintsDone(QWidget &window)
+{
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                seen = true;
+            return false;
+        }
+    } filter;
+    window.installEventFilter(&filter);
+    window.windowHandle()->requestUpdate();
+    const bool done = QTest::qWaitFor([&] { return filter.seen; });
+    window.removeEventFilter(&filter);
+    QCoreApplication::processEvents();
+    return done;
 }
 
 bool sameLines(const QList<ShownLine> &a, const QList<ShownLine> &b)
@@ -903,12 +926,22 @@ void TestViewOrder::changeQuantity()
             QVERIFY(opened);
         });
         QTreeWidget *items = test::child<QTreeWidget>(&f, "Items");
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
-                          items->visualItemRect(items->topLevelItem(middle ? 1 : 0)).center());
+        // The pointer rests on the line and clicks it, as a hand would.
+        const QPoint line = items->viewport()->mapTo(&f, items->visualItemRect(items->topLevelItem(middle ? 1 : 0)).center());
+        QTest::mouseMove(f.windowHandle(), line);
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, line);
         QVERIFY(asked);
         QVERIFY2(sameLines(shownLines(f), lines), qPrintable(describe(shownLines(f))));
         // What the view shows, row by row where it lays them out.
         QVERIFY2(sameLines(viewRows(items), lines), qPrintable(describe(viewRows(items))));
+        // And what is painted on the screen: the list as the window last
+        // painted it, once the paints the change asked for are done, is the
+        // list drawn afresh, with no line left over from before.
+        QVERIFY(paintsDone(f));
+        const QImage drawn = items->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect onScreen(items->viewport()->mapTo(&f, QPoint()), items->viewport()->size());
+        const QImage shown = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(onScreen);
+        QVERIFY2(shown == drawn, "the list on the screen is not the list drawn afresh");
         // The amounts follow the lines.
         double sum = 0;
         for (const ShownLine &line : lines)
