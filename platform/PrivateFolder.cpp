@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
@@ -98,10 +99,21 @@ QStringList removeAbandonedFolders(const QString &parent, const QString &prefix)
                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
-        // In a shared /tmp, another user's folders are theirs to clear.
-        if (QFileInfo(path).ownerId() != ::getuid())
+        // What is looked at is the folder itself, opened without following
+        // a link: a link named like the folders (one put there after the
+        // listing too) leads nowhere. In a shared /tmp, another user's
+        // folders are theirs to clear; one of this user's, once seen to be
+        // that, cannot be swapped for anything else by anyone but its owner
+        // (the sticky folder lets nobody else rename or remove it).
+        const int folderFd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
             continue;
-        const int fd = ::open(lockPath(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        struct stat info {};
+        const bool own = ::fstat(folderFd, &info) == 0 && info.st_uid == ::getuid();
+        const int fd =
+            own ? ::openat(folderFd, QFile::encodeName(kLockName).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW) : -1;
+        ::close(folderFd);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 using kv::test::inChildThatObeysFolderModes;
@@ -269,19 +271,50 @@ void TestAppPaths::aLinkedStartFindsTheRealFolder()
 void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart_data()
 {
     QTest::addColumn<QString>("left"); // the file the killed program left, inside its private folder
+    // What else lies among the folders, and must stay as it is: nothing,
+    // a link named like them to an abandoned folder elsewhere, or another
+    // user's abandoned folder that this user could change.
+    QTest::addColumn<QString>("beside");
 
     // A viewer killed with an order written: the card data stays on disk.
-    QTest::newRow("a viewer's order") << QStringLiteral("Order.html");
+    QTest::newRow("a viewer's order") << QStringLiteral("Order.html") << QString();
     // A builder killed during a build: a copy of the catalogue.
-    QTest::newRow("a build's working database") << QStringLiteral("build-");
+    QTest::newRow("a build's working database") << QStringLiteral("build-") << QString();
+    QTest::newRow("a link named like the folders") << QStringLiteral("Order.html") << QStringLiteral("link");
+    QTest::newRow("another user's abandoned folder") << QStringLiteral("Order.html") << QStringLiteral("other user");
 }
 
 void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart()
 {
     QFETCH(QString, left);
+    QFETCH(QString, beside);
+    if (beside == QLatin1String("other user") && ::geteuid() != 0)
+        QSKIP("Only root can make a folder that another user owns.");
     const QString temp = m_dir->filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temp));
     qputenv("TMPDIR", QFile::encodeName(temp));
+
+    // An abandoned folder's look: a lock nobody holds and an order.
+    const auto abandoned = [](const QString &folder) {
+        return QDir().mkpath(folder) && writeFile(QDir(folder).filePath(QStringLiteral(".lock")), QByteArray())
+               && writeFile(QDir(folder).filePath(QStringLiteral("Order.html")), "someone's order");
+    };
+    QString kept; // the folder that must keep its order
+    if (beside == QLatin1String("link")) {
+        kept = m_dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(abandoned(kept));
+        QVERIFY(QFile::link(kept, QDir(temp).filePath(QStringLiteral("kestovar-link"))));
+    } else if (beside == QLatin1String("other user")) {
+        // Open to everyone, so only its owner tells it is not this user's.
+        kept = QDir(temp).filePath(QStringLiteral("kestovar-nobody"));
+        QVERIFY(abandoned(kept));
+        const uid_t nobody = 65534;
+        for (const QString &name : {QStringLiteral("."), QStringLiteral(".lock"), QStringLiteral("Order.html")}) {
+            const QByteArray path = QFile::encodeName(QDir(kept).filePath(name));
+            QVERIFY(::chown(path.constData(), nobody, nobody) == 0);
+            QVERIFY(::chmod(path.constData(), name == QLatin1String(".") ? 0777 : 0666) == 0);
+        }
+    }
 
     // The child ends without cleaning up, as a killed program does.
     const QStringList killed = inChildThatObeysFolderModes([left] {
@@ -322,6 +355,12 @@ void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart()
     QVERIFY2(!QFileInfo::exists(killed[0]), qPrintable(killed[0]));
     QCOMPARE(readFile(runningFile), QByteArray("a live order"));
     QVERIFY(QFileInfo::exists(QDir(unlocked).filePath(QStringLiteral("Order.html"))));
+    if (!kept.isEmpty()) {
+        QCOMPARE(readFile(QDir(kept).filePath(QStringLiteral("Order.html"))), QByteArray("someone's order"));
+        QVERIFY(QFileInfo::exists(QDir(kept).filePath(QStringLiteral(".lock"))));
+    }
+    if (beside == QLatin1String("link"))
+        QVERIFY(QFileInfo(QDir(temp).filePath(QStringLiteral("kestovar-link"))).isSymLink());
 }
 
 void TestAppPaths::noPrivateFolderIsAnErrorNotTheWorkingFolder_data()
