@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,8 @@ private slots:
     void aKilledProgramsPrivateFolderGoesAtTheNextStart();
     void noPrivateFolderIsAnErrorNotTheWorkingFolder_data();
     void noPrivateFolderIsAnErrorNotTheWorkingFolder();
+    void anEndingSignalStillRemovesThePrivateFolder_data();
+    void anEndingSignalStillRemovesThePrivateFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -403,6 +407,85 @@ void TestAppPaths::noPrivateFolderIsAnErrorNotTheWorkingFolder()
     QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestAppPaths::anEndingSignalStillRemovesThePrivateFolder_data()
+{
+    QTest::addColumn<int>("signal");
+    // Where the program is when the signal comes: its main loop; a
+    // dialog's loop at start-up, the main loop started after it; or busy
+    // before any loop runs.
+    QTest::addColumn<QString>("waiting");
+
+    QTest::newRow("SIGTERM, as a logout ends it") << int(SIGTERM) << QStringLiteral("main loop");
+    QTest::newRow("SIGHUP, its terminal closed") << int(SIGHUP) << QStringLiteral("main loop");
+    QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT) << QStringLiteral("main loop");
+    QTest::newRow("SIGTERM in a dialog before the main loop") << int(SIGTERM) << QStringLiteral("dialog first");
+    QTest::newRow("SIGTERM while busy, before any loop") << int(SIGTERM) << QStringLiteral("busy");
+}
+
+// A program holding its private folder, with an order in it, as the
+// programs of the suite hold it (this test started again as one, see
+// main()), ends by a signal and still removes the folder.
+void TestAppPaths::anEndingSignalStillRemovesThePrivateFolder()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, waiting);
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    environment.insert(QStringLiteral("KV_TEST_HOLD_PRIVATE_FOLDER"), waiting);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted(30000));
+    // It says its folder once the folder and the order are there and the
+    // signals are its to handle.
+    QByteArray said;
+    while (!said.endsWith('\n') && program.waitForReadyRead(30000))
+        said += program.readAllStandardOutput();
+    const QString folder = QString::fromLocal8Bit(said).trimmed();
+    QVERIFY2(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Order.html"))), qPrintable(folder));
+
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    if (waiting == QLatin1String("busy"))
+        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("sent")), QByteArray()));
+    QVERIFY(program.waitForFinished(30000));
+    // It ended on its own, through main()'s return.
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// Started by anEndingSignalStillRemovesThePrivateFolder: holds the private
+// folder with an order in it, says where, and waits as `waiting` says.
+int holdPrivateFolder(QCoreApplication &app, const QString &waiting)
+{
+    quitOnTerminationSignals();
+    const auto folder = AppPaths::tempFolder();
+    if (!folder || !writeFile(QDir(folder.value()).filePath(QStringLiteral("Order.html")), "card 4111"))
+        return 2;
+    std::printf("%s\n", qPrintable(folder.value()));
+    std::fflush(stdout);
+    if (waiting == QLatin1String("busy")) {
+        // Busy, handling no event, until the test has sent the signal.
+        while (!QFileInfo::exists(QDir(folder.value()).filePath(QStringLiteral("sent"))))
+            ::usleep(1000);
+    }
+    if (waiting == QLatin1String("dialog first")) {
+        // A question at start-up: its own loop, left however it ends.
+        QEventLoop dialog;
+        dialog.exec();
+    }
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -411,6 +494,8 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(AppPaths::programFolder()));
         return 0;
     }
+    if (qEnvironmentVariableIsSet("KV_TEST_HOLD_PRIVATE_FOLDER"))
+        return holdPrivateFolder(app, qEnvironmentVariable("KV_TEST_HOLD_PRIVATE_FOLDER"));
     TestAppPaths test;
     return QTest::qExec(&test, argc, argv);
 }
