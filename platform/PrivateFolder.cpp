@@ -87,6 +87,9 @@ void quitOnTerminationSignals()
         return;
     }
     gSignalWake = wake;
+    // exit(), not quit(): quit() first asks the windows to close, and one
+    // that refuses (or a question it asks) would keep the program, and its
+    // folder, until the desktop kills it.
     // Leaving the event loops once is not enough when the signal comes in a
     // dialog's loop before the program's main loop has started (a question
     // at start-up): starting, that loop forgets the request. So the request
