@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramHelp.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString title(programs::ScreenSaver);
     QApplication::setApplicationName(title);
+    quitOnTerminationSignals();
     SmokeRun smoke;
     ui::WidgetsUserInterface ui(title);
     ui::install(&ui);
