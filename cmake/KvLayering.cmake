@@ -67,9 +67,12 @@ endfunction()
 # Whether `target` is where a walk of `kind` stops: for "widgets" one of the
 # widget targets; for "gui" one of the drawing or widget targets; for
 # "folder" a target of ours defined under `root` (imported targets, Qt's,
-# are defined by no folder of ours).
+# are defined by no folder of ours); for "closure" none.
 function(_kv_reaches kind root target out)
     set(${out} FALSE PARENT_SCOPE)
+    if(kind STREQUAL "closure")
+        return()
+    endif()
     if(DEFINED KV_STOPS_${kind})
         if(target IN_LIST KV_STOPS_${kind})
             set(${out} TRUE PARENT_SCOPE)
@@ -88,8 +91,10 @@ endfunction()
 # `out` to the chain "a -> b -> c" of the first path that reaches a target
 # where _kv_reaches stops, or to the empty string. Visited targets are kept
 # in the global KV_LAYERING_VISITED so shared dependencies are walked once
-# per checked library; a walk to the builder also skips the targets in
-# KV_LAYERING_CLEAN, whose links an earlier walk found free of it.
+# per checked library (a "closure" walk, which stops nowhere, leaves there
+# every target reached, `target` included); a walk to the builder also skips
+# the targets in KV_LAYERING_CLEAN, whose links an earlier walk found free of
+# it.
 function(_kv_link_path kind root target chain out)
     set(${out} "" PARENT_SCOPE)
     get_target_property(aliased ${target} ALIASED_TARGET)
@@ -217,33 +222,6 @@ function(_kv_check_builder_links targets)
     message(STATUS "Layering check: ${count} targets outside builder/ link nothing of the builder")
 endfunction()
 
-# Every target `target` links, directly or through others, itself included,
-# appended to the global KV_LAYERING_VISITED.
-function(_kv_link_closure target)
-    get_target_property(aliased ${target} ALIASED_TARGET)
-    if(aliased)
-        set(target ${aliased})
-    endif()
-    get_property(visited GLOBAL PROPERTY KV_LAYERING_VISITED)
-    if(target IN_LIST visited)
-        return()
-    endif()
-    set_property(GLOBAL APPEND PROPERTY KV_LAYERING_VISITED ${target})
-    get_target_property(private ${target} LINK_LIBRARIES)
-    get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
-    foreach(item IN LISTS private public)
-        if(NOT item)
-            continue()
-        endif()
-        _kv_link_names("${item}" names)
-        foreach(name IN LISTS names)
-            if(TARGET ${name})
-                _kv_link_closure(${name})
-            endif()
-        endforeach()
-    endforeach()
-endfunction()
-
 # Writes kv-builder-targets.cmake (see the top of this file). Custom targets
 # are left out: they compile nothing the build knows of, so the sources a
 # custom command builds (the fuzzer without clang) count as their folder's.
@@ -269,8 +247,9 @@ function(_kv_write_builder_targets targets)
                 list(APPEND files ${file})
             endif()
         endforeach()
+        # A walk that stops nowhere visits every target `target` reaches.
         set_property(GLOBAL PROPERTY KV_LAYERING_VISITED "")
-        _kv_link_closure(${target})
+        _kv_link_path(closure "" ${target} "${target}" unused)
         get_property(reached GLOBAL PROPERTY KV_LAYERING_VISITED)
         set(folders "")
         foreach(other IN LISTS reached)

@@ -137,24 +137,17 @@ function(kv_add_product_target)
     endif()
 endfunction()
 
-# AUTOMOC runs moc over every source of a target, a few seconds per target
-# even where nothing needs it. Once every target and its sources are known
-# (the end of the top folder's CMakeLists.txt), it stays on only for targets
-# with a source, or a header beside one, that declares Q_OBJECT, Q_GADGET or
-# Q_NAMESPACE (comments count too, which only costs a moc run). A source that
-# does not exist yet (a generated one) keeps it on. It saves the moc step of
-# some 80 targets of a clean build, measured at 1.3 s each on one core
-# (108 s for 83 targets), close to a minute on two.
+# AUTOMOC runs moc over every source of a target, even where nothing needs
+# it. Once every target and its sources are known (the end of the top
+# folder's CMakeLists.txt), it stays on only for targets with a source, or a
+# header beside one, that declares Q_OBJECT, Q_GADGET or Q_NAMESPACE
+# (comments count too, which only costs a moc run). A source that does not
+# exist yet (a generated one) keeps it on. Measured on a clean build pinned
+# to two cores (-j 2, no ccache): it drops the moc step of 87 of 270 targets
+# and the compile of their empty mocs_compilation.cpp, 58-65 s in three runs
+# (load 16-19), for 1-2 s more at configure.
 function(_kv_automoc_where_needed)
-    set(folders ${CMAKE_SOURCE_DIR})
-    set(targets "")
-    while(folders)
-        list(POP_FRONT folders folder)
-        get_directory_property(below DIRECTORY ${folder} SUBDIRECTORIES)
-        get_directory_property(here DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
-        list(APPEND folders ${below})
-        list(APPEND targets ${here})
-    endwhile()
+    _kv_all_targets(${CMAKE_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramHelp.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString title(programs::ScreenSaver);
     QApplication::setApplicationName(title);
+    quitOnTerminationSignals();
     SmokeRun smoke;
     ui::WidgetsUserInterface ui(title);
     ui::install(&ui);
@@ -72,18 +74,20 @@ int main(int argc, char *argv[])
     const QString catalogueFolder = AppPaths::catalogueFolder();
     const SaverSettingsFiles files = LocateSaverSettings(AppPaths::programFolder(), AppPaths::perUserFolder());
     const LoadedSaverSettings loaded = LoadSaverSettings(files, catalogueFolder);
-    if (NextSaverStep(mode, loaded) == SaverStep::Settings) {
-        if (loaded.problem)
-            ui.message(*loaded.problem, ui::Icon::Exclamation, title);
+    const SaverStartPlan plan = NextSaverStep(mode, loaded);
+    if (plan.step == SaverStep::Settings) {
+        if (plan.message)
+            ui.message(*plan.message, ui::Icon::Exclamation, title);
         return RunSettings(loaded, files, smoke);
     }
 
     // Installed from a CD-ROM, the catalogue stays on the disc: found there
-    // as the viewer finds it.
+    // as the viewer finds it. The show asks nothing: a catalogue it cannot
+    // open ends it, said only on the error output.
     const SystemDrives drives;
     auto show = OpenSaverShow(loaded, catalogueFolder, drives);
     if (!show) {
-        ui.message(show.error().description, ui::Icon::Critical, title);
+        qWarning("%s", qUtf8Printable(show.error().description));
         return 1;
     }
     if (smoke.active()) {

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramHelp.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
         return *help;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Viewer"));
+    // A logout ends the viewer as closing it does: the order page goes.
+    kv::quitOnTerminationSignals();
     kv::SmokeRun smoke;
     kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Viewer"));
     kv::ui::install(&ui);

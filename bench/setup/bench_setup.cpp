@@ -1,7 +1,7 @@
 // Installing a CD-ROM set of about 20 MB: our setup program (started as a
 // user's script starts it, `setup --quiet --source <set> --target <folder>`)
-// against `cabextract -d <folder>` on the same cabinet, alternated, each a
-// fresh process. Setup does more than take the files out (the setup list,
+// against `cabextract -d <folder>` on the same cabinet, alternated (each
+// side starts every other round), each a fresh process. Setup does more than take the files out (the setup list,
 // the check that the viewer's libraries resolve, the move into place, the
 // menu entries); the figure is what that costs next to the extraction alone.
 // The set holds the built viewer, libraries and screen saver from ../bin and
@@ -112,13 +112,28 @@ int main(int argc, char *argv[])
                 (bytes + rest) / 1048576.0, setBytes / 1048576.0, rounds);
     std::vector<double> ours, theirs;
     const QString out = dir.filePath(QStringLiteral("out"));
-    for (int round = 0; round < rounds; ++round) {
+    const auto runTheirs = [&] {
         QDir(out).removeRecursively();
         theirs.push_back(timedRun(cabextract, {QStringLiteral("-q"), QStringLiteral("-d"), out, cabinet}));
+    };
+    const auto runOurs = [&] {
         QDir(out).removeRecursively();
         ours.push_back(timedRun(setup, {QStringLiteral("--quiet"), QStringLiteral("--source"), set,
                                         QStringLiteral("--target"), out}));
-        std::printf("  round %d: cabextract %.0f ms, setup %.0f ms\n", round + 1, theirs.back(), ours.back());
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // Each side starts every other round, so neither always meets the
+        // page cache and the disk as the other left them.
+        const bool theirsFirst = round % 2 == 0;
+        if (theirsFirst) {
+            runTheirs();
+            runOurs();
+        } else {
+            runOurs();
+            runTheirs();
+        }
+        std::printf("  round %d (%s first): cabextract %.0f ms, setup %.0f ms\n", round + 1,
+                    theirsFirst ? "cabextract" : "setup", theirs.back(), ours.back());
     }
     const double o = kv::bench::median(ours), t = kv::bench::median(theirs);
     std::printf("\n%-28s %9.0f ms\n", "cabextract -d", t);

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace kv {
 
@@ -32,32 +31,11 @@ private:
     QChar m_char;
 };
 
-class SelectAllFilter : public QObject
-{
-public:
-    explicit SelectAllFilter(QLineEdit *box) : QObject(box), m_box(box) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // After the focus-in, so a mouse click does not undo the selection.
-        if (event->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
-        return false;
-    }
-
-private:
-    QLineEdit *m_box;
-};
-
 } // namespace
 
 void DropTypedCharacter(QLineEdit *box, QChar character)
 {
     box->installEventFilter(new TypedCharacterFilter(box, character));
-}
-
-void SelectAllOnFocus(QLineEdit *box)
-{
-    box->installEventFilter(new SelectAllFilter(box));
 }
 
 void BrowseForPicture(QWidget *parent, Selection &selection, ImageSettings &images, Remembered &remembered,

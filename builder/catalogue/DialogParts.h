@@ -29,8 +29,6 @@ namespace kv {
 
 // A typed character is dropped; pasted text is not filtered.
 void DropTypedCharacter(QLineEdit *box, QChar character);
-// The whole text is selected whenever the box receives the focus.
-void SelectAllOnFocus(QLineEdit *box);
 
 // Shows the image browser and puts its choice into `pathBox`. Cancelling the
 // browser keeps the previous path.

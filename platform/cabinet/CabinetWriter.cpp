@@ -635,15 +635,16 @@ Result<void> SetWriter::placeBlock(qint64 position, int length, int compressedLe
         // continues: the next file starts a folder of its own.
         m_continuedEnd = continuedEnd;
     }
-    // The next block may refer back into this one only when it is whole:
-    // readers keep one block's window, and a short block leaves stale bytes
-    // in it.
-    if (length == kBlockBytes) {
-        std::memcpy(m_history.data(), m_input.data(), size_t(length));
-        m_historyLength = length;
-    } else {
-        m_historyLength = 0;
-    }
+    // The next block of the folder may refer back into this one. Only a
+    // whole block ever is such history: a short block always ends its
+    // folder. It stops where the files run out, at a folder break, or where
+    // the files a cabinet continues end (each closing the folder before the
+    // next block), or at the start of a file whose record did not fit in
+    // this cabinet, and that file's block, which needs the same record and
+    // finds less room, opens the next cabinet and with it a folder of its
+    // own. Every new folder starts without history.
+    std::memcpy(m_history.data(), m_input.data(), size_t(length));
+    m_historyLength = length;
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/install/SetupList.h"
 
+#include "platform/text/Tokens.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -27,11 +29,6 @@ std::optional<QString> targetSubFolder(QString target)
             return std::nullopt;
     }
     return parts.join(QLatin1Char('/'));
-}
-
-QString replaceAll(QString text, const QString &token, const QString &replacement)
-{
-    return text.replace(token, replacement, Qt::CaseInsensitive);
 }
 
 bool counts(const QString &field)
@@ -164,8 +161,8 @@ Result<SetupList> parseSetupList(const QString &text)
 
 QString defaultInstallFolder(const SetupList &list, const QString &programFiles)
 {
-    QString folder = list.defaultDir;
-    folder.replace(QStringLiteral("$(ProgramFiles)"), programFiles, Qt::CaseInsensitive);
+    QString folder = text::ReplaceToken(list.defaultDir, QStringLiteral("$(ProgramFiles)"), programFiles,
+                                        text::Match::AnyCase);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
         folder.chop(1);
@@ -177,38 +174,44 @@ QString setupListDate(const QDateTime &modified)
     return modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString setCabinetCount(QString text, int cabinets)
+QString setCabinetCount(const QString &text, int cabinets)
 {
-    return replaceAll(std::move(text), QStringLiteral("Cabs=5"), QStringLiteral("Cabs=%1").arg(cabinets));
+    return text::ReplaceToken(text, QStringLiteral("Cabs=5"), QStringLiteral("Cabs=%1").arg(cabinets),
+                              text::Match::AnyCase);
 }
 
-QString customizeSetupList(QString text, const std::optional<OwnershipTexts> &owner, BuildTarget target,
+QString customizeSetupList(const QString &text, const std::optional<OwnershipTexts> &owner, BuildTarget target,
                            const WorkingCopyStamp &workingCopy)
 {
+    // One scan over the text: a value that holds a token (a company named
+    // "[Kestovar Viewer]") is written as typed, never replaced again.
+    std::vector<text::TokenReplacement> tokens;
+    const auto replace = [&tokens](const QString &token, const QString &value) {
+        tokens.push_back({token, value, text::Match::AnyCase});
+    };
     if (owner) {
         if (counts(owner->setupCompany)) {
             const QString company = owner->setupCompany.trimmed();
-            text = replaceAll(text, QStringLiteral("SetupTitle=Install"), QStringLiteral("SetupTitle=") + company);
-            text = replaceAll(text, QStringLiteral("Title=Kestovar Viewer"), QStringLiteral("Title=") + company);
+            replace(QStringLiteral("SetupTitle=Install"), QStringLiteral("SetupTitle=") + company);
+            replace(QStringLiteral("Title=Kestovar Viewer"), QStringLiteral("Title=") + company);
         }
         if (counts(owner->programGroup)) {
             const QString group = owner->programGroup.trimmed();
-            text = replaceAll(text, QStringLiteral("Group0=Kestovar Viewer"), QStringLiteral("Group0=") + group);
-            text = replaceAll(text, QStringLiteral("[Kestovar Viewer]"), QStringLiteral("[%1]").arg(group));
+            replace(QStringLiteral("Group0=Kestovar Viewer"), QStringLiteral("Group0=") + group);
+            replace(QStringLiteral("[Kestovar Viewer]"), QStringLiteral("[%1]").arg(group));
         }
         if (counts(owner->programItem))
-            text = replaceAll(text, QStringLiteral("Title1=Kestovar Viewer"),
-                              QStringLiteral("Title1=") + owner->programItem.trimmed());
+            replace(QStringLiteral("Title1=Kestovar Viewer"), QStringLiteral("Title1=") + owner->programItem.trimmed());
         if (counts(owner->installFolder))
-            text = replaceAll(text, QStringLiteral("DefaultDir=$(ProgramFiles)\\KestovarViewer"),
-                              QStringLiteral("DefaultDir=$(ProgramFiles)\\") + owner->installFolder.trimmed());
+            replace(QStringLiteral("DefaultDir=$(ProgramFiles)\\KestovarViewer"),
+                    QStringLiteral("DefaultDir=$(ProgramFiles)\\") + owner->installFolder.trimmed());
     }
-    const QString databaseLine = target == BuildTarget::Diskette
-                                     ? QStringLiteral("File31=@main.mdb,$(AppPath),,,%1,%2,1.0.0.0 ")
-                                           .arg(setupListDate(workingCopy.modified))
-                                           .arg(workingCopy.size)
-                                     : QString();
-    return replaceAll(text, QStringLiteral(";File31=@main.mdb"), databaseLine);
+    replace(QStringLiteral(";File31=@main.mdb"),
+            target == BuildTarget::Diskette ? QStringLiteral("File31=@main.mdb,$(AppPath),,,%1,%2,1.0.0.0 ")
+                                                  .arg(setupListDate(workingCopy.modified))
+                                                  .arg(workingCopy.size)
+                                            : QString());
+    return text::ReplaceTokens(text, tokens);
 }
 
 } // namespace kv::install

@@ -90,8 +90,9 @@ struct WorkingCopyStamp {
     qint64 size = 0;
 };
 
-// The build's substitutions in a setup list's text, in this order, each for
-// every occurrence and without regard to case; a field counts when it has
+// The build's substitutions in a setup list's text, made in one scan
+// (platform/text/Tokens.h): every occurrence, without regard to case, and
+// what a value puts in is never replaced again; a field counts when it has
 // any character and is used trimmed:
 //   "SetupTitle=Install", "Title=Kestovar Viewer"       from setupCompany
 //   "Group0=Kestovar Viewer", "[Kestovar Viewer]"       from programGroup
@@ -100,12 +101,12 @@ struct WorkingCopyStamp {
 //   ";File31=@main.mdb"  the database line (Diskette) or nothing (other targets)
 // Without a company row (`owner` empty) the company lines stay, but the
 // database line is still made, so a diskette set installs its database.
-QString customizeSetupList(QString text, const std::optional<OwnershipTexts> &owner, BuildTarget target,
+QString customizeSetupList(const QString &text, const std::optional<OwnershipTexts> &owner, BuildTarget target,
                            const WorkingCopyStamp &workingCopy);
 
 // Every "Cabs=5" (any case) set to the given count, as the layouts do
 // before customizeSetupList.
-QString setCabinetCount(QString text, int cabinets);
+QString setCabinetCount(const QString &text, int cabinets);
 
 // The database line's date: a fixed, locale-free form our reader can skip
 // (it holds no comma).

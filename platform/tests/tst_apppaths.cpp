@@ -6,13 +6,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 using kv::test::inChildThatObeysFolderModes;
@@ -59,6 +63,8 @@ private slots:
     void aKilledProgramsPrivateFolderGoesAtTheNextStart();
     void noPrivateFolderIsAnErrorNotTheWorkingFolder_data();
     void noPrivateFolderIsAnErrorNotTheWorkingFolder();
+    void anEndingSignalStillRemovesThePrivateFolder_data();
+    void anEndingSignalStillRemovesThePrivateFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -269,19 +275,50 @@ void TestAppPaths::aLinkedStartFindsTheRealFolder()
 void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart_data()
 {
     QTest::addColumn<QString>("left"); // the file the killed program left, inside its private folder
+    // What else lies among the folders, and must stay as it is: nothing,
+    // a link named like them to an abandoned folder elsewhere, or another
+    // user's abandoned folder that this user could change.
+    QTest::addColumn<QString>("beside");
 
     // A viewer killed with an order written: the card data stays on disk.
-    QTest::newRow("a viewer's order") << QStringLiteral("Order.html");
+    QTest::newRow("a viewer's order") << QStringLiteral("Order.html") << QString();
     // A builder killed during a build: a copy of the catalogue.
-    QTest::newRow("a build's working database") << QStringLiteral("build-");
+    QTest::newRow("a build's working database") << QStringLiteral("build-") << QString();
+    QTest::newRow("a link named like the folders") << QStringLiteral("Order.html") << QStringLiteral("link");
+    QTest::newRow("another user's abandoned folder") << QStringLiteral("Order.html") << QStringLiteral("other user");
 }
 
 void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart()
 {
     QFETCH(QString, left);
+    QFETCH(QString, beside);
+    if (beside == QLatin1String("other user") && ::geteuid() != 0)
+        QSKIP("Only root can make a folder that another user owns.");
     const QString temp = m_dir->filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temp));
     qputenv("TMPDIR", QFile::encodeName(temp));
+
+    // An abandoned folder's look: a lock nobody holds and an order.
+    const auto abandoned = [](const QString &folder) {
+        return QDir().mkpath(folder) && writeFile(QDir(folder).filePath(QStringLiteral(".lock")), QByteArray())
+               && writeFile(QDir(folder).filePath(QStringLiteral("Order.html")), "someone's order");
+    };
+    QString kept; // the folder that must keep its order
+    if (beside == QLatin1String("link")) {
+        kept = m_dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(abandoned(kept));
+        QVERIFY(QFile::link(kept, QDir(temp).filePath(QStringLiteral("kestovar-link"))));
+    } else if (beside == QLatin1String("other user")) {
+        // Open to everyone, so only its owner tells it is not this user's.
+        kept = QDir(temp).filePath(QStringLiteral("kestovar-nobody"));
+        QVERIFY(abandoned(kept));
+        const uid_t nobody = 65534;
+        for (const QString &name : {QStringLiteral("."), QStringLiteral(".lock"), QStringLiteral("Order.html")}) {
+            const QByteArray path = QFile::encodeName(QDir(kept).filePath(name));
+            QVERIFY(::chown(path.constData(), nobody, nobody) == 0);
+            QVERIFY(::chmod(path.constData(), name == QLatin1String(".") ? 0777 : 0666) == 0);
+        }
+    }
 
     // The child ends without cleaning up, as a killed program does.
     const QStringList killed = inChildThatObeysFolderModes([left] {
@@ -322,6 +359,12 @@ void TestAppPaths::aKilledProgramsPrivateFolderGoesAtTheNextStart()
     QVERIFY2(!QFileInfo::exists(killed[0]), qPrintable(killed[0]));
     QCOMPARE(readFile(runningFile), QByteArray("a live order"));
     QVERIFY(QFileInfo::exists(QDir(unlocked).filePath(QStringLiteral("Order.html"))));
+    if (!kept.isEmpty()) {
+        QCOMPARE(readFile(QDir(kept).filePath(QStringLiteral("Order.html"))), QByteArray("someone's order"));
+        QVERIFY(QFileInfo::exists(QDir(kept).filePath(QStringLiteral(".lock"))));
+    }
+    if (beside == QLatin1String("link"))
+        QVERIFY(QFileInfo(QDir(temp).filePath(QStringLiteral("kestovar-link"))).isSymLink());
 }
 
 void TestAppPaths::noPrivateFolderIsAnErrorNotTheWorkingFolder_data()
@@ -364,6 +407,85 @@ void TestAppPaths::noPrivateFolderIsAnErrorNotTheWorkingFolder()
     QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestAppPaths::anEndingSignalStillRemovesThePrivateFolder_data()
+{
+    QTest::addColumn<int>("signal");
+    // Where the program is when the signal comes: its main loop; a
+    // dialog's loop at start-up, the main loop started after it; or busy
+    // before any loop runs.
+    QTest::addColumn<QString>("waiting");
+
+    QTest::newRow("SIGTERM, as a logout ends it") << int(SIGTERM) << QStringLiteral("main loop");
+    QTest::newRow("SIGHUP, its terminal closed") << int(SIGHUP) << QStringLiteral("main loop");
+    QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT) << QStringLiteral("main loop");
+    QTest::newRow("SIGTERM in a dialog before the main loop") << int(SIGTERM) << QStringLiteral("dialog first");
+    QTest::newRow("SIGTERM while busy, before any loop") << int(SIGTERM) << QStringLiteral("busy");
+}
+
+// A program holding its private folder, with an order in it, as the
+// programs of the suite hold it (this test started again as one, see
+// main()), ends by a signal and still removes the folder.
+void TestAppPaths::anEndingSignalStillRemovesThePrivateFolder()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, waiting);
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    environment.insert(QStringLiteral("KV_TEST_HOLD_PRIVATE_FOLDER"), waiting);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted(30000));
+    // It says its folder once the folder and the order are there and the
+    // signals are its to handle.
+    QByteArray said;
+    while (!said.endsWith('\n') && program.waitForReadyRead(30000))
+        said += program.readAllStandardOutput();
+    const QString folder = QString::fromLocal8Bit(said).trimmed();
+    QVERIFY2(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Order.html"))), qPrintable(folder));
+
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    if (waiting == QLatin1String("busy"))
+        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("sent")), QByteArray()));
+    QVERIFY(program.waitForFinished(30000));
+    // It ended on its own, through main()'s return.
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// Started by anEndingSignalStillRemovesThePrivateFolder: holds the private
+// folder with an order in it, says where, and waits as `waiting` says.
+int holdPrivateFolder(QCoreApplication &app, const QString &waiting)
+{
+    quitOnTerminationSignals();
+    const auto folder = AppPaths::tempFolder();
+    if (!folder || !writeFile(QDir(folder.value()).filePath(QStringLiteral("Order.html")), "card 4111"))
+        return 2;
+    std::printf("%s\n", qPrintable(folder.value()));
+    std::fflush(stdout);
+    if (waiting == QLatin1String("busy")) {
+        // Busy, handling no event, until the test has sent the signal.
+        while (!QFileInfo::exists(QDir(folder.value()).filePath(QStringLiteral("sent"))))
+            ::usleep(1000);
+    }
+    if (waiting == QLatin1String("dialog first")) {
+        // A question at start-up: its own loop, left however it ends.
+        QEventLoop dialog;
+        dialog.exec();
+    }
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -372,6 +494,8 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(AppPaths::programFolder()));
         return 0;
     }
+    if (qEnvironmentVariableIsSet("KV_TEST_HOLD_PRIVATE_FOLDER"))
+        return holdPrivateFolder(app, qEnvironmentVariable("KV_TEST_HOLD_PRIVATE_FOLDER"));
     TestAppPaths test;
     return QTest::qExec(&test, argc, argv);
 }

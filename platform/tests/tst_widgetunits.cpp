@@ -1,8 +1,10 @@
-// Whole numbers rounded half to even, twips turned into pixels, and colour
-// values in the stored Windows layout, without a window.
+// Whole numbers rounded half to even, twips turned into pixels, colour
+// values in the stored Windows layout and the keys a number box takes,
+// without a window.
 
 #include "platform/Rounding.h"
 #include "platform/widgets/ColourValue.h"
+#include "platform/widgets/NumberKeys.h"
 #include "platform/widgets/Twips.h"
 
 #include <QTest>
@@ -21,6 +23,8 @@ private slots:
     void conversion_data();
     void conversion();
     void highByteIsIgnored();
+    void numberKeys_data();
+    void numberKeys();
 };
 
 void TestWidgetUnits::roundHalfEven()
@@ -91,6 +95,60 @@ void TestWidgetUnits::conversion()
 void TestWidgetUnits::highByteIsIgnored()
 {
     QCOMPARE(ColourOfValue(0x7F563412), QColor(0x12, 0x34, 0x56));
+}
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+void TestWidgetUnits::numberKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("minus");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<bool>("passes");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    for (const bool minus : {false, true}) {
+        for (const bool enter : {false, true}) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s minus, %s enter: %s", minus ? "with" : "without", enter ? "with" : "without", name);
+            };
+            row("digit") << int(Qt::Key_7) << QStringLiteral("7") << none << minus << enter << true;
+            row("zero") << int(Qt::Key_0) << QStringLiteral("0") << none << minus << enter << true;
+            row("nine on the keypad") << int(Qt::Key_9) << QStringLiteral("9") << Qt::KeyboardModifiers(Qt::KeypadModifier) << minus << enter << true;
+            row("point") << int(Qt::Key_Period) << QStringLiteral(".") << none << minus << enter << true;
+            row("minus") << int(Qt::Key_Minus) << QStringLiteral("-") << none << minus << enter << minus;
+            row("return") << int(Qt::Key_Return) << QStringLiteral("\r") << none << minus << enter << enter;
+            row("keypad enter") << int(Qt::Key_Enter) << QStringLiteral("\r") << Qt::KeyboardModifiers(Qt::KeypadModifier) << minus << enter << enter;
+            row("backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << none << minus << enter << true;
+            row("escape") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << none << minus << enter << true;
+            row("tab") << int(Qt::Key_Tab) << QStringLiteral("\t") << none << minus << enter << true;
+            row("delete types its own character") << int(Qt::Key_Delete) << QStringLiteral("\x7f") << none << minus << enter << true;
+            row("arrow") << int(Qt::Key_Left) << QString() << none << minus << enter << true;
+            row("letter") << int(Qt::Key_A) << QStringLiteral("a") << none << minus << enter << false;
+            row("capital") << int(Qt::Key_E) << QStringLiteral("E") << Qt::KeyboardModifiers(Qt::ShiftModifier) << minus << enter << false;
+            row("blank") << int(Qt::Key_Space) << QStringLiteral(" ") << none << minus << enter << false;
+            row("comma") << int(Qt::Key_Comma) << QStringLiteral(",") << none << minus << enter << false;
+            row("plus") << int(Qt::Key_Plus) << QStringLiteral("+") << none << minus << enter << false;
+            row("other digit") << int(Qt::Key_unknown) << QStringLiteral("\u0663") << none << minus << enter << false;
+            row("two characters") << int(Qt::Key_unknown) << QStringLiteral("12") << none << minus << enter << false;
+            row("copy") << int(Qt::Key_C) << QStringLiteral("\x03") << Qt::KeyboardModifiers(Qt::ControlModifier) << minus << enter << true;
+            row("paste") << int(Qt::Key_V) << QStringLiteral("\x16") << Qt::KeyboardModifiers(Qt::ControlModifier) << minus << enter << true;
+            row("meta letter") << int(Qt::Key_A) << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::MetaModifier) << minus << enter << true;
+            row("alt letter") << int(Qt::Key_A) << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::AltModifier) << minus << enter << false;
+        }
+    }
+}
+
+void TestWidgetUnits::numberKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, minus);
+    QFETCH(bool, enter);
+    QFETCH(bool, passes);
+    QCOMPARE(NumberKeyPasses(key, text, modifiers, NumberKeys{minus, enter}), passes);
 }
 
 QTEST_GUILESS_MAIN(TestWidgetUnits)

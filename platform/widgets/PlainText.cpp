@@ -15,12 +15,6 @@ QLabel *PlainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *MakePlain(QLabel *label)
-{
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void SetPlainText(QLabel *label, const QString &text)
 {
     label->setTextFormat(Qt::PlainText);

@@ -16,8 +16,6 @@ namespace kv {
 
 // A label that shows its text as plain text.
 QLabel *PlainLabel(const QString &text = {}, QWidget *parent = nullptr);
-// Makes `label` show plain text and returns it.
-QLabel *MakePlain(QLabel *label);
 // `label` shows `text` from a file as plain text, clipped to a line.
 void SetPlainText(QLabel *label, const QString &text);
 // A tooltip that shows `text` as typed, clipped to a line: escaped into the

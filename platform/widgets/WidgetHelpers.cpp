@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -22,6 +23,23 @@ namespace kv {
 namespace {
 
 constexpr char kHelpTopicProperty[] = "kvHelpTopic";
+
+class SelectAllFilter : public QObject
+{
+public:
+    explicit SelectAllFilter(QLineEdit *box) : QObject(box), m_box(box) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // After the focus-in, so the click that gave the focus does not undo
+        // the selection.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+};
 
 void setEditable(QWidget *w, bool editable)
 {
@@ -98,6 +116,11 @@ QWidget *FocusFirstUsable(QWidget *window)
         return w;
     }
     return nullptr;
+}
+
+void SelectAllOnFocus(QLineEdit *box)
+{
+    box->installEventFilter(new SelectAllFilter(box));
 }
 
 void LimitLength(QPlainTextEdit *box, int limit)

@@ -2,6 +2,7 @@
 
 class QColor;
 class QEvent;
+class QLineEdit;
 class QObject;
 class QPlainTextEdit;
 class QWidget;
@@ -24,6 +25,10 @@ void LockControl(QWidget *control);
 // once the window's controls are laid out and hidden as they will be shown.
 // Returns the control, or nullptr when there is none.
 QWidget *FocusFirstUsable(QWidget *window);
+
+// The whole text of `box` is selected whenever it receives the focus, also
+// when a click gave it.
+void SelectAllOnFocus(QLineEdit *box);
 
 // A several-line box that takes at most `limit` characters.
 void LimitLength(QPlainTextEdit *box, int limit);

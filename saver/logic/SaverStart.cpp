@@ -79,17 +79,17 @@ QString DatabasePathToWrite(const LoadedSaverSettings &loaded, const QString &ow
     return QDir::cleanPath(QDir(loaded.folder).absoluteFilePath(path));
 }
 
-SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded)
+SaverStartPlan NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded)
 {
     switch (mode) {
     case SaverMode::Nothing:
-        return SaverStep::Nothing;
-    case SaverMode::Configure:
-        return SaverStep::Settings;
-    case SaverMode::Show:
         break;
+    case SaverMode::Configure:
+        return {SaverStep::Settings, loaded.problem};
+    case SaverMode::Show:
+        return {SaverStep::Show, std::nullopt};
     }
-    return loaded.problem ? SaverStep::Settings : SaverStep::Show;
+    return {};
 }
 
 int ShowIntervalSeconds(const SaverSettings &settings)

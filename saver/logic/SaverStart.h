@@ -73,12 +73,19 @@ QString DatabasePathToWrite(const LoadedSaverSettings &loaded, const QString &ow
 int ShowIntervalSeconds(const SaverSettings &settings);
 int ShowIntervalMilliseconds(const SaverSettings &settings);
 
-// What the start-up does: the show, the settings dialog, or nothing. Settings
-// that could not be used (`problem`) open the settings dialog on the
-// defaults, with the message first, also when the show was asked for, so the
-// saver never just vanishes.
+// What the start-up does: the show, the settings dialog, or nothing. The show
+// never waits for an answer (an idle hook starts it, and nobody may be
+// there): settings that could not be used (`problem`) give the show on the
+// defaults. Their message, and the settings dialog on the defaults, are for
+// the settings.
 enum class SaverStep { Nothing, Show, Settings };
-SaverStep NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded);
+struct SaverStartPlan {
+    SaverStep step = SaverStep::Nothing;
+    // Said in a message before the settings dialog opens: why the settings
+    // start from their defaults. Never with the show.
+    std::optional<QString> message;
+};
+SaverStartPlan NextSaverStep(SaverMode mode, const LoadedSaverSettings &loaded);
 
 // ---- The database -----------------------------------------------------------
 

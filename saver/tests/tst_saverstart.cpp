@@ -172,30 +172,48 @@ private slots:
         QCOMPARE(fileBytes(beside), writable ? expected : original);
     }
 
-    // Settings that cannot be used open the settings dialog, also when the
-    // show was asked for; only no mode at all does nothing.
+    // The show asks nothing: settings that cannot be used give it on the
+    // defaults. Their message, and the dialog on the defaults, come only
+    // with the settings; no mode at all does nothing.
     void nextStep_data()
     {
         QTest::addColumn<SaverMode>("mode");
+        QTest::addColumn<QByteArray>("file"); // "(none)": no settings file at all
         QTest::addColumn<bool>("fileUsable");
         QTest::addColumn<SaverStep>("step");
-        QTest::newRow("show") << SaverMode::Show << true << SaverStep::Show;
-        QTest::newRow("show, file missing") << SaverMode::Show << false << SaverStep::Settings;
-        QTest::newRow("settings") << SaverMode::Configure << true << SaverStep::Settings;
-        QTest::newRow("settings, file missing") << SaverMode::Configure << false << SaverStep::Settings;
-        QTest::newRow("nothing") << SaverMode::Nothing << true << SaverStep::Nothing;
-        QTest::newRow("nothing, file missing") << SaverMode::Nothing << false << SaverStep::Nothing;
+        QTest::addColumn<QString>("inMessage"); // "": no message
+        const QByteArray usable("[Database Path]\r\n/a/main.mdb\r\n\r\n[Catalog Code]\r\n0\r\n\r\n"
+                                "[Time Interval]\r\n5\r\n\r\n[Show Item Label]\r\nTrue\r\n");
+        const QByteArray none("(none)");
+        const QByteArray damaged("[Database Path]\r\n");
+        QTest::newRow("show") << SaverMode::Show << usable << true << SaverStep::Show << QString();
+        QTest::newRow("show, file missing") << SaverMode::Show << none << false << SaverStep::Show << QString();
+        QTest::newRow("show, file damaged") << SaverMode::Show << damaged << false << SaverStep::Show << QString();
+        QTest::newRow("settings") << SaverMode::Configure << usable << true << SaverStep::Settings << QString();
+        QTest::newRow("settings, file missing")
+            << SaverMode::Configure << none << false << SaverStep::Settings << u"not found"_s;
+        QTest::newRow("settings, file damaged")
+            << SaverMode::Configure << damaged << false << SaverStep::Settings << u"line"_s;
+        QTest::newRow("nothing") << SaverMode::Nothing << usable << true << SaverStep::Nothing << QString();
+        QTest::newRow("nothing, file missing")
+            << SaverMode::Nothing << none << false << SaverStep::Nothing << QString();
     }
     void nextStep()
     {
         QFETCH(SaverMode, mode);
+        QFETCH(QByteArray, file);
         QFETCH(bool, fileUsable);
         QFETCH(SaverStep, step);
-        if (fileUsable)
-            QVERIFY(WriteSaverSettings(files().own, u"/a/main.mdb"_s, 0, u"5"_s, true));
+        QFETCH(QString, inMessage);
+        if (file != "(none)")
+            QVERIFY(writeBytes(files().own, file));
         const LoadedSaverSettings loaded = LoadSaverSettings(files(), m_program);
         QCOMPARE(bool(loaded.problem), !fileUsable);
-        QCOMPARE(NextSaverStep(mode, loaded), step);
+        const SaverStartPlan plan = NextSaverStep(mode, loaded);
+        QCOMPARE(plan.step, step);
+        QCOMPARE(bool(plan.message), !inMessage.isEmpty());
+        if (plan.message)
+            QVERIFY2(plan.message->contains(inMessage), qPrintable(*plan.message));
     }
 
     // A relative database path read beside the program still names the

@@ -15,10 +15,20 @@
 #include <unistd.h>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace kv::setup {
 
 namespace {
+
+// What the dynamic section of an ELF file says about its libraries.
+struct DynamicNeeds {
+    QStringList needed;  // DT_NEEDED, in order
+    QStringList rpath;   // DT_RPATH, split at ':'
+    QStringList runpath; // DT_RUNPATH, split at ':'
+    int elfClass = 0;    // 1: 32-bit, 2: 64-bit
+    int machine = 0;     // e_machine
+};
 
 // The fields of the ELF format read here.
 constexpr int kElfClass32 = 1;
@@ -390,8 +400,7 @@ QStringList expandOrigin(const QStringList &folders, const QString &origin)
 
 namespace {
 
-template <typename Source>
-std::optional<DynamicNeeds> parseDynamicNeeds(Source &r, quint64 fileSize)
+std::optional<DynamicNeeds> parseDynamicNeeds(PagedFile &r, quint64 fileSize)
 {
     bool ok = true;
     if (fileSize < 52 || r.field(0, 1, &ok) != 0x7F || r.field(1, 1, &ok) != 'E' || r.field(2, 1, &ok) != 'L'
@@ -510,20 +519,6 @@ std::optional<DynamicNeeds> readDynamicNeedsOf(const QString &path)
 }
 
 } // namespace
-
-std::optional<DynamicNeeds> readDynamicNeeds(const QByteArray &bytes)
-{
-    Reader r(bytes);
-    return parseDynamicNeeds(r, quint64(bytes.size()));
-}
-
-QStringList cachedLibraryPaths(const QByteArray &cache, const QString &name)
-{
-    QStringList paths;
-    for (const QByteArray &path : LibraryCache(cache).value(QFile::encodeName(name)))
-        paths << QFile::decodeName(path);
-    return paths;
-}
 
 Result<QStringList> unresolvedSharedLibraries(const QString &program, const QString &cacheFile)
 {

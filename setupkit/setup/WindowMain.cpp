@@ -1,3 +1,4 @@
+#include "platform/PrivateFolder.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "setupkit/setup/CommandLine.h"
@@ -16,6 +17,10 @@ extern "C" Q_DECL_EXPORT int kvSetupWindowMain(int &argc, char *argv[])
     static_assert(std::is_same_v<decltype(&kvSetupWindowMain), kv::setup::WindowEntry>);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestovar Setup"));
+    // Ended while it installs, setup cancels the install and waits for it:
+    // the folder is left as it was, or wholly installed, and the work
+    // folder is gone.
+    kv::quitOnTerminationSignals();
     const auto line = kv::setup::parseCommandLine(QCoreApplication::arguments());
     if (!line) {
         std::fputs(qPrintable(QStringLiteral("setup: %1\n").arg(line.error().description)), stderr);

@@ -25,7 +25,7 @@ protected:
             if (TypeCommaAsPoint(watched, event))
                 return true;
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (!QuantityKeyPasses(key->key(), key->text(), key->modifiers()))
+            if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kQuantityKeys))
                 return true;
         } else if (event->type() == QEvent::FocusIn && m_selectOnFocus) {
             // After the focus change has placed the cursor, or the click
@@ -41,33 +41,6 @@ private:
 };
 
 } // namespace
-
-bool QuantityKeyPasses(int key, const QString &text, Qt::KeyboardModifiers modifiers)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        break;
-    }
-    // Shortcuts (copy, select all, paste) type nothing of their own; what a
-    // paste would bring in is held to digits and points by the box's
-    // validator.
-    if (modifiers & (Qt::ControlModifier | Qt::MetaModifier))
-        return true;
-    if (text.isEmpty())
-        return true;
-    if (text.size() != 1)
-        return false;
-    const QChar c = text.at(0);
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
-}
 
 void MakeQuantityBox(QLineEdit *box, bool selectOnFocus)
 {

@@ -6,15 +6,15 @@
 // character is dropped. Keys that type nothing (arrows, Delete, Tab) keep
 // their work. A box emptied by the user shows "1" again.
 
-#include <QObject>
-#include <QString>
+#include "platform/widgets/NumberKeys.h"
 
 class QLineEdit;
 
 namespace kv::viewer {
 
-// Whether a key press with this key and typed text reaches the box.
-bool QuantityKeyPasses(int key, const QString &text, Qt::KeyboardModifiers modifiers);
+// The keys of a quantity box: a number box's, Enter included (it presses
+// the dialog's OK), without the minus sign.
+inline constexpr NumberKeys kQuantityKeys{.minus = false, .enter = true};
 
 // Installs the key rule and the "1" of an emptied box on `box`; with
 // `selectOnFocus` the whole text is selected whenever the box takes the

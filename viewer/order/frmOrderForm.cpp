@@ -7,6 +7,7 @@
 #include "catalogue-db/order/OrderTotals.h"
 #include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/widgets/NumberKeys.h"
 #include "platform/widgets/PlainPasteTextEdit.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WidgetHelpers.h"
@@ -43,21 +44,8 @@ const QString &numberHead()
 // The caption each entry box (0 to 9) is labelled with.
 constexpr std::array<int, order::kEntryFieldCount> kEntryCaptions = {0, 1, 2, 3, 4, 5, 6, 14, 15, 16};
 
-// The percentage box takes digits, the point, the minus sign and the keys
-// that type nothing.
-bool percentageKeyPasses(const QKeyEvent &key)
-{
-    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return true;
-    const QString text = key.text();
-    if (text.isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Return ||
-        key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape || key.key() == Qt::Key_Tab)
-        return true;
-    if (text.size() != 1)
-        return false;
-    const QChar c = text.at(0);
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-');
-}
+// The percentage box takes a number box's keys and the minus sign.
+constexpr NumberKeys kPercentageKeys{.minus = true, .enter = true};
 
 } // namespace
 
@@ -90,6 +78,11 @@ frmOrderForm::frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *main
 void frmOrderForm::connectControls()
 {
     using orderform::Button;
+    // The percentage the box shows is the order's before any command runs.
+    m_view->onTakeEdits([this] {
+        m_order.setOtherDiscountPercentage(order::OtherDiscountPercentage(m_txtOthDisc->text()));
+        showAmounts();
+    });
     m_view->onLineClicked([this](int row) { Items_Click(row); });
     m_view->onClicked(Button::Back, [this] { reject(); });
     m_view->onClicked(Button::Cancel, [this] { reject(); });
@@ -166,26 +159,30 @@ bool frmOrderForm::event(QEvent *event)
 bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_txtOthDisc) {
+        // Leaving the box takes its percentage (OrderFormView::takeEdits).
         if (event->type() == QEvent::KeyPress) {
             if (TypeCommaAsPoint(watched, event))
                 return true;
-            if (!percentageKeyPasses(*static_cast<QKeyEvent *>(event)))
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kPercentageKeys))
                 return true;
-        } else if (event->type() == QEvent::FocusOut) {
-            // The box's own rule holds the percentage between 0 and 100;
-            // what it then reads is the model's, and the amounts follow it.
-            m_view->validatePercentage();
-            m_order.setOtherDiscountPercentage(order::OtherDiscountPercentage(m_txtOthDisc->text()));
-            showAmounts();
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmOrderForm::done(int result)
+{
+    // Back, Cancel, Esc and the window's close all hide the form here.
+    m_view->takeEdits();
+    QDialog::done(result);
 }
 
 // ---- Lines and amounts -------------------------------------------------------
 
 order::LineOutcome frmOrderForm::addLine(const order::NewLine &line)
 {
+    m_view->takeEdits();
     const order::LineOutcome outcome = m_order.add(line);
     showLines();
     showAmounts();

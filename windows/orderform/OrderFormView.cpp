@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv::orderform {
 
 namespace {
@@ -55,22 +57,6 @@ QString designCaption(int index)
 QString termsDesignCaption()
 {
     return QStringLiteral("Terms");
-}
-
-bool PreviewKeyPasses(int key, const QString &text)
-{
-    if (key == Qt::Key_Backspace)
-        return true;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return false;
-    if (key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
-        return true;
-    if (text.isEmpty())
-        return true;
-    if (text.size() != 1)
-        return false;
-    const QChar c = text.at(0);
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
 }
 
 OrderFormView::OrderFormView(QWidget *parent) : QWidget(parent)
@@ -249,7 +235,10 @@ QPushButton *OrderFormView::buttonOf(Button which) const
 
 void OrderFormView::onClicked(Button which, std::function<void()> action)
 {
-    connect(buttonOf(which), &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    connect(buttonOf(which), &QPushButton::clicked, this, [this, action = std::move(action)] {
+        takeEdits();
+        action();
+    });
 }
 
 void OrderFormView::setButtonEnabled(Button which, bool enabled)
@@ -292,21 +281,44 @@ void OrderFormView::setLineHeads(const QStringList &heads, int stretchColumn)
     header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
 }
 
+// The rows are changed where they stand, never by emptying the list and
+// filling it again: emptying resets the list's model, and the view, which
+// then lays its rows out again on a later pass, repainted after such a reset
+// only the rows it was told had changed (the one under the pointer, say),
+// so a row that went away kept its pixels on the screen until the next
+// click. Rows taken away, added or given new texts each tell the view what
+// to repaint.
 void OrderFormView::showLines(const std::vector<QStringList> &rows, int rightAlignedFrom)
 {
-    Items->clear();
-    for (const QStringList &texts : rows) {
-        auto *row = new QTreeWidgetItem(texts);
-        for (int column = rightAlignedFrom; column < texts.size(); ++column)
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        Items->addTopLevelItem(row);
+    const int count = int(rows.size());
+    while (Items->topLevelItemCount() > count)
+        delete Items->takeTopLevelItem(Items->topLevelItemCount() - 1);
+    for (int index = 0; index < count; ++index) {
+        QTreeWidgetItem *row = Items->topLevelItem(index);
+        if (!row) {
+            row = new QTreeWidgetItem;
+            Items->addTopLevelItem(row);
+        }
+        const QStringList &texts = rows[std::size_t(index)];
+        for (int column = 0; column < std::max(Items->columnCount(), int(texts.size())); ++column) {
+            row->setText(column, texts.value(column));
+            row->setTextAlignment(column, column >= rightAlignedFrom ? Qt::AlignRight | Qt::AlignVCenter
+                                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
+    // A line clicked is not left chosen once its change is shown.
+    Items->clearSelection();
+    Items->setCurrentItem(nullptr);
 }
 
 void OrderFormView::onLineClicked(std::function<void(int row)> action)
 {
     connect(Items, &QTreeWidget::itemClicked, this,
-            [this, action = std::move(action)](QTreeWidgetItem *item) { action(Items->indexOfTopLevelItem(item)); });
+            [this, action = std::move(action)](QTreeWidgetItem *item) {
+                const int row = Items->indexOfTopLevelItem(item);
+                takeEdits();
+                action(row);
+            });
 }
 
 QLineEdit *OrderFormView::lineBox(int index) const
@@ -384,6 +396,18 @@ void OrderFormView::validatePercentage()
     setBoxText(kPercentageBox, catalogue::PercentageBoxText(boxText(kPercentageBox)));
 }
 
+void OrderFormView::takeEdits()
+{
+    validatePercentage();
+    if (m_takeEdits)
+        m_takeEdits();
+}
+
+void OrderFormView::onTakeEdits(std::function<void()> take)
+{
+    m_takeEdits = std::move(take);
+}
+
 bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && m_previewKeys) {
@@ -394,11 +418,11 @@ bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (TypeCommaAsPoint(watched, event))
             return true;
-        if (!PreviewKeyPasses(key->key(), key->text()))
+        if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kPreviewKeys))
             return true;
     }
     if (event->type() == QEvent::FocusOut && watched == txtForm[kPercentageBox])
-        validatePercentage();
+        takeEdits();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -11,6 +11,7 @@
 // functions below, and a test finds them by their object names.
 
 #include "catalogue-db/OrderFormLists.h"
+#include "platform/widgets/NumberKeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,11 @@ QString designCaption(int index);
 // The terms button's design caption, looked up the same way.
 QString termsDesignCaption();
 
-// The preview's key filter: digits, the decimal point and Backspace pass;
-// every other typed character is dropped, Enter included. Keys that type no
-// character (arrows, Delete, Tab, Esc) keep their usual work.
-bool PreviewKeyPasses(int key, const QString &text);
+// The preview's key filter, a number box's without Enter and the minus
+// sign: digits, the decimal point and Backspace pass; every other typed
+// character is dropped, Enter included. Keys that type no character (arrows,
+// Delete, Tab, Esc) keep their usual work.
+inline constexpr NumberKeys kPreviewKeys{.minus = false, .enter = false};
 
 enum class Button { Back, Clear, CompanyInfo, Terms, Email, Print, Cancel };
 
@@ -73,14 +75,17 @@ public:
     QString shipVia() const;
     QString paymentMethod() const;
 
-    // `action` runs when `button` is clicked.
+    // `action` runs when `button` is clicked, after the edits are taken
+    // (takeEdits), however the click came: the mouse, a shortcut or the
+    // keyboard.
     void onClicked(Button button, std::function<void()> action);
     void setButtonEnabled(Button button, bool enabled);
 
     // The order lines: the heads of the columns (each as wide as its texts
     // but `stretchColumn`, which takes the room left), then one row of texts
     // a line; `rightAlignedFrom` and the columns after it align right (the
-    // money and the quantities). `action` runs with the row clicked.
+    // money and the quantities). `action` runs with the row clicked, after
+    // the edits are taken.
     void setLineHeads(const QStringList &heads, int stretchColumn);
     void showLines(const std::vector<QStringList> &rows, int rightAlignedFrom);
     void onLineClicked(std::function<void(int row)> action);
@@ -101,6 +106,17 @@ public:
     void usePreviewKeys();
     // The percentage box as it reads when the focus leaves it.
     void validatePercentage();
+
+    // What the boxes show, taken as the form's data: the percentage box
+    // rewritten as when the focus leaves it, then the host's `take` action,
+    // which reads what the boxes show into its order. The one place a box's
+    // edit is taken: when the focus leaves the percentage box, and before
+    // every button's and line's action, since a shortcut clicks a button
+    // without taking the focus from the box being typed into. A host runs
+    // it too before any other command of its own (hiding the form, adding a
+    // line).
+    void takeEdits();
+    void onTakeEdits(std::function<void()> take);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -129,6 +145,7 @@ private:
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdCancel = nullptr;
     bool m_previewKeys = false;
+    std::function<void()> m_takeEdits;
 };
 
 } // namespace kv::orderform

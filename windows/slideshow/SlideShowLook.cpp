@@ -27,7 +27,7 @@ SlideShowLook SlideShowLook::saver(int intervalMilliseconds, bool showItemLabel)
     look.showTitle = showItemLabel;
     look.interval = intervalMilliseconds;
     look.scope = slideshow::Scope::All;
-    look.reportEmpty = false;
+    look.reports = false;
     look.endOnAnyInput = true;
     look.hideCursor = true;
     look.stayOnTop = true;

@@ -32,9 +32,10 @@ struct SlideShowLook {
     int interval = slideshow::kStartInterval;
     // Which items: the source's catalogue, or every item of the database.
     slideshow::Scope scope = slideshow::Scope::Catalogue;
-    // An empty set says "No Items in this Category..." before the show
-    // closes; the saver closes without a word.
-    bool reportEmpty = true;
+    // What ends the show is said in a message once it has closed: an empty
+    // set ("No Items in this Category..."), a catalogue that cannot be read.
+    // The saver, which nobody may be watching, closes without a word.
+    bool reports = true;
     // The title of the show's messages; empty: the program's title.
     QString messageTitle;
     // The settings dialog the Configure button opens.

@@ -163,7 +163,28 @@ void frmSlideShow::setDecoder(SlidePrefetch::Decoder decoder)
 
 void frmSlideShow::tell(const QString &text)
 {
-    ui::current().message(text, ui::Icon::Critical, m_look.messageTitle);
+    if (m_look.reports)
+        ui::current().message(text, ui::Icon::Critical, m_look.messageTitle);
+}
+
+void frmSlideShow::endThenTell(const QString &text)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    Timer1->stop();
+    rs.stop();
+    // Closed first: a message box under a full-screen show that stays on
+    // top (or under any full-screen window where no window manager raises
+    // it) would wait unseen and take the keys that end the show. Queued, as
+    // the window may still be on its way to the screen.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            reject();
+            tell(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void frmSlideShow::Form_Load()
@@ -266,10 +287,7 @@ void frmSlideShow::Form_Activate()
         return;
     }
     if (rs.isEmpty()) {
-        if (m_look.reportEmpty)
-            tell(QStringLiteral("No Items in this Category..."));
-        // Queued: the window may still be on its way to the screen.
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        endThenTell(QStringLiteral("No Items in this Category..."));
         return;
     }
     layOut();
@@ -301,9 +319,9 @@ void frmSlideShow::ShowPicture(std::optional<qint64> itemCode)
     } else {
         auto loaded = slideshow::LoadSlide(*m_source.db, *itemCode);
         if (!loaded) {
-            // Said once: the show stops rather than failing again at every tick.
-            rs.stop();
-            tell(QStringLiteral("Error:") + loaded.error().description);
+            // A catalogue that fails here (a damaged page) would fail again
+            // at every tick: the show ends.
+            endThenTell(QStringLiteral("Error:") + loaded.error().description);
             return;
         }
         slide = std::move(loaded).value();

@@ -58,7 +58,8 @@ public:
     QTimer &showTimer() const { return *Timer1; }
 
     // Shows the item's picture and name; an item without a picture that can
-    // be loaded leaves the screen as it is.
+    // be loaded leaves the screen as it is. An item whose row cannot be read
+    // ends the show, which then says why where its look has messages.
     void ShowPicture(std::optional<qint64> itemCode);
     // What the window does when it is shown and after the settings dialog.
     void Form_Activate();
@@ -82,7 +83,10 @@ private:
     void watchEveryInput();
     void Form_Load();
     void layOut();
+    // The look's message, where it has them.
     void tell(const QString &text);
+    // Stops the show, closes it, then tells `text`.
+    void endThenTell(const QString &text);
     void prepareUpcoming();
     void bannerTick();
     void placeBanner();
@@ -114,6 +118,8 @@ private:
     bool m_idleShowResting = false;
     slideshow::Colours m_colours;
     bool m_activated = false;
+    // The show is closing by itself (endThenTell).
+    bool m_ending = false;
     // A tick that came while a picture was still being revealed runs once the
     // reveal ends, so each tick shows a whole picture step.
     bool m_tickWaiting = false;

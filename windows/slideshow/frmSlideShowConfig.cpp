@@ -4,9 +4,9 @@
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/DialogLook.h"
 #include "platform/widgets/PlainText.h"
+#include "platform/widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,23 +19,6 @@
 namespace kv {
 
 namespace {
-
-// Entering the box selects its whole text; after the focus-in, so that the
-// click which gave the focus does not undo the selection.
-class SelectAllOnEntry : public QObject
-{
-public:
-    explicit SelectAllOnEntry(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
-        return false;
-    }
-
-private:
-    QLineEdit *m_box;
-};
 
 QCheckBox *makeCheckBox(const QString &text, const char *name)
 {
@@ -87,7 +70,7 @@ void frmSlideShowConfig::makeControls(const ConfigLook &look)
 
     txtInterval = new QLineEdit;
     txtInterval->setObjectName(QStringLiteral("txtInterval"));
-    new SelectAllOnEntry(txtInterval);
+    SelectAllOnFocus(txtInterval);
     chkFileTitle = makeCheckBox(look.fileTitleCaption, "chkFileTitle");
     chkSelCategory = makeCheckBox(QStringLiteral("&Selected Category Only"), "chkSelCategory");
     cmdOK = commandButton(QStringLiteral("OK"), "cmdOK");

@@ -1,4 +1,5 @@
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramHelp.h"
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
         return *help;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestovar Builder"));
+    kv::quitOnTerminationSignals();
     kv::SmokeRun smoke;
     // Without a desktop icon theme (or one without the edit and document
     // pictures) the toolbar would fall back to unrelated style pictures.

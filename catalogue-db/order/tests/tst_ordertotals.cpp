@@ -14,13 +14,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Lines with only the amounts the totals read.
-std::vector<OrderLine> linesOf(const QStringList &amounts)
+// Lines as the form holds them, each "quantity x unit price" ("3 x 20.00"),
+// or a unit price alone for one of it, numbered from 1.
+std::vector<OrderLine> linesOf(const QStringList &texts)
 {
     std::vector<OrderLine> lines;
-    for (const QString &amount : amounts) {
+    for (const QString &text : texts) {
+        const qsizetype times = text.indexOf(u" x "_s);
         OrderLine line;
-        line.amount = ReadLeadingNumber(amount);
+        line.no = int(lines.size()) + 1;
+        line.quantity = times < 0 ? 1 : ReadLeadingNumber(text.left(times));
+        line.unitPrice = ReadLeadingNumber(times < 0 ? text : text.mid(times + 3));
+        line.amount = LineAmount(line.quantity, line.unitPrice);
         lines.push_back(line);
     }
     return lines;
@@ -58,7 +63,7 @@ private slots:
 
 void TestOrderTotals::totals_data()
 {
-    QTest::addColumn<QStringList>("amounts"); // of the lines
+    QTest::addColumn<QStringList>("amounts"); // of the lines: "quantity x unit price", or a unit price for one
     QTest::addColumn<OrderRates>("rates");
     QTest::addColumn<QString>("shipping");
     QTest::addColumn<QString>("percentage");
@@ -76,6 +81,15 @@ void TestOrderTotals::totals_data()
     QTest::newRow("the total adds the rounded amounts")
         << QStringList{u"0.30"_s, u"0.30"_s, u"0.30"_s} << OrderRates{15, 15, 0} << u"0.00"_s << u"0.00"_s
         << QStringList{u"0.90"_s, u"0.14"_s, u"0.14"_s, u"0.00"_s, u"0.00"_s, u"1.18"_s};
+    QTest::newRow("several of each line: the shipping stays the starting amount")
+        << QStringList{u"3 x 20.00"_s, u"2.5 x 4.00"_s} << OrderRates{2, 5, 10} << u"10.00"_s << u"10.00"_s
+        << QStringList{u"70.00"_s, u"1.40"_s, u"3.50"_s, u"10.00"_s, u"7.00"_s, u"77.90"_s};
+    QTest::newRow("a hundred of one line: the shipping once")
+        << QStringList{u"100 x 1.01"_s} << OrderRates{0, 0, 12.5} << u"12.50"_s << u"0.00"_s
+        << QStringList{u"101.00"_s, u"0.00"_s, u"0.00"_s, u"12.50"_s, u"0.00"_s, u"113.50"_s};
+    QTest::newRow("three lines of many: a catalogue without shipping adds none")
+        << QStringList{u"12 x 16.00"_s, u"7 x 2.50"_s, u"40 x 0.25"_s} << OrderRates{2, 4, 0} << u"0.00"_s
+        << u"0.00"_s << QStringList{u"219.50"_s, u"4.39"_s, u"8.78"_s, u"0.00"_s, u"0.00"_s, u"232.67"_s};
     QTest::newRow("percentage not yet left: held to 100")
         << QStringList{u"50.00"_s} << OrderRates{0, 0, 5} << u"5.00"_s << u"150"_s
         << QStringList{u"50.00"_s, u"0.00"_s, u"0.00"_s, u"5.00"_s, u"50.00"_s, u"5.00"_s};

@@ -3,6 +3,7 @@
 #include "platform/cabinet/tests/CabinetChecks.h"
 #include "platform/testsupport/Results.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +127,20 @@ QByteArray repeatedNoise(int size, int count, quint32 seed)
     return noiseBytes(size, seed).repeated(count);
 }
 
+// Letters drawn at random from an alphabet of 32: no string of eight
+// repeats within deflate's reach, and a Huffman code writes each in about
+// five bits.
+QByteArray letterBytes(int size, quint32 seed)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz .,;\r\n";
+    static_assert(sizeof alphabet - 1 == 32);
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(seed);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = alphabet[rng.bounded(32)];
+    return bytes;
+}
+
 Files manySmallFiles(int count, quint32 seed)
 {
     Files files;
@@ -236,6 +251,9 @@ void TestCabinetWriter::blockForms_data()
     QTest::newRow("noise, whole blocks and a short one")
         << Files{{QStringLiteral("photo.jpg"), noiseBytes(3 * kBlockBytes + 5000, 30)}} << BlockForm::Stored;
     QTest::newRow("text") << Files{{QStringLiteral("list.txt"), textBytes(3 * kBlockBytes, 31)}} << BlockForm::Deflated;
+    // Nothing repeats here, but five bits of every eight are enough.
+    QTest::newRow("text from a small alphabet, without repeats")
+        << Files{{QStringLiteral("letters.txt"), letterBytes(2 * kBlockBytes + 3000, 35)}} << BlockForm::Deflated;
     // Every byte value is about as common as any other in these, yet
     // back-references shrink them.
     QTest::newRow("noise repeated every 8000 bytes")

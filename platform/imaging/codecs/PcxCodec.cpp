@@ -1,31 +1,21 @@
 #include "platform/imaging/codecs/PcxCodec.h"
 
+#include "platform/imaging/codecs/CodecBytes.h"
+
 #include <algorithm>
 
 namespace kv::imaging {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 128;
+using codec::argb;
+using codec::fail;
+using codec::word;
+
+constexpr std::size_t kPcxHeaderSize = 128;
 constexpr std::size_t kPaletteSize = 256 * 3;
 constexpr std::uint8_t kPaletteMarker = 0x0C;
 constexpr int kLongestRun = 63;
-
-unsigned word(const std::uint8_t *p)
-{
-    return unsigned(p[0]) | unsigned(p[1]) << 8;
-}
-
-std::uint32_t argb(unsigned r, unsigned g, unsigned b, unsigned a = 0xFF)
-{
-    return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
-}
-
-bool fail(std::string &why, const char *reason)
-{
-    why = reason;
-    return false;
-}
 
 void putWord(std::vector<std::uint8_t> &out, std::size_t at, unsigned value)
 {
@@ -53,7 +43,7 @@ void encodeLine(const std::uint8_t *line, std::size_t length, std::vector<std::u
 
 bool decodePcx(const std::uint8_t *data, std::size_t size, RawPicture &out, std::string &why, std::size_t maxBytes)
 {
-    if (size < kHeaderSize)
+    if (size < kPcxHeaderSize)
         return fail(why, "the file is too short for a PCX header");
     if (data[0] != 0x0A)
         return fail(why, "the file is not a PCX picture");
@@ -85,20 +75,20 @@ bool decodePcx(const std::uint8_t *data, std::size_t size, RawPicture &out, std:
 
     // A 256-colour palette follows the picture data, behind its marker.
     std::size_t dataEnd = size;
-    const bool paletteAtEnd = bits == 8 && planes == 1 && size >= kHeaderSize + kPaletteSize + 1
+    const bool paletteAtEnd = bits == 8 && planes == 1 && size >= kPcxHeaderSize + kPaletteSize + 1
                               && data[size - kPaletteSize - 1] == kPaletteMarker;
     if (paletteAtEnd)
         dataEnd = size - kPaletteSize - 1;
 
     // Refuse a file that cannot hold the picture before allocating for it: a
     // byte expands to at most one, a pair to at most 63.
-    const std::size_t available = dataEnd - kHeaderSize;
+    const std::size_t available = dataEnd - kPcxHeaderSize;
     const std::size_t most = encoding == 1 ? (available / 2) * kLongestRun + (available % 2) : available;
     if (most < total)
         return fail(why, "the file is cut short");
 
     std::vector<std::uint8_t> bytes(total);
-    std::size_t in = kHeaderSize, at = 0;
+    std::size_t in = kPcxHeaderSize, at = 0;
     while (at < total) {
         if (in >= dataEnd)
             return fail(why, "the file is cut short");
@@ -175,7 +165,7 @@ std::vector<std::uint8_t> encodePcx(const RawPicture &picture)
     const unsigned planes = picture.opaque() ? 3 : 4;
     const unsigned bytesPerLine = unsigned(width + (width & 1)); // even, as readers expect
 
-    std::vector<std::uint8_t> out(kHeaderSize, 0);
+    std::vector<std::uint8_t> out(kPcxHeaderSize, 0);
     out[0] = 0x0A;
     out[1] = 5; // version 3.0 with 24-bit colour
     out[2] = 1;

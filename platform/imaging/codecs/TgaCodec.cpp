@@ -1,29 +1,19 @@
 #include "platform/imaging/codecs/TgaCodec.h"
 
+#include "platform/imaging/codecs/CodecBytes.h"
+
 #include <string_view>
 
 namespace kv::imaging {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
+using codec::argb;
+using codec::fail;
+using codec::word;
+
+constexpr std::size_t kTgaHeaderSize = 18;
 constexpr std::size_t kLongestPacket = 128;
-
-unsigned word(const std::uint8_t *p)
-{
-    return unsigned(p[0]) | unsigned(p[1]) << 8;
-}
-
-std::uint32_t argb(unsigned r, unsigned g, unsigned b, unsigned a = 0xFF)
-{
-    return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
-}
-
-bool fail(std::string &why, const char *reason)
-{
-    why = reason;
-    return false;
-}
 
 unsigned five(unsigned v)
 {
@@ -50,7 +40,7 @@ std::uint32_t colour(const std::uint8_t *p, unsigned bytes, bool alpha)
 
 bool decodeTga(const std::uint8_t *data, std::size_t size, RawPicture &out, std::string &why, std::size_t maxBytes)
 {
-    if (size < kHeaderSize)
+    if (size < kTgaHeaderSize)
         return fail(why, "the file is too short for a TGA header");
     const unsigned idLength = data[0], mapType = data[1], type = data[2];
     const unsigned mapFirst = word(data + 3), mapLength = word(data + 5), mapBits = data[7];
@@ -71,7 +61,7 @@ bool decodeTga(const std::uint8_t *data, std::size_t size, RawPicture &out, std:
     if (!pictureSizeAllowed(width, height, maxBytes, why))
         return false;
 
-    std::size_t in = kHeaderSize + idLength;
+    std::size_t in = kTgaHeaderSize + idLength;
     std::uint32_t palette[256] = {};
     if (mapType == 1) {
         const std::size_t mapSize = std::size_t(mapLength) * mapBytes;
@@ -178,7 +168,7 @@ std::vector<std::uint8_t> encodeTga(const RawPicture &picture)
     const bool opaque = picture.opaque();
     const unsigned pixelBytes = opaque ? 3 : 4;
 
-    std::vector<std::uint8_t> out(kHeaderSize, 0);
+    std::vector<std::uint8_t> out(kTgaHeaderSize, 0);
     out[2] = 2;
     out[12] = std::uint8_t(width & 0xFF);
     out[13] = std::uint8_t(width >> 8);
@@ -186,7 +176,7 @@ std::vector<std::uint8_t> encodeTga(const RawPicture &picture)
     out[15] = std::uint8_t(height >> 8);
     out[16] = std::uint8_t(pixelBytes * 8);
     out[17] = opaque ? 0 : 8; // rows from the bottom; 8 alpha bits
-    out.reserve(kHeaderSize + std::size_t(width) * std::size_t(height) * pixelBytes);
+    out.reserve(kTgaHeaderSize + std::size_t(width) * std::size_t(height) * pixelBytes);
     for (int y = height - 1; y >= 0; --y) {
         const std::uint32_t *row = picture.pixels.data() + std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x) {

@@ -99,6 +99,16 @@ void TestSetupList::customizes_data()
                                                  u"File31=@main.mdb,$(AppPath),,,2026-03-09 14:05:07,1234567,1.0.0.0 \r\n"_s;
     QTest::newRow("no company row, CD-ROM") << u"Title=Kestovar Viewer\r\n;File31=@main.mdb\r\n"_s << OptionalOwner()
                                             << BuildTarget::CdRom << u"Title=Kestovar Viewer\r\n\r\n"_s;
+    // What a value puts in is the company's own text, not a token.
+    QTest::newRow("a company named like the group's section")
+        << u"SetupTitle=Install\r\n[Kestovar Viewer]\r\nGroup0=Kestovar Viewer\r\n"_s
+        << OptionalOwner(owner(QStringLiteral("Acme [Kestovar Viewer]"), QStringLiteral("Acme Group"), {}, {}))
+        << BuildTarget::CdRom << u"SetupTitle=Acme [Kestovar Viewer]\r\n[Acme Group]\r\nGroup0=Acme Group\r\n"_s;
+    QTest::newRow("an install folder holding the database line's token")
+        << u"DefaultDir=$(ProgramFiles)\\KestovarViewer\r\n;File31=@main.mdb\r\n"_s
+        << OptionalOwner(owner({}, {}, {}, QStringLiteral("Acme;File31=@main.mdb"))) << BuildTarget::Diskette
+        << u"DefaultDir=$(ProgramFiles)\\Acme;File31=@main.mdb\r\n"_s
+           u"File31=@main.mdb,$(AppPath),,,2026-03-09 14:05:07,1234567,1.0.0.0 \r\n"_s;
     QTest::newRow("other text passes unchanged") << u"[Setup]\r\nCabs=5\r\nTitleX=Kestovar Viewer2\r\n"_s
                                                  << OptionalOwner(full) << BuildTarget::Diskette
                                                  << u"[Setup]\r\nCabs=5\r\nTitleX=Kestovar Viewer2\r\n"_s;

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -136,6 +137,17 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     return entries;
 }
 
+// An ELF e_machine other than this computer's: x86-64, or AArch64 on an
+// x86-64 computer.
+int anotherMachine()
+{
+    const QByteArray own = fileBytes(u"/proc/self/exe"_s).mid(18, 2);
+    quint16 machine = 0;
+    if (own.size() == 2)
+        std::memcpy(&machine, own.constData(), 2);
+    return machine == 62 ? 183 : 62;
+}
+
 // A process number that no process has: that of a child that has ended.
 pid_t endedProcess()
 {
@@ -200,19 +212,27 @@ void TestInstaller::resolvesLibrariesOfRealPrograms_data()
     // When set: the invented library is made, on LD_LIBRARY_PATH, from
     // /bin/true with its C library's name replaced by this one.
     QTest::addColumn<QByteArray>("deeper");
+    // When not 0: the made library's e_machine, in place of this computer's.
+    QTest::addColumn<int>("machine");
     QTest::addColumn<QStringList>("missing");
     const QString self = QCoreApplication::applicationFilePath();
-    QTest::newRow("this test program") << self << QByteArray() << QByteArray() << QByteArray() << QStringList();
-    QTest::newRow("a system program") << u"/bin/true"_s << QByteArray() << QByteArray() << QByteArray() << QStringList();
+    QTest::newRow("this test program") << self << QByteArray() << QByteArray() << QByteArray() << 0 << QStringList();
+    QTest::newRow("a system program") << u"/bin/true"_s << QByteArray() << QByteArray() << QByteArray() << 0
+                                      << QStringList();
     QTest::newRow("a library of its own invented")
-        << self << QByteArray("libQt6Core.so.6") << QByteArray("libQt6Kore.so.6") << QByteArray()
+        << self << QByteArray("libQt6Core.so.6") << QByteArray("libQt6Kore.so.6") << QByteArray() << 0
         << QStringList{u"libQt6Kore.so.6"_s};
     QTest::newRow("the C library invented") << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6")
-                                            << QByteArray() << QStringList{u"libQ.so.6"_s};
+                                            << QByteArray() << 0 << QStringList{u"libQ.so.6"_s};
     QTest::newRow("found, but what it needs invented")
-        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6")
+        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6") << 0
         << QStringList{u"libZ.so.6"_s};
-    QTest::newRow("not a program") << QString() << QByteArray() << QByteArray() << QByteArray() << QStringList();
+    // A library of that name for another processor is no library for this
+    // program: the loader passes it by, and so it is missing.
+    QTest::newRow("found, but built for another machine")
+        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6")
+        << anotherMachine() << QStringList{u"libQ.so.6"_s};
+    QTest::newRow("not a program") << QString() << QByteArray() << QByteArray() << QByteArray() << 0 << QStringList();
 }
 
 void TestInstaller::resolvesLibrariesOfRealPrograms()
@@ -221,6 +241,7 @@ void TestInstaller::resolvesLibrariesOfRealPrograms()
     QFETCH(QByteArray, replaced);
     QFETCH(QByteArray, invented);
     QFETCH(QByteArray, deeper);
+    QFETCH(int, machine);
     QFETCH(QStringList, missing);
     QTemporaryDir dir;
     const auto renamed = [](QByteArray bytes, const QByteArray &from, const QByteArray &to) {
@@ -250,8 +271,13 @@ void TestInstaller::resolvesLibrariesOfRealPrograms()
             qunsetenv("LD_LIBRARY_PATH");
     });
     if (!deeper.isEmpty()) {
-        const QByteArray library = renamed(fileBytes(u"/bin/true"_s), "libc.so.6", deeper);
+        QByteArray library = renamed(fileBytes(u"/bin/true"_s), "libc.so.6", deeper);
         QVERIFY(!library.isEmpty());
+        if (machine != 0) {
+            // e_machine, two bytes at 18 in this computer's byte order.
+            const quint16 value = quint16(machine);
+            library.replace(18, 2, QByteArray(reinterpret_cast<const char *>(&value), 2));
+        }
         QVERIFY(test::writeFileBytes(dir.filePath(u"lib/"_s + QString::fromLatin1(invented)), library));
         qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.filePath(u"lib"_s)));
     }

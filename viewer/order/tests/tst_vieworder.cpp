@@ -20,6 +20,7 @@
 #include "viewer/order/frmOrder.h"
 #include "viewer/order/frmOrderForm.h"
 #include "viewer/order/frmOrderQty.h"
+#include "platform/printing/PageContent.h"
 #include "viewer/print/frmPrintOrder.h"
 #include "windows/orderform/CompanyDetailsView.h"
 #include "windows/orderform/OrderFormView.h"
@@ -41,11 +42,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -93,6 +98,27 @@ QList<ShownLine> viewRows(QTreeWidget *items)
     if (lines.size() != model->rowCount())
         lines.append({QStringLiteral("rows laid out: %1 of %2").arg(lines.size()).arg(model->rowCount()), {}, {}, {}, {}});
     return lines;
+}
+
+// Whether the window has painted every change asked of it so far: it asks
+// for one more paint and waits for it, which comes after those.
+bool paintsDone(QWidget &window)
+{
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                seen = true;
+            return false;
+        }
+    } filter;
+    window.installEventFilter(&filter);
+    window.windowHandle()->requestUpdate();
+    const bool done = QTest::qWaitFor([&] { return filter.seen; });
+    window.removeEventFilter(&filter);
+    QCoreApplication::processEvents();
+    return done;
 }
 
 bool sameLines(const QList<ShownLine> &a, const QList<ShownLine> &b)
@@ -166,6 +192,8 @@ private slots:
     void totals_data();
     void totals();
     void clearAllRestoresShipping();
+    void commandsTakeWhatTheBoxesShow_data();
+    void commandsTakeWhatTheBoxesShow();
     void changeQuantity_data();
     void changeQuantity();
     void catalogueCaptions();
@@ -367,7 +395,7 @@ void TestViewOrder::quantityKeys()
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(bool, passes);
-    QCOMPARE(QuantityKeyPasses(key, text, Qt::NoModifier), passes);
+    QCOMPARE(NumberKeyPasses(key, text, Qt::NoModifier, kQuantityKeys), passes);
 }
 
 // ---- The add-to-order dialog ------------------------------------------------
@@ -616,6 +644,225 @@ void TestViewOrder::clearAllRestoresShipping()
     QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("3"), QString()}, atForm));
 }
 
+// ---- Commands take what the boxes show -------------------------------------
+
+namespace {
+
+// How a command is started: a click of the mouse, which takes the focus
+// from the box typed into, or a key pressed while that box has the focus.
+enum class Route { Mouse, Key };
+
+struct Command {
+    const char *name;
+    const char *control; // the button, "Items" for a line, "" for the window's close
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+const std::array<Command, 9> &commands()
+{
+    static const std::array<Command, 9> all = {{
+        {"Email", "cmdEmail", Qt::Key_E, Qt::AltModifier},
+        {"Print", "cmdPrint", Qt::Key_P, Qt::AltModifier},
+        {"Clear All", "cmdClear", Qt::Key_A, Qt::AltModifier},
+        {"Back", "cmdBack", Qt::Key_B, Qt::AltModifier},
+        {"Cancel", "cmdCancel", Qt::Key_Escape},
+        {"Company Info", "cmdCompanyInfo", Qt::Key_I, Qt::AltModifier},
+        {"Terms", "cmdTerms"},
+        {"a line's quantity", "Items"},
+        {"close", ""},
+    }};
+    return all;
+}
+
+// Each box the buyer types into, with a text typed there: the ten entry
+// boxes, the two choices' texts and the percentage.
+struct Typed {
+    QString box;
+    QString text;
+};
+
+QList<Typed> typedBoxes()
+{
+    QList<Typed> boxes;
+    for (int box = 0; box <= 9; ++box)
+        boxes.append({QStringLiteral("txtForm_%1").arg(box), QStringLiteral("Typed in %1").arg(box)});
+    boxes.append({QStringLiteral("ShipVia"), QStringLiteral("Barge")});
+    boxes.append({QStringLiteral("PaymentMethod"), QStringLiteral("Cheque")});
+    boxes.append({QStringLiteral("txtOthDisc"), QStringLiteral("10")});
+    return boxes;
+}
+
+// The control that takes the typing of box `name`.
+QWidget *typingControl(QWidget &form, const QString &name)
+{
+    QWidget *box = form.findChild<QWidget *>(name);
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        return combo->lineEdit();
+    return box;
+}
+
+QStringList placedTexts(const print::RecordedDocument &document)
+{
+    QStringList texts;
+    for (int page = 0; page < document.pageCount(); ++page)
+        for (const auto &placed : document.page(page).placedTexts())
+            texts << placed.text;
+    return texts;
+}
+
+// The order as the form holds it: every box as written, both choices, the
+// amounts and the percentage of the order itself.
+QString heldOrder(const frmOrderForm &form)
+{
+    const order::OrderDocument document = form.document();
+    QStringList texts;
+    for (int field = 0; field <= order::kOtherDiscountField; ++field)
+        texts << order::FieldText(document, field);
+    texts << document.shipVia << document.paymentMethod << FormatMoney(form.order().otherDiscountPercentage());
+    return texts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Route)
+
+void TestViewOrder::commandsTakeWhatTheBoxesShow_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<Route>("route");
+    for (std::size_t i = 0; i < commands().size(); ++i) {
+        const Command &command = commands()[i];
+        QTest::addRow("%s by the mouse", command.name) << int(i) << Route::Mouse;
+        if (command.key != Qt::Key_unknown)
+            QTest::addRow("%s by its key", command.name) << int(i) << Route::Key;
+    }
+}
+
+// Whatever starts a command, it works on what the boxes show as it starts:
+// the percentage typed and not yet left is the order's discount in the
+// mailed and printed order and in the order kept, and a typed text is
+// there as shown.
+void TestViewOrder::commandsTakeWhatTheBoxesShow()
+{
+    QFETCH(int, command);
+    QFETCH(Route, route);
+    const Command &run = commands()[std::size_t(command)];
+    const QString record = recordingMailProgram(0);
+    QVERIFY(!record.isEmpty());
+    std::shared_ptr<const print::RecordedDocument> printed;
+    frmPrintOrder::setShower([&printed](std::shared_ptr<const print::RecordedDocument> document, const QString &) {
+        printed = std::move(document);
+    });
+    const auto restore = qScopeGuard([] { frmPrintOrder::setShower({}); });
+    // One line: subtotal 100, other 2.00, taxes 5.00, shipping 10; a 10 %
+    // discount makes the total 107.00 of 117.00.
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}));
+    frmOrderForm &form = gardenForm();
+    const bool clears = QLatin1String(run.control) == QLatin1String("cmdClear");
+    const bool hides = QLatin1String(run.control) == QLatin1String("cmdBack") ||
+                       QLatin1String(run.control) == QLatin1String("cmdCancel") || !*run.control;
+
+    for (const Typed &typed : typedBoxes()) {
+        const QString where = typed.box + QStringLiteral(": ");
+        // A fresh start: the form showing and active, nothing typed, no discount.
+        if (form.lines().count() == 0) {
+            form.hide();
+            QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("1"), QString()}));
+        }
+        QVERIFY(test::showActive(form));
+        form.view().setBoxText(orderform::kPercentageBox, QStringLiteral("0.00"));
+        form.view().takeEdits();
+        QCOMPARE(form.order().otherDiscountPercentage(), 0.0);
+        QFile::remove(record);
+        printed.reset();
+
+        QWidget *box = typingControl(form, typed.box);
+        QVERIFY2(box, qPrintable(where));
+        box->setFocus(Qt::TabFocusReason);
+        QVERIFY2(box->hasFocus(), qPrintable(where));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed.text);
+
+        bool dialogClosed = true;
+        bool opensDialog = false;
+        const auto closeWith = [&](const char *dialog, const char *button) {
+            dialogClosed = false;
+            opensDialog = true;
+            test::whenModal(QLatin1StringView(dialog), [&, button](QWidget *window) {
+                test::child<QPushButton>(window, button)->click();
+                dialogClosed = true;
+            });
+        };
+        if (QLatin1String(run.control) == QLatin1String("cmdEmail"))
+            m_ui->answer(ui::Answer::No, QStringLiteral("Did you send it?"));
+        else if (QLatin1String(run.control) == QLatin1String("cmdCompanyInfo"))
+            closeWith("frmCompanyDetails", "cmdCancel");
+        else if (QLatin1String(run.control) == QLatin1String("cmdTerms"))
+            closeWith("frmTermsOrderForm", "cmdCancel");
+        else if (QLatin1String(run.control) == QLatin1String("Items"))
+            closeWith("frmOrderQty", "cmdCancel");
+
+        if (!*run.control) {
+            form.close();
+        } else if (route == Route::Key && run.key == Qt::Key_Escape) {
+            QTest::keyClick(box, run.key, run.modifiers);
+        } else if (route == Route::Key) {
+            // A button's shortcut shows the button pressed for a moment
+            // and clicks it then, the focus staying in the box.
+            QSignalSpy clicked(test::child<QPushButton>(&form, run.control), &QPushButton::clicked);
+            QTest::keyClick(box, run.key, run.modifiers);
+            QVERIFY2(clicked.wait(), qPrintable(where));
+            if (!hides && !opensDialog)
+                QVERIFY2(box->hasFocus(), qPrintable(where));
+        } else if (QLatin1String(run.control) == QLatin1String("Items")) {
+            QTreeWidget *items = test::child<QTreeWidget>(&form, "Items");
+            QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->topLevelItem(0)).center());
+        } else {
+            QTest::mouseClick(test::child<QPushButton>(&form, run.control), Qt::LeftButton);
+        }
+        QVERIFY2(dialogClosed, qPrintable(where));
+        QVERIFY2(form.isVisible() != hides, qPrintable(where));
+
+        // What the command worked on.
+        QString worked;
+        if (QLatin1String(run.control) == QLatin1String("cmdEmail")) {
+            QFile recorded(record);
+            QVERIFY2(recorded.open(QIODevice::ReadOnly), qPrintable(where));
+            const QStringList arguments = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'));
+            QFile page(arguments.value(int(arguments.indexOf(QStringLiteral("--attach"))) + 1));
+            QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(where));
+            worked = QString::fromUtf8(page.readAll());
+        } else if (QLatin1String(run.control) == QLatin1String("cmdPrint")) {
+            QVERIFY2(printed, qPrintable(where));
+            worked = placedTexts(*printed).join(QLatin1Char('|'));
+        } else {
+            worked = heldOrder(form);
+        }
+
+        if (typed.box == QLatin1String("txtOthDisc")) {
+            // The box reads as when it is left, and the order holds what it shows.
+            QCOMPARE(form.view().boxText(orderform::kPercentageBox), QStringLiteral("10.00"));
+            QCOMPARE(form.order().otherDiscountPercentage(), 10.0);
+            QCOMPARE(form.view().boxText(order::kOtherDiscountField), FormatMoney(form.order().amounts().otherDiscount));
+            QCOMPARE(form.view().boxText(order::kTotalField), FormatMoney(form.order().amounts().total));
+            if (!clears)
+                QVERIFY2(worked.contains(QStringLiteral("107.00")) && !worked.contains(QStringLiteral("117.00")),
+                         qPrintable(where + worked));
+        } else if (clears) {
+            QVERIFY2(!worked.contains(typed.text), qPrintable(where + worked));
+        } else {
+            QVERIFY2(worked.contains(typed.text), qPrintable(where + worked));
+            // Typed over, not beside, what the box held.
+            auto *choice = form.findChild<QComboBox *>(typed.box);
+            QCOMPARE(choice ? choice->currentText() : form.view().boxText(typed.box.mid(8).toInt()), typed.text);
+        }
+        // Back on a fresh start for the next box.
+        form.view().clearEntries();
+    }
+    QVERIFY(!m_ui->unanswered());
+}
+
 // ---- The change-quantity dialog ---------------------------------------------
 
 void TestViewOrder::changeQuantity_data()
@@ -679,12 +926,22 @@ void TestViewOrder::changeQuantity()
             QVERIFY(opened);
         });
         QTreeWidget *items = test::child<QTreeWidget>(&f, "Items");
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
-                          items->visualItemRect(items->topLevelItem(middle ? 1 : 0)).center());
+        // The pointer rests on the line and clicks it, as a hand would.
+        const QPoint line = items->viewport()->mapTo(&f, items->visualItemRect(items->topLevelItem(middle ? 1 : 0)).center());
+        QTest::mouseMove(f.windowHandle(), line);
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, line);
         QVERIFY(asked);
         QVERIFY2(sameLines(shownLines(f), lines), qPrintable(describe(shownLines(f))));
         // What the view shows, row by row where it lays them out.
         QVERIFY2(sameLines(viewRows(items), lines), qPrintable(describe(viewRows(items))));
+        // And what is painted on the screen: the list as the window last
+        // painted it, once the paints the change asked for are done, is the
+        // list drawn afresh, with no line left over from before.
+        QVERIFY(paintsDone(f));
+        const QImage drawn = items->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect onScreen(items->viewport()->mapTo(&f, QPoint()), items->viewport()->size());
+        const QImage shown = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(onScreen);
+        QVERIFY2(shown == drawn, "the list on the screen is not the list drawn afresh");
         // The amounts follow the lines.
         double sum = 0;
         for (const ShownLine &line : lines)

@@ -117,7 +117,7 @@ void TestOrderFormView::previewKeys()
     QFETCH(int, key);
     QFETCH(QString, text);
     QFETCH(bool, passes);
-    QCOMPARE(PreviewKeyPasses(key, text), passes);
+    QCOMPARE(NumberKeyPasses(key, text, Qt::NoModifier, kPreviewKeys), passes);
 }
 
 void TestOrderFormView::typingIntoEveryBox_data()

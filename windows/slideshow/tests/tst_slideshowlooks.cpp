@@ -191,21 +191,62 @@ private slots:
         QCOMPARE(test::child<QLabel>(show, "lblFileTitle")->text(), QStringLiteral("Cap"));
     }
 
-    void emptyShow_data()
+    void showEndsByItself_data()
     {
+        // What ends the show: "empty" no items; "unreadable" the item table
+        // gone once the show has read which items it shows, found by the
+        // opening's picture or by a later tick's.
         QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("cause");
         QTest::addColumn<QStringList>("messages"); // title: text
-        QTest::newRow("builder") << Program::Builder << QStringList{QStringLiteral(": No Items in this Category...")};
-        QTest::newRow("viewer") << Program::Viewer
+        const QString empty = QStringLiteral("empty");
+        const QString atOpening = QStringLiteral("unreadable at the opening");
+        const QString atTick = QStringLiteral("unreadable at a tick");
+        const QString gone = QStringLiteral("Error:The database '%1' has no table ItemMaster: the file is damaged "
+                                            "or belongs to another program.")
+                                 .arg(m_dir.filePath(QStringLiteral("main.mdb")));
+        QTest::newRow("builder") << Program::Builder << empty
+                                 << QStringList{QStringLiteral(": No Items in this Category...")};
+        QTest::newRow("viewer") << Program::Viewer << empty
                                 << QStringList{QStringLiteral("Kestovar Viewer - Spring: No Items in this Category...")};
-        QTest::newRow("saver closes without a word") << Program::Saver << QStringList{};
+        QTest::newRow("saver closes without a word") << Program::Saver << empty << QStringList{};
+        QTest::newRow("builder, unreadable at the opening") << Program::Builder << atOpening
+                                                            << QStringList{QStringLiteral(": ") + gone};
+        QTest::newRow("viewer, unreadable at a tick")
+            << Program::Viewer << atTick << QStringList{QStringLiteral("Kestovar Viewer - Spring: ") + gone};
+        QTest::newRow("saver, unreadable at the opening: no word") << Program::Saver << atOpening << QStringList{};
+        QTest::newRow("saver, unreadable at a tick: no word") << Program::Saver << atTick << QStringList{};
     }
-    void emptyShow()
+    void showEndsByItself()
     {
         QFETCH(Program, program);
-        QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster")));
+        QFETCH(QString, cause);
+        if (cause == QLatin1StringView("empty"))
+            QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster")));
         frmSlideShow show(source(), m_selCategory, lookOf(program));
-        QCOMPARE(show.exec(), int(QDialog::Rejected));
+        // A message is said only once the show has closed: one under a
+        // full-screen show would wait unseen.
+        qsizetype messagesAtClose = -1;
+        QObject closing;
+        QObject::connect(&show, &QDialog::finished, &closing, [&] { messagesAtClose = m_ui->messages.size(); });
+        const auto loseItems = [this] {
+            QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemMaster RENAME TO ItemsGone")));
+        };
+        if (cause.endsWith(QLatin1StringView("opening")))
+            loseItems();
+        show.show();
+        if (cause.endsWith(QLatin1StringView("tick"))) {
+            QVERIFY(show.isVisible());
+            loseItems();
+            // The next picture is prepared already; the one after is not.
+            for (int tick = 0; tick < 3; ++tick) {
+                show.pictureArea().finishReveal();
+                show.Timer1_Timer();
+            }
+        }
+        QTRY_VERIFY(!show.isVisible());
+        QCOMPARE(show.result(), int(QDialog::Rejected));
+        QCOMPARE(messagesAtClose, 0);
         QStringList messages;
         for (const auto &m : m_ui->messages) {
             messages << m.title + QStringLiteral(": ") + m.text;
