@@ -1,23 +1,30 @@
 // A CD-ROM build of one catalogue whose items each carry their own 1 MB
-// JPEG picture, against what a user would compare it with: copying the same
-// picture bytes once (`cp`), alternated in one run. Both sides end by
-// flushing what they wrote to the disk (syncfs on the output's file system),
-// so neither leaves its writing to after the clock stops. Then the build's
-// peak memory for a quarter of the items and for all of them, which should
-// not differ by the pictures' size.
+// JPEG picture, against the engine doing the same work: the `sqlcipher`
+// shell, a fresh process, writing the same picture bytes as blobs into a
+// keyed file of the same page size, the key derived from the passphrase as
+// the build derives its copy's. Beside them, without a goal, what a user
+// would compare it with: copying the same picture bytes once (`cp`). The
+// three sides take turns at starting each round. Every side ends by flushing
+// what it wrote to the disk (syncfs on the output's file system), so none
+// leaves its writing to after the clock stops. Then the build's peak memory
+// for a quarter of the items and for all of them, which should not differ
+// by the pictures' size.
 //
 // Usage: kv-bench-build [items] [rounds]   (default 1000 and 3)
-// The builder's folder is taken from ../bin beside this program (our own
-// cabinet maker, setup program, setup lists and screen saver), with small
-// stand-ins for the viewer and its libraries, so the pictures stay most of
-// what the build packs.
+// The builder's folder is taken from ../bin beside this program: the real
+// viewer, its control libraries, the screen saver, the setup program and the
+// cabinet maker, stripped as the suite's package installs them, so the
+// cabinet maker packs what a real build packs.
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/ProcessMemory.h"
+#include "bench/support/SqlcipherShell.h"
+#include "bench/support/ThrowawayKey.h"
 #include "builder/distribution/BuildRun.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
+#include "platform/ProgramNames.h"
 #include "platform/db/Database.h"
 
 #include <QBuffer>
@@ -30,6 +37,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -64,6 +72,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 struct Catalogue {
     QString database;
     QStringList pictures;
+    qint64 pictureBytes = 0;
     int code = 0;
 };
 
@@ -83,6 +92,7 @@ Catalogue makeCatalogue(const QString &folder, int items, const QByteArray &jpeg
         const QString path = folder + QStringLiteral("/pictures/item%1.jpg").arg(i);
         writeFile(path, bytes);
         c.pictures << path;
+        c.pictureBytes += bytes.size();
         const int item = test::addItem(*db, category, QStringLiteral("Item %1").arg(i));
         (void)db->execute(QStringLiteral("UPDATE ItemMaster SET imagefile = ?, imgoption = 0 WHERE Code = ?"),
                           {path, item});
@@ -91,24 +101,28 @@ Catalogue makeCatalogue(const QString &folder, int items, const QByteArray &jpeg
     return c;
 }
 
+// The builder's folder with the programs and libraries a build packs or
+// lays out, each stripped of its symbols as the package installs it.
 QString makeBinFolder(const QString &folder)
 {
     const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     QDir().mkpath(folder);
-    for (const char *name : {"makecab", "setup", "libKVSetupWindow.so", "Setup.Lst", "autorun.lst"}) {
-        const QString to = folder + QLatin1Char('/') + QLatin1StringView(name);
+    const QStringList binaries = {programs::CabinetMaker, programs::Setup,           programs::SetupWindowLibrary,
+                                  programs::Viewer,       programs::ItemViewLibrary, programs::MediaPlayerLibrary,
+                                  programs::ScreenSaver};
+    QStringList files = binaries;
+    files << QStringLiteral("Setup.Lst") << QStringLiteral("autorun.lst");
+    for (const QString &name : files) {
+        const QString to = folder + QLatin1Char('/') + name;
         QFile::remove(to);
-        if (!QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name), to))
-            qFatal("%s is not in %s: build it first", name, qPrintable(built));
+        if (!QFile::copy(built + QLatin1Char('/') + name, to))
+            qFatal("%s is not in %s: build it first", qPrintable(name), qPrintable(built));
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QFile::setPermissions(folder + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char *name : {"KestovarViewer", "libKVOPlay.so", "libKVOItem.so"})
-        writeFile(folder + QLatin1Char('/') + QLatin1StringView(name), QByteArray(200000, 'p'));
-    // The real screen saver; its settings come from the built-in template.
-    const QString saver = folder + QStringLiteral("/Panoscreen");
-    QFile::remove(saver);
-    if (!QFile::copy(built + QStringLiteral("/Panoscreen"), saver))
-        qFatal("Panoscreen is not in %s: build it first", qPrintable(built));
+    for (const QString &name : binaries) {
+        if (QProcess::execute(QStringLiteral("strip"), {folder + QLatin1Char('/') + name}) != 0)
+            qFatal("strip failed on %s", qPrintable(name));
+    }
     return folder;
 }
 
@@ -163,15 +177,48 @@ double copyOnce(const Catalogue &c, const QString &out)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The engine's own work: the shell, a fresh process, keying a new file with
+// the passphrase (its key derived for the file's salt) and the build's page
+// size, and writing every picture's bytes as a blob in one transaction, then
+// flushed. Each picture is read from its file as the build reads it, by a
+// small function the shell loads (shell_readblob.c).
+double shellOnce(const Catalogue &c, const QString &shell, const QByteArray &key, const QString &out)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const QString readblob = QCoreApplication::applicationDirPath() + QStringLiteral("/kv-bench-shell-readblob.so");
+    if (!QFileInfo::exists(readblob))
+        qFatal("%s is missing: build it first", qPrintable(readblob));
+    QByteArray script = ".load " + readblob.toUtf8() + "\n";
+    script += "CREATE TABLE Picture (Code INTEGER PRIMARY KEY, Data BLOB);\nBEGIN;\n";
+    for (const QString &picture : c.pictures)
+        script += "INSERT INTO Picture (Data) VALUES (readblob('" + picture.toUtf8() + "'));\n";
+    script += "COMMIT;\n";
+    flushFileSystem(out);
+    QElapsedTimer timer;
+    timer.start();
+    const QString file = QDir(out).filePath(QStringLiteral("main.mdb"));
+    bench::runKeyedShell(shell, file, key, script);
+    flushFileSystem(out);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (QFileInfo(file).size() < c.pictureBytes)
+        qFatal("the shell wrote %lld bytes for %lld bytes of pictures", QFileInfo(file).size(), c.pictureBytes);
+    return ms;
+}
+
 using kv::bench::median;
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const QByteArray key = bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
     const int items = argc > 1 ? std::max(4, atoi(argv[1])) : 1000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty())
+        qFatal("the sqlcipher shell is not installed");
     QTemporaryDir dir;
     AppPaths::setDataFolder(dir.filePath(QStringLiteral("data")));
     QDir().mkpath(AppPaths::dataFolder());
@@ -182,18 +229,35 @@ int main(int argc, char *argv[])
     const Catalogue all = makeCatalogue(dir.filePath(QStringLiteral("all")), items, jpeg);
     const QString out = dir.filePath(QStringLiteral("out"));
 
-    std::vector<double> builds, copies;
+    // Each round the next side starts: build, shell, cp; shell, cp, build; ...
+    enum Side { Build, Shell, Copy };
+    std::vector<double> times[3];
+    std::vector<double> shellRatios;
     for (int round = 0; round < rounds; ++round) {
-        copies.push_back(copyOnce(all, out));
-        builds.push_back(buildOnce(all, bin, out));
-        std::printf("  round %d: cp and flush %.0f ms, CD-ROM build and flush %.0f ms\n", round + 1, copies.back(),
-                    builds.back());
+        double ms[3] = {};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int side = (round + turn) % 3;
+            ms[side] = side == Build ? buildOnce(all, bin, out)
+                       : side == Shell ? shellOnce(all, shell, key, out)
+                                       : copyOnce(all, out);
+            times[side].push_back(ms[side]);
+        }
+        shellRatios.push_back(ms[Build] / ms[Shell]);
+        std::printf("  round %d (%s first): CD-ROM build %.0f ms, sqlcipher shell %.0f ms, cp %.0f ms, "
+                    "build/shell %.2f\n",
+                    round + 1, round % 3 == Build ? "build" : round % 3 == Shell ? "shell" : "cp", ms[Build],
+                    ms[Shell], ms[Copy], shellRatios.back());
     }
-    const double build = median(builds), copy = median(copies);
-    std::printf("\nCD-ROM build of %d items with 1 MB pictures (median of %d alternated rounds)\n", items, rounds);
-    std::printf("%-34s %10.0f ms\n", "cp of the pictures, flushed", copy);
-    std::printf("%-34s %10.0f ms\n", "our CD-ROM build", build);
-    std::printf("%-34s %10.2f  (target at most 1.5)\n\n", "ratio", build / copy);
+    const double build = median(times[Build]), engine = median(times[Shell]), copy = median(times[Copy]);
+    std::printf("\nCD-ROM build of %d items with 1 MB pictures, each side flushed (medians of %d rounds, "
+                "the side that starts taking turns)\n",
+                items, rounds);
+    std::printf("%-46s %10.0f ms\n", "our CD-ROM build", build);
+    std::printf("%-46s %10.0f ms\n", "sqlcipher shell writing the pictures as blobs", engine);
+    std::printf("%-46s %10.0f ms\n", "cp of the pictures", copy);
+    std::printf("%-46s %10.2f  (median of the rounds' ratios %.2f; goal at most 1.3)\n", "ratio build/shell",
+                build / engine, median(shellRatios));
+    std::printf("%-46s %10.2f\n\n", "ratio build/cp", build / copy);
 
     const int quarter = items / 4;
     const Catalogue some = makeCatalogue(dir.filePath(QStringLiteral("some")), quarter, jpeg);
