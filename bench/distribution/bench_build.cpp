@@ -5,8 +5,11 @@
 // the build derives its copy's. Beside them, without a goal, what a user
 // would compare it with: copying the same picture bytes once (`cp`). The
 // three sides take turns at starting each round. Every side ends by flushing
-// what it wrote to the disk (syncfs on the output's file system), so none
-// leaves its writing to after the clock stops. Then the build's peak memory
+// what it wrote to the disk (fsync of every file and folder in its output),
+// so none leaves its writing to after the clock stops; the file system is
+// flushed (syncfs) before each side starts, untimed, and the timed flush
+// takes only the side's own files, not what other programs of a shared
+// machine wrote meanwhile. Then the build's peak memory
 // for a quarter of the items and for all of them, which should not differ
 // by the pictures' size.
 //
@@ -30,6 +33,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -135,6 +139,25 @@ void flushFileSystem(const QString &folder)
     ::close(fd);
 }
 
+// Writes every file and folder under `folder` (and itself) to the disk.
+void flushOutput(const QString &folder)
+{
+    const auto flush = [](const QString &path, int flags) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+        if (fd < 0 || ::fsync(fd) != 0)
+            qFatal("cannot flush %s", qPrintable(path));
+        ::close(fd);
+    };
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (!entry.isSymLink())
+            flush(entry.filePath(), entry.isDir() ? O_DIRECTORY : 0);
+    }
+    flush(folder, O_DIRECTORY);
+}
+
 class Quiet final : public build::StepProgress
 {
 };
@@ -154,7 +177,7 @@ double buildOnce(const Catalogue &c, const QString &bin, const QString &out)
     QElapsedTimer timer;
     timer.start();
     const auto built = build::RunBuild(request, progress);
-    flushFileSystem(out);
+    flushOutput(out);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (!built)
         qFatal("the build failed: %s", qPrintable(built.error().description));
@@ -173,7 +196,7 @@ double copyOnce(const Catalogue &c, const QString &out)
     cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), QFileInfo(c.pictures.first()).absolutePath(), out});
     if (!cp.waitForFinished(-1) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
         qFatal("cp failed");
-    flushFileSystem(out);
+    flushOutput(out);
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -199,7 +222,7 @@ double shellOnce(const Catalogue &c, const QString &shell, const QByteArray &key
     timer.start();
     const QString file = QDir(out).filePath(QStringLiteral("main.mdb"));
     bench::runKeyedShell(shell, file, key, script);
-    flushFileSystem(out);
+    flushOutput(out);
     const double ms = timer.nsecsElapsed() / 1e6;
     if (QFileInfo(file).size() < c.pictureBytes)
         qFatal("the shell wrote %lld bytes for %lld bytes of pictures", QFileInfo(file).size(), c.pictureBytes);

@@ -1247,6 +1247,10 @@ void TestDatabase::fileFailuresComeBackAsErrors_data()
     QTest::newRow("open random bytes with the key") << "open random key" << int(ErrNotADatabase) << notADatabase;
     QTest::newRow("open random bytes without the key") << "open random" << int(ErrNotADatabase) << notADatabase;
     QTest::newRow("open a plain database's damaged header") << "open damaged" << int(ErrNotADatabase) << notADatabase;
+    // A keyed page altered on the disk fails its check: an error, never its
+    // altered rows.
+    QTest::newRow("read a keyed file's altered pages") << "read altered pages" << int(ErrNotADatabase)
+                                                       << notADatabase;
     QTest::newRow("read a table the file lacks") << "read missing table" << int(ErrEngine)
                                                  << QStringLiteral("The database '%1' has no table Gone: the file is "
                                                                    "damaged or belongs to another program.");
@@ -1319,6 +1323,21 @@ void TestDatabase::fileFailuresComeBackAsErrors()
         const auto opened = Database::open(named, OpenOptions{false, false, key});
         QVERIFY(!opened);
         error = opened.error();
+    } else if (call == QLatin1String("read altered pages")) {
+        // One byte of every page but the first (which the open reads) turned.
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() >= 2 * kPageSize);
+        for (qsizetype page = kPageSize; page < bytes.size(); page += kPageSize)
+            bytes[page + 100] = char(bytes.at(page + 100) ^ 0x01);
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+        const auto opened = Database::open(source, OpenOptions{false, false, kKey});
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QVERIFY(!opened.value()->scalar(QStringLiteral("SELECT group_concat(Name) FROM Thing")));
+        error = opened.value()->lastError();
+        named = source;
     } else if (call == QLatin1String("read missing table")) {
         const auto opened = Database::open(source, OpenOptions{false, false, kKey});
         QVERIFY2(opened, qPrintable(opened.error().description));
