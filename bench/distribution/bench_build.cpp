@@ -9,9 +9,11 @@
 // so none leaves its writing to after the clock stops; the file system is
 // flushed (syncfs) before each side starts, untimed, and the timed flush
 // takes only the side's own files, not what other programs of a shared
-// machine wrote meanwhile. Then the build's peak memory
-// for a quarter of the items and for all of them, which should not differ
-// by the pictures' size.
+// machine wrote meanwhile. Where the time goes is printed beside: the CPU
+// time of the build's own thread (which writes the working copy) and of its
+// cabinet maker, the shell's, and each side's flush. Then the build's peak
+// memory for a quarter of the items and for all of them, which should not
+// differ by the pictures' size.
 //
 // Usage: kv-bench-build [items] [rounds]   (default 1000 and 3)
 // The builder's folder is taken from ../bin beside this program: the real
@@ -47,6 +49,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -158,11 +162,38 @@ void flushOutput(const QString &folder)
     flush(folder, O_DIRECTORY);
 }
 
+// CPU milliseconds of the calling thread, and of this process or of its
+// waited-for children (RUSAGE_SELF, RUSAGE_CHILDREN).
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double processCpuMs(int who)
+{
+    rusage r{};
+    getrusage(who, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+// A timed side: the wall time with its flush, the flush alone, and the CPU
+// time of the side's work (the build's own thread, which writes the working
+// copy, and its cabinet maker; the shell's process).
+struct Run {
+    double ms = 0;
+    double flushMs = 0;
+    double ownThreadCpuMs = 0;
+    double allThreadsCpuMs = 0;
+    double childCpuMs = 0;
+};
+
 class Quiet final : public build::StepProgress
 {
 };
 
-double buildOnce(const Catalogue &c, const QString &bin, const QString &out)
+Run buildOnce(const Catalogue &c, const QString &bin, const QString &out)
 {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
@@ -174,38 +205,52 @@ double buildOnce(const Catalogue &c, const QString &bin, const QString &out)
     request.builderDatabase = c.database;
     Quiet progress;
     flushFileSystem(out);
+    Run run;
+    const double cpu = threadCpuMs(), all = processCpuMs(RUSAGE_SELF), children = processCpuMs(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     const auto built = build::RunBuild(request, progress);
+    const double worked = timer.nsecsElapsed() / 1e6;
+    run.ownThreadCpuMs = threadCpuMs() - cpu;
+    run.allThreadsCpuMs = processCpuMs(RUSAGE_SELF) - all;
+    run.childCpuMs = processCpuMs(RUSAGE_CHILDREN) - children;
     flushOutput(out);
-    const double ms = timer.nsecsElapsed() / 1e6;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.flushMs = run.ms - worked;
     if (!built)
         qFatal("the build failed: %s", qPrintable(built.error().description));
-    return ms;
+    return run;
 }
 
 // The user's reference: the pictures' folder copied once by `cp`, then flushed.
-double copyOnce(const Catalogue &c, const QString &out)
+Run copyOnce(const Catalogue &c, const QString &out)
 {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
     flushFileSystem(out);
     QElapsedTimer timer;
     timer.start();
+    Run run;
+    const double children = processCpuMs(RUSAGE_CHILDREN);
     QProcess cp;
     cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), QFileInfo(c.pictures.first()).absolutePath(), out});
     if (!cp.waitForFinished(-1) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
         qFatal("cp failed");
+    const double worked = timer.nsecsElapsed() / 1e6;
+    run.childCpuMs = processCpuMs(RUSAGE_CHILDREN) - children;
     flushOutput(out);
-    return timer.nsecsElapsed() / 1e6;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.flushMs = run.ms - worked;
+    return run;
 }
 
 // The engine's own work: the shell, a fresh process, keying a new file with
 // the passphrase (its key derived for the file's salt) and the build's page
-// size, and writing every picture's bytes as a blob in one transaction, then
+// size, and writing every picture's bytes as a blob in one transaction
+// without waiting for the disk (as the build writes its working copy), then
 // flushed. Each picture is read from its file as the build reads it, by a
 // small function the shell loads (shell_readblob.c).
-double shellOnce(const Catalogue &c, const QString &shell, const QByteArray &key, const QString &out)
+Run shellOnce(const Catalogue &c, const QString &shell, const QByteArray &key, const QString &out)
 {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
@@ -213,6 +258,9 @@ double shellOnce(const Catalogue &c, const QString &shell, const QByteArray &key
     if (!QFileInfo::exists(readblob))
         qFatal("%s is missing: build it first", qPrintable(readblob));
     QByteArray script = ".load " + readblob.toUtf8() + "\n";
+    // As the build's working copy: no waiting for the disk within the run,
+    // the flush at its end making it durable.
+    script += "PRAGMA synchronous = OFF;\n";
     script += "CREATE TABLE Picture (Code INTEGER PRIMARY KEY, Data BLOB);\nBEGIN;\n";
     for (const QString &picture : c.pictures)
         script += "INSERT INTO Picture (Data) VALUES (readblob('" + picture.toUtf8() + "'));\n";
@@ -220,13 +268,18 @@ double shellOnce(const Catalogue &c, const QString &shell, const QByteArray &key
     flushFileSystem(out);
     QElapsedTimer timer;
     timer.start();
+    Run run;
+    const double children = processCpuMs(RUSAGE_CHILDREN);
     const QString file = QDir(out).filePath(QStringLiteral("main.mdb"));
     bench::runKeyedShell(shell, file, key, script);
+    const double worked = timer.nsecsElapsed() / 1e6;
+    run.childCpuMs = processCpuMs(RUSAGE_CHILDREN) - children;
     flushOutput(out);
-    const double ms = timer.nsecsElapsed() / 1e6;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.flushMs = run.ms - worked;
     if (QFileInfo(file).size() < c.pictureBytes)
         qFatal("the shell wrote %lld bytes for %lld bytes of pictures", QFileInfo(file).size(), c.pictureBytes);
-    return ms;
+    return run;
 }
 
 using kv::bench::median;
@@ -254,24 +307,30 @@ int main(int argc, char *argv[])
 
     // Each round the next side starts: build, shell, cp; shell, cp, build; ...
     enum Side { Build, Shell, Copy };
-    std::vector<double> times[3];
+    const char *const names[] = {"build", "shell", "cp"};
+    std::vector<Run> runs[3];
     std::vector<double> shellRatios;
     for (int round = 0; round < rounds; ++round) {
-        double ms[3] = {};
+        Run r[3];
         for (int turn = 0; turn < 3; ++turn) {
             const int side = (round + turn) % 3;
-            ms[side] = side == Build ? buildOnce(all, bin, out)
-                       : side == Shell ? shellOnce(all, shell, key, out)
-                                       : copyOnce(all, out);
-            times[side].push_back(ms[side]);
+            r[side] = side == Build ? buildOnce(all, bin, out)
+                      : side == Shell ? shellOnce(all, shell, key, out)
+                                      : copyOnce(all, out);
+            runs[side].push_back(r[side]);
         }
-        shellRatios.push_back(ms[Build] / ms[Shell]);
+        shellRatios.push_back(r[Build].ms / r[Shell].ms);
         std::printf("  round %d (%s first): CD-ROM build %.0f ms, sqlcipher shell %.0f ms, cp %.0f ms, "
                     "build/shell %.2f\n",
-                    round + 1, round % 3 == Build ? "build" : round % 3 == Shell ? "shell" : "cp", ms[Build],
-                    ms[Shell], ms[Copy], shellRatios.back());
+                    round + 1, names[round % 3], r[Build].ms, r[Shell].ms, r[Copy].ms, shellRatios.back());
     }
-    const double build = median(times[Build]), engine = median(times[Shell]), copy = median(times[Copy]);
+    const auto med = [&](int side, double Run::*field) {
+        std::vector<double> v;
+        for (const Run &r : runs[side])
+            v.push_back(r.*field);
+        return median(v);
+    };
+    const double build = med(Build, &Run::ms), engine = med(Shell, &Run::ms), copy = med(Copy, &Run::ms);
     std::printf("\nCD-ROM build of %d items with 1 MB pictures, each side flushed (medians of %d rounds, "
                 "the side that starts taking turns)\n",
                 items, rounds);
@@ -280,7 +339,14 @@ int main(int argc, char *argv[])
     std::printf("%-46s %10.0f ms\n", "cp of the pictures", copy);
     std::printf("%-46s %10.2f  (median of the rounds' ratios %.2f; goal at most 1.3)\n", "ratio build/shell",
                 build / engine, median(shellRatios));
-    std::printf("%-46s %10.2f\n\n", "ratio build/cp", build / copy);
+    std::printf("%-46s %10.2f\n", "ratio build/cp", build / copy);
+    std::printf("where the time goes (medians, ms): build: its own thread's CPU %.0f (all its threads' %.0f), the "
+                "cabinet maker's CPU %.0f, flush %.0f; shell: its process's CPU %.0f, flush %.0f; cp: CPU %.0f, "
+                "flush %.0f\n\n",
+                med(Build, &Run::ownThreadCpuMs), med(Build, &Run::allThreadsCpuMs), med(Build, &Run::childCpuMs),
+                med(Build, &Run::flushMs),
+                med(Shell, &Run::childCpuMs), med(Shell, &Run::flushMs), med(Copy, &Run::childCpuMs),
+                med(Copy, &Run::flushMs));
 
     const int quarter = items / 4;
     const Catalogue some = makeCatalogue(dir.filePath(QStringLiteral("some")), quarter, jpeg);
