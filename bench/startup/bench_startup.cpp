@@ -139,7 +139,7 @@ int viewerColdStarts(const QStringList &bins, int runs)
     }
     std::printf("viewer start-up to the drawn main window on the demo catalogue, median of %d (min-max):\n", runs);
     for (int i = 0; i < folders.size(); ++i)
-        printRuns(qPrintable(QStringLiteral("%1").arg(bins.at(i))), times[std::size_t(i)]);
+        printRuns(qPrintable(bins.at(i)), times[std::size_t(i)]);
     if (!ratios.empty())
         std::printf("  ratio second/first          %7.2f (median of the runs' ratios; the first side started in "
                     "runs 1, 3, ...)\n",
