@@ -1,24 +1,30 @@
-// The viewer's category print against the naive way, in one run:
-//  1. a category of 1,000 items, each with a stored 640 x 480 picture, its
-//     name, item number and price, details and text, printed as item pages
-//     five to a page into a PDF file through the print dialog's work on the
-//     print engine (pages written as they are made, pictures decoded at the
-//     size printed), against the same content as one QTextDocument (HTML with
-//     the pictures as resources, a page header every five items, a rule under
-//     each item) printed with QPdfWriter: times, peak memory, and the ratio;
-//  2. our peak memory for a category of 250 items against 1,000: a print's
-//     memory must not grow with its page count;
-//  3. the size of our PDF file against chromium's print of the same content
-//     (the same HTML as the QTextDocument's, each stored picture a file of
-//     its own that every item showing it names, as a web page would), where
-//     chromium is installed: a picture many items show is held once by
-//     both.
-// Each print is a fresh process that opens the keyed file first (both sides
-// pay the same open, which is not timed); the time runs from the open file
-// to the PDF file complete; the peak is the process's resident high-water
-// mark. The sides alternate from round to round.
+// The viewer's category print against the naive way and against chromium,
+// in one run:
+//  1. a category of 1,000 items, each with a stored 640 x 480 picture (32
+//     distinct ones), its name, item number and price, details and text,
+//     printed as item pages five to a page into a PDF file through the print
+//     dialog's work on the print engine (pages written as they are made,
+//     pictures decoded at the size printed), against the same content as one
+//     QTextDocument (HTML with the pictures as resources, a page header every
+//     five items, a rule under each item) printed with QPdfWriter: times,
+//     peak memory, and the ratio;
+//  2. the same against chromium's `--print-to-pdf` of the same HTML, each
+//     stored picture a file of its own that every item showing it names, as
+//     a web page would (written once before the rounds, not timed): times,
+//     the ratio, and the sizes of the two PDF files (a picture many items
+//     show is held once by both), where chromium is installed;
+//  3. our peak memory for a category of 250 items against 1,000: a print's
+//     memory must not grow with its page count.
+// Each print is a fresh process. Ours and the QTextDocument's open the keyed
+// file first (both pay the same open, which is not timed) and are timed from
+// the open file to the PDF file complete; chromium cannot be timed from
+// inside, so its time is its whole process, start-up included, with a
+// profile folder a first run has made; our whole process (start-up, key and
+// open included) is printed beside it. The peak is the process's resident
+// high-water mark. The order of the sides turns from round to round, so
+// each runs first, second and third alike.
 //
-//   kv-bench-printing [rounds]
+//   kv-bench-printing [rounds]   (default 3; a multiple of 3 turns the order fully)
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
@@ -130,7 +136,7 @@ Fixture makeFixture(const QString &folder)
 }
 
 // Our print: the print dialog's work on the engine, into `out`.
-bool printOurs(db::Database &db, int category, const QString &temp, const QString &out)
+bool printOurs(db::Database &db, int category, const QString &out)
 {
     auto values = viewer::GetValues(db, category);
     if (!values)
@@ -142,7 +148,7 @@ bool printOurs(db::Database &db, int category, const QString &temp, const QStrin
         print::PrintEngine engine(sink, setup);
         viewer::CataloguePrint printer(db, engine, values.value(),
                                        {viewer::PrintScope::WholeCategory, viewer::PrintMode::ItemDetails, {}},
-                                       {temp, QStringLiteral("Rs")});
+                                       {QStringLiteral("Rs")});
         printed = printer.Print();
     }
     return printed && sink.result();
@@ -183,20 +189,17 @@ QString naiveHtml(db::Database &db, int category, const viewer::PrintValues &v,
     return html;
 }
 
-// Chromium's print of the naive HTML, each distinct stored picture written
-// once as a file; the PDF file's bytes and the milliseconds, or -1 without
-// chromium.
-std::pair<qint64, double> printChromium(const QString &path, int category, const QString &folder)
+// The naive HTML as a page for chromium in `folder`, each distinct stored
+// picture written once as a file; its path, or empty when it could not be
+// written.
+QString chromiumPage(const QString &path, int category, const QString &folder)
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty())
-        return {-1, 0};
     auto db = kv::test::openKeyed(path);
     if (!db)
-        return {-1, 0};
+        return {};
     auto values = viewer::GetValues(*db, category);
     if (!values)
-        return {-1, 0};
+        return {};
     QDir().mkpath(folder);
     const QString html = naiveHtml(*db, category, values.value(), [&](int, const QByteArray &bytes) {
         const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())
@@ -209,10 +212,17 @@ std::pair<qint64, double> printChromium(const QString &path, int category, const
     const QString page = QDir(folder).filePath(QStringLiteral("print.html"));
     QFile file(page);
     if (!file.open(QIODevice::WriteOnly))
-        return {-1, 0};
+        return {};
     file.write("<html><head><meta charset=\"utf-8\"></head><body>" + html.toUtf8() + "</body></html>");
-    file.close();
-    const QString pdf = QDir(folder).filePath(QStringLiteral("chromium.pdf"));
+    return page;
+}
+
+// Chromium's print of `page` into `pdf`: the milliseconds of its whole
+// process, or -1 when it failed.
+double printChromium(const QString &chromium, const QString &page, const QString &pdf)
+{
+    QFile::remove(pdf);
+    const QString folder = QFileInfo(page).path();
     QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
                           QStringLiteral("--user-data-dir=") + QDir(folder).filePath(QStringLiteral("profile")),
                           QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--print-to-pdf=") + pdf,
@@ -225,8 +235,8 @@ std::pair<qint64, double> printChromium(const QString &path, int category, const
     timer.start();
     process.start(chromium, arguments);
     if (!process.waitForFinished(300000) || !QFileInfo::exists(pdf))
-        return {-1, 0};
-    return {QFileInfo(pdf).size(), double(timer.nsecsElapsed()) / 1e6};
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The naive print: every item read, the whole category as one rich-text
@@ -257,10 +267,9 @@ int child(const QString &way, const QString &path, int category, const QString &
     auto db = kv::test::openKeyed(path);
     if (!db)
         return 1;
-    QTemporaryDir temp;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = way == QLatin1String("ours") ? printOurs(*db, category, temp.path(), out) : printNaive(*db, category, out);
+    const bool ok = way == QLatin1String("ours") ? printOurs(*db, category, out) : printNaive(*db, category, out);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (!ok || !QFileInfo::exists(out))
         return 1;
@@ -271,6 +280,7 @@ int child(const QString &way, const QString &path, int category, const QString &
 struct Run {
     double ms = 0;
     long peakKb = 0;
+    double processMs = 0; // the whole child process, start-up included
 };
 
 Run runChild(const QString &program, const QString &way, const QString &path, int category, const QString &out)
@@ -278,14 +288,17 @@ Run runChild(const QString &program, const QString &way, const QString &path, in
     QFile::remove(out);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
     process.start(program, {QStringLiteral("--child"), way, path, QString::number(category), out});
     process.waitForFinished(-1);
+    const double processMs = double(timer.nsecsElapsed()) / 1e6;
     const QList<QByteArray> f = process.readAllStandardOutput().trimmed().split(' ');
     if (process.exitCode() != 0 || f.size() < 2) {
         std::fprintf(stderr, "the %s print failed\n", qPrintable(way));
         std::exit(1);
     }
-    return {f[0].toDouble(), f[1].toLong()};
+    return {f[0].toDouble(), f[1].toLong(), processMs};
 }
 
 int pdfPages(const QString &pdf)
@@ -309,42 +322,79 @@ int main(int argc, char *argv[])
         return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),
                      QString::fromLocal8Bit(argv[5]));
     }
-    kv::bench::useThrowawayKey();
+    const QByteArray key = kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
     const QString program = QCoreApplication::applicationFilePath();
 
     QTemporaryDir dir;
+    // KV_BENCH_KEEP=1 keeps the fixture for a profiler: the key and the
+    // child's command line are printed.
+    const bool keep = qEnvironmentVariableIsSet("KV_BENCH_KEEP");
+    dir.setAutoRemove(!keep);
     QElapsedTimer made;
     made.start();
     const Fixture fixture = makeFixture(dir.path());
     std::printf("made 1,000 + 250 items with 640 x 480 pictures (%.0f MB) in %.1f s\n",
                 QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
+    if (keep)
+        std::printf("kept: KESTOVAR_DB_KEY=%s %s --child ours %s %d %s\n", key.constData(), qPrintable(program),
+                    qPrintable(fixture.path), fixture.thousand, qPrintable(dir.filePath(QStringLiteral("ours.pdf"))));
     const QString oursPdf = dir.filePath(QStringLiteral("ours.pdf"));
     const QString naivePdf = dir.filePath(QStringLiteral("naive.pdf"));
 
-    // The page cache warmed first, as a second print would find it.
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    const QString chromiumFolder = dir.filePath(QStringLiteral("chromium"));
+    const QString chromiumPdf = QDir(chromiumFolder).filePath(QStringLiteral("chromium.pdf"));
+    const QString page = chromium.isEmpty() ? QString() : chromiumPage(fixture.path, fixture.thousand, chromiumFolder);
+    bool withChromium = !page.isEmpty();
+
+    // The page cache warmed first, as a second print would find it, and
+    // chromium's profile made.
     runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
-    std::vector<double> ours, naive, ratio;
+    if (withChromium && printChromium(chromium, page, chromiumPdf) < 0)
+        withChromium = false;
+    std::vector<double> ours, oursProcess, naive, ratio, chromiumMs, chromiumRatio;
     std::vector<long> oursPeak, naivePeak, quarterPeak;
     for (int r = 0; r < rounds; ++r) {
         Run a, b;
-        if (r % 2 == 0) {
-            a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
-            b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
-        } else {
-            b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
-            a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
+        double c = -1;
+        // Ours, the QTextDocument's and chromium's, the order turned by one
+        // each round.
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0:
+                a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
+                break;
+            case 1:
+                b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
+                break;
+            default:
+                if (withChromium)
+                    c = printChromium(chromium, page, chromiumPdf);
+                break;
+            }
         }
         const Run q = runChild(program, QStringLiteral("ours"), fixture.path, fixture.quarter,
                                dir.filePath(QStringLiteral("quarter.pdf")));
         ours.push_back(a.ms);
+        oursProcess.push_back(a.processMs);
         naive.push_back(b.ms);
         ratio.push_back(a.ms / b.ms);
         oursPeak.push_back(a.peakKb);
         naivePeak.push_back(b.peakKb);
         quarterPeak.push_back(q.peakKb);
+        if (withChromium && c < 0) {
+            std::fprintf(stderr, "chromium's print failed\n");
+            withChromium = false;
+        }
+        if (withChromium) {
+            chromiumMs.push_back(c);
+            chromiumRatio.push_back(a.ms / c);
+        }
+        std::printf("  round %d: ours %.0f ms (process %.0f ms), QTextDocument %.0f ms, chromium %.0f ms\n", r + 1,
+                    a.ms, a.processMs, b.ms, c);
     }
     const auto medianKb = [](std::vector<long> v) {
         std::sort(v.begin(), v.end());
@@ -359,16 +409,17 @@ int main(int argc, char *argv[])
                 median(ratio));
     std::printf("  the viewer's print of 250 items: peak %ld MB against %ld MB for 1,000 (goal: flat)\n",
                 medianKb(quarterPeak) / 1024, medianKb(oursPeak) / 1024);
-    const auto [chromiumBytes, chromiumMs] = printChromium(fixture.path, fixture.thousand,
-                                                           dir.filePath(QStringLiteral("chromium")));
-    if (chromiumBytes < 0) {
-        std::printf("  chromium: not installed or its print failed, no PDF size to compare with\n");
+    if (!withChromium) {
+        std::printf("  chromium: not installed or its print failed, no time or PDF size to compare with\n");
     } else {
         const double oursMb = QFileInfo(oursPdf).size() / 1048576.0;
-        const double chromiumMb = chromiumBytes / 1048576.0;
-        std::printf("  PDF size: ours %.1f MB, chromium's print of the same HTML %.1f MB (once, %.0f ms): ratio %.2f "
-                    "(goal at most 2)\n",
-                    oursMb, chromiumMb, chromiumMs, oursMb / chromiumMb);
+        const double chromiumMb = QFileInfo(chromiumPdf).size() / 1048576.0;
+        std::printf("  chromium --print-to-pdf (whole process) %9.1f ms   %d pages   against the viewer's print "
+                    "%.1f ms (its whole process %.1f ms): ratio %.2f (goal at most 0.8)\n",
+                    median(chromiumMs), pdfPages(chromiumPdf), median(ours), median(oursProcess),
+                    median(chromiumRatio));
+        std::printf("  PDF size: ours %.1f MB, chromium's print of the same HTML %.1f MB: ratio %.2f (goal at most 2)\n",
+                    oursMb, chromiumMb, oursMb / chromiumMb);
     }
     return 0;
 }

@@ -39,12 +39,6 @@ Error invalidPropertyValueError()
     return Error{ErrInvalidPropertyValue, QStringLiteral("Invalid property value")};
 }
 
-QRect twipsToPixels(const TwipRect &rect)
-{
-    return QRect(pixelsOfTwips(rect.left), pixelsOfTwips(rect.top), pixelsOfTwips(rect.width),
-                 pixelsOfTwips(rect.height));
-}
-
 Result<void> CardLayout::setImageSize(int size)
 {
     if (!fitsInteger(size))

@@ -23,18 +23,9 @@ inline constexpr int ErrInvalidPicture = 481;
 Error overflowError();
 Error invalidPropertyValueError();
 
-// A rectangle in twips from the card's top left corner.
-struct TwipRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const TwipRect &) const = default;
-};
-
-// Left and top, width and height each rounded on their own, as a window
-// system that keeps sizes in pixels places a control given in twips.
-QRect twipsToPixels(const TwipRect &rect);
+// Rectangles in twips from the card's top left corner.
+using kv::TwipRect;
+using kv::twipsToPixels;
 
 // The elements of the card. The three labels size themselves to their text,
 // so only their left and top edges are the layout's; their width and height

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv::print {
 
@@ -93,6 +94,9 @@ struct PrintEngine::State {
     PageSetup setup;
     bool started = false;
     bool ended = false;
+    bool halted = false; // the stop check said so
+    std::function<bool()> stop;
+    BreakLimits limits{[this] { return stopNow(); }};
 
     std::unique_ptr<PageContent> page;
     quint64 pageSerial = 0;
@@ -129,7 +133,21 @@ struct PrintEngine::State {
     std::size_t lastBottomItem = 0;
     double lastBottomY = -1;
 
-    bool active() const { return started && !ended; }
+    bool active() const { return started && !ended && !halted; }
+
+    bool stopNow()
+    {
+        if (!halted && stop && stop())
+            halted = true;
+        return halted;
+    }
+
+    std::vector<TextLine> breakLines(const QString &text, const QFont &font, double width, bool wrap = true,
+                                     std::size_t mostLines = std::numeric_limits<std::size_t>::max())
+    {
+        limits.mostLines = mostLines;
+        return BreakLines(text, font, width, wrap, limits);
+    }
     double bottom() const { return setup.height - setup.marginBottom; }
     double textWidth() const { return setup.width - setup.marginLeft - setup.marginRight; }
     bool atTop() const { return y <= setup.marginTop + kSlack; }
@@ -215,7 +233,9 @@ struct PrintEngine::State {
             text.replace(QLatin1String("%d"), QString::number(pageNumber));
             if (text.isEmpty())
                 continue;
-            const std::vector<TextLine> lines = BreakLines(text, font.font, 0, false);
+            const std::vector<TextLine> lines = breakLines(text, font.font, 0, false);
+            if (lines.empty())
+                return;
             const TextLine &line = lines.front();
             double at = left;
             if (part == 1)
@@ -241,7 +261,9 @@ struct PrintEngine::State {
     {
         MeasuredFont &font = currentFont();
         const double width = textWidth();
-        const std::vector<TextLine> lines = BreakLines(text, font.font, width);
+        const std::vector<TextLine> lines = breakLines(text, font.font, width);
+        if (halted)
+            return;
         const double height = double(lines.size()) * font.lineSpacing;
         // A paragraph that fits on a page is kept together.
         if (y + height > bottom() + kSlack && !atTop() && height <= bottom() - setup.marginTop)
@@ -258,7 +280,12 @@ struct PrintEngine::State {
     void textBox(const QString &text, const QRectF &box, bool wrap)
     {
         MeasuredFont &font = currentFont();
-        const std::vector<TextLine> lines = BreakLines(text, font.font, box.width(), wrap);
+        // Only the lines the box holds are laid out.
+        const double room = std::max(0.0, std::floor((box.height() + kSlack) / font.lineSpacing));
+        const std::vector<TextLine> lines = breakLines(text, font.font, box.width(), wrap,
+                                                       room < 1e9 ? std::size_t(room) : std::size_t(1e9));
+        if (halted)
+            return;
         double top = box.top();
         for (const TextLine &line : lines) {
             if (top + font.lineSpacing > box.bottom() + kSlack)
@@ -301,7 +328,7 @@ struct PrintEngine::State {
             CellLayout &layout = cells[c];
             layout.font = cell.bold ? &heavy : &regular;
             layout.right = cell.align < 0 ? columns[c].right : AlignsRight(cell.align);
-            layout.lines = BreakLines(cell.text, layout.font->font, std::max(1.0, columns[c].width - 2 * kCellPadX));
+            layout.lines = breakLines(cell.text, layout.font->font, std::max(1.0, columns[c].width - 2 * kCellPadX));
             height = std::max(height, double(layout.lines.size()) * layout.font->lineSpacing);
         }
         return std::max(height + 2 * kCellPadY, leastHeight);
@@ -396,6 +423,8 @@ struct PrintEngine::State {
                 needed += layoutRow(*rows[r + 1], columns, leastHeight, nextCells);
             if (headFirst && r == 0 && !row.heading)
                 needed += layoutRow(*heading, columns, leastHeight, nextCells);
+            if (halted)
+                return;
             const bool breaks = y + needed > bottom() + kSlack && !atTop();
             if (breaks) {
                 closeSlice(slice, columns);
@@ -407,6 +436,8 @@ struct PrintEngine::State {
                 if (!row.heading && heading) {
                     std::vector<CellLayout> headingCells;
                     const double headingHeight = layoutRow(*heading, columns, leastHeight, headingCells);
+                    if (halted)
+                        return;
                     drawRow(columns, headingCells, y);
                     y += headingHeight;
                     slice.rowBottoms.push_back(y);
@@ -463,6 +494,12 @@ void PrintEngine::EndDoc()
 {
     if (d->ended)
         return;
+    if (d->halted) {
+        // A stopped document is not complete: its sink keeps no file.
+        d->table.reset();
+        d->ended = true;
+        return;
+    }
     if (d->active()) {
         if (d->table)
             EndTable();
@@ -682,6 +719,16 @@ void PrintEngine::setHeaderFooterFont(const QString &name, double points)
 int PrintEngine::CurrentPage() const
 {
     return d->pageNumber;
+}
+
+void PrintEngine::setStopCheck(std::function<bool()> stop)
+{
+    d->stop = std::move(stop);
+}
+
+bool PrintEngine::stopped() const
+{
+    return d->halted;
 }
 
 } // namespace kv::print

@@ -26,6 +26,8 @@
 //   with StartTable, into which every call adds its rows: there the first
 //   call's header heads the table and a later call's header adds no row;
 // - table setting 7 (table-wide): the least height of every row.
+// Of one text (a paragraph, a text box, a cell) at most what a window shows
+// of a text is laid out (kMostLaidOut characters, TextLines.h).
 // A paragraph that does not fit above the bottom margin starts a new page;
 // a table breaks between rows and repeats its header on the new page.
 // Pages are the default paper of the system's locale (Letter where the
@@ -39,6 +41,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -161,6 +164,14 @@ public:
 
     // The number of the page being laid out, from 1.
     int CurrentPage() const;
+
+    // Asked before each line the engine lays out: true stops the document
+    // (a print being cancelled), even within one long text. From then on
+    // nothing more is laid out or drawn, and EndDoc neither hands over the
+    // last page nor tells the sink the document is complete.
+    void setStopCheck(std::function<bool()> stop);
+    // Whether the check has stopped the document.
+    bool stopped() const;
 
 private:
     struct State;

@@ -39,14 +39,9 @@ namespace kv::viewer {
 
 namespace {
 
-QRect pixels(const TwipRect &r)
-{
-    return {pixelsOfTwips(r.left), pixelsOfTwips(r.top), pixelsOfTwips(r.width), pixelsOfTwips(r.height)};
-}
-
 QRect pixels(int left, int top, int width, int height)
 {
-    return pixels(TwipRect{left, top, width, height});
+    return twipsToPixels(TwipRect{left, top, width, height});
 }
 
 void paintBackground(QWidget *widget, qint64 value)
@@ -459,7 +454,7 @@ void frmMain::FitBanner()
                           twipsOfPixels(m_banner.width()), twipsOfPixels(m_banner.height()), !m_banner.isNull());
     imgBannerx->setMode(fit.mode == BannerMode::NaturalSize ? ImagingBox::Mode::NaturalSize
                                                             : ImagingBox::Mode::Scaled);
-    imgBannerx->setGeometry(pixels(fit.box));
+    imgBannerx->setGeometry(twipsToPixels(fit.box));
     imgBannerx->setPicture(m_banner);
     imgBannerx->setVisible(fit.visible);
 }

@@ -6,6 +6,8 @@
 // column of item cards. The window turns the rectangles into pixels
 // (platform/widgets/Twips.h).
 
+#include "platform/widgets/Twips.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -13,13 +15,7 @@
 
 namespace kv::viewer {
 
-struct TwipRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const TwipRect &) const = default;
-};
+using kv::TwipRect;
 
 // The window's design sizes the layout keeps.
 struct MainDesign {

@@ -1,12 +1,10 @@
 #include "viewer/print/CataloguePrint.h"
 
 #include "catalogue-db/CatalogueReads.h"
-#include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/PrintSettings.h"
-#include "viewer/logic/StoredPictures.h"
-#include "viewer/print/PrintPictures.h"
+#include "platform/text/ShownText.h"
 #include "viewer/print/PrintTexts.h"
 
 namespace kv::viewer {
@@ -57,7 +55,7 @@ Result<PrintValues> GetValues(db::Database &db, qint64 categoryCode)
         if (!category)
             return readError(db);
         if (!category->eof()) {
-            v.categoryName = category->text(QStringLiteral("CategoryName"));
+            v.categoryName = text::ShownLine(category->text(QStringLiteral("CategoryName")));
             v.catalogCode = category->value(QStringLiteral("CatalogCode")).toLongLong();
             if (category->lastError())
                 return category->lastError();
@@ -80,19 +78,19 @@ Result<PrintValues> GetValues(db::Database &db, qint64 categoryCode)
     if (!catalogue)
         return readError(db);
     if (!catalogue->eof()) {
-        v.catalogueName = catalogue->text(QStringLiteral("catalogname"));
+        v.catalogueName = text::ShownLine(catalogue->text(QStringLiteral("catalogname")));
         if (catalogue->lastError())
             return catalogue->lastError();
         auto company = catalogue::ReadCatalogueCompany(db, int(v.catalogCode), false);
         if (!company)
             return company.error();
         const catalogue::CompanyTexts c = company.value().value_or(catalogue::CompanyTexts{});
-        v.companyName = c.name;
-        v.addressLine = QString(c.address).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        v.telephoneLine = QStringLiteral("Tel : ") + c.telephone;
-        v.faxLine = QStringLiteral("Fax: ") + c.fax;
-        v.emailLine = QStringLiteral("Email: ") + c.email;
-        v.internetLine = QStringLiteral("Internet: ") + c.internet;
+        v.companyName = text::ShownLine(c.name);
+        v.addressLine = text::ShownText(c.address).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        v.telephoneLine = QStringLiteral("Tel : ") + text::ShownLine(c.telephone);
+        v.faxLine = QStringLiteral("Fax: ") + text::ShownLine(c.fax);
+        v.emailLine = QStringLiteral("Email: ") + text::ShownLine(c.email);
+        v.internetLine = QStringLiteral("Internet: ") + text::ShownLine(c.internet);
     }
     return v;
 }
@@ -172,7 +170,12 @@ CataloguePrint::~CataloguePrint() = default;
 
 bool CataloguePrint::report()
 {
-    return !m_progress || m_progress(m_done, m_total);
+    return !vp.stopped() && (!m_progress || m_progress(m_done, m_total));
+}
+
+Error CataloguePrint::cancelled() const
+{
+    return Error{Error::kUnnumbered, PrintCancelledText()};
 }
 
 Result<void> CataloguePrint::Print()
@@ -187,7 +190,7 @@ Result<void> CataloguePrint::Print()
             return total.error();
         m_total = int(total.value());
         if (!report())
-            return Error{Error::kUnnumbered, PrintCancelledText()};
+            return cancelled();
         return PrintCatalog();
     }
     auto total = countOf(m_db, QStringLiteral("SELECT COUNT(*) FROM ItemMaster WHERE CategoryCode = ?"),
@@ -196,10 +199,12 @@ Result<void> CataloguePrint::Print()
         return total.error();
     m_total = int(total.value());
     if (!report())
-        return Error{Error::kUnnumbered, PrintCancelledText()};
+        return cancelled();
     vp.StartDoc();
     if (auto printed = PrintCategory(m_values.categoryCode, m_values.categoryName); !printed)
         return printed;
+    if (vp.stopped())
+        return cancelled();
     vp.EndDoc();
     return {};
 }
@@ -254,18 +259,12 @@ QImage CataloguePrint::itemPicture(db::Recordset &rs)
         return {};
     const QSize box = PrintPixels(kPictureWidth, kPictureHeight);
     switch (option.toInt()) {
-    case 1: {
-        // Through a file of a fixed name in the private folder, deleted once read.
-        auto file = ExtractFieldToFile(rs, QStringLiteral("Image"), m_context.tempFolder,
-                                       QStringLiteral("ItemViewTemp.jpg"));
-        if (!file || !file.value())
-            return {};
-        QImage picture = PrintPictureOfFile(*file.value(), box);
-        static_cast<void>(DeleteFileIfExists(*file.value()));
-        return picture;
-    }
+    case 1:
+        // Straight from the row's bytes; a picture many items share is
+        // decoded once.
+        return m_pictures.stored(rs.value(QStringLiteral("Image")).toByteArray(), box);
     case 0:
-        return PrintPictureOfFile(rs.text(QStringLiteral("imagefile")), box);
+        return m_pictures.file(rs.text(QStringLiteral("imagefile")), box);
     default:
         return {};
     }
@@ -274,8 +273,8 @@ QImage CataloguePrint::itemPicture(db::Recordset &rs)
 Result<void> CataloguePrint::PrintItem(db::Recordset &rs)
 {
     vp.setFontSize(10);
-    const QString name = rs.text(QStringLiteral("ItemName"));
-    const QString partNo = rs.text(QStringLiteral("PartNo"));
+    const QString name = text::ShownLine(rs.text(QStringLiteral("ItemName")));
+    const QString partNo = text::ShownLine(rs.text(QStringLiteral("PartNo")));
     const QString price = m_context.currency + QLatin1Char(' ') + FormatMoney(rs.value(QStringLiteral("Price")).toDouble());
     if (rs.lastError())
         return rs.lastError();
@@ -287,8 +286,8 @@ Result<void> CataloguePrint::PrintItem(db::Recordset &rs)
     }
 
     const QImage picture = itemPicture(rs);
-    const QString details = rs.text(QStringLiteral("ItemDetails"));
-    const QString text = rs.text(QStringLiteral("itemtext"));
+    const QString details = text::ShownText(rs.text(QStringLiteral("ItemDetails")));
+    const QString itemText = text::ShownText(rs.text(QStringLiteral("itemtext")));
     if (rs.lastError())
         return rs.lastError();
 
@@ -315,7 +314,7 @@ Result<void> CataloguePrint::PrintItem(db::Recordset &rs)
 
     vp.setCurrentX(dblItemLeft);
     vp.setCurrentY(dblItemTop);
-    vp.TextBox(details + QStringLiteral("\r\n\r\n") + text, vp.CurrentX() + 2500, vp.CurrentY(), vp.PageWidth() - 5700,
+    vp.TextBox(details + QStringLiteral("\r\n\r\n") + itemText, vp.CurrentX() + 2500, vp.CurrentY(), vp.PageWidth() - 5700,
                intItemHeight, true);
 
     vp.setCurrentX(0);
@@ -354,7 +353,7 @@ Result<void> CataloguePrint::PrintCategory(qint64 categoryCode, const QString &h
         }
         ++m_done;
         if (!report())
-            return Error{Error::kUnnumbered, PrintCancelledText()};
+            return cancelled();
         rsItems->moveNext();
         if (rsItems->eof())
             break;
@@ -383,13 +382,15 @@ Result<void> CataloguePrint::PrintCatalog()
     m_categoryPages.reserve(size_t(rsCategories->recordCount()));
     for (;;) {
         const qint64 code = rsCategories->value(QStringLiteral("Code")).toLongLong();
-        const QString name = rsCategories->text(QStringLiteral("CategoryName"));
+        const QString name = text::ShownLine(rsCategories->text(QStringLiteral("CategoryName")));
         if (rsCategories->lastError())
             return rsCategories->lastError();
         m_categoryNames.push_back(name);
         m_categoryPages.push_back(vp.CurrentPage());
         if (auto printed = PrintCategory(code, name); !printed)
             return printed;
+        if (vp.stopped())
+            return cancelled();
         rsCategories->moveNext();
         if (rsCategories->eof())
             break;
@@ -411,6 +412,8 @@ Result<void> CataloguePrint::PrintCatalog()
         vp.setTable(print::tcAlign, 6);
         vp.EndTable();
     }
+    if (vp.stopped())
+        return cancelled();
     vp.EndDoc();
     return {};
 }

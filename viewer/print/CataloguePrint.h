@@ -10,6 +10,7 @@
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 #include "platform/printing/PrintEngine.h"
+#include "viewer/print/PrintPictures.h"
 
 #include <QSet>
 #include <QString>
@@ -53,6 +54,7 @@ struct PrintValues {
 // Reads the print settings of the category `categoryCode` and the company
 // lines of its catalogue. A category or catalogue that is not there leaves
 // the texts empty (and the catalogue code 0); a failed read is the error.
+// The texts are clipped as a window shows them (platform/text/ShownText.h).
 Result<PrintValues> GetValues(db::Database &db, qint64 categoryCode);
 
 // One entry of the dialog's item list: the item's name (empty when it has
@@ -100,8 +102,7 @@ using PrintProgress = std::function<bool(int done, int total)>;
 
 // What the prints read besides the database.
 struct PrintContext {
-    QString tempFolder; // the private folder stored pictures pass through
-    QString currency;   // written before every price
+    QString currency; // written before every price
 };
 
 // The print dialog's operations on one document, in the order and with the
@@ -116,7 +117,8 @@ public:
     // The Print button's document: the whole catalogue, or the open
     // category's items (all or the selected ones) in a document of its own.
     // A failed read or a stop is the error; a stop's error is
-    // PrintCancelledText().
+    // PrintCancelledText(). A stop is the progress saying so, or the
+    // engine's stop check (PrintEngine::setStopCheck) within a layout.
     Result<void> Print();
 
     // One page header: a category page's (printCat) or the contents page's.
@@ -137,6 +139,7 @@ public:
 
 private:
     bool report();
+    Error cancelled() const;
     QImage itemPicture(db::Recordset &rs);
 
     db::Database &m_db;
@@ -152,6 +155,7 @@ private:
     std::vector<int> m_categoryPages;
     int m_done = 0;
     int m_total = 0;
+    PrintPictureCache m_pictures;
 };
 
 QString PrintCancelledText();

@@ -22,4 +22,48 @@ QImage PrintPictureOfFile(const QString &path, QSize box)
     return picture ? std::move(picture).value() : QImage();
 }
 
+QImage PrintPictureOfBytes(const QByteArray &bytes, QSize box)
+{
+    if (bytes.isEmpty())
+        return {};
+    // The name a stored picture always had when it went through a file:
+    // it picks the same decoder for the same bytes.
+    auto picture = imaging::decodePictureFitted(bytes, box, QStringLiteral("ItemViewTemp.jpg"));
+    return picture ? std::move(picture).value() : QImage();
+}
+
+size_t qHash(const PrintPictureCache::Key &key, size_t seed)
+{
+    return qHashMulti(seed, key.isFile, key.bytes, key.path, key.box.width(), key.box.height());
+}
+
+PrintPictureCache::PrintPictureCache(qint64 budgetBytes) : m_pictures(qsizetype(budgetBytes)) {}
+
+QImage PrintPictureCache::stored(const QByteArray &bytes, QSize box)
+{
+    if (bytes.isEmpty())
+        return {};
+    return find(Key{false, bytes, QString(), box});
+}
+
+QImage PrintPictureCache::file(const QString &path, QSize box)
+{
+    if (path.isEmpty())
+        return {};
+    return find(Key{true, QByteArray(), path, box});
+}
+
+QImage PrintPictureCache::find(Key key)
+{
+    if (const QImage *found = m_pictures.object(key))
+        return *found;
+    ++m_decodes;
+    QImage image = key.isFile ? PrintPictureOfFile(key.path, key.box) : PrintPictureOfBytes(key.bytes, key.box);
+    // What the entry costs: its pixels and what it is known by, at least a
+    // little, so a print of nothing but missing pictures stays bounded too.
+    const qsizetype cost = std::max<qsizetype>(1024, image.sizeInBytes() + key.bytes.size() + key.path.size() * 2);
+    m_pictures.insert(std::move(key), new QImage(image), cost);
+    return image;
+}
+
 } // namespace kv::viewer

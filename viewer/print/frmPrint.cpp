@@ -183,7 +183,7 @@ void frmPrint::cmdPrint_Click()
         // Decided here, read on the worker.
         PrintConnection connection(*s.gDB, s.gDBUsePassword || s.gDBHasPassword);
         const print::PageSetup setup = frmPrintOrder::pageSetup();
-        const PrintContext context{s.gTempPath, s.gCurrencySymbol};
+        const PrintContext context{s.gCurrencySymbol};
         result = tasks::runAndWait<std::shared_ptr<print::RecordedDocument>>(
             [&connection, setup, context, values = m_values, chosen](tasks::TaskContext &task)
                 -> Result<std::shared_ptr<print::RecordedDocument>> {
@@ -192,6 +192,9 @@ void frmPrint::cmdPrint_Click()
                     return db.error();
                 auto document = std::make_shared<print::RecordedDocument>(setup);
                 print::PrintEngine engine(*document, setup);
+                // Cancel also stops a layout between its lines: one long text
+                // is not left to run to its end.
+                engine.setStopCheck([&task] { return task.isCancelled(); });
                 CataloguePrint printer(*db.value(), engine, values, chosen, context,
                                        [&task](int done, int total) {
                                            task.setMaximum(total);

@@ -3,17 +3,20 @@
 // pages it lays out: lengths, paragraphs and their alignment, page breaks
 // with footers, tables from texts and from settings, a started table's
 // repeated headers, continued tables, rows breaking across pages, pictures
-// and text boxes.
+// and text boxes; long texts broken into lines as Qt breaks them whole,
+// bounded, and a layout stopped between its lines.
 
 #include "platform/printing/PageContent.h"
 #include "platform/printing/PageSinks.h"
 #include "platform/printing/PrintEngine.h"
+#include "platform/printing/TextLines.h"
 #include "platform/printing/tests/EngineDocuments.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <cmath>
 #include <memory>
@@ -42,6 +45,60 @@ const double kRight = points(7.5 * kTwipsPerInch);           // the right margin
 const double kBottom = points(10 * kTwipsPerInch);           // the bottom margin
 const double kCentre = points(4.25 * kTwipsPerInch);         // between the margins
 constexpr double kClose = 0.5;                               // points
+
+// `length` characters of words separated by blanks, their lengths from
+// `shortest` to `longest`, the same text on every run.
+QString words(qsizetype length, int shortest, int longest)
+{
+    QString text;
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    while (text.size() < length) {
+        const int letters = shortest + int(next() % quint32(longest - shortest + 1));
+        for (int i = 0; i < letters; ++i)
+            text += QChar(u'a' + char16_t(next() % 26));
+        text += next() % 7 == 0 ? QStringLiteral("  ") : QStringLiteral(" ");
+    }
+    return text.left(length);
+}
+
+// The lines Qt's layout makes of a whole line of text wrapped to `width`,
+// without their trailing blanks.
+std::vector<TextLine> wholeLayout(const QString &text, const QFont &font, double width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    std::vector<TextLine> lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        int end = line.textStart() + line.textLength();
+        while (end > line.textStart() && text.at(end - 1).isSpace())
+            --end;
+        lines.push_back({text.mid(line.textStart(), end - line.textStart()),
+                         line.cursorToX(end) - line.cursorToX(line.textStart())});
+    }
+    return lines;
+}
+
+qsizetype lettersPlaced(const KeepingSink &sink, QChar letter)
+{
+    qsizetype count = 0;
+    for (const auto &page : sink.pages) {
+        for (const auto &placed : page->placedTexts())
+            count += placed.text.count(letter);
+    }
+    return count;
+}
 
 int countOf(const std::vector<PdfWord> &words, const QString &text)
 {
@@ -637,6 +694,116 @@ private slots:
         }
         QVERIFY(shown.size() < text.size());
         QVERIFY(text.startsWith(shown.trimmed()));
+    }
+
+    // A long line of text is wrapped a window of characters at a time; its
+    // lines are the ones Qt's layout makes of the whole text.
+    void longTextBreaksAsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::newRow("words") << words(20000, 1, 12) << 9360.0;
+        QTest::newRow("words longer than a line") << words(20000, 1, 700) << 9360.0;
+        QTest::newRow("one run") << QString(12000, u'W') << 9360.0;
+        QTest::newRow("a narrow column") << words(12000, 1, 30) << 1500.0;
+        QTest::newRow("pairs of surrogates") << QString::fromUtf8("\xf0\x9d\x90\x80").repeated(6000) << 9360.0;
+    }
+    void longTextBreaksAsTheWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        const QFont font = fontOf(FontKey{QStringLiteral("Arial"), 200, false});
+        const std::vector<TextLine> expected = wholeLayout(text, font, width);
+        const std::vector<TextLine> lines = BreakLines(text, font, width);
+        QVERIFY(expected.size() > 20);
+        QCOMPARE(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            QCOMPARE(lines[i].text, expected[i].text);
+            QVERIFY2(std::abs(lines[i].width - expected[i].width) < 0.01, qPrintable(QString::number(i)));
+        }
+    }
+
+    // Of a text of megabytes only what a window would show is laid out: a
+    // paragraph and a table cell print that much of it, a text box the lines
+    // it holds.
+    void hugeTextIsLaidOutToTheBound_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("blanks");
+        QTest::newRow("paragraph, one run") << QStringLiteral("paragraph") << false;
+        QTest::newRow("paragraph, words") << QStringLiteral("paragraph") << true;
+        QTest::newRow("table cell") << QStringLiteral("cell") << false;
+        QTest::newRow("text box") << QStringLiteral("box") << false;
+    }
+    void hugeTextIsLaidOutToTheBound()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, blanks);
+        QString text(10 * 1024 * 1024, u'W');
+        if (blanks) {
+            for (qsizetype i = 7; i < text.size(); i += 8)
+                text[i] = u' ';
+        }
+        KeepingSink sink;
+        PrintEngine engine(sink, letterPage());
+        engine.StartDoc();
+        engine.setFontSize(10);
+        const double boxHeight = 2000;
+        if (place == QLatin1String("paragraph"))
+            engine.Paragraph(text);
+        else if (place == QLatin1String("cell"))
+            engine.AddTable(QStringLiteral("<5000|<1440"), QStringLiteral("Name|No.;"), text + QStringLiteral("|B-1;"));
+        else
+            engine.TextBox(text, 1440, 1440, 4000, boxHeight);
+        engine.EndDoc();
+        QVERIFY(sink.finished);
+        const qsizetype letters = lettersPlaced(sink, u'W');
+        if (place == QLatin1String("box")) {
+            const QFontMetricsF metrics(fontOf(FontKey{QStringLiteral("Arial"), 200, false}));
+            qsizetype lines = 0;
+            for (const auto &placed : sink.pages.front()->placedTexts())
+                lines += placed.text.contains(u'W') ? 1 : 0;
+            QCOMPARE(lines, qsizetype(std::floor(boxHeight / metrics.lineSpacing())));
+            QVERIFY(letters < 4000);
+        } else {
+            const qsizetype laid = blanks ? kMostLaidOut - kMostLaidOut / 8 : kMostLaidOut;
+            QCOMPARE(letters, laid);
+        }
+    }
+
+    // The stop check is asked before every line: a long text stops where it
+    // is, nothing more is laid out or asked, and the document is never
+    // complete.
+    void stopCheckEndsALayoutBetweenLines_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("paragraph") << QStringLiteral("paragraph");
+        QTest::newRow("table cell") << QStringLiteral("cell");
+        QTest::newRow("text box") << QStringLiteral("box");
+    }
+    void stopCheckEndsALayoutBetweenLines()
+    {
+        QFETCH(QString, place);
+        const QString text = words(kMostLaidOut, 20, 400);
+        KeepingSink sink;
+        PrintEngine engine(sink, letterPage());
+        int asked = 0;
+        engine.setStopCheck([&asked] { return ++asked >= 5; });
+        engine.StartDoc();
+        if (place == QLatin1String("paragraph"))
+            engine.Paragraph(text);
+        else if (place == QLatin1String("cell"))
+            engine.AddTable(QStringLiteral("<5000|<1440"), QString(), text + QStringLiteral("|B-1;"));
+        else
+            engine.TextBox(text, 1440, 1440, 4000, 8000);
+        QVERIFY(engine.stopped());
+        QCOMPARE(asked, 5);
+        engine.Paragraph(QStringLiteral("After the stop"));
+        engine.NewPage();
+        engine.EndDoc();
+        QCOMPARE(asked, 5);
+        QVERIFY(!sink.finished);
+        QVERIFY(sink.pages.empty());
     }
 };
 

@@ -1,11 +1,15 @@
 // The print dialog's documents without its window: the settings and company
 // lines it reads, the rules of its options, a category across pages, a
 // selection, a price list, the whole catalogue with its contents page, the
-// items' pictures, a stop, and the connection a print reads through. Each
-// document is written to PDF and read back with poppler's tools.
+// items' pictures, each distinct one decoded once, names of megabytes
+// printed clipped, a stop between items and within a long layout, and the
+// connection a print reads through. Each document is written to PDF and
+// read back with poppler's tools, or read from its recorded pages.
 
 #include "catalogue-db/testsupport/Pictures.h"
+#include "platform/printing/PageContent.h"
 #include "platform/printing/PageSinks.h"
+#include "platform/text/ShownText.h"
 #include "viewer/print/CataloguePrint.h"
 #include "viewer/print/PrintPictures.h"
 #include "viewer/print/PrintTexts.h"
@@ -55,7 +59,7 @@ private slots:
     }
     void cleanup()
     {
-        // Stored pictures pass through their fixed-name file, deleted once read.
+        // Stored pictures are decoded from their bytes: a print leaves no file.
         QCOMPARE(QDir(m_temp).entryList(QDir::Files), QStringList());
         m_db.reset();
         m_dir.reset();
@@ -312,7 +316,7 @@ private slots:
         {
             print::PrintEngine engine(document, test::letterPage());
             CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCatalogue, PrintMode::ItemDetails, {}},
-                                   {m_temp, QStringLiteral("Rs")});
+                                   {QStringLiteral("Rs")});
             QVERIFY(printer.Print());
             QVERIFY(!engine.documentStarted());
         }
@@ -327,7 +331,7 @@ private slots:
         const QString pdf = m_dir->filePath(QStringLiteral("zero.pdf"));
         const auto written = test::printToPdf(pdf, [&](print::PrintEngine &engine) {
             CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
-                                   {m_temp, QStringLiteral("Rs")});
+                                   {QStringLiteral("Rs")});
             QVERIFY(printer.Print());
         });
         QVERIFY2(written, qPrintable(written.error().description));
@@ -389,7 +393,7 @@ private slots:
             print::PdfFileSink sink(pdf, test::letterPage());
             print::PrintEngine engine(sink, test::letterPage());
             CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
-                                   {m_temp, QStringLiteral("Rs")}, [&reports](int done, int total) {
+                                   {QStringLiteral("Rs")}, [&reports](int done, int total) {
                                        reports.emplace_back(done, total);
                                        return done < 3;
                                    });
@@ -400,6 +404,162 @@ private slots:
         const std::vector<std::pair<int, int>> expected{{0, 6}, {1, 6}, {2, 6}, {3, 6}};
         QCOMPARE(reports, expected);
         // The document was never ended: no file.
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    // Each distinct picture of a print is decoded once, stored pictures known
+    // by their bytes and files by their path, the most recent within the
+    // budget; one that cannot be decoded draws nothing.
+    void pictureCache_data()
+    {
+        QTest::addColumn<QString>("draws"); // A, B stored; G no picture; F a file; M a missing file
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<int>("decodes");
+        const qint64 whole = PrintPictureCache::kDefaultBudget;
+        // 600 kB holds one picture fitted into the box (367 x 275, 403 kB of
+        // pixels), not two.
+        const qint64 one = 600 * 1024;
+        QTest::newRow("one picture") << QStringLiteral("AAAA") << whole << 1;
+        QTest::newRow("two pictures in turn") << QStringLiteral("ABAB") << whole << 2;
+        QTest::newRow("no picture, then one") << QStringLiteral("GGA") << whole << 2;
+        QTest::newRow("files and stored") << QStringLiteral("FFAFA") << whole << 2;
+        QTest::newRow("a missing file") << QStringLiteral("MMF") << whole << 2;
+        QTest::newRow("in turn, room for one") << QStringLiteral("ABAB") << one << 4;
+        QTest::newRow("in runs, room for one") << QStringLiteral("AABB") << one << 2;
+    }
+    void pictureCache()
+    {
+        QFETCH(QString, draws);
+        QFETCH(qint64, budget);
+        QFETCH(int, decodes);
+        const QSize box = PrintPixels(2000, 1320);
+        const QByteArray a = test::jpegOf({1600, 1200}, Qt::darkGreen);
+        const QByteArray b = test::jpegOf({1600, 1200}, Qt::darkRed);
+        const QString file = test::writePicture(m_dir->path(), {1600, 1200});
+        PrintPictureCache cache(budget);
+        for (const QChar draw : draws) {
+            QImage drawn;
+            QImage expected;
+            switch (draw.unicode()) {
+            case u'A':
+                drawn = cache.stored(a, box);
+                expected = PrintPictureOfBytes(a, box);
+                break;
+            case u'B':
+                drawn = cache.stored(b, box);
+                expected = PrintPictureOfBytes(b, box);
+                break;
+            case u'G':
+                drawn = cache.stored(QByteArray("not a picture"), box);
+                break;
+            case u'F':
+                drawn = cache.file(file, box);
+                expected = PrintPictureOfFile(file, box);
+                break;
+            default:
+                drawn = cache.file(m_dir->filePath(QStringLiteral("gone.jpg")), box);
+                break;
+            }
+            QCOMPARE(drawn.isNull(), expected.isNull());
+            QCOMPARE(drawn, expected);
+        }
+        QCOMPARE(cache.decodes(), decodes);
+        QVERIFY(!PrintPictureOfBytes(a, box).isNull());
+    }
+
+    // A category whose items show some dozens of pictures in turn finds each
+    // still decoded when it comes round again.
+    void picturesInTurnAreDecodedOnce()
+    {
+        const QSize box = PrintPixels(2000, 1320);
+        std::vector<QByteArray> pictures;
+        for (int i = 0; i < 32; ++i)
+            pictures.push_back(test::jpegOf({640, 480}, QColor::fromHsv(i * 11, 200, 200)));
+        PrintPictureCache cache;
+        for (int round = 0; round < 3; ++round) {
+            for (const QByteArray &bytes : pictures)
+                QVERIFY(!cache.stored(bytes, box).isNull());
+        }
+        QCOMPARE(cache.decodes(), 32);
+    }
+
+    // A name of ten megabytes prints as much of it as a window shows, in
+    // item pages and in a price list; the document stays small.
+    void hugeNamesPrintClipped_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("item pages") << int(PrintMode::ItemDetails);
+        QTest::newRow("price list") << int(PrintMode::PriceList);
+    }
+    void hugeNamesPrintClipped()
+    {
+        QFETCH(int, mode);
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 1);
+        const qsizetype huge = 10 * 1024 * 1024;
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET ItemName = ?, itemtext = ?"),
+                              {QString(huge, u'Z'), QString(huge, u'Q')}));
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET catalogname = ?"), {QString(huge, u'K')}));
+        const PrintValues values = GetValues(*m_db, tools).value();
+        QCOMPARE(values.catalogueName.size(), text::kShownLineLength);
+        print::RecordedDocument document(test::letterPage());
+        {
+            print::PrintEngine engine(document, test::letterPage());
+            CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode(mode), {}},
+                                   {QStringLiteral("Rs")});
+            const auto printed = printer.Print();
+            QVERIFY2(printed, qPrintable(printed.error().description));
+        }
+        qsizetype names = 0;
+        qsizetype catalogues = 0;
+        qsizetype texts = 0;
+        qsizetype all = 0;
+        for (int p = 0; p < document.pageCount(); ++p) {
+            for (const auto &placed : document.page(p).placedTexts()) {
+                names += placed.text.count(u'Z');
+                catalogues += placed.text.count(u'K');
+                texts += placed.text.count(u'Q');
+                all += placed.text.size();
+            }
+        }
+        QCOMPARE(names, text::kShownLineLength);
+        QCOMPARE(catalogues, text::kShownLineLength);
+        // The item's text only as far as its box holds it (none in a price
+        // list). No other text of the print holds these letters.
+        QVERIFY(texts < (mode == int(PrintMode::ItemDetails) ? 20000 : 1));
+        QVERIFY(all < 4 * text::kShownLineLength + 20000);
+    }
+
+    // Cancel within the layout of one long text: the engine's stop check,
+    // asked between its lines, ends the print with the cancelled error
+    // before the item is done, and no file is written.
+    void stopsWithinALongLayout()
+    {
+        const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 2);
+        QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET ItemName = ?"),
+                              {QString(10 * 1024 * 1024, u'N')}));
+        const PrintValues values = GetValues(*m_db, tools).value();
+        std::vector<std::pair<int, int>> reports;
+        int asked = 0;
+        const QString pdf = m_dir->filePath(QStringLiteral("stopped.pdf"));
+        {
+            print::PdfFileSink sink(pdf, test::letterPage());
+            print::PrintEngine engine(sink, test::letterPage());
+            // The header takes a line for each of its six texts; the item's
+            // name, bold across the page, far more than thirty.
+            engine.setStopCheck([&asked] { return ++asked >= 30; });
+            CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
+                                   {QStringLiteral("Rs")}, [&reports](int done, int total) {
+                                       reports.emplace_back(done, total);
+                                       return true;
+                                   });
+            const auto printed = printer.Print();
+            QVERIFY(!printed);
+            QCOMPARE(printed.error().description, PrintCancelledText());
+            QVERIFY(engine.stopped());
+        }
+        QCOMPARE(asked, 30);
+        const std::vector<std::pair<int, int>> expected{{0, 2}};
+        QCOMPARE(reports, expected);
         QVERIFY(!QFileInfo::exists(pdf));
     }
 
@@ -434,7 +594,7 @@ private slots:
         std::thread worker([&] {
             print::PrintEngine engine(document, test::letterPage());
             CataloguePrint printer(*opened.value(), engine, values, {PrintScope::WholeCategory, PrintMode::PriceList, {}},
-                                   {m_temp, QStringLiteral("Rs")});
+                                   {QStringLiteral("Rs")});
             printed = printer.Print();
         });
         worker.join();
@@ -454,7 +614,7 @@ private:
             qFatal("%s", qPrintable(values.error().description));
         Result<void> printed = Error{};
         const auto written = test::printToPdf(pdf, [&](print::PrintEngine &engine) {
-            CataloguePrint printer(*m_db, engine, values.value(), choice, {m_temp, QStringLiteral("Rs")});
+            CataloguePrint printer(*m_db, engine, values.value(), choice, {QStringLiteral("Rs")});
             printed = printer.Print();
         });
         if (!printed)
