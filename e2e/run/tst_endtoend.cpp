@@ -700,7 +700,7 @@ void TestEndToEnd::viewerWindows()
     const auto written = test::printToPdf(pdf, [&](print::PrintEngine &engine) {
         viewer::CataloguePrint printer(*state.gDB, engine, values.value(),
                                        {viewer::PrintScope::WholeCategory, viewer::PrintMode::ItemDetails, {}},
-                                       {state.gTempPath, state.gCurrencySymbol});
+                                       {state.gCurrencySymbol});
         printed = printer.Print();
     });
     QVERIFY2(printed, qPrintable(printed.error().description));

@@ -400,14 +400,14 @@ void frmMain::Form_Resize()
     if (!layout)
         return;
     const MainDesign design;
-    picBanner->setGeometry(pixels(layout->banner));
-    ImagLogo->setGeometry(pixels(layout->logo));
+    picBanner->setGeometry(twipsToPixels(layout->banner));
+    ImagLogo->setGeometry(twipsToPixels(layout->logo));
     const int headerWidth = std::max(layout->banner.width - layout->headerLeft - 100, 100);
     lblHeader->setGeometry(pixels(layout->headerLeft, layout->headerTop, headerWidth, design.headerHeight));
     lblHeader1->setGeometry(pixels(layout->headerLeft, layout->header1Top, headerWidth, kHeader1Height));
 
-    SideBar->setGeometry(pixels(layout->sideBar));
-    Content->setGeometry(pixels(layout->content));
+    SideBar->setGeometry(twipsToPixels(layout->sideBar));
+    Content->setGeometry(twipsToPixels(layout->content));
     m_sideBarTwips = layout->sideBar;
     m_contentTwips = layout->content;
     if (layout->scrollFallback) {
@@ -419,7 +419,7 @@ void frmMain::Form_Resize()
         placeSideBar(m_sideBarScroll);
     }
 
-    picFooter->setGeometry(pixels(layout->footer));
+    picFooter->setGeometry(twipsToPixels(layout->footer));
     cmdExit->move(pixelsOfTwips(layout->exitLeft), pixelsOfTwips(kFooterButtonTop));
     cmdSlideShow->move(pixelsOfTwips(layout->slideShowLeft), pixelsOfTwips(kFooterButtonTop));
     cmdFind->move(pixelsOfTwips(layout->findLeft), pixelsOfTwips(kFooterButtonTop));
@@ -549,7 +549,7 @@ void frmMain::LoadCat(bool isFirst)
         button->setObjectName(QStringLiteral("cmdSB_%1").arg(i));
         button->setCaption(rsCatalogs->text(QStringLiteral("CatalogName")));
         button->tag = QString::number(code);
-        button->setGeometry(pixels(column.buttons[size_t(i - 1)]));
+        button->setGeometry(twipsToPixels(column.buttons[size_t(i - 1)]));
         button->show();
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSB_Click(i); });
         cmdSB.push_back(button);
@@ -578,7 +578,7 @@ bool frmMain::LoadCtg()
     const int sideBarWidth = m_sideBarTwips.width;
     // The back button and the categories, one column.
     const ButtonColumn column = SideBarColumn(sideBarWidth, kButtonHeight, rsCategories->recordCount() + 1);
-    cmdCtg[0]->setGeometry(pixels(column.buttons[0]));
+    cmdCtg[0]->setGeometry(twipsToPixels(column.buttons[0]));
     cmdCtg[0]->show();
     placeSideBar(kFallbackScrollHeight);
     SideBar->verticalScrollBar()->setValue(0);
@@ -588,7 +588,7 @@ bool frmMain::LoadCtg()
         button->setObjectName(QStringLiteral("cmdCtg_%1").arg(i));
         button->setCaption(rsCategories->text(QStringLiteral("categoryname")));
         button->tag = QString::number(rsCategories->value(QStringLiteral("Code")).toLongLong());
-        button->setGeometry(pixels(column.buttons[size_t(i)]));
+        button->setGeometry(twipsToPixels(column.buttons[size_t(i)]));
         button->show();
         connect(button, &QPushButton::clicked, this, [this, i] { cmdCtg_Click(i); });
         cmdCtg.push_back(button);
