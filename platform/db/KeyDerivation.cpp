@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace kv::db {
@@ -40,17 +41,38 @@ std::atomic<int> g_derivations{0};
 
 } // namespace
 
-QByteArray pbkdf2HmacSha1(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length)
+namespace {
+QByteArray pbkdf2(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length, const EVP_MD *digest)
 {
     if (rounds < 1 || length < 1)
         return {};
     QByteArray out(length, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
                           reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), rounds,
-                          EVP_sha1(), length, reinterpret_cast<unsigned char *>(out.data()))
+                          digest, length, reinterpret_cast<unsigned char *>(out.data()))
         != 1)
         return {};
     return out;
+}
+} // namespace
+
+QByteArray pbkdf2HmacSha1(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length)
+{
+    return pbkdf2(passphrase, salt, rounds, length, EVP_sha1());
+}
+
+QByteArray pbkdf2HmacSha256(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length)
+{
+    return pbkdf2(passphrase, salt, rounds, length, EVP_sha256());
+}
+
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    // The length is not secret (a hash has a fixed one); the contents are
+    // compared without an early exit.
+    if (a.size() != b.size())
+        return false;
+    return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 QByteArray deriveFileKey(const QByteArray &passphrase, const QByteArray &salt)
