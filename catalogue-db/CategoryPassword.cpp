@@ -1,6 +1,8 @@
 #include "catalogue-db/CategoryPassword.h"
 
-#include <QMessageAuthenticationCode>
+#include "platform/db/KeyDerivation.h"
+
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -15,42 +17,12 @@ constexpr int kHashBytes = 32;
 
 QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
 {
-    QByteArray out;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = char((block >> 24) & 0xff);
-        counter[1] = char((block >> 16) & 0xff);
-        counter[2] = char((block >> 8) & 0xff);
-        counter[3] = char(block & 0xff);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int j = 0; j < t.size(); ++j)
-                t[j] = char(t[j] ^ u[j]);
-        }
-        out += t;
-    }
-    out.truncate(length);
-    return out;
+    return db::pbkdf2HmacSha256(password, salt, iterations, length);
 }
 
 bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b)
 {
-    // The length is not secret (a hash has a fixed one); the contents are
-    // compared without an early exit.
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return db::constantTimeEquals(a, b);
 }
 
 QString HashPassword(const QString &password)

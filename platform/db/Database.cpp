@@ -3,7 +3,6 @@
 
 #include "platform/FileErrors.h"
 #include "platform/db/KeyDerivation.h"
-#include "platform/db/PageCipher.h"
 #include "platform/db/UnicodeLike.h"
 
 #include <sqlite3.h>
@@ -162,9 +161,6 @@ void configureEngine()
     static std::once_flag once;
     std::call_once(once, [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        // Where it cannot be put in place the engine's own encryption stays,
-        // writing the same files more slowly.
-        static_cast<void>(installPageCipher());
     });
 }
 

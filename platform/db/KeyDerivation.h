@@ -12,11 +12,16 @@
 
 namespace kv::db {
 
-// PBKDF2 with HMAC-SHA1 (RFC 8018). SHA-1 runs on the processor's SHA
-// instructions where it has them, a few times faster than the portable
-// code; useSha1Instructions(false) keeps to the portable code (for tests).
+// PBKDF2 with HMAC-SHA1 (RFC 8018), libcrypto's. Empty when it cannot be
+// done (no rounds, no length, or libcrypto refused).
 QByteArray pbkdf2HmacSha1(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length);
-void useSha1Instructions(bool allowed);
+// The same with HMAC-SHA256, for password hashes stored in a catalogue.
+QByteArray pbkdf2HmacSha256(const QByteArray &passphrase, const QByteArray &salt, int rounds, int length);
+
+// Whether two byte strings are equal, in a time that does not depend on
+// where they first differ (libcrypto's comparison); strings of different
+// lengths are unequal at once.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 
 // The derivation the engine applies to a passphrase for its files:
 // PBKDF2-HMAC-SHA1, 64000 rounds, 32 bytes. Empty when it cannot be done.

@@ -1,7 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/KeyDerivation.h"
-#include "platform/db/PageCipher.h"
 #include "platform/testsupport/OtherSqliteClient.h"
 #include "platform/testsupport/Results.h"
 
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +64,35 @@ QString shellQuery(const QString &path, const QByteArray &key, const QString &sq
     if (!p.waitForFinished(30000))
         return QStringLiteral("<shell did not finish>");
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+// A keyed file's pages as the engine lays them out here: the layer's page
+// size, and at the end of every page (the first too, whose salt only takes
+// the place of the plain header) 48 reserved bytes, the page's 16-byte IV
+// and then its 20-byte HMAC-SHA1 with padding.
+constexpr int kPageSize = 4096;
+constexpr int kReservedBytes = 48;
+constexpr int kIvBytes = 16;
+
+// Every page of the file as it lies on disk; empty when the file is not
+// whole pages.
+QList<QByteArray> rawPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty() || bytes.size() % kPageSize != 0)
+        return {};
+    QList<QByteArray> pages;
+    for (qsizetype at = 0; at < bytes.size(); at += kPageSize)
+        pages << bytes.mid(at, kPageSize);
+    return pages;
+}
+
+QByteArray pageIv(const QByteArray &page)
+{
+    return page.mid(kPageSize - kReservedBytes, kIvBytes);
 }
 
 // Makes a folder one this user cannot write into: its write bits off, or,
@@ -484,7 +513,7 @@ void TestDatabase::keyDerivationMatchesPublishedVectors_data()
                                << QByteArray("56fa6aa75548099dcc37d7f03425e0c3");
     QTest::newRow("long passphrase") << QByteArray(100, 'x') << QByteArray("0123456789abcdef") << 1000
                                      << QByteArray("d2a8db952a91dbbbf5f40c72ba4d3b24ded4ee22ec5e4c2c6ac5a426cc12b4e7");
-    // Blocks are worked out two at a time: an odd count leaves one alone.
+    // An output of three hash blocks, the last one cut.
     QTest::newRow("three blocks") << QByteArray("kestovar") << QByteArray("0123456789abcdef") << 1000
                                   << QByteArray("70361cdfe0a28b0f163550dc2bea778c48bb6425e3445c21a0aa62421372112ae132b1b9"
                                                 "1c78bc0f38d652c9af57a2a870af");
@@ -497,11 +526,6 @@ void TestDatabase::keyDerivationMatchesPublishedVectors()
     QFETCH(int, rounds);
     QFETCH(QByteArray, hex);
     QCOMPARE(kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex(), hex);
-    // The portable code as well, where the processor's instructions ran above.
-    kv::db::useSha1Instructions(false);
-    const QByteArray portable = kv::db::pbkdf2HmacSha1(passphrase, salt, rounds, int(hex.size() / 2)).toHex();
-    kv::db::useSha1Instructions(true);
-    QCOMPARE(portable, hex);
 }
 
 void TestDatabase::laterConnectionsUseTheDerivedKey()
@@ -571,17 +595,23 @@ void TestDatabase::laterConnectionsUseTheDerivedKey()
 void TestDatabase::pagesAreReadAlikeByTheEngineShell_data()
 {
     QTest::addColumn<bool>("shellWritesFirst");
-    QTest::newRow("written here, read by the shell") << false;
-    QTest::newRow("written by the shell, read and rewritten here") << true;
+    QTest::addColumn<bool>("rowRewrittenHere"); // after the file is closed once
+    QTest::newRow("written here, read by the shell") << false << false;
+    QTest::newRow("written by the shell, read and rewritten here") << true << false;
+    QTest::newRow("written here, a row rewritten: its page takes a new IV") << false << true;
 }
 
 // Every page this program encrypts and signs is read by the engine's own
-// shell (its stock encryption), and every page the shell writes is read
-// here: a value of many pages, its pages written again, a row added.
+// shell, and every page the shell writes is read here: a value of many
+// pages, its pages written again, a row added. Read raw, every page of the
+// file has an IV of its own, never zero, and a page written again takes an
+// IV the file has not had before.
 void TestDatabase::pagesAreReadAlikeByTheEngineShell()
 {
     QFETCH(bool, shellWritesFirst);
-    const QString path = m_dir.filePath(QStringLiteral("pages-%1.mdb").arg(int(shellWritesFirst)));
+    QFETCH(bool, rowRewrittenHere);
+    const QString path = m_dir.filePath(
+        QStringLiteral("pages-%1-%2.mdb").arg(int(shellWritesFirst)).arg(int(rowRewrittenHere)));
     QByteArray picture(300000, Qt::Uninitialized);
     QRandomGenerator random(20261216u + uint(shellWritesFirst));
     random.fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
@@ -608,9 +638,43 @@ void TestDatabase::pagesAreReadAlikeByTheEngineShell()
         QVERIFY(db);
         QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES ('ours', ?)"), {picture}));
     }
-    // Keyed connections here use this program's page encryption.
-    QVERIFY(detail::pageCipherInstalled());
     db.reset();
+
+    // IVs seen in the file so far: a page written again must not take one.
+    QSet<QByteArray> earlierIvs;
+    if (rowRewrittenHere) {
+        const QList<QByteArray> before = rawPages(path);
+        QVERIFY(before.size() > 70);
+        for (const QByteArray &page : before)
+            earlierIvs.insert(pageIv(page));
+        db = kv::test::take(Database::open(path, OpenOptions{false, false, kKey}), &error);
+        QVERIFY2(db, qPrintable(error.description));
+        QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'BETA' WHERE Name = 'beta'")));
+        db.reset();
+        const QList<QByteArray> after = rawPages(path);
+        QCOMPARE(after.size(), before.size());
+        int rewritten = 0;
+        for (int i = 0; i < after.size(); ++i) {
+            if (after.at(i) == before.at(i))
+                continue;
+            ++rewritten;
+            QVERIFY2(!earlierIvs.contains(pageIv(after.at(i))), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        }
+        // The row's page, and the first page with the file's change counter.
+        QVERIFY(rewritten >= 1);
+        QVERIFY(rewritten <= 3);
+        QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT Name FROM Thing WHERE Code = 2")), QStringLiteral("BETA"));
+    }
+
+    const QList<QByteArray> pages = rawPages(path);
+    QVERIFY(pages.size() > 70); // the picture alone takes more than 70 pages
+    QSet<QByteArray> ivs;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QByteArray iv = pageIv(pages.at(i));
+        QVERIFY2(iv != QByteArray(kIvBytes, '\0'), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        QVERIFY2(!ivs.contains(iv), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        ivs.insert(iv);
+    }
 
     QCOMPARE(shellQuery(path, kKey, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     QCOMPARE(shellQuery(path, kKey, QStringLiteral("SELECT hex(Pic) FROM Thing WHERE Name = 'ours'")), hexOfOurs);
@@ -1183,6 +1247,10 @@ void TestDatabase::fileFailuresComeBackAsErrors_data()
     QTest::newRow("open random bytes with the key") << "open random key" << int(ErrNotADatabase) << notADatabase;
     QTest::newRow("open random bytes without the key") << "open random" << int(ErrNotADatabase) << notADatabase;
     QTest::newRow("open a plain database's damaged header") << "open damaged" << int(ErrNotADatabase) << notADatabase;
+    // A keyed page altered on the disk fails its check: an error, never its
+    // altered rows.
+    QTest::newRow("read a keyed file's altered pages") << "read altered pages" << int(ErrNotADatabase)
+                                                       << notADatabase;
     QTest::newRow("read a table the file lacks") << "read missing table" << int(ErrEngine)
                                                  << QStringLiteral("The database '%1' has no table Gone: the file is "
                                                                    "damaged or belongs to another program.");
@@ -1255,6 +1323,21 @@ void TestDatabase::fileFailuresComeBackAsErrors()
         const auto opened = Database::open(named, OpenOptions{false, false, key});
         QVERIFY(!opened);
         error = opened.error();
+    } else if (call == QLatin1String("read altered pages")) {
+        // One byte of every page but the first (which the open reads) turned.
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() >= 2 * kPageSize);
+        for (qsizetype page = kPageSize; page < bytes.size(); page += kPageSize)
+            bytes[page + 100] = char(bytes.at(page + 100) ^ 0x01);
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+        const auto opened = Database::open(source, OpenOptions{false, false, kKey});
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QVERIFY(!opened.value()->scalar(QStringLiteral("SELECT group_concat(Name) FROM Thing")));
+        error = opened.value()->lastError();
+        named = source;
     } else if (call == QLatin1String("read missing table")) {
         const auto opened = Database::open(source, OpenOptions{false, false, kKey});
         QVERIFY2(opened, qPrintable(opened.error().description));
