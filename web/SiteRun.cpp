@@ -16,6 +16,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace kv::web {
@@ -141,53 +146,174 @@ Result<void> Run::prepareFolder()
     return makeFolder(sitePath(QStringLiteral("images")));
 }
 
-// The whole site goes from the work folder into the site folder: first the
-// files of an earlier run go (only the files directly in the site folder and
-// its images folder; other folders, and whatever links lead to, stay), then
-// the new ones are renamed in, the index page last, so a site cut short even
-// here has no index page.
+// Calls `each` with the name of every entry directly in `folder` but "."
+// and "..", read from the folder a block at a time: a site's folder holds a
+// file or three per item, and a list of them all would be the run's largest
+// piece of memory. `each` may remove or rename away the entry it is given;
+// since a folder changed while it is read need not show every entry that
+// stayed, the folder is read again until a reading finds nothing to do
+// (`each` says whether it did something).
+Result<void> forEachEntry(const QString &folder, const std::function<Result<bool>(const QString &)> &each)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return fileError(folder, errno, FileAccess::Read);
+    bool again = true;
+    Result<void> outcome;
+    while (again && outcome) {
+        again = false;
+        ::rewinddir(dir);
+        errno = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            const char *name = entry->d_name;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+                auto done = each(QFile::decodeName(name));
+                if (!done) {
+                    outcome = done.error();
+                    break;
+                }
+                again = again || done.value();
+            }
+            errno = 0;
+        }
+        if (outcome && errno != 0)
+            outcome = fileError(folder, errno, FileAccess::Read);
+    }
+    ::closedir(dir);
+    return outcome;
+}
+
+// What lstat says of a path: nullopt when nothing is there.
+std::optional<mode_t> typeOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_mode & S_IFMT;
+}
+
+bool isFolder(const QString &path)
+{
+    const auto type = typeOf(path);
+    return type && *type == S_IFDIR;
+}
+
+// Whether a folder entry is one an earlier site's clearing removes: a file,
+// or a link that does not lead to a folder.
+bool clearedWithTheSite(const QString &path)
+{
+    const auto type = typeOf(path);
+    if (!type || *type == S_IFDIR)
+        return false;
+    struct stat followed {};
+    return *type != S_IFLNK || ::stat(QFile::encodeName(path).constData(), &followed) != 0 || !S_ISDIR(followed.st_mode);
+}
+
 Result<void> Run::moveIntoPlace()
 {
-    const auto filesIn = [](const QString &folder) {
-        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-        names.removeAll(QStringLiteral(".lock")); // the work folder's own (PrivateFolder)
-        return names;
-    };
-    const QString images = QStringLiteral("images");
-    QStringList moves; // relative to both folders, the index page last
-    for (const QString &name : filesIn(sitePath(images)))
-        moves << images + QLatin1Char('/') + name;
     const QString index = QStringLiteral("index.html");
-    for (const QString &name : filesIn(m_site))
-        if (name != index)
-            moves << name;
-    moves << index;
+    const QString images = QStringLiteral("images");
+    const QString lock = QStringLiteral(".lock"); // the work folder's own (PrivateFolder)
+    const auto placed = [this](const QString &path) {
+        if (m_callbacks.placed)
+            m_callbacks.placed(path);
+    };
 
+    // A new site: the work folder is renamed to be it, whole at once, and
+    // its lock file is left behind. The folder is given the mode the site
+    // folder would have been made with, the one its images folder has.
+    if (!exists(m_target)) {
+        struct stat made {};
+        if (::stat(QFile::encodeName(sitePath(images)).constData(), &made) != 0)
+            return fileError(sitePath(images), errno, FileAccess::Read);
+        if (::chmod(QFile::encodeName(m_site).constData(), made.st_mode & 07777) != 0)
+            return fileError(m_site, errno, FileAccess::Write);
+        errno = 0;
+        if (::renameat2(AT_FDCWD, QFile::encodeName(m_site).constData(), AT_FDCWD,
+                        QFile::encodeName(m_target).constData(), RENAME_NOREPLACE)
+            == 0) {
+            ::unlink(QFile::encodeName(m_target + QLatin1Char('/') + lock).constData());
+            placed(m_target);
+            return {};
+        }
+        // A site folder made meanwhile, or a file system that cannot rename
+        // without replacing: the files go one by one as below.
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL && errno != ENOSYS)
+            return fileError(m_target, errno, FileAccess::Write);
+    }
+
+    // Over an earlier site: its files go (only the files directly in the
+    // site folder and its images folder; other folders, and whatever links
+    // lead to, stay), then the new ones are renamed in, the index page last,
+    // so a site cut short even here has no index page.
+    const QString targetImages = m_target + QLatin1Char('/') + images;
+    const auto isFile = [](const QString &path) {
+        const auto type = typeOf(path);
+        return type && *type != S_IFDIR;
+    };
     // Nothing is touched before it is sure that every file can go in: a
     // folder where one of them goes stops the run here.
-    for (const QString &name : moves) {
-        const QString target = m_target + QLatin1Char('/') + name;
-        struct stat info {};
-        if (::lstat(QFile::encodeName(target).constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            return fileError(target, EISDIR, FileAccess::Write);
+    const auto checkEach = [&](const QString &from, const QString &to) {
+        return forEachEntry(from, [&](const QString &name) -> Result<bool> {
+            if (name != lock && isFile(from + QLatin1Char('/') + name) && isFolder(to + QLatin1Char('/') + name))
+                return fileError(to + QLatin1Char('/') + name, EISDIR, FileAccess::Write);
+            return false;
+        });
+    };
+    if (auto checked = checkEach(sitePath(images), targetImages); !checked)
+        return checked;
+    if (auto checked = checkEach(m_site, m_target); !checked)
+        return checked;
+
+    const auto remove = [](const QString &path) -> Result<void> {
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            return fileError(path, errno, FileAccess::Write);
+        return {};
+    };
+    if (exists(m_target)) {
+        if (auto removed = remove(m_target + QLatin1Char('/') + index); !removed)
+            return removed;
     }
-    const QString targetImages = m_target + QLatin1Char('/') + images;
     for (const QString &folder : {targetImages, m_target}) {
-        if (auto cleared = ClearFolder(folder); !cleared)
-            return cleared.error();
+        if (!isFolder(folder))
+            continue;
+        auto cleared = forEachEntry(folder, [&](const QString &name) -> Result<bool> {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (!clearedWithTheSite(path))
+                return false;
+            if (auto removed = remove(path); !removed)
+                return removed.error();
+            return true;
+        });
+        if (!cleared)
+            return cleared;
     }
     for (const QString &folder : {m_target, targetImages}) {
         if (auto made = makeFolder(folder); !made)
             return made;
     }
-    for (const QString &name : moves) {
-        const QString from = sitePath(name);
+    const auto moveIn = [&](const QString &name) -> Result<void> {
         const QString to = m_target + QLatin1Char('/') + name;
         errno = 0;
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        if (::rename(QFile::encodeName(sitePath(name)).constData(), QFile::encodeName(to).constData()) != 0)
             return fileError(to, errno, FileAccess::Write);
-    }
-    return {};
+        placed(to);
+        return {};
+    };
+    const auto moveEach = [&](const QString &prefix, const QString &from) {
+        return forEachEntry(from, [&](const QString &name) -> Result<bool> {
+            if (name == lock || (prefix.isEmpty() && name == index) || !isFile(from + QLatin1Char('/') + name))
+                return false;
+            if (auto moved = moveIn(prefix + name); !moved)
+                return moved.error();
+            return true;
+        });
+    };
+    if (auto moved = moveEach(images + QLatin1Char('/'), sitePath(images)); !moved)
+        return moved;
+    if (auto moved = moveEach(QString(), m_site); !moved)
+        return moved;
+    return moveIn(index);
 }
 
 QString Run::pictureTag(const QString &file, const QByteArray &bytes, const QString &target, const QString &tag,
@@ -420,7 +546,10 @@ Result<SiteReport> Run::run(int itemsPerPage)
     if (auto r = attempt(QStringLiteral("Writing the search script"),
                          [&] {
                              m_searchScript += QLatin1Char('}');
-                             return writeSiteText(sitePath(QStringLiteral("search.js")), m_searchScript);
+                             auto written = writeSiteText(sitePath(QStringLiteral("search.js")), m_searchScript);
+                             // A line or two an item: not kept while the site moves in.
+                             m_searchScript = QString();
+                             return written;
                          });
         !r)
         return r.error();
