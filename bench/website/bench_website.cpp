@@ -24,9 +24,11 @@
 // into a fresh folder (Hugo with a fresh cache folder), the sides alternated
 // round by round; medians of the rounds.
 //
-//   kv-bench-website [--ours-only] [rounds] [items] [categories] [items a page...]
+//   kv-bench-website [--ours-only [--overwrite]] [rounds] [items] [categories] [items a page...]
 // (--ours-only: our side alone, for its time and peak memory at a size where
-// Hugo's runs would take too long.)
+// Hugo's runs would take too long; --overwrite: each of our runs writes over
+// the site of a first run in the same process, and the run itself and the
+// peak memory printed are the second run's.)
 
 #include "bench/support/Median.h"
 #include "bench/support/ProcessMemory.h"
@@ -185,6 +187,12 @@ int child(const QString &database, int catalog, const QString &data, const QStri
     options.pictureThreads = kThreads;
     web::SiteCallbacks callbacks;
     callbacks.ask = [](web::SiteQuestion) { return true; };
+    if (qEnvironmentVariableIsSet("KV_BENCH_WEBSITE_OVERWRITE")) {
+        // The site once first: the figures are those of the run over it.
+        if (!web::generateSite(options, *db, callbacks))
+            return 1;
+        bench::resetPeak();
+    }
     QElapsedTimer timer;
     timer.start();
     const auto report = web::generateSite(options, *db, callbacks);
@@ -250,6 +258,9 @@ int main(int argc, char *argv[])
     const bool oursOnly = args.size() > 1 && args.at(1) == QLatin1String("--ours-only");
     if (oursOnly)
         args.removeAt(1);
+    const bool overwrite = oursOnly && args.size() > 1 && args.at(1) == QLatin1String("--overwrite");
+    if (overwrite)
+        args.removeAt(1);
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     const int items = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 10000;
     const int categories = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 100;
@@ -294,6 +305,8 @@ int main(int argc, char *argv[])
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GOMAXPROCS"), QString::number(kThreads));
     env.insert(QStringLiteral("HUGO_NUMWORKERMULTIPLIER"), QStringLiteral("1"));
+    if (overwrite)
+        env.insert(QStringLiteral("KV_BENCH_WEBSITE_OVERWRITE"), QStringLiteral("1"));
     int serial = 0;
     const auto fresh = [&](const char *what) {
         return root.filePath(QStringLiteral("%1-%2").arg(QLatin1String(what)).arg(++serial));
@@ -369,8 +382,11 @@ int main(int argc, char *argv[])
         const QList<QByteArray> said = c.oursSaid.trimmed().split(' ');
         const Files oursFiles = filesUnder(c.lastOurs);
         std::printf("a web site of %d items in %d categories, %d items a page, %d threads a side, cores 6-7, "
-                    "median of %d:\n",
-                    items, categories, c.perPage, kThreads, rounds);
+                    "median of %d%s:\n",
+                    items, categories, c.perPage, kThreads, rounds,
+                    overwrite ? ", each over an earlier site (the process makes both; the run itself and its peak "
+                                "are the second's)"
+                              : "");
         std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %s ms, "
                     "%s items, %s category pages; peak memory %.1f MB)\n",
                     bench::median(c.ours), oursFiles.count, oursFiles.bytes / 1048576.0, said.value(0).constData(),
