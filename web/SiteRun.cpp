@@ -17,11 +17,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::web {
 
@@ -146,78 +147,89 @@ Result<void> Run::prepareFolder()
     return makeFolder(sitePath(QStringLiteral("images")));
 }
 
-// Calls `each` with the name of every entry directly in `folder` but "."
-// and "..", read from the folder a block at a time: a site's folder holds a
-// file or three per item, and a list of them all would be the run's largest
-// piece of memory. `each` may remove or rename away the entry it is given;
-// since a folder changed while it is read need not show every entry that
-// stayed, the folder is read again until a reading finds nothing to do
-// (`each` says whether it did something).
-Result<void> forEachEntry(const QString &folder, const std::function<Result<bool>(const QString &)> &each)
+// A folder opened for reading its entries and for working on them by name,
+// without the path being looked up again for each.
+class OpenFolder
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return fileError(folder, errno, FileAccess::Read);
-    bool again = true;
-    Result<void> outcome;
-    while (again && outcome) {
-        again = false;
-        ::rewinddir(dir);
-        errno = 0;
-        while (const dirent *entry = ::readdir(dir)) {
-            const char *name = entry->d_name;
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-                auto done = each(QFile::decodeName(name));
-                if (!done) {
-                    outcome = done.error();
-                    break;
-                }
-                again = again || done.value();
-            }
-            errno = 0;
+public:
+    explicit OpenFolder(const QString &path) : m_path(path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_error = fd < 0 ? errno : 0;
+        if (fd >= 0 && !(m_dir = ::fdopendir(fd))) {
+            m_error = errno;
+            ::close(fd);
         }
-        if (outcome && errno != 0)
-            outcome = fileError(folder, errno, FileAccess::Read);
     }
-    ::closedir(dir);
-    return outcome;
-}
+    ~OpenFolder()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
 
-// What lstat says of a path: nullopt when nothing is there.
-std::optional<mode_t> typeOf(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return info.st_mode & S_IFMT;
-}
+    bool isOpen() const { return m_dir != nullptr; }
+    Error error(FileAccess access) const { return fileError(m_path, m_error, access); }
+    int fd() const { return ::dirfd(m_dir); }
+    QString pathOf(const char *name) const { return m_path + QLatin1Char('/') + QFile::decodeName(name); }
 
-bool isFolder(const QString &path)
-{
-    const auto type = typeOf(path);
-    return type && *type == S_IFDIR;
-}
+    // The kind of the entry `name` (S_IFREG, S_IFDIR, S_IFLNK...), not
+    // following a link; 0 when there is none.
+    mode_t kindOf(const char *name) const
+    {
+        struct stat info {};
+        return ::fstatat(fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? (info.st_mode & S_IFMT) : 0;
+    }
 
-// Whether a folder entry is one an earlier site's clearing removes: a file,
-// or a link that does not lead to a folder.
-bool clearedWithTheSite(const QString &path)
-{
-    const auto type = typeOf(path);
-    if (!type || *type == S_IFDIR)
-        return false;
-    struct stat followed {};
-    return *type != S_IFLNK || ::stat(QFile::encodeName(path).constData(), &followed) != 0 || !S_ISDIR(followed.st_mode);
-}
+    // Calls `each` with the name and kind of every entry but "." and "..",
+    // read a block at a time: a site's folder holds a file or three per
+    // item, and a list of them all would be the run's largest piece of
+    // memory. `each` may remove or rename away the entry it is given; since
+    // a folder changed while it is read need not show every entry that
+    // stayed, the folder is read again until a reading finds nothing to do
+    // (`each` says whether it did something).
+    Result<void> forEachEntry(const std::function<Result<bool>(const char *name, mode_t kind)> &each)
+    {
+        bool again = true;
+        while (again) {
+            again = false;
+            ::rewinddir(m_dir);
+            errno = 0;
+            while (const dirent *entry = ::readdir(m_dir)) {
+                const char *name = entry->d_name;
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+                    mode_t kind = 0;
+                    switch (entry->d_type) {
+                    case DT_REG: kind = S_IFREG; break;
+                    case DT_DIR: kind = S_IFDIR; break;
+                    case DT_LNK: kind = S_IFLNK; break;
+                    default: kind = kindOf(name); break;
+                    }
+                    auto done = each(name, kind);
+                    if (!done)
+                        return done.error();
+                    again = again || done.value();
+                }
+                errno = 0;
+            }
+            if (errno != 0)
+                return fileError(m_path, errno, FileAccess::Read);
+        }
+        return {};
+    }
+
+private:
+    QString m_path;
+    DIR *m_dir = nullptr;
+    int m_error = 0;
+};
 
 Result<void> Run::moveIntoPlace()
 {
-    const QString index = QStringLiteral("index.html");
     const QString images = QStringLiteral("images");
-    const QString lock = QStringLiteral(".lock"); // the work folder's own (PrivateFolder)
-    const auto placed = [this](const QString &path) {
-        if (m_callbacks.placed)
-            m_callbacks.placed(path);
-    };
+    const char *const index = "index.html";
+    const char *const lock = ".lock"; // the work folder's own (PrivateFolder)
 
     // A new site: the work folder is renamed to be it, whole at once, and
     // its lock file is left behind. The folder is given the mode the site
@@ -232,8 +244,9 @@ Result<void> Run::moveIntoPlace()
         if (::renameat2(AT_FDCWD, QFile::encodeName(m_site).constData(), AT_FDCWD,
                         QFile::encodeName(m_target).constData(), RENAME_NOREPLACE)
             == 0) {
-            ::unlink(QFile::encodeName(m_target + QLatin1Char('/') + lock).constData());
-            placed(m_target);
+            ::unlink(QFile::encodeName(m_target + QLatin1Char('/') + QLatin1String(lock)).constData());
+            if (m_callbacks.placed)
+                m_callbacks.placed(m_target);
             return {};
         }
         // A site folder made meanwhile, or a file system that cannot rename
@@ -247,73 +260,77 @@ Result<void> Run::moveIntoPlace()
     // lead to, stay), then the new ones are renamed in, the index page last,
     // so a site cut short even here has no index page.
     const QString targetImages = m_target + QLatin1Char('/') + images;
-    const auto isFile = [](const QString &path) {
-        const auto type = typeOf(path);
-        return type && *type != S_IFDIR;
-    };
-    // Nothing is touched before it is sure that every file can go in: a
-    // folder where one of them goes stops the run here.
-    const auto checkEach = [&](const QString &from, const QString &to) {
-        return forEachEntry(from, [&](const QString &name) -> Result<bool> {
-            if (name != lock && isFile(from + QLatin1Char('/') + name) && isFolder(to + QLatin1Char('/') + name))
-                return fileError(to + QLatin1Char('/') + name, EISDIR, FileAccess::Write);
-            return false;
-        });
-    };
-    if (auto checked = checkEach(sitePath(images), targetImages); !checked)
-        return checked;
-    if (auto checked = checkEach(m_site, m_target); !checked)
-        return checked;
+    OpenFolder from(m_site), fromImages(sitePath(images));
+    for (const OpenFolder *folder : {&from, &fromImages})
+        if (!folder->isOpen())
+            return folder->error(FileAccess::Read);
 
-    const auto remove = [](const QString &path) -> Result<void> {
-        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-            return fileError(path, errno, FileAccess::Write);
-        return {};
-    };
-    if (exists(m_target)) {
-        if (auto removed = remove(m_target + QLatin1Char('/') + index); !removed)
-            return removed;
-    }
-    for (const QString &folder : {targetImages, m_target}) {
-        if (!isFolder(folder))
-            continue;
-        auto cleared = forEachEntry(folder, [&](const QString &name) -> Result<bool> {
-            const QString path = folder + QLatin1Char('/') + name;
-            if (!clearedWithTheSite(path))
+    // Nothing is touched before it is sure that every file can go in: a
+    // folder where one of them goes stops the run here. The site folders'
+    // own folders are few, so those are what is looked for among the files.
+    {
+        OpenFolder to(m_target), toImages(targetImages); // a folder not there holds nothing in the way
+        for (const auto &[source, target] : {std::pair{&fromImages, &toImages}, std::pair{&from, &to}}) {
+            if (!target->isOpen())
+                continue;
+            auto checked = target->forEachEntry([&, source = source, target = target](const char *name,
+                                                                                      mode_t kind) -> Result<bool> {
+                if (kind != S_IFDIR || std::strcmp(name, lock) == 0)
+                    return false;
+                if (const mode_t coming = source->kindOf(name); coming != 0 && coming != S_IFDIR)
+                    return fileError(target->pathOf(name), EISDIR, FileAccess::Write);
                 return false;
-            if (auto removed = remove(path); !removed)
-                return removed.error();
+            });
+            if (!checked)
+                return checked;
+        }
+    }
+
+    for (const QString &folder : {m_target, targetImages}) {
+        if (auto made = makeFolder(folder); !made)
+            return made;
+    }
+    OpenFolder to(m_target), toImages(targetImages);
+    for (const OpenFolder *folder : {&to, &toImages})
+        if (!folder->isOpen())
+            return folder->error(FileAccess::Write);
+    const std::pair<OpenFolder *, OpenFolder *> pairs[] = {{&fromImages, &toImages}, {&from, &to}};
+
+    if (::unlinkat(to.fd(), index, 0) != 0 && errno != ENOENT)
+        return fileError(to.pathOf(index), errno, FileAccess::Write);
+    for (OpenFolder *folder : {&toImages, &to}) {
+        auto cleared = folder->forEachEntry([folder](const char *name, mode_t kind) -> Result<bool> {
+            struct stat followed {};
+            if (kind == S_IFDIR
+                || (kind == S_IFLNK && ::fstatat(folder->fd(), name, &followed, 0) == 0 && S_ISDIR(followed.st_mode)))
+                return false;
+            if (::unlinkat(folder->fd(), name, 0) != 0 && errno != ENOENT)
+                return fileError(folder->pathOf(name), errno, FileAccess::Write);
             return true;
         });
         if (!cleared)
             return cleared;
     }
-    for (const QString &folder : {m_target, targetImages}) {
-        if (auto made = makeFolder(folder); !made)
-            return made;
-    }
-    const auto moveIn = [&](const QString &name) -> Result<void> {
-        const QString to = m_target + QLatin1Char('/') + name;
-        errno = 0;
-        if (::rename(QFile::encodeName(sitePath(name)).constData(), QFile::encodeName(to).constData()) != 0)
-            return fileError(to, errno, FileAccess::Write);
-        placed(to);
+
+    const auto moveIn = [this](OpenFolder &source, OpenFolder &target, const char *name) -> Result<void> {
+        if (::renameat(source.fd(), name, target.fd(), name) != 0)
+            return fileError(target.pathOf(name), errno, FileAccess::Write);
+        if (m_callbacks.placed)
+            m_callbacks.placed(target.pathOf(name));
         return {};
     };
-    const auto moveEach = [&](const QString &prefix, const QString &from) {
-        return forEachEntry(from, [&](const QString &name) -> Result<bool> {
-            if (name == lock || (prefix.isEmpty() && name == index) || !isFile(from + QLatin1Char('/') + name))
+    for (const auto &[source, target] : pairs) {
+        auto moved = source->forEachEntry([&, source = source, target = target](const char *name, mode_t kind) -> Result<bool> {
+            if (kind == S_IFDIR || std::strcmp(name, lock) == 0 || (source == &from && std::strcmp(name, index) == 0))
                 return false;
-            if (auto moved = moveIn(prefix + name); !moved)
-                return moved.error();
+            if (auto done = moveIn(*source, *target, name); !done)
+                return done.error();
             return true;
         });
-    };
-    if (auto moved = moveEach(images + QLatin1Char('/'), sitePath(images)); !moved)
-        return moved;
-    if (auto moved = moveEach(QString(), m_site); !moved)
-        return moved;
-    return moveIn(index);
+        if (!moved)
+            return moved;
+    }
+    return moveIn(from, to, index);
 }
 
 QString Run::pictureTag(const QString &file, const QByteArray &bytes, const QString &target, const QString &tag,
