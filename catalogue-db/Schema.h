@@ -18,6 +18,11 @@ const QStringList &orderLabelNames();
 // Label names whose "$$MY" + name + "$$" tokens the web templates carry.
 const QStringList &webLabelNames();
 
+// What a picture's path field (a catalogue's banner and logo, a category's
+// logo, an item's picture file) holds when the picture's bytes are stored in
+// the row itself.
+inline const QString kStoredPictureMarker = QStringLiteral("[Database Image]");
+
 // Creates every table, index and relation of a catalogue database.
 Result<void> createSchema(db::Database &db);
 // Fills the rows a fresh template holds: label lists and the two colour schemes.

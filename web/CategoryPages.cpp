@@ -3,6 +3,7 @@
 #include "catalogue-db/DiscountLadder.h"
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/OrderData.h"
+#include "catalogue-db/Schema.h"
 #include "platform/Files.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/text/Tokens.h"
@@ -21,7 +22,7 @@ namespace kv::web {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kStoredPictureMarker = QStringLiteral("[Database Image]");
+using catalogue::kStoredPictureMarker;
 
 // ---- Texts -----------------------------------------------------------------
 

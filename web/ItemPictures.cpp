@@ -118,11 +118,10 @@ Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &si
         return Error{imaging::ErrInvalidPicture, QStringLiteral("%1 has no pixels").arg(what)};
 
     QImage picture = std::move(decoded).value();
-    if (picture.size() != large)
-        picture = picture.scaled(large, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = imaging::scaledInFullColour(picture, large);
     if (auto written = writeJpeg(picture, ItemPictureFile(siteFolder, code7, false)); !written)
         return written;
-    picture = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = imaging::scaledInFullColour(picture, small);
     return writeJpeg(picture, ItemPictureFile(siteFolder, code7, true));
 }
 

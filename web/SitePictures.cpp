@@ -98,8 +98,7 @@ void MakeButtonPictures(const std::array<QString, kButtonPictures> &sources, con
             continue;
         }
         // Stretched whatever the source's proportions.
-        const QImage button = backgroundCleared(
-            picture.value().scaled(kButtonSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QImage button = backgroundCleared(imaging::scaledInFullColour(picture.value(), kButtonSize));
         if (auto saved = imaging::savePicture(button, target, {imaging::PictureType::Gif}); !saved)
             fail(saved.error().description);
     }
@@ -128,7 +127,9 @@ Result<bool> MakeCompanyLogo(const QImage &logo, const QString &siteFolder)
     if (logo.isNull() || size.isEmpty())
         return false;
     const QString target = imagesPath(siteFolder, QStringLiteral("companylogo.gif"));
-    const QImage scaled = logo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // In full colour: a logo of one or two colours is often stored with a
+    // colour table, which Qt's reduction would turn black and white.
+    const QImage scaled = imaging::scaledInFullColour(logo, size);
     if (auto saved = imaging::savePicture(scaled, target, {imaging::PictureType::Gif}); !saved)
         return Error{saved.error().number, QStringLiteral("Making the company logo %1: %2")
                                                .arg(QDir::toNativeSeparators(target), saved.error().description)};

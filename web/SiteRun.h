@@ -10,7 +10,8 @@
 // run refuses anything else (and never clears an empty path or a root). The
 // site is written whole into a work folder beside the site folder
 // ("HTML0001.unfinished-XXXXXX", removed by the next run when a killed run
-// left it) and only then moved in, the index page last; the move clears only
+// left it) and only then moved in: renamed to be the site folder when there
+// is none yet, else file by file, the index page last; the move clears only
 // the files it would write again: the files directly in the site folder and
 // its images folder; other files and folders stay.
 
@@ -46,6 +47,10 @@ struct SiteCallbacks {
     // nothing written (the result is then SiteOutcome::Declined).
     std::function<bool(SiteQuestion)> ask;
     std::function<void(const SiteProgress &)> progress;
+    // Told of each rename that puts the finished site in place, with the
+    // path it put there: the site folder itself when a new site goes in
+    // whole, else each file, the index page last.
+    std::function<void(const QString &)> placed;
     const std::atomic<bool> *cancel = nullptr;
 };
 

@@ -17,22 +17,16 @@ namespace kv::web {
 
 namespace {
 
-// What a picture path field holds when the picture's bytes are in the row.
-const QString kDatabaseImage = QStringLiteral("[Database Image]");
-
-// A value for HTML text or a quoted attribute. Its "$" signs become
-// references as well: the replacements run one after the other over the
-// whole page, and a name holding "$$KEYWORDS$$" must show as typed rather
-// than be taken for the token by a later replacement.
+// A value for HTML text or a quoted attribute.
 QString html(const QString &text)
 {
-    return HtmlAttribute(text).replace(QLatin1Char('$'), QLatin1String("&#36;"));
+    return HtmlAttribute(text);
 }
 
-// The same for the inside of a script string.
+// A value for the inside of a script string.
 QString js(const QString &text)
 {
-    return JsString(text).replace(QLatin1Char('$'), QLatin1String("\\u0024"));
+    return JsString(text);
 }
 
 QString rate(double value)
@@ -153,9 +147,9 @@ Result<std::optional<SiteCatalogue>> ReadSiteCatalogue(db::Database &db, int cat
         c.bannerImage = row.text("bannerimage").trimmed();
         c.logoImage = row.text("LogoImage").trimmed();
         // The stored pictures are read only when their markers name them.
-        if (c.bannerImage == kDatabaseImage)
+        if (c.bannerImage == catalogue::kStoredPictureMarker)
             c.bannerBytes = row.bytes("Banner");
-        if (c.logoImage == kDatabaseImage)
+        if (c.logoImage == catalogue::kStoredPictureMarker)
             c.logoBytes = row.bytes("Logo");
         if (row.error())
             return readError(QStringLiteral("the record"), row.error());
@@ -274,7 +268,7 @@ QString FillMainPage(const QString &templ, const QString &catalogName, const QSt
                      const QString &keywords, const CatalogueTags &tags)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString welcome = HtmlText(welcomeText).replace(QLatin1Char('$'), QLatin1String("&#36;"));
+    QString welcome = HtmlText(welcomeText);
     welcome.replace(lineBreak, QStringLiteral("<BR>"));
     return kv::text::ReplaceTokens(templ, {
                                     {QStringLiteral("$$CatalogName$$"), html(catalogName), kv::text::Match::Exact},

@@ -1,28 +1,37 @@
-// A catalogue's whole web site against Hugo, in one run:
+// A catalogue's whole web site against Hugo, in one run, in two cases: 100
+// items a page, so each category of 100 is one list page, and the wizard's
+// starting 10 items a page, ten list pages a category:
 //  - ours: generateSite on a catalogue of 10,000 items in 100 categories,
-//    100 items a page, so each category is one list page, in a fresh process
-//    that opens the keyed database, writes the whole site and ends;
-//  - Hugo (Debian `hugo`): the same 10,000 item pages and 100 list pages from
+//    in a fresh process that opens the keyed database, writes the whole site
+//    and ends (it prints its own peak memory);
+//  - Hugo (Debian `hugo`): the same 10,000 item pages and list pages from
 //    equivalent content files (one markdown file per item with its name, part
 //    number, price, details and text; one section per category with its name
 //    and details), through a minimal layout of our own (single.html and
-//    list.html listing the section's items), in a fresh process.
+//    list.html listing a page of the section's items, Hugo's paginator set
+//    to the same items a page), in a fresh process.
 // The items have no picture (imgoption 2). The site still carries the
 // default picture under each item's two picture names, as every site without
 // item pictures does; ours writes it once and links it under the other
 // names, which Hugo cannot do. So the headline is like with like on the
 // pages: ours (its pages, its pictures linked) against Hugo making the pages
-// alone, with no picture at all. Hugo copying the same 20,000 picture files
-// as static files is printed too, apart, without a ratio.
+// alone, with no picture at all; and ours against Hugo making the pages and
+// copying the same 20,000 picture files as static files, the site a user of
+// Hugo gets with those pictures.
 // Both sides run pinned to cores 6 and 7 (taskset) with the same number of
 // threads (Go's GOMAXPROCS and Hugo's worker multiplier set to ours), each a
 // fresh process timed from its start to its end by this one, each writing
 // into a fresh folder (Hugo with a fresh cache folder), the sides alternated
 // round by round; medians of the rounds.
 //
-//   kv-bench-website [rounds] [items] [categories]
+//   kv-bench-website [--ours-only [--overwrite]] [rounds] [items] [categories] [items a page...]
+// (--ours-only: our side alone, for its time and peak memory at a size where
+// Hugo's runs would take too long; --overwrite: each of our runs writes over
+// the site of a first run in the same process, and the run itself and the
+// peak memory printed are the second run's.)
 
 #include "bench/support/Median.h"
+#include "bench/support/ProcessMemory.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "web/SiteRun.h"
@@ -118,9 +127,10 @@ Fixture makeDatabase(const QString &folder, int items, int categories)
 }
 
 // The Hugo project: config, layouts, one section per category and one
-// markdown file per item; with `pictures`, the same 20,000 picture files our
-// site carries, as static files.
-void makeHugoProject(const QString &root, int items, int categories, const QByteArray &picture, bool pictures)
+// markdown file per item, `perPage` items on a list page; with `pictures`,
+// the same 20,000 picture files our site carries, as static files.
+void makeHugoProject(const QString &root, int items, int categories, int perPage, const QByteArray &picture,
+                     bool pictures)
 {
     QDir dir(root);
     must(dir.mkpath(QStringLiteral("layouts/_default")) && dir.mkpath(QStringLiteral("content")), "Hugo folders");
@@ -128,7 +138,8 @@ void makeHugoProject(const QString &root, int items, int categories, const QByte
               "baseURL = 'http://localhost/'\n"
               "title = 'Bench Garden'\n"
               "disableKinds = ['home', 'taxonomy', 'term', 'RSS', 'sitemap', 'robotsTXT', '404']\n"
-              "enableGitInfo = false\n");
+              "enableGitInfo = false\n"
+              "paginate = " + QByteArray::number(perPage) + "\n");
     writeFile(dir.filePath(QStringLiteral("layouts/_default/single.html")),
               "<html><head><title>{{ .Title }}</title><link rel=stylesheet href=\"/item.css\"></head><body>\n"
               "<h1>{{ .Title }}</h1><p>{{ .Params.partno }}</p><p>{{ .Params.price }}</p><p>{{ .Params.shipping }}</p>\n"
@@ -137,7 +148,7 @@ void makeHugoProject(const QString &root, int items, int categories, const QByte
     writeFile(dir.filePath(QStringLiteral("layouts/_default/list.html")),
               "<html><head><title>{{ .Title }}</title><link rel=stylesheet href=\"/category.css\"></head><body>\n"
               "<h1>{{ .Title }}</h1>{{ .Content }}\n<table>\n"
-              "{{ range .Pages }}<tr><td><a href=\"{{ .RelPermalink }}\">{{ .Title }}</a></td><td>{{ .Params.partno }}</td>"
+              "{{ range .Paginator.Pages }}<tr><td><a href=\"{{ .RelPermalink }}\">{{ .Title }}</a></td><td>{{ .Params.partno }}</td>"
               "<td>{{ .Params.price }}</td><td>{{ .Summary }}</td></tr>\n{{ end }}</table></body></html>\n");
     int item = 0;
     for (int c = 0; c < categories; ++c) {
@@ -165,16 +176,23 @@ void makeHugoProject(const QString &root, int items, int categories, const QByte
 }
 
 // In a fresh process: the whole site of the catalogue into `base`.
-int child(const QString &database, int catalog, const QString &data, const QString &pictures, const QString &base)
+int child(const QString &database, int catalog, const QString &data, const QString &pictures, const QString &base,
+          int perPage)
 {
     auto db = kv::test::openKeyed(database);
     if (!db)
         return 1;
     web::SiteOptions options = webtest::fixtureOptions(catalog, QStringLiteral("Bench Garden"), base, data, pictures);
-    options.itemsPerPageText = QStringLiteral("100");
+    options.itemsPerPageText = QString::number(perPage);
     options.pictureThreads = kThreads;
     web::SiteCallbacks callbacks;
     callbacks.ask = [](web::SiteQuestion) { return true; };
+    if (qEnvironmentVariableIsSet("KV_BENCH_WEBSITE_OVERWRITE")) {
+        // The site once first: the figures are those of the run over it.
+        if (!web::generateSite(options, *db, callbacks))
+            return 1;
+        bench::resetPeak();
+    }
     QElapsedTimer timer;
     timer.start();
     const auto report = web::generateSite(options, *db, callbacks);
@@ -182,8 +200,8 @@ int child(const QString &database, int catalog, const QString &data, const QStri
         std::fprintf(stderr, "%s\n", qPrintable(report.error().description));
         return 1;
     }
-    std::printf("%.1f %d %d %d\n", double(timer.nsecsElapsed()) / 1e6, report->items, report->pages,
-                int(report->failures.size()));
+    std::printf("%.1f %d %d %d %.1f\n", double(timer.nsecsElapsed()) / 1e6, report->items, report->pages,
+                int(report->failures.size()), double(bench::statusKb("VmHWM:")) / 1024.0);
     return 0;
 }
 
@@ -229,19 +247,30 @@ double timed(const QString &program, const QStringList &args, const QProcessEnvi
 
 int main(int argc, char *argv[])
 {
-    if (argc == 7 && QByteArray(argv[1]) == "--child") {
+    if (argc == 8 && QByteArray(argv[1]) == "--child") {
         QCoreApplication app(argc, argv);
         return child(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QString::fromLocal8Bit(argv[4]),
-                     QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]));
+                     QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]), atoi(argv[7]));
     }
     kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool oursOnly = args.size() > 1 && args.at(1) == QLatin1String("--ours-only");
+    if (oursOnly)
+        args.removeAt(1);
+    const bool overwrite = oursOnly && args.size() > 1 && args.at(1) == QLatin1String("--overwrite");
+    if (overwrite)
+        args.removeAt(1);
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     const int items = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 10000;
     const int categories = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 100;
+    std::vector<int> perPages;
+    for (qsizetype i = 4; i < args.size(); ++i)
+        perPages.push_back(std::max(1, args.at(i).toInt()));
+    if (perPages.empty())
+        perPages = {100, 10}; // one list page a category, and the wizard's starting number
     const QString program = QCoreApplication::applicationFilePath();
-    const QString hugo = QStandardPaths::findExecutable(QStringLiteral("hugo"));
+    const QString hugo = oursOnly ? QString() : QStandardPaths::findExecutable(QStringLiteral("hugo"));
     if (QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty()) {
         std::printf("kv-bench-website: skipped, taskset (util-linux) is missing\n");
         return 0;
@@ -260,9 +289,14 @@ int main(int argc, char *argv[])
         must(f.open(QIODevice::ReadOnly), "default picture");
         picture = f.readAll();
     }
+    const auto project = [&](int perPage, bool withPictures) {
+        return root.filePath(
+            QStringLiteral("hugo-%1-%2").arg(perPage).arg(QLatin1String(withPictures ? "pictures" : "pages")));
+    };
     if (!hugo.isEmpty()) {
-        makeHugoProject(root.filePath(QStringLiteral("hugo")), items, categories, picture, true);
-        makeHugoProject(root.filePath(QStringLiteral("hugo-pages")), items, categories, picture, false);
+        for (const int perPage : perPages)
+            for (const bool withPictures : {true, false})
+                makeHugoProject(project(perPage, withPictures), items, categories, perPage, picture, withPictures);
     }
     std::printf("made %d items in %d categories in %.1f s; the items have no picture (imgoption 2), so our site\n"
                 "carries the default picture under each item's two names, written once and linked\n",
@@ -271,74 +305,105 @@ int main(int argc, char *argv[])
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GOMAXPROCS"), QString::number(kThreads));
     env.insert(QStringLiteral("HUGO_NUMWORKERMULTIPLIER"), QStringLiteral("1"));
+    if (overwrite)
+        env.insert(QStringLiteral("KV_BENCH_WEBSITE_OVERWRITE"), QStringLiteral("1"));
     int serial = 0;
     const auto fresh = [&](const char *what) {
         return root.filePath(QStringLiteral("%1-%2").arg(QLatin1String(what)).arg(++serial));
     };
-    QString lastOurs, lastHugo, lastHugoPages;
-    QByteArray oursSaid;
-    const auto runOurs = [&] {
+
+    struct Case {
+        int perPage = 0;
+        std::vector<double> ours, hugoPictures, hugoPages, toPages, toPictures, peakMb;
+        QString lastOurs, lastHugoPictures, lastHugoPages;
+        QByteArray oursSaid;
+    };
+    std::vector<Case> cases(perPages.size());
+    for (size_t i = 0; i < perPages.size(); ++i)
+        cases[i].perPage = perPages[i];
+
+    const auto runOurs = [&](Case &c) {
         const QString base = fresh("ours");
         must(QDir().mkpath(base), "output folder");
         const double ms = timed(program,
                                 {QStringLiteral("--child"), fixture.database, QString::number(fixture.catalog), data,
-                                 pictures, base},
-                                env, &oursSaid);
-        lastOurs = web::SiteFolderFor(base, fixture.catalog);
+                                 pictures, base, QString::number(c.perPage)},
+                                env, &c.oursSaid);
+        // Only the last site of each kind is kept, for its file count.
+        if (!c.lastOurs.isEmpty())
+            QDir(QFileInfo(c.lastOurs).path()).removeRecursively();
+        c.lastOurs = web::SiteFolderFor(base, fixture.catalog);
+        c.peakMb.push_back(c.oursSaid.trimmed().split(' ').value(4).toDouble());
         return ms;
     };
-    const auto runHugo = [&](const char *project, QString *last) {
+    const auto runHugo = [&](Case &c, bool withPictures) {
         const QString out = fresh("hugo-out");
         const QString cache = fresh("hugo-cache");
-        *last = out;
-        return timed(hugo,
-                     {QStringLiteral("--quiet"), QStringLiteral("--noBuildLock"), QStringLiteral("--source"),
-                      root.filePath(QLatin1String(project)), QStringLiteral("--destination"), out,
-                      QStringLiteral("--cacheDir"), cache},
-                     env, nullptr);
+        const double ms = timed(hugo,
+                                {QStringLiteral("--quiet"), QStringLiteral("--noBuildLock"), QStringLiteral("--source"),
+                                 project(c.perPage, withPictures), QStringLiteral("--destination"), out,
+                                 QStringLiteral("--cacheDir"), cache},
+                                env, nullptr);
+        QDir(cache).removeRecursively();
+        QString &last = withPictures ? c.lastHugoPictures : c.lastHugoPages;
+        if (!last.isEmpty())
+            QDir(last).removeRecursively();
+        last = out;
+        return ms;
     };
 
-    std::vector<double> ours, hugoTimes, hugoPages, ratio; // ratio: ours to Hugo's pages alone
+    // Round by round, each case in turn; within a case the sides run in one
+    // order in even rounds and in the other in odd ones.
     for (int r = 0; r < rounds; ++r) {
-        if (hugo.isEmpty()) {
-            ours.push_back(runOurs());
-            continue;
+        for (Case &c : cases) {
+            if (hugo.isEmpty()) {
+                c.ours.push_back(runOurs(c));
+                continue;
+            }
+            double ours, withPictures, pages;
+            if (r % 2 == 0) {
+                ours = runOurs(c);
+                withPictures = runHugo(c, true);
+                pages = runHugo(c, false);
+            } else {
+                pages = runHugo(c, false);
+                withPictures = runHugo(c, true);
+                ours = runOurs(c);
+            }
+            c.ours.push_back(ours);
+            c.hugoPictures.push_back(withPictures);
+            c.hugoPages.push_back(pages);
+            c.toPages.push_back(ours / pages);
+            c.toPictures.push_back(ours / withPictures);
         }
-        double a, b, c;
-        if (r % 2 == 0) {
-            a = runOurs();
-            b = runHugo("hugo", &lastHugo);
-            c = runHugo("hugo-pages", &lastHugoPages);
-        } else {
-            c = runHugo("hugo-pages", &lastHugoPages);
-            b = runHugo("hugo", &lastHugo);
-            a = runOurs();
-        }
-        ours.push_back(a);
-        hugoTimes.push_back(b);
-        hugoPages.push_back(c);
-        ratio.push_back(a / c);
     }
 
-    const QList<QByteArray> said = oursSaid.trimmed().split(' ');
-    const Files oursFiles = filesUnder(lastOurs);
-    std::printf("a web site of %d items in %d categories, 100 items a page, %d threads a side, cores 6-7, median of %d:\n",
-                items, categories, kThreads, rounds);
-    std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %s ms, "
-                "%s items, %s category pages)\n",
-                bench::median(ours), oursFiles.count, oursFiles.bytes / 1048576.0, said.value(0).constData(),
-                said.value(1).constData(), said.value(2).constData());
-    if (hugo.isEmpty()) {
-        std::printf("  hugo: skipped, not installed (Debian package hugo)\n");
-        return 0;
+    for (const Case &c : cases) {
+        const QList<QByteArray> said = c.oursSaid.trimmed().split(' ');
+        const Files oursFiles = filesUnder(c.lastOurs);
+        std::printf("a web site of %d items in %d categories, %d items a page, %d threads a side, cores 6-7, "
+                    "median of %d%s:\n",
+                    items, categories, c.perPage, kThreads, rounds,
+                    overwrite ? ", each over an earlier site (the process makes both; the run itself and its peak "
+                                "are the second's)"
+                              : "");
+        std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %s ms, "
+                    "%s items, %s category pages; peak memory %.1f MB)\n",
+                    bench::median(c.ours), oursFiles.count, oursFiles.bytes / 1048576.0, said.value(0).constData(),
+                    said.value(1).constData(), said.value(2).constData(), bench::median(c.peakMb));
+        if (hugo.isEmpty()) {
+            std::printf("  hugo: skipped, %s\n", oursOnly ? "--ours-only" : "not installed (Debian package hugo)");
+            continue;
+        }
+        const Files pagesFiles = filesUnder(c.lastHugoPages);
+        const Files picturesFiles = filesUnder(c.lastHugoPictures);
+        std::printf("  hugo, the pages alone                  %9.1f ms   %d files, %.1f MB   ours against it %.2f\n",
+                    bench::median(c.hugoPages), pagesFiles.count, pagesFiles.bytes / 1048576.0,
+                    bench::median(c.toPages));
+        std::printf("  hugo, the pages and the same %d picture files   %9.1f ms   %d files, %.1f MB   ours against it "
+                    "%.2f (goal at most 0.5)\n",
+                    2 * items, bench::median(c.hugoPictures), picturesFiles.count, picturesFiles.bytes / 1048576.0,
+                    bench::median(c.toPictures));
     }
-    const Files hugoFiles = filesUnder(lastHugo);
-    const Files hugoPagesFiles = filesUnder(lastHugoPages);
-    std::printf("  hugo, the pages alone                  %9.1f ms   %d files, %.1f MB   ours against it %.2f "
-                "(goal at most 0.5)\n",
-                bench::median(hugoPages), hugoPagesFiles.count, hugoPagesFiles.bytes / 1048576.0, bench::median(ratio));
-    std::printf("  hugo, the pages and %d picture files copied as static files (ours links one file under those "
-                "names)   %9.1f ms   %d files, %.1f MB\n",
-                2 * items, bench::median(hugoTimes), hugoFiles.count, hugoFiles.bytes / 1048576.0);
     return 0;
 }

@@ -225,6 +225,26 @@ Result<QImage> loadPicture(const QString &path)
     return decodePicture(bytes.value(), path);
 }
 
+QImage fullColour(const QImage &picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_Invalid:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return picture;
+    default:
+        return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+}
+
+QImage scaledInFullColour(const QImage &picture, QSize size)
+{
+    if (picture.isNull() || picture.size() == size)
+        return picture;
+    return fullColour(picture).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QSize sizeFittedInside(QSize picture, QSize box)
 {
     if (picture.isEmpty() || box.isEmpty())
@@ -275,7 +295,13 @@ Result<QImage> readFitted(QIODevice &device, QSize box)
         if (!pictureSizeAllowed(declared.width(), declared.height(), std::numeric_limits<std::size_t>::max(), why))
             return invalidPicture(QString::fromStdString(why));
         const QSize fitted = sizeFittedInside(declared, box);
-        const bool scales = fitted != declared && reader.supportsOption(QImageIOHandler::ScaledSize);
+        // A reader scales in the picture's own format (fullColour() says
+        // what that does to a colour table), so a picture with one is read
+        // whole and reduced in full colour.
+        const QImage::Format format = reader.imageFormat();
+        const bool colourTable = format == QImage::Format_Mono || format == QImage::Format_MonoLSB
+                                 || format == QImage::Format_Indexed8;
+        const bool scales = fitted != declared && !colourTable && reader.supportsOption(QImageIOHandler::ScaledSize);
         if (auto refused = sizeRefused(scales ? fitted : declared, decodeByteLimit(), Purpose::Show))
             return *refused;
         if (scales)
@@ -289,10 +315,7 @@ Result<QImage> readFitted(QIODevice &device, QSize box)
 
 QImage reducedToFit(QImage image, QSize box)
 {
-    const QSize fitted = sizeFittedInside(image.size(), box);
-    if (fitted != image.size())
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return scaledInFullColour(image, sizeFittedInside(image.size(), box));
 }
 
 } // namespace

@@ -74,6 +74,16 @@ Result<QImage> decodePicture(const QByteArray &bytes, const QString &nameForType
 // kept, never larger than it is, at least one pixel a side.
 QSize sizeFittedInside(QSize picture, QSize box);
 
+// The picture in 32 bits a pixel (with alpha when it has any), as it is
+// when already so. Qt reduces a picture to less than half its size in the
+// picture's own format, and a 1-bit or colour-table picture comes back out
+// of that in black and white or a palette of its own, whatever its colours.
+QImage fullColour(const QImage &picture);
+
+// The picture smoothly scaled to `size` (its proportions as `size` gives
+// them), in full colour; the picture itself when it is that size already.
+QImage scaledInFullColour(const QImage &picture, QSize size);
+
 // The picture in a file, fitted inside `box`. JPEG and PNG are decoded at
 // the reduced size itself (a 48-megapixel photograph shown in a small box
 // never costs its full decode, and is held to the limit only at the size it

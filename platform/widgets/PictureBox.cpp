@@ -105,7 +105,7 @@ void PictureBox::showFitted()
     if (fitted == m_picture.size())
         setPixmap(QPixmap::fromImage(m_picture));
     else
-        setPixmap(QPixmap::fromImage(m_picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        setPixmap(QPixmap::fromImage(imaging::scaledInFullColour(m_picture, fitted)));
 }
 
 } // namespace kv

@@ -6,6 +6,8 @@
 // laid out like an icon theme: <folder>/<n>x<n>/apps/<name>-<program>.png.
 // Usage: kv-make-icons <bin folder> [<icon folder> <name>]
 
+#include "platform/imaging/SuiteLogo.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -109,22 +111,7 @@ void item(QPainter &p)
 
 QImage logo(int size)
 {
-    return paint(size, [](QPainter &p, qreal) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 70, 160));
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-        p.setBrush(QColor(250, 200, 60));
-        p.drawRect(QRectF(8, 7, 4, 18));
-        QPainterPath k;
-        k.moveTo(12, 16);
-        k.lineTo(21, 7);
-        k.lineTo(26, 7);
-        k.lineTo(16, 16);
-        k.lineTo(26, 25);
-        k.lineTo(21, 25);
-        k.closeSubpath();
-        p.drawPath(k);
-    });
+    return paint(size, [](QPainter &p, qreal) { kv::imaging::drawSuiteLogo(p); });
 }
 
 // The viewer's icon: an open catalogue on the suite's blue.
@@ -132,7 +119,7 @@ QImage viewerIcon(int size)
 {
     return paint(size, [](QPainter &p, qreal) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 70, 160));
+        p.setBrush(kv::imaging::kSuiteBlue);
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
         p.translate(0, 1);
         book(p, true);

@@ -3,6 +3,7 @@
 #include "viewer/logic/StoredPictures.h"
 
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/Schema.h"
 
 namespace kv::viewer {
 
@@ -117,7 +118,7 @@ bool IdleShow::StartTick(bool &userActivity)
 
 PictureSource IdleShow::logoOf(const ShowCatalogue &catalogue) const
 {
-    if (catalogue.logoImage == kDatabaseImage)
+    if (catalogue.logoImage == catalogue::kStoredPictureMarker)
         return {PictureFrom::CatalogueLogo, QString(), catalogue.code};
     return {PictureFrom::File, catalogue.logoImage.trimmed(), 0};
 }
@@ -166,7 +167,7 @@ Result<ShowFrame> IdleShow::step(bool userActivity, qint64 currentCatalogCode)
     m_current = next;
     frame.kind = ShowFrame::Kind::Catalogue;
     frame.logo = logoOf(catalogue);
-    frame.banner = catalogue.bannerImage == kDatabaseImage
+    frame.banner = catalogue.bannerImage == catalogue::kStoredPictureMarker
                        ? PictureSource{PictureFrom::CatalogueBanner, QString(), catalogue.code}
                        : PictureSource{PictureFrom::File, catalogue.bannerImage, 0};
     frame.header = catalogue.name;

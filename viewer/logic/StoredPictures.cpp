@@ -1,6 +1,7 @@
 #include "viewer/logic/StoredPictures.h"
 
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/Schema.h"
 #include "platform/imaging/PictureFiles.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ Result<QImage> RowPicture(db::Recordset &rs, const QString &pathField, const QSt
     QString path = rs.text(pathField);
     if (rs.lastError())
         return rs.lastError();
-    if (path == kDatabaseImage) {
+    if (path == catalogue::kStoredPictureMarker) {
         auto file = ExtractFieldToFile(rs, blobField, tempFolder, tempName);
         if (!file)
             return file.error();

@@ -16,9 +16,6 @@
 
 namespace kv::viewer {
 
-// What a path field holds when the picture's bytes are in the row itself.
-inline const QString kDatabaseImage = QStringLiteral("[Database Image]");
-
 // Copies the bytes of a long-binary field of the row `rs` stands on to
 // `fileName` (a name the program chose, without a folder; "readtmp.jpg" when
 // empty) in `tempFolder`, replacing the file. Nothing is written for an

@@ -19,6 +19,16 @@ QImage filled(QSize size, QColor colour)
     return image;
 }
 
+// A picture of one colour as image tools save one: one bit a pixel, the
+// colour in a table of two.
+QImage onePalette(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.setColorTable({colour.rgb(), qRgb(255, 255, 255)});
+    image.fill(0);
+    return image;
+}
+
 QByteArray encoded(const QImage &image, const char *format)
 {
     QByteArray bytes;
@@ -115,6 +125,11 @@ void tst_itempictures::makesBothSizes_data()
     QTest::newRow("PNG file") << QSize(480, 640) << QByteArray("png") << false << QSize(300, 400) << QSize(150, 200);
     QTest::newRow("stored JPEG") << QSize(600, 800) << QByteArray("jpeg") << true << QSize(300, 400) << QSize(150, 200);
     QTest::newRow("small enlarged") << QSize(50, 30) << QByteArray("jpeg") << false << QSize(400, 240) << QSize(200, 120);
+    // Reduced to less than half at once: the colour table's colour, not black.
+    QTest::newRow("1-bit palette PNG file") << QSize(1201, 403) << QByteArray("png 1-bit") << false << QSize(400, 134)
+                                            << QSize(200, 67);
+    QTest::newRow("stored 1-bit palette PNG") << QSize(403, 1201) << QByteArray("png 1-bit") << true << QSize(134, 400)
+                                              << QSize(67, 200);
 }
 
 void tst_itempictures::makesBothSizes()
@@ -127,7 +142,10 @@ void tst_itempictures::makesBothSizes()
 
     const QColor colour(200, 40, 90);
     ItemPictureSource source;
-    const QByteArray bytes = encoded(filled(size, colour), format.constData());
+    const bool palette = format == "png 1-bit";
+    if (palette)
+        format = "png";
+    const QByteArray bytes = encoded(palette ? onePalette(size, colour) : filled(size, colour), format.constData());
     if (stored) {
         source.kind = ItemPictureSource::Stored;
         source.bytes = bytes;

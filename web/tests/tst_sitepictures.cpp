@@ -53,6 +53,8 @@ private slots:
     void companyLogoSize_data();
     void companyLogoSize();
     void companyLogo();
+    void companyLogoColours_data();
+    void companyLogoColours();
     void buttons();
     void defaultButtons();
     void jpegCopies_data();
@@ -109,37 +111,66 @@ void tst_sitepictures::companyLogo()
     QCOMPARE(logo.size(), QSize(68, 90));
     // The logo keeps its grey: only the buttons clear it.
     QCOMPARE(logo.pixel(5, 45), qRgb(192, 192, 192));
+}
 
-    // A logo of few colours, read from a one-bit palette file as the wizard
-    // reads it, keeps exactly those colours: one plain blue; green on white.
-    QTemporaryDir sources;
-    QVERIFY(sources.isValid());
-    const QList<QList<QRgb>> palettes{{qRgb(0x33, 0x66, 0xCC)}, {qRgb(255, 255, 255), qRgb(0, 160, 0)}};
-    for (const QList<QRgb> &colours : palettes) {
-        QImage mono(120, 80, QImage::Format_Mono);
-        QList<QRgb> table = colours;
-        if (table.size() < 2)
-            table << qRgb(255, 255, 255);
-        mono.setColorTable(table);
-        mono.fill(0);
-        if (colours.size() > 1) {
-            for (int y = 10; y < 60; ++y)
-                for (int x = 10; x < 60; ++x)
-                    mono.setPixel(x, y, 1);
-        }
-        const QString source = sources.filePath(QStringLiteral("logo%1.png").arg(colours.size()));
-        QVERIFY(mono.save(source, "png"));
-        const auto loaded = kv::imaging::loadPicture(source);
-        QVERIFY2(loaded, qPrintable(loaded.error().description));
-        const auto remade = MakeCompanyLogo(loaded.value(), site.path());
-        QVERIFY2(remade.ok() && remade.value(), qPrintable(remade.ok() ? QString() : remade.error().description));
-        const QImage written = readBack(logoPath);
-        QCOMPARE(written.size(), QSize(90, 60));
-        QCOMPARE(written.pixel(1, 1), colours.at(0));
-        QCOMPARE(written.pixel(80, 50), colours.at(0));
-        if (colours.size() > 1)
-            QCOMPARE(written.pixel(25, 25), colours.at(1));
-    }
+void tst_sitepictures::companyLogoColours_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QRect>("marked");     // in the second colour; empty: one colour only
+    QTest::addColumn<QSize>("logo");
+    QTest::addColumn<QPoint>("markedPoint"); // in the logo
+    QTest::addColumn<QPoint>("groundPoint");
+
+    const QRect none;
+    QTest::newRow("plain, reduced by a quarter") << QSize(120, 80) << none << QSize(90, 60) << QPoint() << QPoint(80, 50);
+    QTest::newRow("two colours, reduced by a quarter")
+        << QSize(120, 80) << QRect(10, 10, 50, 50) << QSize(90, 60) << QPoint(25, 25) << QPoint(80, 50);
+    // Reduced to less than half, which Qt does in the picture's own format.
+    QTest::newRow("plain, reduced to less than half") << QSize(200, 150) << none << QSize(90, 68) << QPoint()
+                                                      << QPoint(80, 60);
+    QTest::newRow("two colours, reduced to less than half")
+        << QSize(200, 150) << QRect(20, 20, 100, 80) << QSize(90, 68) << QPoint(30, 25) << QPoint(80, 60);
+    QTest::newRow("a line just over twice the logo") << QSize(182, 1) << none << QSize(90, 1) << QPoint()
+                                                     << QPoint(80, 0);
+    QTest::newRow("a line twice the logo") << QSize(180, 1) << none << QSize(90, 1) << QPoint() << QPoint(80, 0);
+}
+
+// A logo of one or two colours, read from a one-bit palette file as the
+// wizard reads it, keeps exactly those colours.
+void tst_sitepictures::companyLogoColours()
+{
+    QFETCH(QSize, source);
+    QFETCH(QRect, marked);
+    QFETCH(QSize, logo);
+    QFETCH(QPoint, markedPoint);
+    QFETCH(QPoint, groundPoint);
+
+    const QRgb ground = marked.isEmpty() ? qRgb(0x33, 0x66, 0xCC) : qRgb(255, 255, 255);
+    const QRgb mark = qRgb(0, 160, 0);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"images"_s));
+    QImage mono(source, QImage::Format_Mono);
+    mono.setColorTable({ground, mark});
+    mono.fill(0);
+    for (int y = marked.top(); y <= marked.bottom(); ++y)
+        for (int x = marked.left(); x <= marked.right(); ++x)
+            mono.setPixel(x, y, 1);
+    const QString file = dir.filePath(u"logo.png"_s);
+    QVERIFY(mono.save(file, "png"));
+    const auto loaded = kv::imaging::loadPicture(file);
+    QVERIFY2(loaded, qPrintable(loaded.error().description));
+
+    const auto made = MakeCompanyLogo(loaded.value(), dir.path());
+    QVERIFY2(made.ok() && made.value(), qPrintable(made.ok() ? QString() : made.error().description));
+    const QImage written = readBack(dir.filePath(u"images/companylogo.gif"_s));
+    QCOMPARE(written.size(), logo);
+    QCOMPARE(written.pixel(1, 0), ground);
+    QCOMPARE(written.pixel(groundPoint), ground);
+    if (logo.height() > 1)
+        QCOMPARE(written.pixel(1, 1), ground);
+    if (!marked.isEmpty())
+        QCOMPARE(written.pixel(markedPoint), mark);
 }
 
 void tst_sitepictures::buttons()

@@ -153,6 +153,8 @@ private slots:
     void wholeTree();
     void cancel_data();
     void cancel();
+    void moveIntoPlace_data();
+    void moveIntoPlace();
     void failures_data();
     void failures();
     void hostileTexts_data();
@@ -704,6 +706,103 @@ void TestSiteRun::cancel()
     QVERIFY(contentOf(o.siteFolder + QStringLiteral("/index.html")) != QByteArray("earlier"));
     QVERIFY(!QFileInfo::exists(o.siteFolder + QStringLiteral("/images/earlier.jpg")));
     QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{siteName});
+}
+
+void TestSiteRun::moveIntoPlace_data()
+{
+    QTest::addColumn<bool>("earlier"); // an earlier site is in the folder
+    QTest::addColumn<int>("killAt");   // killed at this rename, counted from 1; 0: not killed
+
+    QTest::newRow("a new site") << false << 0;
+    QTest::newRow("over an earlier site") << true << 0;
+    QTest::newRow("killed at the first file over an earlier site") << true << 1;
+    QTest::newRow("killed at the tenth file over an earlier site") << true << 10;
+}
+
+// The finished site goes in as one folder when there is none yet; over an
+// earlier one file by file, the index page last, so that no index page
+// leads into a site that is only partly there.
+void TestSiteRun::moveIntoPlace()
+{
+    QFETCH(bool, earlier);
+    QFETCH(int, killAt);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    const QString site = o.siteFolder;
+    if (earlier) {
+        for (const char *name : {"/index.html", "/menu.html", "/stale.html", "/images/earlier.jpg", "/sub/keep.txt"})
+            put(site + QLatin1String(name), "earlier");
+    }
+    const QString siteName = QFileInfo(site).fileName();
+    const auto workFolders = [&] {
+        return QDir(base()).entryList({siteName + QStringLiteral(".unfinished-*")},
+                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    if (killAt > 0) {
+        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+            int renames = 0;
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            callbacks.placed = [&](const QString &) {
+                if (++renames == killAt)
+                    _exit(0);
+            };
+            const auto ran = generateSite(o, *m_db, callbacks);
+            return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+        });
+        QCOMPARE(told, QStringList{QString()});
+        // Cut short: the earlier site's files are gone, the new index page
+        // is not there yet, the folders stay; the rest is still in the work
+        // folder, which the next run removes.
+        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/index.html")));
+        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/stale.html")));
+        QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("earlier"));
+        QCOMPARE(workFolders().size(), 1);
+        const auto again = run(o);
+        QVERIFY2(again, qPrintable(again.error().description));
+        QVERIFY(contentOf(site + QStringLiteral("/index.html")).startsWith("<"));
+        QVERIFY(workFolders().isEmpty());
+        return;
+    }
+
+    QStringList placed;    // relative to the site folder
+    QStringList indexSeen; // the placements at which an index page was there
+    SiteCallbacks callbacks;
+    callbacks.ask = [](SiteQuestion) { return true; };
+    callbacks.placed = [&](const QString &path) {
+        const QString name = QDir(site).relativeFilePath(path);
+        if (QFileInfo::exists(site + QStringLiteral("/index.html")))
+            indexSeen << name;
+        placed << name;
+    };
+    const auto ran = generateSite(o, *m_db, callbacks);
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    QVERIFY(workFolders().isEmpty());
+    // The site folder takes no lock or other file of the work folder's own.
+    QVERIFY(!QFileInfo::exists(site + QStringLiteral("/.lock")));
+    if (!earlier) {
+        // One rename, everything at once.
+        QCOMPARE(placed, QStringList{QStringLiteral(".")});
+        QCOMPARE(indexSeen, placed);
+        QCOMPARE(QFileInfo(site).permissions(), QFileInfo(site + QStringLiteral("/images")).permissions());
+        return;
+    }
+    // Every file of the new site once, the index page the last of them and
+    // the only one to find an index page there.
+    QStringList files;
+    for (const QString &name : treeOf(site))
+        if (!name.endsWith(QLatin1Char('/')) && !name.startsWith(QLatin1String("sub/")))
+            files << name;
+    QStringList sortedPlaced = placed;
+    sortedPlaced.sort();
+    QCOMPARE(sortedPlaced, files);
+    QVERIFY(placed.size() > 10);
+    QCOMPARE(placed.last(), QStringLiteral("index.html"));
+    QCOMPARE(indexSeen, QStringList{QStringLiteral("index.html")});
+    QVERIFY(!files.contains(QStringLiteral("stale.html")) && !files.contains(QStringLiteral("images/earlier.jpg")));
+    QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("earlier"));
 }
 
 void TestSiteRun::failures_data()

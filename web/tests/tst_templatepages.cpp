@@ -130,9 +130,8 @@ void tst_templatepages::messageLines_data()
                                            << "It\\'s \\\"it\\\"\\n\\u003c/script\\u003e\\n";
     QTest::newRow("lone line feed") << "x\ny" << "x\\ny\\n";
     QTest::newRow("backslash") << "C:\\n" << "C:\\\\n\\n";
-    // A value never becomes a token for a later replacement.
-    QTest::newRow("token inside") << QString::fromUtf8("\u20ac5 $$SALETAX$$")
-                                  << "\\u20ac5 \\u0024\\u0024SALETAX\\u0024\\u0024\\n";
+    // A value is never taken for a token, and shows as typed.
+    QTest::newRow("token inside") << QString::fromUtf8("\u20ac5 $$SALETAX$$") << "\\u20ac5 $$SALETAX$$\\n";
 }
 
 void tst_templatepages::messageLines()
@@ -202,8 +201,7 @@ void tst_templatepages::labels_data()
     QTest::newRow("hostile") << Labels{{u"Name"_s, kHostile}}
                              << kHostileHtml + u"|"_s + kHostileHtml + u"|City|Payment Method|Total|$$MYUnknown$$"_s;
     QTest::newRow("a token as label") << Labels{{u"Name"_s, u"$$MYCity$$"_s}}
-                                      << u"&#36;&#36;MYCity&#36;&#36;|&#36;&#36;MYCity&#36;&#36;|City|Payment "_s
-                                         u"Method|Total|$$MYUnknown$$"_s;
+                                      << u"$$MYCity$$|$$MYCity$$|City|Payment Method|Total|$$MYUnknown$$"_s;
 }
 
 void tst_templatepages::labels()
@@ -285,7 +283,8 @@ void tst_templatepages::mainPage_data()
     QTest::newRow("every kind of break") << "a\rb\nc\r\n\r\nd" << "a<BR>b<BR>c<BR><BR>d";
     QTest::newRow("markup") << "<b>hi</b> & \"you\"" << "&lt;b&gt;hi&lt;/b&gt; &amp; &quot;you&quot;";
     QTest::newRow("beyond ASCII") << QString::fromUtf8("Caf\u00e9 \u20ac") << "Caf&#233; &#8364;";
-    QTest::newRow("a token") << "$$KEYWORDS$$" << "&#36;&#36;KEYWORDS&#36;&#36;";
+    QTest::newRow("a token") << "$$KEYWORDS$$" << "$$KEYWORDS$$";
+    QTest::newRow("a token in markup") << "<$$CatalogName$$> $$WELCOMETEXT$$" << "&lt;$$CatalogName$$&gt; $$WELCOMETEXT$$";
 }
 
 void tst_templatepages::mainPage()
@@ -321,7 +320,7 @@ void tst_templatepages::topAndContactPages()
              kHostileHtml
                  + u"|1 High St&#13;&#10;Town|+1 555|&lt;fax&gt;|a@b.example|"
                    u"<a href='http://x.example/?a=1&amp;b=2'>|"_s
-                   u"&#36;&#36;CompanyFax&#36;&#36;"_s);
+                   u"$$CompanyFax$$"_s);
 }
 
 void tst_templatepages::readCatalogue()

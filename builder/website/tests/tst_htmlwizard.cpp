@@ -45,6 +45,8 @@ private slots:
     void stepsCaptionsAndButtons();
     void catalogueChoiceIsKept();
     void companyNameAndLogoDefaults();
+    void logoPreviewKeepsItsColours_data();
+    void logoPreviewKeepsItsColours();
     void colourChoice_data();
     void colourChoice();
     void wallpaperIsTiledAndCancelRemovesIt();
@@ -211,6 +213,51 @@ void TestHtmlWizard::companyNameAndLogoDefaults()
     button("cmdNext")->click();
     QCOMPARE(box("txtCompanyName")->text(), QStringLiteral("My Shop"));
     QCOMPARE(box("txtLogo")->text(), logo);
+}
+
+void TestHtmlWizard::logoPreviewKeepsItsColours_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("twoColours"); // green on white, else plain blue
+    QTest::newRow("two colours, smaller than the box") << QSize(80, 60) << true;
+    QTest::newRow("two colours, reduced to less than half") << QSize(200, 150) << true;
+    QTest::newRow("plain, reduced to less than half") << QSize(400, 100) << false;
+}
+
+// A logo saved with one bit a pixel, as image tools save a picture of one or
+// two colours, shows in those colours however much the preview reduces it.
+void TestHtmlWizard::logoPreviewKeepsItsColours()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, twoColours);
+    const QRgb ground = twoColours ? qRgb(255, 255, 255) : qRgb(0x33, 0x66, 0xCC);
+    const QRgb mark = qRgb(0, 160, 0);
+    QImage mono(size, QImage::Format_Mono);
+    mono.setColorTable({ground, mark});
+    mono.fill(0);
+    // The second colour over the middle fifth to three fifths each way.
+    const QRect marked(size.width() / 5, size.height() / 5, 2 * size.width() / 5, 2 * size.height() / 5);
+    if (twoColours)
+        for (int y = marked.top(); y <= marked.bottom(); ++y)
+            for (int x = marked.left(); x <= marked.right(); ++x)
+                mono.setPixel(x, y, 1);
+    const QString file = QDir(m_db->dir.path()).filePath(QStringLiteral("logo.png"));
+    QVERIFY(mono.save(file, "png"));
+
+    openWizard();
+    button("cmdNext")->click();
+    box("txtLogo")->setText(file);
+    auto *preview = control<PictureBox>(QStringLiteral("imgxLogo"));
+    const QImage shown = preview->pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown.width() < 100 && shown.height() < 100);
+    for (const QImage &picture : {preview->decodedPicture(), shown}) {
+        const int w = picture.width(), h = picture.height();
+        QCOMPARE(QColor(picture.pixel(1, 1)), QColor(ground));
+        QCOMPARE(QColor(picture.pixel(w - 2, h - 2)), QColor(ground));
+        if (twoColours)
+            QCOMPARE(QColor(picture.pixel(2 * w / 5, 2 * h / 5)), QColor(mark));
+    }
 }
 
 void TestHtmlWizard::colourChoice_data()

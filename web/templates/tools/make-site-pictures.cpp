@@ -10,6 +10,7 @@
 //   "$$KVOLOGO$$" names beside the program)
 
 #include "platform/imaging/PictureFiles.h"
+#include "platform/imaging/SuiteLogo.h"
 
 #include <QDir>
 #include <QFont>
@@ -111,27 +112,23 @@ QImage noItemPicture()
     return image;
 }
 
+// The suite's logo mark on a blue sky, with its name.
 QImage splash()
 {
     QImage image(400, 240, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 240);
-    sky.setColorAt(0, QColor(30, 70, 160));
+    sky.setColorAt(0, kv::imaging::kSuiteBlue);
     sky.setColorAt(1, QColor(12, 30, 80));
     p.fillRect(image.rect(), sky);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(250, 200, 60));
-    p.drawRect(QRectF(60, 60, 24, 120));
-    QPainterPath k;
-    k.moveTo(84, 120);
-    k.lineTo(140, 60);
-    k.lineTo(170, 60);
-    k.lineTo(110, 120);
-    k.lineTo(170, 180);
-    k.lineTo(140, 180);
-    k.closeSubpath();
-    p.drawPath(k);
+    // The mark's 18 units at 6.25 pixels each, its left side at 60 and its
+    // middle at the picture's.
+    p.save();
+    p.translate(10, 20);
+    p.scale(6.25, 6.25);
+    kv::imaging::drawSuiteMark(p);
+    p.restore();
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(40);
     font.setBold(true);
