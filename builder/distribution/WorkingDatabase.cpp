@@ -2,6 +2,7 @@
 
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/OpenDatabase.h"
+#include "catalogue-db/Schema.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/db/Database.h"
@@ -71,7 +72,7 @@ Result<QByteArray> storedPictureBytes(const QString &path)
 
 QString databaseImageMarker()
 {
-    return QStringLiteral("[Database Image]");
+    return catalogue::kStoredPictureMarker;
 }
 
 QString databaseAudioMarker()

@@ -2,6 +2,7 @@
 
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/TextColumns.h"
 #include "catalogue-db/Thumbnails.h"
 #include "platform/FileErrors.h"
@@ -14,7 +15,7 @@
 
 namespace kv::items {
 
-QString databaseImageMarker() { return QStringLiteral("[Database Image]"); }
+QString databaseImageMarker() { return catalogue::kStoredPictureMarker; }
 QString noImageMarker() { return QStringLiteral("[No Image]"); }
 
 QString ImagePathText(ImageOption option, const QString &imageFile)

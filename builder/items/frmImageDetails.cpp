@@ -2,6 +2,7 @@
 
 #include "builder/items/frmImageBrowser.h"
 #include "builder/state/BuilderState.h"
+#include "catalogue-db/Schema.h"
 #include "platform/imaging/PictureFiles.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/BorderShape.h"
@@ -23,12 +24,11 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 484;
-const QString kDatabaseImage = QStringLiteral("[Database Image]");
 const QString kNoImage = QStringLiteral("[No Image]");
 
 QString markerOf(int option)
 {
-    return option == 1 ? kDatabaseImage : kNoImage;
+    return option == 1 ? catalogue::kStoredPictureMarker : kNoImage;
 }
 
 } // namespace
@@ -111,7 +111,7 @@ void frmImageDetails::chooseOption(int index)
         txtImageFile->setText(m_intImgOption == 0 ? m_strImgFile : markerOf(m_intImgOption));
         break;
     case 1:
-        txtImageFile->setText(kDatabaseImage);
+        txtImageFile->setText(catalogue::kStoredPictureMarker);
         break;
     default:
         txtImageFile->setText(kNoImage);
@@ -123,7 +123,7 @@ void frmImageDetails::chooseOption(int index)
 // keeps the last real path.
 void frmImageDetails::txtImageFile_Change(const QString &text)
 {
-    if (text == kNoImage || text == kDatabaseImage)
+    if (text == kNoImage || text == catalogue::kStoredPictureMarker)
         return;
     imgItemImage->loadFile(text);
     m_strImgFile = text;
@@ -170,7 +170,7 @@ void frmImageDetails::cmdOK_Click()
             ui::current().message(QStringLiteral("Please Select Image"), ui::Icon::None);
             return;
         }
-        if (chosen == 0 && txtImageFile->text() == kDatabaseImage && m_intImgOption == 1) {
+        if (chosen == 0 && txtImageFile->text() == catalogue::kStoredPictureMarker && m_intImgOption == 1) {
             const auto answer = ui::current().ask(QStringLiteral("Image is saved in database do you want to save it on disk ?"),
                                                   ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Save Image"));
             if (answer != ui::Answer::Yes || !writeStoredPictureOut()) {

@@ -1,5 +1,6 @@
 #include "builder/workspace/main/MainCommands.h"
 
+#include "catalogue-db/Schema.h"
 #include "platform/AppPaths.h"
 #include "platform/ProgramNames.h"
 #include "builder/state/BuilderState.h"
@@ -232,7 +233,7 @@ OpenWindow EditImageCommand(OpenCatalogue &catalogue, Selection &selection, cons
         imageName = QDir(folder.value()).filePath(QStringLiteral("itmtempimage.jpg"));
         // A failure leaves no file behind and is not reported here.
         static_cast<void>(LoadFieldPicture(rs, QStringLiteral("Image"), imageName, 0));
-        caption = QStringLiteral("[Database Image]");
+        caption = catalogue::kStoredPictureMarker;
     } else if (!option.isNull() && option.toInt() == 0) {
         imageName = rs.text(QStringLiteral("imagefile"));
         caption = imageName;
