@@ -10,7 +10,7 @@ namespace kv::catalogue {
 
 namespace {
 const QLatin1StringView kScheme("pbkdf2-sha256");
-constexpr int kIterations = 120000;
+constexpr int kIterations = kPasswordHashIterations;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 } // namespace
@@ -48,16 +48,16 @@ bool parseHash(const QString &stored, ParsedHash *parsed)
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != kScheme)
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    // A stored count far beyond ours is not one of our hashes.
-    if (!ok || iterations < 1 || iterations > 10 * kIterations)
+    // Only the count and the hash length HashPassword writes: the work of a
+    // check grows with both (every iteration once more for each further 32
+    // bytes of hash), so neither is taken from the file.
+    if (parts[1] != QString::number(kIterations))
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || hash.decoded.isEmpty())
+    if (!salt || !hash || hash.decoded.size() != kHashBytes)
         return false;
-    *parsed = {iterations, salt.decoded, hash.decoded};
+    *parsed = {kIterations, salt.decoded, hash.decoded};
     return true;
 }
 } // namespace
@@ -75,6 +75,10 @@ bool VerifyPassword(const QString &stored, const QString &typed)
         const QByteArray hash = Pbkdf2Sha256(typed.toUtf8(), parsed.salt, parsed.iterations, int(parsed.hash.size()));
         return ConstantTimeEquals(hash, parsed.hash);
     }
+    // In the hash's form but not one of ours: no clear password starts so
+    // (the dialog takes ten characters), so nothing typed matches it.
+    if (stored.trimmed().startsWith(QString(kScheme) + QLatin1Char('$')))
+        return false;
     // An older file keeps the password as clear text; hash both sides so the
     // comparison does not depend on the lengths.
     const auto digest = [](const QString &s) {

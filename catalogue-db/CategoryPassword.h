@@ -15,9 +15,20 @@ namespace kv::catalogue {
 QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length);
 bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b);
 
-// "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" with a fresh salt.
+// The iteration count every stored hash is made with. A check derives with
+// this count only: a count read from the file would let a hostile catalogue
+// make one check cost seconds.
+inline constexpr int kPasswordHashIterations = 120000;
+
+// "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" with a fresh salt,
+// over the password's UTF-8 bytes.
 QString HashPassword(const QString &password);
+// A stored value in that form with our iteration count and hash length.
 bool IsPasswordHash(const QString &stored);
+// Whether `typed` is the password `stored` keeps. A value in the hash's form
+// that is not one of ours (another count, another hash length, no base64) is
+// refused without deriving anything; any other value is an older file's
+// clear text.
 bool VerifyPassword(const QString &stored, const QString &typed);
 
 // The set mode of the password dialog: both entries trimmed, letter case counts.

@@ -20,6 +20,10 @@ private slots:
     void constantTimeEqualsEveryByte();
     void storedHashDifferingInOneByte_data();
     void storedHashDifferingInOneByte();
+    void storedHashNotOurs_data();
+    void storedHashNotOurs();
+    void nonAsciiPasswords_data();
+    void nonAsciiPasswords();
     void verifyPasswordEveryByte_data();
     void verifyPasswordEveryByte();
     void passwordsMatch_data();
@@ -39,6 +43,10 @@ void TestCategoryPassword::pbkdf2Vectors_data()
     QTest::newRow("two blocks") << QByteArray("passwd") << QByteArray("salt") << 1
                                 << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
                                               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    // Django 2.1's published vector: "lètmein" as UTF-8, salt "seasalt",
+    // 120000 iterations (its hashers' test, in base64 there).
+    QTest::newRow("non-ASCII, UTF-8") << QByteArray("l\xc3\xa8tmein") << QByteArray("seasalt") << 120000
+                                      << QByteArray("7ec8163293978a7ed90268b88feed78ca099e090afc494c68b0c03adac11a927");
 }
 
 void TestCategoryPassword::pbkdf2Vectors()
@@ -123,7 +131,7 @@ void TestCategoryPassword::storedHashDifferingInOneByte()
     QFETCH(int, flipped);
     QFETCH(bool, accepted);
     const QByteArray salt("0123456789abcdef");
-    const int iterations = 2;
+    const int iterations = kPasswordHashIterations;
     QByteArray hash = Pbkdf2Sha256("secret", salt, iterations, 32);
     if (flipped >= 0)
         hash[flipped] = char(hash[flipped] ^ 0x01);
@@ -132,6 +140,81 @@ void TestCategoryPassword::storedHashDifferingInOneByte()
                                .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
     QVERIFY(IsPasswordHash(stored));
     QCOMPARE(VerifyPassword(stored, QStringLiteral("secret")), accepted);
+}
+
+void TestCategoryPassword::storedHashNotOurs_data()
+{
+    QTest::addColumn<QString>("count");  // as the stored value writes it
+    QTest::addColumn<int>("derivedWith"); // the count the stored hash was really made with
+    QTest::addColumn<int>("hashBytes");
+    QTest::addColumn<bool>("accepted");
+    const int ours = kPasswordHashIterations;
+    const QString written = QString::number(ours);
+    // Each stored hash is the right one for "secret" at its own count and
+    // length: only the check's refusal of what the builder never writes
+    // keeps them out.
+    QTest::newRow("the builder's count") << written << ours << 32 << true;
+    QTest::newRow("fewer iterations") << QStringLiteral("2") << 2 << 32 << false;
+    QTest::newRow("one iteration more") << QString::number(ours + 1) << ours + 1 << 32 << false;
+    QTest::newRow("the count with a leading zero") << QLatin1Char('0') + written << ours << 32 << false;
+    QTest::newRow("a longer hash") << written << ours << 64 << false;
+    QTest::newRow("a shorter hash") << written << ours << 16 << false;
+}
+
+void TestCategoryPassword::storedHashNotOurs()
+{
+    // A catalogue file is not trusted to say how much work a check is: a
+    // count or hash length the builder does not write is refused, never
+    // derived with.
+    QFETCH(QString, count);
+    QFETCH(int, derivedWith);
+    QFETCH(int, hashBytes);
+    QFETCH(bool, accepted);
+    const QByteArray salt("0123456789abcdef");
+    const QByteArray hash = Pbkdf2Sha256("secret", salt, derivedWith, hashBytes);
+    const QString stored = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                               .arg(count, QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    QCOMPARE(IsPasswordHash(stored), accepted);
+    QCOMPARE(VerifyPassword(stored, QStringLiteral("secret")), accepted);
+    // Nor is such a value an older file's clear password.
+    QVERIFY(!VerifyPassword(stored, stored));
+}
+
+void TestCategoryPassword::nonAsciiPasswords_data()
+{
+    QTest::addColumn<QString>("stored"); // "#hash:" prefix: HashPassword of the rest
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    const QString letmein = QStringLiteral("l\u00e8tmein");
+    const QString password = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    // Six letters too, none of them Latin-1, like the password.
+    const QString otherWord = QStringLiteral("\u043a\u043b\u044e\u0447\u0438\u043a");
+    const QString hashed = QStringLiteral("#hash:");
+    QTest::newRow("accented, set and checked") << hashed + letmein << letmein << true;
+    QTest::newRow("accented, typed without the accent") << hashed + letmein << QStringLiteral("letmein") << false;
+    QTest::newRow("Cyrillic, set and checked") << hashed + password << password << true;
+    QTest::newRow("Cyrillic, another word as long") << hashed + password << otherWord << false;
+    // Django 2.1's published vector: "lètmein" as UTF-8, salt "seasalt"
+    // (base64 here), 120000 iterations.
+    const QString published =
+        QStringLiteral("pbkdf2-sha256$120000$c2Vhc2FsdA==$fsgWMpOXin7ZAmi4j+7XjKCZ4JCvxJTGiwwDrawRqSc=");
+    QTest::newRow("published vector") << published << letmein << true;
+    QTest::newRow("published vector, a letter more") << published << letmein + QLatin1Char('z') << false;
+    QTest::newRow("older clear password, accented") << letmein << letmein << true;
+    QTest::newRow("older clear password, another word") << password << otherWord << false;
+}
+
+void TestCategoryPassword::nonAsciiPasswords()
+{
+    // A password is hashed over its UTF-8 bytes, when it is set and when it
+    // is typed; a narrower encoding would make letters beyond it unequal to
+    // themselves or equal to each other.
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    if (stored.startsWith(QStringLiteral("#hash:")))
+        stored = HashPassword(stored.mid(6));
+    QCOMPARE(VerifyPassword(stored, typed), accepted);
 }
 
 void TestCategoryPassword::verifyPasswordEveryByte_data()
