@@ -18,10 +18,19 @@ const QStringList &orderLabelNames();
 // Label names whose "$$MY" + name + "$$" tokens the web templates carry.
 const QStringList &webLabelNames();
 
+// The markers a file name field holds in place of a path; the builder
+// writes them, every program reads them.
 // What a picture's path field (a catalogue's banner and logo, a category's
 // logo, an item's picture file) holds when the picture's bytes are stored in
 // the row itself.
 inline const QString kStoredPictureMarker = QStringLiteral("[Database Image]");
+// What an item's picture file holds when the item shows no picture.
+inline const QString kNoPictureMarker = QStringLiteral("[No Image]");
+// What an item's sound and video file names hold when a build has stored the
+// clip's bytes in the row (mmaudiofilename and Audio, mmvideofilename and
+// Video).
+inline const QString kStoredAudioMarker = QStringLiteral("[Database Audio]");
+inline const QString kStoredVideoMarker = QStringLiteral("[Database Video]");
 
 // Creates every table, index and relation of a catalogue database.
 Result<void> createSchema(db::Database &db);

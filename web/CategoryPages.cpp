@@ -278,7 +278,7 @@ ItemPictureSource pictureSource(db::Database &db, const ItemRow &item, Result<vo
         // marker) simply has none: it shows the default picture, and nothing
         // is reported, as nothing failed.
         if (const QString file = item.imageFile.trimmed();
-            file.isEmpty() || file.compare(QLatin1String("[No Image]"), Qt::CaseInsensitive) == 0) {
+            file.isEmpty() || file.compare(catalogue::kNoPictureMarker, Qt::CaseInsensitive) == 0) {
             source.kind = ItemPictureSource::Default;
         } else {
             source.kind = ItemPictureSource::File;

@@ -70,21 +70,6 @@ Result<QByteArray> storedPictureBytes(const QString &path)
 
 } // namespace
 
-QString databaseImageMarker()
-{
-    return catalogue::kStoredPictureMarker;
-}
-
-QString databaseAudioMarker()
-{
-    return QStringLiteral("[Database Audio]");
-}
-
-QString databaseVideoMarker()
-{
-    return QStringLiteral("[Database Video]");
-}
-
 void TaskStepProgress::setLabel(const QString &label)
 {
     m_context.setLabel(label);
@@ -315,7 +300,7 @@ Result<bool> WorkingDatabase::storePicture(const QString &table, qint64 code, co
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?%4 WHERE Code = ?")
                             .arg(table, dataField, pathField, alsoSet.isEmpty() ? QString() : QStringLiteral(", ") + alsoSet);
-    if (!m_db->execute(sql, {bytes.value(), databaseImageMarker(), code}))
+    if (!m_db->execute(sql, {bytes.value(), catalogue::kStoredPictureMarker, code}))
         return m_db->lastError();
     return true;
 }
@@ -434,14 +419,14 @@ Result<void> WorkingDatabase::storeItemFiles(StepProgress &progress)
         const QString audio = rows.text(QStringLiteral("mmaudiofilename"));
         if (namesExistingFile(audio)) {
             if (auto stored = storeMedia(code, QStringLiteral("mmaudiofilename"), audio, QStringLiteral("Audio"),
-                                         databaseAudioMarker());
+                                         catalogue::kStoredAudioMarker);
                 !stored)
                 return stored.error();
         }
         const QString video = rows.text(QStringLiteral("mmvideofilename"));
         if (namesExistingFile(video)) {
             if (auto stored = storeMedia(code, QStringLiteral("mmvideofilename"), video, QStringLiteral("Video"),
-                                         databaseVideoMarker());
+                                         catalogue::kStoredVideoMarker);
                 !stored)
                 return stored.error();
         }

@@ -34,11 +34,6 @@ namespace kv::build {
 inline constexpr char kWorkingDatabaseName[] = "main.mdb";
 inline constexpr char kCompactedDatabaseName[] = "buildcompact.mdb";
 
-// The markers a path field holds once its file's bytes are in the row.
-QString databaseImageMarker(); // "[Database Image]"
-QString databaseAudioMarker(); // "[Database Audio]"
-QString databaseVideoMarker(); // "[Database Video]"
-
 // What a step reports while it runs, and how it learns that it should stop.
 class StepProgress
 {

@@ -15,16 +15,13 @@
 
 namespace kv::items {
 
-QString databaseImageMarker() { return catalogue::kStoredPictureMarker; }
-QString noImageMarker() { return QStringLiteral("[No Image]"); }
-
 QString ImagePathText(ImageOption option, const QString &imageFile)
 {
     switch (option) {
     case ImageOption::Database:
-        return databaseImageMarker();
+        return catalogue::kStoredPictureMarker;
     case ImageOption::None:
-        return noImageMarker();
+        return catalogue::kNoPictureMarker;
     case ImageOption::File:
         break;
     }
@@ -127,7 +124,7 @@ Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCod
     edit.imageOption = ImageOptionFromField(rs->value(QStringLiteral("imgoption")));
     edit.imageFile = rs->text(QStringLiteral("imagefile"));
     edit.itemText = rs->text(QStringLiteral("itemtext"));
-    if (edit.imageFile == databaseImageMarker()) {
+    if (edit.imageFile == catalogue::kStoredPictureMarker) {
         // A copy left from another item must not stand in for this one's picture.
         if (auto removed = DeleteFileIfExists(pictureCopyPath); !removed)
             return removed.error();
@@ -149,7 +146,7 @@ Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCod
                 return written.error();
         }
         edit.imageFile = pictureCopyPath;
-    } else if (edit.imageFile == noImageMarker()) {
+    } else if (edit.imageFile == catalogue::kNoPictureMarker) {
         edit.imageFile.clear();
     }
     return std::optional<ItemEdit>(std::move(edit));
@@ -174,12 +171,12 @@ Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QSt
     QString imageFile;
     switch (edit.imageOption) {
     case ImageOption::Database:
-        imageFile = databaseImageMarker();
+        imageFile = catalogue::kStoredPictureMarker;
         plan.picture = PictureStep::Embed;
         plan.thumbnailSource = encodedPicturePath;
         break;
     case ImageOption::None:
-        imageFile = noImageMarker();
+        imageFile = catalogue::kNoPictureMarker;
         plan.picture = PictureStep::Clear;
         break;
     case ImageOption::File:

@@ -28,10 +28,6 @@ namespace kv::items {
 // The Image option of an item, as the imgoption field stores it.
 enum class ImageOption : int { File = 0, Database = 1, None = 2 };
 
-// The markers the imagefile field holds in place of a path.
-QString databaseImageMarker(); // "[Database Image]"
-QString noImageMarker();       // "[No Image]"
-
 // What the picture dialog's path box shows for an option: the path for a
 // picture file, the marker otherwise.
 QString ImagePathText(ImageOption option, const QString &imageFile);

@@ -11,6 +11,7 @@
 #include "builder/state/ExplorerLink.h"
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/Numbers.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/AppPaths.h"
 #include "platform/ui/UserInterface.h"
@@ -460,7 +461,7 @@ void frmEditItem::cmdEditImage_Click()
     case items::ImageOption::Database:
         if (m_state.catalogue.rsItem && m_state.catalogue.rsItem->noMatch())
             return;
-        editPicture(items::databaseImageMarker());
+        editPicture(catalogue::kStoredPictureMarker);
         break;
     case items::ImageOption::File:
         editPicture(strImgFile);

@@ -24,11 +24,10 @@ namespace kv {
 namespace {
 
 constexpr int kHelpTopic = 484;
-const QString kNoImage = QStringLiteral("[No Image]");
 
 QString markerOf(int option)
 {
-    return option == 1 ? catalogue::kStoredPictureMarker : kNoImage;
+    return option == 1 ? catalogue::kStoredPictureMarker : catalogue::kNoPictureMarker;
 }
 
 } // namespace
@@ -114,7 +113,7 @@ void frmImageDetails::chooseOption(int index)
         txtImageFile->setText(catalogue::kStoredPictureMarker);
         break;
     default:
-        txtImageFile->setText(kNoImage);
+        txtImageFile->setText(catalogue::kNoPictureMarker);
         break;
     }
 }
@@ -123,7 +122,7 @@ void frmImageDetails::chooseOption(int index)
 // keeps the last real path.
 void frmImageDetails::txtImageFile_Change(const QString &text)
 {
-    if (text == kNoImage || text == catalogue::kStoredPictureMarker)
+    if (text == catalogue::kNoPictureMarker || text == catalogue::kStoredPictureMarker)
         return;
     imgItemImage->loadFile(text);
     m_strImgFile = text;

@@ -9,6 +9,7 @@
 #include "catalogue-db/FileHelpers.h"
 #include "catalogue-db/OrderData.h"
 #include "catalogue-db/RtfText.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
@@ -386,9 +387,10 @@ void frmItemWizard::showPicture()
 {
     const QString text = txtItemImage->text();
     const auto picture = temporaryPicturePath();
-    if (text == items::databaseImageMarker() && picture)
+    if (text == catalogue::kStoredPictureMarker && picture)
         picItemImage->loadFile(picture.value());
-    else if (text == items::databaseImageMarker() || text.isEmpty() || text == items::noImageMarker() || !QFile::exists(text))
+    else if (text == catalogue::kStoredPictureMarker || text.isEmpty() || text == catalogue::kNoPictureMarker
+             || !QFile::exists(text))
         picItemImage->clearPicture();
     else
         picItemImage->loadFile(text);
@@ -466,10 +468,10 @@ void frmItemWizard::cmdFinish_Click()
     edit.price = txtPrice->text();
     edit.itemText = txtItemText->toPlainText();
     const QString path = txtItemImage->text();
-    if (path == items::databaseImageMarker()) {
+    if (path == catalogue::kStoredPictureMarker) {
         edit.imageOption = items::ImageOption::Database;
         edit.imageFile = picture.value();
-    } else if (path == items::noImageMarker()) {
+    } else if (path == catalogue::kNoPictureMarker) {
         edit.imageOption = items::ImageOption::None;
     } else {
         edit.imageOption = items::ImageOption::File;

@@ -1,6 +1,7 @@
 #include "viewer/item/ItemWindowData.h"
 
 #include "catalogue-db/FileHelpers.h"
+#include "catalogue-db/Schema.h"
 #include "platform/FileErrors.h"
 #include "viewer/logic/BrowseRules.h"
 
@@ -93,8 +94,8 @@ Result<std::optional<ItemView>> ReadItemView(db::Database &db, qint64 itemCode, 
         v.picture.path = item->text(QStringLiteral("imagefile"));
     }
 
-    v.audio = readClip(*item, QStringLiteral("mmaudio"), QStringLiteral("[Database Audio]"), QStringLiteral("&Audio"));
-    v.video = readClip(*item, QStringLiteral("mmvideo"), QStringLiteral("[Database Video]"), QStringLiteral("&Video"));
+    v.audio = readClip(*item, QStringLiteral("mmaudio"), catalogue::kStoredAudioMarker, QStringLiteral("&Audio"));
+    v.video = readClip(*item, QStringLiteral("mmvideo"), catalogue::kStoredVideoMarker, QStringLiteral("&Video"));
     if (v.video.present)
         v.video.fullScreen = item->value(QStringLiteral("mmvideofullscreen")).toBool();
     if (item->lastError())

@@ -42,7 +42,7 @@ QString ClipFileName(const QString &stem, const QString &storedType);
 // One of the item's clips.
 struct ItemClip {
     bool present = false;      // the file name field is neither Null nor empty
-    bool stored = false;       // the bytes are in the row ("[Database Audio]"/"[Database Video]")
+    bool stored = false;       // the bytes are in the row (catalogue::kStoredAudioMarker, kStoredVideoMarker)
     QString path;              // the file named in the row, for a clip not stored
     QString storedType;        // mmaudiotype / mmvideotype
     QString buttonCaption;     // the button's caption: the row's label, else the design caption

@@ -1,4 +1,5 @@
 #include "builder/distribution/WorkingDatabase.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
@@ -323,9 +324,9 @@ void TestWorkingDatabase::filesStoredWithTheirMarkers()
         QVERIFY(image.startsWith("\xFF\xD8") && QImage::fromData(image, "JPEG").size() == QSize(20, 10));
     else
         QVERIFY(image.isEmpty());
-    QCOMPARE(rs->text(QStringLiteral("mmaudiofilename")) == build::databaseAudioMarker(), audio);
+    QCOMPARE(rs->text(QStringLiteral("mmaudiofilename")) == catalogue::kStoredAudioMarker, audio);
     QCOMPARE(rs->value(QStringLiteral("Audio")).toByteArray(), audio ? fileBytes(m_audio) : QByteArray());
-    QCOMPARE(rs->text(QStringLiteral("mmvideofilename")) == build::databaseVideoMarker(), video);
+    QCOMPARE(rs->text(QStringLiteral("mmvideofilename")) == catalogue::kStoredVideoMarker, video);
     QCOMPARE(rs->value(QStringLiteral("Video")).toByteArray(), video ? fileBytes(m_video) : QByteArray());
 }
 

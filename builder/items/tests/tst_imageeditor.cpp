@@ -9,6 +9,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/state/testsupport/RecordingExplorer.h"
 #include "builder/state/testsupport/StateFixtures.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
@@ -572,7 +573,7 @@ void TestImageEditor::savedEditIsStoredInTheItem()
     const QByteArray oldThumb("old");
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ?, Thumb = ? "
                                         "WHERE Code = ?"),
-                         {option, stored ? items::databaseImageMarker() : m_file,
+                         {option, stored ? catalogue::kStoredPictureMarker : m_file,
                           stored ? QVariant(test::jpegOf({48, 30}, Qt::red)) : QVariant(), oldThumb, lamp}));
     // The opener's temporary copy of the stored picture (or the picture file).
     const QString imageName = stored ? m_dir->filePath(QStringLiteral("itmtempimage.jpg")) : m_file;
@@ -581,13 +582,13 @@ void TestImageEditor::savedEditIsStoredInTheItem()
 
     test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *shown) {
         auto *w = static_cast<frmImageEditor *>(shown);
-        QCOMPARE(w->windowTitle(), stored ? items::databaseImageMarker() : m_file);
+        QCOMPARE(w->windowTitle(), stored ? catalogue::kStoredPictureMarker : m_file);
         w->ButtonClick(QStringLiteral("Rotate90"));
         m_ui->answer(ui::Answer::Yes, QStringLiteral("save the changes"));
         w->ButtonClick(QStringLiteral("Save"));
         w->reject();
     });
-    EditItemPicture(*m_state, nullptr, lamp, imageName, stored ? items::databaseImageMarker() : m_file);
+    EditItemPicture(*m_state, nullptr, lamp, imageName, stored ? catalogue::kStoredPictureMarker : m_file);
 
     QCOMPARE(m_state->selection.gImageFile, imageName);
     // The picture was turned: 30 wide, 48 high, in the file and in the item.

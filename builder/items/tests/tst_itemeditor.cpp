@@ -2,6 +2,7 @@
 // their controls, with the messages answered by the scripted interface.
 
 #include "builder/items/ItemRecords.h"
+#include "catalogue-db/Schema.h"
 #include "platform/testsupport/Results.h"
 #include "builder/items/frmEditItem.h"
 #include "builder/items/frmFindItem.h"
@@ -381,7 +382,7 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
 {
     const QByteArray stored = test::jpegOf({60, 30}, Qt::red);
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
-                         {items::databaseImageMarker(), stored, m_lamp}));
+                         {catalogue::kStoredPictureMarker, stored, m_lamp}));
     const QString copy = kv::test::need(frmEditItem::temporaryPicturePath());
     QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("itmtempimage.jpg"));
     QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(kv::test::need(AppPaths::tempFolder())).absoluteFilePath());
@@ -407,7 +408,7 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     // OK left the picture nobody changed as it was stored, byte for byte (a
     // JPEG encoded again loses detail at every OK), and made the thumbnail
     // from the copy.
-    QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), items::databaseImageMarker());
+    QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), catalogue::kStoredPictureMarker);
     const QByteArray saved = field(m_lamp, QStringLiteral("Image")).toByteArray();
     QVERIFY(!saved.isEmpty());
     QCOMPARE(saved, stored);
@@ -421,7 +422,7 @@ void TestItemEditor::pictureShowsAtEveryOpening()
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 0, imagefile = ? WHERE Code = ?"),
                          {m_picture, m_lamp}));
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
-                         {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red), m_shade}));
+                         {catalogue::kStoredPictureMarker, test::jpegOf({60, 30}, Qt::red), m_shade}));
     frmEditItem &e = editor();
     for (const int code : {m_lamp, m_shade, m_lamp}) {
         m_state->selection.gItemCode = code;
@@ -499,8 +500,8 @@ void TestItemEditor::editImageByOption()
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = ?, imagefile = ?, Image = ? WHERE Code = ?"),
                          {option,
                           option == 0   ? m_picture
-                          : option == 1 ? items::databaseImageMarker()
-                                        : items::noImageMarker(),
+                          : option == 1 ? catalogue::kStoredPictureMarker
+                                        : catalogue::kNoPictureMarker,
                           option == 1 ? QVariant(test::jpegOf({60, 30}, Qt::red)) : QVariant(), m_lamp}));
     m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
@@ -537,7 +538,7 @@ void TestItemEditor::editImageByOption()
 void TestItemEditor::editImageStoresTheSavedEdit()
 {
     QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
-                         {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red), m_lamp}));
+                         {catalogue::kStoredPictureMarker, test::jpegOf({60, 30}, Qt::red), m_lamp}));
     m_state->selection.gItemCode = m_lamp;
     frmEditItem &e = editor();
     e.isNew = false;
@@ -546,7 +547,7 @@ void TestItemEditor::editImageStoresTheSavedEdit()
         test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *shown) {
             auto *viewer = static_cast<frmImageEditor *>(shown);
             QCOMPARE(viewer->ImageName, kv::test::need(frmEditItem::temporaryPicturePath()));
-            QCOMPARE(viewer->windowTitle(), items::databaseImageMarker());
+            QCOMPARE(viewer->windowTitle(), catalogue::kStoredPictureMarker);
             viewer->ButtonClick(QStringLiteral("Rotate90"));
             m_ui->answer(ui::Answer::Yes, QStringLiteral("save the changes"));
             viewer->ButtonClick(QStringLiteral("Save"));

@@ -1,4 +1,5 @@
 #include "builder/items/ItemRecords.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/TextColumns.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
@@ -114,7 +115,7 @@ void TestItemRecords::init()
     for (int code : {m_item, m_other})
         QVERIFY(m_db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ?, Thumb = ? "
                                              "WHERE Code = ?"),
-                              {items::databaseImageMarker(), test::jpegOf({60, 30}, Qt::red),
+                              {catalogue::kStoredPictureMarker, test::jpegOf({60, 30}, Qt::red),
                                test::jpegOf({40, 20}, Qt::blue), code}));
 }
 

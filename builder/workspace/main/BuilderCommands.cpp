@@ -18,6 +18,7 @@
 #include "builder/state/CommandStates.h"
 #include "builder/workspace/main/MainCommands.h"
 #include "builder/workspace/clipboard/Scanning.h"
+#include "catalogue-db/Schema.h"
 #include "catalogue-db/Thumbnails.h"
 #include "builder/workspace/transfer/ImportPictures.h"
 #include "builder/workspace/transfer/TransferCommands.h"
@@ -270,7 +271,7 @@ const std::vector<Command> &commandTable()
                  return;
              EditItemPicture(s, w, s.selection.gItemCode, open->options.imageName, open->options.caption);
              // The stored picture's copy is not needed once the editor closed.
-             if (open->options.caption == items::databaseImageMarker())
+             if (open->options.caption == catalogue::kStoredPictureMarker)
                  QFile::remove(open->options.imageName);
          }},
         // The internal clipboard and deletion.

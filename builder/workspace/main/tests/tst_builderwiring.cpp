@@ -2,6 +2,7 @@
 // by object name, with the real dialogs answered as they open.
 
 #include "builder/workspace/main/BuilderCommands.h"
+#include "catalogue-db/Schema.h"
 #include "platform/testsupport/Results.h"
 #include "builder/state/BuilderState.h"
 #include "builder/catalogue/CatalogueDialogs.h"
@@ -708,14 +709,14 @@ void TestBuilderWiring::editImageStoresTheEditInTheItem()
         QBuffer buffer(&jpeg);
         QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG"));
         QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ? WHERE Code = ?"),
-                             {items::databaseImageMarker(), jpeg, spade}));
+                             {catalogue::kStoredPictureMarker, jpeg, spade}));
     }
     selectTreeNode(MakeKey(NodeKind::Category, tools));
     selectListEntry(MakeKey(NodeKind::Item, spade));
     const QString copy = QDir(kv::test::need(AppPaths::tempFolder())).filePath(QStringLiteral("itmtempimage.jpg"));
     test::whenModal(QStringLiteral("frmViewer"), [&](QWidget *dialog) {
         auto *editor = static_cast<frmImageEditor *>(dialog);
-        QCOMPARE(editor->windowTitle(), stored ? items::databaseImageMarker() : m_picture);
+        QCOMPARE(editor->windowTitle(), stored ? catalogue::kStoredPictureMarker : m_picture);
         QCOMPARE(editor->ImageName, stored ? copy : m_picture);
         editor->ButtonClick(QStringLiteral("Rotate90"));
         m_ui->answer(ui::Answer::Yes, QStringLiteral("save the changes"));
