@@ -26,7 +26,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,17 +64,6 @@ QLabel *makeLabel(const QString &caption, const char *name, QWidget *buddy, QWid
     l->setFont(dialogFont());
     l->setBuddy(buddy);
     return l;
-}
-
-// The price box lets through digits, the decimal point and the keys that
-// type no character (Enter, Esc, Backspace, the arrows); a comma has typed
-// the point before this is asked.
-bool priceKeyAllowed(const QKeyEvent *key)
-{
-    const QString typed = key->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return true;
-    return typed.size() == 1 && (typed.at(0).isDigit() || typed.at(0) == QLatin1Char('.'));
 }
 
 void showFailure(const Error &error)
@@ -202,7 +190,7 @@ void frmEditItem::layOutControls()
 void frmEditItem::connectSignals()
 {
     txtDetails->installEventFilter(this);
-    txtPrice->installEventFilter(this);
+    MakeNumberBox(txtPrice, {});
 
     connect(txtName, &QLineEdit::textChanged, this,
             [this](const QString &text) { cmdOK->setEnabled(!text.trimmed().isEmpty()); });
@@ -501,11 +489,6 @@ bool frmEditItem::eventFilter(QObject *watched, QEvent *event)
             cmdOK->setDefault(false);
         else if (event->type() == QEvent::FocusOut)
             cmdOK->setDefault(true);
-    } else if (watched == txtPrice && event->type() == QEvent::KeyPress) {
-        if (TypeCommaAsPoint(watched, event))
-            return true;
-        if (!priceKeyAllowed(static_cast<QKeyEvent *>(event)))
-            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

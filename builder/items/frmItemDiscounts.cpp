@@ -1,7 +1,6 @@
 #include "builder/items/frmItemDiscounts.h"
 
 #include "builder/items/DiscountSchemes.h"
-#include "builder/items/OrderDialogParts.h"
 #include "catalogue-db/OrderData.h"
 #include "catalogue-db/TextColumns.h"
 #include "platform/db/Database.h"
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -84,9 +82,10 @@ frmItemDiscounts::frmItemDiscounts(db::Database &db, QWidget *parent) : QDialog(
         txtDiscount[i] = makeBox(QStringLiteral("txtDiscount%1").arg(i));
         for (QLineEdit *box : {txtTo[i], txtDiscount[i]}) {
             box->setMaxLength(kBoxLength);
-            items::AcceptNumericKeysOnly(box);
-            box->installEventFilter(this);
+            MakeNumberBox(box, {});
+            SelectAllOnFocus(box);
         }
+        txtTo[i]->installEventFilter(this); // leaving it, see eventFilter
         rows->addWidget(txtFrom[i], i + 1, 0);
         rows->addWidget(txtTo[i], i + 1, 1);
         rows->addWidget(txtDiscount[i], i + 1, 2);
@@ -294,16 +293,13 @@ void frmItemDiscounts::cmdOK_Click()
 
 bool frmItemDiscounts::eventFilter(QObject *watched, QEvent *event)
 {
-    for (int i = 0; i < discount::kLadderRows; ++i) {
-        if (watched != txtTo[i] && watched != txtDiscount[i])
-            continue;
-        auto *box = static_cast<QLineEdit *>(watched);
-        if (event->type() == QEvent::FocusIn)
-            // After the focus-in, so a mouse click does not undo the selection.
-            QTimer::singleShot(0, box, [box] { box->selectAll(); });
-        else if (event->type() == QEvent::FocusOut && watched == txtTo[i])
-            txtTo_LostFocus();
-        break;
+    if (event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < discount::kLadderRows; ++i) {
+            if (watched == txtTo[i]) {
+                txtTo_LostFocus();
+                break;
+            }
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -24,7 +24,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QFrame>
@@ -34,9 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -47,15 +44,14 @@ constexpr int kHelpTopic = 4443;
 constexpr int kNameLength = catalogue::kItemNameLength;
 constexpr int kNumberLength = catalogue::kNumberBoxLength;
 
-// The price and shipping boxes: digits and the decimal point only (keys that
-// type no character pass; a comma types the point, see eventFilter),
-// right-aligned. What they let through may still be
-// no number ("1.2.3", "."), which Finish refuses.
+// The price and shipping boxes: number boxes (MakeNumberBox), right-aligned.
+// What they let through may still be no number ("1.2.3", "."), which Finish
+// refuses.
 QLineEdit *numberBox(const char *name)
 {
     QLineEdit *box = textBox(name, kNumberLength);
     box->setAlignment(Qt::AlignRight);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), box));
+    MakeNumberBox(box, {});
     return box;
 }
 
@@ -149,8 +145,9 @@ QFrame *frmItemWizard::detailsPage()
     l->addRow(label(QStringLiteral("Item &Price :"), txtPrice), txtPrice);
     l->addRow(label(QStringLiteral("&Shipping Cost :"), txtShipping), txtShipping);
     l->addRow(label(QStringLiteral("Item &Details :"), txtItemDetails), txtItemDetails);
+    // Entering the name, item number, price or shipping box selects its text.
     for (QLineEdit *box : {txtItemName, txtPartNo, txtPrice, txtShipping})
-        box->installEventFilter(this);
+        SelectAllOnFocus(box);
     return p;
 }
 
@@ -518,19 +515,6 @@ void frmItemWizard::done(int result)
         static_cast<void>(DeleteFileIfExists(picture.value()));
     RefreshExplorer(m_state.explorerLink, true, false);
     QDialog::done(result);
-}
-
-bool frmItemWizard::eventFilter(QObject *watched, QEvent *event)
-{
-    // The validator would drop a comma without a word.
-    if ((watched == txtPrice || watched == txtShipping) && TypeCommaAsPoint(watched, event))
-        return true;
-    // Entering the name, item number, price or shipping box selects its text.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmItemWizard::showEvent(QShowEvent *event)

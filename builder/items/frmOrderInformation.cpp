@@ -1,6 +1,5 @@
 #include "builder/items/frmOrderInformation.h"
 
-#include "builder/items/OrderDialogParts.h"
 #include "builder/items/OrderInformation.h"
 #include "builder/items/frmItemDiscounts.h"
 #include "builder/items/frmItemSets.h"
@@ -51,7 +50,7 @@ frmOrderInformation::frmOrderInformation(OpenCatalogue &catalogue, int itemCode,
     txtShippingPriceBaseCost = new QLineEdit;
     txtShippingPriceBaseCost->setObjectName(QStringLiteral("txtShippingPriceBaseCost"));
     txtShippingPriceBaseCost->setMaxLength(kShippingLength);
-    items::AcceptNumericKeysOnly(txtShippingPriceBaseCost);
+    MakeNumberBox(txtShippingPriceBaseCost, {});
     lblShipping = PlainLabel(QStringLiteral("Shipping &Price Base Cost:"));
     lblShipping->setObjectName(QStringLiteral("lblShipping"));
     lblShipping->setBuddy(txtShippingPriceBaseCost);

@@ -45,32 +45,6 @@ QVariant textValue(const QString &text)
 
 // ---- The order-form figures ---------------------------------------------
 
-bool FigureKeyPasses(FigureBox box, int key, Qt::KeyboardModifiers modifiers, const QString &text)
-{
-    switch (key) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Backspace:
-        return true;
-    default:
-        break;
-    }
-    if (modifiers & Qt::ControlModifier)
-        return false;
-    // Keys that type no character: the arrows, Home, End, Delete, Tab.
-    if (key == Qt::Key_Delete || text.isEmpty() || !text.at(0).isPrint())
-        return text.size() <= 1;
-    if (text.size() != 1)
-        return false;
-    const QChar c = text.at(0);
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return true;
-    if (c == QLatin1Char('.'))
-        return true;
-    return c == QLatin1Char('-') && box == FigureBox::Rate;
-}
-
 Result<void> CheckFigureTexts(const catalogue::OrderFormFigureTexts &texts)
 {
     for (const QString *figure : {&texts.otherRate, &texts.taxesRate, &texts.shipBaseAmount}) {

@@ -2,8 +2,8 @@
 
 // Storing a catalogue's order-form settings in its CatalogMaster row: the
 // four figures, the order e-mail and the terms, each by the row's Code with
-// bound values in one transaction; the number boxes' key filter and the
-// lengths of the figures' boxes. Reading the fields, the address check, the
+// bound values in one transaction; the number boxes' keys and the lengths
+// of the figures' boxes. Reading the fields, the address check, the
 // one-line subject and the message for a catalogue that is gone are shared
 // by every program (catalogue-db/OrderFormSettings.h). A catalogue that is
 // gone (deleted by another program meanwhile) is a failure with
@@ -14,9 +14,9 @@
 #include "catalogue-db/TextColumns.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
+#include "platform/widgets/NumberKeys.h"
 
 #include <QString>
-#include <Qt>
 
 namespace kv::settings {
 
@@ -28,11 +28,15 @@ constexpr int kFigureLength = catalogue::kNumberBoxLength;
 // The two rate boxes take a minus sign; the amount box does not.
 enum class FigureBox { Rate, Amount };
 
-// The key filter of the number boxes: digits, the decimal point, Esc, Enter
-// and Backspace (and "-" in a rate box) pass; every other typed character and
-// every Ctrl shortcut (copy and paste included) is dropped. Keys that type
-// nothing (arrows, Home, Delete) pass, since they enter no character.
-bool FigureKeyPasses(FigureBox box, int key, Qt::KeyboardModifiers modifiers, const QString &text);
+// The keys of the figure boxes, a number box's (NumberKeys.h): digits, the
+// decimal point, Esc, Enter and Backspace (and "-" in a rate box) pass;
+// every other typed character and every shortcut (copy and paste included)
+// is dropped. Keys that type nothing (arrows, Home, Delete) pass, since they
+// enter no character.
+constexpr NumberKeys FigureKeys(FigureBox box)
+{
+    return NumberKeys{.minus = box == FigureBox::Rate, .enter = true, .shortcuts = false};
+}
 
 // Refuses a figure text that holds a comma (kErrFigureComma, with the
 // message): its number is read up to the first character that is no digit,

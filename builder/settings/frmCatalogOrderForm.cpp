@@ -14,7 +14,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,32 +26,12 @@ namespace {
 
 constexpr int kHelpTopic = 7;
 
-// Drops the keys a number box does not take (settings::FigureKeyPasses); a
-// comma types the decimal point.
-class FigureKeyFilter : public QObject
-{
-public:
-    FigureKeyFilter(settings::FigureBox box, QObject *parent) : QObject(parent), m_box(box) {}
-    bool eventFilter(QObject *box, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        if (TypeCommaAsPoint(box, event))
-            return true;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        return !settings::FigureKeyPasses(m_box, key->key(), key->modifiers(), key->text());
-    }
-
-private:
-    settings::FigureBox m_box;
-};
-
 QLineEdit *figureBox(const char *name, settings::FigureBox kind)
 {
     auto *box = new QLineEdit;
     box->setObjectName(QLatin1StringView(name));
     box->setMaxLength(settings::kFigureLength);
-    box->installEventFilter(new FigureKeyFilter(kind, box));
+    MakeNumberBox(box, settings::FigureKeys(kind));
     return box;
 }
 

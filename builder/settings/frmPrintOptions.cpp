@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -70,6 +69,7 @@ frmPrintOptions::frmPrintOptions(frmCategorySettings &settings, QWidget *parent)
     txtPrintCItemsPerPage = new QLineEdit;
     txtPrintCItemsPerPage->setObjectName(QStringLiteral("txtPrintCItemsPerPage"));
     txtPrintCItemsPerPage->installEventFilter(this);
+    SelectAllOnFocus(txtPrintCItemsPerPage);
     auto *perPage = new QHBoxLayout;
     perPage->addWidget(PlainLabel(QStringLiteral("Images Per Page")));
     perPage->addWidget(txtPrintCItemsPerPage);
@@ -118,17 +118,12 @@ frmPrintOptions::frmPrintOptions(frmCategorySettings &settings, QWidget *parent)
 
 bool frmPrintOptions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtPrintCItemsPerPage) {
-        if (event->type() == QEvent::KeyPress) {
-            const QString typed = static_cast<QKeyEvent *>(event)->text();
-            // Keys that type nothing (arrows, Delete, Enter, Esc, Backspace) pass.
-            if (!typed.isEmpty() && typed.at(0).isPrint()
-                && !(typed.size() == 1 && catalogue::IsItemsPerPageCharacter(typed.at(0))))
-                return true;
-        } else if (event->type() == QEvent::FocusIn) {
-            // After the box's own focus handling, which may place the cursor.
-            QTimer::singleShot(0, txtPrintCItemsPerPage, &QLineEdit::selectAll);
-        }
+    if (watched == txtPrintCItemsPerPage && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        // Keys that type nothing (arrows, Delete, Enter, Esc, Backspace) pass.
+        if (!typed.isEmpty() && typed.at(0).isPrint()
+            && !(typed.size() == 1 && catalogue::IsItemsPerPageCharacter(typed.at(0))))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

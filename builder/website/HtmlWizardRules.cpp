@@ -165,17 +165,6 @@ QList<QPoint> WallpaperTilePositions(QSize picture, QSize box)
     return at;
 }
 
-bool ItemsPerPageKeyPasses(const QString &typed)
-{
-    if (typed.isEmpty())
-        return true;
-    if (typed.size() != 1)
-        return false;
-    const QChar c = typed.front();
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QChar(27)
-           || c == QChar(13) || c == QChar(8);
-}
-
 QString LogoDefault(const QString &storedLogoImage, const QString &programFolder)
 {
     if (storedLogoImage == QLatin1String("$$KVOLOGO$$"))

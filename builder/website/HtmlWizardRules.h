@@ -10,6 +10,7 @@
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
+#include "platform/widgets/NumberKeys.h"
 #include "web/SiteOptions.h"
 #include "web/SiteRun.h"
 
@@ -79,10 +80,11 @@ TileGrid WallpaperTiles(QSize picture, QSize box);
 // Where each copy is drawn, row by row.
 QList<QPoint> WallpaperTilePositions(QSize picture, QSize box);
 
-// The items-per-page box takes a typed digit, the decimal point, Esc, Enter
-// and Backspace; any other typed character is dropped. A key that types
-// nothing (an arrow, Delete) is not a typed character and passes.
-bool ItemsPerPageKeyPasses(const QString &typed);
+// The keys of the items-per-page box, a number box's (NumberKeys.h): a typed
+// digit, the decimal point, Esc, Enter and Backspace; any other typed
+// character and every shortcut is dropped. A key that types nothing (an
+// arrow, Delete, Tab) passes.
+inline constexpr NumberKeys kItemsPerPageKeys{.minus = false, .enter = true, .shortcuts = false};
 
 // The logo path step 1 starts with: the company defaults' LogoImage, or the
 // splash picture beside the program for the exact marker "$$KVOLOGO$$".

@@ -14,6 +14,7 @@
 #include "platform/widgets/ColourValue.h"
 #include "platform/widgets/FolderPicker.h"
 #include "platform/widgets/PlainText.h"
+#include "platform/widgets/WidgetHelpers.h"
 #include "platform/widgets/WizardEngine.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -281,7 +281,7 @@ QWidget *frmHTMLWizard::pageKindStep(int kind)
     if (kind == 3) {
         txtItemPerPage = lineEdit("txtItemPerPage", 0);
         txtItemPerPage->setText(QString::number(htmlwizard::kDefaultItemsPerPage));
-        txtItemPerPage->installEventFilter(this);
+        MakeNumberBox(txtItemPerPage, htmlwizard::kItemsPerPageKeys);
         side->addSpacing(12);
         side->addWidget(BuddyLabel(QStringLiteral("Items Per Page"), txtItemPerPage));
         auto *perPage = new QHBoxLayout;
@@ -590,11 +590,6 @@ void frmHTMLWizard::cmdEmail_Click()
 
 bool frmHTMLWizard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtItemPerPage && event->type() == QEvent::KeyPress) {
-        if (TypeCommaAsPoint(watched, event))
-            return true;
-        return !htmlwizard::ItemsPerPageKeyPasses(static_cast<QKeyEvent *>(event)->text());
-    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
         && !isGenerating()) {
         if (watched == imgButtons) {

@@ -25,6 +25,8 @@ private slots:
     void highByteIsIgnored();
     void numberKeys_data();
     void numberKeys();
+    void numberText_data();
+    void numberText();
 };
 
 void TestWidgetUnits::roundHalfEven()
@@ -106,36 +108,60 @@ void TestWidgetUnits::numberKeys_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("minus");
     QTest::addColumn<bool>("enter");
+    QTest::addColumn<bool>("shortcuts");
     QTest::addColumn<bool>("passes");
     const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     for (const bool minus : {false, true}) {
         for (const bool enter : {false, true}) {
-            const auto row = [&](const char *name) -> QTestData & {
-                return QTest::addRow("%s minus, %s enter: %s", minus ? "with" : "without", enter ? "with" : "without", name);
-            };
-            row("digit") << int(Qt::Key_7) << QStringLiteral("7") << none << minus << enter << true;
-            row("zero") << int(Qt::Key_0) << QStringLiteral("0") << none << minus << enter << true;
-            row("nine on the keypad") << int(Qt::Key_9) << QStringLiteral("9") << Qt::KeyboardModifiers(Qt::KeypadModifier) << minus << enter << true;
-            row("point") << int(Qt::Key_Period) << QStringLiteral(".") << none << minus << enter << true;
-            row("minus") << int(Qt::Key_Minus) << QStringLiteral("-") << none << minus << enter << minus;
-            row("return") << int(Qt::Key_Return) << QStringLiteral("\r") << none << minus << enter << enter;
-            row("keypad enter") << int(Qt::Key_Enter) << QStringLiteral("\r") << Qt::KeyboardModifiers(Qt::KeypadModifier) << minus << enter << enter;
-            row("backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << none << minus << enter << true;
-            row("escape") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << none << minus << enter << true;
-            row("tab") << int(Qt::Key_Tab) << QStringLiteral("\t") << none << minus << enter << true;
-            row("delete types its own character") << int(Qt::Key_Delete) << QStringLiteral("\x7f") << none << minus << enter << true;
-            row("arrow") << int(Qt::Key_Left) << QString() << none << minus << enter << true;
-            row("letter") << int(Qt::Key_A) << QStringLiteral("a") << none << minus << enter << false;
-            row("capital") << int(Qt::Key_E) << QStringLiteral("E") << Qt::KeyboardModifiers(Qt::ShiftModifier) << minus << enter << false;
-            row("blank") << int(Qt::Key_Space) << QStringLiteral(" ") << none << minus << enter << false;
-            row("comma") << int(Qt::Key_Comma) << QStringLiteral(",") << none << minus << enter << false;
-            row("plus") << int(Qt::Key_Plus) << QStringLiteral("+") << none << minus << enter << false;
-            row("other digit") << int(Qt::Key_unknown) << QStringLiteral("\u0663") << none << minus << enter << false;
-            row("two characters") << int(Qt::Key_unknown) << QStringLiteral("12") << none << minus << enter << false;
-            row("copy") << int(Qt::Key_C) << QStringLiteral("\x03") << Qt::KeyboardModifiers(Qt::ControlModifier) << minus << enter << true;
-            row("paste") << int(Qt::Key_V) << QStringLiteral("\x16") << Qt::KeyboardModifiers(Qt::ControlModifier) << minus << enter << true;
-            row("meta letter") << int(Qt::Key_A) << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::MetaModifier) << minus << enter << true;
-            row("alt letter") << int(Qt::Key_A) << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::AltModifier) << minus << enter << false;
+            for (const bool shortcuts : {true, false}) {
+                const auto row = [&](const char *name) -> QTestData & {
+                    return QTest::addRow("%s minus, %s enter, %s shortcuts: %s", minus ? "with" : "without",
+                                         enter ? "with" : "without", shortcuts ? "with" : "without", name);
+                };
+                const auto settings = [&](QTestData &data) -> QTestData & {
+                    return data << minus << enter << shortcuts;
+                };
+                settings(row("digit") << int(Qt::Key_7) << QStringLiteral("7") << none) << true;
+                settings(row("zero") << int(Qt::Key_0) << QStringLiteral("0") << none) << true;
+                settings(row("nine on the keypad") << int(Qt::Key_9) << QStringLiteral("9")
+                                                   << Qt::KeyboardModifiers(Qt::KeypadModifier))
+                    << true;
+                settings(row("point") << int(Qt::Key_Period) << QStringLiteral(".") << none) << true;
+                settings(row("minus") << int(Qt::Key_Minus) << QStringLiteral("-") << none) << minus;
+                settings(row("return") << int(Qt::Key_Return) << QStringLiteral("\r") << none) << enter;
+                settings(row("keypad enter") << int(Qt::Key_Enter) << QStringLiteral("\r")
+                                             << Qt::KeyboardModifiers(Qt::KeypadModifier))
+                    << enter;
+                settings(row("backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << none) << true;
+                settings(row("escape") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << none) << true;
+                settings(row("tab") << int(Qt::Key_Tab) << QStringLiteral("\t") << none) << true;
+                settings(row("delete types its own character") << int(Qt::Key_Delete) << QStringLiteral("\x7f") << none)
+                    << true;
+                settings(row("arrow") << int(Qt::Key_Left) << QString() << none) << true;
+                settings(row("letter") << int(Qt::Key_A) << QStringLiteral("a") << none) << false;
+                settings(row("capital") << int(Qt::Key_E) << QStringLiteral("E") << Qt::KeyboardModifiers(Qt::ShiftModifier))
+                    << false;
+                settings(row("blank") << int(Qt::Key_Space) << QStringLiteral(" ") << none) << false;
+                settings(row("comma") << int(Qt::Key_Comma) << QStringLiteral(",") << none) << false;
+                settings(row("plus") << int(Qt::Key_Plus) << QStringLiteral("+") << none) << false;
+                settings(row("other digit") << int(Qt::Key_unknown) << QStringLiteral("\u0663") << none) << false;
+                settings(row("two characters") << int(Qt::Key_unknown) << QStringLiteral("12") << none) << false;
+                settings(row("copy") << int(Qt::Key_C) << QStringLiteral("\x03") << ctrl) << shortcuts;
+                settings(row("paste") << int(Qt::Key_V) << QStringLiteral("\x16") << ctrl) << shortcuts;
+                settings(row("ctrl digit") << int(Qt::Key_1) << QStringLiteral("1") << ctrl) << shortcuts;
+                settings(row("meta letter") << int(Qt::Key_A) << QStringLiteral("a")
+                                            << Qt::KeyboardModifiers(Qt::MetaModifier))
+                    << shortcuts;
+                settings(row("alt letter") << int(Qt::Key_A) << QStringLiteral("a")
+                                           << Qt::KeyboardModifiers(Qt::AltModifier))
+                    << false;
+                settings(row("alt digit") << int(Qt::Key_7) << QStringLiteral("7")
+                                          << Qt::KeyboardModifiers(Qt::AltModifier))
+                    << shortcuts;
+                // Editing keys keep their work with Ctrl held (a word back).
+                settings(row("ctrl backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << ctrl) << true;
+            }
         }
     }
 }
@@ -147,8 +173,43 @@ void TestWidgetUnits::numberKeys()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, minus);
     QFETCH(bool, enter);
+    QFETCH(bool, shortcuts);
     QFETCH(bool, passes);
-    QCOMPARE(NumberKeyPasses(key, text, modifiers, NumberKeys{minus, enter}), passes);
+    QCOMPARE(NumberKeyPasses(key, text, modifiers, NumberKeys{minus, enter, shortcuts}), passes);
+}
+
+void TestWidgetUnits::numberText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("minus");
+    QTest::addColumn<bool>("passes");
+    for (const bool minus : {false, true}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s minus: %s", minus ? "with" : "without", name);
+        };
+        row("empty") << QString() << minus << true;
+        row("digits and a point") << QStringLiteral("1234567890.5") << minus << true;
+        // The keys type them, so a paste may bring them in; the dialog
+        // refuses what is still no number.
+        row("two points") << QStringLiteral("1.2.3") << minus << true;
+        row("minus sign") << QStringLiteral("-12") << minus << minus;
+        row("comma") << QStringLiteral("16,50") << minus << false;
+        row("blank") << QStringLiteral("1 2") << minus << false;
+        row("letter") << QStringLiteral("12a") << minus << false;
+        row("exponent") << QStringLiteral("1e5") << minus << false;
+        row("plus sign") << QStringLiteral("+") << minus << false;
+        row("digit of another script") << QStringLiteral("1\u0663") << minus << false;
+        row("full-width digit") << QStringLiteral("\uff11") << minus << false;
+        row("line break") << QStringLiteral("1\n2") << minus << false;
+    }
+}
+
+void TestWidgetUnits::numberText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, minus);
+    QFETCH(bool, passes);
+    QCOMPARE(NumberTextPasses(text, NumberKeys{.minus = minus}), passes);
 }
 
 QTEST_GUILESS_MAIN(TestWidgetUnits)

@@ -16,7 +16,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <QValidator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -39,6 +42,58 @@ public:
 
 private:
     QLineEdit *m_box;
+};
+
+class NumberKeyFilter : public QObject
+{
+public:
+    NumberKeyFilter(NumberKeys keys, QObject *parent) : QObject(parent), m_keys(keys) {}
+    bool eventFilter(QObject *box, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        if (TypeCommaAsPoint(box, event))
+            return true;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return !NumberKeyPasses(key->key(), key->text(), key->modifiers(), m_keys);
+    }
+
+private:
+    NumberKeys m_keys;
+};
+
+// Refuses an edit that brings in a character the keys could not have typed;
+// the line edit then undoes it. What the program set (the open top "+" of a
+// discount ladder, a price an older file kept as text) is shown as it is, and
+// the user may still edit around it: an edit is refused only when the text
+// would hold more such characters than before it. A text the box holds with
+// no undo step behind it is the program's (QLineEdit::setText clears the
+// undo history), or the user's undo back to it.
+class NumberTextValidator : public QValidator
+{
+public:
+    NumberTextValidator(NumberKeys keys, QLineEdit *box)
+        : QValidator(box), m_keys(keys), m_box(box), m_held(box->text())
+    {
+    }
+    State validate(QString &text, int &) const override
+    {
+        if (m_box->isUndoAvailable() && foreignCharacters(text) > foreignCharacters(m_held))
+            return Invalid;
+        m_held = text;
+        return Acceptable;
+    }
+
+private:
+    qsizetype foreignCharacters(const QString &text) const
+    {
+        return std::count_if(text.begin(), text.end(), [this](QChar c) { return !NumberCharacterPasses(c, m_keys); });
+    }
+
+    NumberKeys m_keys;
+    QLineEdit *m_box;
+    // What the box held after the last change it kept.
+    mutable QString m_held;
 };
 
 void setEditable(QWidget *w, bool editable)
@@ -177,6 +232,12 @@ void CentreOnScreen(QWidget *window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+void MakeNumberBox(QLineEdit *box, NumberKeys keys)
+{
+    box->installEventFilter(new NumberKeyFilter(keys, box));
+    box->setValidator(new NumberTextValidator(keys, box));
 }
 
 bool TypeCommaAsPoint(QObject *box, QEvent *event)

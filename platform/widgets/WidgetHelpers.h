@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/NumberKeys.h"
+
 class QColor;
 class QEvent;
 class QLineEdit;
@@ -50,5 +52,12 @@ bool ShowHelpTopic(int topic);
 // Without this the boxes' key filters dropped the comma, and "16,50" became
 // 1650.
 bool TypeCommaAsPoint(QObject *box, QEvent *event);
+
+// Makes `box` a number box that takes `keys` (NumberKeys.h): a typed comma
+// types the point, the keys the rule drops never reach the box, and an edit
+// that would bring in another character (a paste, by shortcut or from the
+// box's menu, or a drop) is refused whole, so the box holds nothing its
+// dialog cannot store as a number. A text the program sets is shown as it is.
+void MakeNumberBox(QLineEdit *box, NumberKeys keys);
 
 } // namespace kv

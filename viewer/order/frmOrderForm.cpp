@@ -62,7 +62,7 @@ frmOrderForm::frmOrderForm(ViewerState &state, qint64 catalogCode, QWidget *main
     layout->addWidget(m_view);
     m_txtOthDisc = m_view->lineBox(orderform::kPercentageBox);
     m_txtOthDisc->setObjectName(QStringLiteral("txtOthDisc"));
-    m_txtOthDisc->installEventFilter(this);
+    MakeNumberBox(m_txtOthDisc, kPercentageKeys);
 
     // The hint of each entry box is its caption's design text, with a colon.
     for (int box = 0; box < order::kEntryFieldCount; ++box) {
@@ -154,21 +154,6 @@ bool frmOrderForm::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         setWindowTitle(s.gOrderFormTitle.isEmpty() ? QStringLiteral("Order Form") : kv::text::ShownLine(s.gOrderFormTitle));
     return QDialog::event(event);
-}
-
-bool frmOrderForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_txtOthDisc) {
-        // Leaving the box takes its percentage (OrderFormView::takeEdits).
-        if (event->type() == QEvent::KeyPress) {
-            if (TypeCommaAsPoint(watched, event))
-                return true;
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kPercentageKeys))
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmOrderForm::done(int result)

@@ -412,10 +412,6 @@ bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && m_previewKeys) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        // A shortcut types no character of its own; the preview takes none (no paste either).
-        if (shortcut && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-            return true;
         if (TypeCommaAsPoint(watched, event))
             return true;
         if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kPreviewKeys))

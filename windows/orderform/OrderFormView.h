@@ -48,11 +48,12 @@ QString designCaption(int index);
 // The terms button's design caption, looked up the same way.
 QString termsDesignCaption();
 
-// The preview's key filter, a number box's without Enter and the minus
-// sign: digits, the decimal point and Backspace pass; every other typed
-// character is dropped, Enter included. Keys that type no character (arrows,
-// Delete, Tab, Esc) keep their usual work.
-inline constexpr NumberKeys kPreviewKeys{.minus = false, .enter = false};
+// The preview's key filter, a number box's without Enter, the minus sign
+// and shortcuts: digits, the decimal point and Backspace pass; every other
+// typed character is dropped, Enter and every shortcut (paste included)
+// too. Keys that type no character (arrows, Delete, Tab, Esc) keep their
+// usual work.
+inline constexpr NumberKeys kPreviewKeys{.minus = false, .enter = false, .shortcuts = false};
 
 enum class Button { Back, Clear, CompanyInfo, Terms, Email, Print, Cancel };
 

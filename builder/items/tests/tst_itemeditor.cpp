@@ -20,10 +20,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,6 +78,8 @@ private slots:
     void pictureShowsAtEveryOpening();
     void enterInDetailsMakesANewLine();
     void priceBoxTakesDigitsAndPoint();
+    void priceBoxHoldsWhatItCanStore_data();
+    void priceBoxHoldsWhatItCanStore();
     void editImageByOption_data();
     void editImageByOption();
     void editImageStoresTheSavedEdit();
@@ -276,7 +280,7 @@ void TestItemEditor::priceThatIsNoNumberIsRefused()
     e.isNew = insert;
     runEditor(e, [&](frmEditItem *w) {
         box(w, "txtName")->setText(QStringLiteral("Changed"));
-        // Pasted text passes the key filter.
+        // The keys type it: digits and points.
         box(w, "txtPrice")->setText(QStringLiteral("1.2.3"));
         button(w, "cmdOK")->click();
         QCOMPARE(m_ui->messages.size(), 1);
@@ -480,6 +484,54 @@ void TestItemEditor::priceBoxTakesDigitsAndPoint()
         QCOMPARE(box(w, "txtPrice")->text().size(), 15);
         button(w, "cmdCancel")->click();
     });
+}
+
+void TestItemEditor::priceBoxHoldsWhatItCanStore_data()
+{
+    QTest::addColumn<bool>("pasted"); // else typed, key by key
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("typed digit of another script") << false << QStringLiteral("\u0663") << QStringLiteral("12.5");
+    QTest::newRow("typed among ASCII digits") << false << QStringLiteral("2\u06635") << QStringLiteral("25");
+    QTest::newRow("pasted digit of another script") << true << QStringLiteral("\u0663") << QStringLiteral("12.5");
+    QTest::newRow("pasted with a letter") << true << QStringLiteral("30abc") << QStringLiteral("12.5");
+    QTest::newRow("pasted with a comma") << true << QStringLiteral("16,50") << QStringLiteral("12.5");
+    QTest::newRow("pasted number") << true << QStringLiteral("30") << QStringLiteral("30");
+}
+
+void TestItemEditor::priceBoxHoldsWhatItCanStore()
+{
+    // Over the whole price 12.5, selected; what the box then holds is
+    // stored at OK without a word.
+    QFETCH(bool, pasted);
+    QFETCH(QString, input);
+    QFETCH(QString, holds);
+    m_state->selection.gItemCode = m_lamp;
+    frmEditItem &e = editor();
+    e.isNew = false;
+    const int result = runEditor(e, [&](frmEditItem *w) {
+        QLineEdit *price = box(w, "txtPrice");
+        QCOMPARE(price->text(), QStringLiteral("12.5"));
+        price->selectAll();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            price->paste();
+        } else {
+            for (const QChar c : input) {
+                QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? Qt::Key_0 + (c.unicode() - u'0') : Qt::Key_unknown,
+                                Qt::NoModifier, QString(c));
+                QApplication::sendEvent(price, &press);
+            }
+        }
+        const QString held = price->text();
+        button(w, "cmdOK")->click();
+        if (w->isVisible()) // refused; the checks below say why
+            button(w, "cmdCancel")->click();
+        QCOMPARE(held, holds);
+    });
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(field(m_lamp, QStringLiteral("Price")).toDouble(), holds.toDouble());
 }
 
 void TestItemEditor::editImageByOption_data()

@@ -101,6 +101,7 @@ void TestCatalogOrderFormRecords::figureKeys_data()
     QTest::newRow("comma") << FigureBox::Rate << int(Qt::Key_Comma) << none << t(",") << false;
     QTest::newRow("blank") << FigureBox::Amount << int(Qt::Key_Space) << none << t(" ") << false;
     QTest::newRow("plus") << FigureBox::Rate << int(Qt::Key_Plus) << none << t("+") << false;
+    QTest::newRow("digit of another script") << FigureBox::Amount << int(Qt::Key_unknown) << none << t("\u0663") << false;
     QTest::newRow("backspace") << FigureBox::Amount << int(Qt::Key_Backspace) << none << t("\b") << true;
     QTest::newRow("enter") << FigureBox::Amount << int(Qt::Key_Return) << none << t("\r") << true;
     QTest::newRow("esc") << FigureBox::Rate << int(Qt::Key_Escape) << none << t("\x1b") << true;
@@ -118,7 +119,7 @@ void TestCatalogOrderFormRecords::figureKeys()
     QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(bool, passes);
-    QCOMPARE(settings::FigureKeyPasses(box, key, Qt::KeyboardModifiers(modifiers), text), passes);
+    QCOMPARE(NumberKeyPasses(key, text, Qt::KeyboardModifiers(modifiers), settings::FigureKeys(box)), passes);
 }
 
 void TestCatalogOrderFormRecords::nullFiguresReadEmptyAndStoreZeros()

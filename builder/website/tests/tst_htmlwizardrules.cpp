@@ -198,28 +198,37 @@ void TestHtmlWizardRules::wallpaperTiles()
 
 void TestHtmlWizardRules::itemsPerPageKeys_data()
 {
+    QTest::addColumn<int>("key");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("passes");
+    const int none = Qt::NoModifier;
     for (char digit = '0'; digit <= '9'; ++digit)
-        QTest::newRow(qPrintable(QStringLiteral("digit %1").arg(QLatin1Char(digit)))) << QString(QLatin1Char(digit))
-                                                                                       << true;
-    QTest::newRow("decimal point") << "." << true;
-    QTest::newRow("Esc") << QString(QChar(27)) << true;
-    QTest::newRow("Enter") << QString(QChar(13)) << true;
-    QTest::newRow("Backspace") << QString(QChar(8)) << true;
-    QTest::newRow("a key that types nothing") << QString() << true;
-    QTest::newRow("letter") << "a" << false;
-    QTest::newRow("minus") << "-" << false;
-    QTest::newRow("comma") << "," << false;
-    QTest::newRow("blank") << " " << false;
-    QTest::newRow("Arabic-Indic digit") << QString(QChar(0x0663)) << false;
-    QTest::newRow("two characters") << "12" << false;
+        QTest::newRow(qPrintable(QStringLiteral("digit %1").arg(QLatin1Char(digit))))
+            << int(Qt::Key_0) + (digit - '0') << QString(QLatin1Char(digit)) << none << true;
+    QTest::newRow("decimal point") << int(Qt::Key_Period) << "." << none << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << QString(QChar(27)) << none << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << QString(QChar(13)) << none << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString(QChar(8)) << none << true;
+    QTest::newRow("a key that types nothing") << int(Qt::Key_Left) << QString() << none << true;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << QString(QChar(127)) << none << true;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << QString(QChar(9)) << none << true;
+    QTest::newRow("letter") << int(Qt::Key_A) << "a" << none << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << none << false;
+    QTest::newRow("comma") << int(Qt::Key_Comma) << "," << none << false;
+    QTest::newRow("blank") << int(Qt::Key_Space) << " " << none << false;
+    QTest::newRow("Arabic-Indic digit") << int(Qt::Key_unknown) << QString(QChar(0x0663)) << none << false;
+    QTest::newRow("two characters") << int(Qt::Key_unknown) << "12" << none << false;
+    QTest::newRow("paste shortcut") << int(Qt::Key_V) << QString(QChar(22)) << int(Qt::ControlModifier) << false;
+    QTest::newRow("copy shortcut") << int(Qt::Key_C) << QString(QChar(3)) << int(Qt::ControlModifier) << false;
 }
 
 void TestHtmlWizardRules::itemsPerPageKeys()
 {
+    QFETCH(int, key);
     QFETCH(QString, typed);
-    QTEST(ItemsPerPageKeyPasses(typed), "passes");
+    QFETCH(int, modifiers);
+    QTEST(NumberKeyPasses(key, typed, Qt::KeyboardModifiers(modifiers), kItemsPerPageKeys), "passes");
 }
 
 void TestHtmlWizardRules::logoDefault_data()
