@@ -1,5 +1,5 @@
 // The picture box of the builder's dialogs: what it shows after it was given
-// a picture while hidden.
+// a picture while hidden, and a picture with a colour table reduced to fit.
 
 #include "platform/widgets/PictureBox.h"
 
@@ -54,6 +54,8 @@ class TestPictureBox : public QObject
 private slots:
     void pictureGivenWhileHiddenShowsWhenShown_data();
     void pictureGivenWhileHiddenShowsWhenShown();
+    void paletteColoursKept_data();
+    void paletteColoursKept();
 };
 
 void TestPictureBox::pictureGivenWhileHiddenShowsWhenShown_data()
@@ -97,6 +99,69 @@ void TestPictureBox::pictureGivenWhileHiddenShowsWhenShown()
     QCOMPARE(counter.resizes, 0);
     QCOMPARE(shownColour(*box), QColor(Qt::blue));
     QCOMPARE(box->loadedPath(), blue);
+}
+
+void TestPictureBox::paletteColoursKept_data()
+{
+    QTest::addColumn<bool>("fromFile"); // decoded for a large box that is then made small; else shown from memory
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("twoColours"); // green on white, else plain blue
+    // The box fits the picture into 88 by 66 pixels: reduced to less than
+    // half, which Qt does in the picture's own format.
+    QTest::newRow("from memory, plain") << false << QSize(400, 100) << false;
+    QTest::newRow("from memory, two colours") << false << QSize(200, 150) << true;
+    QTest::newRow("from a file, two colours") << true << QSize(200, 150) << true;
+}
+
+// A picture kept with one bit a pixel, as image tools save a picture of one
+// or two colours (the image editor shows such a file as it is), shows in
+// those colours however much the box reduces it.
+void TestPictureBox::paletteColoursKept()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(QSize, size);
+    QFETCH(bool, twoColours);
+    const QRgb ground = twoColours ? qRgb(255, 255, 255) : qRgb(0x33, 0x66, 0xCC);
+    const QRgb mark = qRgb(0, 160, 0);
+    QImage mono(size, QImage::Format_Mono);
+    mono.setColorTable({ground, mark});
+    mono.fill(0);
+    // The second colour over the middle fifth to three fifths each way.
+    const QRect marked(size.width() / 5, size.height() / 5, 2 * size.width() / 5, 2 * size.height() / 5);
+    if (twoColours)
+        for (int y = marked.top(); y <= marked.bottom(); ++y)
+            for (int x = marked.left(); x <= marked.right(); ++x)
+                mono.setPixel(x, y, 1);
+
+    kv::PictureBox box;
+    box.setFrameShape(QFrame::NoFrame);
+    box.setMinimumSize(1, 1);
+    QTemporaryDir dir;
+    if (fromFile) {
+        // Decoded whole for a box it fits in, then the box shrinks.
+        const QString file = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(mono.save(file, "png"));
+        box.resize(size + QSize(20, 20));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.loadFile(file);
+        QCOMPARE(box.decodedPicture().size(), size);
+        box.resize(88, 66);
+    } else {
+        box.resize(88, 66);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.showImage(mono);
+    }
+    QCoreApplication::processEvents();
+    const QImage shown = box.pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    QVERIFY2(shown.width() * 2 < size.width() || shown.height() * 2 < size.height(), "reduced to less than half");
+    const int w = shown.width(), h = shown.height();
+    QCOMPARE(QColor(shown.pixel(1, 1)), QColor(ground));
+    QCOMPARE(QColor(shown.pixel(w - 2, h - 2)), QColor(ground));
+    if (twoColours)
+        QCOMPARE(QColor(shown.pixel(2 * w / 5, 2 * h / 5)), QColor(mark));
 }
 
 QTEST_MAIN(TestPictureBox)

@@ -130,6 +130,11 @@ void tst_itempictures::makesBothSizes_data()
                                             << QSize(200, 67);
     QTest::newRow("stored 1-bit palette PNG") << QSize(403, 1201) << QByteArray("png 1-bit") << true << QSize(134, 400)
                                               << QSize(67, 200);
+    // Already the large size, so the large picture keeps the file's colour
+    // table and the small one is the first reduction, to less than half
+    // (301 rows to 150).
+    QTest::newRow("1-bit palette PNG of the large size") << QSize(400, 301) << QByteArray("png 1-bit") << false
+                                                         << QSize(400, 301) << QSize(200, 150);
 }
 
 void tst_itempictures::makesBothSizes()

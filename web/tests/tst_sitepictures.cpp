@@ -53,8 +53,8 @@ private slots:
     void companyLogoSize_data();
     void companyLogoSize();
     void companyLogo();
-    void companyLogoColours_data();
-    void companyLogoColours();
+    void paletteColoursKept_data();
+    void paletteColoursKept();
     void buttons();
     void defaultButtons();
     void jpegCopies_data();
@@ -113,35 +113,44 @@ void tst_sitepictures::companyLogo()
     QCOMPARE(logo.pixel(5, 45), qRgb(192, 192, 192));
 }
 
-void tst_sitepictures::companyLogoColours_data()
+void tst_sitepictures::paletteColoursKept_data()
 {
+    QTest::addColumn<bool>("button"); // one of the buttons, else the company logo
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QRect>("marked");     // in the second colour; empty: one colour only
-    QTest::addColumn<QSize>("logo");
-    QTest::addColumn<QPoint>("markedPoint"); // in the logo
+    QTest::addColumn<QSize>("made");
+    QTest::addColumn<QPoint>("markedPoint"); // in the picture made
     QTest::addColumn<QPoint>("groundPoint");
 
     const QRect none;
-    QTest::newRow("plain, reduced by a quarter") << QSize(120, 80) << none << QSize(90, 60) << QPoint() << QPoint(80, 50);
-    QTest::newRow("two colours, reduced by a quarter")
-        << QSize(120, 80) << QRect(10, 10, 50, 50) << QSize(90, 60) << QPoint(25, 25) << QPoint(80, 50);
+    QTest::newRow("logo, plain, reduced by a quarter") << false << QSize(120, 80) << none << QSize(90, 60) << QPoint() << QPoint(80, 50);
+    QTest::newRow("logo, two colours, reduced by a quarter")
+        << false << QSize(120, 80) << QRect(10, 10, 50, 50) << QSize(90, 60) << QPoint(25, 25) << QPoint(80, 50);
     // Reduced to less than half, which Qt does in the picture's own format.
-    QTest::newRow("plain, reduced to less than half") << QSize(200, 150) << none << QSize(90, 68) << QPoint()
+    QTest::newRow("logo, plain, reduced to less than half") << false << QSize(200, 150) << none << QSize(90, 68) << QPoint()
                                                       << QPoint(80, 60);
-    QTest::newRow("two colours, reduced to less than half")
-        << QSize(200, 150) << QRect(20, 20, 100, 80) << QSize(90, 68) << QPoint(30, 25) << QPoint(80, 60);
-    QTest::newRow("a line just over twice the logo") << QSize(182, 1) << none << QSize(90, 1) << QPoint()
+    QTest::newRow("logo, two colours, reduced to less than half")
+        << false << QSize(200, 150) << QRect(20, 20, 100, 80) << QSize(90, 68) << QPoint(30, 25) << QPoint(80, 60);
+    QTest::newRow("logo, a line just over twice the logo") << false << QSize(182, 1) << none << QSize(90, 1) << QPoint()
                                                      << QPoint(80, 0);
-    QTest::newRow("a line twice the logo") << QSize(180, 1) << none << QSize(90, 1) << QPoint() << QPoint(80, 0);
+    QTest::newRow("logo, a line twice the logo") << false << QSize(180, 1) << none << QSize(90, 1) << QPoint() << QPoint(80, 0);
+    // The buttons are stretched to 81 by 21 whatever the source's shape.
+    QTest::newRow("button, two colours, reduced by a quarter")
+        << true << QSize(108, 28) << QRect(10, 4, 40, 16) << QSize(81, 21) << QPoint(22, 10) << QPoint(70, 10);
+    QTest::newRow("button, plain, reduced to less than half") << true << QSize(200, 60) << none << QSize(81, 21)
+                                                              << QPoint() << QPoint(70, 10);
+    QTest::newRow("button, two colours, reduced to less than half")
+        << true << QSize(200, 60) << QRect(20, 10, 100, 40) << QSize(81, 21) << QPoint(28, 10) << QPoint(75, 10);
 }
 
-// A logo of one or two colours, read from a one-bit palette file as the
-// wizard reads it, keeps exactly those colours.
-void tst_sitepictures::companyLogoColours()
+// A logo or a button of one or two colours, read from a one-bit palette
+// file as the wizard reads it, keeps exactly those colours.
+void tst_sitepictures::paletteColoursKept()
 {
+    QFETCH(bool, button);
     QFETCH(QSize, source);
     QFETCH(QRect, marked);
-    QFETCH(QSize, logo);
+    QFETCH(QSize, made);
     QFETCH(QPoint, markedPoint);
     QFETCH(QPoint, groundPoint);
 
@@ -156,18 +165,29 @@ void tst_sitepictures::companyLogoColours()
     for (int y = marked.top(); y <= marked.bottom(); ++y)
         for (int x = marked.left(); x <= marked.right(); ++x)
             mono.setPixel(x, y, 1);
-    const QString file = dir.filePath(u"logo.png"_s);
+    const QString file = dir.filePath(u"source.png"_s);
     QVERIFY(mono.save(file, "png"));
-    const auto loaded = kv::imaging::loadPicture(file);
-    QVERIFY2(loaded, qPrintable(loaded.error().description));
 
-    const auto made = MakeCompanyLogo(loaded.value(), dir.path());
-    QVERIFY2(made.ok() && made.value(), qPrintable(made.ok() ? QString() : made.error().description));
-    const QImage written = readBack(dir.filePath(u"images/companylogo.gif"_s));
-    QCOMPARE(written.size(), logo);
+    QString target;
+    if (button) {
+        std::array<QString, kButtonPictures> sources;
+        sources.fill(file);
+        QStringList failures;
+        MakeButtonPictures(sources, dir.path(), failures);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        target = dir.filePath(u"images/"_s + ButtonFileNames().first());
+    } else {
+        const auto loaded = kv::imaging::loadPicture(file);
+        QVERIFY2(loaded, qPrintable(loaded.error().description));
+        const auto logo = MakeCompanyLogo(loaded.value(), dir.path());
+        QVERIFY2(logo.ok() && logo.value(), qPrintable(logo.ok() ? QString() : logo.error().description));
+        target = dir.filePath(u"images/companylogo.gif"_s);
+    }
+    const QImage written = readBack(target);
+    QCOMPARE(written.size(), made);
     QCOMPARE(written.pixel(1, 0), ground);
     QCOMPARE(written.pixel(groundPoint), ground);
-    if (logo.height() > 1)
+    if (made.height() > 1)
         QCOMPARE(written.pixel(1, 1), ground);
     if (!marked.isEmpty())
         QCOMPARE(written.pixel(markedPoint), mark);
