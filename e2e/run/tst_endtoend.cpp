@@ -135,12 +135,15 @@ QProcessEnvironment privateEnvironment(const QString &home)
     return environment;
 }
 
-// Runs the builder's tool with one of its commands: its answer, or why it
-// failed (what it said on stderr).
-Result<QJsonObject> runBuilderTool(const QStringList &arguments, const QProcessEnvironment &environment)
+// Runs the builder's tool with one of its commands, in `folder` when one is
+// given: its answer, or why it failed (what it said on stderr).
+Result<QJsonObject> runBuilderTool(const QStringList &arguments, const QProcessEnvironment &environment,
+                                   const QString &folder = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(qEnvironmentVariable("KV_BUILDER_RUN"), arguments);
     if (!process.waitForFinished(240000)) {
         const QString why = process.errorString();
@@ -411,8 +414,12 @@ void TestEndToEnd::buildAndInstall_data()
     // A CD-ROM's catalogue stays on the disc, where the installed viewer
     // finds it at the drive's root; diskettes install it.
     QTest::addColumn<bool>("installsDatabase");
-    QTest::newRow("CD-ROM") << "cdrom" << "setup" << false;
-    QTest::newRow("diskettes") << "diskettes" << "Disk1" << true;
+    // The tool is given its files and folders relative to the folder it runs
+    // in, as a user types them (the row's tag names the install later steps
+    // look up).
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("CD-ROM") << "cdrom" << "setup" << false << false;
+    QTest::newRow("diskettes") << "diskettes" << "Disk1" << true << true;
 }
 
 void TestEndToEnd::buildAndInstall()
@@ -420,6 +427,7 @@ void TestEndToEnd::buildAndInstall()
     QFETCH(QString, target);
     QFETCH(QString, setupFolder);
     QFETCH(bool, installsDatabase);
+    QFETCH(bool, relative);
     QElapsedTimer timer;
     timer.start();
     const QByteArray before = readFile(m_builderDb);
@@ -427,9 +435,14 @@ void TestEndToEnd::buildAndInstall()
     // The build's checks and its run, with the ownership texts the builder's
     // tool stored, as the build window runs them.
     const QString base = m_dir->filePath(QStringLiteral("out"));
-    const auto built = runBuilderTool({QStringLiteral("build"), m_builderDb, QString::number(m_catalog), base, m_bin,
-                                       target, QStringLiteral("--data"), AppPaths::dataFolder()},
-                                      privateEnvironment(m_dir->filePath(QStringLiteral("home-builder"))));
+    // The builder's folder's parent, so the builder's folder is "bin".
+    const QString runIn = relative ? QFileInfo(m_bin).absolutePath() : QString();
+    const auto given = [&](const QString &path) { return relative ? QDir(runIn).relativeFilePath(path) : path; };
+    QVERIFY(!relative || given(m_bin) == QLatin1String("bin"));
+    const auto built = runBuilderTool({QStringLiteral("build"), given(m_builderDb), QString::number(m_catalog),
+                                       given(base), given(m_bin), target, QStringLiteral("--data"),
+                                       given(AppPaths::dataFolder())},
+                                      privateEnvironment(m_dir->filePath(QStringLiteral("home-builder"))), runIn);
     QVERIFY2(built, qPrintable(built.error().description));
     const QString folder = built->value(QStringLiteral("buildFolder")).toString();
     QCOMPARE(QFileInfo(folder).absolutePath(), base);

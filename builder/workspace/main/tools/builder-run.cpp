@@ -19,8 +19,9 @@
 //       the web wizard's Finish with its step-one defaults (the catalogue's
 //       company name, the company defaults' logo) unless told otherwise.
 //
-// Each prints one JSON object on stdout and exits with 0 only on success;
-// what failed goes to stderr. Not shipped.
+// Every path may be relative to the current folder. Each prints one JSON
+// object on stdout and exits with 0 only on success; what failed goes to
+// stderr. Not shipped.
 
 #include "builder/distribution/BuildLayouts.h"
 #include "builder/distribution/BuildRun.h"
@@ -495,6 +496,15 @@ int finish(const Result<QJsonObject> &result)
     return 0;
 }
 
+// A path given on the command line, resolved against the current folder:
+// the build starts the builder's folder's programs and the site reads its
+// files from folders of their own, where a relative path would name
+// something else.
+QString absolutePath(const QString &given)
+{
+    return QFileInfo(given).absoluteFilePath();
+}
+
 std::optional<int> codeOf(const QString &text)
 {
     bool ok = false;
@@ -512,7 +522,7 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("catalogue")) {
         if (args.size() != 2)
             return usage();
-        return finish(makeCatalogue(QFileInfo(args[1]).absoluteFilePath()));
+        return finish(makeCatalogue(absolutePath(args[1])));
     }
     if (command == QLatin1String("build")) {
         if (args.size() != 6 && !(args.size() == 8 && args[6] == QLatin1String("--data")))
@@ -523,9 +533,9 @@ int main(int argc, char *argv[])
         if (args.size() == 8) {
             if (!QDir().mkpath(args[7]))
                 return finish(failure(QStringLiteral("Cannot make %1").arg(args[7])));
-            AppPaths::setDataFolder(QFileInfo(args[7]).absoluteFilePath());
+            AppPaths::setDataFolder(absolutePath(args[7]));
         }
-        return finish(runBuild({args[1], *code, args[3], args[4],
+        return finish(runBuild({absolutePath(args[1]), *code, absolutePath(args[3]), absolutePath(args[4]),
                                 args[5] == QLatin1String("cdrom") ? build::BuildTarget::CdRom : build::BuildTarget::Diskette}));
     }
     if (command == QLatin1String("site")) {
@@ -534,12 +544,12 @@ int main(int argc, char *argv[])
         const auto code = codeOf(args[2]);
         if (!code)
             return usage();
-        SiteArguments site{args[1], *code, args[3], args[4], {}, {}, false};
+        SiteArguments site{absolutePath(args[1]), *code, absolutePath(args[3]), absolutePath(args[4]), {}, {}, false};
         for (qsizetype i = 5; i < args.size(); ++i) {
             if (args[i] == QLatin1String("--server-mail"))
                 site.serverMail = true;
             else if (args[i] == QLatin1String("--logo") && i + 1 < args.size())
-                site.logo = args[++i];
+                site.logo = absolutePath(args[++i]);
             else if (args[i] == QLatin1String("--welcome") && i + 1 < args.size())
                 site.welcome = args[++i];
             else
