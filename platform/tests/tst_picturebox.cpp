@@ -1,6 +1,7 @@
 // The picture box of the builder's dialogs: what it shows after it was given
 // a picture while hidden, and a picture with a colour table reduced to fit.
 
+#include "platform/testsupport/PalettePictures.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QApplication>
@@ -123,15 +124,7 @@ void TestPictureBox::paletteColoursKept()
     QFETCH(bool, twoColours);
     const QRgb ground = twoColours ? qRgb(255, 255, 255) : qRgb(0x33, 0x66, 0xCC);
     const QRgb mark = qRgb(0, 160, 0);
-    QImage mono(size, QImage::Format_Mono);
-    mono.setColorTable({ground, mark});
-    mono.fill(0);
-    // The second colour over the middle fifth to three fifths each way.
-    const QRect marked(size.width() / 5, size.height() / 5, 2 * size.width() / 5, 2 * size.height() / 5);
-    if (twoColours)
-        for (int y = marked.top(); y <= marked.bottom(); ++y)
-            for (int x = marked.left(); x <= marked.right(); ++x)
-                mono.setPixel(x, y, 1);
+    const QImage mono = kv::test::onePalettePicture(size, ground, mark, twoColours ? kv::test::middleOf(size) : QRect());
 
     kv::PictureBox box;
     box.setFrameShape(QFrame::NoFrame);

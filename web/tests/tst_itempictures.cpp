@@ -1,3 +1,4 @@
+#include "platform/testsupport/PalettePictures.h"
 #include "web/ItemPictures.h"
 
 #include <QBuffer>
@@ -16,16 +17,6 @@ QImage filled(QSize size, QColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    return image;
-}
-
-// A picture of one colour as image tools save one: one bit a pixel, the
-// colour in a table of two.
-QImage onePalette(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_Mono);
-    image.setColorTable({colour.rgb(), qRgb(255, 255, 255)});
-    image.fill(0);
     return image;
 }
 
@@ -150,7 +141,7 @@ void tst_itempictures::makesBothSizes()
     const bool palette = format == "png 1-bit";
     if (palette)
         format = "png";
-    const QByteArray bytes = encoded(palette ? onePalette(size, colour) : filled(size, colour), format.constData());
+    const QByteArray bytes = encoded(palette ? kv::test::onePalettePicture(size, colour.rgb(), qRgb(255, 255, 255)) : filled(size, colour), format.constData());
     if (stored) {
         source.kind = ItemPictureSource::Stored;
         source.bytes = bytes;

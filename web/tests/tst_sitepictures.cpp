@@ -1,4 +1,5 @@
 #include "platform/imaging/PictureFiles.h"
+#include "platform/testsupport/PalettePictures.h"
 #include "web/SitePictures.h"
 
 #include <QBuffer>
@@ -159,12 +160,7 @@ void tst_sitepictures::paletteColoursKept()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(u"images"_s));
-    QImage mono(source, QImage::Format_Mono);
-    mono.setColorTable({ground, mark});
-    mono.fill(0);
-    for (int y = marked.top(); y <= marked.bottom(); ++y)
-        for (int x = marked.left(); x <= marked.right(); ++x)
-            mono.setPixel(x, y, 1);
+    const QImage mono = kv::test::onePalettePicture(source, ground, mark, marked);
     const QString file = dir.filePath(u"source.png"_s);
     QVERIFY(mono.save(file, "png"));
 

@@ -9,6 +9,7 @@
 #include "builder/items/frmImageText.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
+#include "platform/testsupport/PalettePictures.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/ColourValue.h"
 #include "platform/widgets/FolderPicker.h"
@@ -232,15 +233,7 @@ void TestHtmlWizard::logoPreviewKeepsItsColours()
     QFETCH(bool, twoColours);
     const QRgb ground = twoColours ? qRgb(255, 255, 255) : qRgb(0x33, 0x66, 0xCC);
     const QRgb mark = qRgb(0, 160, 0);
-    QImage mono(size, QImage::Format_Mono);
-    mono.setColorTable({ground, mark});
-    mono.fill(0);
-    // The second colour over the middle fifth to three fifths each way.
-    const QRect marked(size.width() / 5, size.height() / 5, 2 * size.width() / 5, 2 * size.height() / 5);
-    if (twoColours)
-        for (int y = marked.top(); y <= marked.bottom(); ++y)
-            for (int x = marked.left(); x <= marked.right(); ++x)
-                mono.setPixel(x, y, 1);
+    const QImage mono = test::onePalettePicture(size, ground, mark, twoColours ? test::middleOf(size) : QRect());
     const QString file = QDir(m_db->dir.path()).filePath(QStringLiteral("logo.png"));
     QVERIFY(mono.save(file, "png"));
 
