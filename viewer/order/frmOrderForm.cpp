@@ -19,7 +19,7 @@
 #include "windows/orderform/OrderSettingsViews.h"
 
 #include <QDate>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
