@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -267,6 +268,59 @@ private slots:
         QCOMPARE(last->property("Price").toString(), QStringLiteral("Rs %1.00").arg(count - 1));
         QVERIFY(last->geometry().bottom() <= area->viewport()->height());
         QVERIFY(w.itemModel().cachedCount() <= kCardCacheRows);
+        w.close();
+    }
+
+    // A catalogue damaged while a long category shows: the page of the list
+    // that cannot be read gives one message, and the list has stopped
+    // paging by the time it shows, so the cards asking for more while the
+    // box is up (a message box runs its own event loop) read nothing.
+    void damagedFileUnderALongCategoryGivesOneMessage()
+    {
+        constexpr int count = 3000;
+        {
+            auto db = kv::test::openKeyed(m_path);
+            QVERIFY(db);
+            const int category = kv::test::addCategory(*db, kv::test::addCatalog(*db, QStringLiteral("All")),
+                                                       QStringLiteral("Everything"));
+            db::Transaction tx(*db);
+            QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                               "INSERT INTO ItemMaster (CategoryCode, ItemName, Price) "
+                                               "SELECT ?, 'Item ' || i, i FROM n"),
+                                {count, category}));
+            QVERIFY(tx.commit());
+        }
+        ViewerState s;
+        QVERIFY(open(s));
+        frmMain w(s);
+        w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+        QVERIFY(w.Form_Load().value());
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.cmdSB_Click(1);
+        w.cmdCtg_Click(1);
+        CardArea *area = &w.cards();
+        itemlist::ItemListModel &model = w.itemModel();
+        QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
+        QVERIFY(model.isPartial());
+
+        QVERIFY(QFile::resize(m_path, 8192));
+        bool pagingWhileShown = false;
+        m_ui->whileShown = [&](const kv::test::ScriptedUi::Shown &) {
+            pagingWhileShown = pagingWhileShown || model.canFetchMore({});
+            area->scrollToRow(count - 1);
+            QCoreApplication::processEvents();
+        };
+        area->scrollToRow(model.rowCount() - 1);
+        QTRY_VERIFY(!model.isPartial());
+        QCoreApplication::processEvents();
+        m_ui->whileShown = nullptr;
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+        QVERIFY(!pagingWhileShown);
+        QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
         w.close();
     }
 

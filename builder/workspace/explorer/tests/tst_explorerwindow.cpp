@@ -7,6 +7,7 @@
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -355,6 +356,52 @@ private slots:
                 QCOMPARE(m_state->selection.gItemCode, lastCode);
             }
         }
+    }
+
+    // A catalogue damaged while a long category is open: the page of the
+    // list that cannot be read gives one message, and the list has stopped
+    // paging by the time it shows, so the view asking for more while the
+    // box is up (a message box runs its own event loop) reads nothing.
+    void damagedFileUnderALongListGivesOneMessage()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        {
+            kv::db::Transaction tx(db());
+            QVERIFY(db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                                "INSERT INTO ItemMaster (CategoryCode, ItemName) "
+                                                "SELECT ?, 'Seed ' || i FROM n"),
+                                 {3000, seeds}));
+            QVERIFY(tx.commit());
+        }
+        m_state->catalogue.rsCategory->requery();
+        frmExplorer explorer(*m_state);
+        explorer.resize(600, 400);
+        explorer.show();
+        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
+        explorer.Tree1_Click();
+        QListView *list = explorer.list();
+        auto *model = dynamic_cast<kv::itemlist::ItemListModel *>(list->model());
+        QVERIFY(model);
+        QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
+
+        QVERIFY(QFile::resize(db().path(), 8192));
+        bool pagingWhileShown = false;
+        m_ui->whileShown = [&](const kv::test::ScriptedUi::Shown &) {
+            pagingWhileShown = pagingWhileShown || model->canFetchMore({});
+            list->scrollToBottom();
+            while (model->canFetchMore({}) && m_ui->messages.size() < 10)
+                model->fetchMore({});
+            QCoreApplication::processEvents();
+        };
+        list->scrollToBottom();
+        QTRY_VERIFY(!model->isPartial());
+        QCoreApplication::processEvents();
+        m_ui->whileShown = nullptr;
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        QVERIFY(!pagingWhileShown);
+        QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
     }
 
     void catalogueListsItsCategories()
