@@ -223,28 +223,11 @@ private slots:
     void longCategory()
     {
         constexpr int count = 5000;
-        {
-            auto db = kv::test::openKeyed(m_path);
-            QVERIFY(db);
-            const int category = kv::test::addCategory(*db, kv::test::addCatalog(*db, QStringLiteral("All")),
-                                                       QStringLiteral("Everything"));
-            db::Transaction tx(*db);
-            const QByteArray thumb = kv::test::jpegOf({64, 64}, Qt::gray);
-            for (int i = 0; i < count; ++i)
-                QVERIFY(db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price, Thumb) VALUES (?, ?, ?, ?)"),
-                                    {category, QStringLiteral("Item %1").arg(i), i, thumb}));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY(addLongCategory(count, kv::test::jpegOf({64, 64}, Qt::gray)));
         ViewerState s;
         QVERIFY(open(s));
         frmMain w(s);
-        w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-        QVERIFY(w.Form_Load().value());
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.cmdSB_Click(1);
-        w.cmdCtg_Click(1);
+        QVERIFY(showTheLongCategory(w));
 
         CardArea *area = &w.cards();
         // Shown from the first page; the whole list counted right after.
@@ -278,28 +261,11 @@ private slots:
     void damagedFileUnderALongCategoryGivesOneMessage()
     {
         constexpr int count = 3000;
-        {
-            auto db = kv::test::openKeyed(m_path);
-            QVERIFY(db);
-            const int category = kv::test::addCategory(*db, kv::test::addCatalog(*db, QStringLiteral("All")),
-                                                       QStringLiteral("Everything"));
-            db::Transaction tx(*db);
-            QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                               "INSERT INTO ItemMaster (CategoryCode, ItemName, Price) "
-                                               "SELECT ?, 'Item ' || i, i FROM n"),
-                                {count, category}));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY(addLongCategory(count, QByteArray()));
         ViewerState s;
         QVERIFY(open(s));
         frmMain w(s);
-        w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-        QVERIFY(w.Form_Load().value());
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.cmdSB_Click(1);
-        w.cmdCtg_Click(1);
+        QVERIFY(showTheLongCategory(w));
         CardArea *area = &w.cards();
         itemlist::ItemListModel &model = w.itemModel();
         QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
@@ -447,6 +413,38 @@ private:
             return false;
         s.rsCompany = s.gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
         return bool(s.rsCompany);
+    }
+    // The catalogue "All" with the one category "Everything" of `count`
+    // items "Item <n>" priced n, each with the thumbnail `thumb` (none when
+    // empty).
+    bool addLongCategory(int count, const QByteArray &thumb)
+    {
+        auto db = kv::test::openKeyed(m_path);
+        if (!db)
+            return false;
+        const int category = kv::test::addCategory(*db, kv::test::addCatalog(*db, QStringLiteral("All")),
+                                                   QStringLiteral("Everything"));
+        db::Transaction tx(*db);
+        for (int i = 0; i < count; ++i)
+            if (!db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price, Thumb) VALUES (?, ?, ?, ?)"),
+                             {category, QStringLiteral("Item %1").arg(i), i, thumb.isEmpty() ? QVariant() : QVariant(thumb)}))
+                return false;
+        return tx.commit();
+    }
+    // Loads and shows the main window and opens the long category's cards.
+    bool showTheLongCategory(frmMain &w)
+    {
+        w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+        const auto loaded = w.Form_Load();
+        if (!loaded || !loaded.value())
+            return false;
+        w.resize(1000, 700);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return false;
+        w.cmdSB_Click(1);
+        w.cmdCtg_Click(1);
+        return true;
     }
     void addCatalogue(const QString &name)
     {

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -444,26 +445,18 @@ private slots:
         // A small picture followed by what its decoder never reads.
         const QByteArray c = test::jpegOf({16, 16}, Qt::blue) + QByteArray(400 * 1024, 'c');
         const QByteArray d = test::jpegOf({16, 16}, Qt::yellow) + QByteArray(400 * 1024, 'd');
+        const QHash<QChar, QByteArray> stored{{u'A', a}, {u'B', b}, {u'C', c}, {u'D', d}};
         PrintPictureCache cache(budget);
         for (const QChar draw : draws) {
             QImage drawn;
             QImage expected;
             switch (draw.unicode()) {
             case u'A':
-                drawn = cache.stored(a, box);
-                expected = PrintPictureOfBytes(a, box);
-                break;
             case u'B':
-                drawn = cache.stored(b, box);
-                expected = PrintPictureOfBytes(b, box);
-                break;
             case u'C':
-                drawn = cache.stored(c, box);
-                expected = PrintPictureOfBytes(c, box);
-                break;
             case u'D':
-                drawn = cache.stored(d, box);
-                expected = PrintPictureOfBytes(d, box);
+                drawn = cache.stored(stored.value(draw), box);
+                expected = PrintPictureOfBytes(stored.value(draw), box);
                 break;
             case u'G':
                 drawn = cache.stored(QByteArray("not a picture"), box);

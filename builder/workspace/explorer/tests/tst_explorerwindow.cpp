@@ -26,6 +26,16 @@ private:
     kv::db::Database &db() { return *m_state->catalogue.gDB; }
     static QString cat(int code) { return QStringLiteral("'Cat-%1'").arg(code); }
     static QString ctg(int code) { return QStringLiteral("'Ctg-%1'").arg(code); }
+    // `count` items "Seed <n>" in the category, in one statement.
+    bool addSeeds(int category, int count)
+    {
+        kv::db::Transaction tx(db());
+        return db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                           "INSERT INTO ItemMaster (CategoryCode, ItemName) "
+                                           "SELECT ?, 'Seed ' || i FROM n"),
+                            {count, category})
+               && tx.commit();
+    }
 
 private slots:
     void init()
@@ -305,14 +315,7 @@ private slots:
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         const int count = 100000;
-        {
-            kv::db::Transaction tx(db());
-            QVERIFY(db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                                "INSERT INTO ItemMaster (CategoryCode, ItemName) "
-                                                "SELECT ?, 'Seed ' || i FROM n"),
-                                 {count, seeds}));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY(addSeeds(seeds, count));
         auto last = db().openRecordset(QStringLiteral("SELECT MAX(Code) AS last FROM ItemMaster WHERE CategoryCode = ?"),
                                        {seeds});
         QVERIFY(last);
@@ -366,14 +369,7 @@ private slots:
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
-        {
-            kv::db::Transaction tx(db());
-            QVERIFY(db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                                "INSERT INTO ItemMaster (CategoryCode, ItemName) "
-                                                "SELECT ?, 'Seed ' || i FROM n"),
-                                 {3000, seeds}));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY(addSeeds(seeds, 3000));
         m_state->catalogue.rsCategory->requery();
         frmExplorer explorer(*m_state);
         explorer.resize(600, 400);
