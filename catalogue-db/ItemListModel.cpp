@@ -23,54 +23,6 @@ qint64 bytesOf(const QPixmap &pixmap)
 }
 } // namespace
 
-const CachedRow *IconCache::use(qint64 code)
-{
-    const auto it = m_slots.find(code);
-    if (it == m_slots.end())
-        return nullptr;
-    m_order.splice(m_order.begin(), m_order, it->at);
-    return &it->row;
-}
-
-void IconCache::insert(qint64 code, const CachedRow &row, qint64 bytes)
-{
-    if (const auto it = m_slots.find(code); it != m_slots.end()) {
-        m_bytes -= it->bytes;
-        m_order.erase(it->at);
-        m_slots.erase(it);
-    }
-    if (bytes > m_maxBytes)
-        return;
-    trim(m_maxCount - 1, m_maxBytes - bytes);
-    m_order.push_front(code);
-    m_slots.insert(code, {row, bytes, m_order.begin()});
-    m_bytes += bytes;
-}
-
-void IconCache::setLimits(int maxCount, qint64 maxBytes)
-{
-    m_maxCount = std::max(maxCount, 1);
-    m_maxBytes = std::max<qint64>(maxBytes, 0);
-    trim(m_maxCount, m_maxBytes);
-}
-
-void IconCache::clear()
-{
-    m_order.clear();
-    m_slots.clear();
-    m_bytes = 0;
-}
-
-void IconCache::trim(int count, qint64 bytes)
-{
-    while (!m_order.empty() && (int(m_slots.size()) > count || m_bytes > bytes)) {
-        const auto it = m_slots.find(m_order.back());
-        m_bytes -= it->bytes;
-        m_slots.erase(it);
-        m_order.pop_back();
-    }
-}
-
 ItemListModel::ItemListModel(QObject *parent) : QAbstractListModel(parent), m_idleLoad(new QTimer(this))
 {
     m_idleLoad->setSingleShot(true);
@@ -118,18 +70,18 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 
 void ItemListModel::setCacheLimits(int capacity, int neighbourhood)
 {
-    m_icons.setLimits(capacity, m_icons.maxBytes());
+    m_icons.setLimits(m_icons.maxCost(), capacity);
     // A neighbourhood larger than the cache would evict its own rows.
     m_neighbourhood = std::clamp(neighbourhood, 1, std::max(capacity, 1));
 }
 
 void ItemListModel::setCacheBudget(qint64 bytes)
 {
-    m_icons.setLimits(m_icons.maxCount(), bytes);
+    m_icons.setLimits(bytes, m_icons.maxCount());
 }
 
 void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader,
-                              MoreEntries more)
+                              MoreEntries more, PageFailed failed)
 {
     m_idleLoad->stop();
     const QScopedValueRollback changing(m_changing, true);
@@ -142,6 +94,7 @@ void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, Row
     m_fixedIcon = icon;
     m_composed = 0;
     m_more = int(m_entries.size()) >= pageSize() ? std::move(more) : MoreEntries();
+    m_pageFailed = std::move(failed);
     m_nextPage = pageSize();
     endResetModel();
     if (m_more)
@@ -150,18 +103,18 @@ void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, Row
 
 void ItemListModel::clear()
 {
-    resetList({}, QIcon(), nullptr, nullptr);
+    resetList({}, QIcon(), nullptr, nullptr, nullptr);
 }
 
 void ItemListModel::setEntries(std::vector<Entry> entries, const QIcon &icon)
 {
-    resetList(std::move(entries), icon, nullptr, nullptr);
+    resetList(std::move(entries), icon, nullptr, nullptr, nullptr);
 }
 
 void ItemListModel::setItems(std::vector<Entry> entries, const QIcon &placeholder, RowLoader loader,
-                             MoreEntries more)
+                             MoreEntries more, PageFailed failed)
 {
-    resetList(std::move(entries), placeholder, std::move(loader), std::move(more));
+    resetList(std::move(entries), placeholder, std::move(loader), std::move(more), std::move(failed));
 }
 
 bool ItemListModel::appendPage()
@@ -170,7 +123,19 @@ bool ItemListModel::appendPage()
         return false;
     const int asked = m_nextPage;
     m_nextPage = std::min(m_nextPage * 2, kLargestPage);
-    std::vector<Entry> page = m_more(asked);
+    Result<std::vector<Entry>> read = m_more(asked);
+    if (!read) {
+        // The list ends before anyone hears of it: the host's message may
+        // handle events, and a view asking for more meanwhile must find
+        // none. The handler is held here, since what it runs may fill the
+        // list again.
+        m_more = nullptr;
+        m_idleLoad->stop();
+        if (const PageFailed failed = m_pageFailed)
+            failed(read.error());
+        return false;
+    }
+    std::vector<Entry> page = std::move(read).value();
     if (int(page.size()) < asked)
         m_more = nullptr;
     if (!page.empty()) {
@@ -227,7 +192,7 @@ CachedRow ItemListModel::cachedOf(int row) const
     if (!m_loader)
         return {m_fixedIcon, {}};
     const qint64 code = m_entries[size_t(row)].code;
-    if (const CachedRow *cached = m_icons.use(code))
+    if (const CachedRow *cached = m_icons.find(code))
         return *cached;
     return load(row);
 }
@@ -245,7 +210,7 @@ CachedRow ItemListModel::load(int row) const
     // Rows composed beyond what the budget keeps would evict each other.
     int neighbourhood = m_neighbourhood;
     if (m_pictureBytes > 0)
-        neighbourhood = int(std::clamp<qint64>(m_icons.maxBytes() / m_pictureBytes, 1, neighbourhood));
+        neighbourhood = int(std::clamp<qint64>(m_icons.maxCost() / m_pictureBytes, 1, neighbourhood));
     const int first = std::clamp(row - neighbourhood / 2, 0, std::max(count - neighbourhood, 0));
     const int last = std::min(count, first + neighbourhood);
     std::vector<qint64> codes;

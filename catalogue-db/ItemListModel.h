@@ -9,7 +9,11 @@
 // A long list starts with its first page of entries; the rest are appended a
 // page at a time while the window is idle or when the view scrolls to the
 // last entry read, and all at once (loadAll) when an entry is looked up by
-// key or a view jumps to the end.
+// key or a view jumps to the end. A page that cannot be read ends the list
+// where it stands, and the host hears of it once.
+
+#include "platform/LruCache.h"
+#include "platform/Result.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -21,7 +25,6 @@
 #include <QVariantList>
 
 #include <functional>
-#include <list>
 #include <vector>
 
 namespace kv::itemlist {
@@ -30,42 +33,6 @@ namespace kv::itemlist {
 struct CachedRow {
     QIcon icon;
     QVariantList details;
-};
-
-// The composed thumbnails by item code, the least recently used going first
-// once there are more than `maxCount` of them or their pictures hold more
-// than `maxBytes`. A picture larger than the whole budget is not kept.
-class IconCache
-{
-public:
-    IconCache(int maxCount, qint64 maxBytes) : m_maxCount(maxCount), m_maxBytes(maxBytes) {}
-    bool contains(qint64 code) const { return m_slots.contains(code); }
-    // The row, now the most recently used; null when not kept.
-    const CachedRow *use(qint64 code);
-    // Keeps the row as the most recently used, costing `bytes`.
-    void insert(qint64 code, const CachedRow &row, qint64 bytes);
-    void setLimits(int maxCount, qint64 maxBytes);
-    void clear();
-    int count() const { return int(m_slots.size()); }
-    qint64 bytes() const { return m_bytes; }
-    int maxCount() const { return m_maxCount; }
-    qint64 maxBytes() const { return m_maxBytes; }
-
-private:
-    // Drops the least recently used until at most `count` icons of at most
-    // `bytes` remain.
-    void trim(int count, qint64 bytes);
-
-    struct Slot {
-        CachedRow row;
-        qint64 bytes = 0;
-        std::list<qint64>::iterator at; // in m_order
-    };
-    std::list<qint64> m_order; // the most recently used first
-    QHash<qint64, Slot> m_slots;
-    qint64 m_bytes = 0;
-    int m_maxCount;
-    qint64 m_maxBytes;
 };
 
 class ItemListModel final : public QAbstractListModel
@@ -96,8 +63,13 @@ public:
     // shows no text and the no-item picture.
     using RowLoader = std::function<QHash<qint64, Shown>(const std::vector<qint64> &codes)>;
     // The next entries of the list, at most `max`; fewer once the last has
-    // been given.
-    using MoreEntries = std::function<std::vector<Entry>(int max)>;
+    // been given. An error ends the list.
+    using MoreEntries = std::function<Result<std::vector<Entry>>(int max)>;
+    // Told of a page that could not be read, once per list: the list has
+    // stopped paging before it is told, so a view that asks for more while
+    // the host shows the error (a message box runs its own event loop)
+    // finds nothing more to read.
+    using PageFailed = std::function<void(const Error &error)>;
 
     explicit ItemListModel(QObject *parent = nullptr);
 
@@ -116,9 +88,9 @@ public:
     static constexpr qint64 kDefaultCacheBytes = qint64(48) << 20;
     static constexpr int kDefaultCacheCount = 2048;
     void setCacheBudget(qint64 bytes);
-    qint64 cacheBudget() const { return m_icons.maxBytes(); }
+    qint64 cacheBudget() const { return m_icons.maxCost(); }
     int cachedCount() const { return m_icons.count(); }
-    qint64 cachedBytes() const { return m_icons.bytes(); }
+    qint64 cachedBytes() const { return m_icons.cost(); }
     // How many thumbnails have been composed since the list was filled.
     int composedCount() const { return m_composed; }
 
@@ -129,9 +101,10 @@ public:
     // and for items without one. Entries whose text is not known yet get it
     // from `loader` with their thumbnails.
     // `more`, when given, reads the entries after `entries`; it is asked
-    // only when `entries` holds a full page (pageSize()).
+    // only when `entries` holds a full page (pageSize()). `failed` hears of
+    // a page `more` could not read.
     void setItems(std::vector<Entry> entries, const QIcon &placeholder, RowLoader loader,
-                  MoreEntries more = {});
+                  MoreEntries more = {}, PageFailed failed = {});
     // How many entries the first page holds: more than a screen shows.
     static constexpr int pageSize() { return 512; }
     // Whether entries are still to be read.
@@ -156,8 +129,10 @@ private:
     // Reads the rows around `row`; the value is `row`'s thumbnail and
     // details, which a budget smaller than the neighbourhood may not have kept.
     CachedRow load(int row) const;
-    void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more);
-    // Appends the next page; false when the list is complete.
+    void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more,
+                   PageFailed failed);
+    // Appends the next page; false when the list is complete or a page
+    // could not be read.
     bool appendPage();
 
     // Texts read late are filled in by the const data(), as a cache fill.
@@ -166,13 +141,16 @@ private:
     QIcon m_fixedIcon;
     RowLoader m_loader;
     MoreEntries m_more;
+    PageFailed m_pageFailed;
     int m_nextPage = pageSize();
     QTimer *m_idleLoad = nullptr;
     bool m_changing = false; // a reset or an append is under way
     int m_neighbourhood = 64;
-    // Composing a thumbnail is a cache fill, not a change of the model, so
-    // the const data() may do it.
-    mutable IconCache m_icons{kDefaultCacheCount, kDefaultCacheBytes};
+    // The composed thumbnails by item code, bounded by the bytes of their
+    // pictures and by a count; a picture larger than the whole budget is
+    // not kept. Composing a thumbnail is a cache fill, not a change of the
+    // model, so the const data() may do it.
+    mutable LruCache<qint64, CachedRow> m_icons{kDefaultCacheBytes, kDefaultCacheCount};
     // What the last composed picture holds: the neighbourhood composed
     // together shrinks to what the budget keeps.
     mutable qint64 m_pictureBytes = 0;

@@ -10,8 +10,9 @@
 //     peak memory, and the ratio;
 //  2. the same against chromium's `--print-to-pdf` of the same HTML, each
 //     stored picture a file of its own that every item showing it names, as
-//     a web page would (written once before the rounds, not timed): times,
-//     the ratio, and the sizes of the two PDF files (a picture many items
+//     a web page would (written once before the rounds, not timed), on our
+//     print's paper with our margins (an @page rule): times, the ratio, both
+//     page counts and the sizes of the two PDF files (a picture many items
 //     show is held once by both), where chromium is installed;
 //  3. our peak memory for a category of 250 items against 1,000: a print's
 //     memory must not grow with its page count.
@@ -20,11 +21,13 @@
 // the open file to the PDF file complete; chromium cannot be timed from
 // inside, so its time is its whole process, start-up included, with a
 // profile folder a first run has made; our whole process (start-up, key and
-// open included) is printed beside it. The peak is the process's resident
-// high-water mark. The order of the sides turns from round to round, so
-// each runs first, second and third alike.
+// open included) is printed beside it. Chromium's print of a page of one
+// line on the same paper, taken in each round, stands for its start: the
+// ratio against its time less that is printed beside the whole one. The
+// peak is the process's resident high-water mark. The order of the sides
+// turns from round to round, so each takes every place alike.
 //
-//   kv-bench-printing [rounds]   (default 3; a multiple of 3 turns the order fully)
+//   kv-bench-printing [rounds]   (default 4; a multiple of 4 turns the order fully)
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
@@ -58,6 +61,7 @@
 #include <vector>
 
 using namespace kv;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -189,6 +193,32 @@ QString naiveHtml(db::Database &db, int category, const viewer::PrintValues &v,
     return html;
 }
 
+// The paper and margins of our print as the page rule chromium prints by;
+// without one it takes its own default paper (Letter) and margins. The
+// page's margins are all the margin our print has: the body adds none.
+QByteArray pageRule(const print::PageSetup &setup)
+{
+    const auto inches = [](double twips) -> QString {
+        return QString::number(twips / print::kTwipsPerInch, 'f', 4) + u"in"_s;
+    };
+    return u"<style>@page { size: %1 %2; margin: %3 %4 %5 %6; } body { margin: 0; }</style>"_s
+        .arg(inches(setup.width), inches(setup.height), inches(setup.marginTop), inches(setup.marginRight),
+             inches(setup.marginBottom), inches(setup.marginLeft))
+        .toUtf8();
+}
+
+// A page for chromium in `folder` named `name`, on our print's paper.
+QString writeChromiumPage(const QString &folder, const QString &name, const QString &body)
+{
+    const QString page = QDir(folder).filePath(name);
+    QFile file(page);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("<html><head><meta charset=\"utf-8\">" + pageRule(print::PageSetup::systemDefault()) + "</head><body>"
+               + body.toUtf8() + "</body></html>");
+    return page;
+}
+
 // The naive HTML as a page for chromium in `folder`, each distinct stored
 // picture written once as a file; its path, or empty when it could not be
 // written.
@@ -209,12 +239,7 @@ QString chromiumPage(const QString &path, int category, const QString &folder)
             file.write(bytes);
         return name;
     });
-    const QString page = QDir(folder).filePath(QStringLiteral("print.html"));
-    QFile file(page);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("<html><head><meta charset=\"utf-8\"></head><body>" + html.toUtf8() + "</body></html>");
-    return page;
+    return writeChromiumPage(folder, QStringLiteral("print.html"), html);
 }
 
 // Chromium's print of `page` into `pdf`: the milliseconds of its whole
@@ -325,7 +350,7 @@ int main(int argc, char *argv[])
     const QByteArray key = kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
+    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 4;
     const QString program = QCoreApplication::applicationFilePath();
 
     QTemporaryDir dir;
@@ -348,31 +373,40 @@ int main(int argc, char *argv[])
     const QString chromiumFolder = dir.filePath(QStringLiteral("chromium"));
     const QString chromiumPdf = QDir(chromiumFolder).filePath(QStringLiteral("chromium.pdf"));
     const QString page = chromium.isEmpty() ? QString() : chromiumPage(fixture.path, fixture.thousand, chromiumFolder);
-    bool withChromium = !page.isEmpty();
+    const QString startPage = page.isEmpty() ? QString()
+                                             : writeChromiumPage(chromiumFolder, QStringLiteral("start.html"),
+                                                                 QStringLiteral("<p>Start</p>"));
+    const QString startPdf = QDir(chromiumFolder).filePath(QStringLiteral("start.pdf"));
+    bool withChromium = !page.isEmpty() && !startPage.isEmpty();
 
     // The page cache warmed first, as a second print would find it, and
     // chromium's profile made.
     runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
     if (withChromium && printChromium(chromium, page, chromiumPdf) < 0)
         withChromium = false;
-    std::vector<double> ours, oursProcess, naive, ratio, chromiumMs, chromiumRatio;
+    std::vector<double> ours, oursProcess, naive, ratio, chromiumMs, chromiumRatio, startMs, lessStartRatio;
     std::vector<long> oursPeak, naivePeak, quarterPeak;
     for (int r = 0; r < rounds; ++r) {
         Run a, b;
         double c = -1;
-        // Ours, the QTextDocument's and chromium's, the order turned by one
-        // each round.
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
+        double start = -1;
+        // Ours, the QTextDocument's, chromium's and chromium's one line, the
+        // order turned by one each round.
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
             case 0:
                 a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
                 break;
             case 1:
                 b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
                 break;
-            default:
+            case 2:
                 if (withChromium)
                     c = printChromium(chromium, page, chromiumPdf);
+                break;
+            default:
+                if (withChromium)
+                    start = printChromium(chromium, startPage, startPdf);
                 break;
             }
         }
@@ -385,16 +419,19 @@ int main(int argc, char *argv[])
         oursPeak.push_back(a.peakKb);
         naivePeak.push_back(b.peakKb);
         quarterPeak.push_back(q.peakKb);
-        if (withChromium && c < 0) {
+        if (withChromium && (c < 0 || start < 0)) {
             std::fprintf(stderr, "chromium's print failed\n");
             withChromium = false;
         }
         if (withChromium) {
             chromiumMs.push_back(c);
             chromiumRatio.push_back(a.ms / c);
+            startMs.push_back(start);
+            lessStartRatio.push_back(a.ms / (c - start));
         }
-        std::printf("  round %d: ours %.0f ms (process %.0f ms), QTextDocument %.0f ms, chromium %.0f ms\n", r + 1,
-                    a.ms, a.processMs, b.ms, c);
+        std::printf("  round %d: ours %.0f ms (process %.0f ms), QTextDocument %.0f ms, chromium %.0f ms "
+                    "(one line %.0f ms)\n",
+                    r + 1, a.ms, a.processMs, b.ms, c, start);
     }
     const auto medianKb = [](std::vector<long> v) {
         std::sort(v.begin(), v.end());
@@ -414,10 +451,12 @@ int main(int argc, char *argv[])
     } else {
         const double oursMb = QFileInfo(oursPdf).size() / 1048576.0;
         const double chromiumMb = QFileInfo(chromiumPdf).size() / 1048576.0;
-        std::printf("  chromium --print-to-pdf (whole process) %9.1f ms   %d pages   against the viewer's print "
-                    "%.1f ms (its whole process %.1f ms): ratio %.2f (goal at most 0.8)\n",
-                    median(chromiumMs), pdfPages(chromiumPdf), median(ours), median(oursProcess),
+        std::printf("  chromium --print-to-pdf (whole process) %9.1f ms   %d pages against our %d   against the "
+                    "viewer's print %.1f ms (its whole process %.1f ms): ratio %.2f (goal at most 0.8)\n",
+                    median(chromiumMs), pdfPages(chromiumPdf), pdfPages(oursPdf), median(ours), median(oursProcess),
                     median(chromiumRatio));
+        std::printf("  chromium less its print of one line (%.1f ms, its start)  %9.1f ms: ratio %.2f\n",
+                    median(startMs), median(chromiumMs) - median(startMs), median(lessStartRatio));
         std::printf("  PDF size: ours %.1f MB, chromium's print of the same HTML %.1f MB: ratio %.2f (goal at most 2)\n",
                     oursMb, chromiumMb, oursMb / chromiumMb);
     }

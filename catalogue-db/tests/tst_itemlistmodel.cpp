@@ -308,6 +308,71 @@ private slots:
         QVERIFY(source.asked.empty());
     }
 
+    // A page that cannot be read ends the list where it stands, whichever
+    // way it was asked for, and the host hears of it once. While the host
+    // tells the user (a message box runs its own event loop) the list has
+    // already stopped: the view asking for more and the idle load find
+    // nothing more to read.
+    void failedPageEndsTheListAndIsToldOnce_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("idle") << 0;
+        QTest::newRow("view fetches") << 1;
+        QTest::newRow("key looked up") << 2;
+        QTest::newRow("load all") << 3;
+    }
+    void failedPageEndsTheListAndIsToldOnce()
+    {
+        QFETCH(int, way);
+        const std::vector<ItemListModel::Entry> all = makeEntries(ItemListModel::pageSize() * 3);
+        int reads = 0;
+        QList<QString> told;
+        bool pagingWhileTold = true;
+        ItemListModel model;
+        Loader loader;
+        model.setItems(
+            std::vector<ItemListModel::Entry>(all.begin(), all.begin() + ItemListModel::pageSize()), QIcon(),
+            [&loader](const std::vector<qint64> &codes) { return loader(codes); },
+            [&reads](int) -> kv::Result<std::vector<ItemListModel::Entry>> {
+                ++reads;
+                return kv::Error{26, QStringLiteral("file is not a database")};
+            },
+            [&](const kv::Error &error) {
+                told.append(error.description);
+                pagingWhileTold = model.canFetchMore({}) || model.isPartial();
+                // What a view and the window do while a message box is up.
+                while (model.canFetchMore({}))
+                    model.fetchMore({});
+                QCoreApplication::processEvents();
+            });
+        switch (way) {
+        case 0:
+            QTRY_VERIFY(!model.isPartial());
+            break;
+        case 1:
+            QVERIFY(model.canFetchMore({}));
+            model.fetchMore({});
+            break;
+        case 2:
+            QCOMPARE(model.rowOf(all.back().key), -1);
+            break;
+        default:
+            model.loadAll();
+            break;
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(told, QList<QString>{QStringLiteral("file is not a database")});
+        QVERIFY(!pagingWhileTold);
+        QCOMPARE(reads, 1);
+        QCOMPARE(model.rowCount(), ItemListModel::pageSize());
+        QVERIFY(!model.isPartial());
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.rowOf(all.back().key), -1);
+        model.loadAll();
+        QCOMPARE(reads, 1);
+        QCOMPARE(told.size(), 1);
+    }
+
     void textsNotYetKnownComeWithTheThumbnails()
     {
         struct TextLoader {

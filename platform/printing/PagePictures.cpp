@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QHashFunctions>
 
-#include <algorithm>
+#include <limits>
 
 namespace kv::print {
 
@@ -50,59 +50,46 @@ qint64 PagePicture::bytes() const
     return m_encoded.isEmpty() ? m_image.sizeInBytes() : m_encoded.size();
 }
 
-SharedPictures::SharedPictures(qint64 budgetBytes) : m_budget(budgetBytes) {}
+SharedPictures::SharedPictures(qint64 budgetBytes)
+    : m_pictures(budgetBytes, std::numeric_limits<int>::max(), LruCache<Pixels, SharedPicture>::Oversized::KeptAlone)
+{
+}
+
+size_t qHash(const SharedPictures::Pixels &pixels, size_t seed)
+{
+    return size_t(pixels.hash) ^ seed;
+}
 
 SharedPicture SharedPictures::share(const QImage &image)
 {
     if (image.isNull())
         return std::make_shared<PagePicture>(image);
-    const std::uint64_t key = keyOf(image);
-    const auto [first, last] = m_byKey.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        const auto entry = it->second;
-        if (entry->image == image) {
-            m_order.splice(m_order.begin(), m_order, entry);
-            return entry->picture;
-        }
-    }
+    Pixels key{keyOf(image), image};
+    if (const SharedPicture *found = m_pictures.find(key))
+        return *found;
     auto picture = std::make_shared<PagePicture>(image);
-    m_order.push_front(Entry{key, picture, image});
-    m_byKey.emplace(key, m_order.begin());
-    m_bytes += image.sizeInBytes();
-    trim();
+    const qint64 bytes = image.sizeInBytes();
+    m_pictures.insert(std::move(key), picture, bytes);
     return picture;
 }
 
-void SharedPictures::trim()
+DecodedPictures::DecodedPictures(qint64 budgetBytes)
+    : m_pictures(budgetBytes, std::numeric_limits<int>::max(), LruCache<Decoded, QImage>::Oversized::KeptAlone)
 {
-    // The newest stays whatever its size.
-    while (m_bytes > m_budget && m_order.size() > 1) {
-        const auto oldest = std::prev(m_order.end());
-        const auto [first, last] = m_byKey.equal_range(oldest->key);
-        for (auto it = first; it != last; ++it) {
-            if (it->second == oldest) {
-                m_byKey.erase(it);
-                break;
-            }
-        }
-        m_bytes -= oldest->image.sizeInBytes();
-        m_order.erase(oldest);
-    }
 }
 
-DecodedPictures::DecodedPictures(qint64 budgetBytes) : m_budget(budgetBytes) {}
+size_t qHash(const DecodedPictures::Decoded &decoded, size_t seed)
+{
+    return qHashMulti(seed, decoded.picture.get(), decoded.most.width(), decoded.most.height());
+}
 
 QImage DecodedPictures::pixels(const SharedPicture &picture, QSize most)
 {
     if (!picture)
         return {};
-    const auto found = std::find_if(m_order.begin(), m_order.end(), [&](const Entry &entry) {
-        return entry.picture == picture && entry.most == most;
-    });
-    if (found != m_order.end()) {
-        m_order.splice(m_order.begin(), m_order, found);
-        return found->image;
-    }
+    Decoded key{picture, most};
+    if (const QImage *found = m_pictures.find(key))
+        return *found;
     const QSize size = picture->size();
     const bool fits = most.isEmpty() || (size.width() <= most.width() && size.height() <= most.height());
     if (fits && !picture->isEncoded())
@@ -110,12 +97,8 @@ QImage DecodedPictures::pixels(const SharedPicture &picture, QSize most)
     QImage image = picture->pixels();
     if (!fits)
         image = image.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_order.push_front(Entry{picture, most, image});
-    m_bytes += image.sizeInBytes();
-    while (m_bytes > m_budget && m_order.size() > 1) {
-        m_bytes -= m_order.back().image.sizeInBytes();
-        m_order.pop_back();
-    }
+    const qint64 bytes = image.sizeInBytes();
+    m_pictures.insert(std::move(key), image, bytes);
     return image;
 }
 

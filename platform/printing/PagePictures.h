@@ -8,14 +8,14 @@
 // the default picture), each decoded afresh from its row: the engine's
 // SharedPictures finds those equal decodes and hands out the one picture.
 
+#include "platform/LruCache.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
 
 namespace kv::print {
 
@@ -55,24 +55,25 @@ public:
 
     SharedPicture share(const QImage &image);
     // The distinct pictures remembered now.
-    int count() const { return int(m_order.size()); }
+    int count() const { return m_pictures.count(); }
 
     // Some forty pictures of an item's box at 300 dots an inch.
     static constexpr qint64 kDefaultBudget = 20 * 1024 * 1024;
 
-private:
-    struct Entry {
-        std::uint64_t key = 0;
-        SharedPicture picture;
-        QImage image; // the pixels it was made of, to compare a new one with
+    // A picture is known by its pixels, found by a hash of them; the
+    // pixels themselves are kept to compare a new picture with.
+    struct Pixels {
+        std::uint64_t hash = 0;
+        QImage image;
+        bool operator==(const Pixels &other) const { return hash == other.hash && image == other.image; }
     };
-    void trim();
 
-    qint64 m_budget = 0;
-    qint64 m_bytes = 0;
-    std::list<Entry> m_order; // most recent first
-    std::unordered_multimap<std::uint64_t, std::list<Entry>::iterator> m_byKey;
+private:
+    // The newest stays whatever its size.
+    LruCache<Pixels, SharedPicture> m_pictures;
 };
+
+size_t qHash(const SharedPictures::Pixels &pixels, size_t seed = 0);
 
 // Pictures decoded for one run of painting a document's pages, the most
 // recent up to a budget, so a picture the pages keep encoded and draw many
@@ -88,15 +89,19 @@ public:
     // `most` keeps its size).
     QImage pixels(const SharedPicture &picture, QSize most);
 
-private:
-    struct Entry {
-        SharedPicture picture; // held, so no other picture takes its place
+    // A picture decoded for a size; the key holds the picture, so no other
+    // picture takes its place while it is kept.
+    struct Decoded {
+        SharedPicture picture;
         QSize most;
-        QImage image;
+        bool operator==(const Decoded &) const = default;
     };
-    qint64 m_budget = 0;
-    qint64 m_bytes = 0;
-    std::list<Entry> m_order; // most recent first
+
+private:
+    // The newest stays whatever its size.
+    LruCache<Decoded, QImage> m_pictures;
 };
+
+size_t qHash(const DecodedPictures::Decoded &decoded, size_t seed = 0);
 
 } // namespace kv::print

@@ -726,6 +726,11 @@ void PrintEngine::setStopCheck(std::function<bool()> stop)
     d->stop = std::move(stop);
 }
 
+bool PrintEngine::checkStop()
+{
+    return d->stopNow();
+}
+
 bool PrintEngine::stopped() const
 {
     return d->halted;

@@ -170,6 +170,9 @@ public:
     // nothing more is laid out or drawn, and EndDoc neither hands over the
     // last page nor tells the sink the document is complete.
     void setStopCheck(std::function<bool()> stop);
+    // Asks the stop check now, as before a line: for the caller's own steps
+    // between layouts. True once the document is stopped.
+    bool checkStop();
     // Whether the check has stopped the document.
     bool stopped() const;
 

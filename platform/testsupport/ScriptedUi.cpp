@@ -11,7 +11,12 @@ class CountingProgress final : public ui::Progress
 public:
     explicit CountingProgress(ScriptedUi &ui) : m_ui(ui) {}
     void setMaximum(int) override {}
-    void setValue(int) override { ++m_ui.progressSteps; }
+    void setValue(int value) override
+    {
+        ++m_ui.progressSteps;
+        if (m_ui.onProgress)
+            m_ui.onProgress(value);
+    }
     void setLabel(const QString &) override {}
     bool wasCanceled() const override { return m_ui.cancelProgressAt; }
 
@@ -45,7 +50,11 @@ void ScriptedUi::choose(const QString &path)
 
 void ScriptedUi::message(const QString &text, ui::Icon icon, const QString &title)
 {
-    messages.append(Shown{text, icon, titleOr(title)});
+    const Shown shown{text, icon, titleOr(title)};
+    messages.append(shown);
+    // A copy, as what runs meanwhile may show more messages.
+    if (const auto meanwhile = whileShown)
+        meanwhile(shown);
 }
 
 ui::Answer ScriptedUi::ask(const QString &text, ui::Buttons, ui::Icon icon, const QString &title, ui::Answer)

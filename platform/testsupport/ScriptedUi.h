@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace kv::test {
 
@@ -54,6 +55,13 @@ public:
     int progressSteps = 0;
     QList<quint32> colourPickerStarts; // the colour each picker opened on, 0xRRGGBB, in order
     bool cancelProgressAt = false; // progress reports cancel once set
+    // Runs while a message is up, as the event loop of a real message box
+    // would: a test lets the windows go on meanwhile (a view asking for more
+    // rows, a timer firing).
+    std::function<void(const Shown &)> whileShown;
+    // Runs each time a progress is given a value, on the thread that shows
+    // it: a test acts in the middle of long work (presses Cancel or a key).
+    std::function<void(int value)> onProgress;
     bool unanswered() const { return !m_answers.empty() || !m_paths.empty() || !m_colours.empty(); }
 
 private:

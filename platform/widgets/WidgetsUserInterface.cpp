@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QShortcut>
 
 #include <cstdlib>
 
@@ -73,8 +74,29 @@ public:
         m_dialog.setMinimumDuration(300);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
-        if (!cancellable)
+        if (!cancellable) {
             m_dialog.setCancelButton(nullptr);
+        } else {
+            // Esc is Cancel wherever the keyboard focus is: without a window
+            // manager it may stay on a window this one blocks, whose keys
+            // reach only the program's shortcuts. The dialog's own Esc
+            // shortcut takes the key only while the dialog is the active
+            // window, and a second one beside it would make the key
+            // ambiguous, so its own is made the program's. A shortcut of a
+            // hidden window takes no key: this holds once the dialog shows.
+            bool made = false;
+            for (QShortcut *own : m_dialog.findChildren<QShortcut *>()) {
+                if (own->key() == QKeySequence(Qt::Key_Escape)) {
+                    own->setContext(Qt::ApplicationShortcut);
+                    made = true;
+                }
+            }
+            if (!made) {
+                auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &m_dialog);
+                escape->setContext(Qt::ApplicationShortcut);
+                QObject::connect(escape, &QShortcut::activated, &m_dialog, &QProgressDialog::cancel);
+            }
+        }
         // The label takes names of files and records: plain text, clipped.
         auto *plain = new QLabel;
         plain->setTextFormat(Qt::PlainText);

@@ -676,7 +676,9 @@ bool frmMain::LoadItm()
     look.backColour = m_cardBack;
     look.selColour = m_cardSel;
     look.orderVisible = m_category.orderVisible;
-    if (auto filled = FillCardModel(*m_items, s, s.gCategoryCode, look.imageSize); !filled) {
+    if (auto filled = FillCardModel(*m_items, s, s.gCategoryCode, look.imageSize,
+                                    [this](const Error &error) { readFailed(error); });
+        !filled) {
         readFailed(filled.error());
         return false;
     }

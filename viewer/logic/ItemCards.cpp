@@ -67,7 +67,8 @@ CardDetails DetailsOf(const QVariantList &details)
     return {details.value(0).toString(), details.value(1).toString()};
 }
 
-Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint64 categoryCode, int pictureSide)
+Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint64 categoryCode, int pictureSide,
+                           itemlist::ItemListModel::PageFailed pageFailed)
 {
     using Model = itemlist::ItemListModel;
     model.clear();
@@ -101,14 +102,15 @@ Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint6
                 shown.insert(it.key(), {it->name, std::move(it->picture), QVariantList{it->partNo, it->price}});
             return shown;
         },
-        [&s, pages, toEntries](int max) {
+        [&s, pages, toEntries](int max) -> Result<std::vector<Model::Entry>> {
             if (!s.gDB)
                 return std::vector<Model::Entry>();
             auto rows = pages->next(*s.gDB, max);
             if (!rows)
-                return std::vector<Model::Entry>();
+                return rows.error();
             return toEntries(std::move(rows).value());
-        });
+        },
+        std::move(pageFailed));
     return {};
 }
 

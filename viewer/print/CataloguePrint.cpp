@@ -170,7 +170,12 @@ CataloguePrint::~CataloguePrint() = default;
 
 bool CataloguePrint::report()
 {
-    return !vp.stopped() && (!m_progress || m_progress(m_done, m_total));
+    // A document stopped within a layout reports nothing more.
+    if (vp.stopped())
+        return false;
+    if (m_progress)
+        m_progress(m_done, m_total);
+    return !vp.checkStop();
 }
 
 Error CataloguePrint::cancelled() const

@@ -97,8 +97,10 @@ struct PrintChoice {
 QString WholeCatalogueRefusedText();
 bool WholeCatalogueRefused(const PrintChoice &choice, const PrintValues &values);
 
-// Reports progress, items done of the total; false stops the print.
-using PrintProgress = std::function<bool(int done, int total)>;
+// Reports progress, items done of the total. A print is stopped only
+// through the engine's stop check (PrintEngine::setStopCheck), which is
+// asked before every line and after every item.
+using PrintProgress = std::function<void(int done, int total)>;
 
 // What the prints read besides the database.
 struct PrintContext {
@@ -117,8 +119,9 @@ public:
     // The Print button's document: the whole catalogue, or the open
     // category's items (all or the selected ones) in a document of its own.
     // A failed read or a stop is the error; a stop's error is
-    // PrintCancelledText(). A stop is the progress saying so, or the
-    // engine's stop check (PrintEngine::setStopCheck) within a layout.
+    // PrintCancelledText(). A stop is the engine's stop check
+    // (PrintEngine::setStopCheck) saying so, between items or within a
+    // layout.
     Result<void> Print();
 
     // One page header: a category page's (printCat) or the contents page's.

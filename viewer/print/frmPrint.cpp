@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,6 +66,17 @@ frmPrint::frmPrint(ViewerState &state, MainWindow main, QWidget *parent) : QDial
     auto *row = new QHBoxLayout(this);
     row->addWidget(choiceFrame, 1);
     row->addLayout(buttons);
+
+    // Esc stops a print wherever the keyboard focus is. Without a window
+    // manager it may stay on the main window, which this dialog blocks, and
+    // the keys of a blocked window reach only the program's shortcuts. Once
+    // the progress window shows, this dialog is blocked in turn and the
+    // progress window's own Esc takes over.
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopKey->setContext(Qt::ApplicationShortcut);
+    m_stopKey->setEnabled(false);
+    connect(m_stopKey, &QShortcut::activated, this, &frmPrint::reject);
+    connect(m_stopKey, &QShortcut::activatedAmbiguously, this, &frmPrint::reject);
 
     apply(m_state);
 }
@@ -176,7 +188,7 @@ void frmPrint::cmdPrint_Click()
     m_printing = true;
     cmdPrint->setEnabled(false);
     cmdCancel->setEnabled(false);
-    tasks::TaskResult<std::shared_ptr<print::RecordedDocument>> result;
+    tasks::Task<std::shared_ptr<print::RecordedDocument>> task;
     {
         ui::BusyCursor busy;
         auto progress = ui::current().startProgress(QStringLiteral("Printing..."), 0, true);
@@ -184,29 +196,34 @@ void frmPrint::cmdPrint_Click()
         PrintConnection connection(*s.gDB, s.gDBUsePassword || s.gDBHasPassword);
         const print::PageSetup setup = frmPrintOrder::pageSetup();
         const PrintContext context{s.gCurrencySymbol};
-        result = tasks::runAndWait<std::shared_ptr<print::RecordedDocument>>(
-            [&connection, setup, context, values = m_values, chosen](tasks::TaskContext &task)
-                -> Result<std::shared_ptr<print::RecordedDocument>> {
-                auto db = connection.open();
-                if (!db)
-                    return db.error();
-                auto document = std::make_shared<print::RecordedDocument>(setup);
-                print::PrintEngine engine(*document, setup);
-                // Cancel also stops a layout between its lines: one long text
-                // is not left to run to its end.
-                engine.setStopCheck([&task] { return task.isCancelled(); });
-                CataloguePrint printer(*db.value(), engine, values, chosen, context,
-                                       [&task](int done, int total) {
-                                           task.setMaximum(total);
-                                           task.setValue(done);
-                                           return !task.isCancelled();
-                                       });
-                if (auto printed = printer.Print(); !printed)
-                    return printed.error();
-                return document;
-            },
-            progress.get());
+        task.showProgress(progress.get());
+        const bool started = task.start([&connection, setup, context, values = m_values, chosen](tasks::TaskContext &work)
+                                            -> Result<std::shared_ptr<print::RecordedDocument>> {
+            auto db = connection.open();
+            if (!db)
+                return db.error();
+            auto document = std::make_shared<print::RecordedDocument>(setup);
+            print::PrintEngine engine(*document, setup);
+            // The one way a print stops: asked before every line and after
+            // every item, so one long text is not left to run to its end.
+            engine.setStopCheck([&work] { return work.isCancelled(); });
+            CataloguePrint printer(*db.value(), engine, values, chosen, context, [&work](int done, int total) {
+                work.setMaximum(total);
+                work.setValue(done);
+            });
+            if (auto printed = printer.Print(); !printed)
+                return printed.error();
+            return document;
+        });
+        if (started) {
+            m_running = &task;
+            m_stopKey->setEnabled(true);
+            task.waitForFinished();
+            m_stopKey->setEnabled(false);
+            m_running = nullptr;
+        }
     }
+    auto result = task.result();
     cmdPrint->setEnabled(true);
     cmdCancel->setEnabled(true);
     m_printing = false;
@@ -230,9 +247,14 @@ void frmPrint::cmdCancel_Click()
 
 void frmPrint::reject()
 {
-    // Not while a print is being built: its progress has the Cancel.
-    if (!m_printing)
+    // While a print is being built the dialog stays, and Esc stops the print
+    // as its progress' Cancel does.
+    if (!m_printing) {
         QDialog::reject();
+        return;
+    }
+    if (m_running)
+        m_running->cancel();
 }
 
 void frmPrint::closeEvent(QCloseEvent *event)

@@ -2,9 +2,10 @@
 
 // The print dialog of the main window's Print: the whole catalogue, the open
 // category or its selected items, as item pages or as a price list. The
-// document is built on a worker thread, with progress and Cancel, and shown
-// in the preview window; the dialog stays open for another print. What it
-// reads and prints is viewer/print/CataloguePrint's.
+// document is built on a worker thread, with progress and Cancel (or Esc,
+// wherever the keyboard focus is), and shown in the preview window; the
+// dialog stays open for another print. What it reads and prints is
+// viewer/print/CataloguePrint's.
 
 #include "viewer/logic/ViewerState.h"
 #include "viewer/print/CataloguePrint.h"
@@ -16,6 +17,11 @@
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
+
+namespace kv::tasks {
+class TaskRunner;
+}
 
 namespace kv::viewer {
 
@@ -52,6 +58,8 @@ public:
 
     const PrintValues &values() const { return m_values; }
 
+    // Closes the dialog; while a print is being built, stops the print
+    // instead (Esc).
     void reject() override;
 
 protected:
@@ -70,6 +78,9 @@ private:
     bool m_hasItems = false;
     PrintOptionsState m_state;
     bool m_printing = false;
+    // The print being built, while it is.
+    tasks::TaskRunner *m_running = nullptr;
+    QShortcut *m_stopKey = nullptr;
 };
 
 // The main window's Print: the dialog, modal over `mainWindow`, until the

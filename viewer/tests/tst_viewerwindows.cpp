@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -222,28 +223,11 @@ private slots:
     void longCategory()
     {
         constexpr int count = 5000;
-        {
-            auto db = kv::test::openKeyed(m_path);
-            QVERIFY(db);
-            const int category = kv::test::addCategory(*db, kv::test::addCatalog(*db, QStringLiteral("All")),
-                                                       QStringLiteral("Everything"));
-            db::Transaction tx(*db);
-            const QByteArray thumb = kv::test::jpegOf({64, 64}, Qt::gray);
-            for (int i = 0; i < count; ++i)
-                QVERIFY(db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price, Thumb) VALUES (?, ?, ?, ?)"),
-                                    {category, QStringLiteral("Item %1").arg(i), i, thumb}));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY(addLongCategory(count, kv::test::jpegOf({64, 64}, Qt::gray)));
         ViewerState s;
         QVERIFY(open(s));
         frmMain w(s);
-        w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-        QVERIFY(w.Form_Load().value());
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.cmdSB_Click(1);
-        w.cmdCtg_Click(1);
+        QVERIFY(showTheLongCategory(w));
 
         CardArea *area = &w.cards();
         // Shown from the first page; the whole list counted right after.
@@ -267,6 +251,42 @@ private slots:
         QCOMPARE(last->property("Price").toString(), QStringLiteral("Rs %1.00").arg(count - 1));
         QVERIFY(last->geometry().bottom() <= area->viewport()->height());
         QVERIFY(w.itemModel().cachedCount() <= kCardCacheRows);
+        w.close();
+    }
+
+    // A catalogue damaged while a long category shows: the page of the list
+    // that cannot be read gives one message, and the list has stopped
+    // paging by the time it shows, so the cards asking for more while the
+    // box is up (a message box runs its own event loop) read nothing.
+    void damagedFileUnderALongCategoryGivesOneMessage()
+    {
+        constexpr int count = 3000;
+        QVERIFY(addLongCategory(count, QByteArray()));
+        ViewerState s;
+        QVERIFY(open(s));
+        frmMain w(s);
+        QVERIFY(showTheLongCategory(w));
+        CardArea *area = &w.cards();
+        itemlist::ItemListModel &model = w.itemModel();
+        QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
+        QVERIFY(model.isPartial());
+
+        QVERIFY(QFile::resize(m_path, 8192));
+        bool pagingWhileShown = false;
+        m_ui->whileShown = [&](const kv::test::ScriptedUi::Shown &) {
+            pagingWhileShown = pagingWhileShown || model.canFetchMore({});
+            area->scrollToRow(count - 1);
+            QCoreApplication::processEvents();
+        };
+        area->scrollToRow(model.rowCount() - 1);
+        QTRY_VERIFY(!model.isPartial());
+        QCoreApplication::processEvents();
+        m_ui->whileShown = nullptr;
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+        QVERIFY(!pagingWhileShown);
+        QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
         w.close();
     }
 
@@ -393,6 +413,38 @@ private:
             return false;
         s.rsCompany = s.gDB->openRecordset(QStringLiteral("SELECT * FROM CompanyDefault"), {}, db::RecordsetType::Snapshot);
         return bool(s.rsCompany);
+    }
+    // The catalogue "All" with the one category "Everything" of `count`
+    // items "Item <n>" priced n, each with the thumbnail `thumb` (none when
+    // empty).
+    bool addLongCategory(int count, const QByteArray &thumb)
+    {
+        auto db = kv::test::openKeyed(m_path);
+        if (!db)
+            return false;
+        const int category = kv::test::addCategory(*db, kv::test::addCatalog(*db, QStringLiteral("All")),
+                                                   QStringLiteral("Everything"));
+        db::Transaction tx(*db);
+        for (int i = 0; i < count; ++i)
+            if (!db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price, Thumb) VALUES (?, ?, ?, ?)"),
+                             {category, QStringLiteral("Item %1").arg(i), i, thumb.isEmpty() ? QVariant() : QVariant(thumb)}))
+                return false;
+        return tx.commit();
+    }
+    // Loads and shows the main window and opens the long category's cards.
+    bool showTheLongCategory(frmMain &w)
+    {
+        w.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+        const auto loaded = w.Form_Load();
+        if (!loaded || !loaded.value())
+            return false;
+        w.resize(1000, 700);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return false;
+        w.cmdSB_Click(1);
+        w.cmdCtg_Click(1);
+        return true;
     }
     void addCatalogue(const QString &name)
     {

@@ -392,15 +392,16 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
                     shown.insert(kv::GetCodeFromKey(entry.key), {std::move(entry.text), std::move(entry.icon)});
             return shown;
         },
-        [&s, pages, toEntries](int max) {
+        [&s, pages, toEntries](int max) -> kv::Result<std::vector<ListModel::Entry>> {
             if (!s.catalogue.gDB)
                 return std::vector<ListModel::Entry>();
             auto rows = pages->next(*s.catalogue.gDB, max);
-            if (!rows) {
-                kv::ui::current().message(QStringLiteral("Error:") + rows.error().description, kv::ui::Icon::None);
-                return std::vector<ListModel::Entry>();
-            }
+            if (!rows)
+                return rows.error();
             return toEntries(std::move(rows).value());
+        },
+        [](const kv::Error &error) {
+            kv::ui::current().message(QStringLiteral("Error:") + error.description, kv::ui::Icon::None);
         });
     // The fill leaves its query in the scratch recordset, as every list fill does.
     s.catalogue.rsSpare = pages->releaseQuery();

@@ -11,6 +11,7 @@
 #include "platform/printing/PrintEngine.h"
 #include "platform/printing/TextLines.h"
 #include "platform/printing/tests/EngineDocuments.h"
+#include "platform/text/ShownText.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -725,7 +726,9 @@ private slots:
 
     // Of a text of megabytes only what a window would show is laid out: a
     // paragraph and a table cell print that much of it, a text box the lines
-    // it holds.
+    // it holds. The bound is the one the windows take for a text of several
+    // lines (platform/text/ShownText.h), not the engine's own name for it:
+    // the print may not lay out more than a window shows.
     void hugeTextIsLaidOutToTheBound_data()
     {
         QTest::addColumn<QString>("place");
@@ -766,7 +769,9 @@ private slots:
             QCOMPARE(lines, qsizetype(std::floor(boxHeight / metrics.lineSpacing())));
             QVERIFY(letters < 4000);
         } else {
-            const qsizetype laid = blanks ? kMostLaidOut - kMostLaidOut / 8 : kMostLaidOut;
+            constexpr qsizetype shown = kv::text::kShownTextLength;
+            static_assert(shown == 65535);
+            const qsizetype laid = blanks ? shown - shown / 8 : shown;
             QCOMPARE(letters, laid);
         }
     }

@@ -189,6 +189,8 @@ private slots:
     void unknownItem();
     void mergeAndChoices_data();
     void mergeAndChoices();
+    void lineColumnsAlign_data();
+    void lineColumnsAlign();
     void totals_data();
     void totals();
     void clearAllRestoresShipping();
@@ -562,6 +564,35 @@ void TestViewOrder::mergeAndChoices()
     for (const Ordered &ordered : orders)
         QVERIFY(orderItem(ordered));
     QVERIFY2(sameLines(shownLines(gardenForm()), lines), qPrintable(describe(shownLines(gardenForm()))));
+}
+
+// The line list's columns as the order form shows them: the line's number,
+// the item number and the description to the left, the unit price, the
+// quantity and the amount to the right.
+void TestViewOrder::lineColumnsAlign_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("No.") << 0 << int(Qt::AlignLeft);
+    QTest::newRow("Item No") << 1 << int(Qt::AlignLeft);
+    QTest::newRow("Description") << 2 << int(Qt::AlignLeft);
+    QTest::newRow("Unit Price") << 3 << int(Qt::AlignRight);
+    QTest::newRow("Quantity") << 4 << int(Qt::AlignRight);
+    QTest::newRow("Amount") << 5 << int(Qt::AlignRight);
+}
+
+void TestViewOrder::lineColumnsAlign()
+{
+    QFETCH(int, column);
+    QFETCH(int, alignment);
+    QVERIFY(orderItem({QStringLiteral("shirt"), QStringLiteral("1"), QStringLiteral("M")}));
+    QVERIFY(orderItem({QStringLiteral("plain"), QStringLiteral("2"), QString()}));
+    const QTreeWidget *items = test::child<QTreeWidget>(&gardenForm(), "Items");
+    QCOMPARE(items->topLevelItemCount(), 2);
+    for (int row = 0; row < items->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *line = items->topLevelItem(row);
+        QCOMPARE(Qt::Alignment(line->textAlignment(column)) & Qt::AlignHorizontal_Mask, Qt::Alignment(alignment));
+    }
 }
 
 // ---- Amounts ------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -392,11 +393,11 @@ private slots:
         {
             print::PdfFileSink sink(pdf, test::letterPage());
             print::PrintEngine engine(sink, test::letterPage());
+            // Stopped once the fourth report has been made, between items.
+            engine.setStopCheck([&reports] { return reports.size() >= 4; });
             CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
-                                   {QStringLiteral("Rs")}, [&reports](int done, int total) {
-                                       reports.emplace_back(done, total);
-                                       return done < 3;
-                                   });
+                                   {QStringLiteral("Rs")},
+                                   [&reports](int done, int total) { reports.emplace_back(done, total); });
             const auto printed = printer.Print();
             QVERIFY(!printed);
             QCOMPARE(printed.error().description, PrintCancelledText());
@@ -412,7 +413,9 @@ private slots:
     // budget; one that cannot be decoded draws nothing.
     void pictureCache_data()
     {
-        QTest::addColumn<QString>("draws"); // A, B stored; G no picture; F a file; M a missing file
+        // A, B stored; C, D stored, small pictures in large stored bytes; G no
+        // picture; F a file; M a missing file
+        QTest::addColumn<QString>("draws");
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("decodes");
         const qint64 whole = PrintPictureCache::kDefaultBudget;
@@ -426,6 +429,9 @@ private slots:
         QTest::newRow("a missing file") << QStringLiteral("MMF") << whole << 2;
         QTest::newRow("in turn, room for one") << QStringLiteral("ABAB") << one << 4;
         QTest::newRow("in runs, room for one") << QStringLiteral("AABB") << one << 2;
+        // The stored bytes a picture is known by are held too: two of 400 kB
+        // do not fit in 600 kB, however small their pixels.
+        QTest::newRow("large stored bytes in turn, room for one") << QStringLiteral("CDC") << one << 3;
     }
     void pictureCache()
     {
@@ -436,18 +442,21 @@ private slots:
         const QByteArray a = test::jpegOf({1600, 1200}, Qt::darkGreen);
         const QByteArray b = test::jpegOf({1600, 1200}, Qt::darkRed);
         const QString file = test::writePicture(m_dir->path(), {1600, 1200});
+        // A small picture followed by what its decoder never reads.
+        const QByteArray c = test::jpegOf({16, 16}, Qt::blue) + QByteArray(400 * 1024, 'c');
+        const QByteArray d = test::jpegOf({16, 16}, Qt::yellow) + QByteArray(400 * 1024, 'd');
+        const QHash<QChar, QByteArray> stored{{u'A', a}, {u'B', b}, {u'C', c}, {u'D', d}};
         PrintPictureCache cache(budget);
         for (const QChar draw : draws) {
             QImage drawn;
             QImage expected;
             switch (draw.unicode()) {
             case u'A':
-                drawn = cache.stored(a, box);
-                expected = PrintPictureOfBytes(a, box);
-                break;
             case u'B':
-                drawn = cache.stored(b, box);
-                expected = PrintPictureOfBytes(b, box);
+            case u'C':
+            case u'D':
+                drawn = cache.stored(stored.value(draw), box);
+                expected = PrintPictureOfBytes(stored.value(draw), box);
                 break;
             case u'G':
                 drawn = cache.stored(QByteArray("not a picture"), box);
@@ -465,6 +474,7 @@ private slots:
         }
         QCOMPARE(cache.decodes(), decodes);
         QVERIFY(!PrintPictureOfBytes(a, box).isNull());
+        QVERIFY(!PrintPictureOfBytes(c, box).isNull());
     }
 
     // A category whose items show some dozens of pictures in turn finds each
@@ -548,10 +558,8 @@ private slots:
             // name, bold across the page, far more than thirty.
             engine.setStopCheck([&asked] { return ++asked >= 30; });
             CataloguePrint printer(*m_db, engine, values, {PrintScope::WholeCategory, PrintMode::ItemDetails, {}},
-                                   {QStringLiteral("Rs")}, [&reports](int done, int total) {
-                                       reports.emplace_back(done, total);
-                                       return true;
-                                   });
+                                   {QStringLiteral("Rs")},
+                                   [&reports](int done, int total) { reports.emplace_back(done, total); });
             const auto printed = printer.Print();
             QVERIFY(!printed);
             QCOMPARE(printed.error().description, PrintCancelledText());

@@ -7,13 +7,16 @@
 // prints.
 
 #include "platform/testsupport/ScriptedUi.h"
+#include "platform/widgets/WidgetsUserInterface.h"
 #include "viewer/logic/StartUp.h"
 #include "viewer/print/frmPrint.h"
 #include "viewer/print/frmPrintOrder.h"
 #include "viewer/print/tests/PrintTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -210,16 +213,119 @@ private slots:
         QVERIFY(dialog->isVisible());
     }
 
-    void stoppedPrintShowsNothing()
+    // A print stops, nothing shown, whoever stops it: Cancel on its
+    // progress, before the work starts or while it runs, or Esc while it
+    // runs, wherever the keyboard focus is. The category is long (a price
+    // list of thousands of items) and every stop is made from the print's
+    // first progress, so the print is still running when it is made; the
+    // progress window shows here at once rather than after its short delay.
+    void printStops_data()
     {
-        QVERIFY(open(false, m_tools));
-        auto dialog = makeDialog();
-        QVERIFY(dialog->Form_Load());
-        m_ui->cancelProgressAt = true;
-        dialog->cmdPrint->click();
+        QTest::addColumn<QString>("stop");      // "cancel" or "esc"
+        QTest::addColumn<QString>("where");     // where the key lands: "dialog", "main", "progress"
+        QTest::addColumn<bool>("progressWindow"); // the real progress window, not the scripted one
+        QTest::newRow("Cancel before the print starts") << QStringLiteral("cancel first") << QString() << false;
+        QTest::newRow("Cancel while it prints") << QStringLiteral("cancel") << QString() << false;
+        QTest::newRow("Esc on the print dialog") << QStringLiteral("esc") << QStringLiteral("dialog") << false;
+        QTest::newRow("Esc on the main window") << QStringLiteral("esc") << QStringLiteral("main") << false;
+        QTest::newRow("Esc on the main window, progress shown") << QStringLiteral("esc") << QStringLiteral("main") << true;
+        QTest::newRow("Esc on the print dialog, progress shown") << QStringLiteral("esc") << QStringLiteral("dialog") << true;
+        QTest::newRow("Esc on the progress window") << QStringLiteral("esc") << QStringLiteral("progress") << true;
+    }
+    void printStops()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, where);
+        QFETCH(bool, progressWindow);
+        constexpr int kItems = 3000;
+        int longList = 0;
+        {
+            auto db = test::openKeyed(m_path);
+            QVERIFY(db);
+            longList = m_cat.category(*db, QStringLiteral("Long"), 0);
+            QVERIFY(longList);
+            QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                               "INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, imgoption) "
+                                               "SELECT ?, 'Long Item ' || i, 'L-' || i, i, 2 FROM n"),
+                                {kItems, longList}));
+        }
+        QVERIFY(open(false, longList));
+        QWidget mainWindow;
+        mainWindow.setWindowTitle(kCaption);
+        mainWindow.resize(400, 300);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        frmPrint dialog(*m_state, frmPrint::MainWindow{kCaption, {}}, &mainWindow);
+        QVERIFY(dialog.Form_Load());
+        dialog.optPrintMode[1]->click();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        ui::WidgetsUserInterface widgets(kCaption);
+        widgets.setParentWindow(&mainWindow);
+        if (progressWindow)
+            ui::install(&widgets);
+        bool stopped = false;
+        const auto stopNow = [&] {
+            if (stopped)
+                return;
+            stopped = true;
+            if (stop == QLatin1String("cancel")) {
+                m_ui->cancelProgressAt = true;
+                return;
+            }
+            QProgressDialog *progress = nullptr;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<QProgressDialog *>(window))
+                    progress = found;
+            if (progressWindow) {
+                QVERIFY(progress);
+                progress->show();
+                QVERIFY(QTest::qWaitForWindowExposed(progress));
+            }
+            QWidget *target = where == QLatin1String("main") ? &mainWindow
+                              : where == QLatin1String("dialog") ? static_cast<QWidget *>(&dialog)
+                                                                 : progress;
+            QVERIFY(target);
+            // The key goes where the window system sends it: to the window
+            // with the keyboard focus, through the program's shortcuts, to
+            // nothing when a modal window blocks that window.
+            QApplication::setActiveWindow(target);
+            QTest::keyClick(target->windowHandle(), Qt::Key_Escape);
+        };
+        if (stop == QLatin1String("cancel first"))
+            m_ui->cancelProgressAt = true;
+        else
+            m_ui->onProgress = [&](int) { stopNow(); };
+        // The real progress is not the scripted one: its first showing in
+        // the wait stands for the first progress.
+        QTimer probe;
+        probe.setInterval(0);
+        connect(&probe, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog *>(window)) {
+                    probe.stop();
+                    stopNow();
+                }
+        });
+        if (progressWindow)
+            probe.start();
+        dialog.cmdPrint->click();
+        probe.stop();
+        m_ui->onProgress = nullptr;
+        ui::install(m_ui.get());
+
+        QVERIFY(stopped || stop == QLatin1String("cancel first"));
         QVERIFY(m_shown.empty());
         QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(dialog->cmdPrint->isEnabled());
+        QVERIFY(dialog.cmdPrint->isEnabled());
+        QVERIFY(dialog.isVisible());
+        // Esc once the print is over closes the dialog again.
+        if (!progressWindow) {
+            QApplication::setActiveWindow(&dialog);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+        }
     }
 
     void orderAndItemPrintsShowInThePreview()

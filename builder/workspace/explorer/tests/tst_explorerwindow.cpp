@@ -7,6 +7,7 @@
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -25,6 +26,16 @@ private:
     kv::db::Database &db() { return *m_state->catalogue.gDB; }
     static QString cat(int code) { return QStringLiteral("'Cat-%1'").arg(code); }
     static QString ctg(int code) { return QStringLiteral("'Ctg-%1'").arg(code); }
+    // `count` items "Seed <n>" in the category, in one statement.
+    bool addSeeds(int category, int count)
+    {
+        kv::db::Transaction tx(db());
+        return db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                           "INSERT INTO ItemMaster (CategoryCode, ItemName) "
+                                           "SELECT ?, 'Seed ' || i FROM n"),
+                            {count, category})
+               && tx.commit();
+    }
 
 private slots:
     void init()
@@ -304,14 +315,7 @@ private slots:
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
         const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         const int count = 100000;
-        {
-            kv::db::Transaction tx(db());
-            QVERIFY(db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                                "INSERT INTO ItemMaster (CategoryCode, ItemName) "
-                                                "SELECT ?, 'Seed ' || i FROM n"),
-                                 {count, seeds}));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY(addSeeds(seeds, count));
         auto last = db().openRecordset(QStringLiteral("SELECT MAX(Code) AS last FROM ItemMaster WHERE CategoryCode = ?"),
                                        {seeds});
         QVERIFY(last);
@@ -355,6 +359,45 @@ private slots:
                 QCOMPARE(m_state->selection.gItemCode, lastCode);
             }
         }
+    }
+
+    // A catalogue damaged while a long category is open: the page of the
+    // list that cannot be read gives one message, and the list has stopped
+    // paging by the time it shows, so the view asking for more while the
+    // box is up (a message box runs its own event loop) reads nothing.
+    void damagedFileUnderALongListGivesOneMessage()
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        QVERIFY(addSeeds(seeds, 3000));
+        m_state->catalogue.rsCategory->requery();
+        frmExplorer explorer(*m_state);
+        explorer.resize(600, 400);
+        explorer.show();
+        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
+        explorer.Tree1_Click();
+        QListView *list = explorer.list();
+        auto *model = dynamic_cast<kv::itemlist::ItemListModel *>(list->model());
+        QVERIFY(model);
+        QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
+
+        QVERIFY(QFile::resize(db().path(), 8192));
+        bool pagingWhileShown = false;
+        m_ui->whileShown = [&](const kv::test::ScriptedUi::Shown &) {
+            pagingWhileShown = pagingWhileShown || model->canFetchMore({});
+            list->scrollToBottom();
+            while (model->canFetchMore({}) && m_ui->messages.size() < 10)
+                model->fetchMore({});
+            QCoreApplication::processEvents();
+        };
+        list->scrollToBottom();
+        QTRY_VERIFY(!model->isPartial());
+        QCoreApplication::processEvents();
+        m_ui->whileShown = nullptr;
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        QVERIFY(!pagingWhileShown);
+        QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
     }
 
     void catalogueListsItsCategories()
