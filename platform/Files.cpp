@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,7 +47,8 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
 
 } // namespace
 
-Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress)
+Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress,
+                                const StopCheck &stop)
 {
     int fd = -1;
     struct stat info {};
@@ -66,6 +68,11 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
     const qint64 size = info.st_size;
     qint64 copied = 0;
     while (!in.atEnd()) {
+        if (stop && stop()) {
+            out.cancelWriting();
+            return stoppedError(QStringLiteral("The copy of '%1' was stopped before it ended.")
+                                    .arg(QDir::toNativeSeparators(source)));
+        }
         errno = 0;
         const QByteArray bytes = in.read(chunk);
         if (in.error() != QFileDevice::NoError) {

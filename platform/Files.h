@@ -6,6 +6,7 @@
 // failure comes back as an Error worded by FileErrors.
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,10 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // Copies a regular file to `target` through a temporary file renamed into
 // place, so the target is either the complete copy or what it was before.
 // Anything but a regular file (a FIFO, a device, a folder) is refused unread.
-Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress = {});
+// `stop` is asked between two blocks (a megabyte each); a stopped copy
+// leaves the target as it was.
+Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress = {},
+                                const StopCheck &stop = {});
 
 enum class Permissions { KeepTarget, KeepSource };
 

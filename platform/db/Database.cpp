@@ -30,6 +30,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 namespace kv::db {
 
@@ -43,6 +44,11 @@ constexpr int kCipherPageSize = 4096;
 // How long a backup keeps trying to get its read lock while other
 // connections write; each try already waits kBusyTimeoutMs.
 constexpr auto kBackupLockWait = std::chrono::seconds(30);
+
+// How many steps of its work the engine takes between two looks at a stop
+// check: a few microseconds' worth, so a stop is heard at once, while the
+// look itself costs nothing measurable.
+constexpr int kStepsBetweenStopChecks = 1000;
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -247,6 +253,12 @@ bool couldBeKeyedDatabaseFile(const QString &path)
     return !text;
 }
 
+Error copyStopped(const QString &path)
+{
+    return stoppedError(
+        QStringLiteral("The copy of the database '%1' was stopped before it ended.").arg(QDir::toNativeSeparators(path)));
+}
+
 QString notADatabaseText(const QString &path)
 {
     return QStringLiteral("The file '%1' is not a database, or it is damaged.").arg(QDir::toNativeSeparators(path));
@@ -291,6 +303,13 @@ void Database::setError(int number, const QString &description)
 
 void Database::setEngineError(int rc)
 {
+    // Once told to stop, whatever fails is the stop: an export run inside a
+    // statement reports it in its own words under a general code.
+    if ((rc & 0xff) == SQLITE_INTERRUPT || m_stopHeard) {
+        m_error = stoppedError(QStringLiteral("The work on the database '%1' was stopped before it ended.")
+                                   .arg(QDir::toNativeSeparators(m_path)));
+        return;
+    }
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = errorNumberFor(rc);
     switch (rc & 0xff) {
@@ -466,7 +485,34 @@ bool Database::openEngine(const QByteArray &key, Error *error)
         return false;
     }
     m_keyed = !key.isEmpty();
+    installStopCheck();
     return true;
+}
+
+void Database::setStopCheck(StopCheck stop)
+{
+    m_stop = std::move(stop);
+    m_stopHeard = false;
+    installStopCheck();
+}
+
+int Database::stopAsked(void *database)
+{
+    auto *self = static_cast<Database *>(database);
+    if (self->m_stopHeldBack || !self->m_stop || !self->m_stop())
+        return 0;
+    self->m_stopHeard = true;
+    return 1;
+}
+
+void Database::installStopCheck()
+{
+    if (!m_db)
+        return;
+    if (m_stop)
+        sqlite3_progress_handler(m_db, kStepsBetweenStopChecks, &Database::stopAsked, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
 }
 
 Result<std::unique_ptr<Database>> Database::open(const QString &path, const OpenOptions &options)
@@ -670,7 +716,10 @@ bool Database::rollback()
     if (!inTransaction())
         return true;
     const Error kept = m_error;
+    // Work that was stopped still rolls back.
+    const bool heldBack = std::exchange(m_stopHeldBack, true);
     const bool ok = execute(QStringLiteral("ROLLBACK"));
+    m_stopHeldBack = heldBack;
     if (ok)
         m_error = kept; // the caller still wants the error that made it roll back
     return ok;
@@ -970,7 +1019,9 @@ bool Database::setPassword(const QByteArray &key)
         ok = execute(QStringLiteral("PRAGMA kvkeyed.cipher_page_size = 4096"))
              && scalar(QStringLiteral("SELECT sqlcipher_export('kvkeyed')")).has_value();
         const Error kept = m_error;
+        const bool heldBack = std::exchange(m_stopHeldBack, true);
         static_cast<void>(execute(QStringLiteral("DETACH DATABASE kvkeyed")));
+        m_stopHeldBack = heldBack;
         if (!ok)
             m_error = kept;
     }
@@ -1004,7 +1055,8 @@ bool Database::setPassword(const QByteArray &key)
     return true;
 }
 
-Result<void> Database::compact(const QString &source, const QString &target, const QByteArray &key)
+Result<void> Database::compact(const QString &source, const QString &target, const QByteArray &key,
+                               const StopCheck &stop)
 {
     if (QFileInfo::exists(target))
         return Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))};
@@ -1012,6 +1064,7 @@ Result<void> Database::compact(const QString &source, const QString &target, con
     if (!opened)
         return opened.error();
     std::unique_ptr<Database> db = std::move(opened).value();
+    db->setStopCheck(stop);
     Error err;
     const bool keyed = db->isKeyed();
     // The copy's key is derived here, once, for a salt chosen here, and the
@@ -1040,6 +1093,7 @@ Result<void> Database::compact(const QString &source, const QString &target, con
              && db->execute(QStringLiteral("PRAGMA kvcompact.synchronous = OFF"))
              && db->scalar(QStringLiteral("SELECT sqlcipher_export('kvcompact')")).has_value();
         const Error kept = db->lastError();
+        db->m_stopHeldBack = true;
         static_cast<void>(db->execute(QStringLiteral("DETACH DATABASE kvcompact")));
         if (!ok)
             err = kept;
@@ -1108,6 +1162,10 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
             fail(busy);
             break;
         }
+        if (m_stop && m_stop()) {
+            fail(copyStopped(m_path));
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
@@ -1123,6 +1181,10 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
         constexpr sqlite3_int64 kChunk = 1 << 20;
         QByteArray buffer;
         for (sqlite3_int64 offset = 0; ok && offset < size;) {
+            if (m_stop && m_stop()) {
+                fail(copyStopped(m_path));
+                break;
+            }
             const int n = int(std::min(kChunk, size - offset));
             buffer.resize(n);
             const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
@@ -1171,6 +1233,10 @@ Result<void> Database::checkIntegrity()
     int rc = st.ok() ? st.step() : st.prepareCode();
     if (rc == SQLITE_ROW && st.column(0).toString() == QLatin1String("ok"))
         return {};
+    if (rc != SQLITE_ROW && ((rc & 0xff) == SQLITE_INTERRUPT || m_stopHeard)) {
+        setEngineError(rc);
+        return m_error;
+    }
     const QString problem = rc == SQLITE_ROW ? st.column(0).toString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     setError(ErrEngine, QStringLiteral("The database file is damaged (%1).").arg(problem));
     return m_error;
