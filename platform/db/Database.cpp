@@ -456,7 +456,8 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     const int flags = (m_options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
                       | (m_options.oneThreadAtATime ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     configureEngine();
-    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
+    // Through the layer that can stop a long read (setStopCheck).
+    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, stoppableVfsName());
     if (rc == SQLITE_OK && !key.isEmpty()) {
         rc = sqlite3_key(m_db, key.constData(), int(key.size()));
         if (rc == SQLITE_OK)
@@ -499,7 +500,10 @@ void Database::setStopCheck(StopCheck stop)
 int Database::stopAsked(void *database)
 {
     auto *self = static_cast<Database *>(database);
-    if (self->m_stopHeldBack || !self->m_stop || !self->m_stop())
+    if (self->m_stopHeldBack || !self->m_stop)
+        return 0;
+    // Once heard, the stop holds without asking again.
+    if (!self->m_stopHeard && !self->m_stop())
         return 0;
     self->m_stopHeard = true;
     return 1;
@@ -509,10 +513,19 @@ void Database::installStopCheck()
 {
     if (!m_db)
         return;
-    if (m_stop)
+    // Every so many steps of the engine's work, and before every read of
+    // the file: a step such as the integrity check's walk reads the whole
+    // file without the engine looking at the progress callback.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
+    if (m_stop) {
         sqlite3_progress_handler(m_db, kStepsBetweenStopChecks, &Database::stopAsked, this);
-    else
+        setReadStop(file, &Database::stopAsked, this);
+    } else {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        setReadStop(file, nullptr, nullptr);
+    }
 }
 
 Result<std::unique_ptr<Database>> Database::open(const QString &path, const OpenOptions &options)
@@ -1162,7 +1175,7 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
             fail(busy);
             break;
         }
-        if (m_stop && m_stop()) {
+        if (stopAsked(this)) {
             fail(copyStopped(m_path));
             break;
         }
@@ -1181,14 +1194,16 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
         constexpr sqlite3_int64 kChunk = 1 << 20;
         QByteArray buffer;
         for (sqlite3_int64 offset = 0; ok && offset < size;) {
-            if (m_stop && m_stop()) {
+            if (stopAsked(this)) {
                 fail(copyStopped(m_path));
                 break;
             }
             const int n = int(std::min(kChunk, size - offset));
             buffer.resize(n);
             const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
-            if (rc != SQLITE_OK) {
+            if (rc != SQLITE_OK && m_stopHeard) {
+                fail(copyStopped(m_path));
+            } else if (rc != SQLITE_OK) {
                 fail(Error{ErrEngine, QStringLiteral("The database file '%1' could not be read: %2")
                                           .arg(QDir::toNativeSeparators(m_path), QString::fromUtf8(sqlite3_errstr(rc)))});
             } else if (!writeAll(out, buffer.constData(), n)) {
@@ -1233,8 +1248,9 @@ Result<void> Database::checkIntegrity()
     int rc = st.ok() ? st.step() : st.prepareCode();
     if (rc == SQLITE_ROW && st.column(0).toString() == QLatin1String("ok"))
         return {};
-    if (rc != SQLITE_ROW && ((rc & 0xff) == SQLITE_INTERRUPT || m_stopHeard)) {
-        setEngineError(rc);
+    // A stop ends the walk with a read the check calls failed.
+    if ((rc & 0xff) == SQLITE_INTERRUPT || m_stopHeard) {
+        setEngineError(SQLITE_INTERRUPT);
         return m_error;
     }
     const QString problem = rc == SQLITE_ROW ? st.column(0).toString() : QString::fromUtf8(sqlite3_errmsg(m_db));

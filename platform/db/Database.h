@@ -102,8 +102,10 @@ public:
     // Makes the long work on this connection stoppable: once `stop` says
     // true, the statement running (an export, an integrity check, a long
     // DELETE), a key change and a backup's copy end at their next cancel
-    // point with ErrStopped (the engine asks every few thousand steps of its
-    // work). A rollback still runs. An empty check takes it away.
+    // point with ErrStopped: the engine asks every thousand steps of its
+    // work, and this layer before every read of the file and between two
+    // blocks of a backup. Once it has said true it is not asked again. A
+    // rollback still runs. An empty check takes it away.
     void setStopCheck(StopCheck stop);
 
     QString path() const { return m_path; }
