@@ -51,6 +51,13 @@ Result<void> copyFileUnsynced(const QString &source, const QString &target);
 // when it names nothing.
 QString resolvedFilePath(const QString &path);
 
+// Puts the bytes of the open file `fd` (at `path`, for the error) on the
+// disk. With a stop check it writes them out a block of 32 MB at a time and
+// asks `stop` between two blocks, since hundreds of megabytes take seconds
+// to reach a disk, which a stop need not wait for; a stopped flush returns
+// ErrStopped. Then the file is flushed whole (fsync).
+Result<void> syncFile(int fd, const QString &path, const StopCheck &stop = {});
+
 // Flushes the folder holding `path` to the disk, so a rename or a new name
 // in it survives a crash.
 Result<void> syncFolderOf(const QString &path);

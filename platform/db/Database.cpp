@@ -2,6 +2,7 @@
 #include "platform/db/EngineDetail.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/db/KeyDerivation.h"
 #include "platform/db/UnicodeLike.h"
 
@@ -1116,9 +1117,14 @@ Result<void> Database::compact(const QString &source, const QString &target, con
     db.reset();
     if (ok) {
         const int written = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-        ok = written >= 0 && ::fsync(written) == 0;
-        if (!ok)
+        if (written < 0) {
+            ok = false;
             err = Error{ErrEngine, systemError(target)};
+        } else if (auto synced = platform::syncFile(written, target, stop); !synced) {
+            ok = false;
+            err = synced.error().number == kv::ErrStopped ? synced.error()
+                                                          : Error{ErrEngine, synced.error().description};
+        }
         if (written >= 0)
             ::close(written);
     }
@@ -1222,8 +1228,13 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
     struct stat source {};
     if (ok && ::stat(QFile::encodeName(m_path).constData(), &source) == 0 && ::fchmod(out, source.st_mode & 07777) != 0)
         fail(Error{ErrEngine, systemError(target)});
-    if (ok && ::fsync(out) != 0)
-        fail(Error{ErrEngine, systemError(target)});
+    if (ok) {
+        if (auto synced = platform::syncFile(out, target, m_stop ? StopCheck([this] { return stopAsked(this) != 0; })
+                                                                 : StopCheck());
+            !synced)
+            fail(synced.error().number == kv::ErrStopped ? copyStopped(m_path)
+                                                         : Error{ErrEngine, synced.error().description});
+    }
     if (::close(out) != 0)
         fail(Error{ErrEngine, systemError(target)});
 

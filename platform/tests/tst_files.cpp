@@ -154,18 +154,25 @@ void TestFiles::copy()
         QVERIFY(!QFileInfo::exists(to));
 }
 
-// A copy asked to stop between its blocks stops there, before its end, and
-// leaves the target as it was and no work file.
+// A copy asked to stop between its blocks, or while its bytes go to the
+// disk, stops there, before its end, and leaves the target as it was and no
+// work file.
 void TestFiles::stoppedCopy_data()
 {
     QTest::addColumn<bool>("targetExists");
-    QTest::newRow("a new target") << false;
-    QTest::newRow("over an older target") << true;
+    QTest::addColumn<int>("stopAt");     // the look at the stop check that says stop
+    QTest::addColumn<int>("blocksDone"); // of five
+    QTest::newRow("a new target, between two blocks") << false << 3 << 2;
+    QTest::newRow("over an older target, between two blocks") << true << 3 << 2;
+    // Five looks before the five blocks, a sixth before they go to the disk.
+    QTest::newRow("a new target, once copied, as it goes to the disk") << false << 6 << 5;
 }
 
 void TestFiles::stoppedCopy()
 {
     QFETCH(bool, targetExists);
+    QFETCH(int, stopAt);
+    QFETCH(int, blocksDone);
     const QString from = path(QStringLiteral("source.bin"));
     const QString to = path(QStringLiteral("target.bin"));
     constexpr qint64 kBlock = 1 << 20;
@@ -175,13 +182,12 @@ void TestFiles::stoppedCopy()
     int asked = 0;
     qint64 lastDone = 0;
     const auto copied = copyFileAtomically(
-        from, to, [&](qint64 done, qint64) { lastDone = done; }, [&asked] { return ++asked >= 3; });
+        from, to, [&](qint64 done, qint64) { lastDone = done; }, [&asked, stopAt] { return ++asked >= stopAt; });
     QVERIFY(!copied);
     QCOMPARE(copied.error().number, ErrStopped);
     QVERIFY2(copied.error().description.contains(QDir::toNativeSeparators(from)), qPrintable(copied.error().description));
-    // Heard at the third look, after two blocks of five.
-    QCOMPARE(asked, 3);
-    QCOMPARE(lastDone, 2 * kBlock);
+    QCOMPARE(asked, stopAt);
+    QCOMPARE(lastDone, blocksDone * kBlock);
     if (targetExists)
         QCOMPARE(contentOf(to), kOld);
     else
