@@ -47,9 +47,9 @@ bool RemoveStaleWorkFiles(const QString &folder);
 
 // The File menu's compaction. True when the database was compacted. When the
 // database's name is a link, the file it points to is compacted in its own
-// folder and the link stays. Stopped (the program is ending, or a Cancel of
-// the progress), it ends at its next cancel point with the database as it
-// was, no work file left and nothing said.
+// folder and the link stays. Stopped (the program is ending), it ends at
+// its next cancel point with the database as it was, no work file left and
+// nothing said; so do the backup and the restore.
 bool CompactMainDatabase(OpenCatalogue &s);
 
 // For tests: called with the live file's path once a compaction's checked
