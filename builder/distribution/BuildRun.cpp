@@ -351,8 +351,10 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
     BuildRequest build = request;
     std::unique_ptr<NewBuildFolder> newFolder;
     if (!QFileInfo(request.buildFolder).isDir()) {
+        // A file or a link where the folder goes is never built over.
         auto made = QFileInfo::exists(request.buildFolder) || QFileInfo(request.buildFolder).isSymLink()
-                        ? Result<std::unique_ptr<NewBuildFolder>>(fileError(request.buildFolder, EEXIST, FileAccess::Write))
+                        ? Result<std::unique_ptr<NewBuildFolder>>(
+                              fileError(request.buildFolder, EEXIST, FileAccess::Write))
                         : NewBuildFolder::make(request.buildFolder);
         if (!made)
             return stepFailed(QStringLiteral("The build folder could not be made."), made.error());

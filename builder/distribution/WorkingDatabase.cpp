@@ -203,8 +203,9 @@ Result<void> WorkingDatabase::run(WorkingStep step, StepProgress &progress)
         done = close();
         break;
     }
+    // A step stopped wherever it heard the stop says so in the build's words.
     if (!done)
-        return failed(step, done.error());
+        return failed(step, done.error().number == ErrStopped ? cancelled() : done.error());
     return {};
 }
 

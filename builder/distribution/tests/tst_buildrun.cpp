@@ -593,7 +593,8 @@ private slots:
             // of rows to compact.
             auto db = test::openKeyed(m_builderDb);
             QVERIFY(db);
-            QVERIFY(db->execute(QStringLiteral("UPDATE ItemMaster SET Image = randomblob(3000000) WHERE ItemName = 'Saw'")));
+            QVERIFY(db->execute(
+                QStringLiteral("UPDATE ItemMaster SET Image = randomblob(3000000) WHERE ItemName = 'Saw'")));
             QVERIFY(db->execute(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                "INSERT INTO ItemMaster (CategoryCode, ItemName, Price) "

@@ -281,11 +281,12 @@ Result<void> compactInto(const QString &live, const QString &work, bool *madeWor
     if (auto removed = DeleteFileIfExists(work); !removed)
         return removed.error();
     const platform::FileStamp before = platform::fileStamp(live);
-    const auto compacted = runWithProgress(QStringLiteral("Compacting the database..."), [&](tasks::TaskContext &context) {
-        if (auto made = db::Database::compact(live, work, db::databaseKey(), context.stopCheck()); !made)
-            return made;
-        return isCatalogueDatabase(work, context.stopCheck());
-    });
+    const auto compacted =
+        runWithProgress(QStringLiteral("Compacting the database..."), [&](tasks::TaskContext &context) {
+            if (auto made = db::Database::compact(live, work, db::databaseKey(), context.stopCheck()); !made)
+                return made;
+            return isCatalogueDatabase(work, context.stopCheck());
+        });
     *madeWork = compacted.ok() || QFileInfo::exists(work);
     if (!compacted) {
         // The engine's export tells a full disk in its own words only.
