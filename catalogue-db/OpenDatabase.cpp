@@ -1,9 +1,14 @@
 #include "catalogue-db/OpenDatabase.h"
 
+#include "platform/FileErrors.h"
 #include "platform/db/DatabaseKey.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace kv {
 
@@ -41,6 +46,18 @@ Result<void> CheckCatalogueTables(db::Database &db, const QStringList &tables)
                              .arg(QDir::toNativeSeparators(db.path()), table)};
     }
     return {};
+}
+
+QString CatalogueOpenFailureText(const Error &error, const QString &path)
+{
+    if (error.number == db::ErrLocked || (error.number == db::ErrFileNotFound && !QFileInfo::exists(path)))
+        return error.description;
+    // The engine cannot open what it may not read, and says so as if the
+    // file were not there.
+    errno = 0;
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0 && (errno == EACCES || errno == EPERM))
+        return fileErrorText(path, errno, FileAccess::Read);
+    return QStringLiteral("The file '%1' is damaged or is not a catalogue database.").arg(QDir::toNativeSeparators(path));
 }
 
 Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path)

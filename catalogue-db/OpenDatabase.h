@@ -40,6 +40,14 @@ CatalogueOpening OpenCatalogueDatabase(const QString &path, Sharing sharing, boo
 // when the file needs it.
 Result<std::unique_ptr<db::Database>> OpenDatabaseWithPassword(const QString &path);
 
+// Why the catalogue at `path` could not be opened for showing (the viewer's
+// start-up, the screen saver's show), in words that name the file: held by
+// another program or not writable, in the error's own words; not there; not
+// readable by this user; else damaged or no catalogue at all. Never a wrong
+// password nor the engine's words: the programs know their key, and a file
+// of random bytes cannot be told from one keyed with another key.
+QString CatalogueOpenFailureText(const Error &error, const QString &path);
+
 // Fails unless the database holds every table of `tables` (letter case
 // aside): a file without one is damaged or another program's, and is said to
 // be no catalogue, naming the file and the table.

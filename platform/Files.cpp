@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,7 +47,8 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
 
 } // namespace
 
-Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress)
+Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress,
+                                const StopCheck &stop)
 {
     int fd = -1;
     struct stat info {};
@@ -66,6 +68,11 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
     const qint64 size = info.st_size;
     qint64 copied = 0;
     while (!in.atEnd()) {
+        if (stop && stop()) {
+            out.cancelWriting();
+            return stoppedError(QStringLiteral("The copy of '%1' was stopped before it ended.")
+                                    .arg(QDir::toNativeSeparators(source)));
+        }
         errno = 0;
         const QByteArray bytes = in.read(chunk);
         if (in.error() != QFileDevice::NoError) {
@@ -90,6 +97,23 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
         const Error error = fileError(target, errno, FileAccess::Write);
         out.cancelWriting();
         return error;
+    }
+    // Written to the disk a block at a time, so a stop is heard meanwhile;
+    // the commit's own flush then finds nothing left to write.
+    if (stop) {
+        errno = 0;
+        if (!out.flush()) {
+            const Error error = fileError(target, out, errno, FileAccess::Write);
+            out.cancelWriting();
+            return error;
+        }
+        if (auto synced = syncFile(out.handle(), target, stop); !synced) {
+            out.cancelWriting();
+            return synced.error().number == ErrStopped
+                       ? stoppedError(QStringLiteral("The copy of '%1' was stopped before it ended.")
+                                          .arg(QDir::toNativeSeparators(source)))
+                       : synced.error();
+        }
     }
     errno = 0;
     if (!out.commit())
@@ -158,6 +182,34 @@ QString resolvedFilePath(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     return resolved.isEmpty() ? path : resolved;
+}
+
+Result<void> syncFile(int fd, const QString &path, const StopCheck &stop)
+{
+    const auto stopped = [&path] {
+        return stoppedError(QStringLiteral("Writing '%1' to the disk was stopped before it ended.")
+                                .arg(QDir::toNativeSeparators(path)));
+    };
+    if (stop) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            return fileError(path, errno, FileAccess::Write);
+        constexpr off_t kBlock = off_t(32) << 20;
+        for (off_t at = 0; at < info.st_size; at += kBlock) {
+            if (stop())
+                return stopped();
+            // Where the file system cannot, the flush below does it all.
+            if (::sync_file_range(fd, at, kBlock,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                != 0)
+                break;
+        }
+        if (stop())
+            return stopped();
+    }
+    if (::fsync(fd) != 0)
+        return fileError(path, errno, FileAccess::Write);
+    return {};
 }
 
 Result<void> syncFolderOf(const QString &path)

@@ -6,6 +6,7 @@
 // failure comes back as an Error worded by FileErrors.
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,10 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // Copies a regular file to `target` through a temporary file renamed into
 // place, so the target is either the complete copy or what it was before.
 // Anything but a regular file (a FIFO, a device, a folder) is refused unread.
-Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress = {});
+// `stop` is asked between two blocks (a megabyte each); a stopped copy
+// leaves the target as it was.
+Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress = {},
+                                const StopCheck &stop = {});
 
 enum class Permissions { KeepTarget, KeepSource };
 
@@ -46,6 +50,13 @@ Result<void> copyFileUnsynced(const QString &source, const QString &target);
 // be replaced in its own folder and a link to it stays a link. `path` itself
 // when it names nothing.
 QString resolvedFilePath(const QString &path);
+
+// Puts the bytes of the open file `fd` (at `path`, for the error) on the
+// disk. With a stop check it writes them out a block of 32 MB at a time and
+// asks `stop` between two blocks, since hundreds of megabytes take seconds
+// to reach a disk, which a stop need not wait for; a stopped flush returns
+// ErrStopped. Then the file is flushed whole (fsync).
+Result<void> syncFile(int fd, const QString &path, const StopCheck &stop = {});
 
 // Flushes the folder holding `path` to the disk, so a rename or a new name
 // in it survives a crash.

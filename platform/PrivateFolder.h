@@ -42,13 +42,4 @@ private:
 // older program made, which nothing says is abandoned).
 QStringList removeAbandonedFolders(const QString &parent, const QString &prefix);
 
-// Makes SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, a closed terminal,
-// Ctrl+C) end the program the way its normal end does, so its private
-// folders go with it: the handler only wakes the event loop, which then
-// leaves every running event loop, a modal dialog's too, and main()
-// returns. Call it once the application object exists, on its thread;
-// every program that holds a private folder does. A second call does
-// nothing.
-void quitOnTerminationSignals();
-
 } // namespace kv

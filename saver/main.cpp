@@ -1,5 +1,5 @@
 #include "platform/AppPaths.h"
-#include "platform/PrivateFolder.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ProgramHelp.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"

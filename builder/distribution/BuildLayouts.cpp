@@ -35,11 +35,11 @@ Error buildError(const QString &text)
 }
 
 // Copies over an existing file; a missing source is named as such.
-Result<void> copyOver(const QString &source, const QString &target)
+Result<void> copyOver(const QString &source, const QString &target, const StopCheck &stop)
 {
     if (!QFileInfo::exists(source))
         return fileError(source, ENOENT, FileAccess::Read);
-    return platform::copyFileAtomically(source, target);
+    return platform::copyFileAtomically(source, target, {}, stop);
 }
 
 // Moves a file into another folder of the same disk; fails when the target
@@ -75,12 +75,12 @@ Result<void> removeFolderWhole(const QString &folder)
 
 // Copies the files directly in `from` into `to`, overwriting, each with its
 // permissions: the setup program stays a program.
-Result<void> copyFolderFiles(const QString &from, const QString &to)
+Result<void> copyFolderFiles(const QString &from, const QString &to, const StopCheck &stop)
 {
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &file : files) {
         const QString target = inFolder(to, file.fileName());
-        if (auto copied = platform::copyFileAtomically(file.filePath(), target); !copied)
+        if (auto copied = platform::copyFileAtomically(file.filePath(), target, {}, stop); !copied)
             return copied.error();
     }
     return {};
@@ -184,14 +184,14 @@ Result<void> LayOutMyComputer(const LayoutInputs &in)
     // write of a catalogue's pictures), copied otherwise.
     const QString database = inFolder(in.buildFolder, kDatabaseName);
     if (!platform::replaceFile(in.workingDatabase, database, platform::Permissions::KeepSource)) {
-        if (auto copied = copyOver(in.workingDatabase, database); !copied)
+        if (auto copied = copyOver(in.workingDatabase, database, in.stop); !copied)
             return copied.error();
     }
     // The viewer loads its item card and media player libraries from its
     // own folder only, so they go beside it.
     for (const QString &name :
          {viewerName(), QString(programs::ItemViewLibrary), QString(programs::MediaPlayerLibrary)}) {
-        if (auto copied = copyOver(inFolder(in.binFolder, name), inFolder(in.buildFolder, name)); !copied)
+        if (auto copied = copyOver(inFolder(in.binFolder, name), inFolder(in.buildFolder, name), in.stop); !copied)
             return copied.error();
     }
     return {};
@@ -249,7 +249,7 @@ Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText)
     const QString setup = inFolder(in.buildFolder, QStringLiteral("setup"));
     const QString autorun = inFolder(in.buildFolder, QStringLiteral("autorun"));
     const install::WorkingCopyStamp stamp = stampOf(in.workingDatabase);
-    if (auto copied = copyFolderFiles(setup, autorun); !copied)
+    if (auto copied = copyFolderFiles(setup, autorun, in.stop); !copied)
         return copied.error();
     if (auto copied = LayOutMyComputer(in); !copied)
         return copied.error();

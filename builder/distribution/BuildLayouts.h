@@ -18,6 +18,7 @@
 // that names the file or folder, and a layout stops at its first failure.
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 #include "platform/install/SetupList.h"
 
 #include <QString>
@@ -53,6 +54,9 @@ struct LayoutInputs {
     QString binFolder;        // the builder's folder: the viewer and autorun.lst
     QString workingDatabase;  // the build's main.mdb
     std::optional<install::OwnershipTexts> owner; // the first CompanyDefault row, if any
+    // Asked between two blocks of every file copied (the working copy is as
+    // large as the catalogue); a stopped copy fails with ErrStopped.
+    StopCheck stop;
 };
 
 // My Computer: the working copy moved into the build folder as main.mdb

@@ -14,6 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kv::build {
 
@@ -21,7 +27,7 @@ namespace {
 
 Error stopped()
 {
-    return Error{Error::kUnnumbered, QStringLiteral("The build was stopped.")};
+    return stoppedError(QStringLiteral("The build was stopped."));
 }
 
 Error stepFailed(const QString &what, const Error &cause)
@@ -162,6 +168,96 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
     return {};
 }
 
+// A build folder that was not there: made under a hidden name of its own
+// beside its place, it takes its name only once the build has succeeded. A
+// build that fails or is stopped removes it with all it holds, all of it
+// this run's, and the folders above it that the run made, each only when
+// empty; nothing is left where the folder would have been.
+class NewBuildFolder
+{
+public:
+    static Result<std::unique_ptr<NewBuildFolder>> make(const QString &buildFolder)
+    {
+        std::unique_ptr<NewBuildFolder> made(new NewBuildFolder(buildFolder));
+        const QFileInfo place(buildFolder);
+        // The folders above it that are missing, the deepest first.
+        for (QString above = place.absolutePath(); !QFileInfo::exists(above) && !QDir(above).isRoot();
+             above = QFileInfo(above).absolutePath())
+            made->m_parentsMade << above;
+        if (auto parents = CreateFolderWhole(place.absolutePath()); !parents)
+            return parents.error();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = QStringLiteral(".%1-%2")
+                                     .arg(place.fileName())
+                                     .arg(QRandomGenerator::global()->generate() % 0x1000000, 6, 16, QLatin1Char('0'));
+            const QString staged = QDir(place.absolutePath()).filePath(name);
+            errno = 0;
+            if (::mkdir(QFile::encodeName(staged).constData(), 0777) == 0) {
+                made->m_staged = staged;
+                return made;
+            }
+            if (errno != EEXIST)
+                return fileError(staged, errno, FileAccess::Write);
+        }
+        return fileError(place.absolutePath(), EEXIST, FileAccess::Write);
+    }
+
+    ~NewBuildFolder()
+    {
+        if (m_placed)
+            return;
+        if (!m_staged.isEmpty())
+            QDir(m_staged).removeRecursively();
+        for (const QString &folder : std::as_const(m_parentsMade))
+            QDir().rmdir(folder);
+    }
+    NewBuildFolder(const NewBuildFolder &) = delete;
+    NewBuildFolder &operator=(const NewBuildFolder &) = delete;
+
+    // Where the build is laid out until it is put in place.
+    const QString &path() const { return m_staged; }
+
+    // Gives the finished build its name; never over a folder or file that
+    // appeared there meanwhile.
+    Result<void> putInPlace()
+    {
+        const QByteArray from = QFile::encodeName(m_staged);
+        const QByteArray to = QFile::encodeName(m_place);
+        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // A file system that cannot refuse an existing name in the rename.
+        if (renamed != 0 && errno == EINVAL && !QFileInfo::exists(m_place) && !QFileInfo(m_place).isSymLink())
+            renamed = ::rename(from.constData(), to.constData());
+        if (renamed != 0) {
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                return Error{ErrFileAccess,
+                             QStringLiteral("The build folder \"%1\" was made by another program while the catalogue "
+                                            "was built; nothing was put in its place.")
+                                 .arg(QDir::toNativeSeparators(m_place))};
+            return fileError(m_place, errno, FileAccess::Write);
+        }
+        m_placed = true;
+        static_cast<void>(platform::syncFolderOf(m_place));
+        return {};
+    }
+
+private:
+    explicit NewBuildFolder(QString place) : m_place(std::move(place)) {}
+    const QString m_place;
+    QString m_staged;
+    QStringList m_parentsMade;
+    bool m_placed = false;
+};
+
+// The new folder put in place, when the build made one.
+Result<void> placeNewFolder(NewBuildFolder *folder)
+{
+    if (!folder)
+        return {};
+    if (auto placed = folder->putInPlace(); !placed)
+        return stepFailed(QStringLiteral("The build folder could not be put in place."), placed.error());
+    return {};
+}
+
 } // namespace
 
 QStringList missingPackedFiles(const QString &binFolder)
@@ -250,11 +346,21 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         return stepFailed(QStringLiteral("The build's working folder could not be made."), held.error());
     const PrivateFolder &work = *held.value();
     const bool packed = request.target != BuildTarget::MyComputer;
+    // The run lays out `build`: the request's folder when it was there, else
+    // a new one that takes its place once the build has succeeded.
+    BuildRequest build = request;
+    std::unique_ptr<NewBuildFolder> newFolder;
     if (!QFileInfo(request.buildFolder).isDir()) {
-        if (auto made = CreateFolderWhole(request.buildFolder); !made)
+        // A file or a link where the folder goes is never built over.
+        auto made = QFileInfo::exists(request.buildFolder) || QFileInfo(request.buildFolder).isSymLink()
+                        ? Result<std::unique_ptr<NewBuildFolder>>(
+                              fileError(request.buildFolder, EEXIST, FileAccess::Write))
+                        : NewBuildFolder::make(request.buildFolder);
+        if (!made)
             return stepFailed(QStringLiteral("The build folder could not be made."), made.error());
-    }
-    if (request.target == BuildTarget::Diskette) {
+        newFolder = std::move(made).value();
+        build.buildFolder = newFolder->path();
+    } else if (request.target == BuildTarget::Diskette) {
         if (auto prepared = PrepareDisketteFolder(request.buildFolder); !prepared)
             return stepFailed(QStringLiteral("The build folder could not be emptied."), prepared.error());
     }
@@ -262,57 +368,64 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
     BuildOutcome outcome;
     CabinetRun cabinets;
     const QString workingPath = QDir(work.path()).filePath(QString::fromLatin1(kWorkingDatabaseName));
-    if (request.target == BuildTarget::CdRom) {
+    if (build.target == BuildTarget::CdRom) {
         if (progress.isCancelled())
             return stopped();
-        if (auto started = startCabinets(request, work.path(), workingPath, cabinets); !started)
+        if (auto started = startCabinets(build, work.path(), workingPath, cabinets); !started)
             return started.error();
     }
-    auto working = MakeWorkingDatabase({request.builderDatabase, work.path(), request.catalogCode}, progress);
+    auto working = MakeWorkingDatabase({build.builderDatabase, work.path(), build.catalogCode}, progress);
     if (!working)
         return working.error();
     outcome.skipped = working->skipped;
-    const LayoutInputs layout{request.buildFolder, request.binFolder, working->path, setupNamesOf(request.owner)};
+    const LayoutInputs layout{build.buildFolder, build.binFolder, working->path, setupNamesOf(build.owner),
+                              [&progress] { return progress.isCancelled(); }};
 
     if (!packed) {
         if (auto laidOut = LayOutMyComputer(layout); !laidOut)
             return stepFailed(QStringLiteral("The catalogue could not be copied into the build folder."),
                               laidOut.error());
+        if (auto placed = placeNewFolder(newFolder.get()); !placed)
+            return placed.error();
         return outcome;
     }
     if (progress.isCancelled())
         return stopped();
 
     progress.setLabel(cabinetPhaseLabel());
-    if (request.target == BuildTarget::Diskette) {
-        if (auto started = startCabinets(request, work.path(), working->path, cabinets); !started)
+    if (build.target == BuildTarget::Diskette) {
+        if (auto started = startCabinets(build, work.path(), working->path, cabinets); !started)
             return started.error();
     }
     if (auto made = cabinets.finish(progress); !made)
         return made.error();
     if (progress.isCancelled())
         return stopped();
-    if (request.target == BuildTarget::CdRom) {
-        if (auto placed = placeCdCabinets(work.path(), request.buildFolder); !placed)
+    if (build.target == BuildTarget::CdRom) {
+        if (auto placed = placeCdCabinets(work.path(), build.buildFolder); !placed)
             return placed.error();
     }
 
-    if (request.target == BuildTarget::Diskette) {
+    if (build.target == BuildTarget::Diskette) {
         auto disks = LayOutDiskettes(layout);
         if (!disks)
             return stepFailed(QStringLiteral("The diskettes could not be laid out."), disks.error());
         outcome.cabinets = disks.value();
-        if (auto checked = checkSetupLists({QDir(request.buildFolder).filePath(QStringLiteral("Disk1/setup.lst"))});
+        if (auto checked = checkSetupLists({QDir(build.buildFolder).filePath(QStringLiteral("Disk1/setup.lst"))});
             !checked)
             return checked.error();
+        if (auto placed = placeNewFolder(newFolder.get()); !placed)
+            return placed.error();
         return outcome;
     }
     if (auto laidOut = LayOutCdRom(layout, AutorunText()); !laidOut)
         return stepFailed(QStringLiteral("The CD-ROM could not be laid out."), laidOut.error());
-    if (auto checked = checkSetupLists({QDir(request.buildFolder).filePath(QStringLiteral("setup/setup.lst")),
-                                        QDir(request.buildFolder).filePath(QStringLiteral("autorun/setup.lst"))});
+    if (auto checked = checkSetupLists({QDir(build.buildFolder).filePath(QStringLiteral("setup/setup.lst")),
+                                        QDir(build.buildFolder).filePath(QStringLiteral("autorun/setup.lst"))});
         !checked)
         return checked.error();
+    if (auto placed = placeNewFolder(newFolder.get()); !placed)
+        return placed.error();
     outcome.cabinets = 1;
     return outcome;
 }

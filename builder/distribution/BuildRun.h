@@ -11,7 +11,11 @@
 // thread.
 //
 // The checks come first (CheckBuild) and the build folder is made only
-// once they pass, so a build refused by them leaves no folder behind.
+// once they pass, so a build refused by them leaves no folder behind. A
+// build folder that was not there is laid out under a hidden name beside
+// its place and takes its name only once the build has succeeded; a build
+// that fails or is stopped removes it, so nothing is left where it would
+// have been, and the folders above it that the run made go when empty.
 // Every step that fails stops the run with an error naming the step and
 // its cause, and no later step runs on its half result. The builder's
 // database is only read, so it stays open and unchanged whatever happens.
@@ -66,8 +70,10 @@ QString cabinetPhaseLabel();
 Result<void> CheckBuild(const BuildRequest &request);
 
 // Runs the build. A cancel (progress.isCancelled()) is heard between steps,
-// between two items of the picture pass, and while the cabinet maker runs
-// (which is then stopped); the run then fails as cancelled.
+// between two rows of the picture passes, at the cancel points of the
+// working database's copy, key, reduction and compaction and of every file
+// copy, and while the cabinet maker runs (which is then stopped); the run
+// then fails with ErrStopped.
 Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress);
 
 // The files a CD-ROM or diskette set packs, from the builder's folder, that

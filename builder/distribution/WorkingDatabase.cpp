@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 
 namespace kv::build {
 
@@ -31,7 +32,7 @@ Error failed(WorkingStep step, const Error &cause)
 
 Error cancelled()
 {
-    return Error{Error::kUnnumbered, QStringLiteral("The build was cancelled.")};
+    return stoppedError(QStringLiteral("The build was cancelled."));
 }
 
 // A path field names a file when it is not empty and a directory search
@@ -147,6 +148,16 @@ void WorkingDatabase::discard()
 
 Result<void> WorkingDatabase::run(WorkingStep step, StepProgress &progress)
 {
+    // The step's long statements and copies stop with it; the check goes
+    // with the step, since the progress may not outlive it.
+    m_stop = [&progress] { return progress.isCancelled(); };
+    if (m_db)
+        m_db->setStopCheck(m_stop);
+    const auto stepEnded = qScopeGuard([this] {
+        m_stop = {};
+        if (m_db)
+            m_db->setStopCheck({});
+    });
     Result<void> done;
     switch (step) {
     case WorkingStep::Copy:
@@ -177,8 +188,9 @@ Result<void> WorkingDatabase::run(WorkingStep step, StepProgress &progress)
         done = close();
         break;
     }
+    // A step stopped wherever it heard the stop says so in the build's words.
     if (!done)
-        return failed(step, done.error());
+        return failed(step, done.error().number == ErrStopped ? cancelled() : done.error());
     return {};
 }
 
@@ -204,6 +216,7 @@ Result<void> WorkingDatabase::copy()
     auto source = db::Database::open(m_request.builderDatabase, db::OpenOptions{false, true, db::databaseKey()});
     if (!source)
         return source.error();
+    source.value()->setStopCheck(m_stop);
     return source.value()->backupTo(target);
 }
 
@@ -213,6 +226,7 @@ Result<void> WorkingDatabase::open()
     if (!opened)
         return opened.error();
     m_db = std::move(opened).value();
+    m_db->setStopCheck(m_stop);
     // A file from before the key gets it here, so the copy that ships is
     // protected whatever the builder's file is.
     if (!m_db->isKeyed() && !m_db->setPassword(db::databaseKey()))
@@ -362,6 +376,8 @@ Result<void> WorkingDatabase::storeTablePictures(const QString &table, const std
         return engineError();
     db::Recordset &rows = *pass->rows;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (progress.isCancelled())
+            return cancelled();
         const qint64 code = rows.value(QStringLiteral("Code")).toLongLong();
         for (const PictureField &field : fields) {
             const QString picture = rows.text(field.path);
@@ -446,7 +462,7 @@ Result<void> WorkingDatabase::compact()
     const QString work = QDir(m_request.workFolder).filePath(name(kCompactedDatabaseName));
     if (auto removed = DeleteFileIfExists(work); !removed)
         return removed.error();
-    if (auto compacted = db::Database::compact(path(), work, db::databaseKey()); !compacted) {
+    if (auto compacted = db::Database::compact(path(), work, db::databaseKey(), m_stop); !compacted) {
         static_cast<void>(DeleteFileIfExists(work));
         return compacted;
     }

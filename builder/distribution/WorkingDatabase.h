@@ -9,10 +9,13 @@
 //
 // The steps are window-free and run one after the other on a worker thread
 // (platform/tasks): a runner may report progress and stop between any two of
-// them, and the item pass also stops between two items. Pictures and media
+// them; the picture passes also stop between two rows, and the copy, the
+// key, the removal of the other catalogues and the compaction at their
+// cancel points (platform/StopCheck.h), so a stop is heard within a moment. Pictures and media
 // are read one file at a time, so memory does not grow with the catalogue.
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QString>
 
@@ -105,7 +108,7 @@ public:
 
     // Runs one step; the steps must run in the order of workingSteps(). The
     // error's description is workingStepFailureText(step), a line break and
-    // the cause. A cancelled item pass fails too.
+    // the cause. A step that `progress` stops fails with ErrStopped.
     Result<void> run(WorkingStep step, StepProgress &progress);
 
     // The working copy's path: the work folder's "main.mdb".
@@ -139,6 +142,7 @@ private:
     Result<void> engineError() const;
 
     WorkingDatabaseRequest m_request;
+    StopCheck m_stop; // the running step's
     std::unique_ptr<db::Database> m_db;
     std::vector<SkippedFile> m_skipped;
 };

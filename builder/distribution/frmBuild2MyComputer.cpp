@@ -272,7 +272,8 @@ void frmBuild2MyComputer::cmdBuild_Click()
         if (error.number == build::kErrCabinetMaker)
             ui.message(QStringLiteral("Error Creating Setup") + QStringLiteral("\r\n\r\n") + error.description,
                        ui::Icon::None);
-        else
+        // Stopped, the program is ending and the build has left nothing behind.
+        else if (error.number != ErrStopped)
             ui.message(error.description, ui::Icon::Critical);
     } else {
         if (const QString skipped = build::skippedFilesText(result.outcome.value().skipped); !skipped.isEmpty())

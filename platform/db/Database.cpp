@@ -2,6 +2,7 @@
 #include "platform/db/EngineDetail.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/db/KeyDerivation.h"
 #include "platform/db/UnicodeLike.h"
 
@@ -30,6 +31,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 namespace kv::db {
 
@@ -43,6 +45,11 @@ constexpr int kCipherPageSize = 4096;
 // How long a backup keeps trying to get its read lock while other
 // connections write; each try already waits kBusyTimeoutMs.
 constexpr auto kBackupLockWait = std::chrono::seconds(30);
+
+// How many steps of its work the engine takes between two looks at a stop
+// check: a few microseconds' worth, so a stop is heard at once, while the
+// look itself costs nothing measurable.
+constexpr int kStepsBetweenStopChecks = 1000;
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -247,6 +254,12 @@ bool couldBeKeyedDatabaseFile(const QString &path)
     return !text;
 }
 
+Error copyStopped(const QString &path)
+{
+    return stoppedError(
+        QStringLiteral("The copy of the database '%1' was stopped before it ended.").arg(QDir::toNativeSeparators(path)));
+}
+
 QString notADatabaseText(const QString &path)
 {
     return QStringLiteral("The file '%1' is not a database, or it is damaged.").arg(QDir::toNativeSeparators(path));
@@ -291,6 +304,13 @@ void Database::setError(int number, const QString &description)
 
 void Database::setEngineError(int rc)
 {
+    // Once told to stop, whatever fails is the stop: an export run inside a
+    // statement reports it in its own words under a general code.
+    if ((rc & 0xff) == SQLITE_INTERRUPT || m_stopHeard) {
+        m_error = stoppedError(QStringLiteral("The work on the database '%1' was stopped before it ended.")
+                                   .arg(QDir::toNativeSeparators(m_path)));
+        return;
+    }
     QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = errorNumberFor(rc);
     switch (rc & 0xff) {
@@ -437,7 +457,8 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     const int flags = (m_options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
                       | (m_options.oneThreadAtATime ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     configureEngine();
-    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr);
+    // Through the layer that can stop a long read (setStopCheck).
+    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, stoppableVfsName());
     if (rc == SQLITE_OK && !key.isEmpty()) {
         rc = sqlite3_key(m_db, key.constData(), int(key.size()));
         if (rc == SQLITE_OK)
@@ -466,7 +487,46 @@ bool Database::openEngine(const QByteArray &key, Error *error)
         return false;
     }
     m_keyed = !key.isEmpty();
+    installStopCheck();
     return true;
+}
+
+void Database::setStopCheck(StopCheck stop)
+{
+    m_stop = std::move(stop);
+    m_stopHeard = false;
+    installStopCheck();
+}
+
+int Database::stopAsked(void *database)
+{
+    auto *self = static_cast<Database *>(database);
+    if (self->m_stopHeldBack || !self->m_stop)
+        return 0;
+    // Once heard, the stop holds without asking again.
+    if (!self->m_stopHeard && !self->m_stop())
+        return 0;
+    self->m_stopHeard = true;
+    return 1;
+}
+
+void Database::installStopCheck()
+{
+    if (!m_db)
+        return;
+    // Every so many steps of the engine's work, and before every read of
+    // the file: a step such as the integrity check's walk reads the whole
+    // file without the engine looking at the progress callback.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        file = nullptr;
+    if (m_stop) {
+        sqlite3_progress_handler(m_db, kStepsBetweenStopChecks, &Database::stopAsked, this);
+        setReadStop(file, &Database::stopAsked, this);
+    } else {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        setReadStop(file, nullptr, nullptr);
+    }
 }
 
 Result<std::unique_ptr<Database>> Database::open(const QString &path, const OpenOptions &options)
@@ -670,7 +730,10 @@ bool Database::rollback()
     if (!inTransaction())
         return true;
     const Error kept = m_error;
+    // Work that was stopped still rolls back.
+    const bool heldBack = std::exchange(m_stopHeldBack, true);
     const bool ok = execute(QStringLiteral("ROLLBACK"));
+    m_stopHeldBack = heldBack;
     if (ok)
         m_error = kept; // the caller still wants the error that made it roll back
     return ok;
@@ -970,7 +1033,9 @@ bool Database::setPassword(const QByteArray &key)
         ok = execute(QStringLiteral("PRAGMA kvkeyed.cipher_page_size = 4096"))
              && scalar(QStringLiteral("SELECT sqlcipher_export('kvkeyed')")).has_value();
         const Error kept = m_error;
+        const bool heldBack = std::exchange(m_stopHeldBack, true);
         static_cast<void>(execute(QStringLiteral("DETACH DATABASE kvkeyed")));
+        m_stopHeldBack = heldBack;
         if (!ok)
             m_error = kept;
     }
@@ -1004,7 +1069,8 @@ bool Database::setPassword(const QByteArray &key)
     return true;
 }
 
-Result<void> Database::compact(const QString &source, const QString &target, const QByteArray &key)
+Result<void> Database::compact(const QString &source, const QString &target, const QByteArray &key,
+                               const StopCheck &stop)
 {
     if (QFileInfo::exists(target))
         return Error{ErrTargetExists, QStringLiteral("Database '%1' already exists.").arg(QDir::toNativeSeparators(target))};
@@ -1012,6 +1078,7 @@ Result<void> Database::compact(const QString &source, const QString &target, con
     if (!opened)
         return opened.error();
     std::unique_ptr<Database> db = std::move(opened).value();
+    db->setStopCheck(stop);
     Error err;
     const bool keyed = db->isKeyed();
     // The copy's key is derived here, once, for a salt chosen here, and the
@@ -1040,6 +1107,7 @@ Result<void> Database::compact(const QString &source, const QString &target, con
              && db->execute(QStringLiteral("PRAGMA kvcompact.synchronous = OFF"))
              && db->scalar(QStringLiteral("SELECT sqlcipher_export('kvcompact')")).has_value();
         const Error kept = db->lastError();
+        db->m_stopHeldBack = true;
         static_cast<void>(db->execute(QStringLiteral("DETACH DATABASE kvcompact")));
         if (!ok)
             err = kept;
@@ -1049,9 +1117,14 @@ Result<void> Database::compact(const QString &source, const QString &target, con
     db.reset();
     if (ok) {
         const int written = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-        ok = written >= 0 && ::fsync(written) == 0;
-        if (!ok)
+        if (written < 0) {
+            ok = false;
             err = Error{ErrEngine, systemError(target)};
+        } else if (auto synced = platform::syncFile(written, target, stop); !synced) {
+            ok = false;
+            err = synced.error().number == kv::ErrStopped ? synced.error()
+                                                          : Error{ErrEngine, synced.error().description};
+        }
         if (written >= 0)
             ::close(written);
     }
@@ -1108,6 +1181,10 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
             fail(busy);
             break;
         }
+        if (stopAsked(this)) {
+            fail(copyStopped(m_path));
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
@@ -1123,10 +1200,16 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
         constexpr sqlite3_int64 kChunk = 1 << 20;
         QByteArray buffer;
         for (sqlite3_int64 offset = 0; ok && offset < size;) {
+            if (stopAsked(this)) {
+                fail(copyStopped(m_path));
+                break;
+            }
             const int n = int(std::min(kChunk, size - offset));
             buffer.resize(n);
             const int rc = file->pMethods->xRead(file, buffer.data(), n, offset);
-            if (rc != SQLITE_OK) {
+            if (rc != SQLITE_OK && m_stopHeard) {
+                fail(copyStopped(m_path));
+            } else if (rc != SQLITE_OK) {
                 fail(Error{ErrEngine, QStringLiteral("The database file '%1' could not be read: %2")
                                           .arg(QDir::toNativeSeparators(m_path), QString::fromUtf8(sqlite3_errstr(rc)))});
             } else if (!writeAll(out, buffer.constData(), n)) {
@@ -1145,8 +1228,13 @@ Result<void> Database::backupTo(const QString &target, const std::function<void(
     struct stat source {};
     if (ok && ::stat(QFile::encodeName(m_path).constData(), &source) == 0 && ::fchmod(out, source.st_mode & 07777) != 0)
         fail(Error{ErrEngine, systemError(target)});
-    if (ok && ::fsync(out) != 0)
-        fail(Error{ErrEngine, systemError(target)});
+    if (ok) {
+        if (auto synced = platform::syncFile(out, target, m_stop ? StopCheck([this] { return stopAsked(this) != 0; })
+                                                                 : StopCheck());
+            !synced)
+            fail(synced.error().number == kv::ErrStopped ? copyStopped(m_path)
+                                                         : Error{ErrEngine, synced.error().description});
+    }
     if (::close(out) != 0)
         fail(Error{ErrEngine, systemError(target)});
 
@@ -1171,6 +1259,11 @@ Result<void> Database::checkIntegrity()
     int rc = st.ok() ? st.step() : st.prepareCode();
     if (rc == SQLITE_ROW && st.column(0).toString() == QLatin1String("ok"))
         return {};
+    // A stop ends the walk with a read the check calls failed.
+    if ((rc & 0xff) == SQLITE_INTERRUPT || m_stopHeard) {
+        setEngineError(SQLITE_INTERRUPT);
+        return m_error;
+    }
     const QString problem = rc == SQLITE_ROW ? st.column(0).toString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     setError(ErrEngine, QStringLiteral("The database file is damaged (%1).").arg(problem));
     return m_error;

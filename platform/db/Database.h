@@ -7,6 +7,7 @@
 // engine-style error in lastError(), as the engine model does.
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -78,8 +79,10 @@ public:
     // Copies source into a new file target with the same protection: keyed
     // with `key` when the source is keyed, plaintext otherwise. The source is
     // opened exclusively; an existing target is refused. The target is
-    // verified by opening it before success is reported.
-    static Result<void> compact(const QString &source, const QString &target, const QByteArray &key);
+    // verified by opening it before success is reported. `stop` is asked as
+    // setStopCheck() says; a stopped compaction leaves no target.
+    static Result<void> compact(const QString &source, const QString &target, const QByteArray &key,
+                                const StopCheck &stop = {});
 
     // Copies this database into a new file `target`: the file's bytes as they
     // stand in one committed state, read under the engine's read lock so that
@@ -88,12 +91,22 @@ public:
     // same key, or none) and gets the same permission bits. An existing target
     // is refused; a failed copy leaves no target behind. `progress`, when
     // given, is called with the bytes copied and the total. The copy is
-    // verified by opening it before success is reported.
+    // verified by opening it before success is reported. The stop check
+    // (setStopCheck) is asked between two blocks of the copy.
     Result<void> backupTo(const QString &target, const std::function<void(qint64 done, qint64 total)> &progress = {});
 
     // The engine's full integrity check. The first problem found is the
     // error when the file is damaged.
     Result<void> checkIntegrity();
+
+    // Makes the long work on this connection stoppable: once `stop` says
+    // true, the statement running (an export, an integrity check, a long
+    // DELETE), a key change and a backup's copy end at their next cancel
+    // point with ErrStopped: the engine asks every thousand steps of its
+    // work, and this layer before every read of the file and between two
+    // blocks of a backup. Once it has said true it is not asked again. A
+    // rollback still runs. An empty check takes it away.
+    void setStopCheck(StopCheck stop);
 
     QString path() const { return m_path; }
     bool isExclusive() const { return m_options.exclusive; }
@@ -176,6 +189,9 @@ private:
     bool openEngine(const QByteArray &key, Error *error);
     void closeHandle();
     bool lockFile(Error *error);
+    // The engine's progress callback: whether the work on `database` is to stop.
+    static int stopAsked(void *database);
+    void installStopCheck();
 
     QString m_path;
     OpenOptions m_options;
@@ -183,6 +199,9 @@ private:
     sqlite3 *m_db = nullptr;
     int m_lockFd = -1;
     Error m_error;
+    StopCheck m_stop;
+    bool m_stopHeard = false;    // the engine was told to stop: its errors since are the stop
+    bool m_stopHeldBack = false; // while a rollback or a detach cleans up
     std::vector<std::pair<QString, std::vector<Column>>> m_columnCache;
     // Prepared INSERT, UPDATE and DELETE statements of execute(), reused
     // while the handle is open (row-by-row work prepares each text once).

@@ -152,6 +152,17 @@ FieldType typeFromDeclared(const QString &declared, bool primaryKey);
 // The value a field of the given type stores for v.
 QVariant coerce(const QVariant &v, FieldType type);
 
+// The name of the file layer every database this layer opens goes through
+// (StoppableFiles.cpp), registered with the engine on the first call; null
+// when it could not be, and the engine's own is used.
+const char *stoppableVfsName();
+
+// Makes every read of `file`, one of that layer's, ask `stop(argument)`
+// first and fail when it says true; a null `stop` takes that away. Any other
+// file is left as it is.
+using ReadStop = int (*)(void *argument);
+void setReadStop(sqlite3_file *file, ReadStop stop, void *argument);
+
 // The engine's settings for the whole process, made once before its first
 // use. It keeps no count of the memory it holds (nothing here asks for one),
 // which spares a lock taken around every allocation it makes.

@@ -76,6 +76,11 @@ bool TaskContext::isCancelled() const
     return m_state->cancelled.load(std::memory_order_relaxed);
 }
 
+StopCheck TaskContext::stopCheck() const
+{
+    return [state = m_state] { return state->cancelled.load(std::memory_order_relaxed); };
+}
+
 const std::atomic<bool> &TaskContext::cancelFlag() const
 {
     return m_state->cancelled;

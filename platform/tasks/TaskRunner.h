@@ -10,6 +10,7 @@
 // a connection belongs to the thread that uses it.
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -61,6 +62,9 @@ public:
     // True once the caller asked the work to stop. A work that stops early
     // returns an error; it is reported as cancelled.
     bool isCancelled() const;
+    // The same as a stop check, for the cancel points of the platform's
+    // long operations (a copy, a database's work).
+    StopCheck stopCheck() const;
     // The same as a flag, for a blocking call that watches one itself.
     const std::atomic<bool> &cancelFlag() const;
     // Runs `delivery` on the thread the runner lives in, after what was
@@ -190,7 +194,11 @@ TaskResult<T> Task<T>::result() const
 
 // Runs `work` on a worker thread and waits for it while the caller's events
 // are handled, for callers that must return the work's result. Progress goes
-// to `progress` (may be null), whose Cancel button stops the work.
+// to `progress` (may be null), whose Cancel button stops the work. When the
+// wait is left before the work has ended (the program is ending: an ending
+// signal told every event loop to exit), the work is asked to stop, and is
+// waited for until it has, at its next cancel point; the result is then
+// Cancelled with an ErrStopped error, whatever the work would have said.
 template <typename T>
 TaskResult<T> runAndWait(typename Task<T>::Work work, ui::Progress *progress = nullptr)
 {
@@ -199,6 +207,12 @@ TaskResult<T> runAndWait(typename Task<T>::Work work, ui::Progress *progress = n
     if (!task.start(std::move(work)))
         return {};
     task.waitForFinished();
+    if (task.isRunning()) {
+        task.cancel();
+        // The task's end joins the work's thread.
+        return {TaskStatus::Cancelled,
+                stoppedError(QStringLiteral("The work was stopped before it ended: the program is ending."))};
+    }
     return task.result();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
 #include "platform/PrivateFolder.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ProgramNames.h"
 #include "platform/testsupport/FolderModes.h"
 

@@ -201,6 +201,8 @@ private slots:
     void reusedStatementsStayCorrect();
     void setPasswordProtectsPlaintextFile();
     void compactKeepsKeyAndRefusesExistingTarget();
+    void aStopEndsLongWorkAtItsNextCancelPoint_data();
+    void aStopEndsLongWorkAtItsNextCancelPoint();
     void fileFailuresComeBackAsErrors_data();
     void fileFailuresComeBackAsErrors();
     void engineLockKeepsEveryClientOut_data();
@@ -1223,6 +1225,97 @@ void TestDatabase::compactKeepsKeyAndRefusesExistingTarget()
     QVERIFY(!kv::test::succeeded(Database::compact(keyedPath, busyOut, kKey), &error));
     QCOMPARE(error.number, int(ErrLocked));
     QVERIFY(!QFile::exists(busyOut));
+}
+
+// Long work given a stop check asks it as it goes; a stop asked halfway
+// (at the check half as many as the whole work makes) is heard at that very
+// check, so the work ends there, well before its end, with ErrStopped,
+// leaving its source as it was and nothing it made: no target, no work
+// file, no transaction. Counted, never timed.
+void TestDatabase::aStopEndsLongWorkAtItsNextCancelPoint_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("a compaction's export") << QStringLiteral("compact");
+    QTest::newRow("a backup's copy") << QStringLiteral("backup");
+    QTest::newRow("an integrity check") << QStringLiteral("check");
+    QTest::newRow("giving a plaintext file the key") << QStringLiteral("key");
+    QTest::newRow("a long DELETE in a transaction") << QStringLiteral("delete");
+}
+
+void TestDatabase::aStopEndsLongWorkAtItsNextCancelPoint()
+{
+    QFETCH(QString, work);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    const QString target = dir.filePath(QStringLiteral("target.mdb"));
+    // A rollback writes the pages of a keyed file again with new IVs, so the
+    // DELETE's file is plaintext, whose bytes a rollback restores as they were.
+    const QByteArray key = work == QLatin1String("key") || work == QLatin1String("delete") ? QByteArray() : kKey;
+    {
+        // Some thousands of rows and a few megabytes: many cancel points.
+        auto db = makeFile(source, key);
+        QVERIFY(db);
+        QVERIFY(db->beginTransaction());
+        for (int i = 0; i < 4000; ++i)
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES (?, randomblob(1500))"),
+                                {QStringLiteral("row %1").arg(i)}));
+        QVERIFY(db->commit());
+    }
+    const QByteArray before = [&] {
+        QFile f(source);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(before.size() > 4 * (1 << 20));
+
+    // The work once with a check that never stops it (how many checks it
+    // makes in all), once stopped at half of them.
+    const auto runWith = [&](const kv::StopCheck &stop) -> kv::Result<void> {
+        if (work == QLatin1String("compact"))
+            return Database::compact(source, target, key, stop);
+        Error error;
+        auto db = kv::test::take(Database::open(source, OpenOptions{false, false, key}), &error);
+        if (!db)
+            return error;
+        db->setStopCheck(stop);
+        if (work == QLatin1String("backup"))
+            return db->backupTo(target);
+        if (work == QLatin1String("check"))
+            return db->checkIntegrity();
+        if (work == QLatin1String("key")) {
+            if (!db->setPassword(kKey))
+                return db->lastError();
+            return {};
+        }
+        Transaction transaction(*db);
+        if (!db->execute(QStringLiteral("DELETE FROM Thing WHERE Code % 2 = 0")))
+            return db->lastError();
+        // Not committed: the whole run leaves the file as it was.
+        return {};
+    };
+    int checks = 0;
+    {
+        Error error;
+        QVERIFY2(kv::test::succeeded(runWith([&checks] { return ++checks, false; }), &error),
+                 qPrintable(error.description));
+        QVERIFY2(checks >= 4, qPrintable(QString::number(checks)));
+        QFile::remove(target);
+        if (work == QLatin1String("key")) {
+            // Put the plaintext file back for the stopped run.
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        }
+    }
+    const int stopAt = checks / 2;
+    int asked = 0;
+    Error error;
+    QVERIFY(!kv::test::succeeded(runWith([&asked, stopAt] { return ++asked >= stopAt; }), &error));
+    QCOMPARE(error.number, kv::ErrStopped);
+    QCOMPARE(asked, stopAt);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.mdb")});
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == before);
 }
 
 void TestDatabase::fileFailuresComeBackAsErrors_data()

@@ -63,6 +63,8 @@ private slots:
     void init();
     void copy_data();
     void copy();
+    void stoppedCopy_data();
+    void stoppedCopy();
     void replace_data();
     void replace();
     void read_data();
@@ -150,6 +152,47 @@ void TestFiles::copy()
         QCOMPARE(contentOf(to), kOld);
     else
         QVERIFY(!QFileInfo::exists(to));
+}
+
+// A copy asked to stop between its blocks, or while its bytes go to the
+// disk, stops there, before its end, and leaves the target as it was and no
+// work file.
+void TestFiles::stoppedCopy_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<int>("stopAt");     // the look at the stop check that says stop
+    QTest::addColumn<int>("blocksDone"); // of five
+    QTest::newRow("a new target, between two blocks") << false << 3 << 2;
+    QTest::newRow("over an older target, between two blocks") << true << 3 << 2;
+    // Five looks before the five blocks, a sixth before they go to the disk.
+    QTest::newRow("a new target, once copied, as it goes to the disk") << false << 6 << 5;
+}
+
+void TestFiles::stoppedCopy()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(int, stopAt);
+    QFETCH(int, blocksDone);
+    const QString from = path(QStringLiteral("source.bin"));
+    const QString to = path(QStringLiteral("target.bin"));
+    constexpr qint64 kBlock = 1 << 20;
+    QVERIFY(make(from, Kind::File, QByteArray(5 * kBlock, 'x')));
+    if (targetExists)
+        QVERIFY(make(to, Kind::File, kOld));
+    int asked = 0;
+    qint64 lastDone = 0;
+    const auto copied = copyFileAtomically(
+        from, to, [&](qint64 done, qint64) { lastDone = done; }, [&asked, stopAt] { return ++asked >= stopAt; });
+    QVERIFY(!copied);
+    QCOMPARE(copied.error().number, ErrStopped);
+    QVERIFY2(copied.error().description.contains(QDir::toNativeSeparators(from)), qPrintable(copied.error().description));
+    QCOMPARE(asked, stopAt);
+    QCOMPARE(lastDone, blocksDone * kBlock);
+    if (targetExists)
+        QCOMPARE(contentOf(to), kOld);
+    else
+        QVERIFY(!QFileInfo::exists(to));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), targetExists ? 2 : 1);
 }
 
 void TestFiles::replace_data()

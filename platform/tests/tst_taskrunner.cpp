@@ -130,6 +130,9 @@ void TestTaskRunner::cancelStopsWork_data()
     QTest::newRow("cancel()") << QStringLiteral("call");
     QTest::newRow("progress Cancel button") << QStringLiteral("button");
     QTest::newRow("Cancel pressed before the start") << QStringLiteral("before");
+    // An ending signal tells every event loop to exit, the wait's too: the
+    // work is asked to stop and waited for, and says it stopped.
+    QTest::newRow("the program ending while it waits") << QStringLiteral("ending");
 }
 
 void TestTaskRunner::cancelStopsWork()
@@ -144,6 +147,18 @@ void TestTaskRunner::cancelStopsWork()
     timer.start();
 
     TaskResult<int> result;
+    if (how == QLatin1String("ending")) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        result = runAndWait<int>([&](TaskContext &context) { return untilCancelled(context, &sawCancel); }, &progress);
+        // The exit is kept for every loop until the application's own loop
+        // has run; one turn of it lets the next tests' loops run again.
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
+        QCOMPARE(result.status, TaskStatus::Cancelled);
+        QCOMPARE(result.outcome.error().number, ErrStopped);
+        QVERIFY(sawCancel);
+        return;
+    }
     if (how == QLatin1String("call")) {
         Task<int> task;
         connect(&task, &TaskRunner::progressChanged, &task, [&task] { task.cancel(); });

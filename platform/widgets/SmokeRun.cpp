@@ -13,6 +13,7 @@ SmokeRun::SmokeRun()
 {
     const QByteArray value = qgetenv("KESTOVAR_SMOKE_QUIT");
     m_active = !value.isEmpty() && value != "0";
+    m_waiting = value == "wait";
     if (m_active)
         qApp->installEventFilter(this);
 }
@@ -62,7 +63,9 @@ bool SmokeRun::eventFilter(QObject *watched, QEvent *event)
     // screen; closing it goes the way a user's close would.
     if (event->type() == QEvent::Paint && m_main && !m_closing && widget->window() == m_main) {
         m_closing = true;
-        if (m_byKey) {
+        if (m_waiting) {
+            qInfo("Smoke run: main window shown, waiting to be ended");
+        } else if (m_byKey) {
             qInfo("Smoke run: main window shown, pressing a key");
             QCoreApplication::postEvent(m_main.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
                                                                      QStringLiteral(" ")));

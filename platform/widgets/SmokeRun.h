@@ -13,8 +13,10 @@ namespace kv {
 // as soon as the window has been drawn, so it ends by itself with its normal
 // exit code. A dialog that opens meanwhile (a message box at start-up would
 // wait for a click forever) is reported as a critical message and rejected,
-// so the check fails with the dialog's text instead of hanging. Without the
-// variable nothing changes.
+// so the check fails with the dialog's text instead of hanging. Set to
+// "wait", it only says when its main window has been drawn and goes on
+// running until something else ends it (a test's ending signal); dialogs
+// are still reported. Without the variable nothing changes.
 class SmokeRun final : public QObject
 {
 public:
@@ -41,6 +43,7 @@ protected:
 
 private:
     bool m_active = false;
+    bool m_waiting = false; // "wait": the main window stays once drawn
     bool m_closing = false;
     bool m_byKey = false;
     bool m_closeFirstDialog = false;

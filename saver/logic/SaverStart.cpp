@@ -114,14 +114,18 @@ std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, co
 
 Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path)
 {
+    // Said in the viewer's words, which name the file.
+    const auto refused = [&path](const Error &error) {
+        return Error{error.number, CatalogueOpenFailureText(error, path)};
+    };
     auto opened = std::move(OpenCatalogueDatabase(path, Sharing::Shared, false, Access::ReadOnly).database);
     if (!opened)
-        return opened;
+        return refused(opened.error());
     // The tables the show reads; without one the file is no catalogue.
     static const QStringList tables{QStringLiteral("CatalogMaster"), QStringLiteral("CategoryMaster"),
                                     QStringLiteral("ItemMaster"), QStringLiteral("Colors")};
     if (auto checked = CheckCatalogueTables(*opened.value(), tables); !checked)
-        return checked.error();
+        return refused(checked.error());
     return opened;
 }
 

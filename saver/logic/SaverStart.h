@@ -99,7 +99,8 @@ std::optional<QString> ChooseSaverDatabase(const LoadedSaverSettings &loaded, co
 
 // Opens the file for reading only, with the key when the file needs it: the
 // saver never writes to a catalogue. A file without the tables the show
-// reads is refused as no catalogue.
+// reads is refused as no catalogue. The error says why in the viewer's
+// words (CatalogueOpenFailureText).
 Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path);
 
 // ---- One instance -----------------------------------------------------------

@@ -111,8 +111,8 @@ private slots:
         QCOMPARE(window.items().count(), 2);
     }
 
-    // A file that is there but no database is said, not shown: named, and
-    // never called a wrong password.
+    // A file that is there but no database is said, not shown: named, in
+    // the viewer's words, and never called a wrong password.
     void unreadableDatabaseIsAnError_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -124,6 +124,9 @@ private slots:
         for (int i = 0; i < random.size(); ++i)
             random[i] = char((i * 7919 + 13) % 251);
         QTest::newRow("random bytes") << random << QString();
+        // Whole pages of them are what a file keyed with another key looks
+        // like; still no password is asked for.
+        QTest::newRow("random bytes in whole pages") << random.repeated(2).left(8192) << QString();
         QTest::newRow("a catalogue without its items") << QByteArray() << u"ItemMaster"_s;
     }
     void unreadableDatabaseIsAnError()
@@ -149,6 +152,8 @@ private slots:
         QVERIFY2(said.contains(QDir::toNativeSeparators(path)), qPrintable(said));
         QVERIFY2(!said.contains(u"password"_s, Qt::CaseInsensitive), qPrintable(said));
         QVERIFY2(!said.contains(u"no such table"_s), qPrintable(said));
+        // The viewer's words for a file it cannot show.
+        QCOMPARE(said, u"The file '%1' is damaged or is not a catalogue database."_s.arg(QDir::toNativeSeparators(path)));
     }
 
     // The show's texts, whatever the catalogue or the settings hold, are

@@ -422,6 +422,44 @@ private slots:
         QCOMPARE(fileBytes(path), before);
     }
 
+    // A catalogue the show cannot open is said in the viewer's words, with
+    // the file's name, as the user meets it (the modes bind even for root):
+    // no catalogue, however it looks, or a file this user may not read.
+    void unopenableCatalogueInTheViewersWords_data()
+    {
+        QTest::addColumn<QString>("file"); // "random pages", "text" or "unreadable"
+        QTest::addColumn<QString>("said"); // %1: the file
+        const QString damaged = u"The file '%1' is damaged or is not a catalogue database."_s;
+        // Whole pages of random bytes look like a file keyed with another key.
+        QTest::newRow("random bytes in whole pages") << u"random pages"_s << damaged;
+        QTest::newRow("a text file") << u"text"_s << damaged;
+        QTest::newRow("a catalogue it may not read") << u"unreadable"_s
+                                                     << u"You do not have permission to read '%1'."_s;
+    }
+    void unopenableCatalogueInTheViewersWords()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        QString path = QDir(m_program).filePath(u"main.mdb"_s);
+        if (file == u"random pages"_s) {
+            QByteArray bytes(8192, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919 + 13) % 251);
+            QVERIFY(writeBytes(path, bytes));
+        } else if (file == u"text"_s) {
+            QVERIFY(writeBytes(path, "[Database Path]\r\nC:\\main.mdb\r\n"));
+        } else {
+            path = test::makeTemplate(m_program);
+            QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+        }
+        const auto restore = qScopeGuard([path] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+        const QStringList seen = test::inChildThatObeysFolderModes([path] {
+            const auto opened = OpenSaverDatabase(path);
+            return QStringList{opened ? u"opened"_s : opened.error().description};
+        });
+        QCOMPARE(seen, QStringList{said.arg(QDir::toNativeSeparators(path))});
+    }
+
     // One instance at a time; the lock goes with the instance.
     void singleInstance()
     {

@@ -1,4 +1,4 @@
-#include "platform/PrivateFolder.h"
+#include "platform/TerminationSignals.h"
 #include "platform/widgets/SmokeRun.h"
 #include "platform/widgets/WidgetsUserInterface.h"
 #include "setupkit/setup/CommandLine.h"

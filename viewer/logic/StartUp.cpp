@@ -163,13 +163,7 @@ QString SetupProgramPath(const QString &programFolder)
 
 QString StartUpFailureText(const Error &error, const QString &databasePath)
 {
-    // A file held for the moment, or one that may not be written, says so in
-    // its own words; every other failure means the file is not the catalogue
-    // the viewer can show.
-    if (error.number == db::ErrLocked || error.number == db::ErrFileNotFound)
-        return error.description;
-    return QStringLiteral("The file '%1' is damaged or is not a catalogue database.")
-        .arg(QDir::toNativeSeparators(databasePath));
+    return CatalogueOpenFailureText(error, databasePath);
 }
 
 void ReportStartUpFailure(const Error &error, const QString &databasePath, const StartUpEnvironment &env)

@@ -1,6 +1,7 @@
+#include "platform/testsupport/ProgramCopies.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,18 +12,6 @@
 #include <sys/types.h>
 
 namespace {
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo file(it.next());
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file.filePath()));
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 // The private folders in `temp`.
 QStringList privateFolders(const QString &temp)
@@ -51,15 +40,11 @@ private:
 void TestViewerEnding::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    // A copy of the program's folder, with a catalogue to show in place of
+    // A copy of the programs' folder, with a catalogue to show in place of
     // the template's none.
     m_bin = m_dir.filePath(QStringLiteral("bin"));
-    QVERIFY(copyFolder(qEnvironmentVariable("KV_BIN_DIR"), m_bin));
-    QFile::remove(QDir(m_bin).filePath(QStringLiteral("main.mdb")));
-    QProcess demo;
-    demo.start(qEnvironmentVariable("KV_DEMO_CATALOGUE_TOOL"), {QDir(m_bin).filePath(QStringLiteral("main.mdb"))});
-    QVERIFY(demo.waitForFinished(60000));
-    QCOMPARE(demo.exitCode(), 0);
+    const QString failed = kv::test::copyProgramsWithDemoCatalogue(m_bin);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestViewerEnding::anEndingSignalRemovesTheOrderPage_data()

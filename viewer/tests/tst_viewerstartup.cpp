@@ -498,6 +498,22 @@ private slots:
         QCOMPARE(other.error().number, int(db::ErrLocked));
     }
 
+    // A catalogue this user may not read is said so, with its name, not
+    // called missing (the modes bind even for root in the child).
+    void unreadableCatalogueIsSaidSo()
+    {
+        const QString path = kv::test::makeTemplate(m_program);
+        QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+        const auto restore = qScopeGuard([path] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+        const QStringList seen = kv::test::inChildThatObeysFolderModes([path] {
+            ViewerState s;
+            const auto opened = OpenViewerCatalogue(s, path, true);
+            return QStringList{opened ? QStringLiteral("opened") : StartUpFailureText(opened.error(), path)};
+        });
+        QCOMPARE(seen, QStringList{QStringLiteral("You do not have permission to read '%1'.")
+                                       .arg(QDir::toNativeSeparators(path))});
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<kv::test::ScriptedUi> m_ui;

@@ -127,6 +127,31 @@ private:
     QString m_file;
 };
 
+// Asks the build to stop once its working folder holds a file of `name`
+// (a step has begun), and counts the times it answered "stop": a build that
+// hears the stop at its next cancel point is asked once.
+class StopOnceWorkFileIsThere final : public StepProgress
+{
+public:
+    StopOnceWorkFileIsThere(QString temp, QString name) : m_temp(std::move(temp)), m_name(std::move(name)) {}
+    bool isCancelled() const override
+    {
+        const QDir temp(m_temp);
+        for (const QString &work : temp.entryList({QStringLiteral("build-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFileInfo::exists(QDir(temp.filePath(work)).filePath(m_name))) {
+                ++stops;
+                return true;
+            }
+        }
+        return false;
+    }
+    mutable int stops = 0;
+
+private:
+    QString m_temp;
+    QString m_name;
+};
+
 } // namespace
 
 class TestBuildRun : public QObject
@@ -537,6 +562,58 @@ private slots:
         const auto made = RunBuild(build, progress);
         QVERIFY2(made, qPrintable(made.error().description));
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // A first build (its folder, and the folder above it, not there) asked
+    // to stop while a long step runs hears it at that step's next cancel
+    // point and leaves nothing: no build folder, empty or not, no hidden
+    // one beside it, no folder above it, no working folder.
+    void stoppedFirstBuildLeavesNothing_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("workFile"); // the stop comes once the working folder holds it
+        QTest::addColumn<QString>("said");     // the error's first line
+        QTest::newRow("a CD-ROM stopped while the catalogue is copied")
+            << int(BuildTarget::CdRom) << QString::fromLatin1(kWorkingDatabaseName)
+            << workingStepFailureText(WorkingStep::Copy);
+        QTest::newRow("a CD-ROM stopped while its copy is compacted")
+            << int(BuildTarget::CdRom) << QString::fromLatin1(kCompactedDatabaseName)
+            << workingStepFailureText(WorkingStep::Compact);
+        QTest::newRow("diskettes stopped while their cabinets are made")
+            << int(BuildTarget::Diskette) << QStringLiteral("makecab.out") << QStringLiteral("The build was stopped.");
+    }
+
+    void stoppedFirstBuildLeavesNothing()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, workFile);
+        QFETCH(QString, said);
+        {
+            // Megabytes to copy (another catalogue's picture), and thousands
+            // of rows to compact.
+            auto db = test::openKeyed(m_builderDb);
+            QVERIFY(db);
+            QVERIFY(db->execute(
+                QStringLiteral("UPDATE ItemMaster SET Image = randomblob(3000000) WHERE ItemName = 'Saw'")));
+            QVERIFY(db->execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "INSERT INTO ItemMaster (CategoryCode, ItemName, Price) "
+                               "SELECT CategoryCode, 'Filler ' || i, i FROM ItemMaster, n WHERE ItemName = 'Engine'")));
+        }
+        m_before = read(m_builderDb);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString temp = kv::test::need(AppPaths::tempFolder());
+        StopOnceWorkFileIsThere progress(temp, workFile);
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY(!built);
+        QCOMPARE(built.error().number, ErrStopped);
+        QCOMPARE(built.error().description.section(QLatin1Char('\n'), 0, 0), said);
+        QCOMPARE(progress.stops, 1);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(QDir(temp).entryList({QStringLiteral("build-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void cancelledBeforeTheCabinets()

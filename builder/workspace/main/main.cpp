@@ -1,5 +1,5 @@
 #include "platform/AppPaths.h"
-#include "platform/PrivateFolder.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ProgramHelp.h"
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/frmMain.h"

@@ -167,10 +167,11 @@ Result<void> snapshotDatabase(const QString &source, const QString &work, tasks:
     auto database = db::Database::open(source, db::OpenOptions{false, false, db::databaseKey()});
     if (!database)
         return database.error();
+    database.value()->setStopCheck(context.stopCheck());
     if (auto copied = database.value()->backupTo(work, reportInto(context)); !copied)
         return copied;
     database.value().reset();
-    return isCatalogueDatabase(work);
+    return isCatalogueDatabase(work, context.stopCheck());
 }
 
 void reportError(const QString &description)
@@ -243,12 +244,13 @@ bool RemoveStaleWorkFiles(const QString &folder)
     return removeWorkFilesUnlessHeld(folder, WorkFiles::All);
 }
 
-Result<void> isCatalogueDatabase(const QString &path)
+Result<void> isCatalogueDatabase(const QString &path, const StopCheck &stop)
 {
     auto opened = OpenDatabaseWithPassword(path);
     if (!opened)
         return opened.error();
     const std::unique_ptr<db::Database> database = std::move(opened).value();
+    database->setStopCheck(stop);
     if (auto sound = database->checkIntegrity(); !sound)
         return sound.error();
     for (const char *table : {"CatalogMaster", "CategoryMaster", "ItemMaster", "CompanyDefault", "LabelMaster"}) {
@@ -279,11 +281,12 @@ Result<void> compactInto(const QString &live, const QString &work, bool *madeWor
     if (auto removed = DeleteFileIfExists(work); !removed)
         return removed.error();
     const platform::FileStamp before = platform::fileStamp(live);
-    const auto compacted = runWithProgress(QStringLiteral("Compacting the database..."), [&](tasks::TaskContext &) {
-        if (auto made = db::Database::compact(live, work, db::databaseKey()); !made)
-            return made;
-        return isCatalogueDatabase(work);
-    });
+    const auto compacted =
+        runWithProgress(QStringLiteral("Compacting the database..."), [&](tasks::TaskContext &context) {
+            if (auto made = db::Database::compact(live, work, db::databaseKey(), context.stopCheck()); !made)
+                return made;
+            return isCatalogueDatabase(work, context.stopCheck());
+        });
     *madeWork = compacted.ok() || QFileInfo::exists(work);
     if (!compacted) {
         // The engine's export tells a full disk in its own words only.
@@ -335,7 +338,8 @@ bool CompactMainDatabase(OpenCatalogue &s)
 
     const bool reopened = OpenMainDatabase(s, false);
     if (!compacted) {
-        reportError(compacted.error().description);
+        if (compacted.error().number != ErrStopped)
+            reportError(compacted.error().description);
         return false;
     }
     if (reopened)
@@ -393,7 +397,8 @@ bool BackupMainDatabase(OpenCatalogue &s, const QString &folder)
         OpenMainDatabase(s, false);
     }
     if (!done) {
-        reportError(done.error().description);
+        if (done.error().number != ErrStopped)
+            reportError(done.error().description);
         return true;
     }
     ui.message(QStringLiteral("Backup Process Complete..."), ui::Icon::Information, QStringLiteral("Backup"));
@@ -416,9 +421,10 @@ QString chooseBackupFile()
     }
 }
 
+// Empty for a restore that was stopped: nothing is said.
 QString errorText(const Error &error)
 {
-    return QStringLiteral("Error:") + error.description;
+    return error.number == ErrStopped ? QString() : QStringLiteral("Error:") + error.description;
 }
 
 // One restore of the chosen backup over "main.mdb" in the data folder, in
@@ -454,7 +460,8 @@ public:
             if (auto copied = copyToWorkFile(); !copied)
                 return giveUp(errorText(copied.error()), ui::Icon::None);
             if (auto sound = checkWorkFile(); !sound)
-                return refuse(sound.error().description);
+                return sound.error().number == ErrStopped ? giveUp({}, ui::Icon::None)
+                                                          : refuse(sound.error().description);
             auto upgrade = upgradeWorkFile();
             if (!upgrade)
                 return false;
@@ -523,15 +530,16 @@ private:
         return runWithProgress(
             QStringLiteral("Restoring the database..."),
             [&](tasks::TaskContext &context) {
-                return platform::copyFileAtomically(m_chosen, m_work, reportInto(context));
+                return platform::copyFileAtomically(m_chosen, m_work, reportInto(context), context.stopCheck());
             },
             true);
     }
 
     Result<void> checkWorkFile() const
     {
-        return runWithProgress(QStringLiteral("Checking the database..."),
-                               [&](tasks::TaskContext &) { return isCatalogueDatabase(m_work); });
+        return runWithProgress(QStringLiteral("Checking the database..."), [&](tasks::TaskContext &context) {
+            return isCatalogueDatabase(m_work, context.stopCheck());
+        });
     }
 
     // The copy is opened and upgraded where it stands; only a copy that went
@@ -601,7 +609,8 @@ private:
         releaseLiveFile();
         m_s.gDBPath = m_previous;
         OpenMainDatabase(m_s, false);
-        ui::current().message(text, icon);
+        if (!text.isEmpty())
+            ui::current().message(text, icon);
         return false;
     }
 

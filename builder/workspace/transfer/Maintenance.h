@@ -9,6 +9,7 @@
 #include "builder/state/OpenCatalogue.h"
 
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QString>
 
@@ -46,7 +47,9 @@ bool RemoveStaleWorkFiles(const QString &folder);
 
 // The File menu's compaction. True when the database was compacted. When the
 // database's name is a link, the file it points to is compacted in its own
-// folder and the link stays.
+// folder and the link stays. Stopped (the program is ending), it ends at
+// its next cancel point with the database as it was, no work file left and
+// nothing said; so do the backup and the restore.
 bool CompactMainDatabase(OpenCatalogue &s);
 
 // For tests: called with the live file's path once a compaction's checked
@@ -74,7 +77,8 @@ QString backupFilePath(const QString &folder);
 bool RestoreMainDatabase(OpenCatalogue &s, ExplorerLink &explorer);
 
 // Whether the file opens (with or without the key) as a catalogue database
-// that passes the engine's integrity check; the error says why not.
-Result<void> isCatalogueDatabase(const QString &path);
+// that passes the engine's integrity check; the error says why not. The
+// check of a large file stops, with ErrStopped, once `stop` says so.
+Result<void> isCatalogueDatabase(const QString &path, const StopCheck &stop = {});
 
 } // namespace kv::transfer

@@ -117,6 +117,46 @@ QByteArray elfNeeding(const QByteArray &needed)
     return elf;
 }
 
+// A library of the other ELF class for this computer's machine, needing
+// nothing: a 32-bit one where the tests run 64-bit, as an x32 library is on
+// an x86-64 computer. Its headers only, as elfNeeding's.
+QByteArray elfOfTheOtherClass()
+{
+    const QByteArray own = fileBytes(u"/proc/self/exe"_s).left(64);
+    const auto put = [](QByteArray &out, qsizetype at, quint64 value, int size) {
+        for (int i = 0; i < size; ++i)
+            out[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    const bool ownIs64 = own.size() > 4 && own[4] == 2;
+    const int word = ownIs64 ? 4 : 8; // the other class's
+    const qsizetype header = ownIs64 ? 52 : 64, programHeader = ownIs64 ? 32 : 56, dynamicEntry = 2 * word;
+    const qsizetype dynamic = header + 2 * programHeader;
+    const qsizetype stringsAt = dynamic + 2 * dynamicEntry; // STRTAB, NULL
+    QByteArray elf(stringsAt + 1, '\0');
+    elf.replace(0, 16, own.left(16));   // magic, byte order, version
+    elf[4] = char(ownIs64 ? 1 : 2);     // the other class
+    put(elf, 16, 3, 2);                 // a shared library
+    elf.replace(18, 2, own.mid(18, 2)); // this computer's machine
+    put(elf, 20, 1, 4);
+    // Program headers, their entry size and count.
+    put(elf, ownIs64 ? 28 : 32, quint64(header), word);
+    put(elf, ownIs64 ? 40 : 52, quint64(header), 2);
+    put(elf, ownIs64 ? 42 : 54, quint64(programHeader), 2);
+    put(elf, ownIs64 ? 44 : 56, 2, 2);
+    // One segment loading the whole file at address 0, and the dynamic one:
+    // type, then offset, address and size in file at the class's places.
+    const qsizetype offsetAt = ownIs64 ? 4 : 8, addressAt = ownIs64 ? 8 : 16, sizeAt = ownIs64 ? 16 : 32;
+    put(elf, header, 1, 4);
+    put(elf, header + sizeAt, quint64(elf.size()), word);
+    put(elf, header + programHeader, 2, 4);
+    put(elf, header + programHeader + offsetAt, quint64(dynamic), word);
+    put(elf, header + programHeader + addressAt, quint64(dynamic), word);
+    put(elf, header + programHeader + sizeAt, quint64(2 * dynamicEntry), word);
+    put(elf, dynamic, 5, word); // DT_STRTAB
+    put(elf, dynamic + word, quint64(stringsAt), word);
+    return elf;
+}
+
 // What a folder holds, every entry below it: a file's bytes, a folder, or
 // where a link points.
 QMap<QString, QByteArray> snapshot(const QString &folder)
@@ -214,25 +254,33 @@ void TestInstaller::resolvesLibrariesOfRealPrograms_data()
     QTest::addColumn<QByteArray>("deeper");
     // When not 0: the made library's e_machine, in place of this computer's.
     QTest::addColumn<int>("machine");
+    // When true: the made library is of the other ELF class, for this
+    // computer's machine (elfOfTheOtherClass), in place of /bin/true's copy.
+    QTest::addColumn<bool>("otherClass");
     QTest::addColumn<QStringList>("missing");
     const QString self = QCoreApplication::applicationFilePath();
-    QTest::newRow("this test program") << self << QByteArray() << QByteArray() << QByteArray() << 0 << QStringList();
+    QTest::newRow("this test program") << self << QByteArray() << QByteArray() << QByteArray() << 0 << false << QStringList();
     QTest::newRow("a system program") << u"/bin/true"_s << QByteArray() << QByteArray() << QByteArray() << 0
-                                      << QStringList();
+                                      << false << QStringList();
     QTest::newRow("a library of its own invented")
-        << self << QByteArray("libQt6Core.so.6") << QByteArray("libQt6Kore.so.6") << QByteArray() << 0
+        << self << QByteArray("libQt6Core.so.6") << QByteArray("libQt6Kore.so.6") << QByteArray() << 0 << false
         << QStringList{u"libQt6Kore.so.6"_s};
     QTest::newRow("the C library invented") << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6")
-                                            << QByteArray() << 0 << QStringList{u"libQ.so.6"_s};
+                                            << QByteArray() << 0 << false << QStringList{u"libQ.so.6"_s};
     QTest::newRow("found, but what it needs invented")
-        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6") << 0
+        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6") << 0 << false
         << QStringList{u"libZ.so.6"_s};
     // A library of that name for another processor is no library for this
     // program: the loader passes it by, and so it is missing.
     QTest::newRow("found, but built for another machine")
         << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6")
-        << anotherMachine() << QStringList{u"libQ.so.6"_s};
-    QTest::newRow("not a program") << QString() << QByteArray() << QByteArray() << QByteArray() << 0 << QStringList();
+        << anotherMachine() << false << QStringList{u"libQ.so.6"_s};
+    // Nor is a library of the other word size for the same processor (an
+    // x32 library on an x86-64 computer, which shares its e_machine).
+    QTest::newRow("found, but of the other ELF class for this machine")
+        << u"/bin/true"_s << QByteArray("libc.so.6") << QByteArray("libQ.so.6") << QByteArray("libZ.so.6") << 0
+        << true << QStringList{u"libQ.so.6"_s};
+    QTest::newRow("not a program") << QString() << QByteArray() << QByteArray() << QByteArray() << 0 << false << QStringList();
 }
 
 void TestInstaller::resolvesLibrariesOfRealPrograms()
@@ -242,6 +290,7 @@ void TestInstaller::resolvesLibrariesOfRealPrograms()
     QFETCH(QByteArray, invented);
     QFETCH(QByteArray, deeper);
     QFETCH(int, machine);
+    QFETCH(bool, otherClass);
     QFETCH(QStringList, missing);
     QTemporaryDir dir;
     const auto renamed = [](QByteArray bytes, const QByteArray &from, const QByteArray &to) {
@@ -271,7 +320,7 @@ void TestInstaller::resolvesLibrariesOfRealPrograms()
             qunsetenv("LD_LIBRARY_PATH");
     });
     if (!deeper.isEmpty()) {
-        QByteArray library = renamed(fileBytes(u"/bin/true"_s), "libc.so.6", deeper);
+        QByteArray library = otherClass ? elfOfTheOtherClass() : renamed(fileBytes(u"/bin/true"_s), "libc.so.6", deeper);
         QVERIFY(!library.isEmpty());
         if (machine != 0) {
             // e_machine, two bytes at 18 in this computer's byte order.

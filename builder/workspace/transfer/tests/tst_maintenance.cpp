@@ -162,6 +162,8 @@ private slots:
     void backupRemovesItsStaleWorkFiles_data();
     void backupRemovesItsStaleWorkFiles();
     void compactionOnFullDiskSaysNotEnoughSpace();
+    void stoppedWorkLeavesTheDatabaseAsItWas_data();
+    void stoppedWorkLeavesTheDatabaseAsItWas();
 
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
@@ -913,6 +915,48 @@ void TestMaintenance::compactionOnFullDiskSaysNotEnoughSpace()
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Empty")}));
     CloseMainDatabase(m_state->catalogue);
     QCOMPARE(fileBytes(onDisk), liveBytes);
+}
+
+// Compact & Repair and the backup asked to stop (the program ending, or a
+// Cancel, pressed here before the work starts) end at their first cancel
+// point, within the work: the database as it was, no work file, no backup,
+// and nothing said, the database open again.
+void TestMaintenance::stoppedWorkLeavesTheDatabaseAsItWas_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("Compact & Repair") << QStringLiteral("compact");
+    QTest::newRow("a backup") << QStringLiteral("backup");
+}
+
+void TestMaintenance::stoppedWorkLeavesTheDatabaseAsItWas()
+{
+    QFETCH(QString, work);
+    // Enough items that the work has many cancel points on its way.
+    QVERIFY(m_state->catalogue.gDB->execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                       "INSERT INTO ItemMaster (CategoryCode, ItemName, Price) SELECT ?, 'Filler ' || i, i FROM n"),
+        {m_f.tools}));
+    CloseMainDatabase(m_state->catalogue);
+    const QByteArray before = fileBytes(live());
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    const QString folder = m_dir.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    test::ScriptedUi ui;
+    ui.cancelProgressAt = true;
+    if (work == QLatin1String("compact"))
+        QVERIFY(!CompactMainDatabase(m_state->catalogue));
+    else
+        QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
+    QCOMPARE(texts(ui), QStringList());
+    QCOMPARE(ui.busyDepth, 0);
+    QVERIFY(m_state->catalogue.gDB);
+    QCOMPARE(test::itemCount(*m_state, m_f.tools), 3002);
+    CloseMainDatabase(m_state->catalogue);
+    QVERIFY(fileBytes(live()) == before);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

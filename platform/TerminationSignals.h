@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kv {
+
+// Makes SIGTERM, SIGHUP and SIGINT (a logout, a shutdown, a closed terminal,
+// Ctrl+C) end the program the way its normal end does, so its private
+// folders and locks go with it: the handler only wakes the event loop,
+// which then leaves every running event loop, a modal dialog's too, and
+// main() returns. Long work that a loop was waiting for is then asked to
+// stop at its next cancel point (see tasks::runAndWait). Call it once the
+// application object exists, on its thread; every program of the suite
+// does. A second call does nothing. A signal the program's starter set
+// aside (nohup, a shell's background job) stays set aside.
+void quitOnTerminationSignals();
+
+} // namespace kv
