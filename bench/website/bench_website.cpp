@@ -23,6 +23,9 @@
 // fresh process timed from its start to its end by this one, each writing
 // into a fresh folder (Hugo with a fresh cache folder), the sides alternated
 // round by round; medians of the rounds.
+// Beside them, ours over an earlier site: the same run in a fresh process
+// into a base folder where an untimed run of its own has just written the
+// site, against ours into an empty folder, the ratio taken round by round.
 //
 //   kv-bench-website [--ours-only [--overwrite]] [rounds] [items] [categories] [items a page...]
 // (--ours-only: our side alone, for its time and peak memory at a size where
@@ -315,8 +318,9 @@ int main(int argc, char *argv[])
     struct Case {
         int perPage = 0;
         std::vector<double> ours, hugoPictures, hugoPages, toPages, toPictures, peakMb;
+        std::vector<double> over, overToFresh, overPeakMb; // ours over an earlier site
         QString lastOurs, lastHugoPictures, lastHugoPages;
-        QByteArray oursSaid;
+        QByteArray oursSaid, overSaid;
     };
     std::vector<Case> cases(perPages.size());
     for (size_t i = 0; i < perPages.size(); ++i)
@@ -334,6 +338,17 @@ int main(int argc, char *argv[])
             QDir(QFileInfo(c.lastOurs).path()).removeRecursively();
         c.lastOurs = web::SiteFolderFor(base, fixture.catalog);
         c.peakMb.push_back(c.oursSaid.trimmed().split(' ').value(4).toDouble());
+        return ms;
+    };
+    const auto runOursOver = [&](Case &c) {
+        const QString base = fresh("over");
+        must(QDir().mkpath(base), "output folder");
+        const QStringList args{QStringLiteral("--child"), fixture.database, QString::number(fixture.catalog), data,
+                               pictures, base, QString::number(c.perPage)};
+        timed(program, args, env, nullptr); // the earlier site, not counted
+        const double ms = timed(program, args, env, &c.overSaid);
+        c.overPeakMb.push_back(c.overSaid.trimmed().split(' ').value(4).toDouble());
+        QDir(base).removeRecursively();
         return ms;
     };
     const auto runHugo = [&](Case &c, bool withPictures) {
@@ -356,21 +371,27 @@ int main(int argc, char *argv[])
     // order in even rounds and in the other in odd ones.
     for (int r = 0; r < rounds; ++r) {
         for (Case &c : cases) {
-            if (hugo.isEmpty()) {
-                c.ours.push_back(runOurs(c));
-                continue;
-            }
-            double ours, withPictures, pages;
+            double ours = 0, over = 0, withPictures = 0, pages = 0;
             if (r % 2 == 0) {
                 ours = runOurs(c);
-                withPictures = runHugo(c, true);
-                pages = runHugo(c, false);
+                over = runOursOver(c);
+                if (!hugo.isEmpty()) {
+                    withPictures = runHugo(c, true);
+                    pages = runHugo(c, false);
+                }
             } else {
-                pages = runHugo(c, false);
-                withPictures = runHugo(c, true);
+                if (!hugo.isEmpty()) {
+                    pages = runHugo(c, false);
+                    withPictures = runHugo(c, true);
+                }
+                over = runOursOver(c);
                 ours = runOurs(c);
             }
             c.ours.push_back(ours);
+            c.over.push_back(over);
+            c.overToFresh.push_back(over / ours);
+            if (hugo.isEmpty())
+                continue;
             c.hugoPictures.push_back(withPictures);
             c.hugoPages.push_back(pages);
             c.toPages.push_back(ours / pages);
@@ -391,6 +412,11 @@ int main(int argc, char *argv[])
                     "%s items, %s category pages; peak memory %.1f MB)\n",
                     bench::median(c.ours), oursFiles.count, oursFiles.bytes / 1048576.0, said.value(0).constData(),
                     said.value(1).constData(), said.value(2).constData(), bench::median(c.peakMb));
+        const QList<QByteArray> overSaid = c.overSaid.trimmed().split(' ');
+        std::printf("  ours over an earlier site (fresh process) %9.1f ms   (the run itself %s ms; peak memory %.1f MB)   "
+                    "against ours into an empty folder %.2f (goal at most 1.2)\n",
+                    bench::median(c.over), overSaid.value(0).constData(), bench::median(c.overPeakMb),
+                    bench::median(c.overToFresh));
         if (hugo.isEmpty()) {
             std::printf("  hugo: skipped, %s\n", oursOnly ? "--ours-only" : "not installed (Debian package hugo)");
             continue;

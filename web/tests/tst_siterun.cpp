@@ -10,6 +10,7 @@
 #include "web/SiteRun.h"
 #include "web/TemplatePages.h"
 #include "web/testsupport/SiteFixtures.h"
+#include "web/testsupport/SiteMoveFaults.h"
 #include "platform/testsupport/FolderModes.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +157,12 @@ private slots:
     void cancel();
     void moveIntoPlace_data();
     void moveIntoPlace();
+    void everyStep_data();
+    void everyStep();
+    void madeMeanwhile_data();
+    void madeMeanwhile();
+    void refusedBySystem_data();
+    void refusedBySystem();
     void failures_data();
     void failures();
     void hostileTexts_data();
@@ -402,7 +410,8 @@ void TestSiteRun::earlierSiteCleared()
     const QString site = o.siteFolder;
     const QString outside = path(QStringLiteral("outside.txt"));
     put(outside, "not the site's");
-    for (const char *name : {"/stale.html", "/.hidden", "/images/stale.jpg", "/sub/keep.txt", "/images/sub/keep.txt"})
+    for (const char *name : {"/stale.html", "/.hidden", "/images/stale.jpg", "/images/.hidden", "/sub/keep.txt",
+                             "/images/sub/keep.txt", "/.hidden folder/keep.txt"})
         put(site + QLatin1String(name), "earlier");
     QVERIFY(QFile::link(outside, site + QStringLiteral("/link.txt")));
     QVERIFY(QFile::link(path(QStringLiteral("data")), site + QStringLiteral("/linked folder")));
@@ -410,11 +419,16 @@ void TestSiteRun::earlierSiteCleared()
     const auto ran = run(o);
     QVERIFY2(ran, qPrintable(ran.error().description));
     const QStringList tree = treeOf(site);
-    for (const char *gone : {"stale.html", ".hidden", "images/stale.jpg", "link.txt -> link"})
+    for (const char *gone : {"stale.html", "images/stale.jpg", "link.txt -> link"})
         QVERIFY2(!tree.contains(QLatin1String(gone)), gone);
-    // Folders stay with what they hold, and a link's target is never touched.
-    for (const char *kept : {"sub/", "sub/keep.txt", "images/sub/", "images/sub/keep.txt", "linked folder -> link"})
+    // What a listing of files does not show stays: folders with what they
+    // hold, hidden files; and a link's target is never touched.
+    for (const char *kept : {"sub/", "sub/keep.txt", "images/sub/", "images/sub/keep.txt", "linked folder -> link",
+                             ".hidden", "images/.hidden", ".hidden folder/", ".hidden folder/keep.txt"}) {
         QVERIFY2(tree.contains(QLatin1String(kept)), kept);
+        if (!QByteArray(kept).endsWith('/') && !QByteArray(kept).endsWith("link"))
+            QCOMPARE(contentOf(site + QLatin1Char('/') + QLatin1String(kept)), QByteArray("earlier"));
+    }
     QCOMPARE(contentOf(outside), QByteArray("not the site's"));
     QCOMPARE(treeOf(path(QStringLiteral("data"))).size(), webtest::templateNames().size() + 1); // and its images/
 }
@@ -711,21 +725,17 @@ void TestSiteRun::cancel()
 void TestSiteRun::moveIntoPlace_data()
 {
     QTest::addColumn<bool>("earlier"); // an earlier site is in the folder
-    QTest::addColumn<int>("killAt");   // killed at this rename, counted from 1; 0: not killed
 
-    QTest::newRow("a new site") << false << 0;
-    QTest::newRow("over an earlier site") << true << 0;
-    QTest::newRow("killed at the first file over an earlier site") << true << 1;
-    QTest::newRow("killed at the tenth file over an earlier site") << true << 10;
+    QTest::newRow("a new site") << false;
+    QTest::newRow("over an earlier site") << true;
 }
 
-// The finished site goes in as one folder when there is none yet; over an
-// earlier one file by file, the index page last, so that no index page
-// leads into a site that is only partly there.
+// The finished site goes in whole: renamed to be the site folder when there
+// is none yet, exchanged with the earlier one in one step when there is, so
+// that no index page ever leads into a site that is only partly there.
 void TestSiteRun::moveIntoPlace()
 {
     QFETCH(bool, earlier);
-    QFETCH(int, killAt);
 
     const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
     const SiteOptions o = options(f.catalog);
@@ -733,39 +743,15 @@ void TestSiteRun::moveIntoPlace()
     if (earlier) {
         for (const char *name : {"/index.html", "/menu.html", "/stale.html", "/images/earlier.jpg", "/sub/keep.txt"})
             put(site + QLatin1String(name), "earlier");
+        // Modes of the user's choosing, which the new site's folders take.
+        QVERIFY(QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(site + QStringLiteral("/images"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    const QFileDevice::Permissions siteMode = QFileInfo(site).permissions();
+    const QFileDevice::Permissions imagesMode = QFileInfo(site + QStringLiteral("/images")).permissions();
     const QString siteName = QFileInfo(site).fileName();
-    const auto workFolders = [&] {
-        return QDir(base()).entryList({siteName + QStringLiteral(".unfinished-*")},
-                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    };
-
-    if (killAt > 0) {
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            int renames = 0;
-            SiteCallbacks callbacks;
-            callbacks.ask = [](SiteQuestion) { return true; };
-            callbacks.placed = [&](const QString &) {
-                if (++renames == killAt)
-                    _exit(0);
-            };
-            const auto ran = generateSite(o, *m_db, callbacks);
-            return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
-        });
-        QCOMPARE(told, QStringList{QString()});
-        // Cut short: the earlier site's files are gone, the new index page
-        // is not there yet, the folders stay; the rest is still in the work
-        // folder, which the next run removes.
-        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/index.html")));
-        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/stale.html")));
-        QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("earlier"));
-        QCOMPARE(workFolders().size(), 1);
-        const auto again = run(o);
-        QVERIFY2(again, qPrintable(again.error().description));
-        QVERIFY(contentOf(site + QStringLiteral("/index.html")).startsWith("<"));
-        QVERIFY(workFolders().isEmpty());
-        return;
-    }
 
     QStringList placed;    // relative to the site folder
     QStringList indexSeen; // the placements at which an index page was there
@@ -779,30 +765,477 @@ void TestSiteRun::moveIntoPlace()
     };
     const auto ran = generateSite(o, *m_db, callbacks);
     QVERIFY2(ran, qPrintable(ran.error().description));
-    QVERIFY(workFolders().isEmpty());
-    // The site folder takes no lock or other file of the work folder's own.
+    // Nothing beside it, and nothing of the work folder's own in it.
+    QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{siteName});
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/.lock")));
+    // One rename or exchange, everything at once.
+    QCOMPARE(placed, QStringList{QStringLiteral(".")});
+    QCOMPARE(indexSeen, placed);
+    QVERIFY(contentOf(site + QStringLiteral("/index.html")).startsWith("<"));
     if (!earlier) {
-        // One rename, everything at once.
-        QCOMPARE(placed, QStringList{QStringLiteral(".")});
-        QCOMPARE(indexSeen, placed);
         QCOMPARE(QFileInfo(site).permissions(), QFileInfo(site + QStringLiteral("/images")).permissions());
         return;
     }
-    // Every file of the new site once, the index page the last of them and
-    // the only one to find an index page there.
-    QStringList files;
-    for (const QString &name : treeOf(site))
-        if (!name.endsWith(QLatin1Char('/')) && !name.startsWith(QLatin1String("sub/")))
-            files << name;
-    QStringList sortedPlaced = placed;
-    sortedPlaced.sort();
-    QCOMPARE(sortedPlaced, files);
-    QVERIFY(placed.size() > 10);
-    QCOMPARE(placed.last(), QStringLiteral("index.html"));
-    QCOMPARE(indexSeen, QStringList{QStringLiteral("index.html")});
-    QVERIFY(!files.contains(QStringLiteral("stale.html")) && !files.contains(QStringLiteral("images/earlier.jpg")));
+    QCOMPARE(QFileInfo(site).permissions(), siteMode);
+    QCOMPARE(QFileInfo(site + QStringLiteral("/images")).permissions(), imagesMode);
+    for (const char *gone : {"/stale.html", "/images/earlier.jpg"})
+        QVERIFY2(!QFileInfo::exists(site + QLatin1String(gone)), gone);
     QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("earlier"));
+}
+
+namespace {
+
+// The user's entries planted in an earlier site, none of which its clearing
+// sees: relative path and what reading it gives.
+const QList<std::pair<QString, QByteArray>> kUsersEntries = {
+    {QStringLiteral(".htaccess"), "Require all granted"},
+    {QStringLiteral("images/.keep"), "kept"},
+    {QStringLiteral("sub/keep.txt"), "kept"},
+    {QStringLiteral("images/sub/keep.jpg"), "kept"},
+    {QStringLiteral("linked folder/a.txt"), "outside"}, // through a link to a folder elsewhere
+};
+
+bool isUsersEntry(const QString &relative)
+{
+    for (const QString &top : {QStringLiteral("sub"), QStringLiteral("images/sub"), QStringLiteral("linked folder")})
+        if (relative == top || relative.startsWith(top + QLatin1Char('/')))
+            return true;
+    // Hidden: the user's, or a work folder of a run.
+    for (const QString &part : relative.split(QLatin1Char('/')))
+        if (part.startsWith(QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+// What the site's own entries hold, the user's and the work folders left
+// out: relative path -> a digest of the file, or what a link points to.
+QMap<QString, QByteArray> siteFiles(const QString &site)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(site, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = QDir(site).relativeFilePath(info.filePath());
+        if (isUsersEntry(name))
+            continue;
+        if (info.isSymLink())
+            files.insert(name, "link to " + info.symLinkTarget().toUtf8());
+        else if (info.isDir())
+            files.insert(name, "folder");
+        else
+            files.insert(name, QCryptographicHash::hash(contentOf(info.filePath()), QCryptographicHash::Sha1));
+    }
+    return files;
+}
+
+// The links of the site's pages, from the index page on, that lead nowhere
+// in the site folder; "no index page" when there is none.
+QStringList brokenLinks(const QString &site)
+{
+    static const QRegularExpression link(QStringLiteral(R"((?:src|href)\s*=\s*(['"]?)([^'" >]+)\1)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!QFileInfo(site + QStringLiteral("/index.html")).isFile())
+        return {QStringLiteral("no index page")};
+    QStringList broken, pages{QStringLiteral("index.html")};
+    QSet<QString> seen{pages.first()};
+    while (!pages.isEmpty()) {
+        const QString page = pages.takeFirst();
+        const QString text = QString::fromLatin1(contentOf(site + QLatin1Char('/') + page));
+        for (auto it = link.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(2);
+            if (target.contains(QLatin1Char(':')) || target.startsWith(QLatin1Char('#'))
+                || target.startsWith(QLatin1String("$$")))
+                continue;
+            const QString file = QDir::cleanPath(target.section(QLatin1Char('#'), 0, 0));
+            if (!QFileInfo::exists(site + QLatin1Char('/') + file))
+                broken << page + QStringLiteral(" -> ") + target;
+            else if (file.endsWith(QLatin1String(".html")) && !seen.contains(file)) {
+                seen.insert(file);
+                pages << file;
+            }
+        }
+    }
+    return broken;
+}
+
+// Where the user's entry `relative` is: in the site folder, in a work folder
+// of a run that left it ("work"), or nowhere ("").
+QString whereIs(const QString &site, const QString &relative, const QByteArray &content)
+{
+    if (contentOf(site + QLatin1Char('/') + relative) == content)
+        return QStringLiteral("site");
+    const QFileInfo info(site);
+    const QDir base = info.dir();
+    for (const QString &work : base.entryList({info.fileName() + QStringLiteral(".unfinished-*")},
+                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (contentOf(base.filePath(work) + QStringLiteral("/site/") + relative) == content)
+            return QStringLiteral("work");
+    return {};
+}
+
+// Work folders of runs anywhere in the base folder, the site folder and its
+// images folder.
+QStringList workFoldersIn(const QString &site)
+{
+    QStringList found;
+    const QString name = QFileInfo(site).fileName();
+    for (const QString &folder : QStringList{QFileInfo(site).path(), site, site + QStringLiteral("/images")})
+        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (entry.contains(name + QStringLiteral(".unfinished-")))
+                found << folder + QLatin1Char('/') + entry;
+    return found;
+}
+
+// How the tests make the disk look to the move: which paths are on a mount
+// of their own (a rename between two mounts fails with EXDEV, the root of a
+// mount cannot be renamed, EBUSY), and which calls the file system lacks.
+struct Disk {
+    std::function<QString(const QString &path)> mountOf; // "" for the base folder's mount
+    std::function<int(const movecalls::Step &)> lacks;   // an errno for a call the file system refuses
+
+    int answer(const movecalls::Step &step) const
+    {
+        if (lacks)
+            if (const int number = lacks(step))
+                return number;
+        if (!mountOf)
+            return 0;
+        const QString from = mountOf(step.path), to = mountOf(step.to);
+        switch (step.call) {
+        case movecalls::Call::SameMount:
+            return from != to ? EXDEV : 0;
+        case movecalls::Call::Rename:
+        case movecalls::Call::Exchange:
+            if ((!from.isEmpty() && step.path == from) || (!to.isEmpty() && step.to == to))
+                return EBUSY;
+            return from != to ? EXDEV : 0;
+        default:
+            return 0;
+        }
+    }
+};
+
+Disk diskFor(const QString &way, const QString &site)
+{
+    const auto under = [](const QString &root) {
+        return [root](const QString &path) {
+            return path == root || path.startsWith(root + QLatin1Char('/')) ? root : QString();
+        };
+    };
+    Disk disk;
+    if (way == QLatin1String("site folder a mount point"))
+        disk.mountOf = under(site);
+    else if (way == QLatin1String("images folder a mount point"))
+        disk.mountOf = under(site + QStringLiteral("/images"));
+    else if (way == QLatin1String("work folder on another mount"))
+        disk.mountOf = [beside = site + QStringLiteral(".unfinished-")](const QString &path) {
+            return path.startsWith(beside) ? beside : QString();
+        };
+    else if (way == QLatin1String("no exchange"))
+        disk.lacks = [](const movecalls::Step &step) { return step.call == movecalls::Call::Exchange ? EINVAL : 0; };
+    else if (way == QLatin1String("new site, no rename flags"))
+        disk.lacks = [site](const movecalls::Step &step) {
+            return step.call == movecalls::Call::Rename && step.to == site ? EINVAL : 0;
+        };
+    return disk;
+}
+
+QString describe(const movecalls::Step &step)
+{
+    static const char *const calls[] = {"open", "make folder", "rename", "exchange", "remove", "set mode", "copy", "same mount"};
+    return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
+                                        step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
+}
+
+} // namespace
+
+void TestSiteRun::everyStep_data()
+{
+    QTest::addColumn<QString>("way");  // how the disk looks (diskFor)
+    QTest::addColumn<int>("fault");    // the errno injected at the step; 0: the program is killed there
+    QTest::addColumn<bool>("whole");   // the folders can be exchanged: the site is at every step whole, old or new
+
+    const std::pair<const char *, bool> ways[] = {
+        {"exchange", true},
+        {"no exchange", false},
+        {"site folder a mount point", false},
+        {"images folder a mount point", false},
+        {"work folder on another mount", false},
+        {"new site", true},
+        {"new site, no rename flags", false},
+    };
+    for (const auto &[way, whole] : ways)
+        for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
+                                          std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
+            QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
+}
+
+// A fault at each step in turn of putting the site in place, over an
+// earlier site with entries of the user's (or into no site folder): the
+// site folder holds an index page whose links all resolve, the whole
+// earlier site or the whole new one where the folders can be exchanged, and
+// every entry of the user's, or (after a kill, or when giving back failed)
+// those not there yet are in the work folder, from which the next run gives
+// them back while it makes the site whole.
+void TestSiteRun::everyStep()
+{
+    QFETCH(QString, way);
+    QFETCH(int, fault);
+    QFETCH(bool, whole);
+    const bool earlier = !way.startsWith(QLatin1String("new site"));
+
+    // The new site, made once elsewhere for what it holds.
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    SiteOptions reference = webtest::fixtureOptions(f.catalog, QStringLiteral("Garden Shop"), path(QStringLiteral("reference")),
+                                                    m_data, path(QStringLiteral("pictures")));
+    QVERIFY(QDir().mkpath(reference.baseFolder));
+    const auto made = run(reference);
+    QVERIFY2(made, qPrintable(made.error().description));
+    const QMap<QString, QByteArray> newSite = siteFiles(reference.siteFolder);
+
+    // The earlier site: another catalogue (other category pages), with the
+    // user's entries, links to elsewhere and a link to a file.
+    const SiteOptions o = options(f.catalog);
+    const QString site = o.siteFolder;
+    const QString outside = path(QStringLiteral("outside"));
+    put(outside + QStringLiteral("/file.txt"), "outside");
+    put(outside + QStringLiteral("/folder/a.txt"), "outside");
+    QMap<QString, QByteArray> oldSite;
+    QVERIFY(QDir().mkpath(base()));
+    if (earlier) {
+        const int other = kv::test::addCatalog(*m_db, QStringLiteral("Old Shop"));
+        const int category = kv::test::addCategory(*m_db, other, QStringLiteral("Old things"));
+        QVERIFY(other && category && kv::test::addItem(*m_db, category, QStringLiteral("Old spade"), 3));
+        QVERIFY(kv::test::addOrderLabels(*m_db, other));
+        SiteOptions old = options(other, QStringLiteral("Old Shop"));
+        old.siteFolder = site;
+        const auto wrote = run(old);
+        QVERIFY2(wrote, qPrintable(wrote.error().description));
+        for (const auto &[relative, content] : kUsersEntries)
+            if (!relative.startsWith(QLatin1String("linked folder")))
+                put(site + QLatin1Char('/') + relative, content);
+        QVERIFY(QFile::link(outside + QStringLiteral("/folder"), site + QStringLiteral("/linked folder")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/file.txt"), site + QStringLiteral("/link.txt")));
+        oldSite = siteFiles(site);
+        QVERIFY(oldSite != newSite);
+        QCOMPARE(brokenLinks(site), QStringList());
+    }
+    const QString pristine = path(QStringLiteral("pristine"));
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), base(), pristine}), 0);
+    const auto restore = [&] {
+        return QDir(base()).removeRecursively()
+               && QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), pristine, base()}) == 0;
+    };
+
+    const Disk disk = diskFor(way, site);
+    const auto runWith = [&](const std::function<int(const movecalls::Step &)> &hook) {
+        return kv::test::inChildThatObeysFolderModes([&] {
+            movecalls::setHook(hook);
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto ran = generateSite(o, *m_db, callbacks);
+            return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+        });
+    };
+
+    // The steps of an undisturbed run, as this way goes.
+    QStringList steps;
+    {
+        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+            QStringList said;
+            movecalls::setHook([&](const movecalls::Step &step) {
+                said << describe(step);
+                return disk.answer(step);
+            });
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto ran = generateSite(o, *m_db, callbacks);
+            return QStringList{ran ? QStringLiteral("finished") : ran.error().description} + said;
+        });
+        QCOMPARE(told.value(0), QStringLiteral("finished"));
+        steps = told.mid(1);
+        QCOMPARE(siteFiles(site), newSite);
+        QVERIFY(restore());
+    }
+    QVERIFY(steps.size() > 20);
+    qInfo() << "STEPS" << steps.size() << steps;
+
+    const auto outsideKept = [&] {
+        return contentOf(outside + QStringLiteral("/file.txt")) == "outside"
+               && contentOf(outside + QStringLiteral("/folder/a.txt")) == "outside"
+               && QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2;
+    };
+    for (int at = 1; at <= steps.size(); ++at) {
+        const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
+        int calls = 0;
+        const QStringList told = runWith([&](const movecalls::Step &step) {
+            if (++calls == at) {
+                if (fault == 0)
+                    _exit(0);
+                return fault;
+            }
+            return disk.answer(step);
+        });
+        QVERIFY2(told.size() == 1, qPrintable(where + told.join(u'\n')));
+        const QString said = told.first();
+        const bool killed = fault == 0;
+        QVERIFY2(killed == said.isEmpty(), qPrintable(where + QStringLiteral(": ") + said));
+
+        // The site folder, as a browser would find it now.
+        const bool none = !earlier && !QFileInfo::exists(site);
+        if (!none) {
+            const QStringList broken = brokenLinks(site);
+            QVERIFY2(broken.isEmpty(), qPrintable(where + QStringLiteral(": ") + broken.join(u'\n')));
+            const QMap<QString, QByteArray> now = siteFiles(site);
+            if (said == QLatin1String("finished")) {
+                for (auto it = newSite.begin(); it != newSite.end(); ++it)
+                    QVERIFY2(now.value(it.key()) == it.value(), qPrintable(where + QStringLiteral(": ") + it.key()));
+            }
+            if (whole)
+                QVERIFY2(now == newSite || (earlier && now == oldSite), qPrintable(where));
+        }
+        // The user's entries: in the site folder, or still in the work folder
+        // they were carried into when the run could not give them back.
+        const bool mayBeInWork = killed || said.contains(QLatin1String("could not be put back"));
+        for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){}) {
+            const QString found = whereIs(site, relative, content);
+            QVERIFY2(found == QLatin1String("site") || (mayBeInWork && found == QLatin1String("work")),
+                     qPrintable(where + QStringLiteral(": ") + relative + QStringLiteral(" is ") + found));
+        }
+        QVERIFY2(outsideKept(), qPrintable(where));
+        if (!killed && !said.contains(QLatin1String("could not be put back")))
+            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + workFoldersIn(site).join(u' ')));
+
+        // The next run makes it whole, with everything of the user's back in
+        // place, and leaves no work folder anywhere.
+        {
+            movecalls::setHook([&](const movecalls::Step &step) { return disk.answer(step); });
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto again = generateSite(o, *m_db, callbacks);
+            movecalls::setHook({});
+            QVERIFY2(again, qPrintable(where + QStringLiteral(": ") + again.error().description));
+        }
+        QVERIFY2(siteFiles(site) == newSite, qPrintable(where));
+        for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
+            QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + relative));
+        if (earlier)
+            QVERIFY(QFileInfo(site + QStringLiteral("/linked folder")).isSymLink());
+        QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + workFoldersIn(site).join(u' ')));
+        QVERIFY2(outsideKept(), qPrintable(where));
+        QVERIFY(restore());
+    }
+}
+
+void TestSiteRun::madeMeanwhile_data()
+{
+    QTest::addColumn<QString>("what"); // what another program puts where the new site goes
+
+    QTest::newRow("an empty folder") << "empty folder";
+    QTest::newRow("a folder with files") << "folder with files";
+    QTest::newRow("a link to a folder") << "link";
+    QTest::newRow("a file") << "file";
+}
+
+// A site folder that another program makes between the run's start and the
+// new site's rename is not the run's: it stays exactly as it was made, and
+// the run fails without a work folder left.
+void TestSiteRun::madeMeanwhile()
+{
+    QFETCH(QString, what);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    const QString site = o.siteFolder;
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    put(elsewhere + QStringLiteral("/theirs.html"), "theirs");
+    QVERIFY(QDir().mkpath(base()));
+    QStringList tree;
+    QFileDevice::Permissions mode;
+    const auto makeIt = [&] {
+        if (what == QLatin1String("link"))
+            return QFile::link(elsewhere, site);
+        if (what == QLatin1String("file"))
+            return QFile(site).open(QIODevice::WriteOnly);
+        if (!QDir().mkpath(site) || !QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        if (what == QLatin1String("folder with files")) {
+            QFile file(site + QStringLiteral("/theirs.html")), hidden(site + QStringLiteral("/.theirs"));
+            return file.open(QIODevice::WriteOnly) && file.write("theirs") == 6 && hidden.open(QIODevice::WriteOnly);
+        }
+        return true;
+    };
+    bool madeIt = false;
+    movecalls::setHook([&](const movecalls::Step &step) {
+        if (!madeIt && step.call == movecalls::Call::Rename && step.to == site) {
+            madeIt = makeIt();
+            tree = treeOf(base()).filter(QRegularExpression(QStringLiteral("^HTML[0-9]+($|/| )")));
+            mode = QFileInfo(site).permissions();
+        }
+        return 0;
+    });
+    const auto ran = run(o);
+    movecalls::setHook({});
+    QVERIFY(madeIt);
+    QVERIFY2(!ran, "the site replaced what was made meanwhile");
+    QCOMPARE(ran.error().number, kErrSiteFolderRefused);
+    QVERIFY2(ran.error().description.contains(QStringLiteral("another program made it")),
+             qPrintable(ran.error().description));
+    // Exactly as made; no work folder beside it.
+    QCOMPARE(treeOf(base()), tree);
+    QCOMPARE(QFileInfo(site).permissions(), mode);
+    QCOMPARE(contentOf(elsewhere + QStringLiteral("/theirs.html")), QByteArray("theirs"));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("theirs.html")});
+}
+
+void TestSiteRun::refusedBySystem_data()
+{
+    QTest::addColumn<QString>("readOnly"); // "images", "site" or "base": the folder this user may not write
+
+    // The images folder is not moved by the exchange; what the user keeps
+    // in it cannot be carried over, and the earlier site stays whole.
+    QTest::newRow("images folder read-only, with the user's entries") << "images";
+    // A folder moved to another parent needs its own write permission.
+    QTest::newRow("site folder read-only") << "site";
+    QTest::newRow("base folder read-only") << "base";
+}
+
+// Permissions the system itself refuses, as an ordinary user meets them: the
+// run fails with the earlier site whole and the user's entries in place.
+void TestSiteRun::refusedBySystem()
+{
+    QFETCH(QString, readOnly);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    const QString site = o.siteFolder;
+    const auto first = run(o);
+    QVERIFY2(first, qPrintable(first.error().description));
+    put(site + QStringLiteral("/images/.keep"), "kept");
+    put(site + QStringLiteral("/images/sub/keep.jpg"), "kept");
+    put(site + QStringLiteral("/.htaccess"), "kept");
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = 'Changed' WHERE Code = ?"), {f.catalog}));
+    const QMap<QString, QByteArray> before = siteFiles(site);
+    const QString folder = readOnly == QLatin1String("images") ? site + QStringLiteral("/images")
+                           : readOnly == QLatin1String("site") ? site
+                                                               : base();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther));
+
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY2(told.value(0).contains(QLatin1String("You do not have permission to write")), qPrintable(told.value(0)));
+    QCOMPARE(brokenLinks(site), QStringList());
+    QCOMPARE(siteFiles(site), before);
+    for (const char *kept : {"/images/.keep", "/images/sub/keep.jpg", "/.htaccess"})
+        QCOMPARE(contentOf(site + QLatin1String(kept)), QByteArray("kept"));
+    QCOMPARE(workFoldersIn(site), QStringList());
 }
 
 void TestSiteRun::failures_data()
