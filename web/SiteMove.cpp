@@ -60,12 +60,12 @@ bool isImages(const char *name)
 }
 
 // True when the hook refuses the call about to be made; errno then says why.
-bool refused(Call call, const QString &path, const QString &to = {})
+bool refused(Call call, const QString &path, const QString &to = {}, unsigned flags = 0)
 {
     const movecalls::Hook &hook = theHook();
     if (!hook)
         return false;
-    const int answer = hook(movecalls::Step{call, path, to});
+    const int answer = hook(movecalls::Step{call, path, to, flags});
     if (answer == 0)
         return false;
     errno = answer;
@@ -91,7 +91,8 @@ Folder openPath(const QString &path, Links links)
 
 int renameAt(const Folder &from, const char *name, const Folder &to, const char *toName, unsigned flags)
 {
-    if (refused((flags & RENAME_EXCHANGE) != 0 ? Call::Exchange : Call::Rename, from.pathOf(name), to.pathOf(toName)))
+    if (refused((flags & RENAME_EXCHANGE) != 0 ? Call::Exchange : Call::Rename, from.pathOf(name), to.pathOf(toName),
+                flags))
         return -1;
     return ::renameat2(from.fd(), name, to.fd(), toName, flags);
 }
@@ -189,6 +190,8 @@ Result<void> giveBack(const Folder &from, const Folder &parent, const char *name
         return folder.isOpen();
     };
     const Folder fromImages = openAt(from, kImages);
+    if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
+        return fromImages.error(FileAccess::Read);
     bool left = false;
     for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
         if (!source->isOpen())
@@ -506,9 +509,19 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         if (cause != EINVAL && cause != ENOSYS && cause != EXDEV)
             return writeError(m_site, cause);
         // A file system that cannot rename without replacing: the folder is
-        // made, which fails when one is there, and filled file by file.
+        // made first, which fails when one is there, and the new site is
+        // renamed over that empty folder of the run's own.
         if (makeFolderAt(base, name.constData(), modeOf(from)) != 0)
             return errno == EEXIST ? madeMeanwhile() : writeError(m_site, errno);
+        if (renameAt(work, kSiteInWork, base, name.constData(), 0) == 0) {
+            tell(m_site);
+            return {};
+        }
+        const int over = errno;
+        if (over != EXDEV) {
+            removeAt(base, name.constData(), AT_REMOVEDIR);
+            return writeError(m_site, over);
+        }
         site = openAt(base, name.constData());
     }
     if (!site.isOpen())
@@ -655,15 +668,15 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
             placed(target.pathOf(entry));
         return {};
     };
+    // The files of `source` that `takes` chooses, renamed over.
     const auto moveAll = [&](Source &source, const Folder &target, NameSet &names,
-                             std::initializer_list<const char *> last) -> Result<void> {
+                             const std::function<bool(const char *)> &takes) -> Result<void> {
         // The walk starts again on the staging folder when one is made.
         for (bool walkAgain = true; walkAgain;) {
             walkAgain = false;
             const bool staged = bool(source.staging);
             auto walked = source.folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-                if (kind == S_IFDIR || entry[0] == '.'
-                    || std::any_of(last.begin(), last.end(), [entry](const char *l) { return std::strcmp(l, entry) == 0; }))
+                if (kind == S_IFDIR || entry[0] == '.' || !takes(entry))
                     return false;
                 if (auto moved = moveOne(source, target, entry, names); !moved)
                     return moved.error();
@@ -676,23 +689,33 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
             if (!walked && !walkAgain)
                 return walked;
         }
-        for (const char *entry : last) {
-            if (source.folder.kindOf(entry) == 0)
-                continue;
-            if (auto moved = moveOne(source, target, entry, names); !moved)
-                return moved;
-        }
         return {};
     };
+    const auto isPage = [](const char *entry) {
+        const std::string_view name(entry);
+        return name.size() > 5 && name.substr(name.size() - 5) == ".html";
+    };
+    const auto is = [](const char *wanted) {
+        return [wanted](const char *entry) { return std::strcmp(entry, wanted) == 0; };
+    };
 
-    // The pictures first, the pages then, the menu and the index page last:
-    // the old index page leads to the old pages or to new ones that find
-    // everything they link, until the new index page comes.
+    // What a page links goes in before the page: the pictures, the style
+    // sheets and scripts, the item pages, the other pages, then the menu and
+    // the index page last. Until the new index page comes, the old one leads
+    // to old pages or to new ones that find everything they link.
     NameSet imageNames, pageNames;
-    if (auto moved = moveAll(images, siteImages, imageNames, {}); !moved)
+    if (auto moved = moveAll(images, siteImages, imageNames, [](const char *) { return true; }); !moved)
         return moved;
-    if (auto moved = moveAll(pages, site, pageNames, {kMenu, kIndex}); !moved)
-        return moved;
+    const std::function<bool(const char *)> rounds[] = {
+        [&](const char *entry) { return !isPage(entry); },
+        [&](const char *entry) { return isPage(entry) && std::strncmp(entry, "itm", 3) == 0; },
+        [&](const char *entry) { return isPage(entry) && !is(kMenu)(entry) && !is(kIndex)(entry); },
+        is(kMenu),
+        is(kIndex),
+    };
+    for (const auto &takes : rounds)
+        if (auto moved = moveAll(pages, site, pageNames, takes); !moved)
+            return moved;
 
     // The earlier site's files the new one does not have.
     imageNames.seal();

@@ -27,7 +27,8 @@ enum class Call {
 struct Step {
     Call call;
     QString path;
-    QString to; // where a rename, exchange or copy goes; the other folder of SameMount
+    QString to;         // where a rename, exchange or copy goes; the other folder of SameMount
+    unsigned flags = 0; // renameat2's flags of a rename
 };
 
 // Called before each call with what it is about to do; 0 lets it go ahead,
