@@ -33,7 +33,7 @@ public:
     // A folder that is not open (error() says nothing was tried).
     Folder() = default;
     // Opens `path` for reading its entries; with DoNotFollow a link there is
-    // refused (ELOOP) rather than followed.
+    // refused as not a folder (ENOTDIR) rather than followed.
     explicit Folder(const QString &path, Links links = Links::Follow);
     // The folder `name` directly inside `parent`, opened the same way.
     Folder(const Folder &parent, const QString &name, Links links = Links::Follow);

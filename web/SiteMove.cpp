@@ -474,11 +474,11 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
                                                 .arg(QDir::toNativeSeparators(m_site), rule)};
     };
     const auto notAFolder = [&](const Folder &folder, const QString &what) -> Error {
-        if (folder.openError() == ELOOP)
+        if (folder.openError() != ENOTDIR && folder.openError() != ELOOP)
+            return folder.error(FileAccess::Write);
+        if (platform::entryKind(folder.path()) == S_IFLNK)
             return refusal(QStringLiteral("%1 is now a link; the site is written only into folders themselves.").arg(what));
-        if (folder.openError() == ENOTDIR)
-            return refusal(QStringLiteral("%1 is now a file, not a folder.").arg(what));
-        return folder.error(FileAccess::Write);
+        return refusal(QStringLiteral("%1 is now a file, not a folder.").arg(what));
     };
 
     const Folder base = openPath(m_base, Links::Follow);

@@ -235,6 +235,7 @@ private slots:
     void everyStep();
     void madeMeanwhile_data();
     void madeMeanwhile();
+    void givenBackBesideWhatTheUserMadeMeanwhile();
     void refusedBySystem_data();
     void refusedBySystem();
 
@@ -502,20 +503,30 @@ void TestSitePlacement::everyStep()
 
 void TestSitePlacement::madeMeanwhile_data()
 {
+    QTest::addColumn<bool>("earlier"); // an earlier site was there when the run began
     QTest::addColumn<QString>("what"); // what another program puts where the new site goes
+    QTest::addColumn<QString>("said"); // a part of the run's refusal
 
-    QTest::newRow("an empty folder") << "empty folder";
-    QTest::newRow("a folder with files") << "folder with files";
-    QTest::newRow("a link to a folder") << "link";
-    QTest::newRow("a file") << "file";
+    const QString made = QStringLiteral("another program made it");
+    QTest::newRow("an empty folder") << false << "empty folder" << made;
+    QTest::newRow("a folder with files") << false << "folder with files" << made;
+    QTest::newRow("a link to a folder") << false << "link" << made;
+    QTest::newRow("a file") << false << "file" << made;
+    // The earlier site moved away and a link put in its place, or in its
+    // images folder's: nothing is written through it.
+    QTest::newRow("the earlier site now a link") << true << "link" << "is now a link";
+    QTest::newRow("the earlier images folder now a link") << true << "images link" << "images folder is now a link";
 }
 
-// A site folder that another program makes between the run's start and the
-// new site's rename is not the run's: it stays exactly as it was made, and
-// the run fails without a work folder left.
+// A site folder that another program makes, or replaces by a link, between
+// the run's start and the site's move is not the run's: it stays exactly as
+// that program left it, whatever a link leads to is untouched, and the run
+// fails without a work folder left.
 void TestSitePlacement::madeMeanwhile()
 {
+    QFETCH(bool, earlier);
     QFETCH(QString, what);
+    QFETCH(QString, said);
 
     const int catalog = smallCatalogue();
     QVERIFY(catalog);
@@ -524,9 +535,18 @@ void TestSitePlacement::madeMeanwhile()
     const QString elsewhere = path(QStringLiteral("elsewhere"));
     put(elsewhere + QStringLiteral("/theirs.html"), "theirs");
     QVERIFY(QDir().mkpath(base()));
+    if (earlier) {
+        const auto first = run(o);
+        QVERIFY2(first, qPrintable(first.error().description));
+    }
     QStringList tree;
     QFileDevice::Permissions mode;
     const auto makeIt = [&] {
+        if (what == QLatin1String("images link"))
+            return QDir(site).rename(QStringLiteral("images"), QStringLiteral("images.moved"))
+                   && QFile::link(elsewhere, site + QStringLiteral("/images"));
+        if (earlier && !QDir(base()).rename(QFileInfo(site).fileName(), QStringLiteral("moved away")))
+            return false;
         if (what == QLatin1String("link"))
             return QFile::link(elsewhere, site);
         if (what == QLatin1String("file"))
@@ -539,11 +559,19 @@ void TestSitePlacement::madeMeanwhile()
         }
         return true;
     };
+    // The moment: just before the new site's rename, or, over an earlier
+    // site, as the move opens the new site to put it in place.
+    const auto isTheMoment = [&](const movecalls::Step &step) {
+        if (earlier)
+            return step.call == movecalls::Call::Open && step.path.contains(QLatin1String(".unfinished-"))
+                   && step.path.endsWith(QLatin1String("/site"));
+        return step.call == movecalls::Call::Rename && step.to == site;
+    };
     bool madeIt = false;
     movecalls::setHook([&](const movecalls::Step &step) {
-        if (!madeIt && step.call == movecalls::Call::Rename && step.to == site) {
+        if (!madeIt && isTheMoment(step)) {
             madeIt = makeIt();
-            tree = treeOf(base()).filter(QRegularExpression(QStringLiteral("^HTML[0-9]+($|/| )")));
+            tree = treeOf(base()).filter(QRegularExpression(QStringLiteral("^(HTML[0-9]+|moved away)($|/| )")));
             mode = QFileInfo(site).permissions();
         }
         return 0;
@@ -551,16 +579,55 @@ void TestSitePlacement::madeMeanwhile()
     const auto ran = run(o);
     movecalls::setHook({});
     QVERIFY(madeIt);
-    QVERIFY2(!ran, "the site replaced what was made meanwhile");
+    QVERIFY2(!ran, "the site went in through what was put there meanwhile");
     QCOMPARE(ran.error().number, kErrSiteFolderRefused);
-    QVERIFY2(ran.error().description.contains(QStringLiteral("another program made it")),
-             qPrintable(ran.error().description));
-    // Exactly as made; no work folder beside it.
+    QVERIFY2(ran.error().description.contains(said), qPrintable(ran.error().description));
+    // Exactly as left; no work folder beside it.
     QCOMPARE(treeOf(base()), tree);
     QCOMPARE(QFileInfo(site).permissions(), mode);
     QCOMPARE(contentOf(elsewhere + QStringLiteral("/theirs.html")), QByteArray("theirs"));
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("theirs.html")});
+}
+
+// A killed run's work folder holds the user's entries it carried over; the
+// next run puts them back, and one whose name the user has taken again
+// meanwhile goes back beside it under another name, never over it.
+void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
+{
+    const int catalog = smallCatalogue();
+    QVERIFY(catalog);
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    const auto first = run(o);
+    QVERIFY2(first, qPrintable(first.error().description));
+    put(site + QStringLiteral("/.htaccess"), "carried");
+    put(site + QStringLiteral("/sub/keep.txt"), "kept");
+    put(site + QStringLiteral("/images/.keep"), "kept");
+
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        movecalls::setHook([](const movecalls::Step &step) {
+            if (step.call == movecalls::Call::Exchange)
+                _exit(0);
+            return 0;
+        });
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    QCOMPARE(told, QStringList{QString()});
+    // Carried over, not yet back: the earlier site has none of them now.
+    for (const char *carried : {"/.htaccess", "/sub", "/images/.keep"})
+        QVERIFY2(!QFileInfo::exists(site + QLatin1String(carried)), carried);
+    put(site + QStringLiteral("/.htaccess"), "made meanwhile");
+
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("made meanwhile"));
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess.recovered")), QByteArray("carried"));
+    QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("kept"));
+    QCOMPARE(contentOf(site + QStringLiteral("/images/.keep")), QByteArray("kept"));
+    QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(site).fileName()});
 }
 
 void TestSitePlacement::refusedBySystem_data()
