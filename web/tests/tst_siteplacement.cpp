@@ -433,7 +433,7 @@ void TestSitePlacement::everyStep()
             }
             return disk.answer(step);
         });
-        QVERIFY2(told.size() == 1, qPrintable(where + told.join(u'\n')));
+        QVERIFY2(told.size() == 1, qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
         const QString said = told.first();
         const bool finished = said.startsWith(QLatin1String("finished"));
         // A run may make a step or two fewer than the counted one (a picture
@@ -471,7 +471,7 @@ void TestSitePlacement::everyStep()
         }
         QVERIFY2(outsideKept(), qPrintable(where));
         if (!killed && !said.contains(QLatin1String("could not be put back")))
-            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + workFoldersIn(site).join(u' ')));
+            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
 
         // The next run makes it whole, with everything of the user's back in
         // place, and leaves no work folder anywhere; a run that left all so
@@ -492,10 +492,10 @@ void TestSitePlacement::everyStep()
         }
         QVERIFY2(siteFiles(site) == newSite, qPrintable(where));
         for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
-            QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + relative));
+            QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + QStringLiteral(": ") + relative));
         if (earlier)
             QVERIFY(QFileInfo(site + QStringLiteral("/linked folder")).isSymLink());
-        QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + workFoldersIn(site).join(u' ')));
+        QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
         QVERIFY2(outsideKept(), qPrintable(where));
         QVERIFY(restore());
     }
