@@ -10,11 +10,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -166,8 +168,11 @@ QStringList removeAbandonedFolders(const QString &parent, const QString &prefix,
     // files (a web site's), of which only these few folders are kept.
     const platform::Folder folder(parent);
     QStringList names;
+    // A name is decoded only when its bytes could begin with the prefix.
+    const QByteArray bytes = QFile::encodeName(prefix);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
     static_cast<void>(folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-        if (kind == S_IFDIR) {
+        if (kind == S_IFDIR && (!ascii || ::strncasecmp(entry, bytes.constData(), std::size_t(bytes.size())) == 0)) {
             const QString name = QFile::decodeName(entry);
             if (name.startsWith(prefix, Qt::CaseInsensitive))
                 names << name;

@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -59,12 +62,17 @@ bool isImages(const char *name)
     return std::strcmp(name, kImages) == 0;
 }
 
+// The hook is called by one thread at a time (an earlier site's removal
+// has threads of its own).
+std::mutex gOneCallAtATime;
+
 // True when the hook refuses the call about to be made; errno then says why.
 bool refused(Call call, const QString &path, const QString &to = {}, unsigned flags = 0)
 {
     const movecalls::Hook &hook = theHook();
     if (!hook)
         return false;
+    const std::lock_guard<std::mutex> held(gOneCallAtATime);
     const int answer = hook(movecalls::Step{call, path, to, flags});
     if (answer == 0)
         return false;
@@ -168,6 +176,21 @@ Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &t
     return writeError(to.pathOf(name), EEXIST);
 }
 
+// The entries of one folder of a site that its clearing does not see, the
+// images folder aside: a few names, read in one pass.
+Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
+{
+    std::vector<QByteArray> kept;
+    auto read = folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
+        if (!(top && isImages(entry)) && clearingKeeps(folder, entry, kind))
+            kept.emplace_back(entry);
+        return false;
+    });
+    if (!read)
+        return read.error();
+    return kept;
+}
+
 // Gives back what `from`, a site in a work folder, holds of the user's (what
 // the clearing does not see, in it and in its images folder) to the site
 // folder `name` in `parent`, making the site folder or its images folder
@@ -176,76 +199,68 @@ Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &t
 Result<void> giveBack(const Folder &from, const Folder &parent, const char *name)
 {
     Folder site, images; // opened when first needed
-    Error last;
-    const auto open = [&last](Folder &folder, const Folder &in, const char *folderName) {
+    const auto open = [](Folder &folder, const Folder &in, const char *folderName) -> Result<void> {
         if (folder.isOpen())
-            return true;
-        if (makeFolderAt(in, folderName, 0755) != 0 && errno != EEXIST) {
-            last = writeError(in.pathOf(folderName), errno);
-            return false;
-        }
+            return {};
+        if (makeFolderAt(in, folderName, 0755) != 0 && errno != EEXIST)
+            return writeError(in.pathOf(folderName), errno);
         folder = openAt(in, folderName);
         if (!folder.isOpen())
-            last = folder.error(FileAccess::Write);
-        return folder.isOpen();
+            return folder.error(FileAccess::Write);
+        return {};
     };
     const Folder fromImages = openAt(from, kImages);
     if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
         return fromImages.error(FileAccess::Read);
-    bool left = false;
+    Result<void> outcome;
     for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
         if (!source->isOpen())
             continue;
-        // An entry that fails is tried again while others go; what is left
-        // after that is counted below.
-        const auto walked = source->forEachEntry([&, source = source, top = top](const char *entry,
-                                                                                 mode_t kind) -> Result<bool> {
-            if ((top && isImages(entry)) || !clearingKeeps(*source, entry, kind))
-                return false;
-            if (!open(site, parent, name) || (!top && !open(images, site, kImages)))
-                return false;
-            auto given = giveBackEntry(*source, entry, top ? site : images);
+        auto kept = keptEntries(*source, top);
+        if (!kept)
+            return kept.error();
+        if (kept->empty())
+            continue;
+        if (auto opened = open(site, parent, name); !opened)
+            return opened;
+        if (!top)
+            if (auto opened = open(images, site, kImages); !opened)
+                return opened;
+        // Each entry is tried twice, so that one a moment's failure kept
+        // back goes all the same.
+        for (const QByteArray &entry : kept.value()) {
+            auto given = giveBackEntry(*source, entry.constData(), top ? site : images);
             if (!given)
-                last = given.error();
-            return given.ok();
-        });
-        if (!walked)
-            return walked;
-        const auto counted = source->forEachEntry([&, source = source, top = top](const char *entry,
-                                                                                  mode_t kind) -> Result<bool> {
-            left = left || (!(top && isImages(entry)) && clearingKeeps(*source, entry, kind));
-            return false;
-        });
-        if (!counted)
-            return counted;
+                given = giveBackEntry(*source, entry.constData(), top ? site : images);
+            if (!given && outcome)
+                outcome = given;
+        }
     }
-    if (left)
-        return last ? last : writeError(from.path(), EIO);
-    return {};
+    return outcome;
 }
 
-// Removes the folder `name` in `parent` with everything in it, never
-// following a link: what a link points to is never touched. A folder the
-// user made read-only (it came with the earlier site) is made writable
-// first, since it is ours to remove now.
+// A folder the user made read-only (it came with the earlier site) is made
+// writable, since it is ours to empty now.
+void makeRemovable(const Folder &folder)
+{
+    if (const mode_t mode = modeOf(folder); (mode & S_IRWXU) != S_IRWXU)
+        setMode(folder, mode | S_IRWXU);
+}
+
+// Removes the files directly in `folder`, and with `folders` its folders
+// with all in them, never following a link: what a link points to is never
+// touched.
+Result<void> emptyFolder(const Folder &folder, bool folders);
+
+// Removes the folder `name` in `parent` with everything in it.
 Result<void> removeTree(const Folder &parent, const char *name)
 {
     {
         const Folder folder = openAt(parent, name);
         if (!folder.isOpen())
             return folder.openError() == ENOENT ? Result<void>() : folder.error(FileAccess::Write);
-        if (const mode_t mode = modeOf(folder); (mode & S_IRWXU) != S_IRWXU)
-            setMode(folder, mode | S_IRWXU);
-        auto emptied = folder.forEachEntry([&folder](const char *entry, mode_t kind) -> Result<bool> {
-            if (kind == S_IFDIR) {
-                if (auto removed = removeTree(folder, entry); !removed)
-                    return removed.error();
-            } else if (removeAt(folder, entry, 0) != 0 && errno != ENOENT) {
-                return writeError(folder.pathOf(entry), errno);
-            }
-            return true;
-        });
-        if (!emptied)
+        makeRemovable(folder);
+        if (auto emptied = emptyFolder(folder, true); !emptied)
             return emptied;
     }
     if (removeAt(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
@@ -253,34 +268,71 @@ Result<void> removeTree(const Folder &parent, const char *name)
     return {};
 }
 
-// Whether the entries of the earlier site that stay leave room for the new
-// site's: a folder kept where the new site has a file stops the run before
-// anything is touched.
-Result<void> checkRoom(const Folder &earlier, const Folder &coming, bool top)
+Result<void> emptyFolder(const Folder &folder, bool folders)
 {
-    return earlier.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-        if ((top && isImages(entry)) || !clearingKeeps(earlier, entry, kind))
-            return false;
-        if (coming.kindOf(entry) != 0)
-            return writeError(earlier.pathOf(entry), kind == S_IFDIR ? EISDIR : EEXIST);
-        return false;
-    });
-}
-
-// Carries what the clearing does not see from the earlier site's folder
-// into the new site's. *cause is the errno of a failure.
-Result<void> carryOver(const Folder &earlier, const Folder &coming, bool top, int *cause)
-{
-    return earlier.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-        if ((top && isImages(entry)) || !clearingKeeps(earlier, entry, kind))
-            return false;
-        // checkRoom made sure the new site has nothing of that name.
-        if (renameAt(earlier, entry, coming, entry, 0) != 0) {
-            *cause = errno;
-            return writeError(earlier.pathOf(entry), errno);
+    return folder.forEachEntry([&folder, folders](const char *entry, mode_t kind) -> Result<bool> {
+        if (kind == S_IFDIR) {
+            if (!folders)
+                return false;
+            if (auto removed = removeTree(folder, entry); !removed)
+                return removed.error();
+        } else if (removeAt(folder, entry, 0) != 0 && errno != ENOENT) {
+            return writeError(folder.pathOf(entry), errno);
         }
         return true;
     });
+}
+
+// Removes the earlier site, the folder "site" in the work folder now. Its
+// images folder goes on a thread of its own while the files beside it go:
+// removals in one folder wait for each other, in two folders they need not,
+// and the removal is most of what an earlier site adds to a run.
+Result<void> removeEarlierSite(const Folder &work)
+{
+    {
+        const Folder earlier = openAt(work, kSiteInWork);
+        if (!earlier.isOpen())
+            return earlier.openError() == ENOENT ? Result<void>() : earlier.error(FileAccess::Write);
+        makeRemovable(earlier);
+        Result<void> images;
+        std::thread imagesThread([&earlier, &images] { images = removeTree(earlier, kImages); });
+        const auto files = emptyFolder(earlier, false);
+        imagesThread.join();
+        if (!images)
+            return images;
+        if (!files)
+            return files;
+    }
+    return removeTree(work, kSiteInWork);
+}
+
+// What of the earlier site's folder stays, checked to leave room for the
+// new site's: a folder kept where the new site has a file stops the run
+// before anything is touched.
+Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top)
+{
+    auto kept = keptEntries(earlier, top);
+    if (!kept)
+        return kept;
+    for (const QByteArray &entry : kept.value())
+        if (const mode_t kind = coming.kindOf(entry.constData()); kind != 0)
+            return writeError(earlier.pathOf(entry.constData()),
+                              earlier.kindOf(entry.constData()) == S_IFDIR ? EISDIR : EEXIST);
+    return kept;
+}
+
+// Carries the entries `kept` from the earlier site's folder into the new
+// site's (checkRoom made sure it has nothing of their names); one gone
+// meanwhile is passed over. *cause is the errno of a failure.
+Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause)
+{
+    for (const QByteArray &entry : kept) {
+        if (renameAt(earlier, entry.constData(), coming, entry.constData(), 0) != 0 && errno != ENOENT) {
+            *cause = errno;
+            return writeError(earlier.pathOf(entry.constData()), *cause);
+        }
+    }
+    return {};
 }
 
 // Names by a hash of each: a site of 50,000 items has some 150,000 files,
@@ -401,6 +453,59 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix, 
     return {};
 }
 
+// The work folders being removed after their runs, each on a thread of its
+// own: an earlier site of 10,000 items is 30,000 files, whose removal takes
+// longer than writing them when they are on the disk already, and the site
+// is in place by then. The program waits for them as it ends.
+class Removals
+{
+public:
+    ~Removals() { waitForAll(); }
+
+    void start(std::function<void()> work)
+    {
+        const std::lock_guard<std::mutex> held(m_mutex);
+        // Those that have ended are let go of.
+        std::erase_if(m_running, [](Running &r) {
+            if (!r.done->load())
+                return false;
+            r.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_running.push_back(Running{std::thread([work = std::move(work), done] {
+                                        work();
+                                        done->store(true);
+                                    }),
+                                    done});
+    }
+
+    void waitForAll()
+    {
+        std::vector<Running> running;
+        {
+            const std::lock_guard<std::mutex> held(m_mutex);
+            running.swap(m_running);
+        }
+        for (Running &r : running)
+            r.thread.join();
+    }
+
+private:
+    struct Running {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_mutex;
+    std::vector<Running> m_running;
+};
+
+Removals &removals()
+{
+    static Removals all;
+    return all;
+}
+
 } // namespace
 
 SiteMove::SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> work, bool inside)
@@ -417,10 +522,20 @@ SiteMove::~SiteMove()
         static_cast<void>(m_work.release());
         return;
     }
-    // Read a block at a time: the folder's own removal lists it whole.
-    const Folder work = openPath(m_work->path(), Links::DoNotFollow);
-    if (work.isOpen())
-        static_cast<void>(removeTree(work, kSiteInWork));
+    // What is left in the work folder (the earlier site after an exchange,
+    // as many files as the new one, or a new site that did not go in) goes
+    // after the run, held all the while.
+    removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work))] {
+        // Read a block at a time: the folder's own removal lists it whole.
+        const Folder folder = openPath(work->path(), Links::DoNotFollow);
+        if (folder.isOpen())
+            static_cast<void>(removeEarlierSite(folder));
+    });
+}
+
+void SiteMove::waitForRemovals()
+{
+    removals().waitForAll();
 }
 
 Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const QString &site)
@@ -535,19 +650,24 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         return fromImages.error(FileAccess::Read);
 
     // Nothing is touched before it is sure that every file has room.
-    if (auto room = checkRoom(site, from, true); !room)
-        return room;
-    if (siteImages.isOpen())
-        if (auto room = checkRoom(siteImages, fromImages, false); !room)
-            return room;
+    auto keptInSite = checkRoom(site, from, true);
+    if (!keptInSite)
+        return keptInSite.error();
+    std::vector<QByteArray> keptInImages;
+    if (siteImages.isOpen()) {
+        auto kept = checkRoom(siteImages, fromImages, false);
+        if (!kept)
+            return kept.error();
+        keptInImages = std::move(kept).value();
+    }
 
     if (!m_inside && sameMount(base, site) && (!siteImages.isOpen() || sameMount(site, siteImages))) {
-        auto exchanged = exchange(base, work, site, siteImages, from, fromImages);
+        auto exchanged = exchange(base, work, site, siteImages, from, fromImages, keptInSite.value(), keptInImages);
         if (!exchanged)
             return exchanged.error();
         if (exchanged.value()) {
             tell(m_site);
-            tidyEarlier(base, work, notes);
+            giveBackLateEntries(base, work, notes);
             return {};
         }
     }
@@ -556,7 +676,8 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
 
 Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Folder &work,
                                 const platform::Folder &site, const platform::Folder &siteImages,
-                                const platform::Folder &from, const platform::Folder &fromImages)
+                                const platform::Folder &from, const platform::Folder &fromImages,
+                                const std::vector<QByteArray> &keptInSite, const std::vector<QByteArray> &keptInImages)
 {
     const QByteArray name = QFile::encodeName(m_name);
     const mode_t ownMode = modeOf(from), ownImagesMode = modeOf(fromImages);
@@ -565,9 +686,9 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     // stops the run before anything else has moved.
     Result<void> done;
     if (siteImages.isOpen())
-        done = carryOver(siteImages, fromImages, false, &cause);
+        done = carryOver(siteImages, fromImages, keptInImages, &cause);
     if (done)
-        done = carryOver(site, from, true, &cause);
+        done = carryOver(site, from, keptInSite, &cause);
     if (done) {
         // The folders keep the modes and, where the system lets this user
         // give them, the owners the user gave the earlier ones.
@@ -609,15 +730,15 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     return done.error();
 }
 
-void SiteMove::tidyEarlier(const platform::Folder &base, const platform::Folder &work, QStringList *notes)
+void SiteMove::giveBackLateEntries(const platform::Folder &base, const platform::Folder &work, QStringList *notes)
 {
     const QByteArray name = QFile::encodeName(m_name);
     // The earlier site is in the work folder now. Anything of the user's
-    // that came into it after it was carried over goes back, then the rest goes.
+    // that came into it after it was carried over goes back; the rest goes
+    // with the work folder.
     const Folder earlier = openAt(work, kSiteInWork);
-    if (!earlier.isOpen())
-        return;
-    if (auto given = giveBack(earlier, base, name.constData()); !given) {
+    const auto given = earlier.isOpen() ? giveBack(earlier, base, name.constData()) : earlier.error(FileAccess::Read);
+    if (!given) {
         m_holdsUsersEntries = true;
         if (notes)
             *notes << QStringLiteral("Some files kept in the site folder could not be put back and are in \"%1\" until "
@@ -625,8 +746,6 @@ void SiteMove::tidyEarlier(const platform::Folder &base, const platform::Folder 
                           .arg(QDir::toNativeSeparators(m_newSite), given.error().description);
         return;
     }
-    if (auto removed = removeTree(work, kSiteInWork); !removed && notes)
-        *notes << QStringLiteral("The earlier site could not be removed wholly: %1").arg(removed.error().description);
 }
 
 Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder siteImages, platform::Folder from,

@@ -26,15 +26,17 @@
 //    into the new site by rename, the new site takes the earlier one's
 //    modes, and the two folders are exchanged in one step (renameat2 with
 //    RENAME_EXCHANGE). The earlier site, now in the work folder, is removed
-//    after. Anything that fails before the exchange gives the carried items
-//    back; a file system without the exchange, or another mount in the way,
-//    takes the way below instead.
+//    after the run, on a thread of its own. Anything that fails before the
+//    exchange gives the carried items back; a file system without the
+//    exchange, or another mount in the way, takes the way below instead.
 //  - Otherwise (the site folder or its images folder the root of a mount,
 //    or no exchange): file by file, each renamed over its namesake (a rename
-//    over a file is atomic), the pictures first, the menu and then the index
-//    page last; a folder whose files are on another file system is first
-//    copied whole into a staging folder inside the folder they go to. The
-//    earlier site's files the new one does not have are removed after.
+//    over a file is atomic): the pictures, the style sheets and scripts, the
+//    item pages, the other pages, then the menu and the index page last, so
+//    that a page goes in after what it links. A folder whose files are on
+//    another file system is first copied whole into a staging folder inside
+//    the folder they go to. The earlier site's files the new one does not
+//    have are removed after.
 // A run killed on the way leaves its work folder; the next run gives back
 // to the site folder what the folder holds of the user's and only then
 // removes it.
@@ -42,11 +44,13 @@
 #include "platform/PrivateFolder.h"
 #include "platform/Result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kv::platform {
 class Folder;
@@ -62,15 +66,21 @@ public:
     // folder directly in `base`, already checked.
     static Result<std::unique_ptr<SiteMove>> prepare(const QString &base, const QString &site);
 
-    // Removes the work folder with what is left in it, unless it holds
-    // something of the user's that could not be given back: then the folder
-    // stays, held, until the program ends, and the next run gives it back.
+    // Removes the work folder with what is left in it (after an exchange,
+    // the earlier site) on a thread of its own, holding it until it is gone;
+    // unless it holds something of the user's that could not be given back:
+    // then the folder stays, held, until the program ends, and the next run
+    // gives it back.
     ~SiteMove();
     SiteMove(const SiteMove &) = delete;
     SiteMove &operator=(const SiteMove &) = delete;
 
     // Where the run writes the whole site.
     const QString &newSite() const { return m_newSite; }
+
+    // Waits until the work folders of the runs so far are gone. The program
+    // waits for them anyway as it ends.
+    static void waitForRemovals();
 
     // Puts the new site in place. `placed` is told of each rename that puts
     // a part of it in place, with the path it put there: the site folder
@@ -87,9 +97,11 @@ private:
     // file system wants the file-by-file way (everything is back as it was).
     Result<bool> exchange(const platform::Folder &base, const platform::Folder &work, const platform::Folder &site,
                           const platform::Folder &siteImages, const platform::Folder &from,
-                          const platform::Folder &fromImages);
-    // After an exchange: the earlier site, now in the work folder, goes.
-    void tidyEarlier(const platform::Folder &base, const platform::Folder &work, QStringList *notes);
+                          const platform::Folder &fromImages, const std::vector<QByteArray> &keptInSite,
+                          const std::vector<QByteArray> &keptInImages);
+    // After an exchange: what of the user's came into the earlier site, now
+    // in the work folder, after it was carried over goes back.
+    void giveBackLateEntries(const platform::Folder &base, const platform::Folder &work, QStringList *notes);
     Result<void> fileByFile(const platform::Folder &site, platform::Folder siteImages, platform::Folder from,
                             platform::Folder fromImages, const std::function<void(const QString &)> &placed,
                             QStringList *notes);

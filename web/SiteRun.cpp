@@ -478,4 +478,9 @@ Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, co
     return run.run(itemsPerPage.value());
 }
 
+void waitForWorkFoldersRemoved()
+{
+    SiteMove::waitForRemovals();
+}
+
 } // namespace kv::web

@@ -70,7 +70,12 @@ struct SiteReport {
 
 // The run. A failure or a cancel mid-run is an error whose text names the
 // step; the site folder holds a whole site (the earlier one wherever the
-// folders could be exchanged), and the work folder is gone.
+// folders could be exchanged). The run's work folder, with the earlier site
+// after an exchange, is removed after it returns, on a thread of its own.
 Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks);
+
+// Waits until the work folders of the runs so far are removed; the program
+// waits for them anyway as it ends.
+void waitForWorkFoldersRemoved();
 
 } // namespace kv::web

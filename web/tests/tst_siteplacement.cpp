@@ -294,7 +294,9 @@ Result<SiteReport> TestSitePlacement::run(const SiteOptions &options)
 {
     SiteCallbacks callbacks;
     callbacks.ask = [](SiteQuestion) { return true; };
-    return generateSite(options, *m_db, callbacks);
+    auto ran = generateSite(options, *m_db, callbacks);
+    waitForWorkFoldersRemoved();
+    return ran;
 }
 
 void TestSitePlacement::everyStep_data()
@@ -392,6 +394,7 @@ void TestSitePlacement::everyStep()
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto ran = generateSite(o, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
             return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description};
         });
     };
@@ -408,6 +411,7 @@ void TestSitePlacement::everyStep()
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto ran = generateSite(o, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
             return QStringList{ran ? QStringLiteral("finished") : ran.error().description} + said;
         });
         QCOMPARE(told.value(0), QStringLiteral("finished"));
@@ -487,6 +491,7 @@ void TestSitePlacement::everyStep()
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto again = generateSite(o, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
             movecalls::setHook({});
             QVERIFY2(again, qPrintable(where + QStringLiteral(": ") + again.error().description));
         }

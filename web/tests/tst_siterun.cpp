@@ -177,7 +177,9 @@ Result<SiteReport> TestSiteRun::run(const SiteOptions &options, bool answer, Ask
     };
     callbacks.progress = progress;
     callbacks.cancel = cancel;
-    return generateSite(options, *m_db, callbacks);
+    auto ran = generateSite(options, *m_db, callbacks);
+    waitForWorkFoldersRemoved();
+    return ran;
 }
 
 void TestSiteRun::questionTexts_data()
@@ -727,6 +729,7 @@ void TestSiteRun::moveIntoPlace()
     };
     const auto ran = generateSite(o, *m_db, callbacks);
     QVERIFY2(ran, qPrintable(ran.error().description));
+    waitForWorkFoldersRemoved();
     // Nothing beside it, and nothing of the work folder's own in it.
     QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{siteName});
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/.lock")));
