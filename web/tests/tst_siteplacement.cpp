@@ -251,6 +251,8 @@ private:
     int smallCatalogue();
     // Runs with Yes to every question.
     Result<SiteReport> run(const SiteOptions &options);
+    // The small catalogue's site written once; false when it is not.
+    bool writtenOnce(int *catalog);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
@@ -288,6 +290,12 @@ int TestSitePlacement::smallCatalogue()
         || !m_db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 2")))
         return 0;
     return catalog;
+}
+
+bool TestSitePlacement::writtenOnce(int *catalog)
+{
+    *catalog = smallCatalogue();
+    return *catalog != 0 && run(options(*catalog)).ok();
 }
 
 Result<SiteReport> TestSitePlacement::run(const SiteOptions &options)
@@ -600,12 +608,10 @@ void TestSitePlacement::madeMeanwhile()
 // meanwhile goes back beside it under another name, never over it.
 void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
 {
-    const int catalog = smallCatalogue();
-    QVERIFY(catalog);
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
     const SiteOptions o = options(catalog);
     const QString site = o.siteFolder;
-    const auto first = run(o);
-    QVERIFY2(first, qPrintable(first.error().description));
     put(site + QStringLiteral("/.htaccess"), "carried");
     put(site + QStringLiteral("/sub/keep.txt"), "kept");
     put(site + QStringLiteral("/images/.keep"), "kept");
@@ -653,12 +659,10 @@ void TestSitePlacement::refusedBySystem()
 {
     QFETCH(QString, readOnly);
 
-    const int catalog = smallCatalogue();
-    QVERIFY(catalog);
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
     const SiteOptions o = options(catalog);
     const QString site = o.siteFolder;
-    const auto first = run(o);
-    QVERIFY2(first, qPrintable(first.error().description));
     put(site + QStringLiteral("/images/.keep"), "kept");
     put(site + QStringLiteral("/images/sub/keep.jpg"), "kept");
     put(site + QStringLiteral("/.htaccess"), "kept");
