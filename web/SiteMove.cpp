@@ -525,11 +525,14 @@ SiteMove::~SiteMove()
     // What is left in the work folder (the earlier site after an exchange,
     // as many files as the new one, or a new site that did not go in) goes
     // after the run, held all the while.
-    removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work))] {
+    removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work))]() mutable {
         // Read a block at a time: the folder's own removal lists it whole.
-        const Folder folder = openPath(work->path(), Links::DoNotFollow);
-        if (folder.isOpen())
-            static_cast<void>(removeEarlierSite(folder));
+        {
+            const Folder folder = openPath(work->path(), Links::DoNotFollow);
+            if (folder.isOpen())
+                static_cast<void>(removeEarlierSite(folder));
+        }
+        work.reset(); // its lock, then the folder
     });
 }
 
