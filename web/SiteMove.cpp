@@ -73,7 +73,7 @@ bool refused(Call call, const QString &path, const QString &to = {}, unsigned fl
     if (!hook)
         return false;
     const std::lock_guard<std::mutex> held(gOneCallAtATime);
-    const int answer = hook(movecalls::Step{call, path, to, flags});
+    const int answer = hook(movecalls::Attempt{call, path, to, flags});
     if (answer == 0)
         return false;
     errno = answer;

@@ -24,7 +24,7 @@ enum class Call {
     SameMount,  // whether two folders are on one mount; a non-zero answer says they are not
 };
 
-struct Step {
+struct Attempt {
     Call call;
     QString path;
     QString to;         // where a rename, exchange or copy goes; the other folder of SameMount
@@ -33,6 +33,6 @@ struct Step {
 
 // Called before each call with what it is about to do; 0 lets it go ahead,
 // an errno makes it fail with that number without being made.
-using Hook = std::function<int(const Step &)>;
+using Hook = std::function<int(const Attempt &)>;
 
 } // namespace kv::web::movecalls

@@ -147,9 +147,9 @@ QStringList workFoldersIn(const QString &site)
 // mount cannot be renamed, EBUSY), and which calls the file system lacks.
 struct Disk {
     std::function<QString(const QString &path)> mountOf; // "" for the base folder's mount
-    std::function<int(const movecalls::Step &)> lacks;   // an errno for a call the file system refuses
+    std::function<int(const movecalls::Attempt &)> lacks;   // an errno for a call the file system refuses
 
-    int answer(const movecalls::Step &step) const
+    int answer(const movecalls::Attempt &step) const
     {
         if (lacks)
             if (const int number = lacks(step))
@@ -189,7 +189,7 @@ Disk diskFor(const QString &way, const QString &site)
         };
     else if (way == QLatin1String("no rename flags") || way == QLatin1String("new site, no rename flags"))
         // A file system that can neither exchange nor refuse to replace.
-        disk.lacks = [](const movecalls::Step &step) {
+        disk.lacks = [](const movecalls::Attempt &step) {
             return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         };
     return disk;
@@ -215,7 +215,7 @@ bool copyTree(const QString &from, const QString &to)
     return QFile::setPermissions(to, QFileInfo(from).permissions());
 }
 
-QString describe(const movecalls::Step &step)
+QString describe(const movecalls::Attempt &step)
 {
     static const char *const calls[] = {"open", "make folder", "rename", "exchange", "remove", "set mode", "copy", "same mount"};
     return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
@@ -396,7 +396,7 @@ void TestSitePlacement::everyStep()
     const auto restore = [&] { return QDir(base()).removeRecursively() && copyTree(pristine, base()); };
 
     const Disk disk = diskFor(way, site);
-    const auto runWith = [&](const std::function<int(const movecalls::Step &)> &hook) {
+    const auto runWith = [&](const std::function<int(const movecalls::Attempt &)> &hook) {
         return kv::test::inChildThatObeysFolderModes([&] {
             movecalls::setHook(hook);
             SiteCallbacks callbacks;
@@ -412,7 +412,7 @@ void TestSitePlacement::everyStep()
     {
         const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
             QStringList said;
-            movecalls::setHook([&](const movecalls::Step &step) {
+            movecalls::setHook([&](const movecalls::Attempt &step) {
                 said << describe(step);
                 return disk.answer(step);
             });
@@ -437,7 +437,7 @@ void TestSitePlacement::everyStep()
     for (int at = 1; at <= steps.size(); ++at) {
         const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
         int calls = 0;
-        const QStringList told = runWith([&](const movecalls::Step &step) {
+        const QStringList told = runWith([&](const movecalls::Attempt &step) {
             if (++calls == at) {
                 if (fault == 0)
                     _exit(0);
@@ -495,7 +495,7 @@ void TestSitePlacement::everyStep()
             return siteFiles(site) == newSite && workFoldersIn(site).isEmpty();
         };
         if (!finished || !allInPlace()) {
-            movecalls::setHook([&](const movecalls::Step &step) { return disk.answer(step); });
+            movecalls::setHook([&](const movecalls::Attempt &step) { return disk.answer(step); });
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto again = generateSite(o, *m_db, callbacks);
@@ -574,14 +574,14 @@ void TestSitePlacement::madeMeanwhile()
     };
     // The moment: just before the new site's rename, or, over an earlier
     // site, as the move opens the new site to put it in place.
-    const auto isTheMoment = [&](const movecalls::Step &step) {
+    const auto isTheMoment = [&](const movecalls::Attempt &step) {
         if (earlier)
             return step.call == movecalls::Call::Open && step.path.contains(QLatin1String(".unfinished-"))
                    && step.path.endsWith(QLatin1String("/site"));
         return step.call == movecalls::Call::Rename && step.to == site;
     };
     bool madeIt = false;
-    movecalls::setHook([&](const movecalls::Step &step) {
+    movecalls::setHook([&](const movecalls::Attempt &step) {
         if (!madeIt && isTheMoment(step)) {
             madeIt = makeIt();
             tree = treeOf(base()).filter(QRegularExpression(QStringLiteral("^(HTML[0-9]+|moved away)($|/| )")));
@@ -617,7 +617,7 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     put(site + QStringLiteral("/images/.keep"), "kept");
 
     const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-        movecalls::setHook([](const movecalls::Step &step) {
+        movecalls::setHook([](const movecalls::Attempt &step) {
             if (step.call == movecalls::Call::Exchange)
                 _exit(0);
             return 0;
