@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,14 +216,11 @@ Result<void> syncFile(int fd, const QString &path, const StopCheck &stop)
 Result<void> syncFolderOf(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    const int dir = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    const Folder dir(folder);
+    if (!dir.isOpen())
+        return dir.error(FileAccess::Write);
+    if (::fsync(dir.fd()) != 0)
         return fileError(folder, errno, FileAccess::Write);
-    const int synced = ::fsync(dir);
-    const int cause = errno;
-    ::close(dir);
-    if (synced != 0)
-        return fileError(folder, cause, FileAccess::Write);
     return {};
 }
 

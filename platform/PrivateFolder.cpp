@@ -1,14 +1,17 @@
 #include "platform/PrivateFolder.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,34 +92,46 @@ Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent
     return std::unique_ptr<PrivateFolder>(new PrivateFolder(path, fd));
 }
 
-QStringList removeAbandonedFolders(const QString &parent, const QString &prefix)
+QStringList removeAbandonedFolders(const QString &parent, const QString &prefix,
+                                   const std::function<bool(const QString &folder)> &beforeRemoving)
 {
     QStringList removed;
     if (parent.isEmpty() || prefix.isEmpty())
         return removed;
-    const QDir folder(parent);
-    const QStringList names = folder.entryList({prefix + QLatin1Char('*')},
-                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    // Read a block at a time: the parent may be a folder of a great many
+    // files (a web site's), of which only these few folders are kept.
+    const platform::Folder folder(parent);
+    QStringList names;
+    // A name is decoded only when its bytes could begin with the prefix.
+    const QByteArray bytes = QFile::encodeName(prefix);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    static_cast<void>(folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
+        if (kind == S_IFDIR && (!ascii || ::strncasecmp(entry, bytes.constData(), std::size_t(bytes.size())) == 0)) {
+            const QString name = QFile::decodeName(entry);
+            if (name.startsWith(prefix, Qt::CaseInsensitive))
+                names << name;
+        }
+        return false;
+    }));
+    names.sort();
     for (const QString &name : names) {
-        const QString path = folder.filePath(name);
+        const QString path = QDir(parent).filePath(name);
         // What is looked at is the folder itself, opened without following
         // a link: a link named like the folders (one put there after the
         // listing too) leads nowhere. In a shared /tmp, another user's
         // folders are theirs to clear; one of this user's, once seen to be
         // that, cannot be swapped for anything else by anyone but its owner
         // (the sticky folder lets nobody else rename or remove it).
-        const int folderFd =
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folderFd < 0)
+        const platform::Folder held(folder, name, platform::Links::DoNotFollow);
+        if (!held.isOpen())
             continue;
         struct stat info {};
-        const bool own = ::fstat(folderFd, &info) == 0 && info.st_uid == ::getuid();
+        const bool own = held.status(&info) && info.st_uid == ::getuid();
         const int fd =
-            own ? ::openat(folderFd, QFile::encodeName(kLockName).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW) : -1;
-        ::close(folderFd);
+            own ? ::openat(held.fd(), QFile::encodeName(kLockName).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW) : -1;
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (beforeRemoving && !beforeRemoving(path))) {
             ::close(fd);
             continue;
         }

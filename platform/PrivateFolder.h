@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -39,7 +40,10 @@ private:
 // Removes the folders "<parent>/<prefix>*" of this user whose lock no live
 // process holds, with all in them, and returns their paths. A folder held
 // by a running process stays, and so does one without a lock file (one an
-// older program made, which nothing says is abandoned).
-QStringList removeAbandonedFolders(const QString &parent, const QString &prefix);
+// older program made, which nothing says is abandoned). `beforeRemoving`,
+// when given, is called with each abandoned folder while it is held, before
+// anything in it goes; a folder for which it answers false stays.
+QStringList removeAbandonedFolders(const QString &parent, const QString &prefix,
+                                   const std::function<bool(const QString &folder)> &beforeRemoving = {});
 
 } // namespace kv

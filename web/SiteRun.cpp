@@ -3,10 +3,11 @@
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
-#include "platform/PrivateFolder.h"
+#include "platform/Folders.h"
 #include "web/CategoryPages.h"
 #include "web/Page.h"
 #include "web/PictureFileNames.h"
+#include "web/SiteMove.h"
 #include "web/SitePictures.h"
 #include "web/TemplatePages.h"
 
@@ -15,14 +16,9 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv::web {
 
@@ -50,18 +46,6 @@ Error stepFailed(const QString &step, const Error &error)
     return Error{error.number, QStringLiteral("%1 failed: %2").arg(step, error.description)};
 }
 
-bool isLink(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-bool exists(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 Result<void> makeFolder(const QString &path)
 {
     if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST)
@@ -87,11 +71,11 @@ struct Templates {
 class Run
 {
 public:
-    // Writes the site into `workFolder` and, once it is whole, moves it into
-    // `siteFolder`.
-    Run(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks, QString workFolder,
+    // Writes the site into the move's folder for it and, once it is whole,
+    // has the move put it in place of `siteFolder`.
+    Run(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks, SiteMove &move,
         QString siteFolder)
-        : m_options(options), m_db(db), m_callbacks(callbacks), m_site(std::move(workFolder)),
+        : m_options(options), m_db(db), m_callbacks(callbacks), m_move(move), m_site(move.newSite()),
           m_target(std::move(siteFolder))
     {
     }
@@ -134,7 +118,8 @@ private:
     const SiteOptions &m_options;
     db::Database &m_db;
     const SiteCallbacks &m_callbacks;
-    const QString m_site;   // the work folder every step writes into
+    SiteMove &m_move;
+    const QString m_site;   // the folder every step writes the new site into
     const QString m_target; // the site folder
     SiteProgress m_progress;
     SiteReport m_report;
@@ -147,190 +132,9 @@ Result<void> Run::prepareFolder()
     return makeFolder(sitePath(QStringLiteral("images")));
 }
 
-// A folder opened for reading its entries and for working on them by name,
-// without the path being looked up again for each.
-class OpenFolder
-{
-public:
-    explicit OpenFolder(const QString &path) : m_path(path)
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        m_error = fd < 0 ? errno : 0;
-        if (fd >= 0 && !(m_dir = ::fdopendir(fd))) {
-            m_error = errno;
-            ::close(fd);
-        }
-    }
-    ~OpenFolder()
-    {
-        if (m_dir)
-            ::closedir(m_dir);
-    }
-    OpenFolder(const OpenFolder &) = delete;
-    OpenFolder &operator=(const OpenFolder &) = delete;
-
-    bool isOpen() const { return m_dir != nullptr; }
-    Error error(FileAccess access) const { return fileError(m_path, m_error, access); }
-    int fd() const { return ::dirfd(m_dir); }
-    QString pathOf(const char *name) const { return m_path + QLatin1Char('/') + QFile::decodeName(name); }
-
-    // The kind of the entry `name` (S_IFREG, S_IFDIR, S_IFLNK...), not
-    // following a link; 0 when there is none.
-    mode_t kindOf(const char *name) const
-    {
-        struct stat info {};
-        return ::fstatat(fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? (info.st_mode & S_IFMT) : 0;
-    }
-
-    // Calls `each` with the name and kind of every entry but "." and "..",
-    // read a block at a time: a site's folder holds a file or three per
-    // item, and a list of them all would be the run's largest piece of
-    // memory. `each` may remove or rename away the entry it is given; since
-    // a folder changed while it is read need not show every entry that
-    // stayed, the folder is read again until a reading finds nothing to do
-    // (`each` says whether it did something).
-    Result<void> forEachEntry(const std::function<Result<bool>(const char *name, mode_t kind)> &each)
-    {
-        bool again = true;
-        while (again) {
-            again = false;
-            ::rewinddir(m_dir);
-            errno = 0;
-            while (const dirent *entry = ::readdir(m_dir)) {
-                const char *name = entry->d_name;
-                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-                    mode_t kind = 0;
-                    switch (entry->d_type) {
-                    case DT_REG: kind = S_IFREG; break;
-                    case DT_DIR: kind = S_IFDIR; break;
-                    case DT_LNK: kind = S_IFLNK; break;
-                    default: kind = kindOf(name); break;
-                    }
-                    auto done = each(name, kind);
-                    if (!done)
-                        return done.error();
-                    again = again || done.value();
-                }
-                errno = 0;
-            }
-            if (errno != 0)
-                return fileError(m_path, errno, FileAccess::Read);
-        }
-        return {};
-    }
-
-private:
-    QString m_path;
-    DIR *m_dir = nullptr;
-    int m_error = 0;
-};
-
 Result<void> Run::moveIntoPlace()
 {
-    const QString images = QStringLiteral("images");
-    const char *const index = "index.html";
-    const char *const lock = ".lock"; // the work folder's own (PrivateFolder)
-
-    // A new site: the work folder is renamed to be it, whole at once, and
-    // its lock file is left behind. The folder is given the mode the site
-    // folder would have been made with, the one its images folder has.
-    if (!exists(m_target)) {
-        struct stat made {};
-        if (::stat(QFile::encodeName(sitePath(images)).constData(), &made) != 0)
-            return fileError(sitePath(images), errno, FileAccess::Read);
-        if (::chmod(QFile::encodeName(m_site).constData(), made.st_mode & 07777) != 0)
-            return fileError(m_site, errno, FileAccess::Write);
-        errno = 0;
-        if (::renameat2(AT_FDCWD, QFile::encodeName(m_site).constData(), AT_FDCWD,
-                        QFile::encodeName(m_target).constData(), RENAME_NOREPLACE)
-            == 0) {
-            ::unlink(QFile::encodeName(m_target + QLatin1Char('/') + QLatin1String(lock)).constData());
-            if (m_callbacks.placed)
-                m_callbacks.placed(m_target);
-            return {};
-        }
-        // A site folder made meanwhile, or a file system that cannot rename
-        // without replacing: the files go one by one as below.
-        if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL && errno != ENOSYS)
-            return fileError(m_target, errno, FileAccess::Write);
-    }
-
-    // Over an earlier site: its files go (only the files directly in the
-    // site folder and its images folder; other folders, and whatever links
-    // lead to, stay), then the new ones are renamed in, the index page last,
-    // so a site cut short even here has no index page.
-    const QString targetImages = m_target + QLatin1Char('/') + images;
-    OpenFolder from(m_site), fromImages(sitePath(images));
-    for (const OpenFolder *folder : {&from, &fromImages})
-        if (!folder->isOpen())
-            return folder->error(FileAccess::Read);
-
-    // Nothing is touched before it is sure that every file can go in: a
-    // folder where one of them goes stops the run here. The site folders'
-    // own folders are few, so those are what is looked for among the files.
-    {
-        OpenFolder to(m_target), toImages(targetImages); // a folder not there holds nothing in the way
-        for (const auto &[source, target] : {std::pair{&fromImages, &toImages}, std::pair{&from, &to}}) {
-            if (!target->isOpen())
-                continue;
-            auto checked = target->forEachEntry([&, source = source, target = target](const char *name,
-                                                                                      mode_t kind) -> Result<bool> {
-                if (kind != S_IFDIR || std::strcmp(name, lock) == 0)
-                    return false;
-                if (const mode_t coming = source->kindOf(name); coming != 0 && coming != S_IFDIR)
-                    return fileError(target->pathOf(name), EISDIR, FileAccess::Write);
-                return false;
-            });
-            if (!checked)
-                return checked;
-        }
-    }
-
-    for (const QString &folder : {m_target, targetImages}) {
-        if (auto made = makeFolder(folder); !made)
-            return made;
-    }
-    OpenFolder to(m_target), toImages(targetImages);
-    for (const OpenFolder *folder : {&to, &toImages})
-        if (!folder->isOpen())
-            return folder->error(FileAccess::Write);
-    const std::pair<OpenFolder *, OpenFolder *> pairs[] = {{&fromImages, &toImages}, {&from, &to}};
-
-    if (::unlinkat(to.fd(), index, 0) != 0 && errno != ENOENT)
-        return fileError(to.pathOf(index), errno, FileAccess::Write);
-    for (OpenFolder *folder : {&toImages, &to}) {
-        auto cleared = folder->forEachEntry([folder](const char *name, mode_t kind) -> Result<bool> {
-            struct stat followed {};
-            if (kind == S_IFDIR
-                || (kind == S_IFLNK && ::fstatat(folder->fd(), name, &followed, 0) == 0 && S_ISDIR(followed.st_mode)))
-                return false;
-            if (::unlinkat(folder->fd(), name, 0) != 0 && errno != ENOENT)
-                return fileError(folder->pathOf(name), errno, FileAccess::Write);
-            return true;
-        });
-        if (!cleared)
-            return cleared;
-    }
-
-    const auto moveIn = [this](OpenFolder &source, OpenFolder &target, const char *name) -> Result<void> {
-        if (::renameat(source.fd(), name, target.fd(), name) != 0)
-            return fileError(target.pathOf(name), errno, FileAccess::Write);
-        if (m_callbacks.placed)
-            m_callbacks.placed(target.pathOf(name));
-        return {};
-    };
-    for (const auto &[source, target] : pairs) {
-        auto moved = source->forEachEntry([&, source = source, target = target](const char *name, mode_t kind) -> Result<bool> {
-            if (kind == S_IFDIR || std::strcmp(name, lock) == 0 || (source == &from && std::strcmp(name, index) == 0))
-                return false;
-            if (auto done = moveIn(*source, *target, name); !done)
-                return done.error();
-            return true;
-        });
-        if (!moved)
-            return moved;
-    }
-    return moveIn(from, to, index);
+    return m_move.putInPlace(m_callbacks.placed, &m_report.failures);
 }
 
 QString Run::pictureTag(const QString &file, const QByteArray &bytes, const QString &target, const QString &tag,
@@ -628,14 +432,14 @@ Result<void> CheckSiteFolder(const SiteOptions &options)
     if (info.path() != cleanBase)
         return refused(site, QStringLiteral("it must be directly inside the base folder \"%1\".")
                                  .arg(QDir::toNativeSeparators(base)));
-    if (isLink(cleanSite))
+    if (platform::entryKind(cleanSite) == S_IFLNK)
         return refused(site, QStringLiteral("it is a link; the site is written only into a folder itself."));
-    if (exists(cleanSite) && !info.isDir())
+    if (platform::entryExists(cleanSite) && !info.isDir())
         return refused(site, QStringLiteral("it is a file, not a folder."));
     const QString images = cleanSite + QStringLiteral("/images");
-    if (isLink(images))
+    if (platform::entryKind(images) == S_IFLNK)
         return refused(site, QStringLiteral("its images folder is a link; the site is written only into folders themselves."));
-    if (exists(images) && !QFileInfo(images).isDir())
+    if (platform::entryExists(images) && !QFileInfo(images).isDir())
         return refused(site, QStringLiteral("its images folder is a file, not a folder."));
     return {};
 }
@@ -664,18 +468,19 @@ Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, co
     }
     if (FolderExists(site) && !ask(SiteQuestion::OverwriteSiteFolder))
         return declined;
-    // The site is written into a work folder beside its own, named for it,
-    // and moved in at the end: a run killed on the way leaves the site folder
-    // as it was and, beside it, a folder whose name says the site in it is
-    // unfinished. The next run removes that one (nobody holds its lock); a
-    // cancel or a failure removes its own.
-    const QString workPrefix = QFileInfo(site).fileName() + QStringLiteral(".unfinished-");
-    removeAbandonedFolders(base, workPrefix);
-    auto work = PrivateFolder::make(base, workPrefix);
-    if (!work)
-        return stepFailed(QStringLiteral("Preparing the site folder"), work.error());
-    Run run(options, db, callbacks, work.value()->path(), site);
+    // The site is written whole into a work folder on the site folder's file
+    // system and only then put in place (SiteMove); what killed runs left
+    // is cleared first.
+    auto move = SiteMove::prepare(base, site);
+    if (!move)
+        return stepFailed(QStringLiteral("Preparing the site folder"), move.error());
+    Run run(options, db, callbacks, *move.value(), site);
     return run.run(itemsPerPage.value());
+}
+
+void waitForWorkFoldersRemoved()
+{
+    SiteMove::waitForRemovals();
 }
 
 } // namespace kv::web

@@ -8,12 +8,12 @@
 // The site folder must be an absolute path, SiteFolderFor(base, code) or a
 // folder directly under the base folder named "HTML" and four digits; the
 // run refuses anything else (and never clears an empty path or a root). The
-// site is written whole into a work folder beside the site folder
-// ("HTML0001.unfinished-XXXXXX", removed by the next run when a killed run
-// left it) and only then moved in: renamed to be the site folder when there
-// is none yet, else file by file, the index page last; the move clears only
-// the files it would write again: the files directly in the site folder and
-// its images folder; other files and folders stay.
+// site is written whole into a work folder on the site folder's file system
+// and only then put in place (SiteMove.h): exchanged with the earlier site
+// in one step where the file system allows it, else file by file with the
+// index page last. Of an earlier site, only what its clearing sees goes: the
+// files directly in the site folder and in its images folder; hidden files,
+// folders and links to folders stay.
 
 #include "platform/Result.h"
 #include "platform/db/Database.h"
@@ -48,8 +48,9 @@ struct SiteCallbacks {
     std::function<bool(SiteQuestion)> ask;
     std::function<void(const SiteProgress &)> progress;
     // Told of each rename that puts the finished site in place, with the
-    // path it put there: the site folder itself when a new site goes in
-    // whole, else each file, the index page last.
+    // path it put there: the site folder itself when the site goes in whole
+    // (a new one, or in exchange for the earlier one), else each file, the
+    // index page last.
     std::function<void(const QString &)> placed;
     const std::atomic<bool> *cancel = nullptr;
 };
@@ -68,7 +69,13 @@ struct SiteReport {
 };
 
 // The run. A failure or a cancel mid-run is an error whose text names the
-// step; the site folder is as it was, and the work folder is gone.
+// step; the site folder holds a whole site (the earlier one wherever the
+// folders could be exchanged). The run's work folder, with the earlier site
+// after an exchange, is removed after it returns, on a thread of its own.
 Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks);
+
+// Waits until the work folders of the runs so far are removed; the program
+// waits for them anyway as it ends.
+void waitForWorkFoldersRemoved();
 
 } // namespace kv::web

@@ -23,6 +23,14 @@
 // fresh process timed from its start to its end by this one, each writing
 // into a fresh folder (Hugo with a fresh cache folder), the sides alternated
 // round by round; medians of the rounds.
+// Beside them, ours over an earlier site: the same run in a fresh process
+// into a base folder where an untimed run of its own has just written the
+// site, against ours into an empty folder, the ratios taken round by round:
+// of the runs themselves (until the site is in place, what the wizard waits
+// for) and of the whole processes (which end when the earlier site, put
+// aside by the exchange, is removed as well). What the runs before wrote is
+// flushed to the disk before each timed process, so the earlier site is on
+// the disk as a user's is, and no run pays for another's writing.
 //
 //   kv-bench-website [--ours-only [--overwrite]] [rounds] [items] [categories] [items a page...]
 // (--ours-only: our side alone, for its time and peak memory at a size where
@@ -50,6 +58,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace kv;
 
@@ -191,6 +201,7 @@ int child(const QString &database, int catalog, const QString &data, const QStri
         // The site once first: the figures are those of the run over it.
         if (!web::generateSite(options, *db, callbacks))
             return 1;
+        web::waitForWorkFoldersRemoved();
         bench::resetPeak();
     }
     QElapsedTimer timer;
@@ -200,8 +211,12 @@ int child(const QString &database, int catalog, const QString &data, const QStri
         std::fprintf(stderr, "%s\n", qPrintable(report.error().description));
         return 1;
     }
-    std::printf("%.1f %d %d %d %.1f\n", double(timer.nsecsElapsed()) / 1e6, report->items, report->pages,
-                int(report->failures.size()), double(bench::statusKb("VmHWM:")) / 1024.0);
+    // The run is over when the site is in place; its work folder (with the
+    // earlier site, over one) goes after, and the process waits for it.
+    const double run = double(timer.nsecsElapsed()) / 1e6;
+    web::waitForWorkFoldersRemoved();
+    std::printf("%.1f %d %d %d %.1f %.1f\n", run, report->items, report->pages, int(report->failures.size()),
+                double(bench::statusKb("VmHWM:")) / 1024.0, double(timer.nsecsElapsed()) / 1e6);
     return 0;
 }
 
@@ -223,9 +238,11 @@ Files filesUnder(const QString &root)
 }
 
 // Runs `program` pinned to the benchmark's cores; the milliseconds from its
-// start to its end.
+// start to its end. What the runs before it wrote is flushed first, so that
+// no run pays for the writing of another (our earlier site's above all).
 double timed(const QString &program, const QStringList &args, const QProcessEnvironment &env, QByteArray *output)
 {
+    ::sync();
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -315,8 +332,10 @@ int main(int argc, char *argv[])
     struct Case {
         int perPage = 0;
         std::vector<double> ours, hugoPictures, hugoPages, toPages, toPictures, peakMb;
+        std::vector<double> over, overPeakMb, runs, overRuns, overAll; // ours over an earlier site
+        std::vector<double> overToFreshRun, overToFresh;
         QString lastOurs, lastHugoPictures, lastHugoPages;
-        QByteArray oursSaid;
+        QByteArray oursSaid, overSaid;
     };
     std::vector<Case> cases(perPages.size());
     for (size_t i = 0; i < perPages.size(); ++i)
@@ -334,6 +353,21 @@ int main(int argc, char *argv[])
             QDir(QFileInfo(c.lastOurs).path()).removeRecursively();
         c.lastOurs = web::SiteFolderFor(base, fixture.catalog);
         c.peakMb.push_back(c.oursSaid.trimmed().split(' ').value(4).toDouble());
+        c.runs.push_back(c.oursSaid.trimmed().split(' ').value(0).toDouble());
+        return ms;
+    };
+    const auto runOursOver = [&](Case &c) {
+        const QString base = fresh("over");
+        must(QDir().mkpath(base), "output folder");
+        const QStringList args{QStringLiteral("--child"), fixture.database, QString::number(fixture.catalog), data,
+                               pictures, base, QString::number(c.perPage)};
+        timed(program, args, env, nullptr); // the earlier site, not counted
+        const double ms = timed(program, args, env, &c.overSaid);
+        const QList<QByteArray> said = c.overSaid.trimmed().split(' ');
+        c.overPeakMb.push_back(said.value(4).toDouble());
+        c.overRuns.push_back(said.value(0).toDouble());
+        c.overAll.push_back(said.value(5).toDouble());
+        QDir(base).removeRecursively();
         return ms;
     };
     const auto runHugo = [&](Case &c, bool withPictures) {
@@ -356,21 +390,28 @@ int main(int argc, char *argv[])
     // order in even rounds and in the other in odd ones.
     for (int r = 0; r < rounds; ++r) {
         for (Case &c : cases) {
-            if (hugo.isEmpty()) {
-                c.ours.push_back(runOurs(c));
-                continue;
-            }
-            double ours, withPictures, pages;
+            double ours = 0, over = 0, withPictures = 0, pages = 0;
             if (r % 2 == 0) {
                 ours = runOurs(c);
-                withPictures = runHugo(c, true);
-                pages = runHugo(c, false);
+                over = runOursOver(c);
+                if (!hugo.isEmpty()) {
+                    withPictures = runHugo(c, true);
+                    pages = runHugo(c, false);
+                }
             } else {
-                pages = runHugo(c, false);
-                withPictures = runHugo(c, true);
+                if (!hugo.isEmpty()) {
+                    pages = runHugo(c, false);
+                    withPictures = runHugo(c, true);
+                }
+                over = runOursOver(c);
                 ours = runOurs(c);
             }
             c.ours.push_back(ours);
+            c.over.push_back(over);
+            c.overToFresh.push_back(over / ours);
+            c.overToFreshRun.push_back(c.overRuns.back() / c.runs.back());
+            if (hugo.isEmpty())
+                continue;
             c.hugoPictures.push_back(withPictures);
             c.hugoPages.push_back(pages);
             c.toPages.push_back(ours / pages);
@@ -387,10 +428,17 @@ int main(int argc, char *argv[])
                     overwrite ? ", each over an earlier site (the process makes both; the run itself and its peak "
                                 "are the second's)"
                               : "");
-        std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %s ms, "
+        std::printf("  ours (generateSite, fresh process)     %9.1f ms   %d files, %.1f MB   (the run itself %.1f ms, "
                     "%s items, %s category pages; peak memory %.1f MB)\n",
-                    bench::median(c.ours), oursFiles.count, oursFiles.bytes / 1048576.0, said.value(0).constData(),
+                    bench::median(c.ours), oursFiles.count, oursFiles.bytes / 1048576.0, bench::median(c.runs),
                     said.value(1).constData(), said.value(2).constData(), bench::median(c.peakMb));
+        std::printf("  ours over an earlier site (fresh process) %9.1f ms   (the run itself %.1f ms against %.1f ms into "
+                    "an empty folder; the earlier site removed at %.1f ms; peak memory %.1f MB)\n",
+                    bench::median(c.over), bench::median(c.overRuns), bench::median(c.runs), bench::median(c.overAll),
+                    bench::median(c.overPeakMb));
+        std::printf("    over an earlier site against into an empty folder: the run itself %.2f (goal at most 1.2), "
+                    "the whole process %.2f\n",
+                    bench::median(c.overToFreshRun), bench::median(c.overToFresh));
         if (hugo.isEmpty()) {
             std::printf("  hugo: skipped, %s\n", oursOnly ? "--ours-only" : "not installed (Debian package hugo)");
             continue;

@@ -1,6 +1,7 @@
 #include "platform/install/DesktopEntry.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,8 +137,7 @@ Result<QString> writeDesktopEntry(const QString &applicationsFolder, const Deskt
     QString path;
     for (int number = 1;; ++number) {
         path = QDir(applicationsFolder).filePath(desktopEntryFileName(entry.name, number));
-        const QFileInfo existing(path);
-        if (!existing.exists() && !existing.isSymLink())
+        if (!platform::entryExists(path))
             break;
         if (execLineOf(path) == exec)
             break;

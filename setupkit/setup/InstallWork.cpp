@@ -1,6 +1,7 @@
 #include "setupkit/setup/InstallWork.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,15 +32,6 @@ constexpr QLatin1StringView kLock{"lock"};
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-// lstat: what is at `path` itself, a link not followed; 0 when nothing is.
-mode_t kindAt(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(encoded(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & S_IFMT;
 }
 
 Error linkText(const QString &path)
@@ -167,7 +159,7 @@ Result<void> InstallWork::moveIntoPlace(const QString &stored, const QString &re
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         folder = folder.isEmpty() ? parts[i] : folder + QLatin1Char('/') + parts[i];
         const QString path = target.filePath(folder);
-        switch (kindAt(path)) {
+        switch (platform::entryKind(path)) {
         case 0:
             if (auto noted = note('D', folder); !noted)
                 return noted;
@@ -185,7 +177,7 @@ Result<void> InstallWork::moveIntoPlace(const QString &stored, const QString &re
     // What has the file's name is moved aside, a link as a link, and kept
     // until the whole install has succeeded.
     const QString destination = target.filePath(relative);
-    switch (kindAt(destination)) {
+    switch (platform::entryKind(destination)) {
     case 0:
         break;
     case S_IFDIR:
@@ -230,13 +222,13 @@ void undoJournal(const QString &target, const QString &workFolder)
         switch (fields[0][0]) {
         case 'N':
             // Moved in when it is no longer among the new files.
-            if (kindAt(QDir(QDir(workFolder).filePath(kNewFolder)).filePath(stored)) == 0
-                && kindAt(path) == S_IFREG)
+            if (platform::entryKind(QDir(QDir(workFolder).filePath(kNewFolder)).filePath(stored)) == 0
+                && platform::entryKind(path) == S_IFREG)
                 ::unlink(encoded(path).constData());
             break;
         case 'B': {
             const QString aside = QDir(QDir(workFolder).filePath(kOldFolder)).filePath(relative);
-            if (kindAt(aside) != 0)
+            if (platform::entryKind(aside) != 0)
                 ::rename(encoded(aside).constData(), encoded(path).constData());
             break;
         }

@@ -1,6 +1,7 @@
 #include "setupkit/setup/Installer.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 #include "platform/ProgramNames.h"
 #include "platform/install/DesktopEntry.h"
 #include "setupkit/setup/InstallWork.h"
@@ -110,7 +111,7 @@ QStringList missingFolders(const QString &target)
 {
     QStringList missing;
     QString folder = target;
-    while (!folder.isEmpty() && !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+    while (!folder.isEmpty() && !platform::entryExists(folder)) {
         missing.prepend(folder);
         const QString parent = QFileInfo(folder).absolutePath();
         if (parent == folder)

@@ -1,6 +1,7 @@
 #include "uninstall/logic/PortableRemoval.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 #include "platform/ProgramNames.h"
 
 #include <QDir>
@@ -24,11 +25,10 @@ QStringList knownSubfolders()
     return {QStringLiteral("bin"), QStringLiteral("Data"), kHelpFolder};
 }
 
-// lstat: what the name itself is, a link being a link.
+// What the name itself is, a link being a link.
 bool isPlain(const QString &path, mode_t type)
 {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+    return platform::entryKind(path) == type;
 }
 
 bool isHelpPage(const QString &name)
@@ -72,25 +72,6 @@ QStringList suiteFilesIn(const QString &folder, bool helpPages)
     return files;
 }
 
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 Error removalError(const QString &path, int errorNumber)
 {
     Error error = fileError(path, errorNumber, FileAccess::Write);
@@ -98,22 +79,22 @@ Error removalError(const QString &path, int errorNumber)
     return error;
 }
 
-// Removes the files of one folder opened as `dir`; a name that is gone or is
-// no longer a plain file is left.
-Result<void> removeFiles(int dir, const QString &path, const QStringList &files)
+// Removes the files of one open folder; a name that is gone or is no longer
+// a plain file is left.
+Result<void> removeFiles(const platform::Folder &folder, const QStringList &files)
 {
     for (const QString &name : files) {
         const QByteArray encoded = QFile::encodeName(name);
-        struct stat st {};
-        if (::fstatat(dir, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const mode_t kind = folder.kindOf(encoded.constData());
+        if (kind == 0) {
             if (errno == ENOENT)
                 continue;
-            return removalError(QDir(path).filePath(name), errno);
+            return removalError(folder.pathOf(name), errno);
         }
-        if (!S_ISREG(st.st_mode))
+        if (kind != S_IFREG)
             continue;
-        if (::unlinkat(dir, encoded.constData(), 0) != 0 && errno != ENOENT)
-            return removalError(QDir(path).filePath(name), errno);
+        if (::unlinkat(folder.fd(), encoded.constData(), 0) != 0 && errno != ENOENT)
+            return removalError(folder.pathOf(name), errno);
     }
     return {};
 }
@@ -196,31 +177,30 @@ Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
 {
     if (plan.empty())
         return {};
-    const Fd top(::open(QFile::encodeName(plan.folder).constData(), kFolderFlags));
-    if (top.get() < 0)
-        return removalError(plan.folder, errno);
+    const platform::Folder top(plan.folder, platform::Links::DoNotFollow);
+    if (!top.isOpen())
+        return removalError(plan.folder, top.openError());
 
     for (const PortableRemoval::Folder &f : plan.folders) {
         if (f.name.isEmpty()) {
-            if (auto removed = removeFiles(top.get(), plan.folder, f.files); !removed)
+            if (auto removed = removeFiles(top, f.files); !removed)
                 return removed;
             continue;
         }
-        const QByteArray name = QFile::encodeName(f.name);
-        const QString path = QDir(plan.folder).filePath(f.name);
         {
-            const Fd sub(::openat(top.get(), name.constData(), kFolderFlags));
-            if (sub.get() < 0) {
+            const platform::Folder sub(top, f.name, platform::Links::DoNotFollow);
+            if (!sub.isOpen()) {
                 // Gone, or a link now stands in its place: nothing of ours to remove there.
-                if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+                const int cause = sub.openError();
+                if (cause == ENOENT || cause == ELOOP || cause == ENOTDIR)
                     continue;
-                return removalError(path, errno);
+                return removalError(sub.path(), cause);
             }
-            if (auto removed = removeFiles(sub.get(), path, f.files); !removed)
+            if (auto removed = removeFiles(sub, f.files); !removed)
                 return removed;
         }
         // Only an empty folder goes; one with files of the user's fails here and stays.
-        ::unlinkat(top.get(), name.constData(), AT_REMOVEDIR);
+        ::unlinkat(top.fd(), QFile::encodeName(f.name).constData(), AT_REMOVEDIR);
     }
     ::rmdir(QFile::encodeName(plan.folder).constData());
     return {};

@@ -37,39 +37,9 @@ const QString kSearchHead = QStringLiteral("function buildsearch(){\r\n   var s=
 const QString kMenuHead = QStringLiteral("<html><head><base target=main><LINK REL=stylesheet HREF='left.css' TYPE='text/css'>"
                                          "</head><body class=menu><table align='left' width='100%'>");
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// Every file and folder under `root`, relative, sorted; links marked.
-QStringList treeOf(const QString &root)
-{
-    QStringList names;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        QString name = QDir(root).relativeFilePath(info.filePath());
-        if (info.isSymLink())
-            name += QStringLiteral(" -> link");
-        else if (info.isDir())
-            name += QLatin1Char('/');
-        names << name;
-    }
-    names.sort();
-    return names;
-}
+using webtest::contentOf;
+using webtest::put;
+using webtest::treeOf;
 
 // `node --check` on a file; the empty text when it parses, else what node said.
 QString nodeCheck(const QString &file)
@@ -207,7 +177,9 @@ Result<SiteReport> TestSiteRun::run(const SiteOptions &options, bool answer, Ask
     };
     callbacks.progress = progress;
     callbacks.cancel = cancel;
-    return generateSite(options, *m_db, callbacks);
+    auto ran = generateSite(options, *m_db, callbacks);
+    waitForWorkFoldersRemoved();
+    return ran;
 }
 
 void TestSiteRun::questionTexts_data()
@@ -402,7 +374,8 @@ void TestSiteRun::earlierSiteCleared()
     const QString site = o.siteFolder;
     const QString outside = path(QStringLiteral("outside.txt"));
     put(outside, "not the site's");
-    for (const char *name : {"/stale.html", "/.hidden", "/images/stale.jpg", "/sub/keep.txt", "/images/sub/keep.txt"})
+    for (const char *name : {"/stale.html", "/.hidden", "/images/stale.jpg", "/images/.hidden", "/sub/keep.txt",
+                             "/images/sub/keep.txt", "/.hidden folder/keep.txt"})
         put(site + QLatin1String(name), "earlier");
     QVERIFY(QFile::link(outside, site + QStringLiteral("/link.txt")));
     QVERIFY(QFile::link(path(QStringLiteral("data")), site + QStringLiteral("/linked folder")));
@@ -410,11 +383,16 @@ void TestSiteRun::earlierSiteCleared()
     const auto ran = run(o);
     QVERIFY2(ran, qPrintable(ran.error().description));
     const QStringList tree = treeOf(site);
-    for (const char *gone : {"stale.html", ".hidden", "images/stale.jpg", "link.txt -> link"})
+    for (const char *gone : {"stale.html", "images/stale.jpg", "link.txt -> link"})
         QVERIFY2(!tree.contains(QLatin1String(gone)), gone);
-    // Folders stay with what they hold, and a link's target is never touched.
-    for (const char *kept : {"sub/", "sub/keep.txt", "images/sub/", "images/sub/keep.txt", "linked folder -> link"})
+    // What a listing of files does not show stays: folders with what they
+    // hold, hidden files; and a link's target is never touched.
+    for (const char *kept : {"sub/", "sub/keep.txt", "images/sub/", "images/sub/keep.txt", "linked folder -> link",
+                             ".hidden", "images/.hidden", ".hidden folder/", ".hidden folder/keep.txt"}) {
         QVERIFY2(tree.contains(QLatin1String(kept)), kept);
+        if (!QByteArray(kept).endsWith('/') && !QByteArray(kept).endsWith("link"))
+            QCOMPARE(contentOf(site + QLatin1Char('/') + QLatin1String(kept)), QByteArray("earlier"));
+    }
     QCOMPARE(contentOf(outside), QByteArray("not the site's"));
     QCOMPARE(treeOf(path(QStringLiteral("data"))).size(), webtest::templateNames().size() + 1); // and its images/
 }
@@ -711,21 +689,17 @@ void TestSiteRun::cancel()
 void TestSiteRun::moveIntoPlace_data()
 {
     QTest::addColumn<bool>("earlier"); // an earlier site is in the folder
-    QTest::addColumn<int>("killAt");   // killed at this rename, counted from 1; 0: not killed
 
-    QTest::newRow("a new site") << false << 0;
-    QTest::newRow("over an earlier site") << true << 0;
-    QTest::newRow("killed at the first file over an earlier site") << true << 1;
-    QTest::newRow("killed at the tenth file over an earlier site") << true << 10;
+    QTest::newRow("a new site") << false;
+    QTest::newRow("over an earlier site") << true;
 }
 
-// The finished site goes in as one folder when there is none yet; over an
-// earlier one file by file, the index page last, so that no index page
-// leads into a site that is only partly there.
+// The finished site goes in whole: renamed to be the site folder when there
+// is none yet, exchanged with the earlier one in one step when there is, so
+// that no index page ever leads into a site that is only partly there.
 void TestSiteRun::moveIntoPlace()
 {
     QFETCH(bool, earlier);
-    QFETCH(int, killAt);
 
     const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
     const SiteOptions o = options(f.catalog);
@@ -733,39 +707,15 @@ void TestSiteRun::moveIntoPlace()
     if (earlier) {
         for (const char *name : {"/index.html", "/menu.html", "/stale.html", "/images/earlier.jpg", "/sub/keep.txt"})
             put(site + QLatin1String(name), "earlier");
+        // Modes of the user's choosing, which the new site's folders take.
+        QVERIFY(QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(site + QStringLiteral("/images"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    const QFileDevice::Permissions siteMode = QFileInfo(site).permissions();
+    const QFileDevice::Permissions imagesMode = QFileInfo(site + QStringLiteral("/images")).permissions();
     const QString siteName = QFileInfo(site).fileName();
-    const auto workFolders = [&] {
-        return QDir(base()).entryList({siteName + QStringLiteral(".unfinished-*")},
-                                      QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    };
-
-    if (killAt > 0) {
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            int renames = 0;
-            SiteCallbacks callbacks;
-            callbacks.ask = [](SiteQuestion) { return true; };
-            callbacks.placed = [&](const QString &) {
-                if (++renames == killAt)
-                    _exit(0);
-            };
-            const auto ran = generateSite(o, *m_db, callbacks);
-            return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
-        });
-        QCOMPARE(told, QStringList{QString()});
-        // Cut short: the earlier site's files are gone, the new index page
-        // is not there yet, the folders stay; the rest is still in the work
-        // folder, which the next run removes.
-        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/index.html")));
-        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/stale.html")));
-        QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("earlier"));
-        QCOMPARE(workFolders().size(), 1);
-        const auto again = run(o);
-        QVERIFY2(again, qPrintable(again.error().description));
-        QVERIFY(contentOf(site + QStringLiteral("/index.html")).startsWith("<"));
-        QVERIFY(workFolders().isEmpty());
-        return;
-    }
 
     QStringList placed;    // relative to the site folder
     QStringList indexSeen; // the placements at which an index page was there
@@ -779,29 +729,22 @@ void TestSiteRun::moveIntoPlace()
     };
     const auto ran = generateSite(o, *m_db, callbacks);
     QVERIFY2(ran, qPrintable(ran.error().description));
-    QVERIFY(workFolders().isEmpty());
-    // The site folder takes no lock or other file of the work folder's own.
+    waitForWorkFoldersRemoved();
+    // Nothing beside it, and nothing of the work folder's own in it.
+    QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{siteName});
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/.lock")));
+    // One rename or exchange, everything at once.
+    QCOMPARE(placed, QStringList{QStringLiteral(".")});
+    QCOMPARE(indexSeen, placed);
+    QVERIFY(contentOf(site + QStringLiteral("/index.html")).startsWith("<"));
     if (!earlier) {
-        // One rename, everything at once.
-        QCOMPARE(placed, QStringList{QStringLiteral(".")});
-        QCOMPARE(indexSeen, placed);
         QCOMPARE(QFileInfo(site).permissions(), QFileInfo(site + QStringLiteral("/images")).permissions());
         return;
     }
-    // Every file of the new site once, the index page the last of them and
-    // the only one to find an index page there.
-    QStringList files;
-    for (const QString &name : treeOf(site))
-        if (!name.endsWith(QLatin1Char('/')) && !name.startsWith(QLatin1String("sub/")))
-            files << name;
-    QStringList sortedPlaced = placed;
-    sortedPlaced.sort();
-    QCOMPARE(sortedPlaced, files);
-    QVERIFY(placed.size() > 10);
-    QCOMPARE(placed.last(), QStringLiteral("index.html"));
-    QCOMPARE(indexSeen, QStringList{QStringLiteral("index.html")});
-    QVERIFY(!files.contains(QStringLiteral("stale.html")) && !files.contains(QStringLiteral("images/earlier.jpg")));
+    QCOMPARE(QFileInfo(site).permissions(), siteMode);
+    QCOMPARE(QFileInfo(site + QStringLiteral("/images")).permissions(), imagesMode);
+    for (const char *gone : {"/stale.html", "/images/earlier.jpg"})
+        QVERIFY2(!QFileInfo::exists(site + QLatin1String(gone)), gone);
     QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("earlier"));
 }
 

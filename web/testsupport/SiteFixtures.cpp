@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -367,6 +368,39 @@ web::SiteOptions fixtureOptions(int catalogCode, const QString &catalogName, con
     o.pages[2].WallPaper = writePictureFile(pictures.filePath(QStringLiteral("paper.jpg")), QSize(64, 64), "jpeg");
     o.dataFolder = dataFolder;
     return o;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+QStringList treeOf(const QString &root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        QString name = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            name += QStringLiteral(" -> link");
+        else if (info.isDir())
+            name += QLatin1Char('/');
+        names << name;
+    }
+    names.sort();
+    return names;
 }
 
 } // namespace kv::webtest

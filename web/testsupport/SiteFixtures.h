@@ -53,4 +53,13 @@ FixtureCatalogue addFixtureCatalogue(db::Database &db, const QString &pictureFol
 web::SiteOptions fixtureOptions(int catalogCode, const QString &catalogName, const QString &baseFolder,
                            const QString &dataFolder, const QString &pictureFolder);
 
+// The bytes of a file; "<unreadable>" when it cannot be read.
+QByteArray contentOf(const QString &path);
+// Writes `bytes` as the file `path`, its folders made; stops the test
+// program when it cannot.
+void put(const QString &path, const QByteArray &bytes);
+// Every file and folder under `root`, relative, sorted; links marked
+// " -> link" and not followed, folders marked with a closing "/".
+QStringList treeOf(const QString &root);
+
 } // namespace kv::webtest

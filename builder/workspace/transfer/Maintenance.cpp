@@ -7,6 +7,7 @@
 #include "catalogue-db/OpenDatabase.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "catalogue-db/FileHelpers.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseKey.h"
@@ -123,7 +124,7 @@ Result<QString> keepRescueCopy(const QString &live)
                                      .arg(info.completeBaseName(), stamp,
                                           n == 0 ? QString() : QStringLiteral("-%1").arg(n), info.suffix());
         const QString rescue = info.absoluteDir().filePath(fileName);
-        if (QFileInfo::exists(rescue) || QFileInfo(rescue).isSymLink())
+        if (platform::entryExists(rescue))
             continue;
         // A second name for the same file: nothing is copied, nothing can be
         // half written. A file system without hard links gets a copy.
@@ -183,7 +184,7 @@ void reportError(const QString &description)
 
 WorkFolderHold::WorkFolderHold(const QString &folder)
 {
-    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = platform::Folder(folder).release();
     if (m_fd < 0)
         return;
     // The start-up clean-up holds the folder only for a moment. Where the
@@ -214,13 +215,9 @@ enum class WorkFiles { All, BackupOnly };
 // files are in use.
 bool removeWorkFilesUnlessHeld(const QString &folder, WorkFiles kind)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const platform::Folder held(folder);
+    if (!held.isOpen() || ::flock(held.fd(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
     const QDir dir(folder);
     if (kind == WorkFiles::All) {
         for (const char *fileName : {kCompactFileName, kRestoreWorkFileName}) {
@@ -233,7 +230,6 @@ bool removeWorkFilesUnlessHeld(const QString &folder, WorkFiles kind)
         if (isBackupWorkFileName(entry))
             static_cast<void>(DeleteFileIfExists(dir.filePath(entry)));
     }
-    ::close(fd);
     return true;
 }
 

@@ -1,0 +1,692 @@
+// Putting a finished site in place of its folder, fault by fault: a fault
+// injected at every step of the move in each of the ways the disk can make
+// it go (an exchange, file by file, a mount point in the way), a kill at
+// every step and the next run after it, a folder another program makes
+// meanwhile, and permissions the system refuses.
+
+#include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/FolderModes.h"
+#include "web/SiteRun.h"
+#include "web/testsupport/SiteFixtures.h"
+#include "web/testsupport/SiteMoveFaults.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using namespace kv;
+using namespace kv::web;
+using webtest::contentOf;
+using webtest::put;
+using webtest::treeOf;
+
+namespace {
+
+// The user's entries planted in an earlier site, none of which its clearing
+// sees: relative path and what reading it gives.
+const QList<std::pair<QString, QByteArray>> kUsersEntries = {
+    {QStringLiteral(".htaccess"), "Require all granted"},
+    {QStringLiteral("images/.keep"), "kept"},
+    {QStringLiteral("sub/keep.txt"), "kept"},
+    {QStringLiteral("images/sub/keep.jpg"), "kept"},
+    {QStringLiteral("linked folder/a.txt"), "outside"}, // through a link to a folder elsewhere
+};
+
+bool isUsersEntry(const QString &relative)
+{
+    for (const QString &top : {QStringLiteral("sub"), QStringLiteral("images/sub"), QStringLiteral("linked folder")})
+        if (relative == top || relative.startsWith(top + QLatin1Char('/')))
+            return true;
+    // Hidden: the user's, or a work folder of a run.
+    for (const QString &part : relative.split(QLatin1Char('/')))
+        if (part.startsWith(QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+// What the site's own entries hold, the user's and the work folders left
+// out: relative path -> a digest of the file, or what a link points to.
+QMap<QString, QByteArray> siteFiles(const QString &site)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(site, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = QDir(site).relativeFilePath(info.filePath());
+        if (isUsersEntry(name))
+            continue;
+        if (info.isSymLink())
+            files.insert(name, "link to " + info.symLinkTarget().toUtf8());
+        else if (info.isDir())
+            files.insert(name, "folder");
+        else
+            files.insert(name, QCryptographicHash::hash(contentOf(info.filePath()), QCryptographicHash::Sha1));
+    }
+    return files;
+}
+
+// The links of the site's pages, from the index page on, that lead nowhere
+// in the site folder; "no index page" when there is none. What the links
+// reach, the index page too, is added to `reached` when it is given.
+QStringList brokenLinks(const QString &site, QSet<QString> *reached = nullptr)
+{
+    static const QRegularExpression link(QStringLiteral(R"((?:src|href)\s*=\s*(['"]?)([^'" >]+)\1)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!QFileInfo(site + QStringLiteral("/index.html")).isFile())
+        return {QStringLiteral("no index page")};
+    QStringList broken, pages{QStringLiteral("index.html")};
+    QSet<QString> seen{pages.first()};
+    while (!pages.isEmpty()) {
+        const QString page = pages.takeFirst();
+        const QString text = QString::fromLatin1(contentOf(site + QLatin1Char('/') + page));
+        for (auto it = link.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(2);
+            if (target.contains(QLatin1Char(':')) || target.startsWith(QLatin1Char('#'))
+                || target.startsWith(QLatin1String("$$")))
+                continue;
+            const QString file = QDir::cleanPath(target.section(QLatin1Char('#'), 0, 0));
+            if (!QFileInfo::exists(site + QLatin1Char('/') + file))
+                broken << page + QStringLiteral(" -> ") + target;
+            else if (reached)
+                reached->insert(file);
+            if (QFileInfo::exists(site + QLatin1Char('/') + file) && file.endsWith(QLatin1String(".html"))
+                && !seen.contains(file)) {
+                seen.insert(file);
+                pages << file;
+            }
+        }
+    }
+    if (reached)
+        reached->insert(QStringLiteral("index.html"));
+    return broken;
+}
+
+// Where the user's entry `relative` is: in the site folder, in a work folder
+// of a run that left it ("work"), or nowhere ("").
+QString whereIs(const QString &site, const QString &relative, const QByteArray &content)
+{
+    if (contentOf(site + QLatin1Char('/') + relative) == content)
+        return QStringLiteral("site");
+    const QFileInfo info(site);
+    const QDir base = info.dir();
+    for (const QString &work : base.entryList({info.fileName() + QStringLiteral(".unfinished-*")},
+                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (contentOf(base.filePath(work) + QStringLiteral("/site/") + relative) == content)
+            return QStringLiteral("work");
+    return {};
+}
+
+// Work folders of runs anywhere in the base folder, the site folder and its
+// images folder.
+QStringList workFoldersIn(const QString &site)
+{
+    QStringList found;
+    const QString name = QFileInfo(site).fileName();
+    for (const QString &folder : QStringList{QFileInfo(site).path(), site, site + QStringLiteral("/images")})
+        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (entry.contains(name + QStringLiteral(".unfinished-")))
+                found << folder + QLatin1Char('/') + entry;
+    return found;
+}
+
+// How the tests make the disk look to the move: which paths are on a mount
+// of their own (a rename between two mounts fails with EXDEV, the root of a
+// mount cannot be renamed, EBUSY), and which calls the file system lacks.
+struct Disk {
+    std::function<QString(const QString &path)> mountOf; // "" for the base folder's mount
+    std::function<int(const movecalls::Attempt &)> lacks;   // an errno for a call the file system refuses
+
+    int answer(const movecalls::Attempt &step) const
+    {
+        if (lacks)
+            if (const int number = lacks(step))
+                return number;
+        if (!mountOf)
+            return 0;
+        const QString from = mountOf(step.path), to = mountOf(step.to);
+        switch (step.call) {
+        case movecalls::Call::SameMount:
+            return from != to ? EXDEV : 0;
+        case movecalls::Call::Rename:
+        case movecalls::Call::Exchange:
+            if ((!from.isEmpty() && step.path == from) || (!to.isEmpty() && step.to == to))
+                return EBUSY;
+            return from != to ? EXDEV : 0;
+        default:
+            return 0;
+        }
+    }
+};
+
+Disk diskFor(const QString &way, const QString &site)
+{
+    const auto under = [](const QString &root) {
+        return [root](const QString &path) {
+            return path == root || path.startsWith(root + QLatin1Char('/')) ? root : QString();
+        };
+    };
+    Disk disk;
+    if (way == QLatin1String("site folder a mount point"))
+        disk.mountOf = under(site);
+    else if (way == QLatin1String("images folder a mount point"))
+        disk.mountOf = under(site + QStringLiteral("/images"));
+    else if (way == QLatin1String("work folder on another mount"))
+        disk.mountOf = [beside = site + QStringLiteral(".unfinished-")](const QString &path) {
+            return path.startsWith(beside) ? beside : QString();
+        };
+    else if (way == QLatin1String("no rename flags") || way == QLatin1String("new site, no rename flags"))
+        // A file system that can neither exchange nor refuse to replace.
+        disk.lacks = [](const movecalls::Attempt &step) {
+            return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
+        };
+    return disk;
+}
+
+// A copy of the folder `from` as `to`, links as links, with the modes.
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(info.filePath());
+        const bool made = info.isSymLink()  ? QFile::link(info.symLinkTarget(), copy)
+                          : info.isDir()    ? QDir().mkpath(copy)
+                                            : QFile::copy(info.filePath(), copy);
+        if (!made || (!info.isSymLink() && !QFile::setPermissions(copy, info.permissions())))
+            return false;
+    }
+    return QFile::setPermissions(to, QFileInfo(from).permissions());
+}
+
+QString describe(const movecalls::Attempt &step)
+{
+    static const char *const calls[] = {"open", "make folder", "rename", "exchange", "remove", "set mode", "copy", "same mount"};
+    return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
+                                        step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
+}
+
+} // namespace
+
+class TestSitePlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everyStep_data();
+    void everyStep();
+    void madeMeanwhile_data();
+    void madeMeanwhile();
+    void givenBackBesideWhatTheUserMadeMeanwhile();
+    void refusedBySystem_data();
+    void refusedBySystem();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString base() const { return path(QStringLiteral("web")); }
+    SiteOptions options(int catalog, const QString &name = QStringLiteral("Garden Shop")) const
+    {
+        return webtest::fixtureOptions(catalog, name, base(), m_data, path(QStringLiteral("pictures")));
+    }
+    // A small catalogue: one category of two items without pictures of
+    // their own. Its code.
+    int smallCatalogue();
+    // Runs with Yes to every question.
+    Result<SiteReport> run(const SiteOptions &options);
+    // The small catalogue's site written once; false when it is not.
+    bool writtenOnce(int *catalog);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<db::Database> m_db;
+    QString m_data;
+};
+
+void TestSitePlacement::init()
+{
+    // Hundreds of runs write a small site each: in a folder in memory where
+    // the system has one, they take a quarter of the time.
+    const QString memory = QStringLiteral("/dev/shm");
+    m_dir = QFileInfo(memory).isDir() && QFileInfo(memory).isWritable()
+                ? std::make_unique<QTemporaryDir>(memory + QStringLiteral("/tst_siteplacement-XXXXXX"))
+                : std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_db = kv::test::openKeyed(kv::test::makeTemplate(m_dir->path()));
+    QVERIFY(m_db);
+    m_data = webtest::writeTemplates(path(QStringLiteral("data")));
+}
+
+void TestSitePlacement::cleanup()
+{
+    movecalls::setHook({});
+    m_db.reset();
+    m_dir.reset();
+}
+
+int TestSitePlacement::smallCatalogue()
+{
+    const int catalog = kv::test::addCatalog(*m_db, QStringLiteral("Garden Shop"));
+    const int category = kv::test::addCategory(*m_db, catalog, QStringLiteral("Tools"));
+    if (!catalog || !category || !kv::test::addOrderLabels(*m_db, catalog)
+        || !kv::test::addItem(*m_db, category, QStringLiteral("Spade"), 12.5)
+        || !kv::test::addItem(*m_db, category, QStringLiteral("Rake"), 7)
+        || !m_db->execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 2")))
+        return 0;
+    return catalog;
+}
+
+bool TestSitePlacement::writtenOnce(int *catalog)
+{
+    *catalog = smallCatalogue();
+    return *catalog != 0 && run(options(*catalog)).ok();
+}
+
+Result<SiteReport> TestSitePlacement::run(const SiteOptions &options)
+{
+    SiteCallbacks callbacks;
+    callbacks.ask = [](SiteQuestion) { return true; };
+    auto ran = generateSite(options, *m_db, callbacks);
+    waitForWorkFoldersRemoved();
+    return ran;
+}
+
+void TestSitePlacement::everyStep_data()
+{
+    QTest::addColumn<QString>("way");  // how the disk looks (diskFor)
+    QTest::addColumn<int>("fault");    // the errno injected at the step; 0: the program is killed there
+    QTest::addColumn<bool>("whole");   // the folders can be exchanged: the site is at every step whole, old or new
+
+    const std::pair<const char *, bool> ways[] = {
+        {"exchange", true},
+        {"no rename flags", false},
+        {"site folder a mount point", false},
+        {"images folder a mount point", false},
+        {"work folder on another mount", false},
+        {"new site", true},
+        {"new site, no rename flags", false},
+    };
+    for (const auto &[way, whole] : ways)
+        for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
+                                          std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
+            QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
+}
+
+// A fault at each step in turn of putting the site in place, over an
+// earlier site with entries of the user's (or into no site folder): the
+// site folder holds an index page whose links all resolve, the whole
+// earlier site or the whole new one where the folders can be exchanged, and
+// every entry of the user's, or (after a kill, or when giving back failed)
+// those not there yet are in the work folder, from which the next run gives
+// them back while it makes the site whole.
+void TestSitePlacement::everyStep()
+{
+    QFETCH(QString, way);
+    QFETCH(int, fault);
+    QFETCH(bool, whole);
+    const bool earlier = !way.startsWith(QLatin1String("new site"));
+
+    // The new site, made once elsewhere for what it holds.
+    const int catalog = smallCatalogue();
+    QVERIFY(catalog);
+    SiteOptions reference = webtest::fixtureOptions(catalog, QStringLiteral("Garden Shop"), path(QStringLiteral("reference")),
+                                                    m_data, path(QStringLiteral("pictures")));
+    QVERIFY(QDir().mkpath(reference.baseFolder));
+    const auto made = run(reference);
+    QVERIFY2(made, qPrintable(made.error().description));
+    const QMap<QString, QByteArray> newSite = siteFiles(reference.siteFolder);
+
+    // The earlier site: its own pages and pictures, some under the new
+    // site's names and some not, with the user's entries, a link to a
+    // folder elsewhere and a link to a file.
+    SiteOptions o = options(catalog);
+    // One picture worker: the same steps in every run.
+    o.pictureThreads = 1;
+    const QString site = o.siteFolder;
+    const QString outside = path(QStringLiteral("outside"));
+    put(outside + QStringLiteral("/file.txt"), "outside");
+    put(outside + QStringLiteral("/folder/a.txt"), "outside");
+    QMap<QString, QByteArray> oldSite;
+    QVERIFY(QDir().mkpath(base()));
+    if (earlier) {
+        const std::pair<const char *, const char *> pages[] = {
+            {"index.html", "<html><frameset rows='90,*'><frame src='top.html'><frameset cols='190,*'>"
+                           "<frame src='menu.html'><frame src='main.html'></frameset></frameset></html>"},
+            {"top.html", "<html><link rel=stylesheet href='top.css'><img src='./images/companylogo.gif'></html>"},
+            {"top.css", "body { color: black; }"},
+            {"menu.html", "<a href='main.html'><img src='./images/home.gif'></a><a href='0000099_1.html'>Old</a>"},
+            {"main.html", "<img src='./images/old-banner.jpg'>"},
+            {"0000099_1.html", "<img src='./images/old-item.jpg'><a href='itm0000099.html'>Old spade</a>"},
+            {"itm0000099.html", "<p>Old spade</p>"},
+            {"stale.html", "<p>stale</p>"},
+            {"images/companylogo.gif", "old logo"},
+            {"images/home.gif", "old button"},
+            {"images/old-banner.jpg", "old banner"},
+            {"images/old-item.jpg", "old item"},
+        };
+        for (const auto &[name, text] : pages)
+            put(site + QLatin1Char('/') + QLatin1String(name), text);
+        for (const auto &[relative, content] : kUsersEntries)
+            if (!relative.startsWith(QLatin1String("linked folder")))
+                put(site + QLatin1Char('/') + relative, content);
+        QVERIFY(QFile::link(outside + QStringLiteral("/folder"), site + QStringLiteral("/linked folder")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/file.txt"), site + QStringLiteral("/link.txt")));
+        oldSite = siteFiles(site);
+        QVERIFY(oldSite != newSite);
+        QCOMPARE(brokenLinks(site), QStringList());
+    }
+    const QString pristine = path(QStringLiteral("pristine"));
+    QVERIFY(copyTree(base(), pristine));
+    const auto restore = [&] { return QDir(base()).removeRecursively() && copyTree(pristine, base()); };
+
+    const Disk disk = diskFor(way, site);
+    const auto runWith = [&](const std::function<int(const movecalls::Attempt &)> &hook) {
+        return kv::test::inChildThatObeysFolderModes([&] {
+            movecalls::setHook(hook);
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto ran = generateSite(o, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
+            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description};
+        });
+    };
+
+    // The steps of an undisturbed run, as this way goes.
+    QStringList steps;
+    {
+        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+            QStringList said;
+            movecalls::setHook([&](const movecalls::Attempt &step) {
+                said << describe(step);
+                return disk.answer(step);
+            });
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto ran = generateSite(o, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
+            return QStringList{ran ? QStringLiteral("finished") : ran.error().description} + said;
+        });
+        QCOMPARE(told.value(0), QStringLiteral("finished"));
+        steps = told.mid(1);
+        QCOMPARE(siteFiles(site), newSite);
+        QVERIFY(restore());
+    }
+    QVERIFY(steps.size() > (earlier ? 20 : 3));
+
+    const auto outsideKept = [&] {
+        return contentOf(outside + QStringLiteral("/file.txt")) == "outside"
+               && contentOf(outside + QStringLiteral("/folder/a.txt")) == "outside"
+               && QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2;
+    };
+    for (int at = 1; at <= steps.size(); ++at) {
+        const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
+        int calls = 0;
+        const QStringList told = runWith([&](const movecalls::Attempt &step) {
+            if (++calls == at) {
+                if (fault == 0)
+                    _exit(0);
+                return fault;
+            }
+            return disk.answer(step);
+        });
+        QVERIFY2(told.size() == 1, qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
+        const QString said = told.first();
+        const bool finished = said.startsWith(QLatin1String("finished"));
+        // A run may make a step or two fewer than the counted one (a picture
+        // written once and linked, or copied, as the workers come).
+        const bool killed = fault == 0 && !finished;
+        QVERIFY2(killed == said.isEmpty(), qPrintable(where + QStringLiteral(": ") + said));
+
+        // The site folder, as a browser would find it now: no site yet (no
+        // folder, or an empty one) is no broken site.
+        const bool none = !earlier && QDir(site).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+        if (!none) {
+            QSet<QString> reached;
+            const QStringList broken = brokenLinks(site, &reached);
+            QVERIFY2(broken.isEmpty(), qPrintable(where + QStringLiteral(": ") + broken.join(u'\n')));
+            const QMap<QString, QByteArray> now = siteFiles(site);
+            // Once the new index page is there, all it leads to is new.
+            if (now.value(QStringLiteral("index.html")) == newSite.value(QStringLiteral("index.html")))
+                for (const QString &file : reached)
+                    QVERIFY2(now.value(file) == newSite.value(file),
+                             qPrintable(where + QStringLiteral(": the new index page leads to an old ") + file));
+            if (finished) {
+                for (auto it = newSite.begin(); it != newSite.end(); ++it)
+                    QVERIFY2(now.value(it.key()) == it.value(), qPrintable(where + QStringLiteral(": ") + it.key()));
+            }
+            if (whole)
+                QVERIFY2(now == newSite || (earlier && now == oldSite), qPrintable(where));
+        }
+        // The user's entries: in the site folder, or still in the work folder
+        // they were carried into when the run could not give them back.
+        const bool mayBeInWork = killed || said.contains(QLatin1String("could not be put back"));
+        for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){}) {
+            const QString found = whereIs(site, relative, content);
+            QVERIFY2(found == QLatin1String("site") || (mayBeInWork && found == QLatin1String("work")),
+                     qPrintable(where + QStringLiteral(": ") + relative + QStringLiteral(" is ") + found));
+        }
+        QVERIFY2(outsideKept(), qPrintable(where));
+        if (!killed && !said.contains(QLatin1String("could not be put back")))
+            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
+
+        // The next run makes it whole, with everything of the user's back in
+        // place, and leaves no work folder anywhere; a run that left all so
+        // already has nothing for it to do.
+        const auto allInPlace = [&] {
+            for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
+                if (whereIs(site, relative, content) != QLatin1String("site"))
+                    return false;
+            return siteFiles(site) == newSite && workFoldersIn(site).isEmpty();
+        };
+        if (!finished || !allInPlace()) {
+            movecalls::setHook([&](const movecalls::Attempt &step) { return disk.answer(step); });
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto again = generateSite(o, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
+            movecalls::setHook({});
+            QVERIFY2(again, qPrintable(where + QStringLiteral(": ") + again.error().description));
+        }
+        QVERIFY2(siteFiles(site) == newSite, qPrintable(where));
+        for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
+            QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + QStringLiteral(": ") + relative));
+        if (earlier)
+            QVERIFY(QFileInfo(site + QStringLiteral("/linked folder")).isSymLink());
+        QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
+        QVERIFY2(outsideKept(), qPrintable(where));
+        QVERIFY(restore());
+    }
+}
+
+void TestSitePlacement::madeMeanwhile_data()
+{
+    QTest::addColumn<bool>("earlier"); // an earlier site was there when the run began
+    QTest::addColumn<QString>("what"); // what another program puts where the new site goes
+    QTest::addColumn<QString>("said"); // a part of the run's refusal
+
+    const QString made = QStringLiteral("another program made it");
+    QTest::newRow("an empty folder") << false << "empty folder" << made;
+    QTest::newRow("a folder with files") << false << "folder with files" << made;
+    QTest::newRow("a link to a folder") << false << "link" << made;
+    QTest::newRow("a file") << false << "file" << made;
+    // The earlier site moved away and a link put in its place, or in its
+    // images folder's: nothing is written through it.
+    QTest::newRow("the earlier site now a link") << true << "link" << "is now a link";
+    QTest::newRow("the earlier images folder now a link") << true << "images link" << "images folder is now a link";
+}
+
+// A site folder that another program makes, or replaces by a link, between
+// the run's start and the site's move is not the run's: it stays exactly as
+// that program left it, whatever a link leads to is untouched, and the run
+// fails without a work folder left.
+void TestSitePlacement::madeMeanwhile()
+{
+    QFETCH(bool, earlier);
+    QFETCH(QString, what);
+    QFETCH(QString, said);
+
+    const int catalog = smallCatalogue();
+    QVERIFY(catalog);
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    put(elsewhere + QStringLiteral("/theirs.html"), "theirs");
+    QVERIFY(QDir().mkpath(base()));
+    if (earlier) {
+        const auto first = run(o);
+        QVERIFY2(first, qPrintable(first.error().description));
+    }
+    QStringList tree;
+    QFileDevice::Permissions mode;
+    const auto makeIt = [&] {
+        if (what == QLatin1String("images link"))
+            return QDir(site).rename(QStringLiteral("images"), QStringLiteral("images.moved"))
+                   && QFile::link(elsewhere, site + QStringLiteral("/images"));
+        if (earlier && !QDir(base()).rename(QFileInfo(site).fileName(), QStringLiteral("moved away")))
+            return false;
+        if (what == QLatin1String("link"))
+            return QFile::link(elsewhere, site);
+        if (what == QLatin1String("file"))
+            return QFile(site).open(QIODevice::WriteOnly);
+        if (!QDir().mkpath(site) || !QFile::setPermissions(site, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        if (what == QLatin1String("folder with files")) {
+            QFile file(site + QStringLiteral("/theirs.html")), hidden(site + QStringLiteral("/.theirs"));
+            return file.open(QIODevice::WriteOnly) && file.write("theirs") == 6 && hidden.open(QIODevice::WriteOnly);
+        }
+        return true;
+    };
+    // The moment: just before the new site's rename, or, over an earlier
+    // site, as the move opens the new site to put it in place.
+    const auto isTheMoment = [&](const movecalls::Attempt &step) {
+        if (earlier)
+            return step.call == movecalls::Call::Open && step.path.contains(QLatin1String(".unfinished-"))
+                   && step.path.endsWith(QLatin1String("/site"));
+        return step.call == movecalls::Call::Rename && step.to == site;
+    };
+    bool madeIt = false;
+    movecalls::setHook([&](const movecalls::Attempt &step) {
+        if (!madeIt && isTheMoment(step)) {
+            madeIt = makeIt();
+            tree = treeOf(base()).filter(QRegularExpression(QStringLiteral("^(HTML[0-9]+|moved away)($|/| )")));
+            mode = QFileInfo(site).permissions();
+        }
+        return 0;
+    });
+    const auto ran = run(o);
+    movecalls::setHook({});
+    QVERIFY(madeIt);
+    QVERIFY2(!ran, "the site went in through what was put there meanwhile");
+    QCOMPARE(ran.error().number, kErrSiteFolderRefused);
+    QVERIFY2(ran.error().description.contains(said), qPrintable(ran.error().description));
+    // Exactly as left; no work folder beside it.
+    QCOMPARE(treeOf(base()), tree);
+    QCOMPARE(QFileInfo(site).permissions(), mode);
+    QCOMPARE(contentOf(elsewhere + QStringLiteral("/theirs.html")), QByteArray("theirs"));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("theirs.html")});
+}
+
+// A killed run's work folder holds the user's entries it carried over; the
+// next run puts them back, and one whose name the user has taken again
+// meanwhile goes back beside it under another name, never over it.
+void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    put(site + QStringLiteral("/.htaccess"), "carried");
+    put(site + QStringLiteral("/sub/keep.txt"), "kept");
+    put(site + QStringLiteral("/images/.keep"), "kept");
+
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        movecalls::setHook([](const movecalls::Attempt &step) {
+            if (step.call == movecalls::Call::Exchange)
+                _exit(0);
+            return 0;
+        });
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    QCOMPARE(told, QStringList{QString()});
+    // Carried over, not yet back: the earlier site has none of them now.
+    for (const char *carried : {"/.htaccess", "/sub", "/images/.keep"})
+        QVERIFY2(!QFileInfo::exists(site + QLatin1String(carried)), carried);
+    put(site + QStringLiteral("/.htaccess"), "made meanwhile");
+
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("made meanwhile"));
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess.recovered")), QByteArray("carried"));
+    QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("kept"));
+    QCOMPARE(contentOf(site + QStringLiteral("/images/.keep")), QByteArray("kept"));
+    QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(site).fileName()});
+}
+
+void TestSitePlacement::refusedBySystem_data()
+{
+    QTest::addColumn<QString>("readOnly"); // "images", "site" or "base": the folder this user may not write
+
+    // The images folder is not moved by the exchange; what the user keeps
+    // in it cannot be carried over, and the earlier site stays whole.
+    QTest::newRow("images folder read-only, with the user's entries") << "images";
+    // A folder moved to another parent needs its own write permission.
+    QTest::newRow("site folder read-only") << "site";
+    QTest::newRow("base folder read-only") << "base";
+}
+
+// Permissions the system itself refuses, as an ordinary user meets them: the
+// run fails with the earlier site whole and the user's entries in place.
+void TestSitePlacement::refusedBySystem()
+{
+    QFETCH(QString, readOnly);
+
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    put(site + QStringLiteral("/images/.keep"), "kept");
+    put(site + QStringLiteral("/images/sub/keep.jpg"), "kept");
+    put(site + QStringLiteral("/.htaccess"), "kept");
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = 'Changed' WHERE Code = ?"), {catalog}));
+    const QMap<QString, QByteArray> before = siteFiles(site);
+    const QString folder = readOnly == QLatin1String("images") ? site + QStringLiteral("/images")
+                           : readOnly == QLatin1String("site") ? site
+                                                               : base();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther));
+
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY2(told.value(0).contains(QLatin1String("You do not have permission to write")), qPrintable(told.value(0)));
+    QCOMPARE(brokenLinks(site), QStringList());
+    QCOMPARE(siteFiles(site), before);
+    for (const char *kept : {"/images/.keep", "/images/sub/keep.jpg", "/.htaccess"})
+        QCOMPARE(contentOf(site + QLatin1String(kept)), QByteArray("kept"));
+    QCOMPARE(workFoldersIn(site), QStringList());
+}
+
+
+QTEST_GUILESS_MAIN(TestSitePlacement)
+#include "tst_siteplacement.moc"
