@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -168,11 +167,13 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
     return {};
 }
 
-// A build folder that was not there: made under a hidden name of its own
-// beside its place, it takes its name only once the build has succeeded. A
-// build that fails or is stopped removes it with all it holds, all of it
-// this run's, and the folders above it that the run made, each only when
-// empty; nothing is left where the folder would have been.
+// A build folder that was not there: laid out inside a hidden work folder
+// of its own beside its place (".CD0001-XXXXXX", a PrivateFolder), it takes
+// its name only once the build has succeeded. A build that fails or is
+// stopped removes it with all it holds, all of it this run's, and the
+// folders above it that the run made, each only when empty; nothing is left
+// where the folder would have been. A build killed outright leaves its work
+// folder, which nobody then holds: the next build for that place removes it.
 class NewBuildFolder
 {
 public:
@@ -186,28 +187,26 @@ public:
             made->m_parentsMade << above;
         if (auto parents = CreateFolderWhole(place.absolutePath()); !parents)
             return parents.error();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = QStringLiteral(".%1-%2")
-                                     .arg(place.fileName())
-                                     .arg(QRandomGenerator::global()->generate() % 0x1000000, 6, 16, QLatin1Char('0'));
-            const QString staged = QDir(place.absolutePath()).filePath(name);
-            errno = 0;
-            if (::mkdir(QFile::encodeName(staged).constData(), 0777) == 0) {
-                made->m_staged = staged;
-                return made;
-            }
-            if (errno != EEXIST)
-                return fileError(staged, errno, FileAccess::Write);
-        }
-        return fileError(place.absolutePath(), EEXIST, FileAccess::Write);
+        const QString prefix = QStringLiteral(".%1-").arg(place.fileName());
+        removeAbandonedFolders(place.absolutePath(), prefix);
+        auto work = PrivateFolder::make(place.absolutePath(), prefix);
+        if (!work)
+            return work.error();
+        made->m_work = std::move(work).value();
+        // The folder itself is made as any other folder of the user's, with
+        // the modes the user's umask gives; only its work folder is private.
+        const QString staged = QDir(made->m_work->path()).filePath(place.fileName());
+        if (::mkdir(QFile::encodeName(staged).constData(), 0777) != 0)
+            return fileError(staged, errno, FileAccess::Write);
+        made->m_staged = staged;
+        return made;
     }
 
     ~NewBuildFolder()
     {
+        m_work.reset(); // with the unplaced build in it
         if (m_placed)
             return;
-        if (!m_staged.isEmpty())
-            QDir(m_staged).removeRecursively();
         for (const QString &folder : std::as_const(m_parentsMade))
             QDir().rmdir(folder);
     }
@@ -243,6 +242,7 @@ public:
 private:
     explicit NewBuildFolder(QString place) : m_place(std::move(place)) {}
     const QString m_place;
+    std::unique_ptr<PrivateFolder> m_work;
     QString m_staged;
     QStringList m_parentsMade;
     bool m_placed = false;

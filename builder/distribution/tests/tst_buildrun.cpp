@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace kv;
 using namespace kv::build;
 
@@ -614,6 +616,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
         QCOMPARE(QDir(temp).entryList({QStringLiteral("build-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    // A build killed outright leaves its hidden work folder with its lock
+    // let go; the next build for that place takes it away, and its folder is
+    // the user's like any other, not private.
+    void killedFirstBuildIsClearedByTheNext()
+    {
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget::MyComputer, m_catalog);
+        const QString name = QFileInfo(folder).fileName();
+        const QString abandoned = QStringLiteral("%1/.%2-k1ll3d").arg(out, name);
+        // A folder of a like name without a lock is nothing that says it was
+        // abandoned: it stays.
+        const QString unlocked = QStringLiteral("%1/.%2-n0lock").arg(out, name);
+        QVERIFY(QDir().mkpath(abandoned + QLatin1Char('/') + name));
+        QVERIFY(QDir().mkpath(unlocked));
+        for (const QString &file : QStringList{abandoned + QStringLiteral("/.lock"),
+                                               QStringLiteral("%1/%2/main.mdb").arg(abandoned, name)}) {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write("half of a build");
+        }
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget::MyComputer, folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
+                                               QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral(".%1-n0lock").arg(name), name}));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.lock")));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, 0777 & ~mask);
     }
 
     void cancelledBeforeTheCabinets()
