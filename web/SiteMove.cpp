@@ -525,10 +525,16 @@ SiteMove::~SiteMove()
     // What is left in the work folder (the earlier site after an exchange,
     // as many files as the new one, or a new site that did not go in) goes
     // after the run, held all the while.
-    removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work))]() mutable {
+    removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work)), earlier = m_earlierPutAside]() mutable {
         // Read a block at a time: the folder's own removal lists it whole.
         {
             const Folder folder = openPath(work->path(), Links::DoNotFollow);
+            // The site's files are written without a flush each, and the
+            // exchange that put them in place is itself soon on the disk:
+            // the earlier site goes only once the new one is on the disk
+            // too, so that a power cut cannot leave the folder with neither.
+            if (folder.isOpen() && earlier)
+                ::syncfs(folder.fd());
             if (folder.isOpen())
                 static_cast<void>(removeEarlierSite(folder));
         }
@@ -669,6 +675,7 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         if (!exchanged)
             return exchanged.error();
         if (exchanged.value()) {
+            m_earlierPutAside = true;
             tell(m_site);
             giveBackLateEntries(base, work, notes);
             return {};

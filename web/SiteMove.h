@@ -111,6 +111,7 @@ private:
     const bool m_inside; // the work folder is inside the site folder
     QString m_newSite;
     bool m_holdsUsersEntries = false;
+    bool m_earlierPutAside = false; // exchanged: the work folder holds the earlier site
 };
 
 } // namespace kv::web
