@@ -400,6 +400,63 @@ private slots:
         QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
     }
 
+    // A message dismissed from the keyboard: the box takes the key's press
+    // and closes, and the release reaches the tree, which has the focus
+    // again. Only a key whose press the tree had moves the list on its
+    // release; otherwise every Enter on the message of a damaged file would
+    // read the category again and bring the next message.
+    void keyUpAfterAMessageReadsNothingAgain_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("pressedOnTree");
+        QTest::addColumn<int>("messages");
+
+        QTest::newRow("Return, pressed in the box") << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("keypad Enter, pressed in the box") << int(Qt::Key_Enter) << false << 1;
+        QTest::newRow("Down, pressed in the box") << int(Qt::Key_Down) << false << 1;
+        // Each key up of a key pressed on the tree reads the node again, and
+        // fails again: one message each, up to the three the test sends.
+        QTest::newRow("Down, pressed on the tree") << int(Qt::Key_Down) << true << 3;
+    }
+    void keyUpAfterAMessageReadsNothingAgain()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, pressedOnTree);
+        QFETCH(int, messages);
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        QVERIFY(addSeeds(seeds, 300));
+        m_state->catalogue.rsCategory->requery();
+        frmExplorer explorer(*m_state);
+        explorer.resize(600, 400);
+        explorer.show();
+        QApplication::setActiveWindow(&explorer);
+        QVERIFY(QTest::qWaitForWindowActive(&explorer));
+        QTreeWidget *tree = explorer.tree();
+        tree->setFocus();
+        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
+        explorer.Tree1_Click();
+        QCOMPARE(explorer.listEntryCount(), 300);
+
+        QVERIFY(QFile::resize(db().path(), 8192));
+        // The user answers each message with the key; what the box does
+        // not take arrives at the tree once the box has gone.
+        m_ui->whileShown = [&](const kv::test::ScriptedUi::Shown &) {
+            if (m_ui->messages.size() >= 3)
+                return;
+            if (pressedOnTree)
+                QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        };
+        explorer.Tree1_Click(); // the category clicked again
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        m_ui->whileShown = nullptr;
+        QCOMPARE(m_ui->messages.size(), messages);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        QCOMPARE(explorer.selectedTreeKey(), ctg(seeds));
+    }
+
     void catalogueListsItsCategories()
     {
         const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
