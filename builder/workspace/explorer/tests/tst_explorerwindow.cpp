@@ -36,6 +36,28 @@ private:
                             {count, category})
                && tx.commit();
     }
+    // A catalogue with a category "Seeds" of `count` items; its code, or 0
+    // when a row could not be written.
+    int seedsCategory(int count)
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        if (seeds == 0 || !addSeeds(seeds, count))
+            return 0;
+        m_state->catalogue.rsCategory->requery();
+        return seeds;
+    }
+    // The explorer shown as the active window, the category's node clicked.
+    static bool showCategory(frmExplorer &explorer, int category)
+    {
+        explorer.resize(600, 400);
+        explorer.show();
+        QApplication::setActiveWindow(&explorer);
+        if (!QTest::qWaitForWindowActive(&explorer) || !explorer.SelectTreeNode(ctg(category)))
+            return false;
+        explorer.Tree1_Click();
+        return true;
+    }
 
 private slots:
     void init()
@@ -312,15 +334,13 @@ private slots:
     // read so far.
     void jumpToTheEndReachesTheLastItem()
     {
-        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
-        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         const int count = 100000;
-        QVERIFY(addSeeds(seeds, count));
+        const int seeds = seedsCategory(count);
+        QVERIFY(seeds);
         auto last = db().openRecordset(QStringLiteral("SELECT MAX(Code) AS last FROM ItemMaster WHERE CategoryCode = ?"),
                                        {seeds});
         QVERIFY(last);
         const int lastCode = last->value(QStringLiteral("last")).toInt();
-        m_state->catalogue.rsCategory->requery();
         frmExplorer explorer(*m_state);
         explorer.resize(600, 400);
         explorer.show();
@@ -367,15 +387,10 @@ private slots:
     // box is up (a message box runs its own event loop) reads nothing.
     void damagedFileUnderALongListGivesOneMessage()
     {
-        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
-        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
-        QVERIFY(addSeeds(seeds, 3000));
-        m_state->catalogue.rsCategory->requery();
+        const int seeds = seedsCategory(3000);
+        QVERIFY(seeds);
         frmExplorer explorer(*m_state);
-        explorer.resize(600, 400);
-        explorer.show();
-        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
-        explorer.Tree1_Click();
+        QVERIFY(showCategory(explorer, seeds));
         QListView *list = explorer.list();
         auto *model = dynamic_cast<kv::itemlist::ItemListModel *>(list->model());
         QVERIFY(model);
@@ -423,19 +438,12 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, pressedOnTree);
         QFETCH(int, messages);
-        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
-        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
-        QVERIFY(addSeeds(seeds, 300));
-        m_state->catalogue.rsCategory->requery();
+        const int seeds = seedsCategory(300);
+        QVERIFY(seeds);
         frmExplorer explorer(*m_state);
-        explorer.resize(600, 400);
-        explorer.show();
-        QApplication::setActiveWindow(&explorer);
-        QVERIFY(QTest::qWaitForWindowActive(&explorer));
+        QVERIFY(showCategory(explorer, seeds));
         QTreeWidget *tree = explorer.tree();
         tree->setFocus();
-        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
-        explorer.Tree1_Click();
         QCOMPARE(explorer.listEntryCount(), 300);
 
         QVERIFY(QFile::resize(db().path(), 8192));
