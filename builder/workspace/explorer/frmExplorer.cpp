@@ -723,13 +723,22 @@ bool frmExplorer::treeEvent(QEvent *event)
         m_activeControl = QStringLiteral("Tree1");
         return false;
     }
+    // A key held while the focus leaves is released elsewhere.
+    if (type == QEvent::FocusOut) {
+        m_treeKeysDown.clear();
+        return false;
+    }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !m_nodes.empty())
         return treeKey(static_cast<QKeyEvent *>(event));
     return false;
 }
 
 // Up and Down close the category left; Enter on a category with entries
-// moves into the list. The list follows the node once the key is up.
+// moves into the list. The list follows the node once the key is up: the
+// key up of a key pressed on the tree. A message box closes on the press of
+// the Enter that answers it and the release comes here, to the window under
+// it; reading the node again then would fail again after a failed read, and
+// bring the next message.
 bool frmExplorer::treeKey(const QKeyEvent *keyEvent)
 {
     const int key = keyEvent->key();
@@ -743,8 +752,10 @@ bool frmExplorer::treeKey(const QKeyEvent *keyEvent)
             ListView1->setFocus();
             return true;
         }
-    } else if (key == Qt::Key_Up || key == Qt::Key_Down || enter) {
-        if (!keyEvent->isAutoRepeat())
+        m_treeKeysDown.insert(key);
+    } else if (!keyEvent->isAutoRepeat()) {
+        const bool pressedHere = m_treeKeysDown.remove(key);
+        if (pressedHere && (key == Qt::Key_Up || key == Qt::Key_Down || enter))
             Tree1_Click();
     }
     return false;

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -152,6 +153,7 @@ private:
     kv::explorerfill::CategorySettings m_settings;
     bool listPressHit = false;
     bool m_quietListSelection = false; // a selection made by the program, not the user
+    QSet<int> m_treeKeysDown; // keys pressed on the tree and not yet released
     // Keys, not pointers: a drop rebuilds the tree under them.
     QString gDragNode;
     QString gDragItem;

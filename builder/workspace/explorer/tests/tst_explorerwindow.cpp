@@ -36,6 +36,28 @@ private:
                             {count, category})
                && tx.commit();
     }
+    // A catalogue with a category "Seeds" of `count` items; its code, or 0
+    // when a row could not be written.
+    int seedsCategory(int count)
+    {
+        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
+        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
+        if (seeds == 0 || !addSeeds(seeds, count))
+            return 0;
+        m_state->catalogue.rsCategory->requery();
+        return seeds;
+    }
+    // The explorer shown as the active window, the category's node clicked.
+    static bool showCategory(frmExplorer &explorer, int category)
+    {
+        explorer.resize(600, 400);
+        explorer.show();
+        QApplication::setActiveWindow(&explorer);
+        if (!QTest::qWaitForWindowActive(&explorer) || !explorer.SelectTreeNode(ctg(category)))
+            return false;
+        explorer.Tree1_Click();
+        return true;
+    }
 
 private slots:
     void init()
@@ -312,15 +334,13 @@ private slots:
     // read so far.
     void jumpToTheEndReachesTheLastItem()
     {
-        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
-        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
         const int count = 100000;
-        QVERIFY(addSeeds(seeds, count));
+        const int seeds = seedsCategory(count);
+        QVERIFY(seeds);
         auto last = db().openRecordset(QStringLiteral("SELECT MAX(Code) AS last FROM ItemMaster WHERE CategoryCode = ?"),
                                        {seeds});
         QVERIFY(last);
         const int lastCode = last->value(QStringLiteral("last")).toInt();
-        m_state->catalogue.rsCategory->requery();
         frmExplorer explorer(*m_state);
         explorer.resize(600, 400);
         explorer.show();
@@ -367,15 +387,10 @@ private slots:
     // box is up (a message box runs its own event loop) reads nothing.
     void damagedFileUnderALongListGivesOneMessage()
     {
-        const int garden = kv::test::addCatalog(db(), QStringLiteral("Garden"));
-        const int seeds = kv::test::addCategory(db(), garden, QStringLiteral("Seeds"));
-        QVERIFY(addSeeds(seeds, 3000));
-        m_state->catalogue.rsCategory->requery();
+        const int seeds = seedsCategory(3000);
+        QVERIFY(seeds);
         frmExplorer explorer(*m_state);
-        explorer.resize(600, 400);
-        explorer.show();
-        QVERIFY(explorer.SelectTreeNode(ctg(seeds)));
-        explorer.Tree1_Click();
+        QVERIFY(showCategory(explorer, seeds));
         QListView *list = explorer.list();
         auto *model = dynamic_cast<kv::itemlist::ItemListModel *>(list->model());
         QVERIFY(model);
@@ -398,6 +413,56 @@ private slots:
         QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
         QVERIFY(!pagingWhileShown);
         QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
+    }
+
+    // A message dismissed from the keyboard: the box takes the key's press
+    // and closes, and the release reaches the tree, which has the focus
+    // again. Only a key whose press the tree had moves the list on its
+    // release; otherwise every Enter on the message of a damaged file would
+    // read the category again and bring the next message.
+    void keyUpAfterAMessageReadsNothingAgain_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("pressedOnTree");
+        QTest::addColumn<int>("messages");
+
+        QTest::newRow("Return, pressed in the box") << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("keypad Enter, pressed in the box") << int(Qt::Key_Enter) << false << 1;
+        QTest::newRow("Down, pressed in the box") << int(Qt::Key_Down) << false << 1;
+        // Each key up of a key pressed on the tree reads the node again, and
+        // fails again: one message each, up to the three the test sends.
+        QTest::newRow("Down, pressed on the tree") << int(Qt::Key_Down) << true << 3;
+    }
+    void keyUpAfterAMessageReadsNothingAgain()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, pressedOnTree);
+        QFETCH(int, messages);
+        const int seeds = seedsCategory(300);
+        QVERIFY(seeds);
+        frmExplorer explorer(*m_state);
+        QVERIFY(showCategory(explorer, seeds));
+        QTreeWidget *tree = explorer.tree();
+        tree->setFocus();
+        QCOMPARE(explorer.listEntryCount(), 300);
+
+        QVERIFY(QFile::resize(db().path(), 8192));
+        // The user answers each message with the key; what the box does
+        // not take arrives at the tree once the box has gone.
+        m_ui->whileShown = [&](const kv::test::ScriptedUi::Shown &) {
+            if (m_ui->messages.size() >= 3)
+                return;
+            if (pressedOnTree)
+                QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        };
+        explorer.Tree1_Click(); // the category clicked again
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        m_ui->whileShown = nullptr;
+        QCOMPARE(m_ui->messages.size(), messages);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        QCOMPARE(explorer.selectedTreeKey(), ctg(seeds));
     }
 
     void catalogueListsItsCategories()
