@@ -194,6 +194,9 @@ void frmSlideShow::Form_Load()
         m_look.idleShow(false);
         m_idleShowResting = true;
     }
+    // A catalogue that cannot be read (a damaged file) usually fails every
+    // read: the colours and the items give one message between them.
+    Error coloursFailure;
     if (bannerMode()) {
         m_colours = m_look.colours.value_or(slideshow::FactoryColours());
     } else if (m_look.colours) {
@@ -202,7 +205,7 @@ void frmSlideShow::Form_Load()
         const auto colours = slideshow::ReadColours(*m_source.db);
         m_colours = colours ? colours.value() : slideshow::FactoryColours();
         if (!colours)
-            tell(QStringLiteral("Error:") + colours.error().description);
+            coloursFailure = colours.error();
     }
     QPalette p = palette();
     p.setColor(QPalette::Window, m_colours.back);
@@ -234,10 +237,14 @@ void frmSlideShow::Form_Load()
     }
 
     const auto codes = slideshow::ReadSlideCodes(*m_source.db, m_look.scope, m_source.catalogCode);
-    if (codes)
-        rs.reset(codes.value());
-    else
-        tell(QStringLiteral("Error:") + codes.error().description);
+    if (!codes) {
+        // Said as the show closes by itself once shown (Form_Activate).
+        m_readFailure = coloursFailure ? coloursFailure : codes.error();
+        return;
+    }
+    rs.reset(codes.value());
+    if (coloursFailure)
+        tell(QStringLiteral("Error:") + coloursFailure.description);
 }
 
 void frmSlideShow::placeBanner()
@@ -284,6 +291,10 @@ void frmSlideShow::Form_Activate()
 {
     if (bannerMode()) {
         Timer1->start();
+        return;
+    }
+    if (m_readFailure) {
+        endThenTell(QStringLiteral("Error:") + m_readFailure.description);
         return;
     }
     if (rs.isEmpty()) {
@@ -355,7 +366,7 @@ void frmSlideShow::prepareUpcoming()
 
 void frmSlideShow::cmdConfig_Click()
 {
-    const SlideShowControls controls{Timer1, lblFileTitle, &bSelCategory, &rs};
+    const SlideShowControls controls{Timer1, lblFileTitle, &bSelCategory, &rs, &m_readFailure};
     frmSlideShowConfig dialog(this, controls, m_source, m_look.config);
     dialog.exec();
     m_prefetch->drop();

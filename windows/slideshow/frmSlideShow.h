@@ -120,6 +120,10 @@ private:
     bool m_activated = false;
     // The show is closing by itself (endThenTell).
     bool m_ending = false;
+    // Which items to show could not be read (at the opening or by the
+    // settings dialog): the show ends with this as its one message rather
+    // than saying its set is empty.
+    Error m_readFailure;
     // A tick that came while a picture was still being revealed runs once the
     // reveal ends, so each tick shows a whole picture step.
     bool m_tickWaiting = false;

@@ -167,11 +167,16 @@ void frmSlideShowConfig::cmdOK_Click()
     const auto codes = slideshow::ReadSlideCodes(*m_source.db,
                                                  category ? slideshow::Scope::Category : slideshow::Scope::Catalogue,
                                                  category ? m_source.categoryCode : m_source.catalogCode);
-    if (codes)
+    if (codes) {
         m_show.rs->reset(codes.value());
-    else
+    } else if (m_show.readFailure) {
+        // None of the items the show had stands for the new choice.
+        m_show.rs->reset({});
+        *m_show.readFailure = codes.error();
+    } else {
         ui::current().message(QStringLiteral("Error:") + codes.error().description, ui::Icon::Critical,
                               m_look.messageTitle);
+    }
     accept();
 }
 

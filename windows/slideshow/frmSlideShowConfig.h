@@ -29,6 +29,10 @@ struct SlideShowControls {
     QWidget *lblFileTitle = nullptr;  // the item name: shown or hidden
     bool *bSelCategory = nullptr;     // only the current category is shown
     slideshow::SlideCursor *rs = nullptr; // the items shown, replaced on OK
+    // Where a failure to read the new items goes: the show ends with it as
+    // it starts again, the one message for that failure. Without it the
+    // dialog says it itself.
+    Error *readFailure = nullptr;
 };
 
 // Where the items come from: the program's open database and its current

@@ -195,13 +195,20 @@ private slots:
     {
         // What ends the show: "empty" no items; "unreadable" the item table
         // gone once the show has read which items it shows, found by the
-        // opening's picture or by a later tick's.
+        // opening's picture or by a later tick's, or gone before the show
+        // reads which items it shows: one failure, one message, never a
+        // second one saying the set is empty.
         QTest::addColumn<Program>("program");
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QStringList>("messages"); // title: text
         const QString empty = QStringLiteral("empty");
         const QString atOpening = QStringLiteral("unreadable at the opening");
         const QString atTick = QStringLiteral("unreadable at a tick");
+        const QString before = QStringLiteral("unreadable before it opens");
+        const QString nothing = QStringLiteral("colours and items unreadable before it opens");
+        const QString noColours = QStringLiteral("Error:The database '%1' has no table Colors: the file is damaged "
+                                                 "or belongs to another program.")
+                                      .arg(m_dir.filePath(QStringLiteral("main.mdb")));
         const QString gone = QStringLiteral("Error:The database '%1' has no table ItemMaster: the file is damaged "
                                             "or belongs to another program.")
                                  .arg(m_dir.filePath(QStringLiteral("main.mdb")));
@@ -216,6 +223,15 @@ private slots:
             << Program::Viewer << atTick << QStringList{QStringLiteral("Kestovar Viewer - Spring: ") + gone};
         QTest::newRow("saver, unreadable at the opening: no word") << Program::Saver << atOpening << QStringList{};
         QTest::newRow("saver, unreadable at a tick: no word") << Program::Saver << atTick << QStringList{};
+        QTest::newRow("builder, unreadable before it opens") << Program::Builder << before
+                                                             << QStringList{QStringLiteral(": ") + gone};
+        QTest::newRow("viewer, unreadable before it opens")
+            << Program::Viewer << before << QStringList{QStringLiteral("Kestovar Viewer - Spring: ") + gone};
+        QTest::newRow("saver, unreadable before it opens: no word") << Program::Saver << before << QStringList{};
+        // The builder's show reads its colours too: a file that fails both
+        // reads gives the first failure's message alone.
+        QTest::newRow("builder, colours and items unreadable before it opens")
+            << Program::Builder << nothing << QStringList{QStringLiteral(": ") + noColours};
     }
     void showEndsByItself()
     {
@@ -223,15 +239,19 @@ private slots:
         QFETCH(QString, cause);
         if (cause == QLatin1StringView("empty"))
             QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster")));
+        const auto loseItems = [this] {
+            QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemMaster RENAME TO ItemsGone")));
+        };
+        if (cause.endsWith(QLatin1StringView("before it opens")))
+            loseItems();
+        if (cause.startsWith(QLatin1StringView("colours")))
+            QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE Colors RENAME TO ColoursGone")));
         frmSlideShow show(source(), m_selCategory, lookOf(program));
         // A message is said only once the show has closed: one under a
         // full-screen show would wait unseen.
         qsizetype messagesAtClose = -1;
         QObject closing;
         QObject::connect(&show, &QDialog::finished, &closing, [&] { messagesAtClose = m_ui->messages.size(); });
-        const auto loseItems = [this] {
-            QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemMaster RENAME TO ItemsGone")));
-        };
         if (cause.endsWith(QLatin1StringView("opening")))
             loseItems();
         show.show();

@@ -219,22 +219,31 @@ private slots:
         QVERIFY(m_ui->messages.isEmpty());
     }
 
-    void emptySetClosesTheShow_data()
+    // A show with nothing to show closes and says why once: the set is
+    // empty, or the items cannot be read (a damaged file), which is said
+    // instead of the empty set's message, never beside it.
+    void showWithNothingToShowCloses_data()
     {
         QTest::addColumn<bool>("throughSettings");
-        QTest::newRow("at opening") << false;
-        QTest::newRow("after the settings chose an empty category") << true;
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("empty at opening") << false << false;
+        QTest::newRow("empty after the settings chose an empty category") << true << false;
+        QTest::newRow("unreadable when the settings are taken") << true << true;
     }
-    void emptySetClosesTheShow()
+    void showWithNothingToShowCloses()
     {
         QFETCH(bool, throughSettings);
+        QFETCH(bool, unreadable);
         if (!throughSettings)
             m_catalogCode = test::addCatalog(*m_db, QStringLiteral("Bare"));
-        m_categoryCode = m_empty;
+        if (!unreadable)
+            m_categoryCode = m_empty;
         frmSlideShow show(source(), m_selCategory);
         if (throughSettings) {
-            test::whenModal(QStringLiteral("frmSlideShow"), [](QWidget *w) {
-                test::whenModal(QStringLiteral("frmSlideShowConfig"), [](QWidget *dialog) {
+            test::whenModal(QStringLiteral("frmSlideShow"), [this, unreadable](QWidget *w) {
+                test::whenModal(QStringLiteral("frmSlideShowConfig"), [this, unreadable](QWidget *dialog) {
+                    if (unreadable)
+                        QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemMaster RENAME TO ItemsGone")));
                     test::child<QCheckBox>(*dialog, "chkSelCategory")->setChecked(true);
                     test::child<QPushButton>(*dialog, "cmdOK")->click();
                 });
@@ -243,7 +252,10 @@ private slots:
         }
         QCOMPARE(show.exec(), int(QDialog::Rejected));
         QCOMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
+        if (unreadable)
+            QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
+        else
+            QCOMPARE(m_ui->messages[0].text, QStringLiteral("No Items in this Category..."));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
         QVERIFY(!show.showTimer().isActive());
     }
