@@ -48,11 +48,15 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (!e.textKnown && m_loader)
             load(row);
+        if (!e.textKnown)
+            return {};
         return kv::text::ShownLine(e.text);
-    case Qt::DecorationRole:
+    case Qt::DecorationRole: {
         if (const auto ghost = m_ghosts.constFind(row); ghost != m_ghosts.constEnd())
             return *ghost;
-        return iconOf(row);
+        const std::optional<CachedRow> cached = cachedOf(row);
+        return cached ? QVariant(cached->icon) : QVariant();
+    }
     case Qt::ForegroundRole:
         if (m_ghosts.contains(row))
             return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
@@ -61,8 +65,10 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
         return m_cellSize.isValid() ? QVariant(m_cellSize) : QVariant();
     case kKeyRole:
         return e.key;
-    case kDetailsRole:
-        return cachedOf(row).details;
+    case kDetailsRole: {
+        const std::optional<CachedRow> cached = cachedOf(row);
+        return cached ? QVariant(cached->details) : QVariant();
+    }
     default:
         return {};
     }
@@ -81,7 +87,7 @@ void ItemListModel::setCacheBudget(qint64 bytes)
 }
 
 void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader,
-                              MoreEntries more, PageFailed failed)
+                              MoreEntries more, ReadFailed failed)
 {
     m_idleLoad->stop();
     const QScopedValueRollback changing(m_changing, true);
@@ -94,7 +100,8 @@ void ItemListModel::resetList(std::vector<Entry> entries, const QIcon &icon, Row
     m_fixedIcon = icon;
     m_composed = 0;
     m_more = int(m_entries.size()) >= pageSize() ? std::move(more) : MoreEntries();
-    m_pageFailed = std::move(failed);
+    m_failedHandler = std::move(failed);
+    m_failed = false;
     m_nextPage = pageSize();
     endResetModel();
     if (m_more)
@@ -112,27 +119,36 @@ void ItemListModel::setEntries(std::vector<Entry> entries, const QIcon &icon)
 }
 
 void ItemListModel::setItems(std::vector<Entry> entries, const QIcon &placeholder, RowLoader loader,
-                             MoreEntries more, PageFailed failed)
+                             MoreEntries more, ReadFailed failed)
 {
     resetList(std::move(entries), placeholder, std::move(loader), std::move(more), std::move(failed));
 }
 
+void ItemListModel::readingFailed(const Error &error) const
+{
+    if (m_failed)
+        return;
+    // The list ends before anyone hears of it: the host's message may
+    // handle events, and a view asking for more meanwhile must find none.
+    m_failed = true;
+    m_idleLoad->stop();
+    // Told once the caller is done: a row is read while a view paints, and
+    // a page while a view lays out or a card area places its cards. The
+    // handler is held here, since what it runs may fill the list again.
+    if (const ReadFailed failed = m_failedHandler)
+        QTimer::singleShot(0, this, [failed, error] { failed(error); });
+}
+
 bool ItemListModel::appendPage()
 {
-    if (!m_more)
+    if (!m_more || m_failed)
         return false;
     const int asked = m_nextPage;
     m_nextPage = std::min(m_nextPage * 2, kLargestPage);
     Result<std::vector<Entry>> read = m_more(asked);
     if (!read) {
-        // The list ends before anyone hears of it: the host's message may
-        // handle events, and a view asking for more meanwhile must find
-        // none. The handler is held here, since what it runs may fill the
-        // list again.
         m_more = nullptr;
-        m_idleLoad->stop();
-        if (const PageFailed failed = m_pageFailed)
-            failed(read.error());
+        readingFailed(read.error());
         return false;
     }
     std::vector<Entry> page = std::move(read).value();
@@ -157,7 +173,7 @@ void ItemListModel::loadAll()
 
 bool ItemListModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_more && !m_changing;
+    return !parent.isValid() && isPartial() && !m_changing;
 }
 
 void ItemListModel::fetchMore(const QModelIndex &parent)
@@ -180,17 +196,17 @@ int ItemListModel::rowOf(const QString &key)
         for (size_t i = from; i < m_entries.size(); ++i)
             if (m_entries[i].key == key)
                 return int(i);
-        if (!m_more)
+        if (!isPartial())
             return -1;
         from = m_entries.size();
         appendPage();
     }
 }
 
-CachedRow ItemListModel::cachedOf(int row) const
+std::optional<CachedRow> ItemListModel::cachedOf(int row) const
 {
     if (!m_loader)
-        return {m_fixedIcon, {}};
+        return CachedRow{m_fixedIcon, {}};
     const qint64 code = m_entries[size_t(row)].code;
     if (const CachedRow *cached = m_icons.find(code))
         return *cached;
@@ -199,11 +215,16 @@ CachedRow ItemListModel::cachedOf(int row) const
 
 QIcon ItemListModel::iconOf(int row) const
 {
-    return cachedOf(row).icon;
+    const std::optional<CachedRow> cached = cachedOf(row);
+    return cached ? cached->icon : QIcon();
 }
 
-CachedRow ItemListModel::load(int row) const
+std::optional<CachedRow> ItemListModel::load(int row) const
 {
+    // After a failed read every read would fail again, and each would be
+    // another failure to tell.
+    if (m_failed)
+        return std::nullopt;
     // The rows around the one asked for, centred on it: the view asks for the
     // rows of a screen one after another, and scrolling goes either way.
     const int count = int(m_entries.size());
@@ -220,8 +241,15 @@ CachedRow ItemListModel::load(int row) const
             codes.push_back(e.code);
     }
     if (codes.empty())
-        return {m_fixedIcon, {}};
-    const QHash<qint64, Shown> shown = m_loader(codes);
+        return CachedRow{m_fixedIcon, {}};
+    Result<QHash<qint64, Shown>> read = m_loader(codes);
+    if (!read) {
+        // The rows keep no text and no picture: they were not read, and a
+        // blank would show as an item without a name.
+        readingFailed(read.error());
+        return std::nullopt;
+    }
+    const QHash<qint64, Shown> shown = std::move(read).value();
     CachedRow asked{m_fixedIcon, {}};
     for (int r = first; r < last; ++r) {
         Entry &e = m_entries[size_t(r)];

@@ -9,8 +9,12 @@
 // A long list starts with its first page of entries; the rest are appended a
 // page at a time while the window is idle or when the view scrolls to the
 // last entry read, and all at once (loadAll) when an entry is looked up by
-// key or a view jumps to the end. A page that cannot be read ends the list
-// where it stands, and the host hears of it once.
+// key or a view jumps to the end.
+// A read that fails, of a page or of what shown rows hold, ends the list's
+// reading where it stands, and the host hears of it once: no further page
+// is read and no further row, and a row whose values were never read gives
+// no value for them (no text, no picture, no details) rather than showing
+// as an item without a name or a picture.
 
 #include "platform/LruCache.h"
 #include "platform/Result.h"
@@ -25,6 +29,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kv::itemlist {
@@ -60,16 +65,19 @@ public:
         QVariantList details;
     };
     // Reads what these items show. An item it leaves out (deleted meanwhile)
-    // shows no text and the no-item picture.
-    using RowLoader = std::function<QHash<qint64, Shown>(const std::vector<qint64> &codes)>;
+    // shows no text and the no-item picture; an item without a picture
+    // shows the no-item picture. An error ends the list's reading.
+    using RowLoader = std::function<Result<QHash<qint64, Shown>>(const std::vector<qint64> &codes)>;
     // The next entries of the list, at most `max`; fewer once the last has
     // been given. An error ends the list.
     using MoreEntries = std::function<Result<std::vector<Entry>>(int max)>;
-    // Told of a page that could not be read, once per list: the list has
-    // stopped paging before it is told, so a view that asks for more while
-    // the host shows the error (a message box runs its own event loop)
-    // finds nothing more to read.
-    using PageFailed = std::function<void(const Error &error)>;
+    // Told of the first read of the list that failed, once per list. It is
+    // told from the event loop, after the call that met the failure has
+    // returned (rows are read while a view paints, where no message box may
+    // open), and the list has stopped reading by then, so a view that asks
+    // for more while the host shows the error (a message box runs its own
+    // event loop) finds nothing more to read.
+    using ReadFailed = std::function<void(const Error &error)>;
 
     explicit ItemListModel(QObject *parent = nullptr);
 
@@ -102,13 +110,15 @@ public:
     // from `loader` with their thumbnails.
     // `more`, when given, reads the entries after `entries`; it is asked
     // only when `entries` holds a full page (pageSize()). `failed` hears of
-    // a page `more` could not read.
+    // a page `more` could not read, or of rows `loader` could not.
     void setItems(std::vector<Entry> entries, const QIcon &placeholder, RowLoader loader,
-                  MoreEntries more = {}, PageFailed failed = {});
+                  MoreEntries more = {}, ReadFailed failed = {});
     // How many entries the first page holds: more than a screen shows.
     static constexpr int pageSize() { return 512; }
     // Whether entries are still to be read.
-    bool isPartial() const { return bool(m_more); }
+    bool isPartial() const { return bool(m_more) && !m_failed; }
+    // Whether a read of the list failed: it reads nothing more.
+    bool hasFailed() const { return m_failed; }
     // Reads every entry still to be read.
     void loadAll();
 
@@ -123,17 +133,22 @@ public:
 
 private:
     // The row's thumbnail and details, composed (with its neighbourhood)
-    // when not kept.
-    CachedRow cachedOf(int row) const;
+    // when not kept; nothing when they could not be read.
+    std::optional<CachedRow> cachedOf(int row) const;
     QIcon iconOf(int row) const;
     // Reads the rows around `row`; the value is `row`'s thumbnail and
-    // details, which a budget smaller than the neighbourhood may not have kept.
-    CachedRow load(int row) const;
+    // details, which a budget smaller than the neighbourhood may not have
+    // kept; nothing when the list's reading has failed.
+    std::optional<CachedRow> load(int row) const;
     void resetList(std::vector<Entry> entries, const QIcon &icon, RowLoader loader, MoreEntries more,
-                   PageFailed failed);
+                   ReadFailed failed);
     // Appends the next page; false when the list is complete or a page
     // could not be read.
     bool appendPage();
+    // Ends every read of the list and has the host told of `error` from
+    // the event loop. A failed row read is met in the const data(): the
+    // list's reading state is a cache's state, not the model's content.
+    void readingFailed(const Error &error) const;
 
     // Texts read late are filled in by the const data(), as a cache fill.
     mutable std::vector<Entry> m_entries;
@@ -141,7 +156,8 @@ private:
     QIcon m_fixedIcon;
     RowLoader m_loader;
     MoreEntries m_more;
-    PageFailed m_pageFailed;
+    ReadFailed m_failedHandler;
+    mutable bool m_failed = false;
     int m_nextPage = pageSize();
     QTimer *m_idleLoad = nullptr;
     bool m_changing = false; // a reset or an append is under way

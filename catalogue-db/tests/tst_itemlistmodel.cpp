@@ -308,31 +308,47 @@ private slots:
         QVERIFY(source.asked.empty());
     }
 
-    // A page that cannot be read ends the list where it stands, whichever
-    // way it was asked for, and the host hears of it once. While the host
-    // tells the user (a message box runs its own event loop) the list has
-    // already stopped: the view asking for more and the idle load find
-    // nothing more to read.
-    void failedPageEndsTheListAndIsToldOnce_data()
+    // A read that fails, of a page or of the rows a view shows, ends the
+    // list's reading where it stands, whichever way it was asked for, and
+    // the host hears of it once. While the host tells the user (a message
+    // box runs its own event loop) the list has already stopped: the view
+    // asking for more and the idle load find nothing more to read. A row
+    // never read shows no value, not a nameless item with the no-item
+    // picture.
+    void failedReadEndsTheListAndIsToldOnce_data()
     {
         QTest::addColumn<int>("way");
-        QTest::newRow("idle") << 0;
-        QTest::newRow("view fetches") << 1;
-        QTest::newRow("key looked up") << 2;
-        QTest::newRow("load all") << 3;
+        QTest::addColumn<int>("pageReads");
+        QTest::addColumn<int>("rowReads");
+        QTest::newRow("idle") << 0 << 1 << 0;
+        QTest::newRow("view fetches") << 1 << 1 << 0;
+        QTest::newRow("key looked up") << 2 << 1 << 0;
+        QTest::newRow("load all") << 3 << 1 << 0;
+        QTest::newRow("a view shows a row") << 4 << 0 << 1;
     }
-    void failedPageEndsTheListAndIsToldOnce()
+    void failedReadEndsTheListAndIsToldOnce()
     {
         QFETCH(int, way);
-        const std::vector<ItemListModel::Entry> all = makeEntries(ItemListModel::pageSize() * 3);
+        std::vector<ItemListModel::Entry> all = makeEntries(ItemListModel::pageSize() * 3);
+        // Sorted by code, the texts come with the pictures.
+        for (auto &e : all) {
+            e.text.clear();
+            e.textKnown = false;
+        }
         int reads = 0;
+        int rowReads = 0;
         QList<QString> told;
         bool pagingWhileTold = true;
         ItemListModel model;
-        Loader loader;
+        QImage grey(8, 8, QImage::Format_RGB32);
+        grey.fill(Qt::gray);
         model.setItems(
-            std::vector<ItemListModel::Entry>(all.begin(), all.begin() + ItemListModel::pageSize()), QIcon(),
-            [&loader](const std::vector<qint64> &codes) { return loader(codes); },
+            std::vector<ItemListModel::Entry>(all.begin(), all.begin() + ItemListModel::pageSize()),
+            QIcon(QPixmap::fromImage(grey)),
+            [&rowReads](const std::vector<qint64> &) -> kv::Result<QHash<qint64, ItemListModel::Shown>> {
+                ++rowReads;
+                return kv::Error{26, QStringLiteral("file is not a database")};
+            },
             [&reads](int) -> kv::Result<std::vector<ItemListModel::Entry>> {
                 ++reads;
                 return kv::Error{26, QStringLiteral("file is not a database")};
@@ -343,6 +359,7 @@ private slots:
                 // What a view and the window do while a message box is up.
                 while (model.canFetchMore({}))
                     model.fetchMore({});
+                static_cast<void>(model.data(model.index(300), Qt::DecorationRole));
                 QCoreApplication::processEvents();
             });
         switch (way) {
@@ -356,20 +373,35 @@ private slots:
         case 2:
             QCOMPARE(model.rowOf(all.back().key), -1);
             break;
-        default:
+        case 3:
             model.loadAll();
+            break;
+        default:
+            // As a view paints it: the text, the picture, the details.
+            QVERIFY(!model.data(model.index(10), Qt::DisplayRole).isValid());
             break;
         }
         QCoreApplication::processEvents();
         QCOMPARE(told, QList<QString>{QStringLiteral("file is not a database")});
         QVERIFY(!pagingWhileTold);
-        QCOMPARE(reads, 1);
+        QTEST(reads, "pageReads");
         QCOMPARE(model.rowCount(), ItemListModel::pageSize());
+        QVERIFY(model.hasFailed());
         QVERIFY(!model.isPartial());
         QVERIFY(!model.canFetchMore({}));
         QCOMPARE(model.rowOf(all.back().key), -1);
         model.loadAll();
-        QCOMPARE(reads, 1);
+        // Rows never read show nothing and read nothing.
+        for (const int row : {10, 300, ItemListModel::pageSize() - 1}) {
+            const QModelIndex index = model.index(row);
+            QVERIFY2(!index.data(Qt::DisplayRole).isValid(), qPrintable(QString::number(row)));
+            QVERIFY2(!index.data(Qt::DecorationRole).isValid(), qPrintable(QString::number(row)));
+            QVERIFY2(!index.data(ItemListModel::kDetailsRole).isValid(), qPrintable(QString::number(row)));
+            QCOMPARE(index.data(ItemListModel::kKeyRole).toString(), all[size_t(row)].key);
+        }
+        QCoreApplication::processEvents();
+        QTEST(reads, "pageReads");
+        QTEST(rowReads, "rowReads");
         QCOMPARE(told.size(), 1);
     }
 

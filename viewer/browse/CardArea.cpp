@@ -48,6 +48,7 @@ void CardArea::clearCards()
         m_free.push_back(card);
     }
     m_shown.clear();
+    m_unread.clear();
     m_model = nullptr;
     m_column = CardColumnFor(twipsOfPixels(viewport()->width()), CardHeightFor(m_look.imageSize), 0);
     updateScrollRange();
@@ -150,7 +151,7 @@ QWidget *CardArea::takeCard()
     return card;
 }
 
-void CardArea::fill(QWidget *card, qint64 row)
+bool CardArea::fill(QWidget *card, qint64 row)
 {
     // Rows past those listed so far: their pages are read now.
     while (row >= m_model->rowCount() && m_model->canFetchMore({}))
@@ -158,10 +159,15 @@ void CardArea::fill(QWidget *card, qint64 row)
     QString name, partNo, price;
     QImage picture;
     qint64 code = 0;
+    // A row past the list (its reading ended at a failed page) or whose
+    // values could not be read has no card: an empty card would stand for
+    // an item without a name or a price.
+    QVariant text;
     if (row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(int(row));
         // The text first: it reads the neighbourhood's rows with their pictures.
-        name = index.data(Qt::DisplayRole).toString();
+        text = index.data(Qt::DisplayRole);
+        name = text.toString();
         const CardDetails details = DetailsOf(index.data(itemlist::ItemListModel::kDetailsRole).toList());
         partNo = details.partNo;
         price = details.price;
@@ -175,6 +181,7 @@ void CardArea::fill(QWidget *card, qint64 row)
     card->setProperty("Price", price);
     card->setProperty("Code", code);
     card->setProperty("Picture", picture);
+    return text.isValid();
 }
 
 void CardArea::place(const Progress &progress)
@@ -193,6 +200,7 @@ void CardArea::place(const Progress &progress)
         }
         it.value()->hide();
         m_free.push_back(it.value());
+        m_unread.remove(it.key());
         it = m_shown.erase(it);
     }
     const int left = pixelsOfTwips(m_column.left);
@@ -205,14 +213,19 @@ void CardArea::place(const Progress &progress)
             card = takeCard();
             if (!card)
                 break;
-            fill(card, row);
+            // A card without values stays with its row, hidden, so the row
+            // is not asked for again at every scroll.
+            if (fill(card, row))
+                m_unread.remove(row);
+            else
+                m_unread.insert(row);
             m_shown.insert(row, card);
             if (progress)
                 progress(++done, total);
         }
         const qint64 top = pixelsOfTwips(double(m_column.topOf(row))) - scrollTop;
         card->setGeometry(left, int(top), width, cardPixels);
-        card->show();
+        card->setVisible(!m_unread.contains(row));
     }
 }
 

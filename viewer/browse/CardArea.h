@@ -17,6 +17,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -63,7 +64,8 @@ public:
     // The scrollable height in pixels.
     qint64 scrollHeightPixels() const;
 
-    // The cards that exist, by row (for the window's tests and benchmarks).
+    // The cards that exist, by row (for the window's tests and benchmarks);
+    // the card of a row whose values could not be read is hidden.
     const QHash<qint64, QWidget *> &shownCards() const { return m_shown; }
     int cardWidgets() const { return int(m_pool.size()); }
     // The item code of a row; 0 when the row is not known.
@@ -83,7 +85,9 @@ private:
     void updateScrollRange();
     void place(const Progress &progress = {});
     QWidget *takeCard();
-    void fill(QWidget *card, qint64 row);
+    // Fills the card with the row's values; false when the row has none to
+    // show (past the list, or not readable).
+    bool fill(QWidget *card, qint64 row);
     qint64 rowOfCard(QObject *card) const;
 
     CardFactory m_factory;
@@ -95,6 +99,8 @@ private:
     std::vector<std::unique_ptr<QWidget>> m_pool;
     std::vector<QWidget *> m_free;
     QHash<qint64, QWidget *> m_shown;
+    // The rows among m_shown whose cards are hidden: they have no values.
+    QSet<qint64> m_unread;
 };
 
 } // namespace kv::viewer

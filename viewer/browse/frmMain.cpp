@@ -676,9 +676,13 @@ bool frmMain::LoadItm()
     look.backColour = m_cardBack;
     look.selColour = m_cardSel;
     look.orderVisible = m_category.orderVisible;
-    if (auto filled = FillCardModel(*m_items, s, s.gCategoryCode, look.imageSize,
-                                    [this](const Error &error) { readFailed(error); });
-        !filled) {
+    const auto listFailed = [this, list](const Error &error) {
+        // The list ends where its reading failed: the cards end there too.
+        if (list == m_cardList)
+            Content->setCount(m_items->rowCount());
+        readFailed(error);
+    };
+    if (auto filled = FillCardModel(*m_items, s, s.gCategoryCode, look.imageSize, listFailed); !filled) {
         readFailed(filled.error());
         return false;
     }
@@ -709,6 +713,9 @@ bool frmMain::LoadItm()
         QTimer::singleShot(0, this, [this, list, category = s.gCategoryCode] {
             // Another list may have been shown meanwhile.
             if (list != m_cardList || !s.gDB)
+                return;
+            // A list whose reading has failed meanwhile keeps what it read.
+            if (m_items->hasFailed())
                 return;
             if (auto count = CategoryItemCount(*s.gDB, category))
                 Content->setCount(std::max(count.value(), qint64(m_items->rowCount())));

@@ -68,7 +68,7 @@ CardDetails DetailsOf(const QVariantList &details)
 }
 
 Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint64 categoryCode, int pictureSide,
-                           itemlist::ItemListModel::PageFailed pageFailed)
+                           itemlist::ItemListModel::ReadFailed readFailed)
 {
     using Model = itemlist::ItemListModel;
     model.clear();
@@ -91,13 +91,13 @@ Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint6
         return first.error();
     model.setItems(
         toEntries(std::move(first).value()), QIcon(),
-        [&s, pictureSide](const std::vector<qint64> &codes) {
+        [&s, pictureSide](const std::vector<qint64> &codes) -> Result<QHash<qint64, Model::Shown>> {
             QHash<qint64, Model::Shown> shown;
             if (!s.gDB)
                 return shown;
             auto cards = ReadCardRows(*s.gDB, codes, pictureSide, s.gCurrencySymbol);
             if (!cards)
-                return shown;
+                return cards.error();
             for (auto it = cards->begin(); it != cards->end(); ++it)
                 shown.insert(it.key(), {it->name, std::move(it->picture), QVariantList{it->partNo, it->price}});
             return shown;
@@ -110,7 +110,7 @@ Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint6
                 return rows.error();
             return toEntries(std::move(rows).value());
         },
-        std::move(pageFailed));
+        std::move(readFailed));
     return {};
 }
 

@@ -52,9 +52,9 @@ inline constexpr int kCardNeighbourhood = 12;
 // Fills `model` with the items of the category, by code, the first page now
 // and the rest a page at a time; the cards' values come from the state's
 // open database as rows are shown. A failure to read the first page is the
-// error and leaves the model empty; a later page that cannot be read ends
-// the list there and goes to `pageFailed`.
+// error and leaves the model empty; a later page or cards' values that
+// cannot be read end the list's reading there and go to `readFailed`.
 Result<void> FillCardModel(itemlist::ItemListModel &model, ViewerState &s, qint64 categoryCode, int pictureSide,
-                           itemlist::ItemListModel::PageFailed pageFailed = {});
+                           itemlist::ItemListModel::ReadFailed readFailed = {});
 
 } // namespace kv::viewer

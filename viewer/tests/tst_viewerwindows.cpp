@@ -254,14 +254,25 @@ private slots:
         w.close();
     }
 
-    // A catalogue damaged while a long category shows: the page of the list
-    // that cannot be read gives one message, and the list has stopped
-    // paging by the time it shows, so the cards asking for more while the
-    // box is up (a message box runs its own event loop) read nothing.
+    // A catalogue damaged while a long category shows: the first read that
+    // fails gives one message, whether it is a page of the list (scrolled
+    // past the rows listed) or the cards' values of rows already listed
+    // (scrolled within them), and the list has stopped reading by the time
+    // it shows, so the cards asking for more while the box is up (a
+    // message box runs its own event loop) read nothing. No card shows for
+    // a row whose values could not be read: a card with an empty name and
+    // price would stand for an item.
+    void damagedFileUnderALongCategoryGivesOneMessage_data()
+    {
+        QTest::addColumn<bool>("listedFirst"); // every row listed and counted before the damage
+        QTest::newRow("scrolled past the rows listed") << false;
+        QTest::newRow("scrolled within the rows listed") << true;
+    }
     void damagedFileUnderALongCategoryGivesOneMessage()
     {
+        QFETCH(bool, listedFirst);
         constexpr int count = 3000;
-        QVERIFY(addLongCategory(count, QByteArray()));
+        QVERIFY(addLongCategory(count, kv::test::jpegOf({64, 64}, Qt::gray)));
         ViewerState s;
         QVERIFY(open(s));
         frmMain w(s);
@@ -270,6 +281,11 @@ private slots:
         itemlist::ItemListModel &model = w.itemModel();
         QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
         QVERIFY(model.isPartial());
+        if (listedFirst) {
+            QTRY_VERIFY(!model.isPartial());
+            QTRY_COMPARE(area->count(), qint64(count));
+        }
+        QCOMPARE(area->shownCards().value(0)->property("ItemName").toString(), QStringLiteral("Item 0"));
 
         QVERIFY(QFile::resize(m_path, 8192));
         bool pagingWhileShown = false;
@@ -278,15 +294,28 @@ private slots:
             area->scrollToRow(count - 1);
             QCoreApplication::processEvents();
         };
+        area->scrollToRow((listedFirst ? count : model.rowCount()) - 1);
+        QTRY_VERIFY(model.hasFailed());
+        QCoreApplication::processEvents();
+        // Scrolling on reads nothing and says nothing more.
+        area->scrollToRow(model.rowCount() / 2);
         area->scrollToRow(model.rowCount() - 1);
-        QTRY_VERIFY(!model.isPartial());
         QCoreApplication::processEvents();
         m_ui->whileShown = nullptr;
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
         QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
         QVERIFY(!pagingWhileShown);
-        QCOMPARE(model.rowCount(), itemlist::ItemListModel::pageSize());
+        QCOMPARE(model.rowCount(), listedFirst ? count : itemlist::ItemListModel::pageSize());
+        // The cards end where the list ends.
+        QCOMPARE(area->count(), qint64(model.rowCount()));
+        for (auto it = area->shownCards().cbegin(); it != area->shownCards().cend(); ++it)
+            if (it.value()->isVisible())
+                QVERIFY2(!it.value()->property("ItemName").toString().isEmpty(),
+                         qPrintable(QStringLiteral("row %1 shows a card without a name").arg(it.key())));
+        area->scrollToRow(0);
+        QCOMPARE(area->shownCards().value(0)->property("ItemName").toString(), QStringLiteral("Item 0"));
+        QVERIFY(area->shownCards().value(0)->isVisible());
         w.close();
     }
 

@@ -382,14 +382,16 @@ void frmExplorer::fillCategory(QTreeWidgetItem *node, const QString &key)
     m_listModel->setItems(
         toEntries(std::move(first).value()), noItem,
         [&s, settings = m_settings, noItemPicture,
-         background = ListView1->palette().color(QPalette::Base)](const std::vector<qint64> &codes) {
+         background = ListView1->palette().color(QPalette::Base)](
+            const std::vector<qint64> &codes) -> kv::Result<QHash<qint64, ListModel::Shown>> {
             QHash<qint64, ListModel::Shown> shown;
             if (!s.catalogue.gDB)
                 return shown;
             auto entries = kv::itemlist::ReadItemEntries(*s.catalogue.gDB, codes, settings, noItemPicture, background);
-            if (entries)
-                for (auto &entry : entries.value())
-                    shown.insert(kv::GetCodeFromKey(entry.key), {std::move(entry.text), std::move(entry.icon)});
+            if (!entries)
+                return entries.error();
+            for (auto &entry : entries.value())
+                shown.insert(kv::GetCodeFromKey(entry.key), {std::move(entry.text), std::move(entry.icon)});
             return shown;
         },
         [&s, pages, toEntries](int max) -> kv::Result<std::vector<ListModel::Entry>> {

@@ -381,13 +381,25 @@ private slots:
         }
     }
 
-    // A catalogue damaged while a long category is open: the page of the
-    // list that cannot be read gives one message, and the list has stopped
-    // paging by the time it shows, so the view asking for more while the
-    // box is up (a message box runs its own event loop) reads nothing.
+    // A catalogue damaged while a long category is open: the first read
+    // that fails gives one message, whether it is a page of the list
+    // (scrolled past the entries read) or the names and pictures of
+    // entries already listed (scrolled within them), and the list has
+    // stopped reading by the time it shows, so the view asking for more
+    // while the box is up (a message box runs its own event loop) reads
+    // nothing. An entry whose name and picture could not be read shows
+    // neither, rather than a nameless item with the no-item picture.
+    void damagedFileUnderALongListGivesOneMessage_data()
+    {
+        QTest::addColumn<bool>("listedFirst"); // every entry listed before the damage
+        QTest::newRow("scrolled past the entries read") << false;
+        QTest::newRow("scrolled within the entries listed") << true;
+    }
     void damagedFileUnderALongListGivesOneMessage()
     {
-        const int seeds = seedsCategory(3000);
+        QFETCH(bool, listedFirst);
+        const int count = 3000;
+        const int seeds = seedsCategory(count);
         QVERIFY(seeds);
         frmExplorer explorer(*m_state);
         QVERIFY(showCategory(explorer, seeds));
@@ -395,6 +407,13 @@ private slots:
         auto *model = dynamic_cast<kv::itemlist::ItemListModel *>(list->model());
         QVERIFY(model);
         QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
+        if (listedFirst) {
+            QTRY_VERIFY(!model->isPartial());
+            QCOMPARE(model->rowCount(), count);
+        }
+        // The first screen's names and pictures are read.
+        list->viewport()->grab();
+        QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 1"));
 
         QVERIFY(QFile::resize(db().path(), 8192));
         bool pagingWhileShown = false;
@@ -403,16 +422,27 @@ private slots:
             list->scrollToBottom();
             while (model->canFetchMore({}) && m_ui->messages.size() < 10)
                 model->fetchMore({});
+            list->viewport()->grab();
             QCoreApplication::processEvents();
         };
         list->scrollToBottom();
-        QTRY_VERIFY(!model->isPartial());
+        list->viewport()->grab();
+        QTRY_VERIFY(model->hasFailed());
+        QCoreApplication::processEvents();
+        // Scrolling on reads nothing and says nothing more.
+        list->scrollTo(model->index(model->rowCount() / 2, 0));
+        list->viewport()->grab();
         QCoreApplication::processEvents();
         m_ui->whileShown = nullptr;
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Error:")), qPrintable(m_ui->messages[0].text));
         QVERIFY(!pagingWhileShown);
-        QCOMPARE(model->rowCount(), kv::itemlist::ItemListModel::pageSize());
+        QVERIFY(!model->isPartial());
+        QCOMPARE(model->rowCount(), listedFirst ? count : kv::itemlist::ItemListModel::pageSize());
+        const QModelIndex last = model->index(model->rowCount() - 1, 0);
+        QVERIFY(!last.data(Qt::DisplayRole).isValid());
+        QVERIFY(!last.data(Qt::DecorationRole).isValid());
+        QCOMPARE(explorer.listEntryText(0), QStringLiteral("Seed 1"));
     }
 
     // A message dismissed from the keyboard: the box takes the key's press
