@@ -20,10 +20,12 @@
 // file first (both pay the same open, which is not timed) and are timed from
 // the open file to the PDF file complete; chromium cannot be timed from
 // inside, so its time is its whole process, start-up included, with a
-// profile folder a first run has made; our whole process (start-up, key and
-// open included) is printed beside it. Chromium's print of a page of one
-// line on the same paper, taken in each round, stands for its start: the
-// ratio against its time less that is printed beside the whole one. The
+// profile folder a first run has made, and the ratio with its goal sets our
+// whole process (start-up, key and open included) against it: the same
+// work on both sides. Chromium's print of a page of one line on the same
+// paper, taken in each round, stands for its start: our time from the open
+// file against chromium's less that is printed apart, without a goal, as an
+// estimate (a difference of two runs, not a time of its own). The
 // peak is the process's resident high-water mark. The order of the sides
 // turns from round to round, so each takes every place alike.
 //
@@ -425,7 +427,7 @@ int main(int argc, char *argv[])
         }
         if (withChromium) {
             chromiumMs.push_back(c);
-            chromiumRatio.push_back(a.ms / c);
+            chromiumRatio.push_back(a.processMs / c);
             startMs.push_back(start);
             lessStartRatio.push_back(a.ms / (c - start));
         }
@@ -452,11 +454,12 @@ int main(int argc, char *argv[])
         const double oursMb = QFileInfo(oursPdf).size() / 1048576.0;
         const double chromiumMb = QFileInfo(chromiumPdf).size() / 1048576.0;
         std::printf("  chromium --print-to-pdf (whole process) %9.1f ms   %d pages against our %d   against the "
-                    "viewer's print %.1f ms (its whole process %.1f ms): ratio %.2f (goal at most 0.8)\n",
-                    median(chromiumMs), pdfPages(chromiumPdf), pdfPages(oursPdf), median(ours), median(oursProcess),
+                    "viewer's print's whole process %.1f ms: ratio %.2f (goal at most 0.8)\n",
+                    median(chromiumMs), pdfPages(chromiumPdf), pdfPages(oursPdf), median(oursProcess),
                     median(chromiumRatio));
-        std::printf("  chromium less its print of one line (%.1f ms, its start)  %9.1f ms: ratio %.2f\n",
-                    median(startMs), median(chromiumMs) - median(startMs), median(lessStartRatio));
+        std::printf("  chromium less its print of one line (%.1f ms, its start)  %9.1f ms against the viewer's print "
+                    "from the open file %.1f ms: ratio %.2f (an estimate, no goal)\n",
+                    median(startMs), median(chromiumMs) - median(startMs), median(ours), median(lessStartRatio));
         std::printf("  PDF size: ours %.1f MB, chromium's print of the same HTML %.1f MB: ratio %.2f (goal at most 2)\n",
                     oursMb, chromiumMb, oursMb / chromiumMb);
     }

@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
 #include "platform/install/SetupList.h"
 #include "platform/ProgramNames.h"
@@ -223,9 +224,19 @@ public:
         const QByteArray from = QFile::encodeName(m_staged);
         const QByteArray to = QFile::encodeName(m_place);
         int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        // A file system that cannot refuse an existing name in the rename.
-        if (renamed != 0 && errno == EINVAL && !QFileInfo::exists(m_place) && !QFileInfo(m_place).isSymLink())
-            renamed = ::rename(from.constData(), to.constData());
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot refuse an existing name in the rename:
+            // an empty folder of the run's own is made there first, which
+            // fails when anything is there, and the build renamed over it.
+            renamed = ::mkdir(to.constData(), 0700);
+            if (renamed == 0) {
+                renamed = ::rename(from.constData(), to.constData());
+                const int cause = errno;
+                if (renamed != 0)
+                    ::rmdir(to.constData());
+                errno = cause;
+            }
+        }
         if (renamed != 0) {
             if (errno == EEXIST || errno == ENOTEMPTY)
                 return Error{ErrFileAccess,
@@ -352,7 +363,7 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
     std::unique_ptr<NewBuildFolder> newFolder;
     if (!QFileInfo(request.buildFolder).isDir()) {
         // A file or a link where the folder goes is never built over.
-        auto made = QFileInfo::exists(request.buildFolder) || QFileInfo(request.buildFolder).isSymLink()
+        auto made = platform::entryExists(request.buildFolder)
                         ? Result<std::unique_ptr<NewBuildFolder>>(
                               fileError(request.buildFolder, EEXIST, FileAccess::Write))
                         : NewBuildFolder::make(request.buildFolder);

@@ -415,8 +415,8 @@ void TestEndToEnd::buildAndInstall_data()
     // finds it at the drive's root; diskettes install it.
     QTest::addColumn<bool>("installsDatabase");
     // The tool is given its files and folders relative to the folder it runs
-    // in, as a user types them (the row's tag names the install later steps
-    // look up).
+    // in, as a user types them. The hops after this one find the install by
+    // the row's tag.
     QTest::addColumn<bool>("relative");
     QTest::newRow("CD-ROM") << "cdrom" << "setup" << false << false;
     QTest::newRow("diskettes") << "diskettes" << "Disk1" << true << true;

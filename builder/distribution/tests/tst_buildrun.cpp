@@ -129,6 +129,30 @@ private:
     QString m_file;
 };
 
+// Makes a folder of the user's, empty or with a file in it, where the build's folder
+// goes, the first time the build asks whether to stop: after the build has
+// found no folder there and begun its own.
+class UserMakesTheFolderMeanwhile final : public StepProgress
+{
+public:
+    UserMakesTheFolderMeanwhile(QString folder, bool withFile) : m_folder(std::move(folder)), m_withFile(withFile) {}
+    bool isCancelled() const override
+    {
+        if (!made) {
+            made = QDir().mkpath(m_folder);
+            QFile mine(QDir(m_folder).filePath(QStringLiteral("mine.txt")));
+            if (m_withFile)
+                made = made && mine.open(QIODevice::WriteOnly) && mine.write("the user's") == 10;
+        }
+        return false;
+    }
+    mutable bool made = false;
+
+private:
+    QString m_folder;
+    bool m_withFile;
+};
+
 // Asks the build to stop once its working folder holds a file of `name`
 // (a step has begun), and counts the times it answered "stop": a build that
 // hears the stop at its next cancel point is asked once.
@@ -616,6 +640,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
         QCOMPARE(QDir(temp).entryList({QStringLiteral("build-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    // A folder made where the build's goes while a first build runs is the
+    // user's: the build is not put over it nor into it, says so, and leaves
+    // nothing of its own beside it.
+    void folderMadeMeanwhileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("my computer, an empty folder") << int(BuildTarget::MyComputer) << false;
+        QTest::newRow("my computer, a folder with a file") << int(BuildTarget::MyComputer) << true;
+        QTest::newRow("diskettes, an empty folder") << int(BuildTarget::Diskette) << false;
+        QTest::newRow("CD-ROM, a folder with a file") << int(BuildTarget::CdRom) << true;
+    }
+    void folderMadeMeanwhileIsLeftAsItIs()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, withFile);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        UserMakesTheFolderMeanwhile progress(folder, withFile);
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY(progress.made);
+        QVERIFY(!built);
+        QVERIFY2(built.error().description.contains(QStringLiteral("was made by another program")),
+                 qPrintable(built.error().description));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 withFile ? QStringList{QStringLiteral("mine.txt")} : QStringList());
+        if (withFile)
+            QCOMPARE(read(QDir(folder).filePath(QStringLiteral("mine.txt"))), QByteArray("the user's"));
+        QCOMPARE(QDir(QFileInfo(folder).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder()))
+                     .entryList({QStringLiteral("build-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(read(m_builderDb), m_before);
     }
 
     // A build killed outright leaves its hidden work folder with its lock
