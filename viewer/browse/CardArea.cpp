@@ -161,14 +161,16 @@ bool CardArea::fill(QWidget *card, qint64 row)
     qint64 code = 0;
     // A row past the list (its reading ended at a failed page) or whose
     // values could not be read has no card: an empty card would stand for
-    // an item without a name or a price.
-    QVariant text;
+    // an item without a name or a price. A name read before a failure may
+    // outlive the price and picture read with it, which the cache let go.
+    QVariant text, values;
     if (row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(int(row));
         // The text first: it reads the neighbourhood's rows with their pictures.
         text = index.data(Qt::DisplayRole);
         name = text.toString();
-        const CardDetails details = DetailsOf(index.data(itemlist::ItemListModel::kDetailsRole).toList());
+        values = index.data(itemlist::ItemListModel::kDetailsRole);
+        const CardDetails details = DetailsOf(values.toList());
         partNo = details.partNo;
         price = details.price;
         const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
@@ -181,7 +183,7 @@ bool CardArea::fill(QWidget *card, qint64 row)
     card->setProperty("Price", price);
     card->setProperty("Code", code);
     card->setProperty("Picture", picture);
-    return text.isValid();
+    return text.isValid() && values.isValid();
 }
 
 void CardArea::place(const Progress &progress)

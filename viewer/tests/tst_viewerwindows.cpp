@@ -261,16 +261,21 @@ private slots:
     // it shows, so the cards asking for more while the box is up (a
     // message box runs its own event loop) read nothing. No card shows for
     // a row whose values could not be read: a card with an empty name and
-    // price would stand for an item.
+    // price would stand for an item. That holds too for a row whose name was
+    // read before the damage but whose price and picture have left the
+    // cache since.
     void damagedFileUnderALongCategoryGivesOneMessage_data()
     {
         QTest::addColumn<bool>("listedFirst"); // every row listed and counted before the damage
-        QTest::newRow("scrolled past the rows listed") << false;
-        QTest::newRow("scrolled within the rows listed") << true;
+        QTest::addColumn<bool>("scrolledFirst"); // the first rows' values gone from the cache before it
+        QTest::newRow("scrolled past the rows listed") << false << false;
+        QTest::newRow("scrolled within the rows listed") << true << false;
+        QTest::newRow("scrolled back to rows whose values left the cache") << true << true;
     }
     void damagedFileUnderALongCategoryGivesOneMessage()
     {
         QFETCH(bool, listedFirst);
+        QFETCH(bool, scrolledFirst);
         constexpr int count = 3000;
         QVERIFY(addLongCategory(count, kv::test::jpegOf({64, 64}, Qt::gray)));
         ViewerState s;
@@ -286,6 +291,20 @@ private slots:
             QTRY_COMPARE(area->count(), qint64(count));
         }
         QCOMPARE(area->shownCards().value(0)->property("ItemName").toString(), QStringLiteral("Item 0"));
+        if (scrolledFirst) {
+            for (int row = 100; row < count - 200; row += 100)
+                area->scrollToRow(row);
+            QVERIFY(model.cachedCount() <= kCardCacheRows);
+        }
+        const auto noBlankCard = [area] {
+            for (auto it = area->shownCards().cbegin(); it != area->shownCards().cend(); ++it) {
+                if (!it.value()->isVisible())
+                    continue;
+                const QString row = QString::number(it.key());
+                QVERIFY2(!it.value()->property("ItemName").toString().isEmpty(), qPrintable(row));
+                QVERIFY2(!it.value()->property("Price").toString().isEmpty(), qPrintable(row));
+            }
+        };
 
         QVERIFY(QFile::resize(m_path, 8192));
         bool pagingWhileShown = false;
@@ -309,13 +328,14 @@ private slots:
         QCOMPARE(model.rowCount(), listedFirst ? count : itemlist::ItemListModel::pageSize());
         // The cards end where the list ends.
         QCOMPARE(area->count(), qint64(model.rowCount()));
-        for (auto it = area->shownCards().cbegin(); it != area->shownCards().cend(); ++it)
-            if (it.value()->isVisible())
-                QVERIFY2(!it.value()->property("ItemName").toString().isEmpty(),
-                         qPrintable(QStringLiteral("row %1 shows a card without a name").arg(it.key())));
+        noBlankCard();
         area->scrollToRow(0);
-        QCOMPARE(area->shownCards().value(0)->property("ItemName").toString(), QStringLiteral("Item 0"));
-        QVERIFY(area->shownCards().value(0)->isVisible());
+        noBlankCard();
+        // The first card is whole where its values stayed, else not shown.
+        QCOMPARE(area->shownCards().value(0)->isVisible(), !scrolledFirst);
+        if (!scrolledFirst)
+            QCOMPARE(area->shownCards().value(0)->property("ItemName").toString(), QStringLiteral("Item 0"));
+        QCOMPARE(m_ui->messages.size(), 1);
         w.close();
     }
 
