@@ -141,6 +141,21 @@ void TaskRunner::waitForFinished(QEventLoop::ProcessEventsFlags flags)
             connect(this, &TaskRunner::finished, context, notify);
         },
         [this] { return !isRunning(); }, 0, QString(), flags));
+    if (!isRunning())
+        return;
+    // The wait was left with the work still running: the program is ending
+    // (an ending signal told every event loop to exit), and no event will
+    // deliver the work's end. It is asked to stop and waited for, at its next
+    // cancel point, and ends as stopped whatever it would have said; the
+    // delivery it queued is then dropped (deliverFinished).
+    cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_cancelPoll)
+        m_cancelPoll->stop();
+    m_status = TaskStatus::Cancelled;
+    m_error = stoppedError(QStringLiteral("The work was stopped before it ended: the program is ending."));
+    emit finished();
 }
 
 bool TaskRunner::startWork(std::function<Result<void>(TaskContext &)> body)
@@ -189,8 +204,15 @@ bool TaskRunner::startWork(std::function<Result<void>(TaskContext &)> body)
         } catch (...) {
             outcome = TaskError{-1, QStringLiteral("The work ended with an unknown failure.")};
         }
-        QMetaObject::invokeMethod(this, [this, outcome = std::move(outcome)] { deliverFinished(outcome); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, state, outcome = std::move(outcome)] {
+                // Not when the wait has already ended the task as stopped,
+                // nor for a task before the one now running.
+                if (state == m_state && isRunning())
+                    deliverFinished(outcome);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

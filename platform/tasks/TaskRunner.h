@@ -106,7 +106,11 @@ public:
     // Waits until the work has finished, handling the caller's events in the
     // meantime (a local event loop: the window keeps painting and the CPU
     // stays idle). `flags` can hold back the user's input meanwhile. Returns
-    // at once when nothing runs.
+    // at once when nothing runs. When the wait is left before the work has
+    // ended (the program is ending: an ending signal told every event loop
+    // to exit), the work is asked to stop and waited for until it has, at
+    // its next cancel point; it is then Cancelled with an ErrStopped error,
+    // whatever the work would have said.
     void waitForFinished(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 signals:
@@ -193,12 +197,9 @@ TaskResult<T> Task<T>::result() const
 }
 
 // Runs `work` on a worker thread and waits for it while the caller's events
-// are handled, for callers that must return the work's result. Progress goes
-// to `progress` (may be null), whose Cancel button stops the work. When the
-// wait is left before the work has ended (the program is ending: an ending
-// signal told every event loop to exit), the work is asked to stop, and is
-// waited for until it has, at its next cancel point; the result is then
-// Cancelled with an ErrStopped error, whatever the work would have said.
+// are handled (waitForFinished), for callers that must return the work's
+// result. Progress goes to `progress` (may be null), whose Cancel button
+// stops the work.
 template <typename T>
 TaskResult<T> runAndWait(typename Task<T>::Work work, ui::Progress *progress = nullptr)
 {
@@ -207,12 +208,6 @@ TaskResult<T> runAndWait(typename Task<T>::Work work, ui::Progress *progress = n
     if (!task.start(std::move(work)))
         return {};
     task.waitForFinished();
-    if (task.isRunning()) {
-        task.cancel();
-        // The task's end joins the work's thread.
-        return {TaskStatus::Cancelled,
-                stoppedError(QStringLiteral("The work was stopped before it ended: the program is ending."))};
-    }
     return task.result();
 }
 

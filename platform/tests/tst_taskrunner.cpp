@@ -133,6 +133,9 @@ void TestTaskRunner::cancelStopsWork_data()
     // An ending signal tells every event loop to exit, the wait's too: the
     // work is asked to stop and waited for, and says it stopped.
     QTest::newRow("the program ending while it waits") << QStringLiteral("ending");
+    // The same for a window that waits on its task itself: the task ends as
+    // stopped once, and the end the work queued meanwhile changes nothing.
+    QTest::newRow("the program ending while a window waits on its task") << QStringLiteral("ending, waited on");
 }
 
 void TestTaskRunner::cancelStopsWork()
@@ -147,9 +150,20 @@ void TestTaskRunner::cancelStopsWork()
     timer.start();
 
     TaskResult<int> result;
-    if (how == QLatin1String("ending")) {
+    if (how.startsWith(QLatin1String("ending"))) {
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        result = runAndWait<int>([&](TaskContext &context) { return untilCancelled(context, &sawCancel); }, &progress);
+        const auto work = [&](TaskContext &context) { return untilCancelled(context, &sawCancel); };
+        Task<int> task;
+        int ends = 0;
+        connect(&task, &TaskRunner::finished, &task, [&ends] { ++ends; });
+        if (how == QLatin1String("ending")) {
+            result = runAndWait<int>(work, &progress);
+        } else {
+            task.showProgress(&progress);
+            QVERIFY(task.start(work));
+            task.waitForFinished();
+            result = task.result();
+        }
         // The exit is kept for every loop until the application's own loop
         // has run; one turn of it lets the next tests' loops run again.
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
@@ -157,6 +171,11 @@ void TestTaskRunner::cancelStopsWork()
         QCOMPARE(result.status, TaskStatus::Cancelled);
         QCOMPARE(result.outcome.error().number, ErrStopped);
         QVERIFY(sawCancel);
+        if (how != QLatin1String("ending")) {
+            QCOMPARE(task.result().status, TaskStatus::Cancelled);
+            QCOMPARE(task.result().outcome.error().number, ErrStopped);
+            QCOMPARE(ends, 1);
+        }
         return;
     }
     if (how == QLatin1String("call")) {
