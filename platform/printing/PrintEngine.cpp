@@ -721,7 +721,7 @@ int PrintEngine::CurrentPage() const
     return d->pageNumber;
 }
 
-void PrintEngine::setStopCheck(std::function<bool()> stop)
+void PrintEngine::setStopCheck(StopCheck stop)
 {
     d->stop = std::move(stop);
 }

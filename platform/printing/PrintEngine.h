@@ -36,6 +36,8 @@
 // Lines, rectangles and table rules are half a point wide; the footer sits
 // in the middle of the bottom margin.
 
+#include "platform/StopCheck.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -169,7 +171,7 @@ public:
     // (a print being cancelled), even within one long text. From then on
     // nothing more is laid out or drawn, and EndDoc neither hands over the
     // last page nor tells the sink the document is complete.
-    void setStopCheck(std::function<bool()> stop);
+    void setStopCheck(StopCheck stop);
     // Asks the stop check now, as before a line: for the caller's own steps
     // between layouts. True once the document is stopped.
     bool checkStop();

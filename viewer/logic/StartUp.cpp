@@ -161,11 +161,6 @@ QString SetupProgramPath(const QString &programFolder)
     return QDir(WithTrailingSlash(programFolder) + QStringLiteral("setup")).filePath(QString(programs::Setup));
 }
 
-QString StartUpFailureText(const Error &error, const QString &databasePath)
-{
-    return CatalogueOpenFailureText(error, databasePath);
-}
-
 void ReportStartUpFailure(const Error &error, const QString &databasePath, const StartUpEnvironment &env)
 {
     // A file another program holds for the moment is no reason to install
@@ -178,7 +173,7 @@ void ReportStartUpFailure(const Error &error, const QString &databasePath, const
         if (info.isFile() && info.isExecutable() && env.startProgram && env.startProgram(setup, {}))
             return;
     }
-    ui::current().message(QStringLiteral("Error Opening Database\n\n") + StartUpFailureText(error, databasePath),
+    ui::current().message(QStringLiteral("Error Opening Database\n\n") + CatalogueOpenFailureText(error, databasePath),
                           ui::Icon::Critical, QStringLiteral("File Open Error"));
 }
 

@@ -71,10 +71,6 @@ StartUpEnd StartViewer(ViewerState &s, const StartUpEnvironment &env);
 
 // The setup program in the "setup" folder beside the viewer.
 QString SetupProgramPath(const QString &programFolder);
-// Why the catalogue at `databasePath` could not be used, in words that name
-// the file: held by another program, not writable, or damaged or no
-// catalogue at all (never a wrong password: the viewer knows its key).
-QString StartUpFailureText(const Error &error, const QString &databasePath);
 // A database that could not be opened or read: the setup program beside the
 // viewer, when there is one, is started (without a shell, without waiting)
 // to install the catalogue again, and nothing is said; without one, or for a

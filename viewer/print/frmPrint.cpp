@@ -206,7 +206,7 @@ void frmPrint::cmdPrint_Click()
             print::PrintEngine engine(*document, setup);
             // The one way a print stops: asked before every line and after
             // every item, so one long text is not left to run to its end.
-            engine.setStopCheck([&work] { return work.isCancelled(); });
+            engine.setStopCheck(work.stopCheck());
             CataloguePrint printer(*db.value(), engine, values, chosen, context, [&work](int done, int total) {
                 work.setMaximum(total);
                 work.setValue(done);

@@ -5,6 +5,7 @@
 
 #include "platform/testsupport/FakeDrives.h"
 
+#include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/PrivateFolder.h"
@@ -508,7 +509,7 @@ private slots:
         const QStringList seen = kv::test::inChildThatObeysFolderModes([path] {
             ViewerState s;
             const auto opened = OpenViewerCatalogue(s, path, true);
-            return QStringList{opened ? QStringLiteral("opened") : StartUpFailureText(opened.error(), path)};
+            return QStringList{opened ? QStringLiteral("opened") : CatalogueOpenFailureText(opened.error(), path)};
         });
         QCOMPARE(seen, QStringList{QStringLiteral("You do not have permission to read '%1'.")
                                        .arg(QDir::toNativeSeparators(path))});

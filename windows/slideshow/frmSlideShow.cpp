@@ -366,9 +366,11 @@ void frmSlideShow::prepareUpcoming()
 
 void frmSlideShow::cmdConfig_Click()
 {
-    const SlideShowControls controls{Timer1, lblFileTitle, &bSelCategory, &rs, &m_readFailure};
+    const SlideShowControls controls{Timer1, lblFileTitle, &bSelCategory, &rs};
     frmSlideShowConfig dialog(this, controls, m_source, m_look.config);
     dialog.exec();
+    if (dialog.readFailure())
+        m_readFailure = dialog.readFailure();
     m_prefetch->drop();
     Form_Activate();
 }

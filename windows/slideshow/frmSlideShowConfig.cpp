@@ -169,13 +169,10 @@ void frmSlideShowConfig::cmdOK_Click()
                                                  category ? m_source.categoryCode : m_source.catalogCode);
     if (codes) {
         m_show.rs->reset(codes.value());
-    } else if (m_show.readFailure) {
+    } else {
         // None of the items the show had stands for the new choice.
         m_show.rs->reset({});
-        *m_show.readFailure = codes.error();
-    } else {
-        ui::current().message(QStringLiteral("Error:") + codes.error().description, ui::Icon::Critical,
-                              m_look.messageTitle);
+        m_readFailure = codes.error();
     }
     accept();
 }

@@ -29,10 +29,6 @@ struct SlideShowControls {
     QWidget *lblFileTitle = nullptr;  // the item name: shown or hidden
     bool *bSelCategory = nullptr;     // only the current category is shown
     slideshow::SlideCursor *rs = nullptr; // the items shown, replaced on OK
-    // Where a failure to read the new items goes: the show ends with it as
-    // it starts again, the one message for that failure. Without it the
-    // dialog says it itself.
-    Error *readFailure = nullptr;
 };
 
 // Where the items come from: the program's open database and its current
@@ -90,12 +86,18 @@ public:
     void cmdOK_Click();
     void Command1_Click();
 
+    // Why OK could not read the items of the new choice (the show's items
+    // are then none); nothing when it could. The dialog does not say it: the
+    // show ends with it as it starts again, the one message for that failure.
+    const Error &readFailure() const { return m_readFailure; }
+
 private:
     void Form_Load();
     void refuse(const QString &text);
     void makeControls(const ConfigLook &look);
 
     SlideShowControls m_show;
+    Error m_readFailure;
     SlideShowSource m_source;
     ConfigLook m_look;
     bool m_saver = false;
