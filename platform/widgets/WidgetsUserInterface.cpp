@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QShortcut>
 
 #include <cstdlib>
+#include <functional>
 
 namespace kv::ui {
 
@@ -64,6 +66,19 @@ QString toQtFilter(const QString &filter)
     return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
 }
 
+// Calls `shown` when the widget it watches is shown.
+class ShowWatch final : public QObject
+{
+public:
+    std::function<void()> shown;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && shown)
+            shown();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class DialogProgress final : public Progress
 {
 public:
@@ -96,6 +111,25 @@ public:
                 escape->setContext(Qt::ApplicationShortcut);
                 QObject::connect(escape, &QShortcut::activated, &m_dialog, &QProgressDialog::cancel);
             }
+            // Until the dialog shows (a work that ends within its minimum
+            // duration never shows it) the key is taken by a shortcut of the
+            // window in front, the one the user last saw, and it gives way
+            // once the dialog shows.
+            QWidget *front = QApplication::activeModalWidget();
+            if (!front)
+                front = parent ? parent->window() : nullptr;
+            if (front) {
+                m_beforeShown = new QShortcut(QKeySequence(Qt::Key_Escape), front);
+                m_beforeShown->setContext(Qt::ApplicationShortcut);
+                QObject::connect(m_beforeShown, &QShortcut::activated, &m_dialog, &QProgressDialog::cancel);
+                QObject::connect(m_beforeShown, &QShortcut::activatedAmbiguously, &m_dialog,
+                                 &QProgressDialog::cancel);
+                m_shows.shown = [this] {
+                    if (m_beforeShown)
+                        m_beforeShown->setEnabled(false);
+                };
+                m_dialog.installEventFilter(&m_shows);
+            }
         }
         // The label takes names of files and records: plain text, clipped.
         auto *plain = new QLabel;
@@ -109,9 +143,15 @@ public:
     void setValue(int value) override { m_dialog.setValue(value); }
     void setLabel(const QString &text) override { m_dialog.setLabelText(text::ShownText(text)); }
     bool wasCanceled() const override { return m_dialog.wasCanceled(); }
+    ~DialogProgress() override { delete m_beforeShown; }
+    DialogProgress(const DialogProgress &) = delete;
+    DialogProgress &operator=(const DialogProgress &) = delete;
 
 private:
+    ShowWatch m_shows; // outlives the dialog it watches
     QProgressDialog m_dialog;
+    // Owned here, a child of another window; gone with that window first.
+    QPointer<QShortcut> m_beforeShown;
 };
 
 // A message box whose text is plain: the programs' messages hold names of

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,17 +65,6 @@ frmPrint::frmPrint(ViewerState &state, MainWindow main, QWidget *parent) : QDial
     auto *row = new QHBoxLayout(this);
     row->addWidget(choiceFrame, 1);
     row->addLayout(buttons);
-
-    // Esc stops a print wherever the keyboard focus is. Without a window
-    // manager it may stay on the main window, which this dialog blocks, and
-    // the keys of a blocked window reach only the program's shortcuts. Once
-    // the progress window shows, this dialog is blocked in turn and the
-    // progress window's own Esc takes over.
-    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_stopKey->setContext(Qt::ApplicationShortcut);
-    m_stopKey->setEnabled(false);
-    connect(m_stopKey, &QShortcut::activated, this, &frmPrint::reject);
-    connect(m_stopKey, &QShortcut::activatedAmbiguously, this, &frmPrint::reject);
 
     apply(m_state);
 }
@@ -177,7 +165,7 @@ PrintChoice frmPrint::choice() const
 
 void frmPrint::cmdPrint_Click()
 {
-    if (m_printing || !s.gDB)
+    if (m_running || !s.gDB)
         return;
     const PrintChoice chosen = choice();
     if (WholeCatalogueRefused(chosen, m_values)) {
@@ -185,10 +173,10 @@ void frmPrint::cmdPrint_Click()
         return;
     }
 
-    m_printing = true;
     cmdPrint->setEnabled(false);
     cmdCancel->setEnabled(false);
     tasks::Task<std::shared_ptr<print::RecordedDocument>> task;
+    m_running = &task;
     {
         ui::BusyCursor busy;
         auto progress = ui::current().startProgress(QStringLiteral("Printing..."), 0, true);
@@ -215,18 +203,13 @@ void frmPrint::cmdPrint_Click()
                 return printed.error();
             return document;
         });
-        if (started) {
-            m_running = &task;
-            m_stopKey->setEnabled(true);
+        if (started)
             task.waitForFinished();
-            m_stopKey->setEnabled(false);
-            m_running = nullptr;
-        }
     }
+    m_running = nullptr;
     auto result = task.result();
     cmdPrint->setEnabled(true);
     cmdCancel->setEnabled(true);
-    m_printing = false;
 
     switch (result.status) {
     case tasks::TaskStatus::Succeeded:
@@ -248,18 +231,18 @@ void frmPrint::cmdCancel_Click()
 void frmPrint::reject()
 {
     // While a print is being built the dialog stays, and Esc stops the print
-    // as its progress' Cancel does.
-    if (!m_printing) {
+    // as its progress' Cancel does (the progress takes the key wherever the
+    // focus is; this is the dialog's own Esc).
+    if (!m_running) {
         QDialog::reject();
         return;
     }
-    if (m_running)
-        m_running->cancel();
+    m_running->cancel();
 }
 
 void frmPrint::closeEvent(QCloseEvent *event)
 {
-    if (m_printing)
+    if (m_running)
         event->ignore();
     else
         QDialog::closeEvent(event);

@@ -17,7 +17,6 @@
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QShortcut;
 
 namespace kv::tasks {
 class TaskRunner;
@@ -77,10 +76,8 @@ private:
     PrintValues m_values;
     bool m_hasItems = false;
     PrintOptionsState m_state;
-    bool m_printing = false;
     // The print being built, while it is.
     tasks::TaskRunner *m_running = nullptr;
-    QShortcut *m_stopKey = nullptr;
 };
 
 // The main window's Print: the dialog, modal over `mainWindow`, until the

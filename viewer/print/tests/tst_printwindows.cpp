@@ -223,20 +223,30 @@ private slots:
     {
         QTest::addColumn<QString>("stop");      // "cancel" or "esc"
         QTest::addColumn<QString>("where");     // where the key lands: "dialog", "main", "progress"
-        QTest::addColumn<bool>("progressWindow"); // the real progress window, not the scripted one
-        QTest::newRow("Cancel before the print starts") << QStringLiteral("cancel first") << QString() << false;
-        QTest::newRow("Cancel while it prints") << QStringLiteral("cancel") << QString() << false;
-        QTest::newRow("Esc on the print dialog") << QStringLiteral("esc") << QStringLiteral("dialog") << false;
-        QTest::newRow("Esc on the main window") << QStringLiteral("esc") << QStringLiteral("main") << false;
-        QTest::newRow("Esc on the main window, progress shown") << QStringLiteral("esc") << QStringLiteral("main") << true;
-        QTest::newRow("Esc on the print dialog, progress shown") << QStringLiteral("esc") << QStringLiteral("dialog") << true;
-        QTest::newRow("Esc on the progress window") << QStringLiteral("esc") << QStringLiteral("progress") << true;
+        // The progress: "scripted", or the real window "hidden" (before its
+        // minimum duration) or "shown".
+        QTest::addColumn<QString>("progress");
+        const QString scripted = QStringLiteral("scripted");
+        const QString hidden = QStringLiteral("hidden");
+        const QString shown = QStringLiteral("shown");
+        const QString esc = QStringLiteral("esc");
+        const QString onDialog = QStringLiteral("dialog");
+        const QString onMain = QStringLiteral("main");
+        QTest::newRow("Cancel before the print starts") << QStringLiteral("cancel first") << QString() << scripted;
+        QTest::newRow("Cancel while it prints") << QStringLiteral("cancel") << QString() << scripted;
+        QTest::newRow("Esc on the print dialog") << esc << onDialog << scripted;
+        QTest::newRow("Esc on the print dialog, progress not shown yet") << esc << onDialog << hidden;
+        QTest::newRow("Esc on the main window, progress not shown yet") << esc << onMain << hidden;
+        QTest::newRow("Esc on the main window, progress shown") << esc << onMain << shown;
+        QTest::newRow("Esc on the print dialog, progress shown") << esc << onDialog << shown;
+        QTest::newRow("Esc on the progress window") << esc << QStringLiteral("progress") << shown;
     }
     void printStops()
     {
         QFETCH(QString, stop);
         QFETCH(QString, where);
-        QFETCH(bool, progressWindow);
+        QFETCH(QString, progress);
+        const bool progressWindow = progress != QLatin1String("scripted");
         constexpr int kItems = 3000;
         int longList = 0;
         {
@@ -274,18 +284,21 @@ private slots:
                 m_ui->cancelProgressAt = true;
                 return;
             }
-            QProgressDialog *progress = nullptr;
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *found = qobject_cast<QProgressDialog *>(window))
-                    progress = found;
-            if (progressWindow) {
-                QVERIFY(progress);
-                progress->show();
-                QVERIFY(QTest::qWaitForWindowExposed(progress));
+            QProgressDialog *window = nullptr;
+            for (QWidget *topLevel : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<QProgressDialog *>(topLevel))
+                    window = found;
+            if (progressWindow)
+                QVERIFY(window);
+            if (progress == QLatin1String("shown")) {
+                window->show();
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+            } else if (window) {
+                QVERIFY(!window->isVisible());
             }
             QWidget *target = where == QLatin1String("main") ? &mainWindow
                               : where == QLatin1String("dialog") ? static_cast<QWidget *>(&dialog)
-                                                                 : progress;
+                                                                 : window;
             QVERIFY(target);
             // The key goes where the window system sends it: to the window
             // with the keyboard focus, through the program's shortcuts, to
@@ -321,7 +334,7 @@ private slots:
         QVERIFY(dialog.cmdPrint->isEnabled());
         QVERIFY(dialog.isVisible());
         // Esc once the print is over closes the dialog again.
-        if (!progressWindow) {
+        if (progress != QLatin1String("shown")) {
             QApplication::setActiveWindow(&dialog);
             QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
             QVERIFY(!dialog.isVisible());
