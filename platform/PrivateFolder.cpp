@@ -61,7 +61,15 @@ PrivateFolder::PrivateFolder(QString path, int lockFd) : m_path(std::move(path))
 
 PrivateFolder::~PrivateFolder()
 {
-    removeHeld(m_path, m_lockFd);
+    if (m_lockFd >= 0)
+        removeHeld(m_path, m_lockFd);
+}
+
+void PrivateFolder::leave()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent, const QString &prefix)

@@ -29,6 +29,9 @@ public:
     PrivateFolder &operator=(const PrivateFolder &) = delete;
 
     const QString &path() const { return m_path; }
+    // Lets go of the folder as it is: nothing is removed, and with its lock
+    // gone the folder is abandoned, for removeAbandonedFolders() to find.
+    void leave();
 
 private:
     PrivateFolder(QString path, int lockFd);

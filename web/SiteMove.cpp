@@ -157,18 +157,43 @@ bool clearingKeeps(const Folder &folder, const char *name, mode_t kind)
 Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &to)
 {
     const QByteArray own(name);
+    struct stat here {};
+    const bool linkable = ::fstatat(from.fd(), name, &here, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(here.st_mode);
     for (int n = 1; n <= 100; ++n) {
         QByteArray as = own;
         if (n > 1)
             as += ".recovered" + (n == 2 ? QByteArray() : "-" + QByteArray::number(n - 1));
+        // Linked back already by a run that ended before the work folder's
+        // name went (see below): only that name is left to remove.
+        struct stat there {};
+        if (linkable && ::fstatat(to.fd(), as.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+            && here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
+            if (removeAt(from, name, 0) == 0 || errno == ENOENT)
+                return {};
+            return writeError(from.pathOf(name), errno);
+        }
         if (renameAt(from, name, to, as.constData(), RENAME_NOREPLACE) == 0)
             return {};
         if (errno == EINVAL) {
-            // A file system that cannot be told not to replace: looked at first.
-            if (to.kindOf(as.constData()) != 0)
-                continue;
-            if (renameAt(from, name, to, as.constData(), 0) == 0)
-                return {};
+            // A file system that cannot be told not to replace. Anything but
+            // a folder is linked under the name (a link never replaces) and
+            // then leaves its own; a folder, or where there are no links, is
+            // renamed where the name looks free (a rename replaces only an
+            // empty folder: at worst one made in that moment, holding
+            // nothing).
+            if (linkable && ::linkat(from.fd(), name, to.fd(), as.constData(), 0) == 0) {
+                if (removeAt(from, name, 0) == 0 || errno == ENOENT)
+                    return {};
+                const int cause = errno;
+                removeAt(to, as.constData(), 0);
+                return writeError(from.pathOf(name), cause);
+            }
+            if (!linkable || errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+                if (to.kindOf(as.constData()) != 0)
+                    continue;
+                if (renameAt(from, name, to, as.constData(), 0) == 0)
+                    return {};
+            }
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
             return writeError(from.pathOf(name), errno);
@@ -352,13 +377,10 @@ private:
 };
 
 // Copies the file `name` of `from` into `to` under the same name, a file
-// system's rename to come. *cause is the errno of a failure.
-Result<void> copyInto(const Folder &from, const char *name, const Folder &to, int *cause)
+// system's rename to come.
+Result<void> copyInto(const Folder &from, const char *name, const Folder &to)
 {
-    const auto failed = [cause](const QString &path, int number) {
-        *cause = number;
-        return writeError(path, number);
-    };
+    const auto failed = [](const QString &path, int number) { return writeError(path, number); };
     if (refused(Call::Copy, from.pathOf(name), to.pathOf(name)))
         return failed(to.pathOf(name), errno);
     const int in = ::openat(from.fd(), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -415,18 +437,14 @@ struct Source {
 // Copies the files of `source` into a staging folder made inside `target`
 // and takes that as the source. The copies are all made before any is
 // renamed, so a file system too small for them leaves the site as it was.
-Result<void> stage(Source &source, const Folder &target, const QString &prefix, int *cause)
+Result<void> stage(Source &source, const Folder &target, const QString &prefix)
 {
     auto staging = PrivateFolder::make(target.path(), prefix);
-    if (!staging) {
-        *cause = EACCES;
+    if (!staging)
         return staging.error();
-    }
     Folder staged = openPath(staging.value()->path(), Links::DoNotFollow);
-    if (!staged.isOpen()) {
-        *cause = staged.openError();
+    if (!staged.isOpen())
         return staged.error(FileAccess::Write);
-    }
     // The site's pictures are often one file under many names (the default
     // picture of every item without one): linked again in the staging
     // folder, not copied again.
@@ -440,7 +458,7 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix, 
                 && ::linkat(staged.fd(), found->second.constData(), staged.fd(), entry, 0) == 0)
                 return false;
         }
-        if (auto done = copyInto(source.folder, entry, staged, cause); !done)
+        if (auto done = copyInto(source.folder, entry, staged); !done)
             return done.error();
         if (info.st_nlink > 1)
             copied.emplace(info.st_ino, QByteArray(entry));
@@ -517,9 +535,10 @@ SiteMove::SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> wo
 SiteMove::~SiteMove()
 {
     if (m_holdsUsersEntries) {
-        // Held until the program ends: a folder nobody holds is taken for
-        // abandoned, and the next run gives back what it holds of the user's.
-        static_cast<void>(m_work.release());
+        // Left as it is, unlocked: a folder nobody holds is taken for
+        // abandoned, and the next run, in this program or another, gives
+        // back what it holds of the user's.
+        m_work->leave();
         return;
     }
     // What is left in the work folder (the earlier site after an exchange,
@@ -699,6 +718,10 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
         done = carryOver(siteImages, fromImages, keptInImages, &cause);
     if (done)
         done = carryOver(site, from, keptInSite, &cause);
+    // A folder of the user's that may not change parent (read-only, or
+    // another user's: its ".." is rewritten) stays where it is, and the site
+    // goes in file by file around it.
+    const bool carryRefused = !done && (cause == EACCES || cause == EPERM);
     if (done) {
         // The folders keep the modes and, where the system lets this user
         // give them, the owners the user gave the earlier ones.
@@ -733,9 +756,9 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
                                     "and are in \"%2\" until the next run puts them back: %3")
                          .arg(done.error().description, QDir::toNativeSeparators(m_newSite), given.error().description)};
     }
-    // Another mount in the way (the site folder became one), or a file
-    // system without the exchange: file by file.
-    if (cause == EXDEV || cause == EINVAL || cause == ENOSYS || cause == EBUSY)
+    // Another mount in the way (the site folder became one), a file system
+    // without the exchange, or a folder that stays: file by file.
+    if (carryRefused || cause == EXDEV || cause == EINVAL || cause == ENOSYS || cause == EBUSY)
         return false;
     return done.error();
 }
@@ -773,11 +796,10 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     Source images{std::move(fromImages), nullptr}, pages{std::move(from), nullptr};
     // Staged first, both, where the files are on another file system than
     // the folder they go to.
-    int cause = 0;
     for (const auto &[source, target] : {std::pair<Source *, const Folder *>{&images, &siteImages},
                                          std::pair<Source *, const Folder *>{&pages, &site}}) {
         if (!sameMount(source->folder, *target))
-            if (auto staged = stage(*source, *target, stagingPrefix, &cause); !staged)
+            if (auto staged = stage(*source, *target, stagingPrefix); !staged)
                 return staged;
     }
 
@@ -787,7 +809,7 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         if (renameAt(source.folder, entry, target, entry, 0) != 0) {
             if (errno != EXDEV || source.staging)
                 return writeError(target.pathOf(entry), errno);
-            if (auto staged = stage(source, target, stagingPrefix, &cause); !staged)
+            if (auto staged = stage(source, target, stagingPrefix); !staged)
                 return staged;
             if (renameAt(source.folder, entry, target, entry, 0) != 0)
                 return writeError(target.pathOf(entry), errno);
@@ -832,6 +854,12 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     // sheets and scripts, the item pages, the other pages, then the menu and
     // the index page last. Until the new index page comes, the old one leads
     // to old pages or to new ones that find everything they link.
+    // The files are written without a flush each: renamed over the earlier
+    // ones before they are on the disk, a power cut could leave empty files
+    // where whole ones were. One flush of each file system they are on.
+    ::syncfs(siteImages.fd());
+    if (!siteImages.sameMount(site))
+        ::syncfs(site.fd());
     NameSet imageNames, pageNames;
     if (auto moved = moveAll(images, siteImages, imageNames, [](const char *) { return true; }); !moved)
         return moved;
@@ -839,12 +867,18 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         [&](const char *entry) { return !isPage(entry); },
         [&](const char *entry) { return isPage(entry) && std::strncmp(entry, "itm", 3) == 0; },
         [&](const char *entry) { return isPage(entry) && !is(kMenu)(entry) && !is(kIndex)(entry); },
-        is(kMenu),
-        is(kIndex),
     };
     for (const auto &takes : rounds)
         if (auto moved = moveAll(pages, site, pageNames, takes); !moved)
             return moved;
+    // By name: a walk of a folder of some 150,000 pages for each would cost
+    // more than all their renames.
+    for (const char *last : {kMenu, kIndex}) {
+        if (pages.folder.kindOf(last) != S_IFREG)
+            continue;
+        if (auto moved = moveOne(pages, site, last, pageNames); !moved)
+            return moved;
+    }
 
     // The earlier site's files the new one does not have.
     imageNames.seal();

@@ -235,9 +235,14 @@ private slots:
     void everyStep();
     void madeMeanwhile_data();
     void madeMeanwhile();
+    void givenBackBesideWhatTheUserMadeMeanwhile_data();
     void givenBackBesideWhatTheUserMadeMeanwhile();
     void refusedBySystem_data();
     void refusedBySystem();
+    void folderThatMayNotMoveIsWrittenAround();
+    void earlierSiteMadeReadOnlyGoesWhole();
+    void entryMadeWhileTheSiteMovesIsKept();
+    void heldEntriesComeBackAtTheNextRunOfTheSameProgram();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -605,9 +610,19 @@ void TestSitePlacement::madeMeanwhile()
 
 // A killed run's work folder holds the user's entries it carried over; the
 // next run puts them back, and one whose name the user has taken again
-// meanwhile goes back beside it under another name, never over it.
+// meanwhile goes back beside it under another name, never over it: a file
+// and a folder alike, also on a file system that cannot be told not to
+// replace.
+void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile_data()
+{
+    QTest::addColumn<bool>("renameFlags"); // the next run's file system refuses to replace in a rename
+    QTest::newRow("rename flags") << true;
+    QTest::newRow("no rename flags") << false;
+}
+
 void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
 {
+    QFETCH(bool, renameFlags);
     int catalog = 0;
     QVERIFY(writtenOnce(&catalog));
     const SiteOptions o = options(catalog);
@@ -630,12 +645,33 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     for (const char *carried : {"/.htaccess", "/sub", "/images/.keep"})
         QVERIFY2(!QFileInfo::exists(site + QLatin1String(carried)), carried);
     put(site + QStringLiteral("/.htaccess"), "made meanwhile");
+    put(site + QStringLiteral("/.htaccess.recovered"), "made meanwhile too");
+    put(site + QStringLiteral("/sub/mine.txt"), "made meanwhile");
 
+    // Without the flags, a name that looked free may be taken between the
+    // look and a rename that replaces: the user's file made there at that
+    // last moment must stay.
+    bool madeAtTheLastMoment = false;
+    const QString lastMoment = site + QStringLiteral("/.htaccess.recovered-2");
+    if (!renameFlags)
+        movecalls::setHook([&](const movecalls::Attempt &step) {
+            if (step.call == movecalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
+                put(lastMoment, "made at the last moment");
+                madeAtTheLastMoment = true;
+            }
+            return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
+        });
     const auto again = run(o);
+    movecalls::setHook({});
     QVERIFY2(again, qPrintable(again.error().description));
+    if (madeAtTheLastMoment)
+        QCOMPARE(contentOf(lastMoment), QByteArray("made at the last moment"));
     QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("made meanwhile"));
-    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess.recovered")), QByteArray("carried"));
-    QCOMPARE(contentOf(site + QStringLiteral("/sub/keep.txt")), QByteArray("kept"));
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess.recovered")), QByteArray("made meanwhile too"));
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess.recovered-2")), QByteArray("carried"));
+    QCOMPARE(contentOf(site + QStringLiteral("/sub/mine.txt")), QByteArray("made meanwhile"));
+    QVERIFY(!QFileInfo::exists(site + QStringLiteral("/sub/keep.txt")));
+    QCOMPARE(contentOf(site + QStringLiteral("/sub.recovered/keep.txt")), QByteArray("kept"));
     QCOMPARE(contentOf(site + QStringLiteral("/images/.keep")), QByteArray("kept"));
     QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(site).fileName()});
@@ -687,6 +723,106 @@ void TestSitePlacement::refusedBySystem()
     QCOMPARE(workFoldersIn(site), QStringList());
 }
 
+
+// A folder of the user's in the site folder that may not change parent (a
+// read-only one, or another user's, such as a web server's statistics) does
+// not stop a run over the site: it stays where it is, untouched, and the
+// site goes in around it, file by file.
+void TestSitePlacement::folderThatMayNotMoveIsWrittenAround()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    const QString stats = site + QStringLiteral("/stats");
+    put(stats + QStringLiteral("/keep.txt"), "kept");
+    const QFileInfo before(stats);
+    QVERIFY(QFile::setPermissions(stats, QFile::ReadOwner | QFile::ExeOwner));
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    QVERIFY(QFile::setPermissions(stats, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(told, QStringList{QStringLiteral("finished")});
+    QCOMPARE(QFileInfo(stats).lastModified(), before.lastModified());
+    QCOMPARE(whereIs(site, QStringLiteral("stats/keep.txt"), "kept"), QStringLiteral("site"));
+    QVERIFY(QFileInfo::exists(site + QStringLiteral("/index.html")));
+    QCOMPARE(workFoldersIn(site), QStringList());
+}
+
+// What of the user's a failed run could not put back stays in its work
+// folder, which the run lets go of as it ends: the next run in the same
+// program (the builder stays open) gives it back, as one in another would.
+void TestSitePlacement::heldEntriesComeBackAtTheNextRunOfTheSameProgram()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    put(site + QStringLiteral("/.htaccess"), "kept");
+    bool exchanged = false;
+    movecalls::setHook([&](const movecalls::Attempt &step) {
+        if (step.call == movecalls::Call::Exchange) {
+            exchanged = true;
+            return EACCES;
+        }
+        return exchanged && step.call == movecalls::Call::Rename ? EACCES : 0;
+    });
+    const auto first = run(o);
+    movecalls::setHook({});
+    QVERIFY(!first);
+    QVERIFY2(first.error().description.contains(QStringLiteral("until the next run puts them back")),
+             qPrintable(first.error().description));
+    QCOMPARE(whereIs(site, QStringLiteral(".htaccess"), "kept"), QStringLiteral("work"));
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QCOMPARE(whereIs(site, QStringLiteral(".htaccess"), "kept"), QStringLiteral("site"));
+}
+
+// An earlier site whose folders the user made read-only (its images
+// folder, a folder of theirs in it) is removed whole once the new one is in
+// place: nothing of it is left beside the site.
+void TestSitePlacement::earlierSiteMadeReadOnlyGoesWhole()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(site + QStringLiteral("/images"), readOnly));
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    QCOMPARE(told, QStringList{QStringLiteral("finished")});
+    QCOMPARE(QFileInfo(site + QStringLiteral("/images")).permissions() & QFile::Permissions(0x7000), readOnly);
+    QVERIFY(QFile::setPermissions(site + QStringLiteral("/images"), readOnly | QFile::WriteOwner));
+    QCOMPARE(workFoldersIn(site), QStringList());
+    QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(site).fileName()});
+}
+
+// A file of the user's that the clearing leaves (a hidden one), put in the
+// site folder while the site moves (after what they kept was carried over,
+// before the exchange), is in the site after it, not removed with the
+// earlier one.
+void TestSitePlacement::entryMadeWhileTheSiteMovesIsKept()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    movecalls::setHook([&](const movecalls::Attempt &step) {
+        if (step.call == movecalls::Call::Exchange)
+            put(site + QStringLiteral("/.late"), "late");
+        return 0;
+    });
+    const auto ran = run(o);
+    movecalls::setHook({});
+    QVERIFY2(ran, qPrintable(ran.error().description));
+    QCOMPARE(contentOf(site + QStringLiteral("/.late")), QByteArray("late"));
+    QCOMPARE(workFoldersIn(site), QStringList());
+}
 
 QTEST_GUILESS_MAIN(TestSitePlacement)
 #include "tst_siteplacement.moc"

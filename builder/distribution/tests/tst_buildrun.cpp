@@ -436,8 +436,11 @@ private slots:
     {
         const QString started = m_dir->filePath(QStringLiteral("makecab.pid"));
         QFile::remove(m_bin + QStringLiteral("/makecab"));
+        // The number is written whole before its file has its name: the build
+        // is stopped as soon as the file is there.
         write(m_bin + QStringLiteral("/makecab"),
-              "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
+              "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '" + QFile::encodeName(started)
+                  + ".part' '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
         QFile::setPermissions(m_bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/setup")));
