@@ -256,6 +256,9 @@ private:
     int smallCatalogue();
     // Runs with Yes to every question.
     Result<SiteReport> run(const SiteOptions &options);
+    // Runs as an ordinary user, whom a folder's modes bind: "finished", or
+    // what the run said of its failure.
+    QString runObeyingFolderModes(const SiteOptions &options);
     // The small catalogue's site written once; false when it is not.
     bool writtenOnce(int *catalog);
 
@@ -310,6 +313,15 @@ Result<SiteReport> TestSitePlacement::run(const SiteOptions &options)
     auto ran = generateSite(options, *m_db, callbacks);
     waitForWorkFoldersRemoved();
     return ran;
+}
+
+QString TestSitePlacement::runObeyingFolderModes(const SiteOptions &options)
+{
+    return kv::test::inChildThatObeysFolderModes([&] {
+                const auto ran = run(options);
+                return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+            })
+        .value(0);
 }
 
 void TestSitePlacement::everyStep_data()
@@ -710,12 +722,9 @@ void TestSitePlacement::refusedBySystem()
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                                               | QFile::ReadOther | QFile::ExeOther));
 
-    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-        const auto ran = run(o);
-        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
-    });
+    const QString told = runObeyingFolderModes(o);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY2(told.value(0).contains(QLatin1String("You do not have permission to write")), qPrintable(told.value(0)));
+    QVERIFY2(told.contains(QLatin1String("You do not have permission to write")), qPrintable(told));
     QCOMPARE(brokenLinks(site), QStringList());
     QCOMPARE(siteFiles(site), before);
     for (const char *kept : {"/images/.keep", "/images/sub/keep.jpg", "/.htaccess"})
@@ -738,12 +747,9 @@ void TestSitePlacement::folderThatMayNotMoveIsWrittenAround()
     put(stats + QStringLiteral("/keep.txt"), "kept");
     const QFileInfo before(stats);
     QVERIFY(QFile::setPermissions(stats, QFile::ReadOwner | QFile::ExeOwner));
-    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-        const auto ran = run(o);
-        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
-    });
+    const QString told = runObeyingFolderModes(o);
     QVERIFY(QFile::setPermissions(stats, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QCOMPARE(told, QStringList{QStringLiteral("finished")});
+    QCOMPARE(told, QStringLiteral("finished"));
     QCOMPARE(QFileInfo(stats).lastModified(), before.lastModified());
     QCOMPARE(whereIs(site, QStringLiteral("stats/keep.txt"), "kept"), QStringLiteral("site"));
     QVERIFY(QFileInfo::exists(site + QStringLiteral("/index.html")));
@@ -790,11 +796,8 @@ void TestSitePlacement::earlierSiteMadeReadOnlyGoesWhole()
     const QString site = o.siteFolder;
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
     QVERIFY(QFile::setPermissions(site + QStringLiteral("/images"), readOnly));
-    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-        const auto ran = run(o);
-        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
-    });
-    QCOMPARE(told, QStringList{QStringLiteral("finished")});
+    const QString told = runObeyingFolderModes(o);
+    QCOMPARE(told, QStringLiteral("finished"));
     QCOMPARE(QFileInfo(site + QStringLiteral("/images")).permissions() & QFile::Permissions(0x7000), readOnly);
     QVERIFY(QFile::setPermissions(site + QStringLiteral("/images"), readOnly | QFile::WriteOwner));
     QCOMPARE(workFoldersIn(site), QStringList());
