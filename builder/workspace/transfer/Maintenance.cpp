@@ -182,28 +182,21 @@ void reportError(const QString &description)
 
 } // namespace
 
-WorkFolderHold::WorkFolderHold(const QString &folder)
+WorkFolderHold::WorkFolderHold(const QString &folder) : m_folder(folder)
 {
-    m_fd = platform::Folder(folder).release();
-    if (m_fd < 0)
+    if (!m_folder.isOpen())
         return;
     // The start-up clean-up holds the folder only for a moment. Where the
     // file system cannot lock folders the work goes on unguarded.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0)
+        const platform::Done locked = m_folder.lock(platform::LockKind::Shared);
+        if (locked)
             return;
-        if (errno != EWOULDBLOCK)
+        if (locked.cause() != EWOULDBLOCK)
             break;
         std::this_thread::sleep_for(20ms);
     }
-    ::close(m_fd);
-    m_fd = -1;
-}
-
-WorkFolderHold::~WorkFolderHold()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_folder = platform::Folder();
 }
 
 namespace {
@@ -216,7 +209,7 @@ enum class WorkFiles { All, BackupOnly };
 bool removeWorkFilesUnlessHeld(const QString &folder, WorkFiles kind)
 {
     const platform::Folder held(folder);
-    if (!held.isOpen() || ::flock(held.fd(), LOCK_EX | LOCK_NB) != 0)
+    if (!held.isOpen() || !held.lock(platform::LockKind::Exclusive))
         return false;
     const QDir dir(folder);
     if (kind == WorkFiles::All) {
