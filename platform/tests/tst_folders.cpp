@@ -13,12 +13,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -58,6 +60,36 @@ QString describe(const Attempt &step)
              step.flags == 0 ? QString() : QStringLiteral(" (%1)").arg(step.flags));
 }
 
+// A run's life with a work folder: made, written in, removed.
+const QString kWorkPrefix = QStringLiteral("HTML0001.unfinished-");
+
+void workFolderLife(const QString &parent)
+{
+    auto work = PrivateFolder::make(parent, kWorkPrefix);
+    if (!work)
+        return;
+    const QString folder = work.value()->path();
+    writeFile(folder + QStringLiteral("/index.html"), "page");
+    QDir().mkpath(folder + QStringLiteral("/images"));
+    writeFile(folder + QStringLiteral("/images/a.jpg"), "picture");
+}
+
+// The exit code of a child process that does `work` and ends with 0.
+int exitOfChild(const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr int kKilled = 42;
+
 } // namespace
 
 class TestFolders : public QObject
@@ -79,6 +111,8 @@ private slots:
     void operations();
     void renameWithoutReplacing_data();
     void renameWithoutReplacing();
+    void killedRunsFolderCleared_data();
+    void killedRunsFolderCleared();
     void abandonedFoldersHandedOver_data();
     void abandonedFoldersHandedOver();
 
@@ -543,6 +577,86 @@ void TestFolders::renameWithoutReplacing()
                                                                        : QStringLiteral("link");
         QVERIFY2(steps.size() >= 2 && steps.at(1).startsWith(expectedSecond), qPrintable(steps.join(QLatin1Char('\n'))));
     }
+}
+
+void TestFolders::killedRunsFolderCleared_data()
+{
+    QTest::addColumn<int>("step"); // the call of the seam the run is killed at; -1: after its last
+
+    // The steps, as a run takes them, each a row.
+    QTemporaryDir dir;
+    QStringList steps;
+    foldercalls::setHook([&](const Attempt &step) {
+        QString told = describe(step).replace(dir.path(), QStringLiteral("parent"));
+        static const QRegularExpression mark(QStringLiteral("unfinished-[a-z0-9]{16}"));
+        steps << told.replace(mark, QStringLiteral("unfinished-MARK"));
+        return 0;
+    });
+    workFolderLife(dir.path());
+    foldercalls::setHook({});
+    QVERIFY(steps.size() > 10);
+    for (int i = 0; i < steps.size(); ++i)
+        QTest::addRow("%d: %s", i, qPrintable(steps.at(i))) << i;
+    QTest::newRow("killed with its folder made") << -1;
+}
+
+// A run killed at any step of making, using or removing its work folder
+// (between the folder's making and its lock, after its lock went) leaves a
+// folder the next run tells for its own and clears; folders of the user's
+// named like it (holding a ".lock" or not) and a link named exactly like it
+// are never touched.
+void TestFolders::killedRunsFolderCleared()
+{
+    QFETCH(int, step);
+    const QString parent = path(QStringLiteral("web"));
+    QVERIFY(QDir().mkpath(parent));
+    // The user's: a folder of a lookalike name holding a lock file, one of
+    // the mark's length that fails its check, a link with a true mark.
+    const QString old = parent + QLatin1Char('/') + kWorkPrefix + QStringLiteral("old");
+    const QString sameLength = parent + QLatin1Char('/') + kWorkPrefix + QStringLiteral("oldsitebackup123");
+    QVERIFY(!isWorkFolderName(QFileInfo(sameLength).fileName(), kWorkPrefix));
+    QString linked;
+    {
+        auto elsewhere = PrivateFolder::make(path(QStringLiteral("target folder")), kWorkPrefix);
+        QVERIFY(elsewhere);
+        linked = parent + QLatin1Char('/') + QFileInfo(elsewhere.value()->path()).fileName();
+        QVERIFY(QFile::link(elsewhere.value()->path(), linked));
+        QVERIFY(writeFile(elsewhere.value()->path() + QStringLiteral("/users.txt"), "the user's"));
+        elsewhere.value()->leave();
+    }
+    for (const QString &users : {old, sameLength}) {
+        QVERIFY(QDir().mkpath(users));
+        QVERIFY(writeFile(users + QStringLiteral("/.lock"), ""));
+        QVERIFY(writeFile(users + QStringLiteral("/users.txt"), "the user's"));
+    }
+    const QStringList usersEntries = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const int ended = exitOfChild([&] {
+        int calls = 0;
+        foldercalls::setHook([&](const Attempt &) {
+            if (calls++ == step)
+                ::_exit(kKilled);
+            return 0;
+        });
+        workFolderLife(parent);
+        if (step < 0) {
+            // The folder made and written in, then killed outright.
+            auto work = PrivateFolder::make(parent, kWorkPrefix);
+            if (work && writeFile(work.value()->path() + QStringLiteral("/index.html"), "page"))
+                ::_exit(kKilled);
+        }
+    });
+    QCOMPARE(ended, kKilled); // the kill was reached
+
+    const QStringList removed = removeAbandonedFolders(parent, kWorkPrefix);
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), usersEntries);
+    for (const QString &users : {old, sameLength, linked}) {
+        QCOMPARE(contentOf(users + QStringLiteral("/users.txt")), QByteArray("the user's"));
+        QVERIFY(entryExists(users + QStringLiteral("/.lock")));
+    }
+    QCOMPARE(entryKind(linked), mode_t(S_IFLNK));
+    for (const QString &folder : removed)
+        QVERIFY2(isWorkFolderName(QFileInfo(folder).fileName(), kWorkPrefix), qPrintable(folder));
 }
 
 void TestFolders::abandonedFoldersHandedOver_data()
