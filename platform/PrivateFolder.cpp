@@ -147,7 +147,7 @@ Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent
         // by a file system that cannot lock leaves the folder as a killed
         // run would: marked, for the next run that can to clear.)
         static_cast<void>(in.removeFolder(name.constData()));
-        return notMade(parent, folder.pathOf(kLockName), cause);
+        return notMade(parent, folder.isOpen() ? folder.pathOf(kLockName) : folder.path(), cause);
     }
     return notMade(parent, parent, cause);
 }
