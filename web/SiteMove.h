@@ -37,9 +37,13 @@
 //    another file system is first copied whole into a staging folder inside
 //    the folder they go to. The earlier site's files the new one does not
 //    have are removed after.
-// A run killed on the way leaves its work folder; the next run gives back
-// to the site folder what the folder holds of the user's and only then
-// removes it.
+// What is carried over for an exchange is written down in the work folder
+// before it moves. A run killed on the way leaves its work folder; the next
+// run gives back to the site folder exactly what the list names (or, when
+// the exchange was made, what the earlier site put aside holds of the
+// user's), never the files the killed run was writing, and only then
+// removes it. A give-back never makes a site folder: one that is gone
+// leaves the entries in the work folder for a later run.
 
 #include "platform/PrivateFolder.h"
 #include "platform/Result.h"

@@ -184,7 +184,7 @@ Disk diskFor(const QString &way, const QString &site)
     else if (way == QLatin1String("images folder a mount point"))
         disk.mountOf = under(site + QStringLiteral("/images"));
     else if (way == QLatin1String("work folder on another mount"))
-        disk.mountOf = [beside = site + QStringLiteral(".unfinished-")](const QString &path) {
+        disk.mountOf = [beside = QString(site + QStringLiteral(".unfinished-"))](const QString &path) {
             return path.startsWith(beside) ? beside : QString();
         };
     else if (way == QLatin1String("no rename flags") || way == QLatin1String("new site, no rename flags"))
@@ -193,6 +193,43 @@ Disk diskFor(const QString &way, const QString &site)
             return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         };
     return disk;
+}
+
+// The files a write cut short leaves beside the file it was writing
+// (".index.html.XXXXXX", see platform::writeFileUnsynced), anywhere in the
+// site folder: the program's own, never to be published.
+QStringList ownTemporaryFiles(const QString &site)
+{
+    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.[A-Za-z0-9]{6}$)"));
+    QStringList found;
+    if (!QFileInfo(site).isDir())
+        return found;
+    QDirIterator it(site, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (temporary.match(it.next().section(QLatin1Char('/'), -1)).hasMatch())
+            found << QDir(site).relativeFilePath(it.filePath());
+    return found;
+}
+
+// What a run killed while it writes the site leaves in its work folder: the
+// new site with a page and a picture cut short, under the names their
+// writes give them until they are whole. Left in each work folder that
+// still holds the new site (its index page `newIndex`).
+void leaveWritesCutShort(const QString &site, const QByteArray &newIndex)
+{
+    const QString name = QFileInfo(site).fileName();
+    for (const QString &folder : {QFileInfo(site).path(), site})
+        for (const QString &entry : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString written = folder + QLatin1Char('/') + entry + QStringLiteral("/site");
+            if (!entry.contains(name + QStringLiteral(".unfinished-"))
+                || QCryptographicHash::hash(contentOf(written + QStringLiteral("/index.html")), QCryptographicHash::Sha1)
+                       != newIndex)
+                continue;
+            put(written + QStringLiteral("/.index.html.k1LL3d"), "<html>cut short");
+            if (QFileInfo(written + QStringLiteral("/images")).isDir())
+                put(written + QStringLiteral("/images/.home.gif.k1LL3d"), "GIF8");
+        }
 }
 
 // A copy of the folder `from` as `to`, links as links, with the modes.
@@ -217,7 +254,8 @@ bool copyTree(const QString &from, const QString &to)
 
 QString describe(const movecalls::Attempt &step)
 {
-    static const char *const calls[] = {"open", "make folder", "rename", "exchange", "remove", "set mode", "copy", "same mount"};
+    static const char *const calls[] = {"open",     "make folder", "rename", "exchange", "remove",
+                                        "set mode", "copy",        "same mount", "sync", "link"};
     return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
                                         step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
 }
@@ -456,8 +494,10 @@ void TestSitePlacement::everyStep()
         int calls = 0;
         const QStringList told = runWith([&](const movecalls::Attempt &step) {
             if (++calls == at) {
-                if (fault == 0)
+                if (fault == 0) {
+                    leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html")));
                     _exit(0);
+                }
                 return fault;
             }
             return disk.answer(step);
@@ -502,6 +542,30 @@ void TestSitePlacement::everyStep()
         if (!killed && !said.contains(QLatin1String("could not be put back")))
             QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
 
+        // After a kill, a run that fails once it has cleared what the killed
+        // one left (it finds no templates) publishes nothing of the killed
+        // run's own: no file a write cut short, no site folder without an
+        // index page (an empty one, made to rename the new site over, is
+        // none); and all of the user's is back.
+        if (killed) {
+            movecalls::setHook([&](const movecalls::Attempt &step) { return disk.answer(step); });
+            SiteOptions failing = o;
+            failing.dataFolder = path(QStringLiteral("no templates"));
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto failed = generateSite(failing, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
+            movecalls::setHook({});
+            QVERIFY2(!failed, qPrintable(where));
+            QVERIFY2(ownTemporaryFiles(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + ownTemporaryFiles(site).join(u' ')));
+            const bool emptyFolder = !earlier && QFileInfo(site).isDir() && QDir(site).isEmpty();
+            QVERIFY2(!QFileInfo::exists(site) || emptyFolder || QFileInfo(site + QStringLiteral("/index.html")).isFile(),
+                     qPrintable(where + QStringLiteral(": a site folder without an index page: ")
+                                + QDir(site).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ')));
+            for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
+                QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + QStringLiteral(": ") + relative));
+        }
+
         // The next run makes it whole, with everything of the user's back in
         // place, and leaves no work folder anywhere; a run that left all so
         // already has nothing for it to do.
@@ -521,6 +585,7 @@ void TestSitePlacement::everyStep()
             QVERIFY2(again, qPrintable(where + QStringLiteral(": ") + again.error().description));
         }
         QVERIFY2(siteFiles(site) == newSite, qPrintable(where));
+        QVERIFY2(ownTemporaryFiles(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + ownTemporaryFiles(site).join(u' ')));
         for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
             QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + QStringLiteral(": ") + relative));
         if (earlier)
