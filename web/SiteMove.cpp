@@ -905,6 +905,14 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         if (!siteImages.isOpen())
             return siteImages.error(FileAccess::Write);
     }
+    // Every folder the renames write into may be written, or none is made:
+    // a run that stopped on the first page after the pictures went in would
+    // leave old pages with new pictures. (A site folder the user may not
+    // write with a folder of theirs in it comes here from the exchange,
+    // which could not carry that folder out.)
+    for (const Folder *target : std::initializer_list<const Folder *>{&site, &siteImages})
+        if (::faccessat(target->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+            return writeError(target->path(), errno);
     Source images{std::move(fromImages), nullptr}, pages{std::move(from), nullptr};
     // Staged first, both, where the files are on another file system than
     // the folder they go to.

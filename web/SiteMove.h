@@ -36,7 +36,9 @@
 //    that a page goes in after what it links. A folder whose files are on
 //    another file system is first copied whole into a staging folder inside
 //    the folder they go to. The earlier site's files the new one does not
-//    have are removed after.
+//    have are removed after. Before the first rename, the folders the
+//    renames go into are checked to be writable: a run that could not
+//    finish changes nothing and names the folder.
 // What is carried over for an exchange is written down in the work folder
 // before it moves. A run killed on the way leaves its work folder; the next
 // run gives back to the site folder exactly what the list names (or, when

@@ -757,13 +757,17 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
 void TestSitePlacement::refusedBySystem_data()
 {
     QTest::addColumn<QString>("readOnly"); // "images", "site" or "base": the folder this user may not write
+    QTest::addColumn<bool>("usersFolder"); // a folder of the user's in the site folder
 
     // The images folder is not moved by the exchange; what the user keeps
     // in it cannot be carried over, and the earlier site stays whole.
-    QTest::newRow("images folder read-only, with the user's entries") << "images";
+    QTest::newRow("images folder read-only, with the user's entries") << "images" << false;
     // A folder moved to another parent needs its own write permission.
-    QTest::newRow("site folder read-only") << "site";
-    QTest::newRow("base folder read-only") << "base";
+    QTest::newRow("site folder read-only") << "site" << false;
+    QTest::newRow("base folder read-only") << "base" << false;
+    // The user's folder cannot be carried out of it, so the site would go
+    // in file by file: the pictures may, the pages may not.
+    QTest::newRow("site folder read-only, with a folder of the user's") << "site" << true;
 }
 
 // Permissions the system itself refuses, as an ordinary user meets them: the
@@ -771,14 +775,19 @@ void TestSitePlacement::refusedBySystem_data()
 void TestSitePlacement::refusedBySystem()
 {
     QFETCH(QString, readOnly);
+    QFETCH(bool, usersFolder);
 
     int catalog = 0;
     QVERIFY(writtenOnce(&catalog));
-    const SiteOptions o = options(catalog);
+    SiteOptions o = options(catalog);
+    // A new logo too: new pictures are not the earlier ones.
+    o.companyLogo.fill(QColor(200, 30, 30));
     const QString site = o.siteFolder;
     put(site + QStringLiteral("/images/.keep"), "kept");
     put(site + QStringLiteral("/images/sub/keep.jpg"), "kept");
     put(site + QStringLiteral("/.htaccess"), "kept");
+    if (usersFolder)
+        put(site + QStringLiteral("/stats/keep.txt"), "kept");
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = 'Changed' WHERE Code = ?"), {catalog}));
     const QMap<QString, QByteArray> before = siteFiles(site);
     const QString folder = readOnly == QLatin1String("images") ? site + QStringLiteral("/images")
@@ -790,8 +799,11 @@ void TestSitePlacement::refusedBySystem()
     const QString told = runObeyingFolderModes(o);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY2(told.contains(QLatin1String("You do not have permission to write")), qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(folder)), qPrintable(told));
     QCOMPARE(brokenLinks(site), QStringList());
     QCOMPARE(siteFiles(site), before);
+    if (usersFolder)
+        QCOMPARE(contentOf(site + QStringLiteral("/stats/keep.txt")), QByteArray("kept"));
     for (const char *kept : {"/images/.keep", "/images/sub/keep.jpg", "/.htaccess"})
         QCOMPARE(contentOf(site + QLatin1String(kept)), QByteArray("kept"));
     QCOMPARE(workFoldersIn(site), QStringList());
