@@ -483,6 +483,28 @@ void TestSitePlacement::everyStep()
         QVERIFY(restore());
     }
     QVERIFY(steps.size() > (earlier ? 20 : 3));
+    // File by file over an earlier site, the new files are flushed before
+    // the first is renamed over an earlier one (they are written without a
+    // flush each): once for each file system the site's folders are on.
+    if (earlier && !whole) {
+        const auto mountOf = [&](const QString &p) { return disk.mountOf ? disk.mountOf(p) : QString(); };
+        QStringList flushed;
+        bool renamedOver = false;
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1String("sync ")))
+                flushed << mountOf(step.mid(5));
+            const QString to = step.section(QStringLiteral(" -> "), 1);
+            if (step.startsWith(QLatin1String("rename ")) && to.startsWith(site + QLatin1Char('/'))
+                && oldSite.contains(to.mid(site.size() + 1))) {
+                renamedOver = true;
+                break;
+            }
+        }
+        QVERIFY(renamedOver);
+        const QSet<QString> mounts{mountOf(site), mountOf(site + QStringLiteral("/images"))};
+        QCOMPARE(QSet<QString>(flushed.begin(), flushed.end()), mounts);
+        QCOMPARE(flushed.size(), mounts.size());
+    }
 
     const auto outsideKept = [&] {
         return contentOf(outside + QStringLiteral("/file.txt")) == "outside"
@@ -687,26 +709,36 @@ void TestSitePlacement::madeMeanwhile()
 
 // A killed run's work folder holds the user's entries it carried over; the
 // next run puts them back, and one whose name the user has taken again
-// meanwhile goes back beside it under another name, never over it: a file
-// and a folder alike, also on a file system that cannot be told not to
-// replace.
+// meanwhile (by a file, a folder with files, an empty folder) goes back
+// beside it under another name, never over it, also on a file system that
+// cannot be told not to replace, with or without links; a link comes back
+// a link.
 void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile_data()
 {
     QTest::addColumn<bool>("renameFlags"); // the next run's file system refuses to replace in a rename
-    QTest::newRow("rename flags") << true;
-    QTest::newRow("no rename flags") << false;
+    QTest::addColumn<bool>("links");       // ... and gives a file a further name (a FAT stick does not)
+    QTest::newRow("rename flags") << true << true;
+    QTest::newRow("no rename flags") << false << true;
+    QTest::newRow("no rename flags, no links") << false << false;
 }
 
 void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
 {
     QFETCH(bool, renameFlags);
+    QFETCH(bool, links);
     int catalog = 0;
     QVERIFY(writtenOnce(&catalog));
     const SiteOptions o = options(catalog);
     const QString site = o.siteFolder;
     put(site + QStringLiteral("/.htaccess"), "carried");
     put(site + QStringLiteral("/sub/keep.txt"), "kept");
+    put(site + QStringLiteral("/stats/keep.txt"), "kept");
     put(site + QStringLiteral("/images/.keep"), "kept");
+    // A hidden link to a file: it comes back a link, not a further name of
+    // the file it points to.
+    const QString linked = path(QStringLiteral("outside.txt"));
+    put(linked, "outside");
+    QVERIFY(QFile::link(linked, site + QStringLiteral("/.current")));
 
     const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
         movecalls::setHook([](const movecalls::Attempt &step) {
@@ -719,11 +751,14 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     });
     QCOMPARE(told, QStringList{QString()});
     // Carried over, not yet back: the earlier site has none of them now.
-    for (const char *carried : {"/.htaccess", "/sub", "/images/.keep"})
-        QVERIFY2(!QFileInfo::exists(site + QLatin1String(carried)), carried);
+    for (const char *carried : {"/.htaccess", "/sub", "/stats", "/images/.keep", "/.current"})
+        QVERIFY2(!QFileInfo(site + QLatin1String(carried)).exists() && !QFileInfo(site + QLatin1String(carried)).isSymLink(),
+                 carried);
+    // Names taken meanwhile by a file, a folder with files, an empty folder.
     put(site + QStringLiteral("/.htaccess"), "made meanwhile");
     put(site + QStringLiteral("/.htaccess.recovered"), "made meanwhile too");
     put(site + QStringLiteral("/sub/mine.txt"), "made meanwhile");
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/stats")));
 
     // Without the flags, a name that looked free may be taken between the
     // look and a rename that replaces: the user's file made there at that
@@ -732,10 +767,12 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     const QString lastMoment = site + QStringLiteral("/.htaccess.recovered-2");
     if (!renameFlags)
         movecalls::setHook([&](const movecalls::Attempt &step) {
-            if (step.call == movecalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
+            if (links && step.call == movecalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
                 put(lastMoment, "made at the last moment");
                 madeAtTheLastMoment = true;
             }
+            if (!links && step.call == movecalls::Call::Link)
+                return EPERM;
             return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         });
     const auto again = run(o);
@@ -750,6 +787,14 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/sub/keep.txt")));
     QCOMPARE(contentOf(site + QStringLiteral("/sub.recovered/keep.txt")), QByteArray("kept"));
     QCOMPARE(contentOf(site + QStringLiteral("/images/.keep")), QByteArray("kept"));
+    QVERIFY(QFileInfo(site + QStringLiteral("/stats")).isDir());
+    QCOMPARE(QDir(site + QStringLiteral("/stats")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(contentOf(site + QStringLiteral("/stats.recovered/keep.txt")), QByteArray("kept"));
+    const QFileInfo current(site + QStringLiteral("/.current"));
+    QVERIFY2(current.isSymLink(), "the link came back as a further name of the file it points to");
+    QCOMPARE(current.symLinkTarget(), linked);
+    QCOMPARE(contentOf(linked), QByteArray("outside"));
     QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(site).fileName()});
 }
