@@ -3,6 +3,8 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/StopCheck.h"
+#include "platform/TerminationSignals.h"
 #include "web/SiteErrors.h"
 #include "web/SiteMoveCalls.h"
 
@@ -362,18 +364,19 @@ void makeRemovable(const Folder &folder)
 
 // Removes the files directly in `folder`, and with `folders` its folders
 // with all in them, never following a link: what a link points to is never
-// touched.
-Result<void> emptyFolder(const Folder &folder, bool folders);
+// touched. `stop` is asked before each entry; a stopped removal returns
+// ErrStopped with the rest left as it is.
+Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &stop);
 
 // Removes the folder `name` in `parent` with everything in it.
-Result<void> removeTree(const Folder &parent, const char *name)
+Result<void> removeTree(const Folder &parent, const char *name, const StopCheck &stop = {})
 {
     {
         const Folder folder = openAt(parent, name);
         if (!folder.isOpen())
             return folder.openError() == ENOENT ? Result<void>() : folder.error(FileAccess::Write);
         makeRemovable(folder);
-        if (auto emptied = emptyFolder(folder, true); !emptied)
+        if (auto emptied = emptyFolder(folder, true, stop); !emptied)
             return emptied;
     }
     if (removeAt(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
@@ -381,13 +384,15 @@ Result<void> removeTree(const Folder &parent, const char *name)
     return {};
 }
 
-Result<void> emptyFolder(const Folder &folder, bool folders)
+Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &stop)
 {
-    return folder.forEachEntry([&folder, folders](const char *entry, mode_t kind) -> Result<bool> {
+    return folder.forEachEntry([&folder, folders, &stop](const char *entry, mode_t kind) -> Result<bool> {
+        if (stop && stop())
+            return stoppedError(QStringLiteral("The removal of \"%1\" was stopped.").arg(folder.path()));
         if (kind == S_IFDIR) {
             if (!folders)
                 return false;
-            if (auto removed = removeTree(folder, entry); !removed)
+            if (auto removed = removeTree(folder, entry, stop); !removed)
                 return removed.error();
         } else if (removeAt(folder, entry, 0) != 0 && errno != ENOENT) {
             return writeError(folder.pathOf(entry), errno);
@@ -399,8 +404,9 @@ Result<void> emptyFolder(const Folder &folder, bool folders)
 // Removes the earlier site, the folder "site" in the work folder now. Its
 // images folder goes on a thread of its own while the files beside it go:
 // removals in one folder wait for each other, in two folders they need not,
-// and the removal is most of what an earlier site adds to a run.
-Result<void> removeEarlierSite(const Folder &work)
+// and the removal is most of what an earlier site adds to a run. A stopped
+// removal leaves the rest.
+Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop)
 {
     {
         const Folder earlier = openAt(work, kSiteInWork);
@@ -408,15 +414,15 @@ Result<void> removeEarlierSite(const Folder &work)
             return earlier.openError() == ENOENT ? Result<void>() : earlier.error(FileAccess::Write);
         makeRemovable(earlier);
         Result<void> images;
-        std::thread imagesThread([&earlier, &images] { images = removeTree(earlier, kImages); });
-        const auto files = emptyFolder(earlier, false);
+        std::thread imagesThread([&earlier, &images, &stop] { images = removeTree(earlier, kImages, stop); });
+        const auto files = emptyFolder(earlier, false, stop);
         imagesThread.join();
         if (!images)
             return images;
         if (!files)
             return files;
     }
-    return removeTree(work, kSiteInWork);
+    return removeTree(work, kSiteInWork, stop);
 }
 
 // What of the earlier site's folder stays, checked to leave room for the
@@ -562,7 +568,8 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix)
 // The work folders being removed after their runs, each on a thread of its
 // own: an earlier site of 10,000 items is 30,000 files, whose removal takes
 // longer than writing them when they are on the disk already, and the site
-// is in place by then. The program waits for them as it ends.
+// is in place by then. The program waits for them as it ends, unless a
+// termination signal came: they stop then, and leave the rest.
 class Removals
 {
 public:
@@ -642,8 +649,15 @@ SiteMove::~SiteMove()
             // too, so that a power cut cannot leave the folder with neither.
             if (folder.isOpen() && earlier)
                 syncAt(folder);
+            // A termination signal stops it at the next entry: the program
+            // ends at once, and the next run clears the folder, let go of
+            // as it is (it carries its mark).
             if (folder.isOpen())
-                static_cast<void>(removeEarlierSite(folder));
+                if (const auto removed = removeEarlierSite(folder, terminationRequested);
+                    !removed && removed.error().number == ErrStopped) {
+                    work->leave();
+                    return;
+                }
         }
         work.reset(); // its lock, then the folder
     });

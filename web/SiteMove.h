@@ -73,7 +73,8 @@ public:
     static Result<std::unique_ptr<SiteMove>> prepare(const QString &base, const QString &site);
 
     // Removes the work folder with what is left in it (after an exchange,
-    // the earlier site) on a thread of its own, holding it until it is gone;
+    // the earlier site) on a thread of its own, holding it until it is gone
+    // or a termination signal stops the removal;
     // unless it holds something of the user's that could not be given back:
     // then the folder stays, held, until the program ends, and the next run
     // gives it back.
@@ -85,7 +86,10 @@ public:
     const QString &newSite() const { return m_newSite; }
 
     // Waits until the work folders of the runs so far are gone. The program
-    // waits for them anyway as it ends.
+    // waits for them anyway as it ends. A termination signal (after
+    // quitOnTerminationSignals) stops each at its next entry: the wait then
+    // ends at once, and the folder is left, let go of, for the next run's
+    // prepare() to clear.
     static void waitForRemovals();
 
     // Puts the new site in place. `placed` is told of each rename that puts

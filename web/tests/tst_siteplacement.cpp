@@ -5,6 +5,7 @@
 // meanwhile, and permissions the system refuses.
 
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/TerminationSignals.h"
 #include "platform/testsupport/FolderModes.h"
 #include "web/SiteRun.h"
 #include "web/testsupport/SiteFixtures.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -281,6 +283,7 @@ private slots:
     void earlierSiteMadeReadOnlyGoesWhole();
     void entryMadeWhileTheSiteMovesIsKept();
     void heldEntriesComeBackAtTheNextRunOfTheSameProgram();
+    void removalStoppedByATerminationSignal();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -947,6 +950,60 @@ void TestSitePlacement::entryMadeWhileTheSiteMovesIsKept()
     QVERIFY2(ran, qPrintable(ran.error().description));
     QCOMPARE(contentOf(site + QStringLiteral("/.late")), QByteArray("late"));
     QCOMPARE(workFoldersIn(site), QStringList());
+}
+
+// A termination signal while the earlier site is removed after a run stops
+// the removal at its next entry: the wait for it (which the program makes as
+// it ends) returns, and the work folder is left, let go of, with the rest of
+// the earlier site, for the next run to clear.
+void TestSitePlacement::removalStoppedByATerminationSignal()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    // An earlier site with many more files than the new one.
+    constexpr int kOldFiles = 300;
+    for (int n = 0; n < kOldFiles; ++n) {
+        put(site + QStringLiteral("/old%1.html").arg(n), "old");
+        put(site + QStringLiteral("/images/old%1.jpg").arg(n), "old");
+    }
+    put(site + QStringLiteral("/.htaccess"), "kept");
+
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        quitOnTerminationSignals();
+        int removed = 0, afterTheSignal = 0;
+        movecalls::setHook([&](const movecalls::Attempt &step) {
+            if (step.call == movecalls::Call::Remove && step.path.contains(QLatin1String(".unfinished-"))) {
+                if (terminationRequested())
+                    ++afterTheSignal;
+                else if (++removed == 20)
+                    ::raise(SIGTERM);
+            }
+            return 0;
+        });
+        SiteCallbacks callbacks;
+        callbacks.ask = [](SiteQuestion) { return true; };
+        const auto ran = generateSite(o, *m_db, callbacks);
+        waitForWorkFoldersRemoved();
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description, QString::number(removed),
+                           QString::number(afterTheSignal)};
+    });
+    QCOMPARE(told.value(0), QStringLiteral("finished"));
+    QCOMPARE(told.value(1), QStringLiteral("20"));
+    // The removal on each of its two threads may have been past its check.
+    QVERIFY2(told.value(2).toInt() <= 2, qPrintable(told.join(u' ')));
+    QCOMPARE(brokenLinks(site), QStringList());
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("kept"));
+    const QStringList left = workFoldersIn(site);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QDir(left.first() + QStringLiteral("/site")).entryList(QDir::Files).size() > kOldFiles / 2);
+
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QCOMPARE(workFoldersIn(site), QStringList());
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(site + QStringLiteral("/old0.html")));
 }
 
 QTEST_GUILESS_MAIN(TestSitePlacement)
