@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -19,18 +20,28 @@ namespace {
 // while the program ends still finds it.
 int gSignalWake = -1;
 
+// Set by the handler: a lock-free atomic store is safe in one.
+std::atomic<bool> gTerminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 extern "C" void wakeOnSignal(int)
 {
     // Only what a signal handler may do: one write(), errno kept for the
     // code it interrupted. A full counter (it never is) drops the wake-up
     // that is already pending anyway.
     const int saved = errno;
+    gTerminationRequested.store(true);
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(gSignalWake, &one, sizeof one);
     errno = saved;
 }
 
 } // namespace
+
+bool terminationRequested()
+{
+    return gTerminationRequested.load(std::memory_order_relaxed);
+}
 
 void quitOnTerminationSignals()
 {

@@ -13,4 +13,10 @@ namespace kv {
 // aside (nohup, a shell's background job) stays set aside.
 void quitOnTerminationSignals();
 
+// True once one of those signals came (after quitOnTerminationSignals()):
+// a stop check for work that no event loop waits for, such as the removal
+// of an earlier web site on a thread of its own, which the program would
+// otherwise wait for as it ends. Safe on any thread.
+bool terminationRequested();
+
 } // namespace kv

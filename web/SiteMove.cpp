@@ -1,7 +1,10 @@
 #include "web/SiteMove.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/StopCheck.h"
+#include "platform/TerminationSignals.h"
 #include "web/SiteErrors.h"
 #include "web/SiteMoveCalls.h"
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -119,6 +123,22 @@ int makeFolderAt(const Folder &folder, const char *name, mode_t mode)
     return ::mkdirat(folder.fd(), name, mode);
 }
 
+int linkAt(const Folder &from, const char *name, const Folder &to, const char *toName)
+{
+    if (refused(Call::Link, from.pathOf(name), to.pathOf(toName)))
+        return -1;
+    // Without AT_SYMLINK_FOLLOW: a link gets a further name itself, what it
+    // points to is never touched.
+    return ::linkat(from.fd(), name, to.fd(), toName, 0);
+}
+
+int syncAt(const Folder &folder)
+{
+    if (refused(Call::Sync, folder.path()))
+        return -1;
+    return ::syncfs(folder.fd());
+}
+
 int setMode(const Folder &folder, mode_t mode)
 {
     if (refused(Call::SetMode, folder.path()))
@@ -181,7 +201,7 @@ Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &t
             // renamed where the name looks free (a rename replaces only an
             // empty folder: at worst one made in that moment, holding
             // nothing).
-            if (linkable && ::linkat(from.fd(), name, to.fd(), as.constData(), 0) == 0) {
+            if (linkable && linkAt(from, name, to, as.constData()) == 0) {
                 if (removeAt(from, name, 0) == 0 || errno == ENOENT)
                     return {};
                 const int cause = errno;
@@ -216,24 +236,79 @@ Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
     return kept;
 }
 
-// Gives back what `from`, a site in a work folder, holds of the user's (what
-// the clearing does not see, in it and in its images folder) to the site
-// folder `name` in `parent`, making the site folder or its images folder
-// again when it is gone. An error when something could not go back; it is
-// then still in `from`.
-Result<void> giveBack(const Folder &from, const Folder &parent, const char *name)
+// What a run carried out of the site folder into its new site for an
+// exchange, written down in its work folder before anything was carried, so
+// that after a kill the next run gives back exactly that: never a file the
+// killed run was writing (".index.html.XXXXXX"), which is hidden too.
+struct Carried {
+    // The new site's folder: a "site" in the work folder that is another
+    // one is the earlier site, put aside by the exchange.
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<QByteArray> inSite, inImages;
+};
+
+constexpr const char *kCarriedList = "carried";
+
+// The list is names each ended by a NUL (a name may hold a line break): the
+// new site's folder as "dev:ino", then "s/name" for the site folder's
+// entries and "i/name" for its images folder's. It is on the disk before
+// the first entry moves.
+Result<void> writeCarried(const QString &work, const Carried &carried)
+{
+    QByteArray list = QByteArray::number(quint64(carried.device)) + ':' + QByteArray::number(quint64(carried.inode));
+    list += '\0';
+    for (const auto &[prefix, names] : {std::pair{"s/", &carried.inSite}, std::pair{"i/", &carried.inImages}})
+        for (const QByteArray &entry : *names)
+            list += prefix + entry + '\0';
+    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
+    if (auto written = platform::writeFileUnsynced(path, list); !written)
+        return written;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return writeError(path, errno);
+    auto synced = platform::syncFile(fd, path);
+    ::close(fd);
+    if (!synced)
+        return synced;
+    return platform::syncFolderOf(path);
+}
+
+// The list a run wrote in `work`; none when it carried nothing (it wrote
+// none).
+Result<std::optional<Carried>> readCarried(const QString &work)
+{
+    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
+    if (!platform::entryExists(path))
+        return std::optional<Carried>();
+    auto read = platform::readWholeFile(path, 1 << 20);
+    if (!read)
+        return read.error();
+    const QList<QByteArray> records = read->split('\0');
+    Carried carried;
+    const QList<QByteArray> folder = records.value(0).split(':');
+    carried.device = dev_t(folder.value(0).toULongLong());
+    carried.inode = ino_t(folder.value(1).toULongLong());
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const QByteArray &record = records.at(i);
+        if (record.size() < 3)
+            continue;
+        (record.startsWith("i/") ? carried.inImages : carried.inSite).push_back(record.mid(2));
+    }
+    return std::optional<Carried>(std::move(carried));
+}
+
+// Gives back to the site folder `name` in `parent` what `from`, a site in a
+// work folder, holds of the user's: the entries `carried` names, or with
+// none, all that the clearing does not see in it and in its images folder
+// (`from` is then the earlier site, all of it the user's). The images folder
+// is made again when it is gone; the site folder never is (a folder with no
+// index page is no site): when it is gone, the entries stay, and so does the
+// error. An error when something could not go back; it is then still in
+// `from`.
+Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried = nullptr)
 {
     Folder site, images; // opened when first needed
-    const auto open = [](Folder &folder, const Folder &in, const char *folderName) -> Result<void> {
-        if (folder.isOpen())
-            return {};
-        if (makeFolderAt(in, folderName, 0755) != 0 && errno != EEXIST)
-            return writeError(in.pathOf(folderName), errno);
-        folder = openAt(in, folderName);
-        if (!folder.isOpen())
-            return folder.error(FileAccess::Write);
-        return {};
-    };
     const Folder fromImages = openAt(from, kImages);
     if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
         return fromImages.error(FileAccess::Read);
@@ -241,19 +316,34 @@ Result<void> giveBack(const Folder &from, const Folder &parent, const char *name
     for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
         if (!source->isOpen())
             continue;
-        auto kept = keptEntries(*source, top);
-        if (!kept)
-            return kept.error();
-        if (kept->empty())
+        std::vector<QByteArray> kept;
+        if (carried) {
+            for (const QByteArray &entry : top ? carried->inSite : carried->inImages)
+                if (source->kindOf(entry.constData()) != 0)
+                    kept.push_back(entry);
+        } else {
+            auto all = keptEntries(*source, top);
+            if (!all)
+                return all.error();
+            kept = std::move(all).value();
+        }
+        if (kept.empty())
             continue;
-        if (auto opened = open(site, parent, name); !opened)
-            return opened;
-        if (!top)
-            if (auto opened = open(images, site, kImages); !opened)
-                return opened;
+        if (!site.isOpen()) {
+            site = openAt(parent, name);
+            if (!site.isOpen())
+                return site.error(FileAccess::Write);
+        }
+        if (!top && !images.isOpen()) {
+            if (makeFolderAt(site, kImages, 0755) != 0 && errno != EEXIST)
+                return writeError(site.pathOf(kImages), errno);
+            images = openAt(site, kImages);
+            if (!images.isOpen())
+                return images.error(FileAccess::Write);
+        }
         // Each entry is tried twice, so that one a moment's failure kept
         // back goes all the same.
-        for (const QByteArray &entry : kept.value()) {
+        for (const QByteArray &entry : kept) {
             auto given = giveBackEntry(*source, entry.constData(), top ? site : images);
             if (!given)
                 given = giveBackEntry(*source, entry.constData(), top ? site : images);
@@ -274,18 +364,19 @@ void makeRemovable(const Folder &folder)
 
 // Removes the files directly in `folder`, and with `folders` its folders
 // with all in them, never following a link: what a link points to is never
-// touched.
-Result<void> emptyFolder(const Folder &folder, bool folders);
+// touched. `stop` is asked before each entry; a stopped removal returns
+// ErrStopped with the rest left as it is.
+Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &stop);
 
 // Removes the folder `name` in `parent` with everything in it.
-Result<void> removeTree(const Folder &parent, const char *name)
+Result<void> removeTree(const Folder &parent, const char *name, const StopCheck &stop = {})
 {
     {
         const Folder folder = openAt(parent, name);
         if (!folder.isOpen())
             return folder.openError() == ENOENT ? Result<void>() : folder.error(FileAccess::Write);
         makeRemovable(folder);
-        if (auto emptied = emptyFolder(folder, true); !emptied)
+        if (auto emptied = emptyFolder(folder, true, stop); !emptied)
             return emptied;
     }
     if (removeAt(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
@@ -293,13 +384,15 @@ Result<void> removeTree(const Folder &parent, const char *name)
     return {};
 }
 
-Result<void> emptyFolder(const Folder &folder, bool folders)
+Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &stop)
 {
-    return folder.forEachEntry([&folder, folders](const char *entry, mode_t kind) -> Result<bool> {
+    return folder.forEachEntry([&folder, folders, &stop](const char *entry, mode_t kind) -> Result<bool> {
+        if (stop && stop())
+            return stoppedError(QStringLiteral("The removal of \"%1\" was stopped.").arg(folder.path()));
         if (kind == S_IFDIR) {
             if (!folders)
                 return false;
-            if (auto removed = removeTree(folder, entry); !removed)
+            if (auto removed = removeTree(folder, entry, stop); !removed)
                 return removed.error();
         } else if (removeAt(folder, entry, 0) != 0 && errno != ENOENT) {
             return writeError(folder.pathOf(entry), errno);
@@ -311,8 +404,9 @@ Result<void> emptyFolder(const Folder &folder, bool folders)
 // Removes the earlier site, the folder "site" in the work folder now. Its
 // images folder goes on a thread of its own while the files beside it go:
 // removals in one folder wait for each other, in two folders they need not,
-// and the removal is most of what an earlier site adds to a run.
-Result<void> removeEarlierSite(const Folder &work)
+// and the removal is most of what an earlier site adds to a run. A stopped
+// removal leaves the rest.
+Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop)
 {
     {
         const Folder earlier = openAt(work, kSiteInWork);
@@ -320,15 +414,15 @@ Result<void> removeEarlierSite(const Folder &work)
             return earlier.openError() == ENOENT ? Result<void>() : earlier.error(FileAccess::Write);
         makeRemovable(earlier);
         Result<void> images;
-        std::thread imagesThread([&earlier, &images] { images = removeTree(earlier, kImages); });
-        const auto files = emptyFolder(earlier, false);
+        std::thread imagesThread([&earlier, &images, &stop] { images = removeTree(earlier, kImages, stop); });
+        const auto files = emptyFolder(earlier, false, stop);
         imagesThread.join();
         if (!images)
             return images;
         if (!files)
             return files;
     }
-    return removeTree(work, kSiteInWork);
+    return removeTree(work, kSiteInWork, stop);
 }
 
 // What of the earlier site's folder stays, checked to leave room for the
@@ -455,7 +549,7 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix)
         struct stat info {};
         if (::fstatat(source.folder.fd(), entry, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_nlink > 1) {
             if (const auto found = copied.find(info.st_ino); found != copied.end()
-                && ::linkat(staged.fd(), found->second.constData(), staged.fd(), entry, 0) == 0)
+                && linkAt(staged, found->second.constData(), staged, entry) == 0)
                 return false;
         }
         if (auto done = copyInto(source.folder, entry, staged); !done)
@@ -474,7 +568,8 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix)
 // The work folders being removed after their runs, each on a thread of its
 // own: an earlier site of 10,000 items is 30,000 files, whose removal takes
 // longer than writing them when they are on the disk already, and the site
-// is in place by then. The program waits for them as it ends.
+// is in place by then. The program waits for them as it ends, unless a
+// termination signal came: they stop then, and leave the rest.
 class Removals
 {
 public:
@@ -553,9 +648,16 @@ SiteMove::~SiteMove()
             // the earlier site goes only once the new one is on the disk
             // too, so that a power cut cannot leave the folder with neither.
             if (folder.isOpen() && earlier)
-                ::syncfs(folder.fd());
+                syncAt(folder);
+            // A termination signal stops it at the next entry: the program
+            // ends at once, and the next run clears the folder, let go of
+            // as it is (it carries its mark).
             if (folder.isOpen())
-                static_cast<void>(removeEarlierSite(folder));
+                if (const auto removed = removeEarlierSite(folder, terminationRequested);
+                    !removed && removed.error().number == ErrStopped) {
+                    work->leave();
+                    return;
+                }
         }
         work.reset(); // its lock, then the folder
     });
@@ -576,13 +678,24 @@ Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const Q
     // A killed run's work folder beside the site folder may hold entries of
     // the user's, carried over for an exchange that never came: they go back
     // before the folder goes, and a folder from which they could not stays.
+    // Only what it wrote down as carried is the user's: the rest of the new
+    // site it was writing, hidden files being written among it, is its own.
     removeAbandonedFolders(base, beside, [&](const QString &work) {
         const Folder workFolder = openPath(work, Links::DoNotFollow);
         const Folder kept = openAt(workFolder, kSiteInWork);
         if (!kept.isOpen())
             return kept.openError() == ENOENT;
+        const auto carried = readCarried(work);
+        if (!carried)
+            return false;
+        if (!carried->has_value())
+            return true;
+        struct stat folder {};
+        if (!kept.status(&folder))
+            return false;
+        const bool earlierSite = folder.st_dev != carried->value().device || folder.st_ino != carried->value().inode;
         const Folder baseFolder = openPath(base, Links::Follow);
-        return giveBack(kept, baseFolder, encodedName.constData()).ok();
+        return giveBack(kept, baseFolder, encodedName.constData(), earlierSite ? nullptr : &carried->value()).ok();
     });
 
     const Folder baseFolder = openPath(base, Links::Follow);
@@ -711,6 +824,19 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     const QByteArray name = QFile::encodeName(m_name);
     const mode_t ownMode = modeOf(from), ownImagesMode = modeOf(fromImages);
     int cause = 0;
+    // What is carried is written down first, for the next run to give back
+    // after a kill; and the new site's folder with it, so that it can tell
+    // that folder from the earlier site once they were exchanged.
+    Carried carried{0, 0, keptInSite, keptInImages};
+    {
+        struct stat own {};
+        if (!from.status(&own))
+            return fileError(m_newSite, errno, FileAccess::Read);
+        carried.device = own.st_dev;
+        carried.inode = own.st_ino;
+    }
+    if (auto written = writeCarried(m_work->path(), carried); !written)
+        return written.error();
     // The images folder's first: a user's folder there that cannot be moved
     // stops the run before anything else has moved.
     Result<void> done;
@@ -749,7 +875,7 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     // entries back in the earlier site.
     setMode(from, ownMode);
     setMode(fromImages, ownImagesMode);
-    if (auto given = giveBack(from, base, name.constData()); !given) {
+    if (auto given = giveBack(from, base, name.constData(), &carried); !given) {
         m_holdsUsersEntries = true;
         return Error{given.error().number,
                      QStringLiteral("%1 Some of the files and folders kept in the site folder could not be put back "
@@ -793,6 +919,14 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         if (!siteImages.isOpen())
             return siteImages.error(FileAccess::Write);
     }
+    // Every folder the renames write into may be written, or none is made:
+    // a run that stopped on the first page after the pictures went in would
+    // leave old pages with new pictures. (A site folder the user may not
+    // write with a folder of theirs in it comes here from the exchange,
+    // which could not carry that folder out.)
+    for (const Folder *target : std::initializer_list<const Folder *>{&site, &siteImages})
+        if (::faccessat(target->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+            return writeError(target->path(), errno);
     Source images{std::move(fromImages), nullptr}, pages{std::move(from), nullptr};
     // Staged first, both, where the files are on another file system than
     // the folder they go to.
@@ -856,10 +990,12 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     // to old pages or to new ones that find everything they link.
     // The files are written without a flush each: renamed over the earlier
     // ones before they are on the disk, a power cut could leave empty files
-    // where whole ones were. One flush of each file system they are on.
-    ::syncfs(siteImages.fd());
-    if (!siteImages.sameMount(site))
-        ::syncfs(site.fd());
+    // where whole ones were. One flush of each file system they are on; one
+    // that fails stops the run with nothing renamed yet.
+    if (syncAt(siteImages) != 0)
+        return writeError(siteImages.path(), errno);
+    if (!sameMount(siteImages, site) && syncAt(site) != 0)
+        return writeError(site.path(), errno);
     NameSet imageNames, pageNames;
     if (auto moved = moveAll(images, siteImages, imageNames, [](const char *) { return true; }); !moved)
         return moved;

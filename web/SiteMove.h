@@ -36,10 +36,16 @@
 //    that a page goes in after what it links. A folder whose files are on
 //    another file system is first copied whole into a staging folder inside
 //    the folder they go to. The earlier site's files the new one does not
-//    have are removed after.
-// A run killed on the way leaves its work folder; the next run gives back
-// to the site folder what the folder holds of the user's and only then
-// removes it.
+//    have are removed after. Before the first rename, the folders the
+//    renames go into are checked to be writable: a run that could not
+//    finish changes nothing and names the folder.
+// What is carried over for an exchange is written down in the work folder
+// before it moves. A run killed on the way leaves its work folder; the next
+// run gives back to the site folder exactly what the list names (or, when
+// the exchange was made, what the earlier site put aside holds of the
+// user's), never the files the killed run was writing, and only then
+// removes it. A give-back never makes a site folder: one that is gone
+// leaves the entries in the work folder for a later run.
 
 #include "platform/PrivateFolder.h"
 #include "platform/Result.h"
@@ -67,7 +73,8 @@ public:
     static Result<std::unique_ptr<SiteMove>> prepare(const QString &base, const QString &site);
 
     // Removes the work folder with what is left in it (after an exchange,
-    // the earlier site) on a thread of its own, holding it until it is gone;
+    // the earlier site) on a thread of its own, holding it until it is gone
+    // or a termination signal stops the removal;
     // unless it holds something of the user's that could not be given back:
     // then the folder stays, held, until the program ends, and the next run
     // gives it back.
@@ -79,7 +86,10 @@ public:
     const QString &newSite() const { return m_newSite; }
 
     // Waits until the work folders of the runs so far are gone. The program
-    // waits for them anyway as it ends.
+    // waits for them anyway as it ends. A termination signal (after
+    // quitOnTerminationSignals) stops each at its next entry: the wait then
+    // ends at once, and the folder is left, let go of, for the next run's
+    // prepare() to clear.
     static void waitForRemovals();
 
     // Puts the new site in place. `placed` is told of each rename that puts

@@ -22,12 +22,14 @@ enum class Call {
     SetMode,    // fchmod
     Copy,       // a file copied into a staging folder
     SameMount,  // whether two folders are on one mount; a non-zero answer says they are not
+    Sync,       // syncfs of the file system a folder is on
+    Link,       // linkat, a further name for a file (never following a link)
 };
 
 struct Attempt {
     Call call;
     QString path;
-    QString to;         // where a rename, exchange or copy goes; the other folder of SameMount
+    QString to;         // where a rename, exchange, copy or link goes; the other folder of SameMount
     unsigned flags = 0; // renameat2's flags of a rename
 };
 

@@ -5,6 +5,7 @@
 // meanwhile, and permissions the system refuses.
 
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/TerminationSignals.h"
 #include "platform/testsupport/FolderModes.h"
 #include "web/SiteRun.h"
 #include "web/testsupport/SiteFixtures.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -184,7 +186,7 @@ Disk diskFor(const QString &way, const QString &site)
     else if (way == QLatin1String("images folder a mount point"))
         disk.mountOf = under(site + QStringLiteral("/images"));
     else if (way == QLatin1String("work folder on another mount"))
-        disk.mountOf = [beside = site + QStringLiteral(".unfinished-")](const QString &path) {
+        disk.mountOf = [beside = QString(site + QStringLiteral(".unfinished-"))](const QString &path) {
             return path.startsWith(beside) ? beside : QString();
         };
     else if (way == QLatin1String("no rename flags") || way == QLatin1String("new site, no rename flags"))
@@ -193,6 +195,43 @@ Disk diskFor(const QString &way, const QString &site)
             return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         };
     return disk;
+}
+
+// The files a write cut short leaves beside the file it was writing
+// (".index.html.XXXXXX", see platform::writeFileUnsynced), anywhere in the
+// site folder: the program's own, never to be published.
+QStringList ownTemporaryFiles(const QString &site)
+{
+    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.[A-Za-z0-9]{6}$)"));
+    QStringList found;
+    if (!QFileInfo(site).isDir())
+        return found;
+    QDirIterator it(site, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (temporary.match(it.next().section(QLatin1Char('/'), -1)).hasMatch())
+            found << QDir(site).relativeFilePath(it.filePath());
+    return found;
+}
+
+// What a run killed while it writes the site leaves in its work folder: the
+// new site with a page and a picture cut short, under the names their
+// writes give them until they are whole. Left in each work folder that
+// still holds the new site (its index page `newIndex`).
+void leaveWritesCutShort(const QString &site, const QByteArray &newIndex)
+{
+    const QString name = QFileInfo(site).fileName();
+    for (const QString &folder : {QFileInfo(site).path(), site})
+        for (const QString &entry : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString written = folder + QLatin1Char('/') + entry + QStringLiteral("/site");
+            if (!entry.contains(name + QStringLiteral(".unfinished-"))
+                || QCryptographicHash::hash(contentOf(written + QStringLiteral("/index.html")), QCryptographicHash::Sha1)
+                       != newIndex)
+                continue;
+            put(written + QStringLiteral("/.index.html.k1LL3d"), "<html>cut short");
+            if (QFileInfo(written + QStringLiteral("/images")).isDir())
+                put(written + QStringLiteral("/images/.home.gif.k1LL3d"), "GIF8");
+        }
 }
 
 // A copy of the folder `from` as `to`, links as links, with the modes.
@@ -217,7 +256,8 @@ bool copyTree(const QString &from, const QString &to)
 
 QString describe(const movecalls::Attempt &step)
 {
-    static const char *const calls[] = {"open", "make folder", "rename", "exchange", "remove", "set mode", "copy", "same mount"};
+    static const char *const calls[] = {"open",     "make folder", "rename", "exchange", "remove",
+                                        "set mode", "copy",        "same mount", "sync", "link"};
     return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
                                         step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
 }
@@ -243,6 +283,7 @@ private slots:
     void earlierSiteMadeReadOnlyGoesWhole();
     void entryMadeWhileTheSiteMovesIsKept();
     void heldEntriesComeBackAtTheNextRunOfTheSameProgram();
+    void removalStoppedByATerminationSignal();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -445,6 +486,28 @@ void TestSitePlacement::everyStep()
         QVERIFY(restore());
     }
     QVERIFY(steps.size() > (earlier ? 20 : 3));
+    // File by file over an earlier site, the new files are flushed before
+    // the first is renamed over an earlier one (they are written without a
+    // flush each): once for each file system the site's folders are on.
+    if (earlier && !whole) {
+        const auto mountOf = [&](const QString &p) { return disk.mountOf ? disk.mountOf(p) : QString(); };
+        QStringList flushed;
+        bool renamedOver = false;
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1String("sync ")))
+                flushed << mountOf(step.mid(5));
+            const QString to = step.section(QStringLiteral(" -> "), 1);
+            if (step.startsWith(QLatin1String("rename ")) && to.startsWith(site + QLatin1Char('/'))
+                && oldSite.contains(to.mid(site.size() + 1))) {
+                renamedOver = true;
+                break;
+            }
+        }
+        QVERIFY(renamedOver);
+        const QSet<QString> mounts{mountOf(site), mountOf(site + QStringLiteral("/images"))};
+        QCOMPARE(QSet<QString>(flushed.begin(), flushed.end()), mounts);
+        QCOMPARE(flushed.size(), mounts.size());
+    }
 
     const auto outsideKept = [&] {
         return contentOf(outside + QStringLiteral("/file.txt")) == "outside"
@@ -456,8 +519,10 @@ void TestSitePlacement::everyStep()
         int calls = 0;
         const QStringList told = runWith([&](const movecalls::Attempt &step) {
             if (++calls == at) {
-                if (fault == 0)
+                if (fault == 0) {
+                    leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html")));
                     _exit(0);
+                }
                 return fault;
             }
             return disk.answer(step);
@@ -502,6 +567,30 @@ void TestSitePlacement::everyStep()
         if (!killed && !said.contains(QLatin1String("could not be put back")))
             QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
 
+        // After a kill, a run that fails once it has cleared what the killed
+        // one left (it finds no templates) publishes nothing of the killed
+        // run's own: no file a write cut short, no site folder without an
+        // index page (an empty one, made to rename the new site over, is
+        // none); and all of the user's is back.
+        if (killed) {
+            movecalls::setHook([&](const movecalls::Attempt &step) { return disk.answer(step); });
+            SiteOptions failing = o;
+            failing.dataFolder = path(QStringLiteral("no templates"));
+            SiteCallbacks callbacks;
+            callbacks.ask = [](SiteQuestion) { return true; };
+            const auto failed = generateSite(failing, *m_db, callbacks);
+            waitForWorkFoldersRemoved();
+            movecalls::setHook({});
+            QVERIFY2(!failed, qPrintable(where));
+            QVERIFY2(ownTemporaryFiles(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + ownTemporaryFiles(site).join(u' ')));
+            const bool emptyFolder = !earlier && QFileInfo(site).isDir() && QDir(site).isEmpty();
+            QVERIFY2(!QFileInfo::exists(site) || emptyFolder || QFileInfo(site + QStringLiteral("/index.html")).isFile(),
+                     qPrintable(where + QStringLiteral(": a site folder without an index page: ")
+                                + QDir(site).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ')));
+            for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
+                QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + QStringLiteral(": ") + relative));
+        }
+
         // The next run makes it whole, with everything of the user's back in
         // place, and leaves no work folder anywhere; a run that left all so
         // already has nothing for it to do.
@@ -521,6 +610,7 @@ void TestSitePlacement::everyStep()
             QVERIFY2(again, qPrintable(where + QStringLiteral(": ") + again.error().description));
         }
         QVERIFY2(siteFiles(site) == newSite, qPrintable(where));
+        QVERIFY2(ownTemporaryFiles(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + ownTemporaryFiles(site).join(u' ')));
         for (const auto &[relative, content] : earlier ? kUsersEntries : decltype(kUsersEntries){})
             QVERIFY2(whereIs(site, relative, content) == QLatin1String("site"), qPrintable(where + QStringLiteral(": ") + relative));
         if (earlier)
@@ -622,26 +712,36 @@ void TestSitePlacement::madeMeanwhile()
 
 // A killed run's work folder holds the user's entries it carried over; the
 // next run puts them back, and one whose name the user has taken again
-// meanwhile goes back beside it under another name, never over it: a file
-// and a folder alike, also on a file system that cannot be told not to
-// replace.
+// meanwhile (by a file, a folder with files, an empty folder) goes back
+// beside it under another name, never over it, also on a file system that
+// cannot be told not to replace, with or without links; a link comes back
+// a link.
 void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile_data()
 {
     QTest::addColumn<bool>("renameFlags"); // the next run's file system refuses to replace in a rename
-    QTest::newRow("rename flags") << true;
-    QTest::newRow("no rename flags") << false;
+    QTest::addColumn<bool>("links");       // ... and gives a file a further name (a FAT stick does not)
+    QTest::newRow("rename flags") << true << true;
+    QTest::newRow("no rename flags") << false << true;
+    QTest::newRow("no rename flags, no links") << false << false;
 }
 
 void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
 {
     QFETCH(bool, renameFlags);
+    QFETCH(bool, links);
     int catalog = 0;
     QVERIFY(writtenOnce(&catalog));
     const SiteOptions o = options(catalog);
     const QString site = o.siteFolder;
     put(site + QStringLiteral("/.htaccess"), "carried");
     put(site + QStringLiteral("/sub/keep.txt"), "kept");
+    put(site + QStringLiteral("/stats/keep.txt"), "kept");
     put(site + QStringLiteral("/images/.keep"), "kept");
+    // A hidden link to a file: it comes back a link, not a further name of
+    // the file it points to.
+    const QString linked = path(QStringLiteral("outside.txt"));
+    put(linked, "outside");
+    QVERIFY(QFile::link(linked, site + QStringLiteral("/.current")));
 
     const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
         movecalls::setHook([](const movecalls::Attempt &step) {
@@ -654,11 +754,14 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     });
     QCOMPARE(told, QStringList{QString()});
     // Carried over, not yet back: the earlier site has none of them now.
-    for (const char *carried : {"/.htaccess", "/sub", "/images/.keep"})
-        QVERIFY2(!QFileInfo::exists(site + QLatin1String(carried)), carried);
+    for (const char *carried : {"/.htaccess", "/sub", "/stats", "/images/.keep", "/.current"})
+        QVERIFY2(!QFileInfo(site + QLatin1String(carried)).exists() && !QFileInfo(site + QLatin1String(carried)).isSymLink(),
+                 carried);
+    // Names taken meanwhile by a file, a folder with files, an empty folder.
     put(site + QStringLiteral("/.htaccess"), "made meanwhile");
     put(site + QStringLiteral("/.htaccess.recovered"), "made meanwhile too");
     put(site + QStringLiteral("/sub/mine.txt"), "made meanwhile");
+    QVERIFY(QDir().mkpath(site + QStringLiteral("/stats")));
 
     // Without the flags, a name that looked free may be taken between the
     // look and a rename that replaces: the user's file made there at that
@@ -667,10 +770,12 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     const QString lastMoment = site + QStringLiteral("/.htaccess.recovered-2");
     if (!renameFlags)
         movecalls::setHook([&](const movecalls::Attempt &step) {
-            if (step.call == movecalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
+            if (links && step.call == movecalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
                 put(lastMoment, "made at the last moment");
                 madeAtTheLastMoment = true;
             }
+            if (!links && step.call == movecalls::Call::Link)
+                return EPERM;
             return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         });
     const auto again = run(o);
@@ -685,6 +790,14 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/sub/keep.txt")));
     QCOMPARE(contentOf(site + QStringLiteral("/sub.recovered/keep.txt")), QByteArray("kept"));
     QCOMPARE(contentOf(site + QStringLiteral("/images/.keep")), QByteArray("kept"));
+    QVERIFY(QFileInfo(site + QStringLiteral("/stats")).isDir());
+    QCOMPARE(QDir(site + QStringLiteral("/stats")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(contentOf(site + QStringLiteral("/stats.recovered/keep.txt")), QByteArray("kept"));
+    const QFileInfo current(site + QStringLiteral("/.current"));
+    QVERIFY2(current.isSymLink(), "the link came back as a further name of the file it points to");
+    QCOMPARE(current.symLinkTarget(), linked);
+    QCOMPARE(contentOf(linked), QByteArray("outside"));
     QCOMPARE(QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(site).fileName()});
 }
@@ -692,13 +805,17 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
 void TestSitePlacement::refusedBySystem_data()
 {
     QTest::addColumn<QString>("readOnly"); // "images", "site" or "base": the folder this user may not write
+    QTest::addColumn<bool>("usersFolder"); // a folder of the user's in the site folder
 
     // The images folder is not moved by the exchange; what the user keeps
     // in it cannot be carried over, and the earlier site stays whole.
-    QTest::newRow("images folder read-only, with the user's entries") << "images";
+    QTest::newRow("images folder read-only, with the user's entries") << "images" << false;
     // A folder moved to another parent needs its own write permission.
-    QTest::newRow("site folder read-only") << "site";
-    QTest::newRow("base folder read-only") << "base";
+    QTest::newRow("site folder read-only") << "site" << false;
+    QTest::newRow("base folder read-only") << "base" << false;
+    // The user's folder cannot be carried out of it, so the site would go
+    // in file by file: the pictures may, the pages may not.
+    QTest::newRow("site folder read-only, with a folder of the user's") << "site" << true;
 }
 
 // Permissions the system itself refuses, as an ordinary user meets them: the
@@ -706,14 +823,19 @@ void TestSitePlacement::refusedBySystem_data()
 void TestSitePlacement::refusedBySystem()
 {
     QFETCH(QString, readOnly);
+    QFETCH(bool, usersFolder);
 
     int catalog = 0;
     QVERIFY(writtenOnce(&catalog));
-    const SiteOptions o = options(catalog);
+    SiteOptions o = options(catalog);
+    // A new logo too: new pictures are not the earlier ones.
+    o.companyLogo.fill(QColor(200, 30, 30));
     const QString site = o.siteFolder;
     put(site + QStringLiteral("/images/.keep"), "kept");
     put(site + QStringLiteral("/images/sub/keep.jpg"), "kept");
     put(site + QStringLiteral("/.htaccess"), "kept");
+    if (usersFolder)
+        put(site + QStringLiteral("/stats/keep.txt"), "kept");
     QVERIFY(m_db->execute(QStringLiteral("UPDATE CatalogMaster SET compname = 'Changed' WHERE Code = ?"), {catalog}));
     const QMap<QString, QByteArray> before = siteFiles(site);
     const QString folder = readOnly == QLatin1String("images") ? site + QStringLiteral("/images")
@@ -725,8 +847,11 @@ void TestSitePlacement::refusedBySystem()
     const QString told = runObeyingFolderModes(o);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY2(told.contains(QLatin1String("You do not have permission to write")), qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(folder)), qPrintable(told));
     QCOMPARE(brokenLinks(site), QStringList());
     QCOMPARE(siteFiles(site), before);
+    if (usersFolder)
+        QCOMPARE(contentOf(site + QStringLiteral("/stats/keep.txt")), QByteArray("kept"));
     for (const char *kept : {"/images/.keep", "/images/sub/keep.jpg", "/.htaccess"})
         QCOMPARE(contentOf(site + QLatin1String(kept)), QByteArray("kept"));
     QCOMPARE(workFoldersIn(site), QStringList());
@@ -825,6 +950,60 @@ void TestSitePlacement::entryMadeWhileTheSiteMovesIsKept()
     QVERIFY2(ran, qPrintable(ran.error().description));
     QCOMPARE(contentOf(site + QStringLiteral("/.late")), QByteArray("late"));
     QCOMPARE(workFoldersIn(site), QStringList());
+}
+
+// A termination signal while the earlier site is removed after a run stops
+// the removal at its next entry: the wait for it (which the program makes as
+// it ends) returns, and the work folder is left, let go of, with the rest of
+// the earlier site, for the next run to clear.
+void TestSitePlacement::removalStoppedByATerminationSignal()
+{
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    const SiteOptions o = options(catalog);
+    const QString site = o.siteFolder;
+    // An earlier site with many more files than the new one.
+    constexpr int kOldFiles = 300;
+    for (int n = 0; n < kOldFiles; ++n) {
+        put(site + QStringLiteral("/old%1.html").arg(n), "old");
+        put(site + QStringLiteral("/images/old%1.jpg").arg(n), "old");
+    }
+    put(site + QStringLiteral("/.htaccess"), "kept");
+
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        quitOnTerminationSignals();
+        int removed = 0, afterTheSignal = 0;
+        movecalls::setHook([&](const movecalls::Attempt &step) {
+            if (step.call == movecalls::Call::Remove && step.path.contains(QLatin1String(".unfinished-"))) {
+                if (terminationRequested())
+                    ++afterTheSignal;
+                else if (++removed == 20)
+                    ::raise(SIGTERM);
+            }
+            return 0;
+        });
+        SiteCallbacks callbacks;
+        callbacks.ask = [](SiteQuestion) { return true; };
+        const auto ran = generateSite(o, *m_db, callbacks);
+        waitForWorkFoldersRemoved();
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description, QString::number(removed),
+                           QString::number(afterTheSignal)};
+    });
+    QCOMPARE(told.value(0), QStringLiteral("finished"));
+    QCOMPARE(told.value(1), QStringLiteral("20"));
+    // The removal on each of its two threads may have been past its check.
+    QVERIFY2(told.value(2).toInt() <= 2, qPrintable(told.join(u' ')));
+    QCOMPARE(brokenLinks(site), QStringList());
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("kept"));
+    const QStringList left = workFoldersIn(site);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QDir(left.first() + QStringLiteral("/site")).entryList(QDir::Files).size() > kOldFiles / 2);
+
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QCOMPARE(workFoldersIn(site), QStringList());
+    QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("kept"));
+    QVERIFY(!QFileInfo::exists(site + QStringLiteral("/old0.html")));
 }
 
 QTEST_GUILESS_MAIN(TestSitePlacement)
