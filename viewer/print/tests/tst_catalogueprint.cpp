@@ -2,8 +2,9 @@
 // lines it reads, the rules of its options, a category across pages, a
 // selection, a price list, the whole catalogue with its contents page, the
 // items' pictures, each distinct one decoded once, names of megabytes
-// printed clipped, a stop between items and within a long layout, and the
-// connection a print reads through. Each document is written to PDF and
+// printed clipped, a stop between items and within a long layout, the
+// dialog's item list read a page at a time, and the connection a print
+// reads through. Each document is written to PDF and
 // read back with poppler's tools, or read from its recorded pages.
 
 #include "catalogue-db/testsupport/Pictures.h"
@@ -11,6 +12,7 @@
 #include "platform/printing/PageSinks.h"
 #include "platform/text/ShownText.h"
 #include "viewer/print/CataloguePrint.h"
+#include "viewer/print/PrintItemList.h"
 #include "viewer/print/PrintPictures.h"
 #include "viewer/print/PrintTexts.h"
 #include "viewer/print/tests/PrintTestSupport.h"
@@ -226,9 +228,11 @@ private slots:
     void selectedItems()
     {
         const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 4);
-        const std::vector<PrintListEntry> list = CategoryItems(*m_db, tools).value();
-        QCOMPARE(list.size(), size_t(4));
-        QCOMPARE(list[1].name, QStringLiteral("Tools Item 2"));
+        PrintItemList list;
+        QVERIFY(list.load(*m_db, tools));
+        QCOMPARE(list.rowCount(), 4);
+        QCOMPARE(list.index(1).data().toString(), QStringLiteral("Tools Item 2"));
+        QCOMPARE(list.index(3).data(PrintItemList::kCodeRole).toLongLong(), list.codeAt(3));
 
         // Nothing selected: the header alone.
         const QString none = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {}});
@@ -239,13 +243,62 @@ private slots:
         QVERIFY(!header.contains(QStringLiteral("Item")));
 
         // Two of four: only those, both on the first page.
-        const QString two = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {list[1].code, list[3].code}});
+        const QString two = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {list.codeAt(1), list.codeAt(3)}});
         QCOMPARE(test::PdfPageCount(two), 1);
         const QString text = test::PdfText(two);
         QVERIFY(text.contains(QStringLiteral("Tools Item 2")));
         QVERIFY(text.contains(QStringLiteral("Tools Item 4")));
         QVERIFY(!text.contains(QStringLiteral("Tools Item 1")));
         QVERIFY(!text.contains(QStringLiteral("Tools Item 3")));
+    }
+
+    // The dialog's list of a long category reads its codes at once and its
+    // names a page at a time, as rows are shown, keeping a few pages; the
+    // codes are in the print's order. A row deleted since shows no name; a
+    // page that cannot be read shows none, reads nothing more and is told
+    // once.
+    void itemListIsReadAsShown()
+    {
+        constexpr int kItems = 5000;
+        const int longList = m_cat.category(*m_db, QStringLiteral("Long"), 0);
+        QVERIFY(longList);
+        QVERIFY(m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                             "INSERT INTO ItemMaster (CategoryCode, ItemName) SELECT ?, 'Long Item ' || i FROM n"),
+                              {kItems, longList}));
+        QList<Error> failures;
+        PrintItemList list;
+        QVERIFY(list.load(*m_db, longList, [&](const Error &error) { failures << error; }));
+        QCOMPARE(list.rowCount(), kItems);
+        QCOMPARE(list.pagesRead(), 0);
+        for (int row = 1; row < kItems; ++row)
+            QVERIFY(list.codeAt(row) > list.codeAt(row - 1));
+
+        QCOMPARE(list.index(kItems - 1).data().toString(), QStringLiteral("Long Item %1").arg(kItems));
+        QCOMPARE(list.index(kItems - 2).data().toString(), QStringLiteral("Long Item %1").arg(kItems - 1));
+        QCOMPARE(list.pagesRead(), 1);
+        for (int row = 0; row < kItems; ++row)
+            QCOMPARE(list.index(row).data().toString(), QStringLiteral("Long Item %1").arg(row + 1));
+        const int pages = (kItems + PrintItemList::kPageRows - 1) / PrintItemList::kPageRows;
+        QCOMPARE(list.pagesRead(), pages + 1); // the last page was read again, after the rest pushed it out
+        QVERIFY(pages > PrintItemList::kKeptPages);
+
+        QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {list.codeAt(5)}));
+        PrintItemList again;
+        QVERIFY(again.load(*m_db, longList, [&](const Error &error) { failures << error; }));
+        QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {again.codeAt(7)}));
+        QCOMPARE(again.index(6).data().toString(), QStringLiteral("Long Item 8"));
+        QCOMPARE(again.index(7).data().toString(), QString());
+        QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemMaster RENAME TO ItemsAway")));
+        QCOMPARE(again.index(kItems - 2).data(), QVariant());
+        QCOMPARE(again.index(kItems - 600).data(), QVariant());
+        QVERIFY(again.hasFailed());
+        QCOMPARE(again.index(8).data().toString(), QStringLiteral("Long Item 10")); // a page read before
+        QVERIFY(failures.isEmpty()); // told from the event loop
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].description.contains(QStringLiteral("ItemMaster")), qPrintable(failures[0].description));
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemsAway RENAME TO ItemMaster")));
     }
 
     void priceList()
@@ -584,7 +637,9 @@ private slots:
             QVERIFY2(opened, qPrintable(opened.error().description));
             QVERIFY(opened.value() != m_db.get());
             QVERIFY(opened.value()->isReadOnly());
-            QCOMPARE(CategoryItems(*opened.value(), tools).value().size(), size_t(2));
+            PrintItemList list;
+            QVERIFY(list.load(*opened.value(), tools));
+            QCOMPARE(list.rowCount(), 2);
         }
         m_db.reset();
         auto exclusive = test::openKeyed(path, true);
