@@ -9,6 +9,7 @@
 
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/printing/PageContent.h"
+#include "platform/printing/PagePictures.h"
 #include "platform/printing/PageSinks.h"
 #include "platform/text/ShownText.h"
 #include "viewer/print/CataloguePrint.h"
@@ -467,30 +468,37 @@ private slots:
     void pictureCache_data()
     {
         // A, B stored; C, D stored, small pictures in large stored bytes; G no
-        // picture; F a file; M a missing file
+        // picture; F a file; M a missing file; 0 to 9 ten other stored
+        // pictures
         QTest::addColumn<QString>("draws");
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("decodes");
+        QTest::addColumn<int>("kept"); // the most pictures kept at the end, by either cache
         const qint64 whole = PrintPictureCache::kDefaultBudget;
         // 600 kB holds one picture fitted into the box (367 x 275, 403 kB of
         // pixels), not two.
         const qint64 one = 600 * 1024;
-        QTest::newRow("one picture") << QStringLiteral("AAAA") << whole << 1;
-        QTest::newRow("two pictures in turn") << QStringLiteral("ABAB") << whole << 2;
-        QTest::newRow("no picture, then one") << QStringLiteral("GGA") << whole << 2;
-        QTest::newRow("files and stored") << QStringLiteral("FFAFA") << whole << 2;
-        QTest::newRow("a missing file") << QStringLiteral("MMF") << whole << 2;
-        QTest::newRow("in turn, room for one") << QStringLiteral("ABAB") << one << 4;
-        QTest::newRow("in runs, room for one") << QStringLiteral("AABB") << one << 2;
+        QTest::newRow("one picture") << QStringLiteral("AAAA") << whole << 1 << 1;
+        QTest::newRow("two pictures in turn") << QStringLiteral("ABAB") << whole << 2 << 2;
+        QTest::newRow("no picture, then one") << QStringLiteral("GGA") << whole << 2 << 2;
+        QTest::newRow("files and stored") << QStringLiteral("FFAFA") << whole << 2 << 2;
+        QTest::newRow("a missing file") << QStringLiteral("MMF") << whole << 2 << 2;
+        QTest::newRow("in turn, room for one") << QStringLiteral("ABAB") << one << 4 << 1;
+        QTest::newRow("in runs, room for one") << QStringLiteral("AABB") << one << 2 << 1;
         // The stored bytes a picture is known by are held too: two of 400 kB
-        // do not fit in 600 kB, however small their pixels.
-        QTest::newRow("large stored bytes in turn, room for one") << QStringLiteral("CDC") << one << 3;
+        // do not fit in 600 kB, however small their pixels (the engine's
+        // pictures, known by their pixels alone, keep both).
+        QTest::newRow("large stored bytes in turn, room for one") << QStringLiteral("CDC") << one << 3 << 2;
+        // A long print of ever new pictures keeps what the budget holds.
+        QTest::newRow("ten distinct pictures, room for one") << QStringLiteral("0123456789") << one << 10 << 1;
+        QTest::newRow("ten distinct pictures, room for all") << QStringLiteral("0123456789") << whole << 10 << 10;
     }
     void pictureCache()
     {
         QFETCH(QString, draws);
         QFETCH(qint64, budget);
         QFETCH(int, decodes);
+        QFETCH(int, kept);
         const QSize box = PrintPixels(2000, 1320);
         const QByteArray a = test::jpegOf({1600, 1200}, Qt::darkGreen);
         const QByteArray b = test::jpegOf({1600, 1200}, Qt::darkRed);
@@ -498,12 +506,16 @@ private slots:
         // A small picture followed by what its decoder never reads.
         const QByteArray c = test::jpegOf({16, 16}, Qt::blue) + QByteArray(400 * 1024, 'c');
         const QByteArray d = test::jpegOf({16, 16}, Qt::yellow) + QByteArray(400 * 1024, 'd');
-        const QHash<QChar, QByteArray> stored{{u'A', a}, {u'B', b}, {u'C', c}, {u'D', d}};
+        QHash<QChar, QByteArray> stored{{u'A', a}, {u'B', b}, {u'C', c}, {u'D', d}};
+        for (int n = 0; n < 10; ++n)
+            stored.insert(QChar(u'0' + n), test::jpegOf({800, 600}, QColor::fromHsv(n * 36, 200, 200)));
         PrintPictureCache cache(budget);
+        // The print engine's pictures shared by their pixels, within the same budget.
+        print::SharedPictures shared(budget);
         for (const QChar draw : draws) {
             QImage drawn;
             QImage expected;
-            switch (draw.unicode()) {
+            switch (draw.isDigit() ? u'A' : draw.unicode()) {
             case u'A':
             case u'B':
             case u'C':
@@ -524,8 +536,11 @@ private slots:
             }
             QCOMPARE(drawn.isNull(), expected.isNull());
             QCOMPARE(drawn, expected);
+            static_cast<void>(shared.share(drawn));
         }
         QCOMPARE(cache.decodes(), decodes);
+        QVERIFY2(cache.count() <= kept, qPrintable(QString::number(cache.count())));
+        QVERIFY2(shared.count() <= kept, qPrintable(QString::number(shared.count())));
         QVERIFY(!PrintPictureOfBytes(a, box).isNull());
         QVERIFY(!PrintPictureOfBytes(c, box).isNull());
     }
