@@ -11,8 +11,9 @@
 //  2. the same against chromium's `--print-to-pdf` of the same HTML, each
 //     stored picture a file of its own that every item showing it names, as
 //     a web page would (written once before the rounds, not timed), on our
-//     print's paper with our margins (an @page rule): times, the ratio, both
-//     page counts and the sizes of the two PDF files (a picture many items
+//     print's paper with our margins (an @page rule) and its text sized as
+//     ours, so both print the same pages: times, the ratio, both page counts
+//     and whether they match, and the sizes of the two PDF files (a picture many items
 //     show is held once by both), where chromium is installed;
 //  3. our peak memory for a category of 250 items against 1,000: a print's
 //     memory must not grow with its page count.
