@@ -60,8 +60,7 @@ QVariant PrintItemList::data(const QModelIndex &index, int role) const
     switch (role) {
     case kCodeRole:
         return m_codes[size_t(row)];
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
+    case Qt::DisplayRole: {
         const std::vector<QString> *names = page(row / kPageRows);
         return names ? QVariant((*names)[size_t(row % kPageRows)]) : QVariant();
     }
