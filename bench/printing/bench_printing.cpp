@@ -11,8 +11,9 @@
 //  2. the same against chromium's `--print-to-pdf` of the same HTML, each
 //     stored picture a file of its own that every item showing it names, as
 //     a web page would (written once before the rounds, not timed), on our
-//     print's paper with our margins (an @page rule): times, the ratio, both
-//     page counts and the sizes of the two PDF files (a picture many items
+//     print's paper with our margins (an @page rule) and its text sized as
+//     ours, so both print the same pages: times, the ratio, both page counts
+//     and whether they match, and the sizes of the two PDF files (a picture many items
 //     show is held once by both), where chromium is installed;
 //  3. our peak memory for a category of 250 items against 1,000: a print's
 //     memory must not grow with its page count.
@@ -39,6 +40,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/printing/PageSinks.h"
 #include "viewer/print/CataloguePrint.h"
+#include "viewer/print/PrintTexts.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -171,8 +173,8 @@ QString escaped(const QString &text)
 QString naiveHtml(db::Database &db, int category, const viewer::PrintValues &v,
                   const std::function<QString(int, const QByteArray &)> &pictureName)
 {
-    const QString header = QStringLiteral("<p><b>%1</b><br><small>%2<br>%3 &nbsp; %4<br>%5 &nbsp; %6</small></p><hr>"
-                                          "<p><b>%7 - %8</b></p><hr>")
+    const QString header = QStringLiteral("<p class=\"h\">&nbsp;</p><p class=\"h\"><b>%1</b><br><small>%2<br>%3 &nbsp; "
+                                          "%4<br>%5 &nbsp; %6</small></p><hr><p class=\"h\"><b>%7 - %8</b></p><hr>")
                                .arg(escaped(v.companyName), escaped(v.addressLine), escaped(v.telephoneLine),
                                     escaped(v.faxLine), escaped(v.emailLine), escaped(v.internetLine),
                                     escaped(v.catalogueName), escaped(v.categoryName));
@@ -187,7 +189,8 @@ QString naiveHtml(db::Database &db, int category, const viewer::PrintValues &v,
             html += n == 0 ? header : QStringLiteral("<div style=\"page-break-before: always\">") + header + QStringLiteral("</div>");
         const QString name = pictureName(n, rs->value(QStringLiteral("Image")).toByteArray());
         html += QStringLiteral("<p><b>%1</b></p><table width=\"100%\"><tr><td width=\"30%\"><img src=\"%2\" width=\"133\" "
-                               "height=\"88\"><br>%3 &nbsp;&nbsp; Rs %4</td><td>%5<br><br>%6</td></tr></table><hr>")
+                               "height=\"88\"><br>%3 &nbsp;&nbsp; Rs %4</td><td><div class=\"box\">%5<br><br>%6</div></td></tr>"
+                               "</table><hr class=\"item\">")
                     .arg(escaped(rs->text(QStringLiteral("ItemName"))), name, escaped(rs->text(QStringLiteral("PartNo"))),
                          FormatMoney(rs->value(QStringLiteral("Price")).toDouble()),
                          escaped(rs->text(QStringLiteral("ItemDetails"))), escaped(rs->text(QStringLiteral("itemtext"))));
@@ -198,14 +201,26 @@ QString naiveHtml(db::Database &db, int category, const viewer::PrintValues &v,
 // The paper and margins of our print as the page rule chromium prints by;
 // without one it takes its own default paper (Letter) and margins. The
 // page's margins are all the margin our print has: the body adds none.
+// The text is sized as our print sizes it, in points (chromium's default is
+// 16 px, with a paragraph's and a rule's margins of its own, and five items
+// then overflow a page): 10-point text, the header's 12 and 8 points, no
+// paragraph margins, its rules 100 twips from the text, each item's text
+// box of our print's height (a longer text is cut, as ours is) and its rule
+// 250 twips above and below.
 QByteArray pageRule(const print::PageSetup &setup)
 {
     const auto inches = [](double twips) -> QString {
         return QString::number(twips / print::kTwipsPerInch, 'f', 4) + u"in"_s;
     };
-    return u"<style>@page { size: %1 %2; margin: %3 %4 %5 %6; } body { margin: 0; }</style>"_s
+    const auto points = [](double twips) -> QString { return QString::number(twips / 20, 'f', 2) + u"pt"_s; };
+    return (u"<style>@page { size: %1 %2; margin: %3 %4 %5 %6; } body { margin: 0; font-family: Arial, sans-serif; "
+            "font-size: 10pt; } p { margin: 0; } .h { font-size: 12pt; } small { font-size: 8pt; } "
+            "hr { margin: %7 0; border: 0; border-top: 1px solid black; } hr.item { margin: %8 0; } "
+            "table { border-collapse: collapse; } td { padding: 0; vertical-align: top; } "
+            ".box { height: %9; overflow: hidden; }</style>"_s)
         .arg(inches(setup.width), inches(setup.height), inches(setup.marginTop), inches(setup.marginRight),
-             inches(setup.marginBottom), inches(setup.marginLeft))
+             inches(setup.marginBottom), inches(setup.marginLeft), points(100), points(250),
+             points(viewer::ItemBoxHeight(setup.height, kPerPage)))
         .toUtf8();
 }
 
@@ -453,10 +468,13 @@ int main(int argc, char *argv[])
     } else {
         const double oursMb = QFileInfo(oursPdf).size() / 1048576.0;
         const double chromiumMb = QFileInfo(chromiumPdf).size() / 1048576.0;
-        std::printf("  chromium --print-to-pdf (whole process) %9.1f ms   %d pages against our %d   against the "
+        const int chromiumPages = pdfPages(chromiumPdf);
+        const int ourPages = pdfPages(oursPdf);
+        std::printf("  chromium --print-to-pdf (whole process) %9.1f ms   %d pages against our %d (%s)   against the "
                     "viewer's print's whole process %.1f ms: ratio %.2f (goal at most 0.8)\n",
-                    median(chromiumMs), pdfPages(chromiumPdf), pdfPages(oursPdf), median(oursProcess),
-                    median(chromiumRatio));
+                    median(chromiumMs), chromiumPages, ourPages,
+                    chromiumPages == ourPages ? "the same pages" : "NOT the same pages: the ratio compares unlike work",
+                    median(oursProcess), median(chromiumRatio));
         std::printf("  chromium less its print of one line (%.1f ms, its start)  %9.1f ms against the viewer's print "
                     "from the open file %.1f ms: ratio %.2f (an estimate, no goal)\n",
                     median(startMs), median(chromiumMs) - median(startMs), median(ours), median(lessStartRatio));

@@ -11,17 +11,25 @@
 //     once the whole list has been read;
 //  3. the viewer's cold start to its catalogue list against the builder's
 //     cold start to its main window, both fresh processes on the template
-//     database with one catalogue added (the viewer closes on an empty one).
+//     database with one catalogue added (the viewer closes on an empty one);
+//  4. the print window of a category of 1,000, 10,000 and the large count of
+//     items, from the click on Print to the window drawn with its list
+//     (the category's codes and the names the list shows read), timed in
+//     the process, which has opened the file, derived its key and shown the
+//     category's cards before; against the sqlcipher shell reading the same
+//     category's codes and names (all of them) as a whole fresh process,
+//     its start and key derivation included.
 // Each open is timed in a fresh process that has opened the file and drawn
 // its window; the sides alternate from round to round. Thumbnails are JPEGs
 // of 256 x 192 pixels at the builder's quality, about 25 KB each.
 //
-//   kv-bench-viewer [rounds] [large items]
+//   kv-bench-viewer [--print] [rounds] [large items]   (--print: the fourth alone)
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
 #include "bench/support/ColdStart.h"
 #include "bench/support/ProcessMemory.h"
+#include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/tasks/TaskRunner.h"
@@ -29,6 +37,8 @@
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/logic/StartUp.h"
+#include "viewer/print/frmPrint.h"
+#include "platform/db/DatabaseKey.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -38,8 +48,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QListView>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +59,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace kv;
@@ -72,7 +85,10 @@ struct Fixture {
     QString path;
     int small = 0; // the 1,000-item category
     int large = 0; // the large one
+    int middle = 0; // the 10,000-item one
 };
+
+constexpr int kMiddleItems = 10000;
 
 Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
 {
@@ -88,6 +104,7 @@ Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
         std::exit(1);
     f.small = kv::test::addCategory(*db, catalog, QStringLiteral("Thousand"));
     f.large = kv::test::addCategory(*db, catalog, QStringLiteral("Many"));
+    f.middle = kv::test::addCategory(*db, catalog, QStringLiteral("TenThousand"));
     std::vector<QByteArray> thumbs;
     for (int i = 0; i < 64; ++i)
         thumbs.push_back(thumbnail(i));
@@ -97,7 +114,8 @@ Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
     if (!insert)
         std::exit(1);
     int n = 0;
-    for (const auto &[category, count] : {std::pair{f.small, smallItems}, std::pair{f.large, largeItems}}) {
+    for (const auto &[category, count] :
+         {std::pair{f.small, smallItems}, std::pair{f.large, largeItems}, std::pair{f.middle, kMiddleItems}}) {
         for (int i = 0; i < count; ++i, ++n) {
             insert->bindInteger(1, category);
             insert->bindText(2, QStringLiteral("Item %1").arg(i).toUtf8());
@@ -177,6 +195,95 @@ int childOpen(const QString &path, int index, int height)
     return shown > 0 ? 0 : 1;
 }
 
+// In a fresh process: opens the file and shows category `index`'s cards as
+// childOpen does, then times the click on Print until the print window is
+// drawn (its list with the names it shows). Prints the milliseconds and the
+// rows of the window's list.
+int childPrint(const QString &path, int index)
+{
+    viewer::ViewerState s;
+    const auto temp = AppPaths::tempFolder();
+    if (!temp)
+        return 1;
+    s.gTempPath = temp.value();
+    if (!viewer::OpenViewerCatalogue(s, path, false))
+        return 1;
+    viewer::frmMain window(s);
+    window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+    const auto loaded = window.Form_Load();
+    if (!loaded || !loaded.value())
+        return 1;
+    window.resize(1280, 960);
+    window.show();
+    window.SetIdleShowTimers(false);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.cmdSB_Click(1);
+    window.cmdCtg_Click(index);
+    window.repaint();
+
+    double ms = -1;
+    int rows = -1;
+    QElapsedTimer timer;
+    // Polled from the dialog's own event loop: the first turn that finds it
+    // shown draws it at once, takes the time and closes it.
+    QTimer shown;
+    shown.setInterval(0);
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("frmPrint") || !dialog->isVisible())
+            return;
+        dialog->repaint();
+        ms = double(timer.nsecsElapsed()) / 1e6;
+        shown.stop();
+        if (const auto *printWindow = dynamic_cast<viewer::frmPrint *>(dialog))
+            rows = printWindow->ItemList->model()->rowCount();
+        dialog->reject();
+    });
+    shown.start();
+    timer.start();
+    // The footer's Print button, as the user clicks it.
+    auto *print = window.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+    if (!print || !print->isEnabled())
+        return 1;
+    print->click();
+    std::printf("%.3f %d\n", ms, rows);
+    window.close();
+    return ms > 0 && rows > 0 ? 0 : 1;
+}
+
+struct PrintFigures {
+    double ms = 0;
+    int rows = 0;
+};
+
+PrintFigures timePrint(const QString &program, const QString &path, int index)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {QStringLiteral("--print-child"), path, QString::number(index)});
+    process.waitForFinished(-1);
+    const QList<QByteArray> f = process.readAllStandardOutput().trimmed().split(' ');
+    if (process.exitCode() != 0 || f.size() < 2) {
+        std::fprintf(stderr, "the viewer's print window failed\n");
+        std::exit(1);
+    }
+    return {f[0].toDouble(), f[1].toInt()};
+}
+
+// The shell reading the category's codes and names, a fresh process; the
+// rows it wrote come back in `rows`.
+double shellNames(const QString &shell, const QString &path, int category, int *rows)
+{
+    // No order asked for: the engine reads both from the category's index
+    // that holds the names, in code order within the category.
+    const QByteArray script = "SELECT Code, ItemName FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
+                              + ";\n";
+    const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
+    *rows = int(run.output.count('\n'));
+    return run.ms;
+}
+
 struct OpenFigures {
     double ms = 0;
     long before = 0, screen = 0, listed = 0;
@@ -229,9 +336,17 @@ int main(int argc, char *argv[])
         AppPaths::setProgramFolder(QStringLiteral(KV_BIN_DIR));
         return childOpen(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
     }
+    if (argc == 4 && QByteArray(argv[1]) == "--print-child") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        AppPaths::setProgramFolder(QStringLiteral(KV_BIN_DIR));
+        return childPrint(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    }
     kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    // --print: the print window's figures alone.
+    const bool onlyPrint = args.removeAll(QStringLiteral("--print")) > 0;
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     const int largeItems = args.size() > 2 ? std::max(1000, args.at(2).toInt()) : 100000;
     constexpr int kSmallItems = 1000;
@@ -240,8 +355,52 @@ int main(int argc, char *argv[])
     QElapsedTimer made;
     made.start();
     const Fixture fixture = makeFixture(dir.path(), kSmallItems, largeItems);
-    std::printf("made %d + %d items with thumbnails (%.0f MB) in %.1f s\n", kSmallItems, largeItems,
+    std::printf("made %d + %d + %d items with thumbnails (%.0f MB) in %.1f s\n", kSmallItems, kMiddleItems, largeItems,
                 QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
+
+    // 4. The print window against the shell reading the same names.
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    std::printf("the print window, click on Print to the window drawn, in the viewer's process (file, key and cards "
+                "already open), median of %d;\n  the sqlcipher shell reading the category's codes and names, a whole "
+                "fresh process (start and key derivation included):\n",
+                rounds);
+    // Category indexes in the viewer's list (by code) and their items.
+    for (const auto &[index, code, items] :
+         {std::tuple{1, fixture.small, kSmallItems}, std::tuple{3, fixture.middle, kMiddleItems},
+          std::tuple{2, fixture.large, largeItems}}) {
+        std::vector<double> ours, theirs, ratios;
+        timePrint(program, fixture.path, index); // the page cache warmed, as for the opens
+        for (int r = 0; r < rounds; ++r) {
+            PrintFigures window;
+            double shellMs = 0;
+            int shellRows = 0;
+            if (r % 2 == 0) {
+                window = timePrint(program, fixture.path, index);
+                if (!shell.isEmpty())
+                    shellMs = shellNames(shell, fixture.path, code, &shellRows);
+            } else {
+                if (!shell.isEmpty())
+                    shellMs = shellNames(shell, fixture.path, code, &shellRows);
+                window = timePrint(program, fixture.path, index);
+            }
+            if (window.rows != items || (!shell.isEmpty() && shellRows != items)) {
+                std::fprintf(stderr, "the print window listed %d items and the shell %d, of %d\n", window.rows,
+                             shellRows, items);
+                return 1;
+            }
+            ours.push_back(window.ms);
+            theirs.push_back(shellMs);
+            ratios.push_back(shellMs > 0 ? window.ms / shellMs : 0);
+        }
+        if (shell.isEmpty())
+            std::printf("  %7d items: print window %8.1f ms (no sqlcipher shell to compare)\n", items, median(ours));
+        else
+            std::printf("  %7d items: print window %8.1f ms, shell %8.1f ms, ratio %.2f (goal at most 3 at 100,000; "
+                        "the window within 1 s)\n",
+                        items, median(ours), median(theirs), median(ratios));
+    }
+    if (onlyPrint)
+        return 0;
 
     // 1 and 2. Warm the page cache first, as a user's second open would find
     // it; the first open tells how many cards' thumbnails its screen decodes.

@@ -691,6 +691,11 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
+qint64 Database::changeCount() const
+{
+    return qint64(sqlite3_total_changes(m_db)) + m_rollbacks;
+}
+
 qint64 Database::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_db);
@@ -730,6 +735,7 @@ bool Database::rollback()
     if (!inTransaction())
         return true;
     const Error kept = m_error;
+    ++m_rollbacks;
     // Work that was stopped still rolls back.
     const bool heldBack = std::exchange(m_stopHeldBack, true);
     const bool ok = execute(QStringLiteral("ROLLBACK"));

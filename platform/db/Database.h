@@ -115,6 +115,10 @@ public:
 
     [[nodiscard]] bool execute(const QString &sql, const QVariantList &params = {});
     int changes() const;
+    // Grows with every row this connection has written and every rollback
+    // it has made: a value read before and the same value read after may
+    // differ only when this has moved (or another connection committed).
+    qint64 changeCount() const;
     qint64 lastInsertRowId() const;
     // First column of the first row, or nullopt on failure (a Null value is a null QVariant).
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &params = {});
@@ -202,6 +206,7 @@ private:
     StopCheck m_stop;
     bool m_stopHeard = false;    // the engine was told to stop: its errors since are the stop
     bool m_stopHeldBack = false; // while a rollback or a detach cleans up
+    qint64 m_rollbacks = 0;
     std::vector<std::pair<QString, std::vector<Column>>> m_columnCache;
     // Prepared INSERT, UPDATE and DELETE statements of execute(), reused
     // while the handle is open (row-by-row work prepares each text once).
@@ -385,6 +390,13 @@ enum class EditMode { None, Edit, AddNew };
 // A dynaset or snapshot. A query of the form "SELECT * FROM table [WHERE ...]
 // [ORDER BY ...]" keeps only the row keys and reads a field of the current
 // row when it is asked for, so long-binary fields cost nothing until read.
+// The other fields a set has been asked for are read for a run of rows at a
+// time, one statement (and one taking of the file's lock) for the run: a
+// row at a time where the set is read here and there, and runs that grow to
+// kMaxPageRows rows while it is walked forward. A run read is dropped once
+// this connection writes a row or rolls back; a commit of another
+// connection is seen from the next run on (a run is as fresh as a row of a
+// set that has just moved). Long-binary fields are read alone, on demand.
 // Any other query is read whole into memory and cannot be updated.
 class Recordset
 {
@@ -451,6 +463,12 @@ public:
     bool appendRows(const std::vector<qint64> &codes);
     const Error &lastError() const { return m_error; }
 
+    // The most rows a keyed set reads in one statement.
+    static constexpr int kMaxPageRows = 128;
+    // How many statements keyed sets of this process have run to read
+    // their rows' fields (the keys and finds not counted). Tests watch it.
+    static int fieldReads();
+
 private:
     friend class Database;
     explicit Recordset(Database &db);
@@ -470,6 +488,12 @@ private:
     bool find(const QString &condition, const QVariantList &params, int start, int step);
     bool findInKeyOrder(const QString &condition, const QVariantList &params, int start, int step, bool ascending);
     bool checkCurrent();
+    // The current row's field `index` from the run of rows read last,
+    // reading the run from the current row when it does not hold it.
+    QVariant pagedValue(int index);
+    bool pageHolds(int index) const;
+    bool readPage();
+    void dropPage() { m_page.count = 0; }
 
     struct Field {
         QString name;
@@ -493,6 +517,20 @@ private:
     int m_deletedCount = 0;
     std::vector<std::optional<QVariant>> m_row; // per-field cache of the current row
     std::vector<std::unique_ptr<Statement>> m_fieldStatements;
+    // The run of rows read last, by position from `first`: the values of
+    // `fields` (field indexes in the statement's order), an empty row for
+    // a key that was not found (deleted behind the set's back).
+    struct Page {
+        int first = 0;
+        int count = 0; // 0: none held
+        qint64 changes = 0; // the connection's changeCount() when read
+        std::vector<int> columnOf; // by field index: its place in a row, or -1
+        std::vector<std::vector<QVariant>> rows;
+    } m_page;
+    std::vector<bool> m_wanted; // by field index: asked for, so read with the runs
+    int m_pageRows = 1;         // the next run's length
+    std::unique_ptr<Statement> m_pageStatement;
+    QString m_pageSql;
 
     // Materialised mode
     std::vector<std::vector<QVariant>> m_rows;

@@ -37,6 +37,8 @@ using namespace detail;
 
 namespace {
 
+std::atomic<int> g_fieldReads{0};
+
 // The column that is another name for the table's row key: its only primary
 // key column, declared INTEGER, with no index of its own (the engine makes
 // one for any primary key that is not the row key). Empty when there is none
@@ -149,6 +151,7 @@ bool Recordset::openKeyed(const QString &table, const QString &where, const QStr
     for (const auto &c : columns)
         m_fields.push_back(Field{c.name, c.type});
     m_fieldStatements.resize(m_fields.size());
+    m_wanted.assign(m_fields.size(), false);
     m_keyOrder = keyOrder(m_db.handle(), table, orderBy);
     return loadKeys();
 }
@@ -212,6 +215,7 @@ bool Recordset::appendRows(const std::vector<qint64> &codes)
     if (added.empty())
         return true;
 
+    dropPage();
     const bool wasEmpty = recordCount() == 0;
     const int oldSize = int(m_keys.size());
     m_keys.insert(m_keys.end(), added.begin(), added.end());
@@ -264,6 +268,7 @@ bool Recordset::loadKeys()
     sortKeys(m_keys.begin(), m_keys.end());
     m_deleted.assign(m_keys.size(), false);
     m_deletedCount = 0;
+    dropPage();
     m_pos = 0; // on the first row; on an empty set BOF and EOF both hold
     m_editMode = EditMode::None;
     invalidateRow();
@@ -641,6 +646,8 @@ QVariant Recordset::value(int index)
         return m_rows[m_pos][index];
     if (m_row[index].has_value())
         return *m_row[index];
+    if (m_fields[index].type != FieldType::Binary)
+        return pagedValue(index);
 
     auto &st = m_fieldStatements[index];
     if (!st) {
@@ -655,6 +662,7 @@ QVariant Recordset::value(int index)
     }
     st->reset();
     st->bind(1, m_keys[m_pos]);
+    ++g_fieldReads;
     const int rc = st->step();
     QVariant v;
     if (rc == SQLITE_ROW) {
@@ -670,6 +678,114 @@ QVariant Recordset::value(int index)
     if (!m_error)
         m_row[index] = v;
     return v;
+}
+
+int Recordset::fieldReads()
+{
+    return g_fieldReads.load();
+}
+
+bool Recordset::pageHolds(int index) const
+{
+    return m_page.count > 0 && m_pos >= m_page.first && m_pos < m_page.first + m_page.count
+           && m_page.columnOf[size_t(index)] >= 0 && m_page.changes == m_db.changeCount();
+}
+
+QVariant Recordset::pagedValue(int index)
+{
+    m_wanted[size_t(index)] = true;
+    if (!pageHolds(index) && !readPage())
+        return {};
+    const std::vector<QVariant> &row = m_page.rows[size_t(m_pos - m_page.first)];
+    if (row.empty()) {
+        // Deleted behind our back, by another recordset or a statement.
+        setError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+        return {};
+    }
+    const QVariant &v = row[size_t(m_page.columnOf[size_t(index)])];
+    m_row[size_t(index)] = v;
+    return v;
+}
+
+bool Recordset::readPage()
+{
+    // A walk forward from the last run reads ever longer runs; a row read
+    // anywhere else reads that row alone, and a field newly asked for reads
+    // the run again from the current row.
+    const bool within = m_page.count > 0 && m_pos >= m_page.first && m_pos < m_page.first + m_page.count;
+    if (m_page.count > 0 && m_pos == m_page.first + m_page.count)
+        m_pageRows = std::min(m_pageRows * 2, kMaxPageRows);
+    else if (!within)
+        m_pageRows = 1;
+    const int first = m_pos;
+    const int count = std::min(m_pageRows, int(m_keys.size()) - first);
+
+    std::vector<int> fields;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_wanted[size_t(i)])
+            fields.push_back(i);
+    QString sql = QStringLiteral("SELECT rowid");
+    for (const int i : fields) {
+        Field &field = m_fields[size_t(i)];
+        if (field.quoted.isEmpty())
+            field.quoted = quoteIdentifier(field.name);
+        sql += QLatin1Char(',') + field.quoted;
+    }
+    sql += QStringLiteral(" FROM ") + quoteIdentifier(m_table) + QStringLiteral(" WHERE rowid IN (?");
+    for (int n = 1; n < m_pageRows; ++n)
+        sql += QStringLiteral(",?");
+    sql += QLatin1Char(')');
+    if (!m_pageStatement || sql != m_pageSql) {
+        m_pageStatement = std::make_unique<Statement>(m_db.handle(), sql);
+        m_pageSql = sql;
+    }
+    Statement &st = *m_pageStatement;
+    dropPage();
+    if (!st.ok()) {
+        m_db.setEngineError(st.prepareCode());
+        m_error = m_db.lastError();
+        m_pageStatement.reset();
+        return false;
+    }
+    st.reset();
+    // Rows deleted through the set, and the places past its end, look for
+    // no key (a Null matches none).
+    std::vector<std::pair<qint64, int>> wanted; // key, place in the run
+    wanted.reserve(size_t(count));
+    for (int n = 0; n < count; ++n) {
+        if (m_deleted[size_t(first + n)])
+            continue;
+        st.bind(n + 1, m_keys[size_t(first + n)]);
+        wanted.emplace_back(m_keys[size_t(first + n)], n);
+    }
+    std::sort(wanted.begin(), wanted.end());
+
+    m_page.rows.assign(size_t(count), {});
+    ++g_fieldReads;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const qint64 key = sqlite3_column_int64(st.get(), 0);
+        const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(key, 0));
+        if (it == wanted.end() || it->first != key)
+            continue;
+        std::vector<QVariant> &row = m_page.rows[size_t(it->second)];
+        row.reserve(fields.size());
+        for (size_t c = 0; c < fields.size(); ++c)
+            row.push_back(st.typed(int(c) + 1, m_fields[size_t(fields[c])].type));
+    }
+    st.reset();
+    if (rc != SQLITE_DONE) {
+        m_db.setEngineError(rc);
+        m_error = m_db.lastError();
+        return false;
+    }
+    m_page.first = first;
+    m_page.count = count;
+    m_page.changes = m_db.changeCount();
+    m_page.columnOf.assign(m_fields.size(), -1);
+    for (size_t c = 0; c < fields.size(); ++c)
+        m_page.columnOf[size_t(fields[c])] = int(c);
+    return true;
 }
 
 QVariant Recordset::value(const QString &name)

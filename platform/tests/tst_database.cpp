@@ -195,6 +195,8 @@ private slots:
     void appendedRowsJoinTheSet();
     void findBindsValues();
     void blobsAreReadOnDemand();
+    void walksReadRunsOfRows_data();
+    void walksReadRunsOfRows();
     void rowsAreReadForward();
     void codesAreNeverReused();
     void transactionsRollBack();
@@ -1045,6 +1047,93 @@ void TestDatabase::blobsAreReadOnDemand()
     QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'changed' WHERE Code = 1")));
     rs->moveFirst();
     QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("changed"));
+}
+
+// A keyed set walked from first to last reads its fields a run of rows a
+// statement, not a statement per field of every row, and still reads what
+// this connection changed, deleted or rolled back ahead of the walk as it
+// now stands; a picture is read alone, on demand.
+void TestDatabase::walksReadRunsOfRows_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // done to a row ahead, once the walk has read a few
+    QTest::addColumn<QString>("type");      // "dynaset" or "snapshot"
+    QTest::newRow("nothing, dynaset") << QString() << QStringLiteral("dynaset");
+    QTest::newRow("nothing, snapshot") << QString() << QStringLiteral("snapshot");
+    QTest::newRow("a row ahead renamed") << QStringLiteral("rename") << QStringLiteral("snapshot");
+    QTest::newRow("a row ahead deleted") << QStringLiteral("delete") << QStringLiteral("dynaset");
+    QTest::newRow("a rename ahead rolled back") << QStringLiteral("rollback") << QStringLiteral("snapshot");
+    QTest::newRow("a row ahead renamed through the set") << QStringLiteral("edit") << QStringLiteral("dynaset");
+}
+
+void TestDatabase::walksReadRunsOfRows()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, type);
+    constexpr int kRows = 1000;
+    constexpr int kAhead = 5; // rows past the current one, within the run being read
+    QTemporaryDir dir;
+    auto db = makeFile(dir.filePath(QStringLiteral("walk.mdb")), kKey);
+    QVERIFY(db);
+    QVERIFY(db->execute(QStringLiteral("DELETE FROM Thing")));
+    QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                       "INSERT INTO Thing (Name) SELECT NULL FROM n"),
+                        {kRows}));
+    QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'row ' || Code, Price = Code, "
+                                       "Pic = CASE WHEN Code % 100 = 0 THEN zeroblob(3000) END")));
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"), {},
+                                type == QLatin1String("dynaset") ? RecordsetType::Dynaset : RecordsetType::Snapshot);
+    QVERIFY(rs);
+    const int readsBefore = Recordset::fieldReads();
+    int walked = 0;
+    int deleted = 0;
+    qint64 changedCode = 0;
+    QString changedTo;
+    for (; !rs->eof(); rs->moveNext(), ++walked) {
+        if (walked == 300 && !meanwhile.isEmpty()) {
+            changedCode = rs->bookmark() + kAhead;
+            changedTo = QStringLiteral("renamed");
+            if (meanwhile == QLatin1String("rename")) {
+                QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = ? WHERE Code = ?"), {changedTo, changedCode}));
+            } else if (meanwhile == QLatin1String("delete")) {
+                QVERIFY(db->execute(QStringLiteral("DELETE FROM Thing WHERE Code = ?"), {changedCode}));
+            } else if (meanwhile == QLatin1String("rollback")) {
+                QVERIFY(db->beginTransaction());
+                QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = ? WHERE Code = ?"), {changedTo, changedCode}));
+                rs->moveNext(); // a run read meanwhile holds the change
+                ++walked;
+                QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("row %1").arg(rs->bookmark()));
+                QVERIFY(db->rollback());
+                changedTo = QStringLiteral("row %1").arg(changedCode);
+            } else if (meanwhile == QLatin1String("edit")) {
+                const qint64 here = rs->bookmark();
+                QVERIFY(rs->setBookmark(changedCode));
+                QVERIFY(rs->edit());
+                QVERIFY(rs->setValue(QStringLiteral("Name"), changedTo));
+                QVERIFY(rs->update());
+                QVERIFY(rs->setBookmark(here));
+            }
+        }
+        const qint64 code = rs->bookmark();
+        const QString name = rs->text(QStringLiteral("Name"));
+        if (code == changedCode && meanwhile == QLatin1String("delete")) {
+            QCOMPARE(rs->lastError().number, int(ErrRecordDeleted));
+            ++deleted;
+            continue;
+        }
+        QVERIFY2(!rs->lastError(), qPrintable(rs->lastError().description));
+        QCOMPARE(name, code == changedCode ? changedTo : QStringLiteral("row %1").arg(code));
+        QCOMPARE(rs->value(QStringLiteral("Price")).toDouble(), double(code));
+        QCOMPARE(rs->value(QStringLiteral("Code")).toLongLong(), code);
+        // A picture, or the lack of one, on a few rows.
+        if (code % 100 <= 1)
+            QCOMPARE(rs->value(QStringLiteral("Pic")).toByteArray().size(), code % 100 == 0 ? 3000 : 0);
+    }
+    QCOMPARE(walked, kRows);
+    QCOMPARE(deleted, meanwhile == QLatin1String("delete") ? 1 : 0);
+    // Runs of up to kMaxPageRows rows, a few short ones as a walk starts or
+    // starts again, and the twenty pictures read.
+    const int reads = Recordset::fieldReads() - readsBefore;
+    QVERIFY2(reads < 60, qPrintable(QString::number(reads)));
 }
 
 void TestDatabase::rowsAreReadForward()

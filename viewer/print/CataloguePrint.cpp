@@ -95,22 +95,6 @@ Result<PrintValues> GetValues(db::Database &db, qint64 categoryCode)
     return v;
 }
 
-Result<std::vector<PrintListEntry>> CategoryItems(db::Database &db, qint64 categoryCode)
-{
-    auto rs = db.openRecordset(kItemsOfCategory, {categoryCode}, db::RecordsetType::Snapshot);
-    if (!rs)
-        return readError(db);
-    std::vector<PrintListEntry> entries;
-    entries.reserve(size_t(rs->recordCount()));
-    for (; !rs->eof(); rs->moveNext()) {
-        PrintListEntry entry{rs->text(QStringLiteral("ItemName")), rs->value(QStringLiteral("Code")).toLongLong()};
-        if (rs->lastError())
-            return rs->lastError();
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
 PrintOptionsState OptionsAtLoad(bool hasItems, const PrintValues &values)
 {
     PrintOptionsState state;
@@ -431,7 +415,8 @@ Result<void> CataloguePrint::PrintCatalog()
 // a recordset reads) is read here, on the window's thread, before the work
 // starts, so the worker only finds it. The print's recordsets and their
 // statements are its own, and the window's thread meanwhile reads no more
-// than the card list's rows (the print dialog is modal).
+// than the card list's rows and the print dialog's list's names (the print
+// dialog is modal).
 PrintConnection::PrintConnection(db::Database &main, bool usesKey)
     : m_main(main), m_path(main.path()), m_usesKey(usesKey || main.isKeyed()), m_shared(main.isExclusive())
 {

@@ -57,13 +57,7 @@ struct PrintValues {
 // The texts are clipped as a window shows them (platform/text/ShownText.h).
 Result<PrintValues> GetValues(db::Database &db, qint64 categoryCode);
 
-// One entry of the dialog's item list: the item's name (empty when it has
-// none) and its code, in the order the database gives the rows.
-struct PrintListEntry {
-    QString name;
-    qint64 code = 0;
-};
-Result<std::vector<PrintListEntry>> CategoryItems(db::Database &db, qint64 categoryCode);
+// The dialog's item list is viewer/print/PrintItemList's.
 
 // The enabled and chosen states of the dialog's options and list.
 struct PrintOptionsState {

@@ -37,7 +37,7 @@ size_t qHash(const PrintPictureCache::Key &key, size_t seed)
     return qHashMulti(seed, key.isFile, key.bytes, key.path, key.box.width(), key.box.height());
 }
 
-PrintPictureCache::PrintPictureCache(qint64 budgetBytes) : m_pictures(qsizetype(budgetBytes)) {}
+PrintPictureCache::PrintPictureCache(qint64 budgetBytes) : m_pictures(budgetBytes) {}
 
 QImage PrintPictureCache::stored(const QByteArray &bytes, QSize box)
 {
@@ -55,14 +55,14 @@ QImage PrintPictureCache::file(const QString &path, QSize box)
 
 QImage PrintPictureCache::find(Key key)
 {
-    if (const QImage *found = m_pictures.object(key))
+    if (const QImage *found = m_pictures.find(key))
         return *found;
     ++m_decodes;
     QImage image = key.isFile ? PrintPictureOfFile(key.path, key.box) : PrintPictureOfBytes(key.bytes, key.box);
     // What the entry costs: its pixels and what it is known by, at least a
     // little, so a print of nothing but missing pictures stays bounded too.
-    const qsizetype cost = std::max<qsizetype>(1024, image.sizeInBytes() + key.bytes.size() + key.path.size() * 2);
-    m_pictures.insert(std::move(key), new QImage(image), cost);
+    const qint64 cost = std::max<qint64>(1024, image.sizeInBytes() + key.bytes.size() + key.path.size() * 2);
+    m_pictures.insert(std::move(key), image, cost);
     return image;
 }
 

@@ -3,8 +3,9 @@
 // Pictures as the prints draw them: decoded at the size they are printed,
 // never larger, so a photograph of many megapixels costs a small picture.
 
+#include "platform/LruCache.h"
+
 #include <QByteArray>
-#include <QCache>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -45,8 +46,10 @@ public:
     QImage stored(const QByteArray &bytes, QSize box);
     QImage file(const QString &path, QSize box);
 
-    // How many pictures were decoded (or found missing) so far.
+    // How many pictures were decoded (or found missing) so far, and how
+    // many are kept now.
     int decodes() const { return m_decodes; }
+    int count() const { return m_pictures.count(); }
 
     // Some seventy pictures of an item block's box: a category that shows
     // its pictures in turn, as a catalogue of a few dozen does, finds each
@@ -66,7 +69,8 @@ public:
 private:
     QImage find(Key key);
 
-    QCache<Key, QImage> m_pictures;
+    // A picture that costs more than the whole budget is not kept.
+    LruCache<Key, QImage> m_pictures;
     int m_decodes = 0;
 };
 

@@ -1,14 +1,14 @@
 #include "viewer/print/frmPrint.h"
 
 #include "platform/tasks/TaskRunner.h"
-#include "platform/text/ShownText.h"
 #include "platform/ui/UserInterface.h"
 #include "viewer/print/frmPrintOrder.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -32,9 +32,14 @@ frmPrint::frmPrint(ViewerState &state, MainWindow main, QWidget *parent) : QDial
         choiceColumn->addWidget(optPrint[i]);
         connect(optPrint[i], &QRadioButton::clicked, this, [this, i] { optPrint_Click(i); });
     }
-    ItemList = new QListWidget;
+    m_items = new PrintItemList(this);
+    ItemList = new QListView;
     ItemList->setObjectName(QStringLiteral("ItemList"));
     ItemList->setSelectionMode(QAbstractItemView::MultiSelection);
+    // Every row one line high: the view measures the first row only, so it
+    // asks for the names of the rows it shows and no others.
+    ItemList->setUniformItemSizes(true);
+    ItemList->setModel(m_items);
     choiceColumn->addWidget(ItemList, 1);
 
     auto *modeFrame = new QGroupBox;
@@ -81,21 +86,15 @@ Result<void> frmPrint::Form_Load()
         m_main.setIdleShowTimers(false);
     if (!s.gDB)
         return Error{db::ErrEngine, QStringLiteral("The catalogue database is not open.")};
-    auto items = CategoryItems(*s.gDB, s.gCategoryCode);
-    if (!items)
+    if (auto items = m_items->load(*s.gDB, s.gCategoryCode, [this](const Error &error) { tell(error.description); });
+        !items)
         return items.error();
-    m_hasItems = !items->empty();
+    m_hasItems = m_items->rowCount() > 0;
     if (m_hasItems) {
         auto values = GetValues(*s.gDB, s.gCategoryCode);
         if (!values)
             return values.error();
         m_values = std::move(values).value();
-        ItemList->setUpdatesEnabled(false);
-        for (const PrintListEntry &entry : items.value()) {
-            auto *item = new QListWidgetItem(kv::text::ShownLine(entry.name), ItemList);
-            item->setData(Qt::UserRole, entry.code);
-        }
-        ItemList->setUpdatesEnabled(true);
     }
     apply(OptionsAtLoad(m_hasItems, m_values));
     return {};
@@ -155,11 +154,8 @@ PrintChoice frmPrint::choice() const
               : optPrint[2]->isChecked() ? PrintScope::SelectedItems
                                          : PrintScope::WholeCategory;
     c.mode = optPrintMode[1]->isChecked() ? PrintMode::PriceList : PrintMode::ItemDetails;
-    for (int i = 0; i < ItemList->count(); ++i) {
-        const QListWidgetItem *item = ItemList->item(i);
-        if (item->isSelected())
-            c.selected.insert(item->data(Qt::UserRole).toLongLong());
-    }
+    for (const QModelIndex &index : ItemList->selectionModel()->selectedIndexes())
+        c.selected.insert(m_items->codeAt(index.row()));
     return c;
 }
 

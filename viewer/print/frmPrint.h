@@ -9,12 +9,13 @@
 
 #include "viewer/logic/ViewerState.h"
 #include "viewer/print/CataloguePrint.h"
+#include "viewer/print/PrintItemList.h"
 
 #include <QDialog>
 
 #include <functional>
 
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
 
@@ -46,7 +47,9 @@ public:
     // Controls, named as the dialog's design names them.
     QRadioButton *optPrint[3];
     QRadioButton *optPrintMode[2];
-    QListWidget *ItemList;
+    // The open category's items, their names read as the list is scrolled
+    // (PrintItemList); the selected rows are the selected items.
+    QListView *ItemList;
     QPushButton *cmdPrint;
     QPushButton *cmdCancel;
 
@@ -73,6 +76,7 @@ private:
 
     ViewerState &s;
     MainWindow m_main;
+    PrintItemList *m_items;
     PrintValues m_values;
     bool m_hasItems = false;
     PrintOptionsState m_state;

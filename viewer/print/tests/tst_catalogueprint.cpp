@@ -2,15 +2,18 @@
 // lines it reads, the rules of its options, a category across pages, a
 // selection, a price list, the whole catalogue with its contents page, the
 // items' pictures, each distinct one decoded once, names of megabytes
-// printed clipped, a stop between items and within a long layout, and the
-// connection a print reads through. Each document is written to PDF and
+// printed clipped, a stop between items and within a long layout, the
+// dialog's item list read a page at a time, and the connection a print
+// reads through. Each document is written to PDF and
 // read back with poppler's tools, or read from its recorded pages.
 
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/printing/PageContent.h"
+#include "platform/printing/PagePictures.h"
 #include "platform/printing/PageSinks.h"
 #include "platform/text/ShownText.h"
 #include "viewer/print/CataloguePrint.h"
+#include "viewer/print/PrintItemList.h"
 #include "viewer/print/PrintPictures.h"
 #include "viewer/print/PrintTexts.h"
 #include "viewer/print/tests/PrintTestSupport.h"
@@ -226,9 +229,11 @@ private slots:
     void selectedItems()
     {
         const int tools = m_cat.category(*m_db, QStringLiteral("Tools"), 4);
-        const std::vector<PrintListEntry> list = CategoryItems(*m_db, tools).value();
-        QCOMPARE(list.size(), size_t(4));
-        QCOMPARE(list[1].name, QStringLiteral("Tools Item 2"));
+        PrintItemList list;
+        QVERIFY(list.load(*m_db, tools));
+        QCOMPARE(list.rowCount(), 4);
+        QCOMPARE(list.index(1).data().toString(), QStringLiteral("Tools Item 2"));
+        QCOMPARE(list.index(3).data(PrintItemList::kCodeRole).toLongLong(), list.codeAt(3));
 
         // Nothing selected: the header alone.
         const QString none = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {}});
@@ -239,13 +244,62 @@ private slots:
         QVERIFY(!header.contains(QStringLiteral("Item")));
 
         // Two of four: only those, both on the first page.
-        const QString two = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {list[1].code, list[3].code}});
+        const QString two = print(tools, {PrintScope::SelectedItems, PrintMode::ItemDetails, {list.codeAt(1), list.codeAt(3)}});
         QCOMPARE(test::PdfPageCount(two), 1);
         const QString text = test::PdfText(two);
         QVERIFY(text.contains(QStringLiteral("Tools Item 2")));
         QVERIFY(text.contains(QStringLiteral("Tools Item 4")));
         QVERIFY(!text.contains(QStringLiteral("Tools Item 1")));
         QVERIFY(!text.contains(QStringLiteral("Tools Item 3")));
+    }
+
+    // The dialog's list of a long category reads its codes at once and its
+    // names a page at a time, as rows are shown, keeping a few pages; the
+    // codes are in the print's order. A row deleted since shows no name; a
+    // page that cannot be read shows none, reads nothing more and is told
+    // once.
+    void itemListIsReadAsShown()
+    {
+        constexpr int kItems = 5000;
+        const int longList = m_cat.category(*m_db, QStringLiteral("Long"), 0);
+        QVERIFY(longList);
+        QVERIFY(m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                             "INSERT INTO ItemMaster (CategoryCode, ItemName) SELECT ?, 'Long Item ' || i FROM n"),
+                              {kItems, longList}));
+        QList<Error> failures;
+        PrintItemList list;
+        QVERIFY(list.load(*m_db, longList, [&](const Error &error) { failures << error; }));
+        QCOMPARE(list.rowCount(), kItems);
+        QCOMPARE(list.pagesRead(), 0);
+        for (int row = 1; row < kItems; ++row)
+            QVERIFY(list.codeAt(row) > list.codeAt(row - 1));
+
+        QCOMPARE(list.index(kItems - 1).data().toString(), QStringLiteral("Long Item %1").arg(kItems));
+        QCOMPARE(list.index(kItems - 2).data().toString(), QStringLiteral("Long Item %1").arg(kItems - 1));
+        QCOMPARE(list.pagesRead(), 1);
+        for (int row = 0; row < kItems; ++row)
+            QCOMPARE(list.index(row).data().toString(), QStringLiteral("Long Item %1").arg(row + 1));
+        const int pages = (kItems + PrintItemList::kPageRows - 1) / PrintItemList::kPageRows;
+        QCOMPARE(list.pagesRead(), pages + 1); // the last page was read again, after the rest pushed it out
+        QVERIFY(pages > PrintItemList::kKeptPages);
+
+        QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {list.codeAt(5)}));
+        PrintItemList again;
+        QVERIFY(again.load(*m_db, longList, [&](const Error &error) { failures << error; }));
+        QVERIFY(m_db->execute(QStringLiteral("DELETE FROM ItemMaster WHERE Code = ?"), {again.codeAt(7)}));
+        QCOMPARE(again.index(6).data().toString(), QStringLiteral("Long Item 8"));
+        QCOMPARE(again.index(7).data().toString(), QString());
+        QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemMaster RENAME TO ItemsAway")));
+        QCOMPARE(again.index(kItems - 2).data(), QVariant());
+        QCOMPARE(again.index(kItems - 600).data(), QVariant());
+        QVERIFY(again.hasFailed());
+        QCOMPARE(again.index(8).data().toString(), QStringLiteral("Long Item 10")); // a page read before
+        QVERIFY(failures.isEmpty()); // told from the event loop
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].description.contains(QStringLiteral("ItemMaster")), qPrintable(failures[0].description));
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE ItemsAway RENAME TO ItemMaster")));
     }
 
     void priceList()
@@ -414,30 +468,37 @@ private slots:
     void pictureCache_data()
     {
         // A, B stored; C, D stored, small pictures in large stored bytes; G no
-        // picture; F a file; M a missing file
+        // picture; F a file; M a missing file; 0 to 9 ten other stored
+        // pictures
         QTest::addColumn<QString>("draws");
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("decodes");
+        QTest::addColumn<int>("kept"); // the most pictures kept at the end, by either cache
         const qint64 whole = PrintPictureCache::kDefaultBudget;
         // 600 kB holds one picture fitted into the box (367 x 275, 403 kB of
         // pixels), not two.
         const qint64 one = 600 * 1024;
-        QTest::newRow("one picture") << QStringLiteral("AAAA") << whole << 1;
-        QTest::newRow("two pictures in turn") << QStringLiteral("ABAB") << whole << 2;
-        QTest::newRow("no picture, then one") << QStringLiteral("GGA") << whole << 2;
-        QTest::newRow("files and stored") << QStringLiteral("FFAFA") << whole << 2;
-        QTest::newRow("a missing file") << QStringLiteral("MMF") << whole << 2;
-        QTest::newRow("in turn, room for one") << QStringLiteral("ABAB") << one << 4;
-        QTest::newRow("in runs, room for one") << QStringLiteral("AABB") << one << 2;
+        QTest::newRow("one picture") << QStringLiteral("AAAA") << whole << 1 << 1;
+        QTest::newRow("two pictures in turn") << QStringLiteral("ABAB") << whole << 2 << 2;
+        QTest::newRow("no picture, then one") << QStringLiteral("GGA") << whole << 2 << 2;
+        QTest::newRow("files and stored") << QStringLiteral("FFAFA") << whole << 2 << 2;
+        QTest::newRow("a missing file") << QStringLiteral("MMF") << whole << 2 << 2;
+        QTest::newRow("in turn, room for one") << QStringLiteral("ABAB") << one << 4 << 1;
+        QTest::newRow("in runs, room for one") << QStringLiteral("AABB") << one << 2 << 1;
         // The stored bytes a picture is known by are held too: two of 400 kB
-        // do not fit in 600 kB, however small their pixels.
-        QTest::newRow("large stored bytes in turn, room for one") << QStringLiteral("CDC") << one << 3;
+        // do not fit in 600 kB, however small their pixels (the engine's
+        // pictures, known by their pixels alone, keep both).
+        QTest::newRow("large stored bytes in turn, room for one") << QStringLiteral("CDC") << one << 3 << 2;
+        // A long print of ever new pictures keeps what the budget holds.
+        QTest::newRow("ten distinct pictures, room for one") << QStringLiteral("0123456789") << one << 10 << 1;
+        QTest::newRow("ten distinct pictures, room for all") << QStringLiteral("0123456789") << whole << 10 << 10;
     }
     void pictureCache()
     {
         QFETCH(QString, draws);
         QFETCH(qint64, budget);
         QFETCH(int, decodes);
+        QFETCH(int, kept);
         const QSize box = PrintPixels(2000, 1320);
         const QByteArray a = test::jpegOf({1600, 1200}, Qt::darkGreen);
         const QByteArray b = test::jpegOf({1600, 1200}, Qt::darkRed);
@@ -445,12 +506,16 @@ private slots:
         // A small picture followed by what its decoder never reads.
         const QByteArray c = test::jpegOf({16, 16}, Qt::blue) + QByteArray(400 * 1024, 'c');
         const QByteArray d = test::jpegOf({16, 16}, Qt::yellow) + QByteArray(400 * 1024, 'd');
-        const QHash<QChar, QByteArray> stored{{u'A', a}, {u'B', b}, {u'C', c}, {u'D', d}};
+        QHash<QChar, QByteArray> stored{{u'A', a}, {u'B', b}, {u'C', c}, {u'D', d}};
+        for (int n = 0; n < 10; ++n)
+            stored.insert(QChar(u'0' + n), test::jpegOf({800, 600}, QColor::fromHsv(n * 36, 200, 200)));
         PrintPictureCache cache(budget);
+        // The print engine's pictures shared by their pixels, within the same budget.
+        print::SharedPictures shared(budget);
         for (const QChar draw : draws) {
             QImage drawn;
             QImage expected;
-            switch (draw.unicode()) {
+            switch (draw.isDigit() ? u'A' : draw.unicode()) {
             case u'A':
             case u'B':
             case u'C':
@@ -471,8 +536,11 @@ private slots:
             }
             QCOMPARE(drawn.isNull(), expected.isNull());
             QCOMPARE(drawn, expected);
+            static_cast<void>(shared.share(drawn));
         }
         QCOMPARE(cache.decodes(), decodes);
+        QVERIFY2(cache.count() <= kept, qPrintable(QString::number(cache.count())));
+        QVERIFY2(shared.count() <= kept, qPrintable(QString::number(shared.count())));
         QVERIFY(!PrintPictureOfBytes(a, box).isNull());
         QVERIFY(!PrintPictureOfBytes(c, box).isNull());
     }
@@ -584,7 +652,9 @@ private slots:
             QVERIFY2(opened, qPrintable(opened.error().description));
             QVERIFY(opened.value() != m_db.get());
             QVERIFY(opened.value()->isReadOnly());
-            QCOMPARE(CategoryItems(*opened.value(), tools).value().size(), size_t(2));
+            PrintItemList list;
+            QVERIFY(list.load(*opened.value(), tools));
+            QCOMPARE(list.rowCount(), 2);
         }
         m_db.reset();
         auto exclusive = test::openKeyed(path, true);

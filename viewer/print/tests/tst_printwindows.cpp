@@ -3,8 +3,8 @@
 // that forbids the whole catalogue never leaves it chosen), the refusal of a
 // whole catalogue the category forbids, "No Items...", the idle show's
 // timers, a print built on the worker and shown in the preview (also through
-// a connection held exclusively), a stopped print, and the order and item
-// prints.
+// a connection held exclusively), a long category's list read as shown, a
+// stopped print, and the order and item prints.
 
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/WidgetsUserInterface.h"
@@ -15,7 +15,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,9 +85,9 @@ private slots:
             QVERIFY(dialog->optPrintMode[0]->isChecked());
             QVERIFY(dialog->optPrint[0]->isEnabled());
             QVERIFY(!dialog->ItemList->isEnabled());
-            QCOMPARE(dialog->ItemList->count(), 3);
-            QCOMPARE(dialog->ItemList->item(2)->text(), QStringLiteral("Tools Item 3"));
-            QVERIFY(dialog->ItemList->item(2)->data(Qt::UserRole).toLongLong() > 0);
+            QCOMPARE(dialog->ItemList->model()->rowCount(), 3);
+            QCOMPARE(dialog->ItemList->model()->index(2, 0).data().toString(), QStringLiteral("Tools Item 3"));
+            QVERIFY(dialog->ItemList->model()->index(2, 0).data(PrintItemList::kCodeRole).toLongLong() > 0);
 
             dialog->optPrint[0]->click();
             QVERIFY(dialog->optPrint[0]->isChecked());
@@ -177,7 +178,7 @@ private slots:
 
         // The second item alone, as a price list.
         dialog->optPrint[2]->click();
-        dialog->ItemList->item(1)->setSelected(true);
+        dialog->ItemList->selectionModel()->select(dialog->ItemList->model()->index(1, 0), QItemSelectionModel::Select);
         dialog->optPrintMode[1]->click();
         dialog->cmdPrint->click();
         QCOMPARE(m_shown.size(), size_t(2));
@@ -187,6 +188,54 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Tools Item 1")));
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(dialog->cmdPrint->isEnabled());
+    }
+
+    // A long category's list reads the names of the rows it shows; rows
+    // selected far down, never shown among the first, are what prints.
+    void longListReadsWhatItShows()
+    {
+        constexpr int kItems = 20000;
+        int longList = 0;
+        {
+            auto db = test::openKeyed(m_path);
+            QVERIFY(db);
+            longList = m_cat.category(*db, QStringLiteral("Long"), 0);
+            QVERIFY(longList);
+            QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                               "INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, imgoption) "
+                                               "SELECT ?, 'Long Item ' || i, 'L-' || i, i, 2 FROM n"),
+                                {kItems, longList}));
+        }
+        QVERIFY(open(false, longList));
+        auto dialog = makeDialog();
+        QVERIFY(dialog->Form_Load());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto *list = dynamic_cast<const PrintItemList *>(dialog->ItemList->model());
+        QVERIFY(list);
+        QCOMPARE(list->rowCount(), kItems);
+        // The first rows, and the last, which the view measures too.
+        QVERIFY2(list->pagesRead() <= 2, qPrintable(QString::number(list->pagesRead())));
+        const int shownPages = list->pagesRead();
+        dialog->optPrint[2]->click();
+        dialog->ItemList->scrollToBottom();
+        QTest::qWait(50);
+        QCOMPARE(list->pagesRead(), 2);
+        QVERIFY(shownPages >= 1);
+        QVERIFY(dialog->ItemList->indexAt(QPoint(4, 4)).row() > kItems - 100);
+
+        QItemSelectionModel *selection = dialog->ItemList->selectionModel();
+        selection->select(list->index(kItems - 1), QItemSelectionModel::Select);
+        selection->select(list->index(kItems / 2), QItemSelectionModel::Select);
+        dialog->optPrintMode[1]->click();
+        dialog->cmdPrint->click();
+        QCOMPARE(m_shown.size(), size_t(1));
+        const QString text = pdfText(*m_shown[0].first);
+        QVERIFY(text.contains(QStringLiteral("Long Item %1").arg(kItems)));
+        QVERIFY(text.contains(QStringLiteral("Long Item %1").arg(kItems / 2 + 1)));
+        QCOMPARE(text.count(QStringLiteral("Long Item ")), 2);
+        QCOMPARE(list->pagesRead(), 2);
+        QVERIFY(m_ui->messages.isEmpty());
     }
 
     // A whole catalogue whose last category has no items: the dialog, shown
