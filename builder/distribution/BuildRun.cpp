@@ -4,6 +4,7 @@
 #include "builder/distribution/OwnershipTexts.h"
 #include "builder/distribution/BuildSaverSettings.h"
 #include "platform/AppPaths.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -62,7 +63,8 @@ QString lastLines(const QByteArray &output, int count)
 
 // The cabinet maker's run. Its words go to a file in the working folder, so
 // it never waits on a full pipe while the run does other work; a run still
-// going when this ends (a failure elsewhere) is stopped.
+// going when this ends (a failure elsewhere) is stopped, and one whose
+// builder is killed outright ends with it.
 class CabinetRun
 {
 public:
@@ -83,6 +85,7 @@ public:
         m_maker.setWorkingDirectory(workFolder);
         m_maker.setProcessChannelMode(QProcess::MergedChannels);
         m_maker.setStandardOutputFile(m_report);
+        platform::endWithThisProgram(m_maker);
         m_maker.start(cabinetMakerPath(binFolder), cabinetMakerArguments(directiveFile));
         if (!m_maker.waitForStarted(-1))
             return Error{kErrCabinetMaker,

@@ -11,11 +11,14 @@
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +26,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace kv;
 using namespace kv::build;
@@ -107,6 +112,62 @@ int runViewer(const QString &folder, QByteArray *said)
     }
     *said = viewer.readAll();
     return viewer.exitStatus() == QProcess::NormalExit ? viewer.exitCode() : -1;
+}
+
+// The request of the tests' builds, with ownership texts.
+BuildRequest buildRequest(BuildTarget target, const QString &folder, const QString &bin, const QString &database,
+                          int catalog)
+{
+    BuildRequest r;
+    r.target = target;
+    r.catalogCode = catalog;
+    r.buildFolder = folder;
+    r.binFolder = bin;
+    r.builderDatabase = database;
+    OwnershipTexts owner;
+    owner.setupCompany = QStringLiteral("Acme");
+    owner.installFolder = QStringLiteral("Acme Catalogue");
+    r.owner = owner;
+    return r;
+}
+
+// This test program started with these first arguments runs one build, for
+// a test to kill outright: target, build folder, builder's folder, builder's
+// database, catalogue code, data folder.
+const char kBuildToKill[] = "--build-to-kill";
+
+// Every entry below `folder` with its contents (a folder's as empty), to
+// tell that a set is the same as it was.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? QByteArray() : read(path));
+    }
+    return tree;
+}
+
+// Whether the process `pid`, a child of this one, has ended; it is then
+// reaped.
+bool reaped(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// Replaces the builder folder's cabinet maker with one that writes its
+// process number to `started` (whole, before the file has its name) and
+// then waits a minute.
+void standInWritingItsNumber(const QString &bin, const QString &started)
+{
+    QFile::remove(bin + QStringLiteral("/makecab"));
+    write(bin + QStringLiteral("/makecab"),
+          "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '" + QFile::encodeName(started)
+              + ".part' '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
+    QFile::setPermissions(bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 class RecordingProgress final : public StepProgress
@@ -716,6 +777,75 @@ private slots:
         QCOMPARE(info.st_mode & 07777, 0777 & ~mask);
     }
 
+    // A builder killed outright while its cabinet maker runs takes the
+    // cabinet maker with it: nothing goes on writing into the build folder.
+    // The next build makes a whole set.
+    void killedBuildEndsItsCabinetMaker_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("rebuild"); // a set built before is there
+        QTest::newRow("a CD-ROM's first build") << int(BuildTarget::CdRom) << false;
+        QTest::newRow("diskettes' first build") << int(BuildTarget::Diskette) << false;
+    }
+
+    void killedBuildEndsItsCabinetMaker()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, rebuild);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        if (rebuild) {
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+        }
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+        const QByteArray maker = read(m_bin + QStringLiteral("/makecab"));
+        const QString started = m_dir->filePath(QStringLiteral("makecab.pid"));
+        standInWritingItsNumber(m_bin, started);
+
+        // The orphaned cabinet maker comes to this process, which reaps it.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        const auto noLongerReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+        QProcess builder;
+        builder.setProcessChannelMode(QProcess::ForwardedChannels);
+        builder.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(kBuildToKill), QString::number(target), folder, m_bin, m_builderDb,
+                       QString::number(m_catalog), AppPaths::dataFolder()});
+        QVERIFY(builder.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started) || builder.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(builder.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(builder.processId()), SIGKILL), 0);
+        QVERIFY(builder.waitForFinished());
+        const pid_t pid = pid_t(read(started).trimmed().toInt());
+        QVERIFY(pid > 0);
+        const auto noOrphan = qScopeGuard([pid] {
+            if (!reaped(pid) && ::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(reaped(pid), 20000);
+
+        if (rebuild)
+            QCOMPARE(treeOf(folder), earlier);
+        else
+            QVERIFY(!QFileInfo::exists(folder));
+
+        QFile::remove(m_bin + QStringLiteral("/makecab"));
+        write(m_bin + QStringLiteral("/makecab"), maker);
+        QVERIFY(QFile::setPermissions(m_bin + QStringLiteral("/makecab"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(again, qPrintable(again.error().description));
+        const QString first = BuildTarget(target) == BuildTarget::CdRom
+                                  ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
+                                  : folder + QStringLiteral("/Disk1/KestovarViewer1.cab");
+        QByteArray said;
+        QCOMPARE(runTool(QStringLiteral("cabextract"), {QStringLiteral("-t"), first}, &said), 0);
+        QVERIFY2(said.contains("All done, no errors."), said.constData());
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+    }
+
     void cancelledBeforeTheCabinets()
     {
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
@@ -731,17 +861,7 @@ private slots:
 private:
     BuildRequest request(BuildTarget target, const QString &folder) const
     {
-        BuildRequest r;
-        r.target = target;
-        r.catalogCode = m_catalog;
-        r.buildFolder = folder;
-        r.binFolder = m_bin;
-        r.builderDatabase = m_builderDb;
-        OwnershipTexts owner;
-        owner.setupCompany = QStringLiteral("Acme");
-        owner.installFolder = QStringLiteral("Acme Catalogue");
-        r.owner = owner;
-        return r;
+        return buildRequest(target, folder, m_bin, m_builderDb, m_catalog);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -752,5 +872,21 @@ private:
     int m_catalog = 0;
 };
 
-QTEST_GUILESS_MAIN(TestBuildRun)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 8 && qstrcmp(argv[1], kBuildToKill) == 0) {
+        const QStringList arguments = app.arguments();
+        AppPaths::setDataFolder(arguments.at(7));
+        RecordingProgress progress;
+        const auto built = RunBuild(buildRequest(BuildTarget(arguments.at(2).toInt()), arguments.at(3), arguments.at(4),
+                                                 arguments.at(5), arguments.at(6).toInt()),
+                                    progress);
+        return built ? 0 : 1;
+    }
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestBuildRun test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_buildrun.moc"
