@@ -9,6 +9,7 @@
 #include "builder/distribution/BuildSaverSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
+#include "platform/cabinet/CabinetReader.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -786,6 +787,8 @@ private slots:
         QTest::addColumn<bool>("rebuild"); // a set built before is there
         QTest::newRow("a CD-ROM's first build") << int(BuildTarget::CdRom) << false;
         QTest::newRow("diskettes' first build") << int(BuildTarget::Diskette) << false;
+        QTest::newRow("a CD-ROM rebuild") << int(BuildTarget::CdRom) << true;
+        QTest::newRow("a diskette rebuild") << int(BuildTarget::Diskette) << true;
     }
 
     void killedBuildEndsItsCabinetMaker()
@@ -798,6 +801,7 @@ private slots:
         if (rebuild) {
             const auto built = RunBuild(request(BuildTarget(target), folder), progress);
             QVERIFY2(built, qPrintable(built.error().description));
+            addUsersEntries(folder);
         }
         const QMap<QString, QByteArray> earlier = treeOf(folder);
         const QByteArray maker = read(m_bin + QStringLiteral("/makecab"));
@@ -819,11 +823,12 @@ private slots:
         QVERIFY(builder.waitForFinished());
         const pid_t pid = pid_t(read(started).trimmed().toInt());
         QVERIFY(pid > 0);
-        const auto noOrphan = qScopeGuard([pid] {
-            if (!reaped(pid) && ::kill(pid, SIGKILL) == 0)
+        bool gone = false;
+        const auto noOrphan = qScopeGuard([pid, &gone] {
+            if (!gone && ::kill(pid, SIGKILL) == 0)
                 ::waitpid(pid, nullptr, 0);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(reaped(pid), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gone = gone || reaped(pid), 20000);
 
         if (rebuild)
             QCOMPARE(treeOf(folder), earlier);
@@ -839,11 +844,76 @@ private slots:
         const QString first = BuildTarget(target) == BuildTarget::CdRom
                                   ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
                                   : folder + QStringLiteral("/Disk1/KestovarViewer1.cab");
-        QByteArray said;
-        QCOMPARE(runTool(QStringLiteral("cabextract"), {QStringLiteral("-t"), first}, &said), 0);
-        QVERIFY2(said.contains("All done, no errors."), said.constData());
+        // The whole set comes out, as setup takes it out.
+        cabinet::CabinetReader set;
+        const auto opened = set.open(first);
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QCOMPARE(set.info().cabinets.size(), qsizetype(again->cabinets));
+        const auto extracted = set.extractAll(m_dir->filePath(QStringLiteral("extracted")));
+        QVERIFY2(extracted, qPrintable(extracted.error().description));
         QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(folder).fileName()});
+        if (rebuild)
+            checkUsersEntries(folder);
+    }
+
+    // A rebuild whose cabinet maker fails, is killed or says it is done
+    // without a whole set, at each cabinet, fails naming what went wrong
+    // and keeps the earlier set whole, with the user's entries beside it;
+    // nothing of the run is left.
+    void rebuildThatCannotFinishKeepsTheEarlierSet_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("cabinet"); // its number, or "last"
+        QTest::addColumn<QString>("ending");  // what the cabinet maker does there (standInEndingAt)
+        QTest::addColumn<QString>("said");    // what the error says
+        const int diskettes = int(BuildTarget::Diskette);
+        for (const char *cabinet : {"1", "2", "last"}) {
+            const QString at = QStringLiteral(" at cabinet ") + QLatin1String(cabinet);
+            QTest::addRow("diskettes, the cabinet maker fails%s", qPrintable(at))
+                << diskettes << QString::fromLatin1(cabinet) << "fails" << "exit code 1";
+            QTest::addRow("diskettes, the cabinet maker killed%s", qPrintable(at))
+                << diskettes << QString::fromLatin1(cabinet) << "killed" << "stopped unexpectedly";
+        }
+        QTest::newRow("diskettes, done without the first cabinet")
+            << diskettes << "1" << "missing" << "KestovarViewer1.cab\" was not found";
+        QTest::newRow("diskettes, done without the second cabinet")
+            << diskettes << "2" << "missing" << "KestovarViewer2.CAB\" that continues";
+        QTest::newRow("diskettes, done with the second cabinet cut short")
+            << diskettes << "2" << "short" << "KestovarViewer2.cab\" is cut short";
+        QTest::newRow("diskettes, done with the last cabinet cut short")
+            << diskettes << "last" << "short" << "is cut short";
+        const int cd = int(BuildTarget::CdRom);
+        QTest::newRow("CD-ROM, the cabinet maker fails") << cd << "1" << "fails" << "exit code 1";
+        QTest::newRow("CD-ROM, the cabinet maker killed") << cd << "1" << "killed" << "stopped unexpectedly";
+        QTest::newRow("CD-ROM, done with its cabinet cut short")
+            << cd << "1" << "short" << "KestovarViewer1.CAB\" is cut short";
+    }
+
+    void rebuildThatCannotFinishKeepsTheEarlierSet()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, cabinet);
+        QFETCH(QString, ending);
+        QFETCH(QString, said);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        addUsersEntries(folder);
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+
+        standInEndingAt(m_bin, cabinet, ending);
+        const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY(!again);
+        QCOMPARE(again.error().number, kErrCabinetMaker);
+        QVERIFY2(again.error().description.contains(said), qPrintable(again.error().description));
+        QCOMPARE(treeOf(folder), earlier);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder())).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void cancelledBeforeTheCabinets()
@@ -859,6 +929,54 @@ private slots:
     }
 
 private:
+    // Entries of the user's in a build folder, beside the set: a folder, a
+    // hidden file, and for a CD-ROM a file.
+    static void addUsersEntries(const QString &folder)
+    {
+        write(folder + QStringLiteral("/extras/notes.txt"), "the user's notes");
+        write(folder + QStringLiteral("/.mine"), "the user's hidden file");
+        if (QFileInfo::exists(folder + QStringLiteral("/autorun.inf")))
+            write(folder + QStringLiteral("/readme.txt"), "the user's readme");
+    }
+
+    static void checkUsersEntries(const QString &folder)
+    {
+        QCOMPARE(read(folder + QStringLiteral("/extras/notes.txt")), QByteArray("the user's notes"));
+        QCOMPARE(read(folder + QStringLiteral("/.mine")), QByteArray("the user's hidden file"));
+        if (QFileInfo::exists(folder + QStringLiteral("/autorun.inf")))
+            QCOMPARE(read(folder + QStringLiteral("/readme.txt")), QByteArray("the user's readme"));
+    }
+
+    // Puts in place of the builder folder's cabinet maker one that runs it,
+    // then at cabinet `cabinet` (a number, or "last") does `ending`: "fails"
+    // or "killed" leaves that cabinet cut short and no later one, and exits
+    // with 1 or is killed; "missing" or "short" removes that cabinet or cuts
+    // it short, and exits with 0.
+    static void standInEndingAt(const QString &bin, const QString &cabinet, const QString &ending)
+    {
+        QVERIFY(QFile::rename(bin + QStringLiteral("/makecab"), bin + QStringLiteral("/makecab.real")));
+        const QByteArray script =
+            "#!/bin/sh\n"
+            "\"$(dirname \"$0\")/makecab.real\" \"$@\" || exit $?\n"
+            "dir=$(sed -n 's/^\\.Set DiskDirectoryTemplate = \"\\(.*\\)\"\\r*$/\\1/p' \"$2\")\n"
+            "k=" + cabinet.toUtf8() + "\n"
+            "if [ \"$k\" = last ]; then k=1; while [ -f \"$dir/KestovarViewer$((k + 1)).CAB\" ]; do k=$((k + 1)); done; fi\n"
+            "cab=\"$dir/KestovarViewer$k.CAB\"\n"
+            "[ -f \"$cab\" ] || exit 9\n"
+            "cut() { head -c $(($(stat -c %s \"$cab\") / 2)) \"$cab\" > \"$cab.half\" && mv \"$cab.half\" \"$cab\"; }\n"
+            "later() { n=$((k + 1)); while [ -f \"$dir/KestovarViewer$n.CAB\" ]; do rm \"$dir/KestovarViewer$n.CAB\"; n=$((n + 1)); done; }\n"
+            "case " + ending.toUtf8() + " in\n"
+            "fails) cut; later; exit 1 ;;\n"
+            "killed) cut; later; kill -9 $$ ;;\n"
+            "missing) rm \"$cab\"; exit 0 ;;\n"
+            "short) cut; exit 0 ;;\n"
+            "esac\n"
+            "exit 8\n";
+        write(bin + QStringLiteral("/makecab"), script);
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/makecab"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     BuildRequest request(BuildTarget target, const QString &folder) const
     {
         return buildRequest(target, folder, m_bin, m_builderDb, m_catalog);
