@@ -1,18 +1,16 @@
 #include "platform/PrivateFolder.h"
 
 #include "platform/FileErrors.h"
-#include "platform/Folders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,31 +18,64 @@ namespace kv {
 
 namespace {
 
-const QString kLockName = QStringLiteral(".lock");
+using platform::Folder;
+using platform::Links;
 
-QByteArray lockPath(const QString &folder)
+constexpr const char *kLockName = ".lock";
+constexpr int kRandomLength = 10;
+constexpr int kCheckLength = 6;
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kAlphabetSize = 36;
+
+// The characters that follow `random` in a work folder's name.
+QByteArray checkOf(const QByteArray &random)
 {
-    return QFile::encodeName(QDir(folder).filePath(kLockName));
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray(QByteArrayLiteral("Kestovar work folder ") + random), QCryptographicHash::Sha256);
+    QByteArray check;
+    for (int i = 0; i < kCheckLength; ++i)
+        check += kAlphabet[uchar(hash.at(i)) % kAlphabetSize];
+    return check;
 }
 
-// Everything in the folder but its lock; then the lock file goes and the
-// lock is let go, then the empty folder. While the lock is held nobody else
-// removes anything here.
-void removeHeld(const QString &folder, int lockFd)
+QByteArray newMark()
 {
-    const QDir dir(folder);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName() == kLockName)
-            continue;
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.filePath()).removeRecursively();
-        else
-            QFile::remove(entry.filePath());
+    QByteArray random;
+    for (int i = 0; i < kRandomLength; ++i)
+        random += kAlphabet[QRandomGenerator::system()->bounded(kAlphabetSize)];
+    return random + checkOf(random);
+}
+
+bool isMark(const QByteArray &mark)
+{
+    if (mark.size() != kRandomLength + kCheckLength)
+        return false;
+    if (!std::all_of(mark.begin(), mark.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+        return false;
+    return mark.right(kCheckLength) == checkOf(mark.left(kRandomLength));
+}
+
+// Everything in the folder `name` of `parent` but its lock; then the lock
+// file goes and the lock is let go, then the empty folder. While the lock is
+// held nobody else removes anything there. A run killed on the way leaves a
+// marked folder, which the next run clears.
+void removeHeld(const Folder &parent, const char *name, platform::HeldLock &lock)
+{
+    {
+        const Folder folder(parent, name, Links::DoNotFollow);
+        if (!folder.isOpen())
+            return;
+        static_cast<void>(folder.forEachEntry([&folder](const char *entry, mode_t kind) -> Result<bool> {
+            if (std::strcmp(entry, kLockName) == 0)
+                return false;
+            if (kind == S_IFDIR)
+                return folder.removeTree(entry).ok();
+            return folder.remove(entry).ok();
+        }));
+        static_cast<void>(folder.remove(kLockName));
     }
-    ::unlink(lockPath(folder).constData());
-    ::close(lockFd);
-    QDir().rmdir(folder);
+    lock.reset();
+    static_cast<void>(parent.removeFolder(name));
 }
 
 Error notMade(const QString &parent, const QString &path, int cause)
@@ -57,19 +88,30 @@ Error notMade(const QString &parent, const QString &path, int cause)
 
 } // namespace
 
-PrivateFolder::PrivateFolder(QString path, int lockFd) : m_path(std::move(path)), m_lockFd(lockFd) {}
+bool isWorkFolderName(const QString &name, const QString &prefix)
+{
+    return name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive)
+           && isMark(QFile::encodeName(name.mid(prefix.size())));
+}
+
+PrivateFolder::PrivateFolder(QString parent, QString name, platform::HeldLock lock)
+    : m_parent(std::move(parent)), m_name(std::move(name)), m_path(QDir(m_parent).filePath(m_name)),
+      m_lock(std::move(lock))
+{
+}
 
 PrivateFolder::~PrivateFolder()
 {
-    if (m_lockFd >= 0)
-        removeHeld(m_path, m_lockFd);
+    if (!m_lock.isHeld())
+        return;
+    const Folder parent(m_parent);
+    if (parent.isOpen())
+        removeHeld(parent, QFile::encodeName(m_name).constData(), m_lock);
 }
 
 void PrivateFolder::leave()
 {
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-    m_lockFd = -1;
+    m_lock.reset();
 }
 
 Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent, const QString &prefix)
@@ -77,27 +119,37 @@ Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent
     if (parent.isEmpty() || !QDir::isAbsolutePath(parent))
         return Error{ErrFilePathNotFound,
                      QStringLiteral("No private folder could be made: the folder for temporary files is not there.")};
-    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
-    errno = 0;
-    // mkdtemp makes it 0700 under a name nobody had.
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return notMade(parent, parent, errno);
-    const QString path = QFile::decodeName(pattern);
-    // The lock is taken under another name and then renamed: a ".lock" that
-    // can be seen is always held, so nobody takes a folder being made for
-    // an abandoned one. The descriptor is not handed to child programs,
-    // which could outlive this one.
-    const QByteArray taking = QFile::encodeName(QDir(path).filePath(QStringLiteral(".lock-taking")));
-    errno = 0;
-    const int fd = ::open(taking.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(taking.constData(), lockPath(path).constData()) != 0) {
-        const int cause = errno;
-        if (fd >= 0)
-            ::close(fd);
-        QDir(path).removeRecursively();
-        return notMade(parent, QFile::decodeName(taking), cause);
+    const Folder in(parent);
+    if (!in.isOpen())
+        return notMade(parent, parent, in.openError());
+    // The folder has its mark, its name, as it is made. Until its lock is
+    // taken another run may take it for a killed run's and remove it: then
+    // the next name is tried, and the folder left behind is that run's to
+    // clear.
+    int cause = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = QFile::encodeName(prefix) + newMark();
+        const platform::Done made = in.makeFolder(name.constData(), 0700);
+        if (!made) {
+            if (made.cause() == EEXIST)
+                continue;
+            return notMade(parent, in.pathOf(name.constData()), made.cause());
+        }
+        const Folder folder(in, name.constData(), Links::DoNotFollow);
+        platform::HeldLock lock =
+            folder.isOpen() ? folder.lockFile(kLockName, true) : platform::HeldLock();
+        if (lock.isHeld())
+            return std::unique_ptr<PrivateFolder>(new PrivateFolder(parent, QFile::decodeName(name), std::move(lock)));
+        cause = folder.isOpen() ? lock.cause() : folder.openError();
+        if (cause == EWOULDBLOCK || cause == ESTALE || cause == ENOENT)
+            continue;
+        // Not this run's to use, nor anyone's: gone again. (A lock refused
+        // by a file system that cannot lock leaves the folder as a killed
+        // run would: marked, for the next run that can to clear.)
+        static_cast<void>(in.removeFolder(name.constData()));
+        return notMade(parent, folder.pathOf(kLockName), cause);
     }
-    return std::unique_ptr<PrivateFolder>(new PrivateFolder(path, fd));
+    return notMade(parent, parent, cause);
 }
 
 QStringList removeAbandonedFolders(const QString &parent, const QString &prefix,
@@ -108,7 +160,9 @@ QStringList removeAbandonedFolders(const QString &parent, const QString &prefix,
         return removed;
     // Read a block at a time: the parent may be a folder of a great many
     // files (a web site's), of which only these few folders are kept.
-    const platform::Folder folder(parent);
+    const Folder folder(parent);
+    if (!folder.isOpen())
+        return removed;
     QStringList names;
     // A name is decoded only when its bytes could begin with the prefix.
     const QByteArray bytes = QFile::encodeName(prefix);
@@ -116,35 +170,36 @@ QStringList removeAbandonedFolders(const QString &parent, const QString &prefix,
     static_cast<void>(folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
         if (kind == S_IFDIR && (!ascii || ::strncasecmp(entry, bytes.constData(), std::size_t(bytes.size())) == 0)) {
             const QString name = QFile::decodeName(entry);
-            if (name.startsWith(prefix, Qt::CaseInsensitive))
+            if (isWorkFolderName(name, prefix))
                 names << name;
         }
         return false;
     }));
     names.sort();
     for (const QString &name : names) {
-        const QString path = QDir(parent).filePath(name);
+        const QByteArray encoded = QFile::encodeName(name);
+        const QString path = folder.pathOf(name);
         // What is looked at is the folder itself, opened without following
         // a link: a link named like the folders (one put there after the
         // listing too) leads nowhere. In a shared /tmp, another user's
         // folders are theirs to clear; one of this user's, once seen to be
         // that, cannot be swapped for anything else by anyone but its owner
         // (the sticky folder lets nobody else rename or remove it).
-        const platform::Folder held(folder, name, platform::Links::DoNotFollow);
-        if (!held.isOpen())
-            continue;
-        struct stat info {};
-        const bool own = held.status(&info) && info.st_uid == ::getuid();
-        const int fd =
-            own ? ::openat(held.fd(), QFile::encodeName(kLockName).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW) : -1;
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (beforeRemoving && !beforeRemoving(path))) {
-            ::close(fd);
-            continue;
+        platform::HeldLock lock;
+        {
+            const Folder held(folder, encoded.constData(), Links::DoNotFollow);
+            if (!held.isOpen())
+                continue;
+            struct stat info {};
+            if (!held.status(&info) || info.st_uid != ::getuid())
+                continue;
+            // Made here when the run was killed before its lock was.
+            lock = held.lockFile(kLockName, true);
         }
-        removeHeld(path, fd);
-        if (!QFileInfo::exists(path))
+        if (!lock.isHeld() || (beforeRemoving && !beforeRemoving(path)))
+            continue;
+        removeHeld(folder, encoded.constData(), lock);
+        if (!platform::entryExists(path))
             removed << path;
     }
     return removed;

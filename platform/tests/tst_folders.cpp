@@ -1,21 +1,26 @@
 // Folders by descriptor and what is at a path, a link not followed: the
 // kinds of entry, links refused where asked, a walk that removes what it is
-// given, mounts told apart, and abandoned work folders handed to their
-// caller before they go.
+// given, mounts told apart, every operation made and failed through the
+// seam, renaming without replacing on a file system that cannot refuse, and
+// abandoned work folders handed to their caller before they go.
 
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -29,6 +34,62 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+// How many names the file at `path` has.
+nlink_t linksTo(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : 0;
+}
+
+using foldercalls::Attempt;
+using foldercalls::Call;
+
+QString describe(const Attempt &step)
+{
+    static const char *const calls[] = {"open",   "make folder", "rename", "exchange", "remove",    "set mode",
+                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock"};
+    return QStringLiteral("%1 %2%3%4")
+        .arg(QLatin1String(calls[int(step.call)]), step.path,
+             step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to,
+             step.flags == 0 ? QString() : QStringLiteral(" (%1)").arg(step.flags));
+}
+
+// A run's life with a work folder: made, written in, removed.
+const QString kWorkPrefix = QStringLiteral("HTML0001.unfinished-");
+
+void workFolderLife(const QString &parent)
+{
+    auto work = PrivateFolder::make(parent, kWorkPrefix);
+    if (!work)
+        return;
+    const QString folder = work.value()->path();
+    writeFile(folder + QStringLiteral("/index.html"), "page");
+    QDir().mkpath(folder + QStringLiteral("/images"));
+    writeFile(folder + QStringLiteral("/images/a.jpg"), "picture");
+}
+
+// The exit code of a child process that does `work` and ends with 0.
+int exitOfChild(const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr int kKilled = 42;
+
 } // namespace
 
 class TestFolders : public QObject
@@ -37,6 +98,7 @@ class TestFolders : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void kinds_data();
     void kinds();
     void opening_data();
@@ -45,6 +107,12 @@ private slots:
     void walkRemovingEverything();
     void walkStopsAtAnError();
     void mounts();
+    void operations_data();
+    void operations();
+    void renameWithoutReplacing_data();
+    void renameWithoutReplacing();
+    void killedRunsFolderCleared_data();
+    void killedRunsFolderCleared();
     void abandonedFoldersHandedOver_data();
     void abandonedFoldersHandedOver();
 
@@ -56,6 +124,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestFolders::cleanup()
+{
+    foldercalls::setHook({});
+}
 
 void TestFolders::init()
 {
@@ -227,6 +300,363 @@ void TestFolders::mounts()
     if (!proc.isOpen())
         QSKIP("no /proc");
     QVERIFY(!here.sameMount(proc));
+}
+
+void TestFolders::operations_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("call");     // the call the seam is asked about
+    QTest::addColumn<QString>("path"); // its path and target, in the test's folder
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<uint>("flags");
+
+    const auto row = [](const char *operation, Call call, const char *path, const char *to = "", uint flags = 0) {
+        QTest::newRow(operation) << QString::fromLatin1(operation) << int(call) << QString::fromLatin1(path)
+                                 << QString::fromLatin1(to) << flags;
+    };
+    row("open by path", Call::Open, "sub");
+    row("open inside a folder", Call::Open, "sub");
+    row("make a folder", Call::MakeFolder, "made");
+    row("rename", Call::Rename, "a.txt", "sub/moved.txt");
+    row("rename over a file", Call::Rename, "a.txt", "b.txt");
+    row("exchange", Call::Exchange, "a.txt", "b.txt", RENAME_EXCHANGE);
+    row("rename without replacing", Call::Rename, "a.txt", "sub/moved.txt", RENAME_NOREPLACE);
+    row("remove a file", Call::Remove, "a.txt");
+    row("remove an empty folder", Call::Remove, "empty", "", AT_REMOVEDIR);
+    row("remove a tree", Call::Open, "tree");
+    row("link", Call::Link, "a.txt", "sub/linked.txt");
+    row("copy", Call::Copy, "a.txt", "sub/copied.txt");
+    row("set mode", Call::SetMode, "sub");
+    row("set owner", Call::SetOwner, "sub");
+    row("sync", Call::Sync, "sub");
+    row("lock the folder", Call::Lock, "sub");
+    row("lock a file", Call::Lock, "sub/.lock");
+    row("same mount", Call::SameMount, "", "sub");
+}
+
+// Each operation asks the seam first: a fault it answers fails the
+// operation with that number and leaves the disk as it was; without one
+// the operation does what it says.
+void TestFolders::operations()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, call);
+    QFETCH(QString, path);
+    QFETCH(QString, to);
+    QFETCH(uint, flags);
+    const QString root = m_dir->path();
+    const auto at = [&](const QString &name) { return name.isEmpty() ? root : root + QLatin1Char('/') + name; };
+
+    // What each operation does, answering 0 or its errno; and what it left.
+    const auto perform = [&]() -> int {
+        const Folder top(root), sub(top, "sub");
+        const auto number = [](const Done &done) { return done.cause(); };
+        // The errno a failure was worded from, as far as the test asks.
+        const auto errorOf = [](const Result<void> &done) {
+            return done ? 0 : done.error().number == ErrFileDiskFull ? ENOSPC : -1;
+        };
+        if (operation == QLatin1String("open by path"))
+            return Folder(at(QStringLiteral("sub"))).openError();
+        if (operation == QLatin1String("open inside a folder"))
+            return Folder(top, "sub").openError();
+        if (operation == QLatin1String("make a folder"))
+            return number(top.makeFolder("made", 0755));
+        if (operation == QLatin1String("rename"))
+            return number(top.rename("a.txt", sub, "moved.txt"));
+        if (operation == QLatin1String("rename over a file"))
+            return number(top.rename("a.txt", top, "b.txt"));
+        if (operation == QLatin1String("exchange"))
+            return number(top.exchange("a.txt", top, "b.txt"));
+        if (operation == QLatin1String("rename without replacing"))
+            return number(top.renameWithoutReplacing("a.txt", sub, "moved.txt"));
+        if (operation == QLatin1String("remove a file"))
+            return number(top.remove("a.txt"));
+        if (operation == QLatin1String("remove an empty folder"))
+            return number(top.removeFolder("empty"));
+        if (operation == QLatin1String("remove a tree"))
+            return errorOf(top.removeTree("tree"));
+        if (operation == QLatin1String("link"))
+            return number(top.link("a.txt", sub, "linked.txt"));
+        if (operation == QLatin1String("copy"))
+            return errorOf(top.copyFile("a.txt", sub, "copied.txt"));
+        if (operation == QLatin1String("set mode"))
+            return number(sub.setMode(0750));
+        if (operation == QLatin1String("set owner"))
+            return number(sub.setOwner(::geteuid(), ::getegid()));
+        if (operation == QLatin1String("sync"))
+            return number(sub.sync());
+        if (operation == QLatin1String("lock the folder"))
+            return number(sub.lock(LockKind::Exclusive));
+        if (operation == QLatin1String("lock a file")) {
+            const HeldLock lock = sub.lockFile(".lock", true);
+            return lock.isHeld() ? 0 : lock.cause();
+        }
+        if (operation == QLatin1String("same mount"))
+            return top.sameMount(sub) ? 0 : EXDEV;
+        return -1;
+    };
+    // What the disk looks like, as far as an operation could change it.
+    const auto disk = [&] {
+        QStringList seen;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            const QFileInfo info(entry);
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(entry.mid(root.size()), QString::number(info.permissions(), 8),
+                             QString::number(info.isDir() ? 0 : info.size()), QString::fromLatin1(contentOf(entry)));
+        }
+        seen.sort();
+        return seen;
+    };
+    const auto lay = [&] {
+        QDir(at(QStringLiteral("sub"))).removeRecursively();
+        QDir(at(QStringLiteral("tree"))).removeRecursively();
+        QDir(at(QStringLiteral("made"))).removeRecursively();
+        QDir(at(QStringLiteral("empty"))).removeRecursively();
+        QFile::remove(at(QStringLiteral("b.txt")));
+        return QDir().mkpath(at(QStringLiteral("sub"))) && QDir().mkpath(at(QStringLiteral("empty")))
+               && QDir().mkpath(at(QStringLiteral("tree/inner"))) && writeFile(at(QStringLiteral("a.txt")), "a")
+               && writeFile(at(QStringLiteral("b.txt")), "bb") && writeFile(at(QStringLiteral("tree/inner/t")), "t")
+               && QFile::setPermissions(at(QStringLiteral("sub")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+
+    QVERIFY(lay());
+    const QStringList before = disk();
+    QList<Attempt> seen;
+    foldercalls::setHook([&](const Attempt &step) {
+        seen << step;
+        return step.call == Call(call) && step.path == at(path) ? ENOSPC : 0;
+    });
+    const int failed = perform();
+    foldercalls::setHook({});
+    // A fault in the probe of mounts says they are not one.
+    QCOMPARE(failed, operation == QLatin1String("same mount") ? EXDEV : ENOSPC);
+    QCOMPARE(disk(), before);
+    const auto asked = std::find_if(seen.begin(), seen.end(),
+                                    [&](const Attempt &step) { return step.call == Call(call) && step.path == at(path); });
+    QVERIFY2(asked != seen.end(), qPrintable(operation));
+    QCOMPARE(asked->path, at(path));
+    QCOMPARE(asked->to, to.isEmpty() && asked->to.isEmpty() ? QString() : at(to));
+    QCOMPARE(asked->flags, flags);
+
+    // Let through, it is made.
+    seen.clear();
+    foldercalls::setHook([&](const Attempt &step) {
+        seen << step;
+        return 0;
+    });
+    QCOMPARE(perform(), 0);
+    foldercalls::setHook({});
+    QVERIFY2(!seen.isEmpty(), qPrintable(operation));
+    QStringList after = disk();
+    if (operation == QLatin1String("rename") || operation == QLatin1String("rename without replacing")) {
+        QCOMPARE(contentOf(at(QStringLiteral("sub/moved.txt"))), QByteArray("a"));
+        QVERIFY(!entryExists(at(QStringLiteral("a.txt"))));
+    } else if (operation == QLatin1String("rename over a file")) {
+        QCOMPARE(contentOf(at(QStringLiteral("b.txt"))), QByteArray("a"));
+        QVERIFY(!entryExists(at(QStringLiteral("a.txt"))));
+    } else if (operation == QLatin1String("exchange")) {
+        QCOMPARE(contentOf(at(QStringLiteral("a.txt"))), QByteArray("bb"));
+        QCOMPARE(contentOf(at(QStringLiteral("b.txt"))), QByteArray("a"));
+    } else if (operation == QLatin1String("make a folder")) {
+        QVERIFY(QFileInfo(at(QStringLiteral("made"))).isDir());
+    } else if (operation == QLatin1String("remove a file")) {
+        QVERIFY(!entryExists(at(QStringLiteral("a.txt"))));
+    } else if (operation == QLatin1String("remove an empty folder")) {
+        QVERIFY(!entryExists(at(QStringLiteral("empty"))));
+    } else if (operation == QLatin1String("remove a tree")) {
+        QVERIFY(!entryExists(at(QStringLiteral("tree"))));
+    } else if (operation == QLatin1String("link")) {
+        QCOMPARE(contentOf(at(QStringLiteral("sub/linked.txt"))), QByteArray("a"));
+        QCOMPARE(linksTo(at(QStringLiteral("a.txt"))), nlink_t(2));
+    } else if (operation == QLatin1String("copy")) {
+        QCOMPARE(contentOf(at(QStringLiteral("sub/copied.txt"))), QByteArray("a"));
+        QCOMPARE(QFileInfo(at(QStringLiteral("sub/copied.txt"))).permissions(), QFileInfo(at(QStringLiteral("a.txt"))).permissions());
+    } else if (operation == QLatin1String("set mode")) {
+        QCOMPARE(entryKind(at(QStringLiteral("sub"))), mode_t(S_IFDIR));
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(at(QStringLiteral("sub"))).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0750));
+    } else if (operation == QLatin1String("lock a file")) {
+        QVERIFY(entryExists(at(QStringLiteral("sub/.lock"))));
+    } else {
+        // Nothing on the disk changes: open, set owner (to the same), sync, locks, same mount.
+        QCOMPARE(after, before);
+    }
+}
+
+void TestFolders::renameWithoutReplacing_data()
+{
+    QTest::addColumn<QString>("entry");  // what is renamed: "file", "folder", "link to a file"
+    QTest::addColumn<QString>("target"); // what is at the new name already
+    QTest::addColumn<int>("lacks");      // what the file system answers a rename flag with; 0: it has them
+    QTest::addColumn<bool>("links");     // whether the file system has hard links
+    QTest::addColumn<int>("expected");   // the errno the rename answers; 0: renamed
+
+    for (const int lacks : {0, EINVAL, ENOSYS}) {
+        const QByteArray fs = lacks == 0 ? QByteArray("flags") : lacks == EINVAL ? QByteArray("EINVAL") : QByteArray("ENOSYS");
+        for (const char *entry : {"file", "folder", "link to a file"}) {
+            const QList<bool> linkWays = lacks == 0 ? QList<bool>{true} : QList<bool>{true, false};
+            for (const bool links : linkWays) {
+                if (!links && QByteArray(entry) == "folder")
+                    continue; // a folder is never linked
+                const QByteArray name = fs + QByteArray(links ? "" : ", no links") + QByteArray(": ") + QByteArray(entry);
+                const auto named = [&name](const char *what) { return QByteArray(name + what); };
+                QTest::newRow(named(" to a free name").constData()) << entry << "nothing" << lacks << links << 0;
+                QTest::newRow(named(" to a file's name").constData()) << entry << "file" << lacks << links << EEXIST;
+                QTest::newRow(named(" to an empty folder's name").constData()) << entry << "folder" << lacks << links << EEXIST;
+                QTest::newRow(named(" to a link's name").constData()) << entry << "dangling link" << lacks << links << EEXIST;
+            }
+        }
+    }
+    // Another mount is an answer, not a reason to go another way.
+    QTest::newRow("EXDEV: file") << "file" << "nothing" << EXDEV << true << EXDEV;
+}
+
+// Never over anything, whether the file system refuses a taken name itself
+// or the steps of the fallback (EINVAL or ENOSYS, and no other answer) do:
+// a taken name is answered EEXIST and both entries stay as they were; a link
+// comes out a link, not its target; every step goes through the seam.
+void TestFolders::renameWithoutReplacing()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, target);
+    QFETCH(int, lacks);
+    QFETCH(bool, links);
+    QFETCH(int, expected);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("from"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("to"))));
+    QVERIFY(make(entry, QStringLiteral("from/entry")));
+    if (entry == QLatin1String("folder"))
+        QVERIFY(writeFile(path(QStringLiteral("from/entry/inside.txt")), "inside"));
+    QVERIFY(make(target, QStringLiteral("to/name")));
+    const mode_t kindBefore = entryKind(path(QStringLiteral("to/name")));
+
+    const Folder from(path(QStringLiteral("from"))), to(path(QStringLiteral("to")));
+    QStringList steps;
+    foldercalls::setHook([&](const Attempt &step) {
+        steps << describe(step);
+        if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
+            return lacks;
+        if (step.call == Call::Link && !links)
+            return EPERM;
+        return 0;
+    });
+    const Done done = from.renameWithoutReplacing("entry", to, "name");
+    foldercalls::setHook({});
+
+    QCOMPARE(done.cause(), expected);
+    QVERIFY2(steps.first().startsWith(QStringLiteral("rename")), qPrintable(steps.join(QLatin1Char('\n'))));
+    const QString moved = path(QStringLiteral("to/name")), left = path(QStringLiteral("from/entry"));
+    if (expected != 0) {
+        QCOMPARE(entryKind(moved), kindBefore);
+        if (target == QLatin1String("folder"))
+            QVERIFY(QDir(moved).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        if (target == QLatin1String("file"))
+            QCOMPARE(contentOf(moved), QByteArray("file"));
+        QVERIFY(entryExists(left));
+        if (lacks == EXDEV)
+            QCOMPARE(steps.size(), 1); // nothing else tried
+        return;
+    }
+    QVERIFY(!entryExists(left));
+    if (entry == QLatin1String("file")) {
+        QCOMPARE(contentOf(moved), QByteArray("file"));
+        QCOMPARE(linksTo(moved), nlink_t(1));
+    } else if (entry == QLatin1String("folder")) {
+        QCOMPARE(contentOf(moved + QStringLiteral("/inside.txt")), QByteArray("inside"));
+    } else {
+        QCOMPARE(entryKind(moved), mode_t(S_IFLNK));
+        QCOMPARE(QFile::symLinkTarget(moved), path(QStringLiteral("target.txt")));
+    }
+    // The fallback's steps, each asked of the seam.
+    if (lacks != 0) {
+        const QString expectedSecond = entry == QLatin1String("folder") ? QStringLiteral("make folder")
+                                                                       : QStringLiteral("link");
+        QVERIFY2(steps.size() >= 2 && steps.at(1).startsWith(expectedSecond), qPrintable(steps.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestFolders::killedRunsFolderCleared_data()
+{
+    QTest::addColumn<int>("step"); // the call of the seam the run is killed at; -1: after its last
+
+    // The steps, as a run takes them, each a row.
+    QTemporaryDir dir;
+    QStringList steps;
+    foldercalls::setHook([&](const Attempt &step) {
+        QString told = describe(step).replace(dir.path(), QStringLiteral("parent"));
+        static const QRegularExpression mark(QStringLiteral("unfinished-[a-z0-9]{16}"));
+        steps << told.replace(mark, QStringLiteral("unfinished-MARK"));
+        return 0;
+    });
+    workFolderLife(dir.path());
+    foldercalls::setHook({});
+    QVERIFY(steps.size() > 10);
+    for (int i = 0; i < steps.size(); ++i)
+        QTest::addRow("%d: %s", i, qPrintable(steps.at(i))) << i;
+    QTest::newRow("killed with its folder made") << -1;
+}
+
+// A run killed at any step of making, using or removing its work folder
+// (between the folder's making and its lock, after its lock went) leaves a
+// folder the next run tells for its own and clears; folders of the user's
+// named like it (holding a ".lock" or not) and a link named exactly like it
+// are never touched.
+void TestFolders::killedRunsFolderCleared()
+{
+    QFETCH(int, step);
+    const QString parent = path(QStringLiteral("web"));
+    QVERIFY(QDir().mkpath(parent));
+    // The user's: a folder of a lookalike name holding a lock file, one of
+    // the mark's length that fails its check, a link with a true mark.
+    const QString old = parent + QLatin1Char('/') + kWorkPrefix + QStringLiteral("old");
+    const QString sameLength = parent + QLatin1Char('/') + kWorkPrefix + QStringLiteral("oldsitebackup123");
+    QVERIFY(!isWorkFolderName(QFileInfo(sameLength).fileName(), kWorkPrefix));
+    QString linked;
+    {
+        auto elsewhere = PrivateFolder::make(path(QStringLiteral("target folder")), kWorkPrefix);
+        QVERIFY(elsewhere);
+        linked = parent + QLatin1Char('/') + QFileInfo(elsewhere.value()->path()).fileName();
+        QVERIFY(QFile::link(elsewhere.value()->path(), linked));
+        QVERIFY(writeFile(elsewhere.value()->path() + QStringLiteral("/users.txt"), "the user's"));
+        elsewhere.value()->leave();
+    }
+    for (const QString &users : {old, sameLength}) {
+        QVERIFY(QDir().mkpath(users));
+        QVERIFY(writeFile(users + QStringLiteral("/.lock"), ""));
+        QVERIFY(writeFile(users + QStringLiteral("/users.txt"), "the user's"));
+    }
+    const QStringList usersEntries = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const int ended = exitOfChild([&] {
+        int calls = 0;
+        foldercalls::setHook([&](const Attempt &) {
+            if (calls++ == step)
+                ::_exit(kKilled);
+            return 0;
+        });
+        workFolderLife(parent);
+        if (step < 0) {
+            // The folder made and written in, then killed outright.
+            auto work = PrivateFolder::make(parent, kWorkPrefix);
+            if (work && writeFile(work.value()->path() + QStringLiteral("/index.html"), "page"))
+                ::_exit(kKilled);
+        }
+    });
+    QCOMPARE(ended, kKilled); // the kill was reached
+
+    const QStringList removed = removeAbandonedFolders(parent, kWorkPrefix);
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), usersEntries);
+    for (const QString &users : {old, sameLength, linked}) {
+        QCOMPARE(contentOf(users + QStringLiteral("/users.txt")), QByteArray("the user's"));
+        QVERIFY(entryExists(users + QStringLiteral("/.lock")));
+    }
+    QCOMPARE(entryKind(linked), mode_t(S_IFLNK));
+    for (const QString &folder : removed)
+        QVERIFY2(isWorkFolderName(QFileInfo(folder).fileName(), kWorkPrefix), qPrintable(folder));
 }
 
 void TestFolders::abandonedFoldersHandedOver_data()

@@ -10,9 +10,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv::uninstall {
 
@@ -93,8 +91,8 @@ Result<void> removeFiles(const platform::Folder &folder, const QStringList &file
         }
         if (kind != S_IFREG)
             continue;
-        if (::unlinkat(folder.fd(), encoded.constData(), 0) != 0 && errno != ENOENT)
-            return removalError(folder.pathOf(name), errno);
+        if (const platform::Done removed = folder.remove(encoded.constData()); !removed && removed.cause() != ENOENT)
+            return removalError(folder.pathOf(name), removed.cause());
     }
     return {};
 }
@@ -103,7 +101,7 @@ Result<void> removeFiles(const platform::Folder &folder, const QStringList &file
 
 bool PortableRemoval::empty() const
 {
-    for (const Folder &f : folders) {
+    for (const FilesIn &f : folders) {
         if (!f.files.isEmpty())
             return false;
     }
@@ -113,7 +111,7 @@ bool PortableRemoval::empty() const
 QStringList PortableRemoval::relativePaths() const
 {
     QStringList paths;
-    for (const Folder &f : folders) {
+    for (const FilesIn &f : folders) {
         for (const QString &file : f.files)
             paths << (f.name.isEmpty() ? file : f.name + QLatin1Char('/') + file);
     }
@@ -153,7 +151,7 @@ QString PortableQuestion(const PortableRemoval &plan)
     QStringList lines;
     int helpPages = 0;
     QString helpFolder;
-    for (const PortableRemoval::Folder &f : plan.folders) {
+    for (const PortableRemoval::FilesIn &f : plan.folders) {
         for (const QString &file : f.files) {
             if (f.name.compare(kHelpFolder, Qt::CaseInsensitive) == 0 && isHelpPage(file)) {
                 ++helpPages;
@@ -181,7 +179,7 @@ Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
     if (!top.isOpen())
         return removalError(plan.folder, top.openError());
 
-    for (const PortableRemoval::Folder &f : plan.folders) {
+    for (const PortableRemoval::FilesIn &f : plan.folders) {
         if (f.name.isEmpty()) {
             if (auto removed = removeFiles(top, f.files); !removed)
                 return removed;
@@ -200,9 +198,11 @@ Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
                 return removed;
         }
         // Only an empty folder goes; one with files of the user's fails here and stays.
-        ::unlinkat(top.fd(), QFile::encodeName(f.name).constData(), AT_REMOVEDIR);
+        static_cast<void>(top.removeFolder(QFile::encodeName(f.name).constData()));
     }
-    ::rmdir(QFile::encodeName(plan.folder).constData());
+    const QFileInfo place(plan.folder);
+    if (const platform::Folder parent(place.absolutePath()); parent.isOpen())
+        static_cast<void>(parent.removeFolder(QFile::encodeName(place.fileName()).constData()));
     return {};
 }
 

@@ -20,13 +20,13 @@
 namespace kv::uninstall {
 
 struct PortableRemoval {
-    struct Folder {
+    struct FilesIn {
         QString name;      // "" for the folder itself, else the subfolder's name as found
         QStringList files; // file names inside it, in order
-        bool operator==(const Folder &) const = default;
+        bool operator==(const FilesIn &) const = default;
     };
-    QString folder;       // the program's folder, absolute and clean
-    QList<Folder> folders; // the folder itself first when it holds files of the suite, then subfolders
+    QString folder;         // the program's folder, absolute and clean
+    QList<FilesIn> folders; // the folder itself first when it holds files of the suite, then subfolders
     bool empty() const;
     // "bin/makecab", "KestovarViewer", ..., relative to `folder`.
     QStringList relativePaths() const;

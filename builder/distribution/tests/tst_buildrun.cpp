@@ -9,6 +9,7 @@
 #include "builder/distribution/BuildSaverSettings.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/cabinet/CabinetReader.h"
 #include "platform/db/Database.h"
 
@@ -751,9 +752,14 @@ private slots:
         const QString out = m_dir->filePath(QStringLiteral("out"));
         const QString folder = buildFolderPath(out, BuildTarget::MyComputer, m_catalog);
         const QString name = QFileInfo(folder).fileName();
-        const QString abandoned = QStringLiteral("%1/.%2-k1ll3d").arg(out, name);
-        // A folder of a like name without a lock is nothing that says it was
-        // abandoned: it stays.
+        // A killed build's work folder: its lock let go as a kill does.
+        QVERIFY(QDir().mkpath(out));
+        auto killed = PrivateFolder::make(out, QStringLiteral(".%1-").arg(name));
+        QVERIFY(killed);
+        const QString abandoned = killed.value()->path();
+        killed.value()->leave();
+        // A folder of a like name without the mark of a work folder is
+        // nothing that says it was abandoned: it stays.
         const QString unlocked = QStringLiteral("%1/.%2-n0lock").arg(out, name);
         QVERIFY(QDir().mkpath(abandoned + QLatin1Char('/') + name));
         QVERIFY(QDir().mkpath(unlocked));

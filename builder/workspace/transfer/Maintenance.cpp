@@ -24,13 +24,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <sys/file.h>
 #include <thread>
 #include <variant>
-#include <unistd.h>
 
 namespace kv::transfer {
 
@@ -118,31 +115,37 @@ Result<void> replaceDatabaseFile(const QString &from, const QString &to,
 Result<QString> keepRescueCopy(const QString &live)
 {
     const QFileInfo info(live);
+    const platform::Folder folder(info.absolutePath());
+    if (!folder.isOpen())
+        return folder.error(FileAccess::Write);
+    const QByteArray liveName = QFile::encodeName(info.fileName());
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 0; n < 100; ++n) {
         const QString fileName = QStringLiteral("%1-rescue-%2%3.%4")
                                      .arg(info.completeBaseName(), stamp,
                                           n == 0 ? QString() : QStringLiteral("-%1").arg(n), info.suffix());
-        const QString rescue = info.absoluteDir().filePath(fileName);
+        const QString rescue = folder.pathOf(fileName);
         if (platform::entryExists(rescue))
             continue;
+        const QByteArray rescueName = QFile::encodeName(fileName);
         // A second name for the same file: nothing is copied, nothing can be
         // half written. A file system without hard links gets a copy.
-        if (::link(QFile::encodeName(live).constData(), QFile::encodeName(rescue).constData()) != 0) {
-            if (errno == EEXIST)
+        if (const platform::Done linked = folder.link(liveName.constData(), folder, rescueName.constData()); !linked) {
+            if (linked.cause() == EEXIST)
                 continue;
             if (auto copied = platform::copyFileAtomically(live, rescue); !copied)
                 return copied.error();
             QFile::setPermissions(rescue, info.permissions());
         }
-        const QString journal = live + QStringLiteral("-journal");
-        if (QFileInfo::exists(journal)
-            && ::rename(QFile::encodeName(journal).constData(),
-                        QFile::encodeName(rescue + QStringLiteral("-journal")).constData())
-                   != 0) {
-            const Error error = fileError(journal, errno, FileAccess::Write);
-            QFile::remove(rescue);
-            return error;
+        const QByteArray journal = liveName + "-journal";
+        if (folder.kindOf(journal.constData()) != 0) {
+            if (const platform::Done moved =
+                    folder.rename(journal.constData(), folder, QByteArray(rescueName + "-journal").constData());
+                !moved) {
+                const Error error = moved.error(folder.pathOf(journal.constData()));
+                static_cast<void>(folder.remove(rescueName.constData()));
+                return error;
+            }
         }
         static_cast<void>(platform::syncFolderOf(rescue));
         return rescue;
@@ -154,10 +157,14 @@ Result<QString> keepRescueCopy(const QString &live)
 // is still there under its own name.
 void dropRescueCopy(const QString &rescue, const QString &live)
 {
-    const QString journal = rescue + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal))
-        ::rename(QFile::encodeName(journal).constData(), QFile::encodeName(live + QStringLiteral("-journal")).constData());
-    QFile::remove(rescue);
+    // Both in one folder: the rescue copy was made beside the live file.
+    const platform::Folder folder(QFileInfo(rescue).absolutePath());
+    const QByteArray rescueName = QFile::encodeName(QFileInfo(rescue).fileName());
+    const QByteArray journal = rescueName + "-journal";
+    if (folder.kindOf(journal.constData()) != 0)
+        static_cast<void>(folder.rename(journal.constData(), folder,
+                                        QByteArray(QFile::encodeName(QFileInfo(live).fileName()) + "-journal").constData()));
+    static_cast<void>(folder.remove(rescueName.constData()));
 }
 
 // A consistent copy of the database at `source` in the new file `work`,
@@ -182,28 +189,21 @@ void reportError(const QString &description)
 
 } // namespace
 
-WorkFolderHold::WorkFolderHold(const QString &folder)
+WorkFolderHold::WorkFolderHold(const QString &folder) : m_folder(folder)
 {
-    m_fd = platform::Folder(folder).release();
-    if (m_fd < 0)
+    if (!m_folder.isOpen())
         return;
     // The start-up clean-up holds the folder only for a moment. Where the
     // file system cannot lock folders the work goes on unguarded.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0)
+        const platform::Done locked = m_folder.lock(platform::LockKind::Shared);
+        if (locked)
             return;
-        if (errno != EWOULDBLOCK)
+        if (locked.cause() != EWOULDBLOCK)
             break;
         std::this_thread::sleep_for(20ms);
     }
-    ::close(m_fd);
-    m_fd = -1;
-}
-
-WorkFolderHold::~WorkFolderHold()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_folder = platform::Folder();
 }
 
 namespace {
@@ -216,7 +216,7 @@ enum class WorkFiles { All, BackupOnly };
 bool removeWorkFilesUnlessHeld(const QString &folder, WorkFiles kind)
 {
     const platform::Folder held(folder);
-    if (!held.isOpen() || ::flock(held.fd(), LOCK_EX | LOCK_NB) != 0)
+    if (!held.isOpen() || !held.lock(platform::LockKind::Exclusive))
         return false;
     const QDir dir(folder);
     if (kind == WorkFiles::All) {

@@ -8,6 +8,7 @@
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/OpenCatalogue.h"
 
+#include "platform/Folders.h"
 #include "platform/Result.h"
 #include "platform/StopCheck.h"
 
@@ -31,12 +32,11 @@ class WorkFolderHold
 {
 public:
     explicit WorkFolderHold(const QString &folder);
-    ~WorkFolderHold();
     WorkFolderHold(const WorkFolderHold &) = delete;
     WorkFolderHold &operator=(const WorkFolderHold &) = delete;
 
 private:
-    int m_fd = -1;
+    platform::Folder m_folder; // open while it holds its lock
 };
 
 // Start-up, before the database opens: removes the work files that a
