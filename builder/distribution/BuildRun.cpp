@@ -173,43 +173,28 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
 }
 
 enum class Move {
-    Rename,    // over whatever is at the target, as rename() does
     NoReplace, // never over anything at the target
     Exchange,  // the two entries swap names in one step
 };
 
-// The build's folder work on the system, all of it here: 0, or the errno of
-// the failure. A file system that cannot refuse an existing name in a rename
-// (EINVAL, ENOSYS) still never replaces one: a folder is renamed over an
-// empty folder of the run's own made there first, which fails when anything
-// is there, and any other entry is linked to its new name (which fails the
-// same way; a link is linked as itself) and its old name removed.
+// Moves an entry from one path to another through the folders holding
+// them: 0, or the errno of the failure. NoReplace never replaces, also on a
+// file system that cannot be told so (Folder::renameWithoutReplacing).
 int moveEntry(Move move, const QString &fromPath, const QString &toPath)
 {
-    const QByteArray from = QFile::encodeName(fromPath);
-    const QByteArray to = QFile::encodeName(toPath);
-    if (move == Move::Rename)
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    const unsigned flags = move == Move::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0)
-        return 0;
-    if (move == Move::Exchange || (errno != EINVAL && errno != ENOSYS))
-        return errno;
-    struct stat info {};
-    if (::lstat(from.constData(), &info) != 0)
-        return errno;
-    if (!S_ISDIR(info.st_mode)) {
-        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
-            return errno;
-        return ::unlink(from.constData()) == 0 ? 0 : errno;
-    }
-    if (::mkdir(to.constData(), 0700) != 0)
-        return errno;
-    if (::rename(from.constData(), to.constData()) == 0)
-        return 0;
-    const int cause = errno;
-    ::rmdir(to.constData());
-    return cause;
+    const QFileInfo from(fromPath);
+    const QFileInfo to(toPath);
+    const platform::Folder fromFolder(from.absolutePath());
+    if (!fromFolder.isOpen())
+        return fromFolder.openError();
+    const platform::Folder toFolder(to.absolutePath());
+    if (!toFolder.isOpen())
+        return toFolder.openError();
+    const QByteArray fromName = QFile::encodeName(from.fileName());
+    const QByteArray toName = QFile::encodeName(to.fileName());
+    if (move == Move::Exchange)
+        return fromFolder.exchange(fromName.constData(), toFolder, toName.constData()).cause();
+    return fromFolder.renameWithoutReplacing(fromName.constData(), toFolder, toName.constData()).cause();
 }
 
 // Whether the entry `name` of an earlier build folder belongs to its set,
@@ -304,8 +289,11 @@ public:
         // The folder itself is made as any other folder of the user's, with
         // the modes the user's umask gives; only its work folder is private.
         const QString staged = QDir(made->m_work->path()).filePath(place.fileName());
-        if (::mkdir(QFile::encodeName(staged).constData(), 0777) != 0)
-            return fileError(staged, errno, FileAccess::Write);
+        const platform::Folder held(made->m_work->path());
+        if (!held.isOpen())
+            return held.error(FileAccess::Write);
+        if (auto folder = held.makeFolder(QFile::encodeName(place.fileName()).constData(), 0777); !folder)
+            return folder.error(staged);
         made->m_staged = staged;
         return made;
     }
@@ -391,8 +379,10 @@ private:
         }
         // The folder keeps the modes the user gave it.
         struct stat info {};
-        if (::stat(QFile::encodeName(m_place).constData(), &info) == 0)
-            ::chmod(QFile::encodeName(m_staged).constData(), info.st_mode & 07777);
+        if (const platform::Folder place(m_place); place.status(&info)) {
+            if (auto kept = platform::Folder(m_staged).setMode(info.st_mode & 07777); !kept)
+                return kept.error(m_staged);
+        }
 
         const int exchanged = moveEntry(Move::Exchange, m_staged, m_place);
         if (exchanged == 0)
@@ -405,7 +395,7 @@ private:
         if (const int failed = moveEntry(Move::NoReplace, m_place, aside); failed != 0)
             return fileError(m_place, failed, FileAccess::Write);
         if (const int failed = moveEntry(Move::NoReplace, m_staged, m_place); failed != 0) {
-            moveEntry(Move::NoReplace, aside, m_place);
+            static_cast<void>(moveEntry(Move::NoReplace, aside, m_place));
             if (failed == EEXIST || failed == ENOTEMPTY)
                 return takenMeanwhile();
             return fileError(m_place, failed, FileAccess::Write);

@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/PrivateFolder.h"
 #include "platform/cabinet/CabinetReader.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -920,6 +921,85 @@ private slots:
                  QStringList{QFileInfo(folder).fileName()});
         QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder())).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    // On a file system that knows no rename flags (no exchange, no refusal
+    // to replace), a build still never goes over anything: a first build's
+    // folder takes its name in steps that each refuse a name in use, and a
+    // rebuild sets the earlier folder aside and renames the new one into its
+    // place, the user's entries carried over. When that last rename fails,
+    // the earlier folder goes back whole.
+    void withoutRenameFlags_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("rebuild");
+        QTest::addColumn<bool>("placingFails"); // the new folder's rename into its place fails
+        QTest::newRow("My Computer, a first build") << int(BuildTarget::MyComputer) << false << false;
+        QTest::newRow("My Computer, a rebuild") << int(BuildTarget::MyComputer) << true << false;
+        QTest::newRow("a CD-ROM rebuild") << int(BuildTarget::CdRom) << true << false;
+        QTest::newRow("a diskette rebuild") << int(BuildTarget::Diskette) << true << false;
+        QTest::newRow("a diskette rebuild that cannot take its place")
+            << int(BuildTarget::Diskette) << true << true;
+    }
+
+    void withoutRenameFlags()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, rebuild);
+        QFETCH(bool, placingFails);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString name = QFileInfo(folder).fileName();
+        RecordingProgress progress;
+        if (rebuild) {
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+            addUsersEntries(folder);
+        }
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+
+        using namespace platform::foldercalls;
+        int refusedFlags = 0;
+        int renamedIntoPlace = 0;
+        setHook([&](const Attempt &step) {
+            if (step.call == Call::Exchange || (step.call == Call::Rename && step.flags != 0)) {
+                ++refusedFlags;
+                return EINVAL;
+            }
+            if (step.call == Call::Rename && step.to == folder && QFileInfo(step.path).fileName() == name) {
+                ++renamedIntoPlace;
+                return placingFails ? EIO : 0;
+            }
+            return 0;
+        });
+        const auto noHook = qScopeGuard([] { setHook({}); });
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        setHook({});
+        QVERIFY(refusedFlags > 0);
+        QCOMPARE(renamedIntoPlace, 1);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        if (placingFails) {
+            QVERIFY(!built);
+            QVERIFY2(built.error().description.contains(QStringLiteral("could not be put in place")),
+                     qPrintable(built.error().description));
+            QCOMPARE(treeOf(folder), earlier);
+            return;
+        }
+        QVERIFY2(built, qPrintable(built.error().description));
+        QVERIFY(treeOf(folder) != earlier);
+        if (rebuild)
+            checkUsersEntries(folder);
+        if (BuildTarget(target) == BuildTarget::MyComputer) {
+            QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
+                                                   QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
+            return;
+        }
+        cabinet::CabinetReader set;
+        const auto opened = set.open(BuildTarget(target) == BuildTarget::CdRom
+                                         ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
+                                         : folder + QStringLiteral("/Disk1/KestovarViewer1.cab"));
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QCOMPARE(set.info().cabinets.size(), qsizetype(built->cabinets));
     }
 
     void cancelledBeforeTheCabinets()
