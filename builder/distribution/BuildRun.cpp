@@ -4,10 +4,12 @@
 #include "builder/distribution/OwnershipTexts.h"
 #include "builder/distribution/BuildSaverSettings.h"
 #include "platform/AppPaths.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
+#include "platform/cabinet/CabinetReader.h"
 #include "platform/install/SetupList.h"
 #include "platform/ProgramNames.h"
 
@@ -62,7 +64,8 @@ QString lastLines(const QByteArray &output, int count)
 
 // The cabinet maker's run. Its words go to a file in the working folder, so
 // it never waits on a full pipe while the run does other work; a run still
-// going when this ends (a failure elsewhere) is stopped.
+// going when this ends (a failure elsewhere) is stopped, and one whose
+// builder is killed outright ends with it.
 class CabinetRun
 {
 public:
@@ -83,6 +86,7 @@ public:
         m_maker.setWorkingDirectory(workFolder);
         m_maker.setProcessChannelMode(QProcess::MergedChannels);
         m_maker.setStandardOutputFile(m_report);
+        platform::endWithThisProgram(m_maker);
         m_maker.start(cabinetMakerPath(binFolder), cabinetMakerArguments(directiveFile));
         if (!m_maker.waitForStarted(-1))
             return Error{kErrCabinetMaker,
@@ -168,20 +172,107 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
     return {};
 }
 
-// A build folder that was not there: laid out inside a hidden work folder
-// of its own beside its place (".CD0001-XXXXXX", a PrivateFolder), it takes
-// its name only once the build has succeeded. A build that fails or is
-// stopped removes it with all it holds, all of it this run's, and the
-// folders above it that the run made, each only when empty; nothing is left
-// where the folder would have been. A build killed outright leaves its work
-// folder, which nobody then holds: the next build for that place removes it.
-class NewBuildFolder
+enum class Move {
+    NoReplace, // never over anything at the target
+    Exchange,  // the two entries swap names in one step
+};
+
+// Moves an entry from one path to another through the folders holding
+// them: 0, or the errno of the failure. NoReplace never replaces, also on a
+// file system that cannot be told so (Folder::renameWithoutReplacing).
+int moveEntry(Move move, const QString &fromPath, const QString &toPath)
+{
+    const QFileInfo from(fromPath);
+    const QFileInfo to(toPath);
+    const platform::Folder fromFolder(from.absolutePath());
+    if (!fromFolder.isOpen())
+        return fromFolder.openError();
+    const platform::Folder toFolder(to.absolutePath());
+    if (!toFolder.isOpen())
+        return toFolder.openError();
+    const QByteArray fromName = QFile::encodeName(from.fileName());
+    const QByteArray toName = QFile::encodeName(to.fileName());
+    if (move == Move::Exchange)
+        return fromFolder.exchange(fromName.constData(), toFolder, toName.constData()).cause();
+    return fromFolder.renameWithoutReplacing(fromName.constData(), toFolder, toName.constData()).cause();
+}
+
+// Whether the entry `name` of an earlier build folder belongs to its set,
+// which the new set replaces whole: what the new set has, and for diskettes
+// what their clearing deletes (the loose files, a hidden one excepted) and
+// the disk folders from Disk1 on. Anything else there is the user's.
+bool earlierSetHas(BuildTarget target, const QString &name, mode_t kind, const QStringList &newNames,
+                   int earlierDisks)
+{
+    if (newNames.contains(name))
+        return true;
+    if (target != BuildTarget::Diskette)
+        return false;
+    if (S_ISREG(kind) && !name.startsWith(QLatin1Char('.')))
+        return true;
+    bool numbered = false;
+    const int disk = name.startsWith(QLatin1String("Disk")) ? name.mid(4).toInt(&numbered) : 0;
+    return numbered && disk >= 1 && disk <= earlierDisks && name == QStringLiteral("Disk%1").arg(disk);
+}
+
+// The names, in a build's work folder, of the list of what was carried over
+// from the earlier folder into the new one, and of the earlier folder when it
+// is set aside on a file system without an exchange.
+const QString kCarriedList = QStringLiteral("carried");
+const QString kEarlierAside = QStringLiteral("earlier");
+
+// Gives back to `place` what the work folder `work` holds of it: the earlier
+// folder set aside when the place is empty, then whatever of the carried
+// entries is still in the new one (`work`/<name>). False when something
+// could not go back: the work folder then stays for a later build.
+bool giveBack(const QString &work, const QString &place)
+{
+    const QDir held(work);
+    const QString aside = held.filePath(kEarlierAside);
+    if (!platform::entryExists(place) && platform::entryKind(aside) == S_IFDIR
+        && moveEntry(Move::NoReplace, aside, place) != 0)
+        return false;
+    if (!platform::entryExists(held.filePath(kCarriedList)))
+        return true;
+    auto list = platform::readWholeFile(held.filePath(kCarriedList));
+    if (!list)
+        return false;
+    const QDir staged(held.filePath(QFileInfo(place).fileName()));
+    bool whole = true;
+    for (const QString &name : QString::fromUtf8(list.value()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (platform::entryExists(staged.filePath(name))
+            && moveEntry(Move::NoReplace, staged.filePath(name), QDir(place).filePath(name)) != 0)
+            whole = false;
+    }
+    return whole;
+}
+
+// The build's folder, laid out inside a hidden work folder of its own beside
+// its place (".CD0001-XXXXXX", a PrivateFolder) and put there only once the
+// build has succeeded. A first build's folder then takes its name, never
+// over anything that appeared there meanwhile. A rebuild's takes the earlier
+// folder's place in one step (an exchange), so that the place holds the
+// whole earlier set or the whole new one at every moment: what the earlier
+// folder holds that is not its set's (the user's) is carried into the new
+// one first, its names written down beforehand. A file system without the
+// exchange has the earlier folder set aside into the work folder and the new
+// one renamed into its place.
+//
+// A build that fails or is stopped removes its work folder with all it
+// holds, giving back first what it carried, and the folders above it that
+// the run made, each only when empty. A build killed outright leaves its
+// work folder, which nobody then holds: the next build for that place gives
+// back what it holds of the place's and removes it.
+class StagedBuildFolder
 {
 public:
-    static Result<std::unique_ptr<NewBuildFolder>> make(const QString &buildFolder)
+    static Result<std::unique_ptr<StagedBuildFolder>> make(const QString &buildFolder, BuildTarget target)
     {
-        std::unique_ptr<NewBuildFolder> made(new NewBuildFolder(buildFolder));
-        const QFileInfo place(buildFolder);
+        // A rebuild through a link goes beside the folder the link leads to.
+        const QString canonical = QFileInfo(buildFolder).canonicalFilePath();
+        const QString placePath = canonical.isEmpty() ? QFileInfo(buildFolder).absoluteFilePath() : canonical;
+        std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target, !canonical.isEmpty()));
+        const QFileInfo place(placePath);
         // The folders above it that are missing, the deepest first.
         for (QString above = place.absolutePath(); !QFileInfo::exists(above) && !QDir(above).isRoot();
              above = QFileInfo(above).absolutePath())
@@ -189,7 +280,8 @@ public:
         if (auto parents = CreateFolderWhole(place.absolutePath()); !parents)
             return parents.error();
         const QString prefix = QStringLiteral(".%1-").arg(place.fileName());
-        removeAbandonedFolders(place.absolutePath(), prefix);
+        removeAbandonedFolders(place.absolutePath(), prefix,
+                               [placePath](const QString &work) { return giveBack(work, placePath); });
         auto work = PrivateFolder::make(place.absolutePath(), prefix);
         if (!work)
             return work.error();
@@ -197,74 +289,134 @@ public:
         // The folder itself is made as any other folder of the user's, with
         // the modes the user's umask gives; only its work folder is private.
         const QString staged = QDir(made->m_work->path()).filePath(place.fileName());
-        if (::mkdir(QFile::encodeName(staged).constData(), 0777) != 0)
-            return fileError(staged, errno, FileAccess::Write);
+        const platform::Folder held(made->m_work->path());
+        if (!held.isOpen())
+            return held.error(FileAccess::Write);
+        if (auto folder = held.makeFolder(QFile::encodeName(place.fileName()).constData(), 0777); !folder)
+            return folder.error(staged);
         made->m_staged = staged;
         return made;
     }
 
-    ~NewBuildFolder()
+    ~StagedBuildFolder()
     {
-        m_work.reset(); // with the unplaced build in it
+        if (!m_carried.isEmpty() && !giveBack(m_work->path(), m_place))
+            m_work->leave(); // what is the user's stays, for the next build to give back
+        m_work.reset(); // with the unplaced build, or the earlier one, in it
         if (m_placed)
             return;
         for (const QString &folder : std::as_const(m_parentsMade))
             QDir().rmdir(folder);
     }
-    NewBuildFolder(const NewBuildFolder &) = delete;
-    NewBuildFolder &operator=(const NewBuildFolder &) = delete;
+    StagedBuildFolder(const StagedBuildFolder &) = delete;
+    StagedBuildFolder &operator=(const StagedBuildFolder &) = delete;
 
     // Where the build is laid out until it is put in place.
     const QString &path() const { return m_staged; }
 
-    // Gives the finished build its name; never over a folder or file that
-    // appeared there meanwhile.
     Result<void> putInPlace()
     {
-        const QByteArray from = QFile::encodeName(m_staged);
-        const QByteArray to = QFile::encodeName(m_place);
-        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system that cannot refuse an existing name in the rename:
-            // an empty folder of the run's own is made there first, which
-            // fails when anything is there, and the build renamed over it.
-            renamed = ::mkdir(to.constData(), 0700);
-            if (renamed == 0) {
-                renamed = ::rename(from.constData(), to.constData());
-                const int cause = errno;
-                if (renamed != 0)
-                    ::rmdir(to.constData());
-                errno = cause;
-            }
-        }
-        if (renamed != 0) {
-            if (errno == EEXIST || errno == ENOTEMPTY)
-                return Error{ErrFileAccess,
-                             QStringLiteral("The build folder \"%1\" was made by another program while the catalogue "
-                                            "was built; nothing was put in its place.")
-                                 .arg(QDir::toNativeSeparators(m_place))};
-            return fileError(m_place, errno, FileAccess::Write);
-        }
+        auto placed = m_rebuild ? replaceEarlier() : takeName();
+        if (!placed)
+            return placed;
         m_placed = true;
+        m_carried.clear();
         static_cast<void>(platform::syncFolderOf(m_place));
         return {};
     }
 
 private:
-    explicit NewBuildFolder(QString place) : m_place(std::move(place)) {}
+    StagedBuildFolder(QString place, BuildTarget target, bool rebuild)
+        : m_place(std::move(place)), m_target(target), m_rebuild(rebuild)
+    {
+    }
+
+    Error takenMeanwhile() const
+    {
+        return Error{ErrFileAccess, QStringLiteral("The build folder \"%1\" was made by another program while the "
+                                                   "catalogue was built; nothing was put in its place.")
+                                        .arg(QDir::toNativeSeparators(m_place))};
+    }
+
+    // A first build's folder takes its name, never over a folder or file
+    // that appeared there meanwhile.
+    Result<void> takeName()
+    {
+        if (const int failed = moveEntry(Move::NoReplace, m_staged, m_place); failed != 0) {
+            if (failed == EEXIST || failed == ENOTEMPTY)
+                return takenMeanwhile();
+            return fileError(m_place, failed, FileAccess::Write);
+        }
+        return {};
+    }
+
+    // A rebuild's folder takes the earlier one's place, with what of the
+    // user's the earlier one holds.
+    Result<void> replaceEarlier()
+    {
+        const QDir earlier(m_place);
+        const QStringList newNames =
+            QDir(m_staged).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        int earlierDisks = 0;
+        while (QFileInfo(earlier.filePath(QStringLiteral("Disk%1").arg(earlierDisks + 1))).isDir())
+            ++earlierDisks;
+        QStringList users;
+        for (const QString &name :
+             earlier.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (!earlierSetHas(m_target, name, platform::entryKind(earlier.filePath(name)), newNames, earlierDisks))
+                users << name;
+        }
+        if (!users.isEmpty()) {
+            const QString list = QDir(m_work->path()).filePath(kCarriedList);
+            if (auto written = platform::writeFileUnsynced(list, users.join(QLatin1Char('\n')).toUtf8()); !written)
+                return written.error();
+            for (const QString &name : std::as_const(users)) {
+                if (const int failed = moveEntry(Move::NoReplace, earlier.filePath(name), QDir(m_staged).filePath(name));
+                    failed != 0)
+                    return fileError(earlier.filePath(name), failed, FileAccess::Write);
+                m_carried << name;
+            }
+        }
+        // The folder keeps the modes the user gave it.
+        struct stat info {};
+        if (const platform::Folder place(m_place); place.status(&info)) {
+            if (auto kept = platform::Folder(m_staged).setMode(info.st_mode & 07777); !kept)
+                return kept.error(m_staged);
+        }
+
+        const int exchanged = moveEntry(Move::Exchange, m_staged, m_place);
+        if (exchanged == 0)
+            return {};
+        if (exchanged != EINVAL && exchanged != ENOSYS && exchanged != EXDEV)
+            return fileError(m_place, exchanged, FileAccess::Write);
+        // No exchange here: the earlier folder is set aside, then the new one
+        // takes its name; the earlier one goes back if that fails.
+        const QString aside = QDir(m_work->path()).filePath(kEarlierAside);
+        if (const int failed = moveEntry(Move::NoReplace, m_place, aside); failed != 0)
+            return fileError(m_place, failed, FileAccess::Write);
+        if (const int failed = moveEntry(Move::NoReplace, m_staged, m_place); failed != 0) {
+            static_cast<void>(moveEntry(Move::NoReplace, aside, m_place));
+            if (failed == EEXIST || failed == ENOTEMPTY)
+                return takenMeanwhile();
+            return fileError(m_place, failed, FileAccess::Write);
+        }
+        return {};
+    }
+
     const QString m_place;
+    const BuildTarget m_target;
+    const bool m_rebuild; // an earlier folder is there
     std::unique_ptr<PrivateFolder> m_work;
     QString m_staged;
     QStringList m_parentsMade;
+    QStringList m_carried; // carried from the earlier folder, until it is placed
     bool m_placed = false;
 };
 
-// The new folder put in place, when the build made one.
-Result<void> placeNewFolder(NewBuildFolder *folder)
+// The build folder put in place.
+Result<void> placeBuildFolder(StagedBuildFolder &folder)
 {
-    if (!folder)
-        return {};
-    if (auto placed = folder->putInPlace(); !placed)
+    if (auto placed = folder.putInPlace(); !placed)
         return stepFailed(QStringLiteral("The build folder could not be put in place."), placed.error());
     return {};
 }
@@ -302,6 +454,31 @@ Result<void> checkSetupLists(const QStringList &lists)
             return Error{list.error().number, QStringLiteral("The setup list \"%1\" would be refused by setup: %2")
                                                   .arg(QDir::toNativeSeparators(path), list.error().description)};
     }
+    return {};
+}
+
+// The build never reports success for a set whose cabinets are not all
+// written and closed, whatever the cabinet maker's exit code said: the set
+// from the first cabinet in `folder` is read as setup reads it (each
+// cabinet there, of the set, in its place and as long as its header says),
+// and holds the `count` cabinets laid out.
+Result<void> checkCabinets(const QString &folder, int count)
+{
+    const QString first = fileInFolderNoCase(folder, QStringLiteral("KestovarViewer1.cab"));
+    const auto notWhole = [](const QString &said) {
+        return Error{kErrCabinetMaker, QStringLiteral("The cabinet maker did not leave a whole set.\n") + said};
+    };
+    if (first.isEmpty())
+        return notWhole(QStringLiteral("The cabinet \"%1\" was not found.")
+                            .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("KestovarViewer1.cab")))));
+    cabinet::CabinetReader set;
+    if (auto opened = set.open(first); !opened)
+        return notWhole(opened.error().description);
+    if (set.info().cabinets.size() != count)
+        return notWhole(QStringLiteral("The set that begins with \"%1\" has %2 cabinets, and %3 were laid out.")
+                            .arg(QDir::toNativeSeparators(first))
+                            .arg(set.info().cabinets.size())
+                            .arg(count));
     return {};
 }
 
@@ -357,24 +534,18 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         return stepFailed(QStringLiteral("The build's working folder could not be made."), held.error());
     const PrivateFolder &work = *held.value();
     const bool packed = request.target != BuildTarget::MyComputer;
-    // The run lays out `build`: the request's folder when it was there, else
-    // a new one that takes its place once the build has succeeded.
+    // The run lays out `build` in a folder of its own that takes the
+    // request's place once the build has succeeded.
     BuildRequest build = request;
-    std::unique_ptr<NewBuildFolder> newFolder;
-    if (!QFileInfo(request.buildFolder).isDir()) {
-        // A file or a link where the folder goes is never built over.
-        auto made = platform::entryExists(request.buildFolder)
-                        ? Result<std::unique_ptr<NewBuildFolder>>(
-                              fileError(request.buildFolder, EEXIST, FileAccess::Write))
-                        : NewBuildFolder::make(request.buildFolder);
-        if (!made)
-            return stepFailed(QStringLiteral("The build folder could not be made."), made.error());
-        newFolder = std::move(made).value();
-        build.buildFolder = newFolder->path();
-    } else if (request.target == BuildTarget::Diskette) {
-        if (auto prepared = PrepareDisketteFolder(request.buildFolder); !prepared)
-            return stepFailed(QStringLiteral("The build folder could not be emptied."), prepared.error());
-    }
+    // A file or a link to one where the folder goes is never built over.
+    auto made = platform::entryExists(request.buildFolder) && !QFileInfo(request.buildFolder).isDir()
+                    ? Result<std::unique_ptr<StagedBuildFolder>>(
+                          fileError(request.buildFolder, EEXIST, FileAccess::Write))
+                    : StagedBuildFolder::make(request.buildFolder, request.target);
+    if (!made)
+        return stepFailed(QStringLiteral("The build folder could not be made."), made.error());
+    StagedBuildFolder &staged = *made.value();
+    build.buildFolder = staged.path();
 
     BuildOutcome outcome;
     CabinetRun cabinets;
@@ -396,7 +567,7 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         if (auto laidOut = LayOutMyComputer(layout); !laidOut)
             return stepFailed(QStringLiteral("The catalogue could not be copied into the build folder."),
                               laidOut.error());
-        if (auto placed = placeNewFolder(newFolder.get()); !placed)
+        if (auto placed = placeBuildFolder(staged); !placed)
             return placed.error();
         return outcome;
     }
@@ -415,6 +586,8 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
     if (build.target == BuildTarget::CdRom) {
         if (auto placed = placeCdCabinets(work.path(), build.buildFolder); !placed)
             return placed.error();
+        if (auto whole = checkCabinets(QDir(build.buildFolder).filePath(QStringLiteral("setup")), 1); !whole)
+            return whole.error();
     }
 
     if (build.target == BuildTarget::Diskette) {
@@ -422,10 +595,13 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
         if (!disks)
             return stepFailed(QStringLiteral("The diskettes could not be laid out."), disks.error());
         outcome.cabinets = disks.value();
+        if (auto whole = checkCabinets(QDir(build.buildFolder).filePath(QStringLiteral("Disk1")), outcome.cabinets);
+            !whole)
+            return whole.error();
         if (auto checked = checkSetupLists({QDir(build.buildFolder).filePath(QStringLiteral("Disk1/setup.lst"))});
             !checked)
             return checked.error();
-        if (auto placed = placeNewFolder(newFolder.get()); !placed)
+        if (auto placed = placeBuildFolder(staged); !placed)
             return placed.error();
         return outcome;
     }
@@ -435,7 +611,7 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
                                         QDir(build.buildFolder).filePath(QStringLiteral("autorun/setup.lst"))});
         !checked)
         return checked.error();
-    if (auto placed = placeNewFolder(newFolder.get()); !placed)
+    if (auto placed = placeBuildFolder(staged); !placed)
         return placed.error();
     outcome.cabinets = 1;
     return outcome;

@@ -6,16 +6,22 @@
 // at once. A CD-ROM's cabinet does not hold the working database, so its
 // cabinet maker starts first and runs while the database is made, writing
 // into the working folder; its files reach the build folder only once both
-// are done. Window-free, so it runs on a worker thread (the task runner) and
+// are done. The cabinet maker ends with the builder, killed or not.
+// Window-free, so it runs on a worker thread (the task runner) and
 // in tests; the questions about the folders come before it, on the window's
 // thread.
 //
 // The checks come first (CheckBuild) and the build folder is made only
-// once they pass, so a build refused by them leaves no folder behind. A
-// build folder that was not there is laid out under a hidden name beside
-// its place and takes its name only once the build has succeeded; a build
-// that fails or is stopped removes it, so nothing is left where it would
-// have been, and the folders above it that the run made go when empty.
+// once they pass, so a build refused by them leaves no folder behind. The
+// build is laid out under a hidden name beside its place and put there only
+// once it has succeeded: a first build's folder takes its name, a rebuild's
+// takes the earlier folder's place in one exchange, with what the earlier
+// one holds of the user's carried over, so the place holds the whole
+// earlier set or the whole new one, a killed build included. A build that
+// fails or is stopped removes what it laid out, so nothing is left where it
+// would have been, and the folders above it that the run made go when
+// empty. Success is reported only for a set whose cabinets are all there,
+// whole and of one set.
 // Every step that fails stops the run with an error naming the step and
 // its cause, and no later step runs on its half result. The builder's
 // database is only read, so it stays open and unchanged whatever happens.

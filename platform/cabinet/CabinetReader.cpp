@@ -305,6 +305,16 @@ Result<void> CabinetReader::open(const QString &firstCabinet)
             return Error{ErrCabinetDamaged, QStringLiteral("The cabinet \"%1\" cannot be read: %2.")
                                                 .arg(QDir::toNativeSeparators(path), errorCodeText(code))};
         }
+        // A cabinet whose writer stopped before closing it has its header and
+        // file list but not all its data.
+        if (const qint64 size = QFileInfo(path).size(); size < qint64(cabinet->base_offset) + qint64(cabinet->length)) {
+            d->decompressor->close(d->decompressor, cabinet);
+            return Error{ErrCabinetDamaged, QStringLiteral("The cabinet \"%1\" is cut short: its header gives %2 "
+                                                           "bytes, and the file holds %3.")
+                                                .arg(QDir::toNativeSeparators(path))
+                                                .arg(cabinet->length)
+                                                .arg(size)};
+        }
         return cabinet;
     };
 

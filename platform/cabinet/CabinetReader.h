@@ -54,9 +54,10 @@ public:
 
     // Opens `firstCabinet` and every cabinet that continues it. Every
     // cabinet must carry the first one's set number, its own place in the
-    // set, and the names of the cabinets before and after it; a cabinet of
-    // another set (a disk of another build) or out of sequence is refused
-    // here, before anything is taken out.
+    // set, and the names of the cabinets before and after it, and be as long
+    // as its header says; a cabinet of another set (a disk of another
+    // build), out of sequence or cut short is refused here, before anything
+    // is taken out.
     Result<void> open(const QString &firstCabinet);
     const CabinetSetInfo &info() const { return m_info; }
 

@@ -1,5 +1,6 @@
 #include "uninstall/logic/PackageRemoval.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/ProgramNames.h"
 
 #include <QProcess>
@@ -15,6 +16,7 @@ bool DpkgPackageQuery::installed(const QString &package) const
     QProcess query;
     query.setStandardInputFile(QProcess::nullDevice());
     query.setStandardErrorFile(QProcess::nullDevice());
+    platform::endWithThisProgram(query);
     query.start(program, {QStringLiteral("-W"), QStringLiteral("-f"), QStringLiteral("${Status}"), package});
     if (!query.waitForFinished(m_waitMs)) {
         query.kill();

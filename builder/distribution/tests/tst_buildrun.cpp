@@ -10,13 +10,18 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/AppPaths.h"
 #include "platform/PrivateFolder.h"
+#include "platform/cabinet/CabinetReader.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/db/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +29,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace kv;
 using namespace kv::build;
@@ -108,6 +115,62 @@ int runViewer(const QString &folder, QByteArray *said)
     }
     *said = viewer.readAll();
     return viewer.exitStatus() == QProcess::NormalExit ? viewer.exitCode() : -1;
+}
+
+// The request of the tests' builds, with ownership texts.
+BuildRequest buildRequest(BuildTarget target, const QString &folder, const QString &bin, const QString &database,
+                          int catalog)
+{
+    BuildRequest r;
+    r.target = target;
+    r.catalogCode = catalog;
+    r.buildFolder = folder;
+    r.binFolder = bin;
+    r.builderDatabase = database;
+    OwnershipTexts owner;
+    owner.setupCompany = QStringLiteral("Acme");
+    owner.installFolder = QStringLiteral("Acme Catalogue");
+    r.owner = owner;
+    return r;
+}
+
+// This test program started with these first arguments runs one build, for
+// a test to kill outright: target, build folder, builder's folder, builder's
+// database, catalogue code, data folder.
+const char kBuildToKill[] = "--build-to-kill";
+
+// Every entry below `folder` with its contents (a folder's as empty), to
+// tell that a set is the same as it was.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(QDir(folder).relativeFilePath(path), it.fileInfo().isDir() ? QByteArray() : read(path));
+    }
+    return tree;
+}
+
+// Whether the process `pid`, a child of this one, has ended; it is then
+// reaped.
+bool reaped(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// Replaces the builder folder's cabinet maker with one that writes its
+// process number to `started` (whole, before the file has its name) and
+// then waits a minute.
+void standInWritingItsNumber(const QString &bin, const QString &started)
+{
+    QFile::remove(bin + QStringLiteral("/makecab"));
+    write(bin + QStringLiteral("/makecab"),
+          "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '" + QFile::encodeName(started)
+              + ".part' '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
+    QFile::setPermissions(bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 class RecordingProgress final : public StepProgress
@@ -722,6 +785,223 @@ private slots:
         QCOMPARE(info.st_mode & 07777, 0777 & ~mask);
     }
 
+    // A builder killed outright while its cabinet maker runs takes the
+    // cabinet maker with it: nothing goes on writing into the build folder.
+    // The next build makes a whole set.
+    void killedBuildEndsItsCabinetMaker_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("rebuild"); // a set built before is there
+        QTest::newRow("a CD-ROM's first build") << int(BuildTarget::CdRom) << false;
+        QTest::newRow("diskettes' first build") << int(BuildTarget::Diskette) << false;
+        QTest::newRow("a CD-ROM rebuild") << int(BuildTarget::CdRom) << true;
+        QTest::newRow("a diskette rebuild") << int(BuildTarget::Diskette) << true;
+    }
+
+    void killedBuildEndsItsCabinetMaker()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, rebuild);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        if (rebuild) {
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+            addUsersEntries(folder);
+        }
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+        const QByteArray maker = read(m_bin + QStringLiteral("/makecab"));
+        const QString started = m_dir->filePath(QStringLiteral("makecab.pid"));
+        standInWritingItsNumber(m_bin, started);
+
+        // The orphaned cabinet maker comes to this process, which reaps it.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        const auto noLongerReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+        QProcess builder;
+        builder.setProcessChannelMode(QProcess::ForwardedChannels);
+        builder.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(kBuildToKill), QString::number(target), folder, m_bin, m_builderDb,
+                       QString::number(m_catalog), AppPaths::dataFolder()});
+        QVERIFY(builder.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started) || builder.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(builder.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(builder.processId()), SIGKILL), 0);
+        QVERIFY(builder.waitForFinished());
+        const pid_t pid = pid_t(read(started).trimmed().toInt());
+        QVERIFY(pid > 0);
+        bool gone = false;
+        const auto noOrphan = qScopeGuard([pid, &gone] {
+            if (!gone && ::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(gone = gone || reaped(pid), 20000);
+
+        if (rebuild)
+            QCOMPARE(treeOf(folder), earlier);
+        else
+            QVERIFY(!QFileInfo::exists(folder));
+
+        QFile::remove(m_bin + QStringLiteral("/makecab"));
+        write(m_bin + QStringLiteral("/makecab"), maker);
+        QVERIFY(QFile::setPermissions(m_bin + QStringLiteral("/makecab"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(again, qPrintable(again.error().description));
+        const QString first = BuildTarget(target) == BuildTarget::CdRom
+                                  ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
+                                  : folder + QStringLiteral("/Disk1/KestovarViewer1.cab");
+        // The whole set comes out, as setup takes it out.
+        cabinet::CabinetReader set;
+        const auto opened = set.open(first);
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QCOMPARE(set.info().cabinets.size(), qsizetype(again->cabinets));
+        const auto extracted = set.extractAll(m_dir->filePath(QStringLiteral("extracted")));
+        QVERIFY2(extracted, qPrintable(extracted.error().description));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+        if (rebuild)
+            checkUsersEntries(folder);
+    }
+
+    // A rebuild whose cabinet maker fails, is killed or says it is done
+    // without a whole set, at each cabinet, fails naming what went wrong
+    // and keeps the earlier set whole, with the user's entries beside it;
+    // nothing of the run is left.
+    void rebuildThatCannotFinishKeepsTheEarlierSet_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("cabinet"); // its number, or "last"
+        QTest::addColumn<QString>("ending");  // what the cabinet maker does there (standInEndingAt)
+        QTest::addColumn<QString>("said");    // what the error says
+        const int diskettes = int(BuildTarget::Diskette);
+        for (const char *cabinet : {"1", "2", "last"}) {
+            const QString at = QStringLiteral(" at cabinet ") + QLatin1String(cabinet);
+            QTest::addRow("diskettes, the cabinet maker fails%s", qPrintable(at))
+                << diskettes << QString::fromLatin1(cabinet) << "fails" << "exit code 1";
+            QTest::addRow("diskettes, the cabinet maker killed%s", qPrintable(at))
+                << diskettes << QString::fromLatin1(cabinet) << "killed" << "stopped unexpectedly";
+        }
+        QTest::newRow("diskettes, done without the first cabinet")
+            << diskettes << "1" << "missing" << "KestovarViewer1.cab\" was not found";
+        QTest::newRow("diskettes, done without the second cabinet")
+            << diskettes << "2" << "missing" << "KestovarViewer2.CAB\" that continues";
+        QTest::newRow("diskettes, done with the second cabinet cut short")
+            << diskettes << "2" << "short" << "KestovarViewer2.cab\" is cut short";
+        QTest::newRow("diskettes, done with the last cabinet cut short")
+            << diskettes << "last" << "short" << "is cut short";
+        const int cd = int(BuildTarget::CdRom);
+        QTest::newRow("CD-ROM, the cabinet maker fails") << cd << "1" << "fails" << "exit code 1";
+        QTest::newRow("CD-ROM, the cabinet maker killed") << cd << "1" << "killed" << "stopped unexpectedly";
+        QTest::newRow("CD-ROM, done with its cabinet cut short")
+            << cd << "1" << "short" << "KestovarViewer1.CAB\" is cut short";
+    }
+
+    void rebuildThatCannotFinishKeepsTheEarlierSet()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, cabinet);
+        QFETCH(QString, ending);
+        QFETCH(QString, said);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        addUsersEntries(folder);
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+
+        standInEndingAt(m_bin, cabinet, ending);
+        const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY(!again);
+        QCOMPARE(again.error().number, kErrCabinetMaker);
+        QVERIFY2(again.error().description.contains(said), qPrintable(again.error().description));
+        QCOMPARE(treeOf(folder), earlier);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder())).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // On a file system that knows no rename flags (no exchange, no refusal
+    // to replace), a build still never goes over anything: a first build's
+    // folder takes its name in steps that each refuse a name in use, and a
+    // rebuild sets the earlier folder aside and renames the new one into its
+    // place, the user's entries carried over. When that last rename fails,
+    // the earlier folder goes back whole.
+    void withoutRenameFlags_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("rebuild");
+        QTest::addColumn<bool>("placingFails"); // the new folder's rename into its place fails
+        QTest::newRow("My Computer, a first build") << int(BuildTarget::MyComputer) << false << false;
+        QTest::newRow("My Computer, a rebuild") << int(BuildTarget::MyComputer) << true << false;
+        QTest::newRow("a CD-ROM rebuild") << int(BuildTarget::CdRom) << true << false;
+        QTest::newRow("a diskette rebuild") << int(BuildTarget::Diskette) << true << false;
+        QTest::newRow("a diskette rebuild that cannot take its place")
+            << int(BuildTarget::Diskette) << true << true;
+    }
+
+    void withoutRenameFlags()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, rebuild);
+        QFETCH(bool, placingFails);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString name = QFileInfo(folder).fileName();
+        RecordingProgress progress;
+        if (rebuild) {
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+            addUsersEntries(folder);
+        }
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+
+        using namespace platform::foldercalls;
+        int refusedFlags = 0;
+        int renamedIntoPlace = 0;
+        setHook([&](const Attempt &step) {
+            if (step.call == Call::Exchange || (step.call == Call::Rename && step.flags != 0)) {
+                ++refusedFlags;
+                return EINVAL;
+            }
+            if (step.call == Call::Rename && step.to == folder && QFileInfo(step.path).fileName() == name) {
+                ++renamedIntoPlace;
+                return placingFails ? EIO : 0;
+            }
+            return 0;
+        });
+        const auto noHook = qScopeGuard([] { setHook({}); });
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        setHook({});
+        QVERIFY(refusedFlags > 0);
+        QCOMPARE(renamedIntoPlace, 1);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        if (placingFails) {
+            QVERIFY(!built);
+            QVERIFY2(built.error().description.contains(QStringLiteral("could not be put in place")),
+                     qPrintable(built.error().description));
+            QCOMPARE(treeOf(folder), earlier);
+            return;
+        }
+        QVERIFY2(built, qPrintable(built.error().description));
+        QVERIFY(treeOf(folder) != earlier);
+        if (rebuild)
+            checkUsersEntries(folder);
+        if (BuildTarget(target) == BuildTarget::MyComputer) {
+            QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
+                                                   QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
+            return;
+        }
+        cabinet::CabinetReader set;
+        const auto opened = set.open(BuildTarget(target) == BuildTarget::CdRom
+                                         ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
+                                         : folder + QStringLiteral("/Disk1/KestovarViewer1.cab"));
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QCOMPARE(set.info().cabinets.size(), qsizetype(built->cabinets));
+    }
+
     void cancelledBeforeTheCabinets()
     {
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
@@ -735,19 +1015,57 @@ private slots:
     }
 
 private:
+    // Entries of the user's in a build folder, beside the set: a folder, a
+    // hidden file, and for a CD-ROM a file.
+    static void addUsersEntries(const QString &folder)
+    {
+        write(folder + QStringLiteral("/extras/notes.txt"), "the user's notes");
+        write(folder + QStringLiteral("/.mine"), "the user's hidden file");
+        if (QFileInfo::exists(folder + QStringLiteral("/autorun.inf")))
+            write(folder + QStringLiteral("/readme.txt"), "the user's readme");
+    }
+
+    static void checkUsersEntries(const QString &folder)
+    {
+        QCOMPARE(read(folder + QStringLiteral("/extras/notes.txt")), QByteArray("the user's notes"));
+        QCOMPARE(read(folder + QStringLiteral("/.mine")), QByteArray("the user's hidden file"));
+        if (QFileInfo::exists(folder + QStringLiteral("/autorun.inf")))
+            QCOMPARE(read(folder + QStringLiteral("/readme.txt")), QByteArray("the user's readme"));
+    }
+
+    // Puts in place of the builder folder's cabinet maker one that runs it,
+    // then at cabinet `cabinet` (a number, or "last") does `ending`: "fails"
+    // or "killed" leaves that cabinet cut short and no later one, and exits
+    // with 1 or is killed; "missing" or "short" removes that cabinet or cuts
+    // it short, and exits with 0.
+    static void standInEndingAt(const QString &bin, const QString &cabinet, const QString &ending)
+    {
+        QVERIFY(QFile::rename(bin + QStringLiteral("/makecab"), bin + QStringLiteral("/makecab.real")));
+        const QByteArray script =
+            "#!/bin/sh\n"
+            "\"$(dirname \"$0\")/makecab.real\" \"$@\" || exit $?\n"
+            "dir=$(sed -n 's/^\\.Set DiskDirectoryTemplate = \"\\(.*\\)\"\\r*$/\\1/p' \"$2\")\n"
+            "k=" + cabinet.toUtf8() + "\n"
+            "if [ \"$k\" = last ]; then k=1; while [ -f \"$dir/KestovarViewer$((k + 1)).CAB\" ]; do k=$((k + 1)); done; fi\n"
+            "cab=\"$dir/KestovarViewer$k.CAB\"\n"
+            "[ -f \"$cab\" ] || exit 9\n"
+            "cut() { head -c $(($(stat -c %s \"$cab\") / 2)) \"$cab\" > \"$cab.half\" && mv \"$cab.half\" \"$cab\"; }\n"
+            "later() { n=$((k + 1)); while [ -f \"$dir/KestovarViewer$n.CAB\" ]; do rm \"$dir/KestovarViewer$n.CAB\"; n=$((n + 1)); done; }\n"
+            "case " + ending.toUtf8() + " in\n"
+            "fails) cut; later; exit 1 ;;\n"
+            "killed) cut; later; kill -9 $$ ;;\n"
+            "missing) rm \"$cab\"; exit 0 ;;\n"
+            "short) cut; exit 0 ;;\n"
+            "esac\n"
+            "exit 8\n";
+        write(bin + QStringLiteral("/makecab"), script);
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/makecab"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     BuildRequest request(BuildTarget target, const QString &folder) const
     {
-        BuildRequest r;
-        r.target = target;
-        r.catalogCode = m_catalog;
-        r.buildFolder = folder;
-        r.binFolder = m_bin;
-        r.builderDatabase = m_builderDb;
-        OwnershipTexts owner;
-        owner.setupCompany = QStringLiteral("Acme");
-        owner.installFolder = QStringLiteral("Acme Catalogue");
-        r.owner = owner;
-        return r;
+        return buildRequest(target, folder, m_bin, m_builderDb, m_catalog);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -758,5 +1076,21 @@ private:
     int m_catalog = 0;
 };
 
-QTEST_GUILESS_MAIN(TestBuildRun)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 8 && qstrcmp(argv[1], kBuildToKill) == 0) {
+        const QStringList arguments = app.arguments();
+        AppPaths::setDataFolder(arguments.at(7));
+        RecordingProgress progress;
+        const auto built = RunBuild(buildRequest(BuildTarget(arguments.at(2).toInt()), arguments.at(3), arguments.at(4),
+                                                 arguments.at(5), arguments.at(6).toInt()),
+                                    progress);
+        return built ? 0 : 1;
+    }
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestBuildRun test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_buildrun.moc"
