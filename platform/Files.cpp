@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Folders.h"
+#include "platform/WriteCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,7 +19,33 @@
 
 namespace kv::platform {
 
+namespace writecalls {
+
 namespace {
+Hook &hook()
+{
+    static Hook h;
+    return h;
+}
+} // namespace
+
+void setHook(Hook h)
+{
+    hook() = std::move(h);
+}
+
+int injected(Step step, const QString &path)
+{
+    const Hook &h = hook();
+    return h ? h(step, path) : 0;
+}
+
+} // namespace writecalls
+
+namespace {
+
+using writecalls::injected;
+using writecalls::Step;
 
 QByteArray encoded(const QString &path)
 {
@@ -61,6 +89,8 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
         ::close(fd);
         return fileError(source, in, errno, FileAccess::Read);
     }
+    if (const int cause = injected(Step::Open, target))
+        return fileError(target, cause, FileAccess::Write);
     QSaveFile out(target);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly))
@@ -80,6 +110,10 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
             const Error error = fileError(source, in, errno, FileAccess::Read);
             out.cancelWriting();
             return error;
+        }
+        if (const int cause = injected(Step::Write, target)) {
+            out.cancelWriting();
+            return fileError(target, cause, FileAccess::Write);
         }
         errno = 0;
         if (out.write(bytes) != bytes.size()) {
@@ -136,6 +170,8 @@ Result<void> replaceFile(const QString &from, const QString &to, Permissions per
 
 Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
 {
+    if (const int cause = injected(Step::Open, path))
+        return fileError(path, cause, FileAccess::Write);
     const QFileInfo info(path);
     QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -148,6 +184,8 @@ Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
     };
     qsizetype written = 0;
     while (written < bytes.size()) {
+        if (const int cause = injected(Step::Write, path))
+            return fail(cause);
         const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
         if (n < 0) {
             if (errno == EINTR)
@@ -281,6 +319,8 @@ FileStamp fileStamp(const QString &path)
 
 Result<void> linkFileUnsynced(const QString &existing, const QString &target)
 {
+    if (const int cause = injected(Step::Link, target))
+        return fileError(target, cause, FileAccess::Write);
     const QByteArray from = encoded(existing);
     const QByteArray to = encoded(target);
     if (::link(from.constData(), to.constData()) == 0)

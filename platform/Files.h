@@ -3,7 +3,9 @@
 // Whole-file primitives for every program that writes files: the builder's
 // maintenance, the distributable build, the setup program and the web
 // generator. Each either finishes or leaves the target as it was, and a
-// failure comes back as an Error worded by FileErrors.
+// failure comes back as an Error worded by FileErrors. Each file they make
+// and each write into it first asks platform/WriteCalls.h, through which a
+// test makes one step fail as a full disk or a failing device would.
 
 #include "platform/Result.h"
 #include "platform/StopCheck.h"

@@ -8,9 +8,14 @@ namespace kv {
 // which then leaves every running event loop, a modal dialog's too, and
 // main() returns. Long work that a loop was waiting for is then asked to
 // stop at its next cancel point (see tasks::runAndWait). Call it once the
-// application object exists, on its thread; every program of the suite
-// does. A second call does nothing. A signal the program's starter set
-// aside (nohup, a shell's background job) stays set aside.
+// application object exists, on its thread. The builder, the viewer, the
+// screen saver, setup's window and the builder's tool kv-builder-run call
+// it (the tool waits for its build or site on the task runner, as the
+// builder's windows do, so that the signal reaches the work); the
+// uninstaller, the cabinet maker and the build-time tools do not, and end
+// at a signal the system's way. A second call does nothing. A signal the
+// program's starter set aside (nohup, a shell's background job) stays set
+// aside.
 void quitOnTerminationSignals();
 
 // True once one of those signals came (after quitOnTerminationSignals()):

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Rounding.h"
 #include "platform/imaging/PictureFiles.h"
+#include "web/SiteErrors.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -82,20 +83,20 @@ Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &si
     QString what;
     if (source.kind == ItemPictureSource::File) {
         if (source.file.trimmed().isEmpty())
-            return Error{imaging::ErrInvalidPicture, QStringLiteral("no picture file is named")};
+            return Error{kErrSitePictureUnread, QStringLiteral("no picture file is named")};
         auto read = platform::readWholeFile(source.file);
         if (!read)
-            return read.error();
+            return Error{kErrSitePictureUnread, read.error().description};
         bytes = std::move(read).value();
         what = QStringLiteral("The picture %1").arg(source.file);
     } else if (source.kind == ItemPictureSource::Stored) {
         bytes = source.bytes;
         what = QStringLiteral("The picture stored in the item");
     } else {
-        return Error{imaging::ErrInvalidPicture, QStringLiteral("the item has no picture of its own")};
+        return Error{kErrSitePictureUnread, QStringLiteral("the item has no picture of its own")};
     }
     if (bytes.isEmpty())
-        return Error{imaging::ErrInvalidPicture, QStringLiteral("%1 is empty").arg(what)};
+        return Error{kErrSitePictureUnread, QStringLiteral("%1 is empty").arg(what)};
 
     QSize declared;
     {
@@ -106,7 +107,7 @@ Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &si
     const QSize box = declared.isEmpty() ? QSize() : decodeBox(declared, ItemPictureSize(declared, kLargeItemPicture));
     auto decoded = imaging::decodePictureFitted(bytes, box, source.kind == ItemPictureSource::File ? source.file : QString());
     if (!decoded)
-        return Error{decoded.error().number,
+        return Error{kErrSitePictureUnread,
                      QStringLiteral("%1 cannot be read: %2").arg(what, decoded.error().description)};
     bytes = QByteArray(); // the source is no longer needed while the pictures are made
     // The sizes come from the picture as stored, not from the decoded one,
@@ -115,7 +116,7 @@ Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &si
     const QSize large = ItemPictureSize(original, kLargeItemPicture);
     const QSize small = ItemPictureSize(original, kSmallItemPicture);
     if (large.isEmpty())
-        return Error{imaging::ErrInvalidPicture, QStringLiteral("%1 has no pixels").arg(what)};
+        return Error{kErrSitePictureUnread, QStringLiteral("%1 has no pixels").arg(what)};
 
     QImage picture = std::move(decoded).value();
     picture = imaging::scaledInFullColour(picture, large);
@@ -178,10 +179,19 @@ struct ItemPictureQueue::State {
         if (source.kind == ItemPictureSource::None) {
             failure = QStringLiteral("its picture option is none of 0, 1 and 2");
         } else if (source.kind != ItemPictureSource::Default) {
-            if (auto made = MakeItemPictures(source, siteFolder, code7); made)
+            auto made = MakeItemPictures(source, siteFolder, code7);
+            if (made)
                 return;
-            else
-                failure = made.error().description;
+            if (made.error().number != kErrSitePictureUnread) {
+                // Written in part, or not at all: the site is not whole.
+                QMutexLocker lock(&mutex);
+                if (!fatal)
+                    fatal = Error{made.error().number, QStringLiteral("The pictures of the item \"%1\" (itm%2) could "
+                                                                      "not be written: %3")
+                                                           .arg(itemName, code7, made.error().description)};
+                return;
+            }
+            failure = made.error().description;
         }
         auto written = writeDefault(code7);
         QMutexLocker lock(&mutex);

@@ -34,8 +34,10 @@ QString ItemPictureFile(const QString &siteFolder, const QString &code7, bool sm
 // Both pictures of an item from a file or stored bytes: decoded once, at
 // the smallest size the JPEG decoder offers that still covers 400, then
 // reduced (or enlarged, for a small picture) to 400, and 200 made from that.
-// Default and None are not made here (an error). An error says why in words;
-// a file may then have been written for the larger size only.
+// Default and None are not made here (an error). An error says why in words:
+// kErrSitePictureUnread when the source cannot be read or decoded (nothing
+// written), else the file error of a picture that could not be written (a
+// file may then have been written for the larger size only).
 Result<void> MakeItemPictures(const ItemPictureSource &source, const QString &siteFolder, const QString &code7);
 
 // The worker threads the pictures are made on unless told otherwise: the
@@ -45,9 +47,10 @@ int DefaultPictureThreads();
 // Makes items' pictures on a few worker threads while the caller goes on
 // with the pages, holding only a few items' sources at a time: add() waits
 // while the queue is full, so memory stays the same however many items come.
-// An item whose pictures cannot be made (or whose picture option is none of
+// An item whose picture cannot be read (or whose picture option is none of
 // 0 to 2) gets the default picture under both names and a line in the
-// failures; only a default picture that cannot be written stops the work.
+// failures; a picture that cannot be written, its own or the default,
+// stops the work.
 // The default picture's bytes are written unchanged once; the other items
 // get further names (hard links) of that file where the file system has
 // them, so their pictures must never be changed in place.
@@ -63,12 +66,12 @@ public:
     ItemPictureQueue &operator=(const ItemPictureQueue &) = delete;
 
     // Fails when the default picture cannot be read (before anything is
-    // queued) or a default picture could not be written since the last call.
+    // queued) or a picture could not be written since the last call.
     Result<void> add(int itemCode, const QString &itemName, ItemPictureSource source);
 
     // Waits for every item added; the failures in the order the items were
     // added, one line each, are appended to `failures`. The error of the
-    // first default picture that could not be written, if any.
+    // first picture that could not be written, if any.
     Result<void> finish(QStringList *failures);
 
     // Items not yet started are dropped; finish() still waits for the rest.

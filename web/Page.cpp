@@ -1,10 +1,10 @@
 #include "web/Page.h"
 
-#include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "web/Colours.h"
 #include "web/PictureFileNames.h"
+#include "web/SiteErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,16 +74,23 @@ Result<void> Page::WritePage(const QString &dir) const
                      QStringLiteral("The style sheet cannot be written: %1 is not a kind of page.").arg(PageType)};
 
     const QString sheetPath = QDir(dir).filePath(sheet);
-    if (auto written = WriteTextFile(sheetPath, StyleSheet()); !written)
+    if (auto written = platform::writeFileUnsynced(sheetPath, StyleSheet().toUtf8()); !written)
         return Error{written.error().number,
                      QStringLiteral("Writing the style sheet %1: %2").arg(sheet, written.error().description)};
 
     if (!WallPaper.isEmpty()) {
         const QString target = QDir(dir).filePath(QStringLiteral("images/") + wallPaperFileName(WallPaper));
-        if (auto copied = platform::copyFileAtomically(WallPaper, target); !copied)
-            return Error{copied.error().number, QStringLiteral("Copying the wallpaper %1 of %2: %3")
+        // Read whole first, so that what could not be read (the user's
+        // picture) and what could not be written (the site) are told apart.
+        auto bytes = platform::readWholeFile(WallPaper);
+        if (!bytes)
+            return Error{kErrSitePictureUnread, QStringLiteral("Copying the wallpaper %1 of %2: %3")
                                                     .arg(QDir::toNativeSeparators(WallPaper), sheet,
-                                                         copied.error().description)};
+                                                         bytes.error().description)};
+        if (auto written = platform::writeFileUnsynced(target, bytes.value()); !written)
+            return Error{written.error().number, QStringLiteral("Copying the wallpaper %1 of %2: %3")
+                                                     .arg(QDir::toNativeSeparators(WallPaper), sheet,
+                                                          written.error().description)};
     }
     return {};
 }

@@ -41,9 +41,12 @@ public:
     QString StyleSheet() const;
 
     // Writes StyleSheet() as `dir`/<the kind's sheet> and copies the
-    // wallpaper to `dir`/images/<its safe name>. Refuses a blank `dir` or a
-    // kind without a sheet, writing nothing; a wallpaper that cannot be
-    // copied is an error naming it (the sheet is still written first).
+    // wallpaper to `dir`/images/<its safe name>, each whole through
+    // platform::writeFileUnsynced. Refuses a blank `dir` or a kind without a
+    // sheet, writing nothing. A wallpaper that cannot be read is an error
+    // naming it numbered kErrSitePictureUnread (the sheet is still written
+    // first); a file that cannot be written is an error with its file
+    // error's number, naming the file.
     Result<void> WritePage(const QString &dir) const;
 };
 

@@ -1,7 +1,9 @@
 #include "web/SitePictures.h"
 
+#include "platform/Files.h"
 #include "platform/Rounding.h"
 #include "platform/imaging/PictureFiles.h"
+#include "web/SiteErrors.h"
 #include "web/TemplatePages.h"
 
 #include <QDir>
@@ -66,20 +68,22 @@ std::array<QString, kButtonPictures> DefaultButtonPictures(const QString &dataFo
 Result<void> SaveAsJpeg(const QString &file, const QByteArray &bytes, const QString &target)
 {
     const QString source = bytes.isEmpty() ? QDir::toNativeSeparators(file) : QStringLiteral("the stored picture");
+    const auto unread = [&](const Error &why) {
+        return Error{kErrSitePictureUnread, QStringLiteral("Making %1 from %2: %3")
+                                                .arg(QDir::toNativeSeparators(target), source, why.description)};
+    };
     auto picture = bytes.isEmpty() ? imaging::loadPicture(file) : imaging::decodePicture(bytes);
     if (!picture)
-        return Error{picture.error().number, QStringLiteral("Making %1 from %2: %3")
-                                                 .arg(QDir::toNativeSeparators(target), source,
-                                                      picture.error().description)};
-    if (auto saved = imaging::savePicture(picture.value(), target, {imaging::PictureType::Jpeg}); !saved)
-        return Error{saved.error().number, QStringLiteral("Making %1 from %2: %3")
-                                               .arg(QDir::toNativeSeparators(target), source,
-                                                    saved.error().description)};
-    return {};
+        return unread(picture.error());
+    // A picture JPEG cannot hold is the source's fault, as one that cannot be read.
+    auto jpeg = imaging::encodePicture(picture.value(), imaging::PictureType::Jpeg);
+    if (!jpeg)
+        return unread(jpeg.error());
+    return platform::writeFileUnsynced(target, jpeg.value());
 }
 
-void MakeButtonPictures(const std::array<QString, kButtonPictures> &sources, const QString &siteFolder,
-                        QStringList &failures)
+Result<void> MakeButtonPictures(const std::array<QString, kButtonPictures> &sources, const QString &siteFolder,
+                                QStringList &failures)
 {
     const QStringList &names = ButtonFileNames();
     for (int i = 0; i < kButtonPictures; ++i) {
@@ -99,9 +103,14 @@ void MakeButtonPictures(const std::array<QString, kButtonPictures> &sources, con
         }
         // Stretched whatever the source's proportions.
         const QImage button = backgroundCleared(imaging::scaledInFullColour(picture.value(), kButtonSize));
-        if (auto saved = imaging::savePicture(button, target, {imaging::PictureType::Gif}); !saved)
-            fail(saved.error().description);
+        auto gif = imaging::encodePicture(button, imaging::PictureType::Gif);
+        if (!gif)
+            return Error{gif.error().number, QStringLiteral("The button %1 could not be made: %2")
+                                                 .arg(names.at(i), gif.error().description)};
+        if (auto written = platform::writeFileUnsynced(target, gif.value()); !written)
+            return written;
     }
+    return {};
 }
 
 QSize CompanyLogoSize(QSize picture)
@@ -130,9 +139,12 @@ Result<bool> MakeCompanyLogo(const QImage &logo, const QString &siteFolder)
     // In full colour: a logo of one or two colours is often stored with a
     // colour table, which Qt's reduction would turn black and white.
     const QImage scaled = imaging::scaledInFullColour(logo, size);
-    if (auto saved = imaging::savePicture(scaled, target, {imaging::PictureType::Gif}); !saved)
-        return Error{saved.error().number, QStringLiteral("Making the company logo %1: %2")
-                                               .arg(QDir::toNativeSeparators(target), saved.error().description)};
+    auto gif = imaging::encodePicture(scaled, imaging::PictureType::Gif);
+    if (!gif)
+        return Error{gif.error().number, QStringLiteral("Making the company logo %1: %2")
+                                             .arg(QDir::toNativeSeparators(target), gif.error().description)};
+    if (auto written = platform::writeFileUnsynced(target, gif.value()); !written)
+        return written.error();
     return true;
 }
 

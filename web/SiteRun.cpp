@@ -112,8 +112,8 @@ private:
     Result<void> indexPage(const SiteCatalogue &catalogue, const QString &templ, const QString &mailer);
     Result<void> styleSheets();
     Result<void> categories(const std::vector<SiteCategory> &categories, const QString &showFull, int itemsPerPage);
-    QString pictureTag(const QString &file, const QByteArray &bytes, const QString &target, const QString &tag,
-                       const QString &what);
+    Result<QString> pictureTag(const QString &file, const QByteArray &bytes, const QString &target,
+                               const QString &tag, const QString &what);
 
     const SiteOptions &m_options;
     db::Database &m_db;
@@ -137,14 +137,18 @@ Result<void> Run::moveIntoPlace()
     return m_move.putInPlace(m_callbacks.placed, &m_report.failures);
 }
 
-QString Run::pictureTag(const QString &file, const QByteArray &bytes, const QString &target, const QString &tag,
-                        const QString &what)
+// The tag of a catalogue picture, or nothing (with a note) when its source
+// cannot be read; an error when the picture cannot be written.
+Result<QString> Run::pictureTag(const QString &file, const QByteArray &bytes, const QString &target,
+                                const QString &tag, const QString &what)
 {
     if (file.trimmed().isEmpty() && bytes.isEmpty())
-        return {};
+        return QString();
     if (auto saved = SaveAsJpeg(file, bytes, target); !saved) {
+        if (saved.error().number != kErrSitePictureUnread)
+            return saved.error();
         m_report.failures << QStringLiteral("%1: %2").arg(what, saved.error().description);
-        return {};
+        return QString();
     }
     return tag;
 }
@@ -156,12 +160,18 @@ Result<void> Run::indexPage(const SiteCatalogue &catalogue, const QString &templ
     if (auto copied = CopyTemplate(m_options.dataFolder, QStringLiteral("images/del.gif"), m_site); !copied)
         return copied;
     CatalogueTags &tags = m_tags;
-    tags.banner = pictureTag(catalogue.bannerImage, catalogue.bannerBytes, sitePath(QStringLiteral("images/catalogbanner.jpg")),
+    auto banner = pictureTag(catalogue.bannerImage, catalogue.bannerBytes, sitePath(QStringLiteral("images/catalogbanner.jpg")),
                              QStringLiteral("<img src='./images/catalogbanner.jpg' border=1>"),
                              QStringLiteral("The catalogue's banner"));
-    tags.logo = pictureTag(catalogue.logoImage, catalogue.logoBytes, sitePath(QStringLiteral("images/cataloglogo.jpg")),
+    if (!banner)
+        return banner.error();
+    tags.banner = std::move(banner).value();
+    auto logo = pictureTag(catalogue.logoImage, catalogue.logoBytes, sitePath(QStringLiteral("images/cataloglogo.jpg")),
                            QStringLiteral("<img src='./images/cataloglogo.jpg' border=1>"),
                            QStringLiteral("The catalogue's logo"));
+    if (!logo)
+        return logo.error();
+    tags.logo = std::move(logo).value();
     return writeSiteText(sitePath(QStringLiteral("index.html")),
                          FillIndexPage(templ, m_options.catalogName, catalogue, m_options.mail, tags));
 }
@@ -188,10 +198,9 @@ Result<void> Run::styleSheets()
             page.HeadingColor = left->TextColor;
         }
         if (auto written = page.WritePage(m_site); !written) {
-            // The sheet is written before its wallpaper is copied: with the
-            // sheet there, what failed is the picture, which only leaves the
-            // page without its background.
-            if (!QFileInfo::exists(sitePath(StyleSheetName(int(kind)))))
+            // A wallpaper that cannot be read only leaves the page without
+            // its background; anything that could not be written ends the run.
+            if (written.error().number != kErrSitePictureUnread)
                 return written;
             m_report.failures << QStringLiteral("The wallpaper of %1: %2")
                                      .arg(StyleSheetName(int(kind)), written.error().description);
@@ -323,10 +332,7 @@ Result<SiteReport> Run::run(int itemsPerPage)
         !r)
         return r.error();
     if (auto r = attempt(QStringLiteral("Making the buttons"),
-                         [&]() -> Result<void> {
-                             MakeButtonPictures(m_options.buttonImages, m_site, m_report.failures);
-                             return {};
-                         });
+                         [&] { return MakeButtonPictures(m_options.buttonImages, m_site, m_report.failures); });
         !r)
         return r.error();
     if (auto r = attempt(QStringLiteral("Copying the templates"),
@@ -344,7 +350,7 @@ Result<SiteReport> Run::run(int itemsPerPage)
     if (auto r = attempt(QStringLiteral("Writing the top page"),
                          [&]() -> Result<void> {
                              if (auto logo = MakeCompanyLogo(m_options.companyLogo, m_site); !logo)
-                                 m_report.failures << QStringLiteral("The company logo: %1").arg(logo.error().description);
+                                 return logo.error();
                              return writeSiteText(sitePath(QStringLiteral("top.html")),
                                                   FillTopPage(templates.top, m_options.companyName));
                          });

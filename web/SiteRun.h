@@ -64,12 +64,16 @@ enum class SiteOutcome { Written, Declined };
 struct SiteReport {
     SiteOutcome outcome = SiteOutcome::Written;
     QString indexPage;      // the site's index.html
-    QStringList failures;   // pictures that could not be made, one line each
+    // Pictures left out because their source could not be read, one line
+    // each (and what a put in place left for the next run). A file that
+    // could not be written is never here: the run fails instead.
+    QStringList failures;
     int categories = 0, pages = 0, items = 0;
 };
 
 // The run. A failure or a cancel mid-run is an error whose text names the
-// step; the site folder holds a whole site (the earlier one wherever the
+// step (and, for a file that could not be written whole, the file); such a
+// run is over before anything is put in place. The site folder holds a whole site (the earlier one wherever the
 // folders could be exchanged). The run's work folder, with the earlier site
 // after an exchange, is removed after it returns, on a thread of its own.
 Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, const SiteCallbacks &callbacks);

@@ -4,6 +4,10 @@
 // an ending signal and must end through main()'s return with 0, having shown
 // no dialog, leaving no private folder or lock behind. A signal its starter
 // set aside (nohup) stays set aside: the program runs on, and ends otherwise.
+// The builder's tool kv-builder-run takes the signals as the builder does:
+// sent one while its site run writes (KESTOVAR_SMOKE_QUIT=wait holds the run
+// there), it stops the run and ends through main() with 1, the earlier site
+// as it was.
 
 #include "platform/testsupport/ProgramCopies.h"
 
@@ -12,6 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -69,6 +76,23 @@ QStringList complaints(const QByteArray &output)
 }
 
 const QByteArray kWaiting("kv-info: Smoke run: main window shown, waiting to be ended");
+const QByteArray kRunWaiting("kv-info: Smoke run: the site run is under way, waiting to be ended");
+const QString kBuilderTool = QStringLiteral("kv-builder-run");
+
+// Everything under `folder` with a hash of each file's bytes.
+QStringList filesWithContents(const QString &folder)
+{
+    QStringList files;
+    for (const QString &entry : entriesIn(folder)) {
+        QFile file(QDir(folder).filePath(entry));
+        files << entry + QLatin1Char(' ')
+                     + QString::fromLatin1(file.open(QIODevice::ReadOnly)
+                                               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()
+                                               : QByteArray("-"));
+    }
+    files.sort();
+    return files;
+}
 
 } // namespace
 
@@ -104,18 +128,24 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly_data()
     // Started with SIGHUP set aside, as nohup starts it: SIGHUP is sent
     // first and changes nothing, then `signal` ends it.
     QTest::addColumn<bool>("nohup");
+    QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("the builder, sent SIGTERM") << "KestovarBuilder" << QStringList() << int(SIGTERM) << false;
-    QTest::newRow("the builder, sent SIGHUP") << "KestovarBuilder" << QStringList() << int(SIGHUP) << false;
-    QTest::newRow("the builder, sent SIGINT") << "KestovarBuilder" << QStringList() << int(SIGINT) << false;
-    QTest::newRow("the builder started by nohup") << "KestovarBuilder" << QStringList() << int(SIGTERM) << true;
+    QTest::newRow("the builder, sent SIGTERM") << "KestovarBuilder" << QStringList() << int(SIGTERM) << false << 0;
+    QTest::newRow("the builder, sent SIGHUP") << "KestovarBuilder" << QStringList() << int(SIGHUP) << false << 0;
+    QTest::newRow("the builder, sent SIGINT") << "KestovarBuilder" << QStringList() << int(SIGINT) << false << 0;
+    QTest::newRow("the builder started by nohup") << "KestovarBuilder" << QStringList() << int(SIGTERM) << true << 0;
     QTest::newRow("the screen saver's show, sent SIGTERM")
-        << "Panoscreen" << QStringList{QStringLiteral("/s")} << int(SIGTERM) << false;
+        << "Panoscreen" << QStringList{QStringLiteral("/s")} << int(SIGTERM) << false << 0;
     QTest::newRow("the screen saver's show started by nohup")
-        << "Panoscreen" << QStringList{QStringLiteral("/s")} << int(SIGTERM) << true;
-    QTest::newRow("setup's window, sent SIGTERM") << "setup" << QStringList() << int(SIGTERM) << false;
-    QTest::newRow("setup's window started by nohup") << "setup" << QStringList() << int(SIGINT) << true;
-    QTest::newRow("the viewer started by nohup") << "KestovarViewer" << QStringList() << int(SIGTERM) << true;
+        << "Panoscreen" << QStringList{QStringLiteral("/s")} << int(SIGTERM) << true << 0;
+    QTest::newRow("setup's window, sent SIGTERM") << "setup" << QStringList() << int(SIGTERM) << false << 0;
+    QTest::newRow("setup's window started by nohup") << "setup" << QStringList() << int(SIGINT) << true << 0;
+    QTest::newRow("the viewer started by nohup") << "KestovarViewer" << QStringList() << int(SIGTERM) << true << 0;
+    // A stopped run is a failed one: the tool answers 1.
+    QTest::newRow("the builder's tool's site run, sent SIGTERM") << kBuilderTool << QStringList() << int(SIGTERM) << false << 1;
+    QTest::newRow("the builder's tool's site run, sent SIGINT") << kBuilderTool << QStringList() << int(SIGINT) << false << 1;
+    QTest::newRow("the builder's tool's site run started by nohup")
+        << kBuilderTool << QStringList() << int(SIGTERM) << true << 1;
 }
 
 void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
@@ -124,6 +154,7 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
     QFETCH(QStringList, arguments);
     QFETCH(int, signal);
     QFETCH(bool, nohup);
+    QFETCH(int, exitCode);
 
     // A home of its own for each run, its folders for temporary and
     // run-time files among them: what is left there after the end is the
@@ -149,13 +180,42 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("kv-%{type}: %{message}"));
     environment.remove(QStringLiteral("QT_LOGGING_RULES"));
 
+    QString executable = QDir(m_bin).filePath(program);
+    const QString siteBase = run.filePath(QStringLiteral("web"));
+    QStringList siteBefore;
+    const bool tool = program == kBuilderTool;
+    if (tool) {
+        // A catalogue and a good earlier site; the run the signal stops
+        // writes the next one.
+        executable = qEnvironmentVariable("KV_BUILDER_RUN");
+        const auto answer = [&](const QStringList &toolArguments) {
+            QProcess step;
+            QProcessEnvironment untold = environment;
+            untold.remove(QStringLiteral("KESTOVAR_SMOKE_QUIT"));
+            step.setProcessEnvironment(untold);
+            step.start(executable, toolArguments);
+            if (!step.waitForFinished(120000) || step.exitStatus() != QProcess::NormalExit || step.exitCode() != 0) {
+                qWarning("%s", step.readAllStandardError().constData());
+                return QJsonObject();
+            }
+            return QJsonDocument::fromJson(step.readAllStandardOutput()).object();
+        };
+        const QJsonObject made = answer({QStringLiteral("catalogue"), run.filePath(QStringLiteral("builder"))});
+        QVERIFY(!made.isEmpty());
+        arguments = QStringList{QStringLiteral("site"), made.value(QStringLiteral("database")).toString(),
+                                QString::number(made.value(QStringLiteral("catalogue")).toInt()), siteBase, m_bin};
+        QVERIFY(!answer(arguments).isEmpty());
+        siteBefore = filesWithContents(siteBase);
+        QVERIFY(siteBefore.size() > 10);
+    }
+
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(run.filePath(QStringLiteral("home")));
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (nohup)
         process.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
-    process.start(QDir(m_bin).filePath(program), arguments);
+    process.start(executable, arguments);
     QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
     QByteArray said;
     const auto finish = qScopeGuard([&process] {
@@ -164,10 +224,12 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
             process.waitForFinished(30000);
         }
     });
-    // Its window drawn, it is in its main loop with its handlers in place.
-    while (!said.contains(kWaiting) && process.state() == QProcess::Running && process.waitForReadyRead(120000))
+    // Its window drawn (the tool's run under way), it is in its main loop
+    // (the tool's wait for its run) with its handlers in place.
+    const QByteArray &waiting = tool ? kRunWaiting : kWaiting;
+    while (!said.contains(waiting) && process.state() == QProcess::Running && process.waitForReadyRead(120000))
         said += process.readAll();
-    QVERIFY2(said.contains(kWaiting), said.constData());
+    QVERIFY2(said.contains(waiting), said.constData());
     const qint64 pid = process.processId();
 
     if (nohup) {
@@ -184,8 +246,14 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
     said += process.readAll();
     // It ended on its own, through main()'s return.
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.exitCode(), exitCode);
     QCOMPARE(complaints(said), QStringList());
+    if (tool) {
+        // Stopped, not finished: no answer, and the earlier site as it was
+        // with nothing of the run beside it.
+        QVERIFY2(!said.contains("\"siteFolder\""), said.constData());
+        QCOMPARE(filesWithContents(siteBase), siteBefore);
+    }
     // Its private folder, and the screen saver's lock, went with it.
     QCOMPARE(entriesIn(run.filePath(QStringLiteral("tmp"))), QStringList());
     QCOMPARE(entriesIn(run.filePath(QStringLiteral("runtime"))), QStringList());

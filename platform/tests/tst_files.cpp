@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/testsupport/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,15 +340,20 @@ void TestFiles::unsynced_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<bool>("copy");
-    QTest::addColumn<int>("error"); // 0: written
+    QTest::addColumn<QString>("fault"); // "open" fails with EIO, "write" with ENOSPC, through the writers' hook
+    QTest::addColumn<int>("error");     // 0: written
 
     for (const bool copy : {false, true}) {
         const char *how = copy ? "copy" : "write";
-        QTest::addRow("%s new file", how) << Target::Missing << copy << 0;
-        QTest::addRow("%s over a file", how) << Target::File << copy << 0;
-        QTest::addRow("%s over a link replaces the link", how) << Target::LinkToFile << copy << 0;
-        QTest::addRow("%s over a folder", how) << Target::Folder << copy << int(ErrFileAccess);
-        QTest::addRow("%s into a missing folder", how) << Target::FolderMissing << copy << int(ErrFilePathNotFound);
+        QTest::addRow("%s new file", how) << Target::Missing << copy << "" << 0;
+        QTest::addRow("%s over a file", how) << Target::File << copy << "" << 0;
+        QTest::addRow("%s over a link replaces the link", how) << Target::LinkToFile << copy << "" << 0;
+        QTest::addRow("%s over a folder", how) << Target::Folder << copy << "" << int(ErrFileAccess);
+        QTest::addRow("%s into a missing folder", how) << Target::FolderMissing << copy << "" << int(ErrFilePathNotFound);
+        QTest::addRow("%s over a file, the disk failing at the open", how)
+            << Target::File << copy << "open" << int(ErrFileDeviceIo);
+        QTest::addRow("%s over a file, the disk full at a write", how)
+            << Target::File << copy << "write" << int(ErrFileDiskFull);
     }
 }
 
@@ -355,6 +361,7 @@ void TestFiles::unsynced()
 {
     QFETCH(Target, target);
     QFETCH(bool, copy);
+    QFETCH(QString, fault);
     QFETCH(int, error);
 
     const QString elsewhere = path(QStringLiteral("elsewhere.bin"));
@@ -370,7 +377,17 @@ void TestFiles::unsynced()
     const QString from = path(QStringLiteral("from.bin"));
     QVERIFY(make(from, Kind::File));
 
+    if (!fault.isEmpty()) {
+        writecalls::setHook([&](writecalls::Step step, const QString &file) {
+            if (file != to)
+                return 0;
+            if (fault == QLatin1String("open"))
+                return step == writecalls::Step::Open ? EIO : 0;
+            return step == writecalls::Step::Write ? ENOSPC : 0;
+        });
+    }
     const auto written = copy ? copyFileUnsynced(from, to) : writeFileUnsynced(to, kContent);
+    writecalls::setHook({});
     // No work file is left behind, whatever happened.
     const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : left)
@@ -386,6 +403,8 @@ void TestFiles::unsynced()
     QVERIFY(!written);
     QCOMPARE(written.error().number, error);
     QVERIFY2(written.error().description.contains(QDir::toNativeSeparators(to)), qPrintable(written.error().description));
+    if (target == Target::File)
+        QCOMPARE(contentOf(to), kOld);
 }
 
 #include "tst_files.moc"

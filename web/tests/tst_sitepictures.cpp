@@ -1,6 +1,7 @@
 #include "platform/imaging/PictureFiles.h"
 #include "platform/testsupport/PalettePictures.h"
 #include "web/SitePictures.h"
+#include "web/SiteErrors.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,7 +170,8 @@ void tst_sitepictures::paletteColoursKept()
         std::array<QString, kButtonPictures> sources;
         sources.fill(file);
         QStringList failures;
-        MakeButtonPictures(sources, dir.path(), failures);
+        const auto made = MakeButtonPictures(sources, dir.path(), failures);
+        QVERIFY2(made.ok(), qPrintable(made.error().description));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         target = dir.filePath(u"images/"_s + ButtonFileNames().first());
     } else {
@@ -208,7 +210,8 @@ void tst_sitepictures::buttons()
     QVERIFY(QFile::remove(files[missing]));
 
     QStringList failures;
-    MakeButtonPictures(files, site.path(), failures);
+    const auto written = MakeButtonPictures(files, site.path(), failures);
+    QVERIFY2(written.ok(), qPrintable(written.error().description));
 
     const QStringList &names = ButtonFileNames();
     QCOMPARE(names.size(), kButtonPictures);
@@ -283,11 +286,14 @@ void tst_sitepictures::jpegFailures()
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(u"cataloglogo.jpg"_s);
     const QString gone = dir.filePath(u"gone.png"_s);
+    // A source that cannot be read is the run's note, not its failure.
     const auto missing = SaveAsJpeg(gone, {}, target);
     QVERIFY(!missing.ok());
+    QCOMPARE(missing.error().number, kErrSitePictureUnread);
     QVERIFY2(missing.error().description.contains(gone), qPrintable(missing.error().description));
     const auto garbage = SaveAsJpeg(QString(), QByteArray("not a picture"), target);
     QVERIFY(!garbage.ok());
+    QCOMPARE(garbage.error().number, kErrSitePictureUnread);
     QVERIFY2(garbage.error().description.contains(u"cataloglogo.jpg"_s), qPrintable(garbage.error().description));
     QVERIFY(!QFile::exists(target));
 }
@@ -321,7 +327,8 @@ void tst_sitepictures::defaultButtons()
     }
 
     QStringList failures;
-    MakeButtonPictures(paths, site.path(), failures);
+    const auto written = MakeButtonPictures(paths, site.path(), failures);
+    QVERIFY2(written.ok(), qPrintable(written.error().description));
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures.first().contains(names.at(missing)) && failures.first().contains(paths[size_t(missing)]),
              qPrintable(failures.first()));

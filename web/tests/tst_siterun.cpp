@@ -11,6 +11,7 @@
 #include "web/TemplatePages.h"
 #include "web/testsupport/SiteFixtures.h"
 #include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/WriteFaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,7 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <atomic>
+#include <cerrno>
 #include <unistd.h>
 #include <memory>
 
@@ -144,6 +149,10 @@ private:
     {
         return webtest::fixtureOptions(catalog, name, base(), m_data, path(QStringLiteral("pictures")));
     }
+
+    // A failures() row that makes one step of writing one file fail.
+    void failedWrite(const SiteOptions &o, const webtest::FixtureCatalogue &f, QStringList fault,
+                     const QString &step);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<db::Database> m_db;
@@ -777,6 +786,50 @@ void TestSiteRun::failures_data()
     // A catalogue picture that cannot be made is reported, and no page links it.
     QTest::newRow("banner file missing") << "bannerimage gone/banner.png" << "" << "catalogbanner.jpg" << true;
     QTest::newRow("logo file missing") << "LogoImage gone/logo.png" << "" << "cataloglogo.jpg" << true;
+
+    // One step of one file of the site failing as a full disk or a failing
+    // device would ("fault <open|write> <ENOSPC|EIO> <name>"; * and ? in the
+    // name stand for any letters, <itemN> for the Nth item's code):
+    // the run fails before anything is put in place, naming the file, and a
+    // good earlier site stays as it was.
+    const QString buttons = QStringLiteral("Making the buttons failed");
+    for (const QString &button : ButtonFileNames()) {
+        for (const char *cause : {"ENOSPC", "EIO"})
+            QTest::addRow("%s writing %s", cause, qPrintable(button))
+                << QStringLiteral("fault write %1 images/%2").arg(QLatin1String(cause), button) << buttons
+                << QStringLiteral("images/") + button << false;
+    }
+    const struct {
+        const char *fault, *step, *file;
+    } faults[] = {
+        {"open EIO", "Making the buttons", "images/home.gif"},
+        {"open ENOSPC", "Making the buttons", "images/close.gif"},
+        {"write ENOSPC", "Writing the index page", "emailscript.asp"},
+        {"open EIO", "Writing the index page", "images/del.gif"},
+        {"write EIO", "Writing the index page", "images/catalogbanner.jpg"},
+        {"write ENOSPC", "Writing the index page", "index.html"},
+        {"open ENOSPC", "Copying the templates", "viewcart.html"},
+        {"write EIO", "Writing the style sheets", "item.css"},
+        {"write ENOSPC", "Writing the style sheets", "images/paper.jpg"},
+        {"write EIO", "Writing the top page", "images/companylogo.gif"},
+        {"open ENOSPC", "Writing the top page", "top.html"},
+        {"write ENOSPC", "Writing the category pages", "???????_2.html"},
+        {"write EIO", "Writing the category pages", "images/ctg???????_1.jpg"},
+        {"write ENOSPC", "Writing the category pages", "itm*.html"},
+        // The spade's picture from its file, the rake's stored one, the
+        // default picture standing in for the third item.
+        {"write EIO", "Writing the category pages", "images/<item0>.jpg"},
+        {"open ENOSPC", "Writing the category pages", "images/1<item1>.jpg"},
+        {"write ENOSPC", "Writing the category pages", "images/<item2>.jpg"},
+        {"write EIO", "Writing the category pages", "menu.html"},
+        {"write ENOSPC", "Writing the main page", "main.html"},
+        {"open EIO", "Writing the search script", "search.js"},
+        {"write EIO", "Writing the contact page", "contactus.html"},
+    };
+    for (const auto &f : faults)
+        QTest::addRow("%s at %s", f.fault, f.file)
+            << QStringLiteral("fault %1 %2").arg(QLatin1String(f.fault), QLatin1String(f.file))
+            << QLatin1String(f.step) + QStringLiteral(" failed") << QString::fromLatin1(f.file) << false;
 }
 
 void TestSiteRun::failures()
@@ -789,6 +842,8 @@ void TestSiteRun::failures()
     const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
     SiteOptions o = options(f.catalog);
     put(o.siteFolder + QStringLiteral("/earlier.html"), "earlier");
+    if (breakWhat.startsWith(QLatin1String("fault ")))
+        return failedWrite(o, f, breakWhat.split(u' '), step);
     if (breakWhat == QLatin1String("catalogue"))
         o.catalogCode = f.catalog + 1000;
     else if (breakWhat.startsWith(QLatin1String("folder ")))
@@ -819,6 +874,67 @@ void TestSiteRun::failures()
     // the templates are all found.
     QCOMPARE(QFileInfo::exists(o.siteFolder + QStringLiteral("/earlier.html")), !cleared);
     QCOMPARE(QFileInfo::exists(o.siteFolder + QStringLiteral("/index.html")), cleared);
+}
+
+namespace {
+
+// The files and folders under `root`, each with a hash of its bytes.
+QStringList filesWithContents(const QString &root)
+{
+    QStringList out;
+    for (const QString &name : treeOf(root))
+        out << name + QStringLiteral(": ")
+                   + QString::fromLatin1(QCryptographicHash::hash(contentOf(root + QLatin1Char('/') + name),
+                                                                  QCryptographicHash::Sha1)
+                                             .toHex());
+    return out;
+}
+
+} // namespace
+
+void TestSiteRun::failedWrite(const SiteOptions &o, const webtest::FixtureCatalogue &f, QStringList fault,
+                              const QString &step)
+{
+    QCOMPARE(fault.size(), 4);
+    for (size_t i = 0; i < f.items.size(); ++i)
+        fault[3].replace(QStringLiteral("<item%1>").arg(i), Code7(f.items[i]));
+    const auto earlier = run(o);
+    QVERIFY2(earlier, qPrintable(earlier.error().description));
+    const QStringList before = filesWithContents(base());
+
+    const auto step0 = fault.at(1) == QLatin1String("open") ? platform::writecalls::Step::Open
+                                                           : platform::writecalls::Step::Write;
+    const int cause = fault.at(2) == QLatin1String("EIO") ? EIO : ENOSPC;
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(fault.at(3)));
+    QVERIFY(pattern.isValid());
+    // Only the first step that matches fails; the item pictures are written
+    // on worker threads.
+    std::atomic<bool> fired{false};
+    QMutex mutex;
+    QString hit;
+    platform::writecalls::setHook([&](platform::writecalls::Step step, const QString &file) {
+        const QFileInfo info(file);
+        const QString name = fault.at(3).contains(u'/') ? info.dir().dirName() + QLatin1Char('/') + info.fileName()
+                                                        : info.fileName();
+        if (step != step0 || !pattern.match(name).hasMatch() || fired.exchange(true))
+            return 0;
+        QMutexLocker lock(&mutex);
+        hit = name;
+        return cause;
+    });
+    const auto ran = run(o);
+    platform::writecalls::setHook({});
+
+    QVERIFY2(fired, "the fault was never reached");
+    QVERIFY2(!ran, qPrintable(ran ? ran->failures.join(u'\n') : QString()));
+    const QString said = ran.error().description;
+    QVERIFY2(said.startsWith(step), qPrintable(said));
+    QVERIFY2(said.contains(hit), qPrintable(said));
+    // In the words of FileErrors for the cause.
+    QVERIFY2(said.contains(cause == EIO ? QStringLiteral("The disk reported an error") : QStringLiteral("space")),
+             qPrintable(said));
+    // The earlier site as it was, and nothing of the run's left beside it.
+    QCOMPARE(filesWithContents(base()), before);
 }
 
 void TestSiteRun::hostileTexts_data()

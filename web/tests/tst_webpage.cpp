@@ -1,5 +1,6 @@
 #include "web/Colours.h"
 #include "web/Page.h"
+#include "web/SiteErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +246,8 @@ void tst_webpage::wallpaperThatCannotBeCopied()
     page.WallPaper = site.filePath(QStringLiteral("gone/bg.jpg"));
     const auto written = page.WritePage(site.path());
     QVERIFY(!written.ok());
+    // The run notes it and goes on: the picture is the user's, not the site's.
+    QCOMPARE(written.error().number, kErrSitePictureUnread);
     QVERIFY2(written.error().description.contains(QStringLiteral("bg.jpg")), qPrintable(written.error().description));
     // The sheet came first and stands.
     QVERIFY(QFile::exists(site.filePath(QStringLiteral("catalog.css"))));

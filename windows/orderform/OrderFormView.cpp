@@ -12,12 +12,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace kv::orderform {
 
@@ -38,6 +40,34 @@ bool isMultiLine(int index)
 {
     return index <= 2;
 }
+
+// A box of several lines whose pastes and drops can be held to a number
+// box's characters, as MakeNumberBox holds a line box's: a text with any
+// other character (a line break too) is refused whole.
+class LinesBox final : public QPlainTextEdit
+{
+public:
+    void holdToNumbers(NumberKeys keys) { m_keys = keys; }
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override
+    {
+        return passes(source) && QPlainTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (passes(source))
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    bool passes(const QMimeData *source) const
+    {
+        return !m_keys || (source->hasText() && NumberTextPasses(source->text(), *m_keys));
+    }
+
+    std::optional<NumberKeys> m_keys;
+};
 
 QPushButton *button(const QString &caption, const char *name)
 {
@@ -88,7 +118,7 @@ void OrderFormView::buildControls()
     for (int i = 0; i < kBoxCount; ++i) {
         QWidget *box = nullptr;
         if (isMultiLine(i)) {
-            auto *edit = new QPlainTextEdit;
+            auto *edit = new LinesBox;
             edit->setTabChangesFocus(true);
             edit->setVerticalScrollBarPolicy(i == 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
             box = edit;
@@ -388,7 +418,15 @@ void OrderFormView::clearEntries()
 
 void OrderFormView::usePreviewKeys()
 {
+    if (m_previewKeys)
+        return;
     m_previewKeys = true;
+    for (int i = 0; i < kBoxCount; ++i) {
+        if (QLineEdit *line = lineBox(i))
+            MakeNumberBox(line, kPreviewKeys);
+        else
+            static_cast<LinesBox *>(txtForm.at(i))->holdToNumbers(kPreviewKeys);
+    }
 }
 
 void OrderFormView::validatePercentage()
@@ -410,10 +448,10 @@ void OrderFormView::onTakeEdits(std::function<void()> take)
 
 bool OrderFormView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && m_previewKeys) {
+    // The line boxes are number boxes of their own in the preview
+    // (MakeNumberBox); the boxes of several lines take the keys here.
+    if (event->type() == QEvent::KeyPress && m_previewKeys && qobject_cast<QPlainTextEdit *>(watched)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (TypeCommaAsPoint(watched, event))
-            return true;
         if (!NumberKeyPasses(key->key(), key->text(), key->modifiers(), kPreviewKeys))
             return true;
     }

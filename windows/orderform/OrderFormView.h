@@ -52,7 +52,8 @@ QString termsDesignCaption();
 // and shortcuts: digits, the decimal point and Backspace pass; every other
 // typed character is dropped, Enter and every shortcut (paste included)
 // too. Keys that type no character (arrows, Delete, Tab, Esc) keep their
-// usual work.
+// usual work. A paste from a box's menu or a drop is held to the same
+// characters.
 inline constexpr NumberKeys kPreviewKeys{.minus = false, .enter = false, .shortcuts = false};
 
 enum class Button { Back, Clear, CompanyInfo, Terms, Email, Print, Cancel };
@@ -103,7 +104,9 @@ public:
     // list selected again (an empty list's text emptied); the percentage
     // and the amounts stay.
     void clearEntries();
-    // Every box takes the preview's key filter.
+    // Every box takes the preview's rule (kPreviewKeys): the line boxes
+    // become number boxes (MakeNumberBox), and the boxes of several lines
+    // take the same keys and refuse a paste or a drop of anything else.
     void usePreviewKeys();
     // The percentage box as it reads when the focus leaves it.
     void validatePercentage();

@@ -71,6 +71,7 @@ void frmSlideShowConfig::makeControls(const ConfigLook &look)
     txtInterval = new QLineEdit;
     txtInterval->setObjectName(QStringLiteral("txtInterval"));
     SelectAllOnFocus(txtInterval);
+    MakeNumberBox(txtInterval, NumberKeys{});
     chkFileTitle = makeCheckBox(look.fileTitleCaption, "chkFileTitle");
     chkSelCategory = makeCheckBox(QStringLiteral("&Selected Category Only"), "chkSelCategory");
     cmdOK = commandButton(QStringLiteral("OK"), "cmdOK");

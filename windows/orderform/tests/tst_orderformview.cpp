@@ -1,5 +1,7 @@
 #include "windows/orderform/OrderFormView.h"
 
+#include "platform/testsupport/BoxInput.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -11,6 +13,8 @@
 
 using namespace kv;
 using namespace kv::orderform;
+
+Q_DECLARE_METATYPE(kv::test::BoxInput)
 
 namespace {
 
@@ -46,6 +50,8 @@ private slots:
     void previewKeys();
     void typingIntoEveryBox_data();
     void typingIntoEveryBox();
+    void pastingAndDroppingIntoEveryBox_data();
+    void pastingAndDroppingIntoEveryBox();
     void commaTypesThePoint();
     void percentageWhenTheFocusLeaves_data();
     void percentageWhenTheFocusLeaves();
@@ -141,6 +147,42 @@ void TestOrderFormView::typingIntoEveryBox()
     QTest::keyClicks(boxWidget(form, box), QStringLiteral("9"));
     QTest::keyClick(boxWidget(form, box), Qt::Key_Backspace);
     QCOMPARE(form.boxText(box), QStringLiteral("1.5"));
+}
+
+// A paste from the box's menu or a drop is held to the keys' characters,
+// in the boxes of several lines as in the line boxes: refused whole.
+void TestOrderFormView::pastingAndDroppingIntoEveryBox_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<test::BoxInput>("how");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("holds");
+    const struct {
+        const char *name;
+        int box;
+    } boxes[] = {{"sold to, several lines", 0}, {"card number", 7}, {"percentage", kPercentageBox}};
+    for (const auto &b : boxes) {
+        QTest::addRow("%s, typed letters", b.name) << b.box << test::BoxInput::Typed << "1a2" << "12";
+        QTest::addRow("%s, pasted number", b.name) << b.box << test::BoxInput::Pasted << "12.5" << "12.5";
+        QTest::addRow("%s, pasted letter", b.name) << b.box << test::BoxInput::Pasted << "12a" << "";
+        QTest::addRow("%s, pasted line break", b.name) << b.box << test::BoxInput::Pasted << "1\n2" << "";
+        QTest::addRow("%s, dropped number", b.name) << b.box << test::BoxInput::Dropped << "31" << "31";
+        QTest::addRow("%s, dropped letters", b.name) << b.box << test::BoxInput::Dropped << "x1" << "";
+    }
+}
+
+void TestOrderFormView::pastingAndDroppingIntoEveryBox()
+{
+    QFETCH(int, box);
+    QFETCH(test::BoxInput, how);
+    QFETCH(QString, input);
+    QFETCH(QString, holds);
+    OrderFormView form;
+    form.usePreviewKeys();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    test::putIntoBox(boxWidget(form, box), how, input);
+    QCOMPARE(form.boxText(box), holds);
 }
 
 void TestOrderFormView::commaTypesThePoint()

@@ -1,6 +1,7 @@
 #include "windows/slideshow/frmSlideShowConfig.h"
 
 #include "catalogue-db/testsupport/Fixtures.h"
+#include "platform/testsupport/BoxInput.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 using namespace kv;
 using Codes = std::vector<qint64>;
+Q_DECLARE_METATYPE(kv::test::BoxInput)
 
 // The show's side of the dialog: what a show window holds, as it opens.
 struct FakeShow {
@@ -179,6 +181,38 @@ private slots:
         QVERIFY(!show.title.isHidden());
         QVERIFY(!show.selCategory);
         QCOMPARE(show.rows.codes(), (Codes{901, 902}));
+    }
+
+    // The interval box is a number box: a letter typed is dropped, a paste
+    // or a drop of anything but a number is refused whole.
+    void intervalBoxTakesNumbers_data()
+    {
+        QTest::addColumn<test::BoxInput>("how");
+        QTest::addColumn<QString>("input");
+        // Typed or pasted over the "2" the dialog opens with (selected); a
+        // drop in the middle of the box goes in after it.
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("typed letters") << test::BoxInput::Typed << "1a5" << "15";
+        QTest::newRow("typed half") << test::BoxInput::Typed << "0.5" << "0.5";
+        QTest::newRow("typed minus") << test::BoxInput::Typed << "-3" << "3";
+        QTest::newRow("pasted number") << test::BoxInput::Pasted << "12" << "12";
+        QTest::newRow("pasted letter") << test::BoxInput::Pasted << "12a" << "2";
+        QTest::newRow("dropped number") << test::BoxInput::Dropped << "31" << "231";
+        QTest::newRow("dropped letters") << test::BoxInput::Dropped << "x1" << "2";
+    }
+    void intervalBoxTakesNumbers()
+    {
+        QFETCH(test::BoxInput, how);
+        QFETCH(QString, input);
+        QFETCH(QString, holds);
+        FakeShow show;
+        show.timer.setInterval(slideshow::kStartInterval);
+        frmSlideShowConfig dialog(nullptr, show.controls(), source(), ConfigLook::builder());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.txtInterval->text(), QStringLiteral("2"));
+        test::putIntoBox(dialog.txtInterval, how, input);
+        QCOMPARE(dialog.txtInterval->text(), holds);
     }
 
     void cancelChangesNothing()

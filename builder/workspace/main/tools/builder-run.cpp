@@ -22,6 +22,16 @@
 // Every path may be relative to the current folder. Each prints one JSON
 // object on stdout and exits with 0 only on success; what failed goes to
 // stderr. Not shipped.
+//
+// The ending signals (SIGTERM, SIGHUP, SIGINT) are taken as the builder takes
+// them (quitOnTerminationSignals): the build and the site run on the task
+// runner, as the builder's windows run them, and a signal stops them at
+// their next cancel point, leaving what was there before; the tool then
+// exits with 1. The catalogue, made by record rules the builder runs on its
+// window's thread, is finished first. With KESTOVAR_SMOKE_QUIT=wait in its
+// environment the site run, once it writes its first category, says so
+// ("waiting to be ended") and waits there until it is asked to stop: the
+// ending test's fixed point to send its signal at.
 
 #include "builder/distribution/BuildLayouts.h"
 #include "builder/distribution/BuildRun.h"
@@ -39,8 +49,10 @@
 #include "catalogue-db/OpenDatabase.h"
 #include "catalogue-db/Schema.h"
 #include "platform/AppPaths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/tasks/TaskRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +64,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace kv;
 
@@ -401,8 +415,12 @@ Result<QJsonObject> runBuild(const BuildArguments &arguments)
     if (!QDir().mkpath(arguments.baseFolder))
         return failure(QStringLiteral("Cannot make %1").arg(arguments.baseFolder));
     // The builder keeps its database open while it builds; so does this.
-    build::StepProgress quiet;
-    const auto built = build::RunBuild(request, quiet);
+    const auto built = tasks::runAndWait<build::BuildOutcome>(
+                           [&request](tasks::TaskContext &context) -> Result<build::BuildOutcome> {
+                               build::TaskStepProgress steps(context);
+                               return build::RunBuild(request, steps);
+                           })
+                           .outcome;
     if (!built)
         return built.error();
     QJsonArray skipped;
@@ -460,7 +478,24 @@ Result<QJsonObject> runSite(const SiteArguments &arguments)
     // The user answers Yes to every folder question the wizard asks first.
     htmlwizard::FolderAnswers answers;
     answers.yes = htmlwizard::FolderQuestions(options);
-    const auto ran = htmlwizard::RunOnOwnConnection(options, arguments.database, answers, {}, nullptr);
+    const bool smokeWait = qEnvironmentVariable("KESTOVAR_SMOKE_QUIT") == QLatin1String("wait");
+    const auto ran = tasks::runAndWait<web::SiteReport>(
+                         [&](tasks::TaskContext &context) -> Result<web::SiteReport> {
+                             std::function<void(const web::SiteProgress &)> progress;
+                             if (smokeWait) {
+                                 progress = [&context, said = false](const web::SiteProgress &p) mutable {
+                                     if (said || p.categories == 0)
+                                         return;
+                                     said = true;
+                                     qInfo("Smoke run: the site run is under way, waiting to be ended");
+                                     while (!context.isCancelled())
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                 };
+                             }
+                             return htmlwizard::RunOnOwnConnection(options, arguments.database, answers, progress,
+                                                                   &context.cancelFlag());
+                         })
+                         .outcome;
     if (!ran)
         return ran.error();
     return QJsonObject{{QStringLiteral("siteFolder"), options.siteFolder},
@@ -517,6 +552,7 @@ std::optional<int> codeOf(const QString &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    quitOnTerminationSignals();
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
     if (command == QLatin1String("catalogue")) {

@@ -1,0 +1,31 @@
+#pragma once
+
+// The steps at which the whole-file writers of platform/Files (and the web
+// site's files written through them) can fail, named, so that a test can
+// make any one of them fail as the system would: a full disk (ENOSPC) or a
+// failing device (EIO) at the opening of one file or at a write into it.
+// Only the tests' support library sets the hook
+// (platform/testsupport/WriteFaults.h); without it every step goes straight
+// to the system.
+
+#include <QString>
+
+#include <functional>
+
+namespace kv::platform::writecalls {
+
+enum class Step {
+    Open,  // the file (or its temporary file) made
+    Write, // a block of bytes written into it
+    Link,  // a further name of a written file made (linkFileUnsynced)
+};
+
+// Called before each step with the path of the file being written (the
+// target, never a temporary name); 0 lets it go ahead, an errno makes the
+// step fail with that number. It may be called from several threads at once.
+using Hook = std::function<int(Step step, const QString &path)>;
+
+// What the hook says of a step: 0 without a hook. For the writers.
+int injected(Step step, const QString &path);
+
+} // namespace kv::platform::writecalls
