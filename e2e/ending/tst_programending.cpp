@@ -11,6 +11,8 @@
 
 #include "platform/testsupport/ProgramCopies.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -252,7 +254,19 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
         // Stopped, not finished: no answer, and the earlier site as it was
         // with nothing of the run beside it.
         QVERIFY2(!said.contains("\"siteFolder\""), said.constData());
-        QCOMPARE(filesWithContents(siteBase), siteBefore);
+        // What the run wrote may stay in its marked work folder beside the
+        // site (an ending signal stops that folder's removal), for the next
+        // run to clear; nothing else of it.
+        QStringList siteAfter;
+        for (const QString &file : filesWithContents(siteBase)) {
+            const QString top = file.left(file.lastIndexOf(QLatin1Char(' '))).section(QLatin1Char('/'), 0, 0);
+            const QString site = top.section(QStringLiteral(".unfinished-"), 0, 0);
+            if (site != top && kv::isWorkFolderName(top, site + QStringLiteral(".unfinished-"))
+                && siteBefore.contains(site + QStringLiteral(" -")))
+                continue;
+            siteAfter << file;
+        }
+        QCOMPARE(siteAfter, siteBefore);
     }
     // Its private folder, and the screen saver's lock, went with it.
     QCOMPARE(entriesIn(run.filePath(QStringLiteral("tmp"))), QStringList());

@@ -916,6 +916,12 @@ void TestSiteRun::failedWrite(const SiteOptions &o, const webtest::FixtureCatalo
         const QFileInfo info(file);
         const QString name = fault.at(3).contains(u'/') ? info.dir().dirName() + QLatin1Char('/') + info.fileName()
                                                         : info.fileName();
+        // The default picture's later names are links to its first copy,
+        // and which item's copy is first depends on the workers: a refused
+        // link makes the writer write the file, so the fault meets a write
+        // whichever item came first.
+        if (step == platform::writecalls::Step::Link && pattern.match(name).hasMatch())
+            return EXDEV;
         if (step != step0 || !pattern.match(name).hasMatch() || fired.exchange(true))
             return 0;
         QMutexLocker lock(&mutex);
