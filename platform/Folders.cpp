@@ -241,6 +241,11 @@ Result<void> Folder::forEachEntry(const std::function<Result<bool>(const char *n
     return outcome;
 }
 
+Done Folder::mayChange() const
+{
+    return doneBy(::faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS));
+}
+
 bool Folder::sameMount(const Folder &other) const
 {
     if (refused(Call::SameMount, m_path, other.m_path))
@@ -280,15 +285,17 @@ Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const ch
     if (!statusOf(name, &info))
         return Done::failed(errno);
     if (S_ISDIR(info.st_mode)) {
-        // The empty folder made here is the only thing the rename may replace.
-        if (Done made = to.makeFolder(toName, 0700); !made)
-            return made;
-        Done renamed = rename(name, to, toName);
-        if (!renamed) {
-            static_cast<void>(to.removeFolder(toName));
-            errno = renamed.cause();
+        // A rename of a folder replaces nothing but an empty folder: renamed
+        // where a look finds the name free, only an empty folder made in
+        // that instant could go. No step of its own comes between, so a
+        // stop at any step leaves nothing made under the new name.
+        if (to.kindOf(toName) != 0) {
+            errno = EEXIST;
+            return Done::failed(EEXIST);
         }
-        return renamed;
+        if (errno != ENOENT)
+            return Done::failed(errno);
+        return rename(name, to, toName);
     }
     Done linked = link(name, to, toName);
     if (linked) {

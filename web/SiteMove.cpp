@@ -6,7 +6,6 @@
 #include "platform/StopCheck.h"
 #include "platform/TerminationSignals.h"
 #include "web/SiteErrors.h"
-#include "web/SiteMoveCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,25 +33,7 @@ namespace kv::web {
 
 namespace {
 
-movecalls::Hook &theHook()
-{
-    static movecalls::Hook hook;
-    return hook;
-}
-
-} // namespace
-
-// Declared for the tests only, in web/testsupport/SiteMoveFaults.h.
-namespace movecalls {
-void setHook(Hook hook)
-{
-    theHook() = std::move(hook);
-}
-} // namespace movecalls
-
-namespace {
-
-using movecalls::Call;
+using platform::Done;
 using platform::Folder;
 using platform::Links;
 
@@ -66,91 +47,10 @@ bool isImages(const char *name)
     return std::strcmp(name, kImages) == 0;
 }
 
-// The hook is called by one thread at a time (an earlier site's removal
-// has threads of its own).
-std::mutex gOneCallAtATime;
-
-// True when the hook refuses the call about to be made; errno then says why.
-bool refused(Call call, const QString &path, const QString &to = {}, unsigned flags = 0)
-{
-    const movecalls::Hook &hook = theHook();
-    if (!hook)
-        return false;
-    const std::lock_guard<std::mutex> held(gOneCallAtATime);
-    const int answer = hook(movecalls::Attempt{call, path, to, flags});
-    if (answer == 0)
-        return false;
-    errno = answer;
-    return true;
-}
-
-// The calls of the move, each through the hook.
-
+// An entry of an open folder, opened without following a link.
 Folder openAt(const Folder &parent, const char *name)
 {
-    const QString path = parent.pathOf(name);
-    if (refused(Call::Open, path))
-        return Folder::failed(path, errno);
-    return Folder(parent, QFile::decodeName(name), Links::DoNotFollow);
-}
-
-Folder openPath(const QString &path, Links links)
-{
-    if (refused(Call::Open, path))
-        return Folder::failed(path, errno);
-    return Folder(path, links);
-}
-
-int renameAt(const Folder &from, const char *name, const Folder &to, const char *toName, unsigned flags)
-{
-    if (refused((flags & RENAME_EXCHANGE) != 0 ? Call::Exchange : Call::Rename, from.pathOf(name), to.pathOf(toName),
-                flags))
-        return -1;
-    return ::renameat2(from.fd(), name, to.fd(), toName, flags);
-}
-
-int removeAt(const Folder &folder, const char *name, int flags)
-{
-    if (refused(Call::Remove, folder.pathOf(name)))
-        return -1;
-    return ::unlinkat(folder.fd(), name, flags);
-}
-
-int makeFolderAt(const Folder &folder, const char *name, mode_t mode)
-{
-    if (refused(Call::MakeFolder, folder.pathOf(name)))
-        return -1;
-    return ::mkdirat(folder.fd(), name, mode);
-}
-
-int linkAt(const Folder &from, const char *name, const Folder &to, const char *toName)
-{
-    if (refused(Call::Link, from.pathOf(name), to.pathOf(toName)))
-        return -1;
-    // Without AT_SYMLINK_FOLLOW: a link gets a further name itself, what it
-    // points to is never touched.
-    return ::linkat(from.fd(), name, to.fd(), toName, 0);
-}
-
-int syncAt(const Folder &folder)
-{
-    if (refused(Call::Sync, folder.path()))
-        return -1;
-    return ::syncfs(folder.fd());
-}
-
-int setMode(const Folder &folder, mode_t mode)
-{
-    if (refused(Call::SetMode, folder.path()))
-        return -1;
-    return ::fchmod(folder.fd(), mode);
-}
-
-bool sameMount(const Folder &a, const Folder &b)
-{
-    if (refused(Call::SameMount, a.path(), b.path()))
-        return false;
-    return a.sameMount(b);
+    return Folder(parent, name, Links::DoNotFollow);
 }
 
 mode_t modeOf(const Folder &folder)
@@ -178,45 +78,26 @@ Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &t
 {
     const QByteArray own(name);
     struct stat here {};
-    const bool linkable = ::fstatat(from.fd(), name, &here, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(here.st_mode);
+    const bool linkable = from.statusOf(name, &here) && !S_ISDIR(here.st_mode);
     for (int n = 1; n <= 100; ++n) {
         QByteArray as = own;
         if (n > 1)
             as += ".recovered" + (n == 2 ? QByteArray() : "-" + QByteArray::number(n - 1));
-        // Linked back already by a run that ended before the work folder's
-        // name went (see below): only that name is left to remove.
+        // Linked back already by a run that ended between the link and the
+        // removal of the work folder's name (a file system without rename
+        // flags): only that name is left to remove.
         struct stat there {};
-        if (linkable && ::fstatat(to.fd(), as.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-            && here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
-            if (removeAt(from, name, 0) == 0 || errno == ENOENT)
-                return {};
-            return writeError(from.pathOf(name), errno);
-        }
-        if (renameAt(from, name, to, as.constData(), RENAME_NOREPLACE) == 0)
+        if (linkable && to.statusOf(as.constData(), &there) && here.st_dev == there.st_dev
+            && here.st_ino == there.st_ino) {
+            if (const Done removed = from.remove(name); !removed && removed.cause() != ENOENT)
+                return removed.error(from.pathOf(name));
             return {};
-        if (errno == EINVAL) {
-            // A file system that cannot be told not to replace. Anything but
-            // a folder is linked under the name (a link never replaces) and
-            // then leaves its own; a folder, or where there are no links, is
-            // renamed where the name looks free (a rename replaces only an
-            // empty folder: at worst one made in that moment, holding
-            // nothing).
-            if (linkable && linkAt(from, name, to, as.constData()) == 0) {
-                if (removeAt(from, name, 0) == 0 || errno == ENOENT)
-                    return {};
-                const int cause = errno;
-                removeAt(to, as.constData(), 0);
-                return writeError(from.pathOf(name), cause);
-            }
-            if (!linkable || errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
-                if (to.kindOf(as.constData()) != 0)
-                    continue;
-                if (renameAt(from, name, to, as.constData(), 0) == 0)
-                    return {};
-            }
         }
-        if (errno != EEXIST && errno != ENOTEMPTY)
-            return writeError(from.pathOf(name), errno);
+        const Done renamed = from.renameWithoutReplacing(name, to, as.constData());
+        if (renamed)
+            return {};
+        if (renamed.cause() != EEXIST && renamed.cause() != ENOTEMPTY)
+            return renamed.error(from.pathOf(name));
     }
     return writeError(to.pathOf(name), EEXIST);
 }
@@ -335,8 +216,8 @@ Result<void> giveBack(const Folder &from, const Folder &parent, const char *name
                 return site.error(FileAccess::Write);
         }
         if (!top && !images.isOpen()) {
-            if (makeFolderAt(site, kImages, 0755) != 0 && errno != EEXIST)
-                return writeError(site.pathOf(kImages), errno);
+            if (const Done made = site.makeFolder(kImages, 0755); !made && made.cause() != EEXIST)
+                return made.error(site.pathOf(kImages));
             images = openAt(site, kImages);
             if (!images.isOpen())
                 return images.error(FileAccess::Write);
@@ -359,7 +240,7 @@ Result<void> giveBack(const Folder &from, const Folder &parent, const char *name
 void makeRemovable(const Folder &folder)
 {
     if (const mode_t mode = modeOf(folder); (mode & S_IRWXU) != S_IRWXU)
-        setMode(folder, mode | S_IRWXU);
+        static_cast<void>(folder.setMode(mode | S_IRWXU));
 }
 
 // Removes the files directly in `folder`, and with `folders` its folders
@@ -379,8 +260,8 @@ Result<void> removeTree(const Folder &parent, const char *name, const StopCheck 
         if (auto emptied = emptyFolder(folder, true, stop); !emptied)
             return emptied;
     }
-    if (removeAt(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
-        return writeError(parent.pathOf(name), errno);
+    if (const Done removed = parent.removeFolder(name); !removed && removed.cause() != ENOENT)
+        return removed.error(parent.pathOf(name));
     return {};
 }
 
@@ -394,8 +275,8 @@ Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &st
                 return false;
             if (auto removed = removeTree(folder, entry, stop); !removed)
                 return removed.error();
-        } else if (removeAt(folder, entry, 0) != 0 && errno != ENOENT) {
-            return writeError(folder.pathOf(entry), errno);
+        } else if (const Done removed = folder.remove(entry); !removed && removed.cause() != ENOENT) {
+            return removed.error(folder.pathOf(entry));
         }
         return true;
     });
@@ -446,8 +327,9 @@ Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &c
 Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause)
 {
     for (const QByteArray &entry : kept) {
-        if (renameAt(earlier, entry.constData(), coming, entry.constData(), 0) != 0 && errno != ENOENT) {
-            *cause = errno;
+        if (const Done renamed = earlier.rename(entry.constData(), coming, entry.constData());
+            !renamed && renamed.cause() != ENOENT) {
+            *cause = renamed.cause();
             return writeError(earlier.pathOf(entry.constData()), *cause);
         }
     }
@@ -470,56 +352,6 @@ private:
     std::vector<std::size_t> m_hashes;
 };
 
-// Copies the file `name` of `from` into `to` under the same name, a file
-// system's rename to come.
-Result<void> copyInto(const Folder &from, const char *name, const Folder &to)
-{
-    const auto failed = [](const QString &path, int number) { return writeError(path, number); };
-    if (refused(Call::Copy, from.pathOf(name), to.pathOf(name)))
-        return failed(to.pathOf(name), errno);
-    const int in = ::openat(from.fd(), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return failed(from.pathOf(name), errno);
-    struct stat info {};
-    const int out = ::fstat(in, &info) == 0
-                        ? ::openat(to.fd(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777)
-                        : -1;
-    if (out < 0) {
-        const int number = errno;
-        ::close(in);
-        return failed(to.pathOf(name), number);
-    }
-    std::array<char, 64 * 1024> buffer;
-    int number = 0;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            number = got < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, std::size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                number = put < 0 ? errno : ENOSPC;
-                break;
-            }
-            done += put;
-        }
-        if (number != 0)
-            break;
-    }
-    if (::close(out) != 0 && number == 0)
-        number = errno;
-    ::close(in);
-    if (number != 0)
-        return failed(to.pathOf(name), number);
-    return {};
-}
-
 // Where the files of one folder of the new site come from while they are
 // renamed over the earlier ones: the new site's own folder, or a staging
 // folder on the file system they go to.
@@ -536,7 +368,7 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix)
     auto staging = PrivateFolder::make(target.path(), prefix);
     if (!staging)
         return staging.error();
-    Folder staged = openPath(staging.value()->path(), Links::DoNotFollow);
+    Folder staged(staging.value()->path(), Links::DoNotFollow);
     if (!staged.isOpen())
         return staged.error(FileAccess::Write);
     // The site's pictures are often one file under many names (the default
@@ -547,12 +379,12 @@ Result<void> stage(Source &source, const Folder &target, const QString &prefix)
         if (kind != S_IFREG || entry[0] == '.')
             return false;
         struct stat info {};
-        if (::fstatat(source.folder.fd(), entry, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_nlink > 1) {
+        if (source.folder.statusOf(entry, &info) && info.st_nlink > 1) {
             if (const auto found = copied.find(info.st_ino); found != copied.end()
-                && linkAt(staged, found->second.constData(), staged, entry) == 0)
+                && staged.link(found->second.constData(), staged, entry))
                 return false;
         }
-        if (auto done = copyInto(source.folder, entry, staged); !done)
+        if (auto done = source.folder.copyFile(entry, staged, entry); !done)
             return done.error();
         if (info.st_nlink > 1)
             copied.emplace(info.st_ino, QByteArray(entry));
@@ -642,13 +474,13 @@ SiteMove::~SiteMove()
     removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work)), earlier = m_earlierPutAside]() mutable {
         // Read a block at a time: the folder's own removal lists it whole.
         {
-            const Folder folder = openPath(work->path(), Links::DoNotFollow);
+            const Folder folder(work->path(), Links::DoNotFollow);
             // The site's files are written without a flush each, and the
             // exchange that put them in place is itself soon on the disk:
             // the earlier site goes only once the new one is on the disk
             // too, so that a power cut cannot leave the folder with neither.
             if (folder.isOpen() && earlier)
-                syncAt(folder);
+                static_cast<void>(folder.sync());
             // A termination signal stops it at the next entry: the program
             // ends at once, and the next run clears the folder, let go of
             // as it is (it carries its mark).
@@ -681,7 +513,7 @@ Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const Q
     // Only what it wrote down as carried is the user's: the rest of the new
     // site it was writing, hidden files being written among it, is its own.
     removeAbandonedFolders(base, beside, [&](const QString &work) {
-        const Folder workFolder = openPath(work, Links::DoNotFollow);
+        const Folder workFolder(work, Links::DoNotFollow);
         const Folder kept = openAt(workFolder, kSiteInWork);
         if (!kept.isOpen())
             return kept.openError() == ENOENT;
@@ -694,11 +526,11 @@ Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const Q
         if (!kept.status(&folder))
             return false;
         const bool earlierSite = folder.st_dev != carried->value().device || folder.st_ino != carried->value().inode;
-        const Folder baseFolder = openPath(base, Links::Follow);
+        const Folder baseFolder(base, Links::Follow);
         return giveBack(kept, baseFolder, encodedName.constData(), earlierSite ? nullptr : &carried->value()).ok();
     });
 
-    const Folder baseFolder = openPath(base, Links::Follow);
+    const Folder baseFolder(base, Links::Follow);
     if (!baseFolder.isOpen())
         return baseFolder.error(FileAccess::Write);
     bool insideSite = false;
@@ -707,14 +539,17 @@ Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const Q
         removeAbandonedFolders(site, inside);
         if (siteFolder.kindOf(kImages) == S_IFDIR)
             removeAbandonedFolders(siteFolder.pathOf(kImages), inside);
-        insideSite = !sameMount(baseFolder, siteFolder);
+        insideSite = !baseFolder.sameMount(siteFolder);
     }
     auto work = PrivateFolder::make(insideSite ? site : base, insideSite ? inside : beside);
     if (!work)
         return work.error();
     std::unique_ptr<SiteMove> move(new SiteMove(base, site, std::move(work).value(), insideSite));
-    if (::mkdir(QFile::encodeName(move->m_newSite).constData(), 0755) != 0)
-        return writeError(move->m_newSite, errno);
+    const Folder workFolder(move->m_work->path(), Links::DoNotFollow);
+    if (!workFolder.isOpen())
+        return workFolder.error(FileAccess::Write);
+    if (const Done made = workFolder.makeFolder(kSiteInWork, 0755); !made)
+        return made.error(move->m_newSite);
     return move;
 }
 
@@ -737,10 +572,10 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         return refusal(QStringLiteral("%1 is now a file, not a folder.").arg(what));
     };
 
-    const Folder base = openPath(m_base, Links::Follow);
+    const Folder base(m_base, Links::Follow);
     if (!base.isOpen())
         return base.error(FileAccess::Write);
-    const Folder work = openPath(m_work->path(), Links::DoNotFollow);
+    const Folder work(m_work->path(), Links::DoNotFollow);
     if (!work.isOpen())
         return work.error(FileAccess::Write);
     Folder from = openAt(work, kSiteInWork);
@@ -755,29 +590,20 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
             return refusal(QStringLiteral("another program made it while the site was written, and it is left as it "
                                           "is. Write the site again to replace it."));
         };
-        if (renameAt(work, kSiteInWork, base, name.constData(), RENAME_NOREPLACE) == 0) {
+        const Done renamed = work.renameWithoutReplacing(kSiteInWork, base, name.constData());
+        if (renamed) {
             tell(m_site);
             return {};
         }
-        const int cause = errno;
-        if (cause == EEXIST || cause == ENOTEMPTY)
+        if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
             return madeMeanwhile();
-        if (cause != EINVAL && cause != ENOSYS && cause != EXDEV)
-            return writeError(m_site, cause);
-        // A file system that cannot rename without replacing: the folder is
-        // made first, which fails when one is there, and the new site is
-        // renamed over that empty folder of the run's own.
-        if (makeFolderAt(base, name.constData(), modeOf(from)) != 0)
-            return errno == EEXIST ? madeMeanwhile() : writeError(m_site, errno);
-        if (renameAt(work, kSiteInWork, base, name.constData(), 0) == 0) {
-            tell(m_site);
-            return {};
-        }
-        const int over = errno;
-        if (over != EXDEV) {
-            removeAt(base, name.constData(), AT_REMOVEDIR);
-            return writeError(m_site, over);
-        }
+        if (renamed.cause() != EXDEV)
+            return renamed.error(m_site);
+        // The work folder on another mount than the site folder's: the site
+        // folder is made, which fails when one is there, and the site goes
+        // into it file by file.
+        if (const Done made = base.makeFolder(name.constData(), modeOf(from)); !made)
+            return made.cause() == EEXIST ? madeMeanwhile() : made.error(m_site);
         site = openAt(base, name.constData());
     }
     if (!site.isOpen())
@@ -802,7 +628,7 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         keptInImages = std::move(kept).value();
     }
 
-    if (!m_inside && sameMount(base, site) && (!siteImages.isOpen() || sameMount(site, siteImages))) {
+    if (!m_inside && base.sameMount(site) && (!siteImages.isOpen() || site.sameMount(siteImages))) {
         auto exchanged = exchange(base, work, site, siteImages, from, fromImages, keptInSite.value(), keptInImages);
         if (!exchanged)
             return exchanged.error();
@@ -857,24 +683,27 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
             done = fileError(m_site, cause, FileAccess::Read);
         } else {
             if (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())
-                static_cast<void>(::fchown(from.fd(), earlier.st_uid, earlier.st_gid));
-            if (setMode(from, earlier.st_mode & 07777) != 0
-                || (siteImages.isOpen() && setMode(fromImages, modeOf(siteImages)) != 0)) {
-                cause = errno;
-                done = writeError(m_newSite, cause);
+                static_cast<void>(from.setOwner(earlier.st_uid, earlier.st_gid));
+            Done set = from.setMode(earlier.st_mode & 07777);
+            if (set && siteImages.isOpen())
+                set = fromImages.setMode(modeOf(siteImages));
+            if (!set) {
+                cause = set.cause();
+                done = set.error(m_newSite);
             }
         }
     }
     if (done) {
-        if (renameAt(work, kSiteInWork, base, name.constData(), RENAME_EXCHANGE) == 0)
+        const Done exchanged = work.exchange(kSiteInWork, base, name.constData());
+        if (exchanged)
             return true;
-        cause = errno;
-        done = writeError(m_site, cause);
+        cause = exchanged.cause();
+        done = exchanged.error(m_site);
     }
     // Back as it was: the new site's folders writable again, the user's
     // entries back in the earlier site.
-    setMode(from, ownMode);
-    setMode(fromImages, ownImagesMode);
+    static_cast<void>(from.setMode(ownMode));
+    static_cast<void>(fromImages.setMode(ownImagesMode));
     if (auto given = giveBack(from, base, name.constData(), &carried); !given) {
         m_holdsUsersEntries = true;
         return Error{given.error().number,
@@ -913,8 +742,8 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
 {
     const QString stagingPrefix = QLatin1Char('.') + m_name + QStringLiteral(".unfinished-");
     if (!siteImages.isOpen()) {
-        if (makeFolderAt(site, kImages, modeOf(fromImages)) != 0 && errno != EEXIST)
-            return writeError(site.pathOf(kImages), errno);
+        if (const Done made = site.makeFolder(kImages, modeOf(fromImages)); !made && made.cause() != EEXIST)
+            return made.error(site.pathOf(kImages));
         siteImages = openAt(site, kImages);
         if (!siteImages.isOpen())
             return siteImages.error(FileAccess::Write);
@@ -925,14 +754,14 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     // write with a folder of theirs in it comes here from the exchange,
     // which could not carry that folder out.)
     for (const Folder *target : std::initializer_list<const Folder *>{&site, &siteImages})
-        if (::faccessat(target->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-            return writeError(target->path(), errno);
+        if (const Done writable = target->mayChange(); !writable)
+            return writable.error(target->path());
     Source images{std::move(fromImages), nullptr}, pages{std::move(from), nullptr};
     // Staged first, both, where the files are on another file system than
     // the folder they go to.
     for (const auto &[source, target] : {std::pair<Source *, const Folder *>{&images, &siteImages},
                                          std::pair<Source *, const Folder *>{&pages, &site}}) {
-        if (!sameMount(source->folder, *target))
+        if (!source->folder.sameMount(*target))
             if (auto staged = stage(*source, *target, stagingPrefix); !staged)
                 return staged;
     }
@@ -940,13 +769,13 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     // One file renamed over its namesake; a file system that turns out to be
     // another one has the rest of the folder staged first.
     const auto moveOne = [&](Source &source, const Folder &target, const char *entry, NameSet &names) -> Result<void> {
-        if (renameAt(source.folder, entry, target, entry, 0) != 0) {
-            if (errno != EXDEV || source.staging)
-                return writeError(target.pathOf(entry), errno);
+        if (const Done renamed = source.folder.rename(entry, target, entry); !renamed) {
+            if (renamed.cause() != EXDEV || source.staging)
+                return renamed.error(target.pathOf(entry));
             if (auto staged = stage(source, target, stagingPrefix); !staged)
                 return staged;
-            if (renameAt(source.folder, entry, target, entry, 0) != 0)
-                return writeError(target.pathOf(entry), errno);
+            if (const Done again = source.folder.rename(entry, target, entry); !again)
+                return again.error(target.pathOf(entry));
         }
         names.add(entry);
         if (placed)
@@ -992,10 +821,11 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     // ones before they are on the disk, a power cut could leave empty files
     // where whole ones were. One flush of each file system they are on; one
     // that fails stops the run with nothing renamed yet.
-    if (syncAt(siteImages) != 0)
-        return writeError(siteImages.path(), errno);
-    if (!sameMount(siteImages, site) && syncAt(site) != 0)
-        return writeError(site.path(), errno);
+    if (const Done synced = siteImages.sync(); !synced)
+        return synced.error(siteImages.path());
+    if (!siteImages.sameMount(site))
+        if (const Done synced = site.sync(); !synced)
+            return synced.error(site.path());
     NameSet imageNames, pageNames;
     if (auto moved = moveAll(images, siteImages, imageNames, [](const char *) { return true; }); !moved)
         return moved;
@@ -1024,8 +854,8 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         auto cleared = folder->forEachEntry([folder = folder, names = names](const char *entry, mode_t kind) -> Result<bool> {
             if (clearingKeeps(*folder, entry, kind) || names->contains(entry))
                 return false;
-            if (removeAt(*folder, entry, 0) != 0 && errno != ENOENT)
-                return writeError(folder->pathOf(entry), errno);
+            if (const Done removed = folder->remove(entry); !removed && removed.cause() != ENOENT)
+                return removed.error(folder->pathOf(entry));
             return true;
         });
         if (!cleared && notes)

@@ -573,7 +573,7 @@ void TestFolders::renameWithoutReplacing()
     }
     // The fallback's steps, each asked of the seam.
     if (lacks != 0) {
-        const QString expectedSecond = entry == QLatin1String("folder") ? QStringLiteral("make folder")
+        const QString expectedSecond = entry == QLatin1String("folder") ? QStringLiteral("rename")
                                                                        : QStringLiteral("link");
         QVERIFY2(steps.size() >= 2 && steps.at(1).startsWith(expectedSecond), qPrintable(steps.join(QLatin1Char('\n'))));
     }
