@@ -332,7 +332,7 @@ Done Folder::removeFolder(const char *name) const
     return doneBy(::unlinkat(m_fd, name, AT_REMOVEDIR));
 }
 
-Result<void> Folder::removeTree(const char *name) const
+Result<void> Folder::removeTree(const char *name, const StopCheck &stop) const
 {
     {
         const Folder folder(*this, name, Links::DoNotFollow);
@@ -343,7 +343,7 @@ Result<void> Folder::removeTree(const char *name) const
         struct stat info {};
         if (folder.status(&info) && (info.st_mode & S_IRWXU) != S_IRWXU)
             static_cast<void>(folder.setMode((info.st_mode & 07777) | S_IRWXU));
-        if (auto emptied = folder.removeContents(Subfolders::Remove); !emptied)
+        if (auto emptied = folder.removeContents(Subfolders::Remove, stop); !emptied)
             return emptied;
     }
     if (Done removed = removeFolder(name); !removed && removed.cause() != ENOENT)
@@ -351,13 +351,15 @@ Result<void> Folder::removeTree(const char *name) const
     return {};
 }
 
-Result<void> Folder::removeContents(Subfolders subfolders) const
+Result<void> Folder::removeContents(Subfolders subfolders, const StopCheck &stop) const
 {
-    return forEachEntry([this, subfolders](const char *entry, mode_t kind) -> Result<bool> {
+    return forEachEntry([this, subfolders, &stop](const char *entry, mode_t kind) -> Result<bool> {
+        if (stop && stop())
+            return stoppedError(QStringLiteral("The removal of \"%1\" was stopped.").arg(m_path));
         if (kind == S_IFDIR) {
             if (subfolders == Subfolders::Keep)
                 return false;
-            if (auto removed = removeTree(entry); !removed)
+            if (auto removed = removeTree(entry, stop); !removed)
                 return removed.error();
         } else if (Done removed = remove(entry); !removed && removed.cause() != ENOENT) {
             return removed.error(pathOf(entry));

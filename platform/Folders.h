@@ -12,6 +12,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QString>
 
@@ -165,12 +166,14 @@ public:
     // Removes the folder `name` with all in it, never following a link: what
     // a link points to is never touched. A folder in it that its owner made
     // read-only is made writable first, since it goes. Gone already is done.
-    // The error names the entry that could not go.
-    Result<void> removeTree(const char *name) const;
+    // The error names the entry that could not go. `stop`, when given, is
+    // asked before each entry: a stopped removal leaves the rest as it is
+    // and returns ErrStopped.
+    Result<void> removeTree(const char *name, const StopCheck &stop = {}) const;
     // Removes what is in this folder, with `subfolders` its folders with all
     // in them too, else its files and links only; the same rules.
     enum class Subfolders { Keep, Remove };
-    Result<void> removeContents(Subfolders subfolders) const;
+    Result<void> removeContents(Subfolders subfolders, const StopCheck &stop = {}) const;
     // Makes the folder `name` with `mode` (less the umask). (Call::MakeFolder)
     Done makeFolder(const char *name, mode_t mode) const;
     // Gives the entry `name` the second name `toName` in `to`; a link is

@@ -1,8 +1,10 @@
 #include "web/SiteMove.h"
 
+#include "platform/BackgroundRemovals.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/NameSet.h"
 #include "platform/StopCheck.h"
 #include "platform/TerminationSignals.h"
 #include "web/SiteErrors.h"
@@ -11,13 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -36,86 +33,12 @@ namespace {
 using platform::Done;
 using platform::Folder;
 using platform::Links;
+using platform::NameSet;
 
 constexpr const char *kImages = "images";
 constexpr const char *kSiteInWork = "site";
 constexpr const char *kIndex = "index.html";
 constexpr const char *kMenu = "menu.html";
-
-bool isImages(const char *name)
-{
-    return std::strcmp(name, kImages) == 0;
-}
-
-// An entry of an open folder, opened without following a link.
-Folder openAt(const Folder &parent, const char *name)
-{
-    return Folder(parent, name, Links::DoNotFollow);
-}
-
-mode_t modeOf(const Folder &folder)
-{
-    struct stat info {};
-    return folder.status(&info) ? (info.st_mode & 07777) : mode_t(0755);
-}
-
-Error writeError(const QString &path, int cause)
-{
-    return fileError(path, cause, FileAccess::Write);
-}
-
-// What the clearing of a site folder does not see, and so leaves: a hidden
-// entry, a folder, a link to a folder.
-bool clearingKeeps(const Folder &folder, const char *name, mode_t kind)
-{
-    return name[0] == '.' || kind == S_IFDIR || (kind == S_IFLNK && folder.kindOf(name, Links::Follow) == S_IFDIR);
-}
-
-// Renames `name` from `from` into `to` without replacing anything there:
-// under its own name when that is free, else under the first free one of
-// "name.recovered", "name.recovered-2", ...
-Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &to)
-{
-    const QByteArray own(name);
-    struct stat here {};
-    const bool linkable = from.statusOf(name, &here) && !S_ISDIR(here.st_mode);
-    for (int n = 1; n <= 100; ++n) {
-        QByteArray as = own;
-        if (n > 1)
-            as += ".recovered" + (n == 2 ? QByteArray() : "-" + QByteArray::number(n - 1));
-        // Linked back already by a run that ended between the link and the
-        // removal of the work folder's name (a file system without rename
-        // flags): only that name is left to remove.
-        struct stat there {};
-        if (linkable && to.statusOf(as.constData(), &there) && here.st_dev == there.st_dev
-            && here.st_ino == there.st_ino) {
-            if (const Done removed = from.remove(name); !removed && removed.cause() != ENOENT)
-                return removed.error(from.pathOf(name));
-            return {};
-        }
-        const Done renamed = from.renameWithoutReplacing(name, to, as.constData());
-        if (renamed)
-            return {};
-        if (renamed.cause() != EEXIST && renamed.cause() != ENOTEMPTY)
-            return renamed.error(from.pathOf(name));
-    }
-    return writeError(to.pathOf(name), EEXIST);
-}
-
-// The entries of one folder of a site that its clearing does not see, the
-// images folder aside: a few names, read in one pass.
-Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
-{
-    std::vector<QByteArray> kept;
-    auto read = folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-        if (!(top && isImages(entry)) && clearingKeeps(folder, entry, kind))
-            kept.emplace_back(entry);
-        return false;
-    });
-    if (!read)
-        return read.error();
-    return kept;
-}
 
 // What a run carried out of the site folder into its new site for an
 // exchange, written down in its work folder before anything was carried, so
@@ -129,229 +52,6 @@ struct Carried {
     std::vector<QByteArray> inSite, inImages;
 };
 
-constexpr const char *kCarriedList = "carried";
-
-// The list is names each ended by a NUL (a name may hold a line break): the
-// new site's folder as "dev:ino", then "s/name" for the site folder's
-// entries and "i/name" for its images folder's. It is on the disk before
-// the first entry moves.
-Result<void> writeCarried(const QString &work, const Carried &carried)
-{
-    QByteArray list = QByteArray::number(quint64(carried.device)) + ':' + QByteArray::number(quint64(carried.inode));
-    list += '\0';
-    for (const auto &[prefix, names] : {std::pair{"s/", &carried.inSite}, std::pair{"i/", &carried.inImages}})
-        for (const QByteArray &entry : *names)
-            list += prefix + entry + '\0';
-    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
-    if (auto written = platform::writeFileUnsynced(path, list); !written)
-        return written;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return writeError(path, errno);
-    auto synced = platform::syncFile(fd, path);
-    ::close(fd);
-    if (!synced)
-        return synced;
-    return platform::syncFolderOf(path);
-}
-
-// The list a run wrote in `work`; none when it carried nothing (it wrote
-// none).
-Result<std::optional<Carried>> readCarried(const QString &work)
-{
-    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
-    if (!platform::entryExists(path))
-        return std::optional<Carried>();
-    auto read = platform::readWholeFile(path, 1 << 20);
-    if (!read)
-        return read.error();
-    const QList<QByteArray> records = read->split('\0');
-    Carried carried;
-    const QList<QByteArray> folder = records.value(0).split(':');
-    carried.device = dev_t(folder.value(0).toULongLong());
-    carried.inode = ino_t(folder.value(1).toULongLong());
-    for (qsizetype i = 1; i < records.size(); ++i) {
-        const QByteArray &record = records.at(i);
-        if (record.size() < 3)
-            continue;
-        (record.startsWith("i/") ? carried.inImages : carried.inSite).push_back(record.mid(2));
-    }
-    return std::optional<Carried>(std::move(carried));
-}
-
-// Gives back to the site folder `name` in `parent` what `from`, a site in a
-// work folder, holds of the user's: the entries `carried` names, or with
-// none, all that the clearing does not see in it and in its images folder
-// (`from` is then the earlier site, all of it the user's). The images folder
-// is made again when it is gone; the site folder never is (a folder with no
-// index page is no site): when it is gone, the entries stay, and so does the
-// error. An error when something could not go back; it is then still in
-// `from`.
-Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried = nullptr)
-{
-    Folder site, images; // opened when first needed
-    const Folder fromImages = openAt(from, kImages);
-    if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
-        return fromImages.error(FileAccess::Read);
-    Result<void> outcome;
-    for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
-        if (!source->isOpen())
-            continue;
-        std::vector<QByteArray> kept;
-        if (carried) {
-            for (const QByteArray &entry : top ? carried->inSite : carried->inImages)
-                if (source->kindOf(entry.constData()) != 0)
-                    kept.push_back(entry);
-        } else {
-            auto all = keptEntries(*source, top);
-            if (!all)
-                return all.error();
-            kept = std::move(all).value();
-        }
-        if (kept.empty())
-            continue;
-        if (!site.isOpen()) {
-            site = openAt(parent, name);
-            if (!site.isOpen())
-                return site.error(FileAccess::Write);
-        }
-        if (!top && !images.isOpen()) {
-            if (const Done made = site.makeFolder(kImages, 0755); !made && made.cause() != EEXIST)
-                return made.error(site.pathOf(kImages));
-            images = openAt(site, kImages);
-            if (!images.isOpen())
-                return images.error(FileAccess::Write);
-        }
-        // Each entry is tried twice, so that one a moment's failure kept
-        // back goes all the same.
-        for (const QByteArray &entry : kept) {
-            auto given = giveBackEntry(*source, entry.constData(), top ? site : images);
-            if (!given)
-                given = giveBackEntry(*source, entry.constData(), top ? site : images);
-            if (!given && outcome)
-                outcome = given;
-        }
-    }
-    return outcome;
-}
-
-// A folder the user made read-only (it came with the earlier site) is made
-// writable, since it is ours to empty now.
-void makeRemovable(const Folder &folder)
-{
-    if (const mode_t mode = modeOf(folder); (mode & S_IRWXU) != S_IRWXU)
-        static_cast<void>(folder.setMode(mode | S_IRWXU));
-}
-
-// Removes the files directly in `folder`, and with `folders` its folders
-// with all in them, never following a link: what a link points to is never
-// touched. `stop` is asked before each entry; a stopped removal returns
-// ErrStopped with the rest left as it is.
-Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &stop);
-
-// Removes the folder `name` in `parent` with everything in it.
-Result<void> removeTree(const Folder &parent, const char *name, const StopCheck &stop = {})
-{
-    {
-        const Folder folder = openAt(parent, name);
-        if (!folder.isOpen())
-            return folder.openError() == ENOENT ? Result<void>() : folder.error(FileAccess::Write);
-        makeRemovable(folder);
-        if (auto emptied = emptyFolder(folder, true, stop); !emptied)
-            return emptied;
-    }
-    if (const Done removed = parent.removeFolder(name); !removed && removed.cause() != ENOENT)
-        return removed.error(parent.pathOf(name));
-    return {};
-}
-
-Result<void> emptyFolder(const Folder &folder, bool folders, const StopCheck &stop)
-{
-    return folder.forEachEntry([&folder, folders, &stop](const char *entry, mode_t kind) -> Result<bool> {
-        if (stop && stop())
-            return stoppedError(QStringLiteral("The removal of \"%1\" was stopped.").arg(folder.path()));
-        if (kind == S_IFDIR) {
-            if (!folders)
-                return false;
-            if (auto removed = removeTree(folder, entry, stop); !removed)
-                return removed.error();
-        } else if (const Done removed = folder.remove(entry); !removed && removed.cause() != ENOENT) {
-            return removed.error(folder.pathOf(entry));
-        }
-        return true;
-    });
-}
-
-// Removes the earlier site, the folder "site" in the work folder now. Its
-// images folder goes on a thread of its own while the files beside it go:
-// removals in one folder wait for each other, in two folders they need not,
-// and the removal is most of what an earlier site adds to a run. A stopped
-// removal leaves the rest.
-Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop)
-{
-    {
-        const Folder earlier = openAt(work, kSiteInWork);
-        if (!earlier.isOpen())
-            return earlier.openError() == ENOENT ? Result<void>() : earlier.error(FileAccess::Write);
-        makeRemovable(earlier);
-        Result<void> images;
-        std::thread imagesThread([&earlier, &images, &stop] { images = removeTree(earlier, kImages, stop); });
-        const auto files = emptyFolder(earlier, false, stop);
-        imagesThread.join();
-        if (!images)
-            return images;
-        if (!files)
-            return files;
-    }
-    return removeTree(work, kSiteInWork, stop);
-}
-
-// What of the earlier site's folder stays, checked to leave room for the
-// new site's: a folder kept where the new site has a file stops the run
-// before anything is touched.
-Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top)
-{
-    auto kept = keptEntries(earlier, top);
-    if (!kept)
-        return kept;
-    for (const QByteArray &entry : kept.value())
-        if (const mode_t kind = coming.kindOf(entry.constData()); kind != 0)
-            return writeError(earlier.pathOf(entry.constData()),
-                              earlier.kindOf(entry.constData()) == S_IFDIR ? EISDIR : EEXIST);
-    return kept;
-}
-
-// Carries the entries `kept` from the earlier site's folder into the new
-// site's (checkRoom made sure it has nothing of their names); one gone
-// meanwhile is passed over. *cause is the errno of a failure.
-Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause)
-{
-    for (const QByteArray &entry : kept) {
-        if (const Done renamed = earlier.rename(entry.constData(), coming, entry.constData());
-            !renamed && renamed.cause() != ENOENT) {
-            *cause = renamed.cause();
-            return writeError(earlier.pathOf(entry.constData()), *cause);
-        }
-    }
-    return {};
-}
-
-// Names by a hash of each: a site of 50,000 items has some 150,000 files,
-// and a list of their names would be the largest piece of a run's memory. A
-// name of an earlier file that shares its hash with a new file's is kept,
-// never the other way round.
-class NameSet
-{
-public:
-    void add(const char *name) { m_hashes.push_back(hashOf(name)); }
-    void seal() { std::sort(m_hashes.begin(), m_hashes.end()); }
-    bool contains(const char *name) const { return std::binary_search(m_hashes.begin(), m_hashes.end(), hashOf(name)); }
-
-private:
-    static std::size_t hashOf(const char *name) { return std::hash<std::string_view>{}(std::string_view(name)); }
-    std::vector<std::size_t> m_hashes;
-};
-
 // Where the files of one folder of the new site come from while they are
 // renamed over the earlier ones: the new site's own folder, or a staging
 // folder on the file system they go to.
@@ -360,98 +60,29 @@ struct Source {
     std::unique_ptr<PrivateFolder> staging;
 };
 
-// Copies the files of `source` into a staging folder made inside `target`
-// and takes that as the source. The copies are all made before any is
-// renamed, so a file system too small for them leaves the site as it was.
-Result<void> stage(Source &source, const Folder &target, const QString &prefix)
-{
-    auto staging = PrivateFolder::make(target.path(), prefix);
-    if (!staging)
-        return staging.error();
-    Folder staged(staging.value()->path(), Links::DoNotFollow);
-    if (!staged.isOpen())
-        return staged.error(FileAccess::Write);
-    // The site's pictures are often one file under many names (the default
-    // picture of every item without one): linked again in the staging
-    // folder, not copied again.
-    std::unordered_map<ino_t, QByteArray> copied;
-    auto walked = source.folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-        if (kind != S_IFREG || entry[0] == '.')
-            return false;
-        struct stat info {};
-        if (source.folder.statusOf(entry, &info) && info.st_nlink > 1) {
-            if (const auto found = copied.find(info.st_ino); found != copied.end()
-                && staged.link(found->second.constData(), staged, entry))
-                return false;
-        }
-        if (auto done = source.folder.copyFile(entry, staged, entry); !done)
-            return done.error();
-        if (info.st_nlink > 1)
-            copied.emplace(info.st_ino, QByteArray(entry));
-        return false;
-    });
-    if (!walked)
-        return walked;
-    source.folder = std::move(staged);
-    source.staging = std::move(staging).value();
-    return {};
-}
-
-// The work folders being removed after their runs, each on a thread of its
-// own: an earlier site of 10,000 items is 30,000 files, whose removal takes
-// longer than writing them when they are on the disk already, and the site
-// is in place by then. The program waits for them as it ends, unless a
-// termination signal came: they stop then, and leave the rest.
-class Removals
-{
-public:
-    ~Removals() { waitForAll(); }
-
-    void start(std::function<void()> work)
-    {
-        const std::lock_guard<std::mutex> held(m_mutex);
-        // Those that have ended are let go of.
-        std::erase_if(m_running, [](Running &r) {
-            if (!r.done->load())
-                return false;
-            r.thread.join();
-            return true;
-        });
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        m_running.push_back(Running{std::thread([work = std::move(work), done] {
-                                        work();
-                                        done->store(true);
-                                    }),
-                                    done});
-    }
-
-    void waitForAll()
-    {
-        std::vector<Running> running;
-        {
-            const std::lock_guard<std::mutex> held(m_mutex);
-            running.swap(m_running);
-        }
-        for (Running &r : running)
-            r.thread.join();
-    }
-
-private:
-    struct Running {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex m_mutex;
-    std::vector<Running> m_running;
-};
-
-Removals &removals()
-{
-    static Removals all;
-    return all;
-}
+// The helpers, below the class.
+Folder openAt(const Folder &parent, const char *name);
+mode_t modeOf(const Folder &folder);
+Error writeError(const QString &path, int cause);
+Result<void> writeCarried(const QString &work, const Carried &carried);
+Result<std::optional<Carried>> readCarried(const QString &work);
+Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried = nullptr);
+Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop);
+Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top);
+Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause);
+Result<void> stage(Source &source, const Folder &target, const QString &prefix);
+bool clearingKeeps(const Folder &folder, const char *name, mode_t kind);
 
 } // namespace
+
+Way wayFor(const WayFacts &facts)
+{
+    if (!facts.siteFolderThere && !facts.workInsideSite)
+        return Way::NewSite;
+    if (facts.workInsideSite || !facts.oneMount || facts.exchangeRefused)
+        return Way::FileByFile;
+    return Way::Exchange;
+}
 
 SiteMove::SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> work, bool inside)
     : m_base(std::move(base)), m_site(std::move(site)), m_name(QFileInfo(m_site).fileName()), m_work(std::move(work)),
@@ -471,8 +102,8 @@ SiteMove::~SiteMove()
     // What is left in the work folder (the earlier site after an exchange,
     // as many files as the new one, or a new site that did not go in) goes
     // after the run, held all the while.
-    removals().start([work = std::shared_ptr<PrivateFolder>(std::move(m_work)), earlier = m_earlierPutAside]() mutable {
-        // Read a block at a time: the folder's own removal lists it whole.
+    platform::removeInBackground([work = std::shared_ptr<PrivateFolder>(std::move(m_work)),
+                                  earlier = m_earlierPutAside]() mutable {
         {
             const Folder folder(work->path(), Links::DoNotFollow);
             // The site's files are written without a flush each, and the
@@ -497,7 +128,7 @@ SiteMove::~SiteMove()
 
 void SiteMove::waitForRemovals()
 {
-    removals().waitForAll();
+    platform::waitForBackgroundRemovals();
 }
 
 Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const QString &site)
@@ -560,16 +191,14 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         if (placed)
             placed(path);
     };
-    const auto refusal = [this](const QString &rule) {
-        return Error{kErrSiteFolderRefused, QStringLiteral("The web site cannot be written into the folder \"%1\": %2")
-                                                .arg(QDir::toNativeSeparators(m_site), rule)};
-    };
     const auto notAFolder = [&](const Folder &folder, const QString &what) -> Error {
         if (folder.openError() != ENOTDIR && folder.openError() != ELOOP)
             return folder.error(FileAccess::Write);
-        if (platform::entryKind(folder.path()) == S_IFLNK)
-            return refusal(QStringLiteral("%1 is now a link; the site is written only into folders themselves.").arg(what));
-        return refusal(QStringLiteral("%1 is now a file, not a folder.").arg(what));
+        const QString now = platform::entryKind(folder.path()) == S_IFLNK
+                                ? QStringLiteral("%1 is now a link; the site is written only into folders themselves.")
+                                : QStringLiteral("%1 is now a file, not a folder.");
+        return Error{kErrSiteFolderRefused, QStringLiteral("The web site cannot be written into the folder \"%1\": %2")
+                                                .arg(QDir::toNativeSeparators(m_site), now.arg(what))};
     };
 
     const Folder base(m_base, Links::Follow);
@@ -583,27 +212,19 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         return from.error(FileAccess::Read);
     Folder site = openAt(base, name.constData());
 
-    if (!site.isOpen() && site.openError() == ENOENT && !m_inside) {
-        // A new site, in one rename; a folder or a link put in its place
-        // since the run began is not the run's to replace.
-        const auto madeMeanwhile = [&] {
-            return refusal(QStringLiteral("another program made it while the site was written, and it is left as it "
-                                          "is. Write the site again to replace it."));
-        };
-        const Done renamed = work.renameWithoutReplacing(kSiteInWork, base, name.constData());
-        if (renamed) {
+    WayFacts facts;
+    facts.siteFolderThere = site.isOpen() || site.openError() != ENOENT;
+    facts.workInsideSite = m_inside;
+    if (wayFor(facts) == Way::NewSite) {
+        auto renamed = placeNewSite(base, work, from);
+        if (!renamed)
+            return renamed.error();
+        if (renamed.value()) {
             tell(m_site);
             return {};
         }
-        if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
-            return madeMeanwhile();
-        if (renamed.cause() != EXDEV)
-            return renamed.error(m_site);
-        // The work folder on another mount than the site folder's: the site
-        // folder is made, which fails when one is there, and the site goes
-        // into it file by file.
-        if (const Done made = base.makeFolder(name.constData(), modeOf(from)); !made)
-            return made.cause() == EEXIST ? madeMeanwhile() : made.error(m_site);
+        facts.siteFolderThere = true;
+        facts.exchangeRefused = true;
         site = openAt(base, name.constData());
     }
     if (!site.isOpen())
@@ -628,7 +249,8 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
         keptInImages = std::move(kept).value();
     }
 
-    if (!m_inside && base.sameMount(site) && (!siteImages.isOpen() || site.sameMount(siteImages))) {
+    facts.oneMount = base.sameMount(site) && (!siteImages.isOpen() || site.sameMount(siteImages));
+    if (wayFor(facts) == Way::Exchange) {
         auto exchanged = exchange(base, work, site, siteImages, from, fromImages, keptInSite.value(), keptInImages);
         if (!exchanged)
             return exchanged.error();
@@ -638,8 +260,37 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
             giveBackLateEntries(base, work, notes);
             return {};
         }
+        facts.exchangeRefused = true;
     }
     return fileByFile(site, std::move(siteImages), std::move(from), std::move(fromImages), placed, notes);
+}
+
+Result<bool> SiteMove::placeNewSite(const platform::Folder &base, const platform::Folder &work,
+                                    const platform::Folder &from)
+{
+    const QByteArray name = QFile::encodeName(m_name);
+    // A folder or a link put in its place since the run began is not the
+    // run's to replace.
+    const auto madeMeanwhile = [this] {
+        return Error{kErrSiteFolderRefused,
+                     QStringLiteral("The web site cannot be written into the folder \"%1\": another program made it "
+                                    "while the site was written, and it is left as it is. Write the site again to "
+                                    "replace it.")
+                         .arg(QDir::toNativeSeparators(m_site))};
+    };
+    const Done renamed = work.renameWithoutReplacing(kSiteInWork, base, name.constData());
+    if (renamed)
+        return true;
+    if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
+        return madeMeanwhile();
+    if (renamed.cause() != EXDEV)
+        return renamed.error(m_site);
+    // The work folder is on another mount than the site folder's: the site
+    // folder is made (which fails when one is there) for the files to go in
+    // one by one.
+    if (const Done made = base.makeFolder(name.constData(), modeOf(from)); !made)
+        return made.cause() == EEXIST ? madeMeanwhile() : made.error(m_site);
+    return false;
 }
 
 Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Folder &work,
@@ -732,7 +383,6 @@ void SiteMove::giveBackLateEntries(const platform::Folder &base, const platform:
             *notes << QStringLiteral("Some files kept in the site folder could not be put back and are in \"%1\" until "
                                      "the next run puts them back: %2")
                           .arg(QDir::toNativeSeparators(m_newSite), given.error().description);
-        return;
     }
 }
 
@@ -766,44 +416,38 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
                 return staged;
     }
 
-    // One file renamed over its namesake; a file system that turns out to be
-    // another one has the rest of the folder staged first.
-    const auto moveOne = [&](Source &source, const Folder &target, const char *entry, NameSet &names) -> Result<void> {
-        if (const Done renamed = source.folder.rename(entry, target, entry); !renamed) {
-            if (renamed.cause() != EXDEV || source.staging)
-                return renamed.error(target.pathOf(entry));
-            if (auto staged = stage(source, target, stagingPrefix); !staged)
-                return staged;
-            if (const Done again = source.folder.rename(entry, target, entry); !again)
-                return again.error(target.pathOf(entry));
-        }
+    // One file renamed over its namesake. EXDEV: a file system that turned
+    // out to be another one, for which the rest of the folder is staged.
+    const auto moveOne = [&](Source &source, const Folder &target, const char *entry, NameSet &names) -> Done {
+        const Done renamed = source.folder.rename(entry, target, entry);
+        if (!renamed)
+            return renamed;
         names.add(entry);
         if (placed)
             placed(target.pathOf(entry));
-        return {};
+        return Done();
     };
-    // The files of `source` that `takes` chooses, renamed over.
+    // The files of `source` that `takes` chooses, renamed over. One found
+    // on another file system ends the walk; the rest go from the staging
+    // folder then made, in a walk of their own.
     const auto moveAll = [&](Source &source, const Folder &target, NameSet &names,
                              const std::function<bool(const char *)> &takes) -> Result<void> {
-        // The walk starts again on the staging folder when one is made.
-        for (bool walkAgain = true; walkAgain;) {
-            walkAgain = false;
-            const bool staged = bool(source.staging);
+        for (;;) {
+            bool otherFileSystem = false;
             auto walked = source.folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-                if (kind == S_IFDIR || entry[0] == '.' || !takes(entry))
+                if (otherFileSystem || kind == S_IFDIR || entry[0] == '.' || !takes(entry))
                     return false;
-                if (auto moved = moveOne(source, target, entry, names); !moved)
-                    return moved.error();
-                if (bool(source.staging) != staged) {
-                    walkAgain = true;
-                    return Error{Error::kUnnumbered, QString()};
-                }
-                return true;
+                const Done moved = moveOne(source, target, entry, names);
+                otherFileSystem = !moved && moved.cause() == EXDEV && !source.staging;
+                if (!moved && !otherFileSystem)
+                    return moved.error(target.pathOf(entry));
+                return moved.ok();
             });
-            if (!walked && !walkAgain)
+            if (!walked || !otherFileSystem)
                 return walked;
+            if (auto staged = stage(source, target, stagingPrefix); !staged)
+                return staged;
         }
-        return {};
     };
     const auto isPage = [](const char *entry) {
         const std::string_view name(entry);
@@ -842,8 +486,14 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     for (const char *last : {kMenu, kIndex}) {
         if (pages.folder.kindOf(last) != S_IFREG)
             continue;
-        if (auto moved = moveOne(pages, site, last, pageNames); !moved)
-            return moved;
+        Done moved = moveOne(pages, site, last, pageNames);
+        if (!moved && moved.cause() == EXDEV && !pages.staging) {
+            if (auto staged = stage(pages, site, stagingPrefix); !staged)
+                return staged;
+            moved = moveOne(pages, site, last, pageNames);
+        }
+        if (!moved)
+            return moved.error(site.pathOf(last));
     }
 
     // The earlier site's files the new one does not have.
@@ -863,5 +513,284 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
     }
     return {};
 }
+
+namespace {
+
+// An entry of an open folder, opened without following a link.
+Folder openAt(const Folder &parent, const char *name)
+{
+    return Folder(parent, name, Links::DoNotFollow);
+}
+
+mode_t modeOf(const Folder &folder)
+{
+    struct stat info {};
+    return folder.status(&info) ? (info.st_mode & 07777) : mode_t(0755);
+}
+
+Error writeError(const QString &path, int cause)
+{
+    return fileError(path, cause, FileAccess::Write);
+}
+
+bool isImages(const char *name)
+{
+    return std::strcmp(name, kImages) == 0;
+}
+
+// What the clearing of a site folder does not see, and so leaves: a hidden
+// entry, a folder, a link to a folder.
+bool clearingKeeps(const Folder &folder, const char *name, mode_t kind)
+{
+    return name[0] == '.' || kind == S_IFDIR || (kind == S_IFLNK && folder.kindOf(name, Links::Follow) == S_IFDIR);
+}
+
+// Renames `name` from `from` into `to` without replacing anything there:
+// under its own name when that is free, else under the first free one of
+// "name.recovered", "name.recovered-2", ...
+Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &to)
+{
+    const QByteArray own(name);
+    struct stat here {};
+    const bool linkable = from.statusOf(name, &here) && !S_ISDIR(here.st_mode);
+    for (int n = 1; n <= 100; ++n) {
+        QByteArray as = own;
+        if (n > 1)
+            as += ".recovered" + (n == 2 ? QByteArray() : "-" + QByteArray::number(n - 1));
+        // Linked back already by a run that ended between the link and the
+        // removal of the work folder's name (a file system without rename
+        // flags): only that name is left to remove.
+        struct stat there {};
+        if (linkable && to.statusOf(as.constData(), &there) && here.st_dev == there.st_dev
+            && here.st_ino == there.st_ino) {
+            if (const Done removed = from.remove(name); !removed && removed.cause() != ENOENT)
+                return removed.error(from.pathOf(name));
+            return {};
+        }
+        const Done renamed = from.renameWithoutReplacing(name, to, as.constData());
+        if (renamed)
+            return {};
+        if (renamed.cause() != EEXIST && renamed.cause() != ENOTEMPTY)
+            return renamed.error(from.pathOf(name));
+    }
+    return writeError(to.pathOf(name), EEXIST);
+}
+
+// The entries of one folder of a site that its clearing does not see, the
+// images folder aside: a few names, read in one pass.
+Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
+{
+    std::vector<QByteArray> kept;
+    auto read = folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
+        if (!(top && isImages(entry)) && clearingKeeps(folder, entry, kind))
+            kept.emplace_back(entry);
+        return false;
+    });
+    if (!read)
+        return read.error();
+    return kept;
+}
+
+constexpr const char *kCarriedList = "carried";
+
+// The list is names each ended by a NUL (a name may hold a line break): the
+// new site's folder as "dev:ino", then "s/name" for the site folder's
+// entries and "i/name" for its images folder's. It is on the disk before
+// the first entry moves.
+Result<void> writeCarried(const QString &work, const Carried &carried)
+{
+    QByteArray list = QByteArray::number(quint64(carried.device)) + ':' + QByteArray::number(quint64(carried.inode));
+    list += '\0';
+    for (const auto &[prefix, names] : {std::pair{"s/", &carried.inSite}, std::pair{"i/", &carried.inImages}})
+        for (const QByteArray &entry : *names)
+            list += prefix + entry + '\0';
+    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
+    if (auto written = platform::writeFileUnsynced(path, list); !written)
+        return written;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return writeError(path, errno);
+    auto synced = platform::syncFile(fd, path);
+    ::close(fd);
+    if (!synced)
+        return synced;
+    return platform::syncFolderOf(path);
+}
+
+// The list a run wrote in `work`; none when it carried nothing (it wrote
+// none).
+Result<std::optional<Carried>> readCarried(const QString &work)
+{
+    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
+    if (!platform::entryExists(path))
+        return std::optional<Carried>();
+    auto read = platform::readWholeFile(path, 1 << 20);
+    if (!read)
+        return read.error();
+    const QList<QByteArray> records = read->split('\0');
+    Carried carried;
+    const QList<QByteArray> folder = records.value(0).split(':');
+    carried.device = dev_t(folder.value(0).toULongLong());
+    carried.inode = ino_t(folder.value(1).toULongLong());
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const QByteArray &record = records.at(i);
+        if (record.size() < 3)
+            continue;
+        (record.startsWith("i/") ? carried.inImages : carried.inSite).push_back(record.mid(2));
+    }
+    return std::optional<Carried>(std::move(carried));
+}
+
+// Gives back to the site folder `name` in `parent` what `from`, a site in a
+// work folder, holds of the user's: the entries `carried` names, or with
+// none, all that the clearing does not see in it and in its images folder
+// (`from` is then the earlier site, all of it the user's). The images folder
+// is made again when it is gone; the site folder never is (a folder with no
+// index page is no site): when it is gone, the entries stay, and so does the
+// error. An error when something could not go back; it is then still in
+// `from`.
+Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried)
+{
+    Folder site, images; // opened when first needed
+    const Folder fromImages = openAt(from, kImages);
+    if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
+        return fromImages.error(FileAccess::Read);
+    Result<void> outcome;
+    for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
+        if (!source->isOpen())
+            continue;
+        std::vector<QByteArray> kept;
+        if (carried) {
+            for (const QByteArray &entry : top ? carried->inSite : carried->inImages)
+                if (source->kindOf(entry.constData()) != 0)
+                    kept.push_back(entry);
+        } else {
+            auto all = keptEntries(*source, top);
+            if (!all)
+                return all.error();
+            kept = std::move(all).value();
+        }
+        if (kept.empty())
+            continue;
+        if (!site.isOpen()) {
+            site = openAt(parent, name);
+            if (!site.isOpen())
+                return site.error(FileAccess::Write);
+        }
+        if (!top && !images.isOpen()) {
+            if (const Done made = site.makeFolder(kImages, 0755); !made && made.cause() != EEXIST)
+                return made.error(site.pathOf(kImages));
+            images = openAt(site, kImages);
+            if (!images.isOpen())
+                return images.error(FileAccess::Write);
+        }
+        // Each entry is tried twice, so that one a moment's failure kept
+        // back goes all the same.
+        for (const QByteArray &entry : kept) {
+            auto given = giveBackEntry(*source, entry.constData(), top ? site : images);
+            if (!given)
+                given = giveBackEntry(*source, entry.constData(), top ? site : images);
+            if (!given && outcome)
+                outcome = given;
+        }
+    }
+    return outcome;
+}
+
+// Removes the earlier site, the folder "site" in the work folder now. Its
+// images folder goes on a thread of its own while the files beside it go:
+// removals in one folder wait for each other, in two folders they need not,
+// and the removal is most of what an earlier site adds to a run. A stopped
+// removal leaves the rest.
+Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop)
+{
+    {
+        const Folder earlier = openAt(work, kSiteInWork);
+        if (!earlier.isOpen())
+            return earlier.openError() == ENOENT ? Result<void>() : earlier.error(FileAccess::Write);
+        // A folder the user made read-only (it came with the earlier site)
+        // is ours to empty now.
+        if (const mode_t mode = modeOf(earlier); (mode & S_IRWXU) != S_IRWXU)
+            static_cast<void>(earlier.setMode(mode | S_IRWXU));
+        Result<void> images;
+        std::thread imagesThread([&earlier, &images, &stop] { images = earlier.removeTree(kImages, stop); });
+        const auto files = earlier.removeContents(Folder::Subfolders::Keep, stop);
+        imagesThread.join();
+        if (!images)
+            return images;
+        if (!files)
+            return files;
+    }
+    return work.removeTree(kSiteInWork, stop);
+}
+
+// What of the earlier site's folder stays, checked to leave room for the
+// new site's: a folder kept where the new site has a file stops the run
+// before anything is touched.
+Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top)
+{
+    auto kept = keptEntries(earlier, top);
+    if (!kept)
+        return kept;
+    for (const QByteArray &entry : kept.value())
+        if (const mode_t kind = coming.kindOf(entry.constData()); kind != 0)
+            return writeError(earlier.pathOf(entry.constData()),
+                              earlier.kindOf(entry.constData()) == S_IFDIR ? EISDIR : EEXIST);
+    return kept;
+}
+
+// Carries the entries `kept` from the earlier site's folder into the new
+// site's (checkRoom made sure it has nothing of their names); one gone
+// meanwhile is passed over. *cause is the errno of a failure.
+Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause)
+{
+    for (const QByteArray &entry : kept) {
+        if (const Done renamed = earlier.rename(entry.constData(), coming, entry.constData());
+            !renamed && renamed.cause() != ENOENT) {
+            *cause = renamed.cause();
+            return writeError(earlier.pathOf(entry.constData()), *cause);
+        }
+    }
+    return {};
+}
+
+// Copies the files of `source` into a staging folder made inside `target`
+// and takes that as the source. The copies are all made before any is
+// renamed, so a file system too small for them leaves the site as it was.
+Result<void> stage(Source &source, const Folder &target, const QString &prefix)
+{
+    auto staging = PrivateFolder::make(target.path(), prefix);
+    if (!staging)
+        return staging.error();
+    Folder staged(staging.value()->path(), Links::DoNotFollow);
+    if (!staged.isOpen())
+        return staged.error(FileAccess::Write);
+    // The site's pictures are often one file under many names (the default
+    // picture of every item without one): linked again in the staging
+    // folder, not copied again.
+    std::unordered_map<ino_t, QByteArray> copied;
+    auto walked = source.folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
+        if (kind != S_IFREG || entry[0] == '.')
+            return false;
+        struct stat info {};
+        if (source.folder.statusOf(entry, &info) && info.st_nlink > 1) {
+            if (const auto found = copied.find(info.st_ino); found != copied.end()
+                && staged.link(found->second.constData(), staged, entry))
+                return false;
+        }
+        if (auto done = source.folder.copyFile(entry, staged, entry); !done)
+            return done.error();
+        if (info.st_nlink > 1)
+            copied.emplace(info.st_ino, QByteArray(entry));
+        return false;
+    });
+    if (!walked)
+        return walked;
+    source.folder = std::move(staged);
+    source.staging = std::move(staging).value();
+    return {};
+}
+
+} // namespace
 
 } // namespace kv::web

@@ -64,6 +64,22 @@ class Folder;
 
 namespace kv::web {
 
+// The three ways a finished site goes in (see above).
+enum class Way { NewSite, Exchange, FileByFile };
+
+// What the choice of the way rests on, as the move finds the folders.
+struct WayFacts {
+    bool siteFolderThere = false;  // something is under the site folder's name
+    bool workInsideSite = false;   // the work folder is inside the site folder (it is a mount's root)
+    bool oneMount = true;          // the base folder, the site folder and its images folder on one mount
+    bool exchangeRefused = false;  // the file system refused the exchange, or the new site's rename (EXDEV)
+};
+
+// The way to take: a new site where there is no site folder to replace, an
+// exchange where the folders allow one, else file by file. Asked again with
+// `exchangeRefused` once a refused exchange has put everything back.
+Way wayFor(const WayFacts &facts);
+
 class SiteMove
 {
 public:
@@ -103,6 +119,10 @@ public:
 
 private:
     SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> work, bool inside);
+    // The new site renamed to be the site folder, never over anything made
+    // meanwhile; false when the work folder turned out to be on another
+    // mount: the site folder is then made, empty, for the file-by-file way.
+    Result<bool> placeNewSite(const platform::Folder &base, const platform::Folder &work, const platform::Folder &from);
     // The exchange, with what it needs carried over first; false when the
     // file system wants the file-by-file way (everything is back as it was).
     Result<bool> exchange(const platform::Folder &base, const platform::Folder &work, const platform::Folder &site,

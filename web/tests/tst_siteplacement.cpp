@@ -8,6 +8,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
+#include "web/SiteMove.h"
 #include "web/SiteRun.h"
 #include "web/testsupport/SiteFixtures.h"
 
@@ -273,6 +274,8 @@ class TestSitePlacement : public QObject
 private slots:
     void init();
     void cleanup();
+    void wayChosen_data();
+    void wayChosen();
     void everyStep_data();
     void everyStep();
     void madeMeanwhile_data();
@@ -365,6 +368,44 @@ QString TestSitePlacement::runObeyingFolderModes(const SiteOptions &options)
                 return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
             })
         .value(0);
+}
+
+void TestSitePlacement::wayChosen_data()
+{
+    QTest::addColumn<bool>("there");   // something is under the site folder's name
+    QTest::addColumn<bool>("inside");  // the work folder is inside the site folder
+    QTest::addColumn<bool>("oneMount"); // base, site and images folders on one mount
+    QTest::addColumn<bool>("refused"); // the exchange (or the new site's rename) refused
+    QTest::addColumn<int>("way");
+
+    const int newSite = int(Way::NewSite), exchange = int(Way::Exchange), fileByFile = int(Way::FileByFile);
+    QTest::newRow("no site folder") << false << false << true << false << newSite;
+    // Another mount shows in the new site's rename, which then fails EXDEV.
+    QTest::newRow("no site folder, its base another mount than the work folder") << false << false << false << false << newSite;
+    QTest::newRow("an earlier site, all on one mount") << true << false << true << false << exchange;
+    QTest::newRow("an earlier site whose images folder is a mount point") << true << false << false << false << fileByFile;
+    QTest::newRow("the site folder a mount point, the work folder in it") << true << true << false << false << fileByFile;
+    QTest::newRow("the site folder gone from around the work folder in it") << false << true << false << false << fileByFile;
+    QTest::newRow("the exchange refused, everything put back") << true << false << true << true << fileByFile;
+    QTest::newRow("the new site's rename refused, the site folder made") << true << false << true << true << fileByFile;
+}
+
+// The way a site goes in, chosen from what the move finds: a new site only
+// where nothing is under the name and the work folder is beside it; an
+// exchange only where one mount holds every folder and none was refused.
+void TestSitePlacement::wayChosen()
+{
+    QFETCH(bool, there);
+    QFETCH(bool, inside);
+    QFETCH(bool, oneMount);
+    QFETCH(bool, refused);
+    QFETCH(int, way);
+    WayFacts facts;
+    facts.siteFolderThere = there;
+    facts.workInsideSite = inside;
+    facts.oneMount = oneMount;
+    facts.exchangeRefused = refused;
+    QCOMPARE(int(wayFor(facts)), way);
 }
 
 void TestSitePlacement::everyStep_data()
