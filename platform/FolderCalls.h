@@ -8,7 +8,7 @@
 // PrivateFolder's making, locking and removal. Only the tests' support
 // library sets it (platform/testsupport/FolderFaults.h); without it every
 // call goes straight to the system. Probes that change nothing (kindOf,
-// statusOf, status, a walk's reading) do not go through it.
+// statusOf, status, mayChange, a walk's reading) do not go through it.
 
 #include <QString>
 

@@ -241,6 +241,11 @@ Result<void> Folder::forEachEntry(const std::function<Result<bool>(const char *n
     return outcome;
 }
 
+Done Folder::mayChange() const
+{
+    return doneBy(::faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS));
+}
+
 bool Folder::sameMount(const Folder &other) const
 {
     if (refused(Call::SameMount, m_path, other.m_path))
@@ -280,15 +285,17 @@ Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const ch
     if (!statusOf(name, &info))
         return Done::failed(errno);
     if (S_ISDIR(info.st_mode)) {
-        // The empty folder made here is the only thing the rename may replace.
-        if (Done made = to.makeFolder(toName, 0700); !made)
-            return made;
-        Done renamed = rename(name, to, toName);
-        if (!renamed) {
-            static_cast<void>(to.removeFolder(toName));
-            errno = renamed.cause();
+        // A rename of a folder replaces nothing but an empty folder: renamed
+        // where a look finds the name free, only an empty folder made in
+        // that instant could go. No step of its own comes between, so a
+        // stop at any step leaves nothing made under the new name.
+        if (to.kindOf(toName) != 0) {
+            errno = EEXIST;
+            return Done::failed(EEXIST);
         }
-        return renamed;
+        if (errno != ENOENT)
+            return Done::failed(errno);
+        return rename(name, to, toName);
     }
     Done linked = link(name, to, toName);
     if (linked) {
@@ -325,7 +332,7 @@ Done Folder::removeFolder(const char *name) const
     return doneBy(::unlinkat(m_fd, name, AT_REMOVEDIR));
 }
 
-Result<void> Folder::removeTree(const char *name) const
+Result<void> Folder::removeTree(const char *name, const StopCheck &stop) const
 {
     {
         const Folder folder(*this, name, Links::DoNotFollow);
@@ -336,7 +343,7 @@ Result<void> Folder::removeTree(const char *name) const
         struct stat info {};
         if (folder.status(&info) && (info.st_mode & S_IRWXU) != S_IRWXU)
             static_cast<void>(folder.setMode((info.st_mode & 07777) | S_IRWXU));
-        if (auto emptied = folder.removeContents(Subfolders::Remove); !emptied)
+        if (auto emptied = folder.removeContents(Subfolders::Remove, stop); !emptied)
             return emptied;
     }
     if (Done removed = removeFolder(name); !removed && removed.cause() != ENOENT)
@@ -344,13 +351,15 @@ Result<void> Folder::removeTree(const char *name) const
     return {};
 }
 
-Result<void> Folder::removeContents(Subfolders subfolders) const
+Result<void> Folder::removeContents(Subfolders subfolders, const StopCheck &stop) const
 {
-    return forEachEntry([this, subfolders](const char *entry, mode_t kind) -> Result<bool> {
+    return forEachEntry([this, subfolders, &stop](const char *entry, mode_t kind) -> Result<bool> {
+        if (stop && stop())
+            return stoppedError(QStringLiteral("The removal of \"%1\" was stopped.").arg(m_path));
         if (kind == S_IFDIR) {
             if (subfolders == Subfolders::Keep)
                 return false;
-            if (auto removed = removeTree(entry); !removed)
+            if (auto removed = removeTree(entry, stop); !removed)
                 return removed.error();
         } else if (Done removed = remove(entry); !removed && removed.cause() != ENOENT) {
             return removed.error(pathOf(entry));

@@ -12,6 +12,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Result.h"
+#include "platform/StopCheck.h"
 
 #include <QString>
 
@@ -124,6 +125,10 @@ public:
     // The status of the entry `name` (fstatat), by default not following a
     // link; false with errno set when it fails.
     bool statusOf(const char *name, struct stat *info, Links links = Links::DoNotFollow) const;
+    // Whether this user may add, rename and remove entries in the folder
+    // (write and search permission, as the effective user). A probe: it
+    // changes nothing and does not go through the seam.
+    Done mayChange() const;
     // Whether `other` is on the same mount as this folder, so that a rename
     // between them can work: told apart by the mounts' identities where the
     // system gives them (a folder mounted over with a part of the same file
@@ -147,12 +152,12 @@ public:
     // unknown to it) or ENOSYS (no renameat2): then, and only then, the same
     // is done in steps that each refuse a name in use, every step through
     // the seam. Anything but a folder is linked under the new name (a link
-    // never replaces) and its old name removed; a folder gets an empty
-    // folder made under the new name (which fails when anything is there)
-    // and is renamed over it, that folder of its own removed again when the
-    // rename fails. Where the file system has no links (EPERM, EOPNOTSUPP),
-    // a file is renamed when a look finds the name free: only that instant
-    // is unguarded. Any other errno, EXDEV included, is the answer.
+    // never replaces) and its old name removed. A folder is renamed when a
+    // look finds the name free: a rename replaces at most an empty folder,
+    // so only one made in that instant is unguarded, and no step comes
+    // between that a stop could leave half done. Where the file system has
+    // no links (EPERM, EOPNOTSUPP), a file is renamed the same way. Any
+    // other errno, EXDEV included, is the answer.
     Done renameWithoutReplacing(const char *name, const Folder &to, const char *toName) const;
     // Removes the file (or link) `name`. (Call::Remove, flags 0)
     Done remove(const char *name) const;
@@ -161,12 +166,14 @@ public:
     // Removes the folder `name` with all in it, never following a link: what
     // a link points to is never touched. A folder in it that its owner made
     // read-only is made writable first, since it goes. Gone already is done.
-    // The error names the entry that could not go.
-    Result<void> removeTree(const char *name) const;
+    // The error names the entry that could not go. `stop`, when given, is
+    // asked before each entry: a stopped removal leaves the rest as it is
+    // and returns ErrStopped.
+    Result<void> removeTree(const char *name, const StopCheck &stop = {}) const;
     // Removes what is in this folder, with `subfolders` its folders with all
     // in them too, else its files and links only; the same rules.
     enum class Subfolders { Keep, Remove };
-    Result<void> removeContents(Subfolders subfolders) const;
+    Result<void> removeContents(Subfolders subfolders, const StopCheck &stop = {}) const;
     // Makes the folder `name` with `mode` (less the umask). (Call::MakeFolder)
     Done makeFolder(const char *name, mode_t mode) const;
     // Gives the entry `name` the second name `toName` in `to`; a link is

@@ -18,19 +18,21 @@
 // does not see stays: hidden entries (".htaccess"), folders, links to
 // folders; and a link to a file goes as a link, what it points to untouched.
 //
-// Putting the site in place, by the first way the folders allow:
-//  - No site folder: the new site is renamed to be it, never over a folder
+// Putting the site in place, by the first way the folders allow (Way,
+// chosen by wayFor below):
+//  - No site folder (NewSite): the new site is renamed to be it, never over a folder
 //    or link that appeared meanwhile (that one is left alone and the run
-//    fails).
-//  - Beside, on one mount: what the clearing does not see is carried over
+//    fails). Where the work folder is on another mount, the site folder is
+//    made and the site goes in file by file.
+//  - Beside, on one mount (Exchange): what the clearing does not see is carried over
 //    into the new site by rename, the new site takes the earlier one's
 //    modes, and the two folders are exchanged in one step (renameat2 with
 //    RENAME_EXCHANGE). The earlier site, now in the work folder, is removed
 //    after the run, on a thread of its own. Anything that fails before the
 //    exchange gives the carried items back; a file system without the
 //    exchange, or another mount in the way, takes the way below instead.
-//  - Otherwise (the site folder or its images folder the root of a mount,
-//    or no exchange): file by file, each renamed over its namesake (a rename
+//  - Otherwise (FileByFile: the site folder or its images folder the root
+//    of a mount, or no exchange): file by file, each renamed over its namesake (a rename
 //    over a file is atomic): the pictures, the style sheets and scripts, the
 //    item pages, the other pages, then the menu and the index page last, so
 //    that a page goes in after what it links. A folder whose files are on
@@ -46,6 +48,10 @@
 // user's), never the files the killed run was writing, and only then
 // removes it. A give-back never makes a site folder: one that is gone
 // leaves the entries in the work folder for a later run.
+//
+// Every call on folders, the work folders' own making and clearing
+// included, is an operation of platform::Folder and goes through its one
+// fault seam (platform/FolderCalls.h), where tests fail or end any of them.
 
 #include "platform/PrivateFolder.h"
 #include "platform/Result.h"
@@ -63,6 +69,22 @@ class Folder;
 }
 
 namespace kv::web {
+
+// The three ways a finished site goes in (see above).
+enum class Way { NewSite, Exchange, FileByFile };
+
+// What the choice of the way rests on, as the move finds the folders.
+struct WayFacts {
+    bool siteFolderThere = false;  // something is under the site folder's name
+    bool workInsideSite = false;   // the work folder is inside the site folder (it is a mount's root)
+    bool oneMount = true;          // the base folder, the site folder and its images folder on one mount
+    bool exchangeRefused = false;  // the file system refused the exchange, or the new site's rename (EXDEV)
+};
+
+// The way to take: a new site where there is no site folder to replace, an
+// exchange where the folders allow one, else file by file. Asked again with
+// `exchangeRefused` once a refused exchange has put everything back.
+Way wayFor(const WayFacts &facts);
 
 class SiteMove
 {
@@ -103,6 +125,10 @@ public:
 
 private:
     SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> work, bool inside);
+    // The new site renamed to be the site folder, never over anything made
+    // meanwhile; false when the work folder turned out to be on another
+    // mount: the site folder is then made, empty, for the file-by-file way.
+    Result<bool> placeNewSite(const platform::Folder &base, const platform::Folder &work, const platform::Folder &from);
     // The exchange, with what it needs carried over first; false when the
     // file system wants the file-by-file way (everything is back as it was).
     Result<bool> exchange(const platform::Folder &base, const platform::Folder &work, const platform::Folder &site,

@@ -48,8 +48,13 @@ Error stepFailed(const QString &step, const Error &error)
 
 Result<void> makeFolder(const QString &path)
 {
-    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST)
-        return fileError(path, errno, FileAccess::Write);
+    const QFileInfo info(path);
+    const platform::Folder parent(info.path());
+    if (!parent.isOpen())
+        return parent.error(FileAccess::Write);
+    if (const platform::Done made = parent.makeFolder(QFile::encodeName(info.fileName()).constData(), 0755);
+        !made && made.cause() != EEXIST)
+        return made.error(path);
     if (!QFileInfo(path).isDir())
         return fileError(path, ENOTDIR, FileAccess::Write);
     return {};

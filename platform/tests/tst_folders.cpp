@@ -573,9 +573,48 @@ void TestFolders::renameWithoutReplacing()
     }
     // The fallback's steps, each asked of the seam.
     if (lacks != 0) {
-        const QString expectedSecond = entry == QLatin1String("folder") ? QStringLiteral("make folder")
+        const QString expectedSecond = entry == QLatin1String("folder") ? QStringLiteral("rename")
                                                                        : QStringLiteral("link");
         QVERIFY2(steps.size() >= 2 && steps.at(1).startsWith(expectedSecond), qPrintable(steps.join(QLatin1Char('\n'))));
+    }
+
+    // Killed at any step of the fallback, it leaves under the new name
+    // nothing or the entry whole, never something of its own that would
+    // take the name from the entry when the move is made again.
+    for (int at = 1; lacks != 0 && at < steps.size(); ++at) {
+        const QString where = QStringLiteral("killed at %1").arg(steps.at(at));
+        QVERIFY(QDir(path(QStringLiteral("from"))).removeRecursively());
+        QVERIFY(QDir(path(QStringLiteral("to"))).removeRecursively());
+        QVERIFY(QDir().mkpath(path(QStringLiteral("from"))));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("to"))));
+        QVERIFY(make(entry, QStringLiteral("from/entry")));
+        if (entry == QLatin1String("folder"))
+            QVERIFY(writeFile(path(QStringLiteral("from/entry/inside.txt")), "inside"));
+        const int ended = exitOfChild([&] {
+            const Folder from(path(QStringLiteral("from"))), to(path(QStringLiteral("to")));
+            int calls = 0;
+            foldercalls::setHook([&](const Attempt &step) {
+                if (calls++ == at)
+                    ::_exit(kKilled);
+                if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
+                    return lacks;
+                return step.call == Call::Link && !links ? EPERM : 0;
+            });
+            static_cast<void>(from.renameWithoutReplacing("entry", to, "name"));
+        });
+        QVERIFY2(ended == kKilled, qPrintable(where));
+        if (!entryExists(moved))
+            continue;
+        const mode_t kind = entry == QLatin1String("file")     ? mode_t(S_IFREG)
+                            : entry == QLatin1String("folder") ? mode_t(S_IFDIR)
+                                                               : mode_t(S_IFLNK);
+        QVERIFY2(entryKind(moved) == kind, qPrintable(where));
+        if (entry == QLatin1String("file"))
+            QVERIFY2(contentOf(moved) == QByteArray("file"), qPrintable(where));
+        else if (entry == QLatin1String("folder"))
+            QVERIFY2(contentOf(moved + QStringLiteral("/inside.txt")) == QByteArray("inside"), qPrintable(where));
+        else
+            QVERIFY2(QFile::symLinkTarget(moved) == path(QStringLiteral("target.txt")), qPrintable(where));
     }
 }
 

@@ -6,10 +6,11 @@
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/TerminationSignals.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
+#include "web/SiteMove.h"
 #include "web/SiteRun.h"
 #include "web/testsupport/SiteFixtures.h"
-#include "web/testsupport/SiteMoveFaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,10 +26,12 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace kv;
 using namespace kv::web;
+namespace foldercalls = kv::platform::foldercalls;
 using webtest::contentOf;
 using webtest::put;
 using webtest::treeOf;
@@ -149,9 +152,9 @@ QStringList workFoldersIn(const QString &site)
 // mount cannot be renamed, EBUSY), and which calls the file system lacks.
 struct Disk {
     std::function<QString(const QString &path)> mountOf; // "" for the base folder's mount
-    std::function<int(const movecalls::Attempt &)> lacks;   // an errno for a call the file system refuses
+    std::function<int(const foldercalls::Attempt &)> lacks;   // an errno for a call the file system refuses
 
-    int answer(const movecalls::Attempt &step) const
+    int answer(const foldercalls::Attempt &step) const
     {
         if (lacks)
             if (const int number = lacks(step))
@@ -160,10 +163,10 @@ struct Disk {
             return 0;
         const QString from = mountOf(step.path), to = mountOf(step.to);
         switch (step.call) {
-        case movecalls::Call::SameMount:
+        case foldercalls::Call::SameMount:
             return from != to ? EXDEV : 0;
-        case movecalls::Call::Rename:
-        case movecalls::Call::Exchange:
+        case foldercalls::Call::Rename:
+        case foldercalls::Call::Exchange:
             if ((!from.isEmpty() && step.path == from) || (!to.isEmpty() && step.to == to))
                 return EBUSY;
             return from != to ? EXDEV : 0;
@@ -191,8 +194,8 @@ Disk diskFor(const QString &way, const QString &site)
         };
     else if (way == QLatin1String("no rename flags") || way == QLatin1String("new site, no rename flags"))
         // A file system that can neither exchange nor refuse to replace.
-        disk.lacks = [](const movecalls::Attempt &step) {
-            return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
+        disk.lacks = [](const foldercalls::Attempt &step) {
+            return step.call == foldercalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         };
     return disk;
 }
@@ -254,10 +257,10 @@ bool copyTree(const QString &from, const QString &to)
     return QFile::setPermissions(to, QFileInfo(from).permissions());
 }
 
-QString describe(const movecalls::Attempt &step)
+QString describe(const foldercalls::Attempt &step)
 {
-    static const char *const calls[] = {"open",     "make folder", "rename", "exchange", "remove",
-                                        "set mode", "copy",        "same mount", "sync", "link"};
+    static const char *const calls[] = {"open", "make folder", "rename", "exchange",  "remove", "set mode",
+                                        "copy", "same mount",  "link",   "set owner", "sync",   "lock"};
     return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
                                         step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
 }
@@ -271,6 +274,8 @@ class TestSitePlacement : public QObject
 private slots:
     void init();
     void cleanup();
+    void wayChosen_data();
+    void wayChosen();
     void everyStep_data();
     void everyStep();
     void madeMeanwhile_data();
@@ -324,7 +329,7 @@ void TestSitePlacement::init()
 
 void TestSitePlacement::cleanup()
 {
-    movecalls::setHook({});
+    foldercalls::setHook({});
     m_db.reset();
     m_dir.reset();
 }
@@ -363,6 +368,44 @@ QString TestSitePlacement::runObeyingFolderModes(const SiteOptions &options)
                 return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
             })
         .value(0);
+}
+
+void TestSitePlacement::wayChosen_data()
+{
+    QTest::addColumn<bool>("there");   // something is under the site folder's name
+    QTest::addColumn<bool>("inside");  // the work folder is inside the site folder
+    QTest::addColumn<bool>("oneMount"); // base, site and images folders on one mount
+    QTest::addColumn<bool>("refused"); // the exchange (or the new site's rename) refused
+    QTest::addColumn<int>("way");
+
+    const int newSite = int(Way::NewSite), exchange = int(Way::Exchange), fileByFile = int(Way::FileByFile);
+    QTest::newRow("no site folder") << false << false << true << false << newSite;
+    // Another mount shows in the new site's rename, which then fails EXDEV.
+    QTest::newRow("no site folder, its base another mount than the work folder") << false << false << false << false << newSite;
+    QTest::newRow("an earlier site, all on one mount") << true << false << true << false << exchange;
+    QTest::newRow("an earlier site whose images folder is a mount point") << true << false << false << false << fileByFile;
+    QTest::newRow("the site folder a mount point, the work folder in it") << true << true << false << false << fileByFile;
+    QTest::newRow("the site folder gone from around the work folder in it") << false << true << false << false << fileByFile;
+    QTest::newRow("the exchange refused, everything put back") << true << false << true << true << fileByFile;
+    QTest::newRow("the new site's rename refused, the site folder made") << true << false << true << true << fileByFile;
+}
+
+// The way a site goes in, chosen from what the move finds: a new site only
+// where nothing is under the name and the work folder is beside it; an
+// exchange only where one mount holds every folder and none was refused.
+void TestSitePlacement::wayChosen()
+{
+    QFETCH(bool, there);
+    QFETCH(bool, inside);
+    QFETCH(bool, oneMount);
+    QFETCH(bool, refused);
+    QFETCH(int, way);
+    WayFacts facts;
+    facts.siteFolderThere = there;
+    facts.workInsideSite = inside;
+    facts.oneMount = oneMount;
+    facts.exchangeRefused = refused;
+    QCOMPARE(int(wayFor(facts)), way);
 }
 
 void TestSitePlacement::everyStep_data()
@@ -454,14 +497,17 @@ void TestSitePlacement::everyStep()
     const auto restore = [&] { return QDir(base()).removeRecursively() && copyTree(pristine, base()); };
 
     const Disk disk = diskFor(way, site);
-    const auto runWith = [&](const std::function<int(const movecalls::Attempt &)> &hook) {
+    const auto runWith = [&](const std::function<int(const foldercalls::Attempt &)> &hook,
+                             const std::function<QStringList()> &after) {
         return kv::test::inChildThatObeysFolderModes([&] {
-            movecalls::setHook(hook);
+            foldercalls::setHook(hook);
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto ran = generateSite(o, *m_db, callbacks);
             waitForWorkFoldersRemoved();
-            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description};
+            foldercalls::setHook({});
+            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description}
+                   + after();
         });
     };
 
@@ -470,7 +516,7 @@ void TestSitePlacement::everyStep()
     {
         const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
             QStringList said;
-            movecalls::setHook([&](const movecalls::Attempt &step) {
+            foldercalls::setHook([&](const foldercalls::Attempt &step) {
                 said << describe(step);
                 return disk.answer(step);
             });
@@ -517,23 +563,53 @@ void TestSitePlacement::everyStep()
     for (int at = 1; at <= steps.size(); ++at) {
         const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
         int calls = 0;
-        const QStringList told = runWith([&](const movecalls::Attempt &step) {
-            if (++calls == at) {
-                if (fault == 0) {
-                    leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html")));
-                    _exit(0);
+        // What the run said, then the call the fault was put at and its path
+        // (empty when no call was the counted one).
+        std::optional<foldercalls::Attempt> faulted;
+        const QStringList told = runWith(
+            [&](const foldercalls::Attempt &step) {
+                if (++calls == at) {
+                    if (fault == 0) {
+                        leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html")));
+                        _exit(0);
+                    }
+                    faulted = step;
+                    return fault;
                 }
-                return fault;
-            }
-            return disk.answer(step);
-        });
-        QVERIFY2(told.size() == 1, qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
+                return disk.answer(step);
+            },
+            [&] {
+                return faulted ? QStringList{QString::number(int(faulted->call)), faulted->path} : QStringList{{}, {}};
+            });
+        // A killed run says nothing; any other says how it ended and where
+        // its fault was met. A fault or kill that no call met tests nothing.
+        const bool killed = told == QStringList{QString()};
+        QVERIFY2(killed || told.size() == 3, qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
+        QVERIFY2(killed || !told.at(1).isEmpty(),
+                 qPrintable(where + QStringLiteral(": no call of the run met the ") + (fault == 0 ? QStringLiteral("kill")
+                                                                                          : QStringLiteral("fault"))
+                            + QStringLiteral(", which ended: ") + told.first()));
+        QVERIFY2(killed == (fault == 0), qPrintable(where + QStringLiteral(": ") + told.first()));
         const QString said = told.first();
         const bool finished = said.startsWith(QLatin1String("finished"));
-        // A run may make a step or two fewer than the counted one (a picture
-        // written once and linked, or copied, as the workers come).
-        const bool killed = fault == 0 && !finished;
-        QVERIFY2(killed == said.isEmpty(), qPrintable(where + QStringLiteral(": ") + said));
+        QVERIFY2(killed || !said.isEmpty(), qPrintable(where));
+        // A fault in the clearing of a work folder itself (its opening, a
+        // removal in it, its lock) leaves that folder, marked, for the next
+        // run to clear; no other fault leaves one.
+        const auto leftByItsOwnClearing = [&](const QStringList &left) {
+            using foldercalls::Call;
+            if (killed)
+                return false;
+            const auto call = Call(told.at(1).toInt());
+            const QString &at = told.at(2);
+            if (call != Call::Open && call != Call::Remove && call != Call::Lock && call != Call::SetMode)
+                return false;
+            for (const QString &folder : left)
+                if (!(call == Call::Open && at == QFileInfo(folder).path()) && at != folder
+                    && !at.startsWith(folder + QLatin1Char('/')))
+                    return false;
+            return true;
+        };
 
         // The site folder, as a browser would find it now: no site yet (no
         // folder, or an empty one) is no broken site.
@@ -565,7 +641,8 @@ void TestSitePlacement::everyStep()
         }
         QVERIFY2(outsideKept(), qPrintable(where));
         if (!killed && !said.contains(QLatin1String("could not be put back")))
-            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
+            QVERIFY2(workFoldersIn(site).isEmpty() || leftByItsOwnClearing(workFoldersIn(site)),
+                     qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
 
         // After a kill, a run that fails once it has cleared what the killed
         // one left (it finds no templates) publishes nothing of the killed
@@ -573,14 +650,14 @@ void TestSitePlacement::everyStep()
         // index page (an empty one, made to rename the new site over, is
         // none); and all of the user's is back.
         if (killed) {
-            movecalls::setHook([&](const movecalls::Attempt &step) { return disk.answer(step); });
+            foldercalls::setHook([&](const foldercalls::Attempt &step) { return disk.answer(step); });
             SiteOptions failing = o;
             failing.dataFolder = path(QStringLiteral("no templates"));
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto failed = generateSite(failing, *m_db, callbacks);
             waitForWorkFoldersRemoved();
-            movecalls::setHook({});
+            foldercalls::setHook({});
             QVERIFY2(!failed, qPrintable(where));
             QVERIFY2(ownTemporaryFiles(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + ownTemporaryFiles(site).join(u' ')));
             const bool emptyFolder = !earlier && QFileInfo(site).isDir() && QDir(site).isEmpty();
@@ -601,12 +678,12 @@ void TestSitePlacement::everyStep()
             return siteFiles(site) == newSite && workFoldersIn(site).isEmpty();
         };
         if (!finished || !allInPlace()) {
-            movecalls::setHook([&](const movecalls::Attempt &step) { return disk.answer(step); });
+            foldercalls::setHook([&](const foldercalls::Attempt &step) { return disk.answer(step); });
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto again = generateSite(o, *m_db, callbacks);
             waitForWorkFoldersRemoved();
-            movecalls::setHook({});
+            foldercalls::setHook({});
             QVERIFY2(again, qPrintable(where + QStringLiteral(": ") + again.error().description));
         }
         QVERIFY2(siteFiles(site) == newSite, qPrintable(where));
@@ -681,14 +758,14 @@ void TestSitePlacement::madeMeanwhile()
     };
     // The moment: just before the new site's rename, or, over an earlier
     // site, as the move opens the new site to put it in place.
-    const auto isTheMoment = [&](const movecalls::Attempt &step) {
+    const auto isTheMoment = [&](const foldercalls::Attempt &step) {
         if (earlier)
-            return step.call == movecalls::Call::Open && step.path.contains(QLatin1String(".unfinished-"))
+            return step.call == foldercalls::Call::Open && step.path.contains(QLatin1String(".unfinished-"))
                    && step.path.endsWith(QLatin1String("/site"));
-        return step.call == movecalls::Call::Rename && step.to == site;
+        return step.call == foldercalls::Call::Rename && step.to == site;
     };
     bool madeIt = false;
-    movecalls::setHook([&](const movecalls::Attempt &step) {
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
         if (!madeIt && isTheMoment(step)) {
             madeIt = makeIt();
             tree = treeOf(base()).filter(QRegularExpression(QStringLiteral("^(HTML[0-9]+|moved away)($|/| )")));
@@ -697,7 +774,7 @@ void TestSitePlacement::madeMeanwhile()
         return 0;
     });
     const auto ran = run(o);
-    movecalls::setHook({});
+    foldercalls::setHook({});
     QVERIFY(madeIt);
     QVERIFY2(!ran, "the site went in through what was put there meanwhile");
     QCOMPARE(ran.error().number, kErrSiteFolderRefused);
@@ -744,8 +821,8 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     QVERIFY(QFile::link(linked, site + QStringLiteral("/.current")));
 
     const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-        movecalls::setHook([](const movecalls::Attempt &step) {
-            if (step.call == movecalls::Call::Exchange)
+        foldercalls::setHook([](const foldercalls::Attempt &step) {
+            if (step.call == foldercalls::Call::Exchange)
                 _exit(0);
             return 0;
         });
@@ -769,17 +846,17 @@ void TestSitePlacement::givenBackBesideWhatTheUserMadeMeanwhile()
     bool madeAtTheLastMoment = false;
     const QString lastMoment = site + QStringLiteral("/.htaccess.recovered-2");
     if (!renameFlags)
-        movecalls::setHook([&](const movecalls::Attempt &step) {
-            if (links && step.call == movecalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
+        foldercalls::setHook([&](const foldercalls::Attempt &step) {
+            if (links && step.call == foldercalls::Call::Rename && step.flags == 0 && step.to == lastMoment) {
                 put(lastMoment, "made at the last moment");
                 madeAtTheLastMoment = true;
             }
-            if (!links && step.call == movecalls::Call::Link)
+            if (!links && step.call == foldercalls::Call::Link)
                 return EPERM;
-            return step.call == movecalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
+            return step.call == foldercalls::Call::Exchange || (step.flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0;
         });
     const auto again = run(o);
-    movecalls::setHook({});
+    foldercalls::setHook({});
     QVERIFY2(again, qPrintable(again.error().description));
     if (madeAtTheLastMoment)
         QCOMPARE(contentOf(lastMoment), QByteArray("made at the last moment"));
@@ -892,15 +969,15 @@ void TestSitePlacement::heldEntriesComeBackAtTheNextRunOfTheSameProgram()
     const QString site = o.siteFolder;
     put(site + QStringLiteral("/.htaccess"), "kept");
     bool exchanged = false;
-    movecalls::setHook([&](const movecalls::Attempt &step) {
-        if (step.call == movecalls::Call::Exchange) {
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (step.call == foldercalls::Call::Exchange) {
             exchanged = true;
             return EACCES;
         }
-        return exchanged && step.call == movecalls::Call::Rename ? EACCES : 0;
+        return exchanged && step.call == foldercalls::Call::Rename ? EACCES : 0;
     });
     const auto first = run(o);
-    movecalls::setHook({});
+    foldercalls::setHook({});
     QVERIFY(!first);
     QVERIFY2(first.error().description.contains(QStringLiteral("until the next run puts them back")),
              qPrintable(first.error().description));
@@ -940,13 +1017,13 @@ void TestSitePlacement::entryMadeWhileTheSiteMovesIsKept()
     QVERIFY(writtenOnce(&catalog));
     const SiteOptions o = options(catalog);
     const QString site = o.siteFolder;
-    movecalls::setHook([&](const movecalls::Attempt &step) {
-        if (step.call == movecalls::Call::Exchange)
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (step.call == foldercalls::Call::Exchange)
             put(site + QStringLiteral("/.late"), "late");
         return 0;
     });
     const auto ran = run(o);
-    movecalls::setHook({});
+    foldercalls::setHook({});
     QVERIFY2(ran, qPrintable(ran.error().description));
     QCOMPARE(contentOf(site + QStringLiteral("/.late")), QByteArray("late"));
     QCOMPARE(workFoldersIn(site), QStringList());
@@ -973,8 +1050,8 @@ void TestSitePlacement::removalStoppedByATerminationSignal()
     const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
         quitOnTerminationSignals();
         int removed = 0, afterTheSignal = 0;
-        movecalls::setHook([&](const movecalls::Attempt &step) {
-            if (step.call == movecalls::Call::Remove && step.path.contains(QLatin1String(".unfinished-"))) {
+        foldercalls::setHook([&](const foldercalls::Attempt &step) {
+            if (step.call == foldercalls::Call::Remove && step.path.contains(QLatin1String(".unfinished-"))) {
                 if (terminationRequested())
                     ++afterTheSignal;
                 else if (++removed == 20)
