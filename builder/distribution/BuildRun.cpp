@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -247,6 +248,52 @@ bool giveBack(const QString &work, const QString &place)
     return whole;
 }
 
+// The place of an entry of a new set among the renames that put it in a
+// build folder entry by entry: what others refer to goes first, so that
+// the folder stays usable as long as it can. The cabinets of the later
+// diskettes before Disk1, whose setup list counts them; the catalogue and
+// the viewer's libraries before the viewer; the CD-ROM's setup folder
+// (cabinet and list together) before the autorun copy of it, and the
+// autorun.inf that starts that copy last.
+int placingRank(const QString &name)
+{
+    if (name == QLatin1String("autorun.inf"))
+        return 4;
+    if (name == QLatin1String("Disk1") || name == QLatin1String("autorun"))
+        return 3;
+    if (name == QLatin1String("setup"))
+        return 2;
+    if (name == QLatin1String(programs::Viewer))
+        return 1;
+    return 0;
+}
+
+// Copies the folder `from` with all in it into `to` (an empty folder), file
+// by file: a build's set, files and folders only.
+Result<void> copyInto(const platform::Folder &from, const platform::Folder &to)
+{
+    return from.forEachEntry([&](const char *name, mode_t kind) -> Result<bool> {
+        if (kind == S_IFDIR) {
+            if (const auto made = to.makeFolder(name, 0777); !made && made.cause() != EEXIST)
+                return made.error(to.pathOf(name));
+            const platform::Folder inner(from, name, platform::Links::DoNotFollow);
+            if (!inner.isOpen())
+                return inner.error(FileAccess::Read);
+            const platform::Folder innerTarget(to, name, platform::Links::DoNotFollow);
+            if (!innerTarget.isOpen())
+                return innerTarget.error(FileAccess::Write);
+            if (auto copied = copyInto(inner, innerTarget); !copied)
+                return copied.error();
+            return false;
+        }
+        if (to.kindOf(name) != 0)
+            return false; // copied already: the walk may show an entry twice
+        if (auto copied = from.copyFile(name, to, name); !copied)
+            return copied.error();
+        return false;
+    });
+}
+
 // The build's folder, laid out inside a hidden work folder of its own beside
 // its place (".CD0001-XXXXXX", a PrivateFolder) and put there only once the
 // build has succeeded. A first build's folder then takes its name, never
@@ -257,6 +304,12 @@ bool giveBack(const QString &work, const QString &place)
 // one first, its names written down beforehand. A file system without the
 // exchange has the earlier folder set aside into the work folder and the new
 // one renamed into its place.
+//
+// A build folder that is the root of a mount of its own (a stick, a share)
+// can be neither exchanged nor set aside. Its rebuild is laid out inside it,
+// in the hidden work folder ".CD0001-XXXXXX" there (on its file system),
+// and put in place entry by entry (entryByEntry). One found to be so only
+// when the exchange is refused has its set copied into such a folder first.
 //
 // A build that fails or is stopped removes its work folder with all it
 // holds, giving back first what it carried, and the folders above it that
@@ -271,8 +324,16 @@ public:
         // A rebuild through a link goes beside the folder the link leads to.
         const QString canonical = QFileInfo(buildFolder).canonicalFilePath();
         const QString placePath = canonical.isEmpty() ? QFileInfo(buildFolder).absoluteFilePath() : canonical;
-        std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target, !canonical.isEmpty()));
+        const bool rebuild = !canonical.isEmpty();
         const QFileInfo place(placePath);
+        // A rebuild into the root of a mount is laid out inside it.
+        bool inside = false;
+        if (rebuild) {
+            const platform::Folder parent(place.absolutePath());
+            const platform::Folder earlier(placePath);
+            inside = parent.isOpen() && earlier.isOpen() && !parent.sameMount(earlier);
+        }
+        std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target, rebuild, inside));
         // The folders above it that are missing, the deepest first.
         for (QString above = place.absolutePath(); !QFileInfo::exists(above) && !QDir(above).isRoot();
              above = QFileInfo(above).absolutePath())
@@ -282,7 +343,9 @@ public:
         const QString prefix = QStringLiteral(".%1-").arg(place.fileName());
         removeAbandonedFolders(place.absolutePath(), prefix,
                                [placePath](const QString &work) { return giveBack(work, placePath); });
-        auto work = PrivateFolder::make(place.absolutePath(), prefix);
+        if (rebuild)
+            removeAbandonedFolders(placePath, prefix); // of the entry-by-entry way: only a set of a killed run
+        auto work = PrivateFolder::make(inside ? placePath : place.absolutePath(), prefix);
         if (!work)
             return work.error();
         made->m_work = std::move(work).value();
@@ -316,7 +379,7 @@ public:
 
     Result<void> putInPlace()
     {
-        auto placed = m_rebuild ? replaceEarlier() : takeName();
+        auto placed = !m_rebuild ? takeName() : m_inside ? entryByEntry(m_staged) : replaceEarlier();
         if (!placed)
             return placed;
         m_placed = true;
@@ -326,8 +389,8 @@ public:
     }
 
 private:
-    StagedBuildFolder(QString place, BuildTarget target, bool rebuild)
-        : m_place(std::move(place)), m_target(target), m_rebuild(rebuild)
+    StagedBuildFolder(QString place, BuildTarget target, bool rebuild, bool inside)
+        : m_place(std::move(place)), m_target(target), m_rebuild(rebuild), m_inside(inside)
     {
     }
 
@@ -372,8 +435,11 @@ private:
                 return written.error();
             for (const QString &name : std::as_const(users)) {
                 if (const int failed = moveEntry(Move::NoReplace, earlier.filePath(name), QDir(m_staged).filePath(name));
-                    failed != 0)
+                    failed != 0) {
+                    if (failed == EXDEV || failed == EBUSY)
+                        return copiedInsideEntryByEntry();
                     return fileError(earlier.filePath(name), failed, FileAccess::Write);
+                }
                 m_carried << name;
             }
         }
@@ -387,7 +453,10 @@ private:
         const int exchanged = moveEntry(Move::Exchange, m_staged, m_place);
         if (exchanged == 0)
             return {};
-        if (exchanged != EINVAL && exchanged != ENOSYS && exchanged != EXDEV)
+        // The earlier folder is the root of a mount after all.
+        if (exchanged == EXDEV || exchanged == EBUSY)
+            return copiedInsideEntryByEntry();
+        if (exchanged != EINVAL && exchanged != ENOSYS)
             return fileError(m_place, exchanged, FileAccess::Write);
         // No exchange here: the earlier folder is set aside, then the new one
         // takes its name; the earlier one goes back if that fails.
@@ -403,10 +472,140 @@ private:
         return {};
     }
 
+    // The rebuild found beside a build folder that is the root of a mount:
+    // what was carried goes back, the set is copied into a work folder
+    // inside the build folder and goes in from there, entry by entry.
+    Result<void> copiedInsideEntryByEntry()
+    {
+        if (!m_carried.isEmpty()) {
+            if (!giveBack(m_work->path(), m_place))
+                return Error{ErrFileAccess,
+                             QStringLiteral("The build folder \"%1\" could not be replaced, and some of the files "
+                                            "kept in it are in \"%2\" until the next build puts them back.")
+                                 .arg(QDir::toNativeSeparators(m_place), QDir::toNativeSeparators(m_staged))};
+            m_carried.clear();
+        }
+        auto inside = PrivateFolder::make(m_place, QStringLiteral(".%1-").arg(QFileInfo(m_place).fileName()));
+        if (!inside)
+            return inside.error();
+        m_insideWork = std::move(inside).value();
+        const QByteArray name = QFile::encodeName(QFileInfo(m_place).fileName());
+        const platform::Folder held(m_insideWork->path());
+        if (!held.isOpen())
+            return held.error(FileAccess::Write);
+        if (auto made = held.makeFolder(name.constData(), 0777); !made)
+            return made.error(held.pathOf(name.constData()));
+        const platform::Folder from(m_staged, platform::Links::DoNotFollow);
+        if (!from.isOpen())
+            return from.error(FileAccess::Read);
+        const platform::Folder to(held, name.constData(), platform::Links::DoNotFollow);
+        if (!to.isOpen())
+            return to.error(FileAccess::Write);
+        if (auto copied = copyInto(from, to); !copied)
+            return copied;
+        return entryByEntry(to.path());
+    }
+
+    // The new set in `from` (a folder inside the build folder) put in the
+    // build folder entry by entry, in the order of placingRank: each file
+    // renamed over its namesake, each folder exchanged with its namesake (or
+    // renamed in, when new); then what of the earlier set the new one does
+    // not have is removed, and what is the user's stays. Where the file
+    // system cannot exchange, or the earlier entry is not of the new one's
+    // kind, the earlier entry is first set aside into the work folder. A
+    // failure before the first rename changes nothing. One after it leaves a
+    // mix of the two sets, each entry whole, and says so: only a build
+    // that is done again makes the set whole.
+    Result<void> entryByEntry(const QString &fromPath)
+    {
+        const platform::Folder from(fromPath, platform::Links::DoNotFollow);
+        if (!from.isOpen())
+            return from.error(FileAccess::Read);
+        const platform::Folder place(m_place);
+        if (!place.isOpen())
+            return place.error(FileAccess::Write);
+        const platform::Folder aside(QFileInfo(fromPath).absolutePath(), platform::Links::DoNotFollow);
+        if (!aside.isOpen())
+            return aside.error(FileAccess::Write);
+        QStringList names = QDir(fromPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Name);
+        std::stable_sort(names.begin(), names.end(),
+                         [](const QString &a, const QString &b) { return placingRank(a) < placingRank(b); });
+        int earlierDisks = 0;
+        while (place.kindOf(QFile::encodeName(QStringLiteral("Disk%1").arg(earlierDisks + 1)).constData(),
+                            platform::Links::Follow)
+               == S_IFDIR)
+            ++earlierDisks;
+        // The set's files were written without a flush each; one flush of the
+        // file system before any of them replaces an earlier one.
+        if (auto synced = from.sync(); !synced)
+            return synced.error(fromPath);
+
+        bool renamedAny = false;
+        const auto failed = [&](const QString &name, const platform::Done &done) -> Error {
+            Error error = done.error(QDir(m_place).filePath(name));
+            if (renamedAny)
+                error.description += QStringLiteral("\nThe build folder now holds part of the new set and part of "
+                                                    "the earlier one; build it again to make the set whole.");
+            return error;
+        };
+        for (const QString &entry : std::as_const(names)) {
+            const QByteArray name = QFile::encodeName(entry);
+            const QByteArray asideName = "earlier-" + name;
+            const mode_t kind = from.kindOf(name.constData());
+            const mode_t there = place.kindOf(name.constData());
+            platform::Done done;
+            bool setAside = false;
+            if (kind != S_IFDIR && there != S_IFDIR) {
+                done = from.rename(name.constData(), place, name.constData());
+            } else {
+                if (kind == S_IFDIR && there == S_IFDIR) {
+                    done = from.exchange(name.constData(), place, name.constData());
+                    if (done || (done.cause() != EINVAL && done.cause() != ENOSYS)) {
+                        if (!done)
+                            return failed(entry, done);
+                        renamedAny = true;
+                        continue;
+                    }
+                }
+                if (there != 0) {
+                    if (done = place.renameWithoutReplacing(name.constData(), aside, asideName.constData()); !done)
+                        return failed(entry, done);
+                    setAside = true;
+                }
+                done = from.renameWithoutReplacing(name.constData(), place, name.constData());
+                if (!done && setAside)
+                    static_cast<void>(aside.renameWithoutReplacing(asideName.constData(), place, name.constData()));
+            }
+            if (!done)
+                return failed(entry, done);
+            renamedAny = true;
+        }
+        // What of the earlier set the new one does not have (diskettes of a
+        // larger set, loose files) goes.
+        const QString work = QFileInfo(QFileInfo(fromPath).absolutePath()).fileName();
+        for (const QString &entry : QDir(m_place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot)) {
+            const QByteArray name = QFile::encodeName(entry);
+            const mode_t kind = place.kindOf(name.constData());
+            if (names.contains(entry) || entry == work || !earlierSetHas(m_target, entry, kind, names, earlierDisks))
+                continue;
+            if (kind == S_IFDIR) {
+                if (auto removed = place.removeTree(name.constData()); !removed)
+                    return removed.error();
+            } else if (const platform::Done removed = place.remove(name.constData()); !removed) {
+                return removed.error(place.pathOf(name.constData()));
+            }
+        }
+        return {};
+    }
+
     const QString m_place;
     const BuildTarget m_target;
     const bool m_rebuild; // an earlier folder is there
+    const bool m_inside;  // laid out inside it, to go in entry by entry
     std::unique_ptr<PrivateFolder> m_work;
+    std::unique_ptr<PrivateFolder> m_insideWork; // the set copied inside, when the exchange was refused
     QString m_staged;
     QStringList m_parentsMade;
     QStringList m_carried; // carried from the earlier folder, until it is placed

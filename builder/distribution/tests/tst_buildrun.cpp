@@ -1002,6 +1002,189 @@ private slots:
         QCOMPARE(set.info().cabinets.size(), qsizetype(built->cabinets));
     }
 
+    // A rebuild into a build folder that is the root of a mount of its own
+    // (a stick, a share), which can be neither exchanged nor set aside: the
+    // tests make it one through the folder seam, as the system answers for
+    // one (another mount for every path in it: a rename across fails with
+    // EXDEV, and one of the folder itself with EBUSY). The new set goes in
+    // whole, the earlier set's leftovers go, the user's entries stay, and
+    // no work folder is left, inside or beside. Rows where it is found out
+    // only when the exchange is refused, and on a file system without the
+    // exchange (a stick's).
+    void rebuildIntoAMountRoot_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("way");
+        const int cd = int(BuildTarget::CdRom), diskettes = int(BuildTarget::Diskette);
+        QTest::newRow("a CD-ROM rebuild") << cd << "mount root";
+        QTest::newRow("a diskette rebuild") << diskettes << "mount root";
+        QTest::newRow("a diskette rebuild of a larger set") << diskettes << "larger set before";
+        QTest::newRow("a CD-ROM rebuild, found at the exchange") << cd << "exchange refused";
+        QTest::newRow("a diskette rebuild, found at the exchange") << diskettes << "exchange refused";
+        QTest::newRow("a diskette rebuild without the exchange") << diskettes << "no exchange";
+    }
+
+    void rebuildIntoAMountRoot()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, way);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        addUsersEntries(folder);
+        // A set of more diskettes before, and a loose file its clearing took.
+        if (way == QLatin1String("larger set before")) {
+            write(folder + QStringLiteral("/Disk%1/KestovarViewer%1.cab").arg(built->cabinets + 1), "an old cabinet");
+            write(folder + QStringLiteral("/Disk%1/KestovarViewer%1.cab").arg(built->cabinets + 2), "an old cabinet");
+            write(folder + QStringLiteral("/KestovarViewer1.CAB"), "a loose cabinet");
+        }
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+
+        using namespace platform::foldercalls;
+        int exchangesRefused = 0;
+        setHook([&](const Attempt &step) {
+            if (way == QLatin1String("exchange refused") && step.call == Call::Exchange && step.to == folder) {
+                ++exchangesRefused;
+                return EBUSY;
+            }
+            if (way == QLatin1String("no exchange") && step.call == Call::Exchange)
+                return EINVAL;
+            return way == QLatin1String("exchange refused") ? 0 : mountRootAnswer(folder, step);
+        });
+        const auto noHook = qScopeGuard([] { setHook({}); });
+        const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+        setHook({});
+        QVERIFY2(again, qPrintable(again.error().description));
+        QCOMPARE(exchangesRefused, way == QLatin1String("exchange refused") ? 1 : 0);
+
+        checkUsersEntries(folder);
+        const QMap<QString, QByteArray> now = treeOf(folder);
+        QVERIFY(now != earlier);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(folder).fileName()});
+        QStringList top = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        top.removeAll(QStringLiteral(".mine"));
+        top.removeAll(QStringLiteral("extras"));
+        top.removeAll(QStringLiteral("readme.txt"));
+        QStringList set;
+        if (BuildTarget(target) == BuildTarget::CdRom) {
+            set = QStringList{QStringLiteral("KestovarViewer"), QStringLiteral("autorun"), QStringLiteral("autorun.inf"),
+                              QStringLiteral("libKVOItem.so"),  QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb"),
+                              QStringLiteral("setup")};
+        } else {
+            for (int disk = 1; disk <= again->cabinets; ++disk)
+                set << QStringLiteral("Disk%1").arg(disk);
+        }
+        set.sort();
+        QCOMPARE(top, set);
+        // The whole set comes out, as setup takes it out.
+        cabinet::CabinetReader cabinets;
+        const auto opened = cabinets.open(BuildTarget(target) == BuildTarget::CdRom
+                                              ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
+                                              : folder + QStringLiteral("/Disk1/KestovarViewer1.cab"));
+        QVERIFY2(opened, qPrintable(opened.error().description));
+        QCOMPARE(cabinets.info().cabinets.size(), qsizetype(again->cabinets));
+        const auto extracted = cabinets.extractAll(m_dir->filePath(QStringLiteral("extracted")));
+        QVERIFY2(extracted, qPrintable(extracted.error().description));
+    }
+
+    // A rebuild into a mount root that fails at each of the renames that put
+    // the new set in place, in turn: before the first, the earlier set is
+    // there whole; after it, the folder holds a mix, each entry whole: those
+    // renamed are the new set's, the others the earlier set's, and the
+    // error says the set must be built again. The user's entries stay, and
+    // no work folder is left.
+    void rebuildIntoAMountRootFailingAtEachRename_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::newRow("a CD-ROM rebuild") << int(BuildTarget::CdRom);
+        QTest::newRow("a diskette rebuild") << int(BuildTarget::Diskette);
+    }
+
+    void rebuildIntoAMountRootFailingAtEachRename()
+    {
+        QFETCH(int, target);
+        const QString out = m_dir->filePath(QStringLiteral("out"));
+        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        RecordingProgress progress;
+        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        QVERIFY2(built, qPrintable(built.error().description));
+        addUsersEntries(folder);
+
+        using namespace platform::foldercalls;
+        for (int failing = 1;; ++failing) {
+            const QMap<QString, QByteArray> earlier = treeOf(folder);
+            // An entry of the new set renamed into the build folder from
+            // the work folder inside it.
+            const auto isPlacing = [&](const Attempt &step) {
+                return (step.call == Call::Rename || step.call == Call::Exchange)
+                       && QFileInfo(step.to).absolutePath() == folder && QFileInfo(step.path).absolutePath() != folder;
+            };
+            int placing = 0;
+            QMap<QString, QByteArray> newSet; // the whole new set, as it is before the first rename
+            QStringList placed;
+            setHook([&](const Attempt &step) {
+                if (isPlacing(step)) {
+                    if (++placing == 1) {
+                        const QString from = QFileInfo(step.path).absolutePath();
+                        newSet = treeOf(from);
+                    }
+                    if (placing == failing)
+                        return EIO;
+                    placed << QFileInfo(step.to).fileName();
+                }
+                return mountRootAnswer(folder, step);
+            });
+            const auto noHook = qScopeGuard([] { setHook({}); });
+            const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+            setHook({});
+            QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QFileInfo(folder).fileName()});
+            checkUsersEntries(folder);
+            QCOMPARE(QDir(folder).entryList({QStringLiteral(".%1-*").arg(QFileInfo(folder).fileName())},
+                                            QDir::AllEntries | QDir::Hidden),
+                     QStringList());
+            if (again) {
+                // Every rename was failed in turn: the run past the last one.
+                QVERIFY(failing > 3);
+                QCOMPARE(placing, failing - 1);
+                break;
+            }
+            QVERIFY2(again.error().description.contains(QStringLiteral("could not be put in place")),
+                     qPrintable(again.error().description));
+            const bool mixed = again.error().description.contains(QStringLiteral("part of the new set"));
+            QCOMPARE(mixed, failing > 1);
+            const QMap<QString, QByteArray> now = treeOf(folder);
+            if (failing == 1) {
+                QCOMPARE(now, earlier);
+                continue;
+            }
+            // Entry by entry: the renamed ones the new set's, the rest as before.
+            const auto under = [](const QMap<QString, QByteArray> &tree, const QString &entry) {
+                QMap<QString, QByteArray> part;
+                for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+                    if (it.key() == entry || it.key().startsWith(entry + QLatin1Char('/')))
+                        part.insert(it.key(), it.value());
+                return part;
+            };
+            QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString &entry : std::as_const(entries)) {
+                if (placed.contains(entry))
+                    QVERIFY2(under(now, entry) == under(newSet, entry), qPrintable(entry));
+                else
+                    QVERIFY2(under(now, entry) == under(earlier, entry), qPrintable(entry));
+            }
+            QCOMPARE(placed.size(), failing - 1);
+            // What refers to the rest goes in after it.
+            if (BuildTarget(target) == BuildTarget::Diskette)
+                QVERIFY(!placed.contains(QStringLiteral("Disk1")));
+            else
+                QVERIFY(!placed.contains(QStringLiteral("autorun.inf")));
+        }
+    }
+
     void cancelledBeforeTheCabinets()
     {
         const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
@@ -1031,6 +1214,31 @@ private:
         QCOMPARE(read(folder + QStringLiteral("/.mine")), QByteArray("the user's hidden file"));
         if (QFileInfo::exists(folder + QStringLiteral("/autorun.inf")))
             QCOMPARE(read(folder + QStringLiteral("/readme.txt")), QByteArray("the user's readme"));
+    }
+
+    // The system's answer, through the folder seam, where `folder` is the
+    // root of a mount of its own: another mount for every path in it, so a
+    // rename across fails with EXDEV, a rename of the folder itself with
+    // EBUSY, and the two folders are told apart (SameMount not zero).
+    static int mountRootAnswer(const QString &folder, const platform::foldercalls::Attempt &step)
+    {
+        using namespace platform::foldercalls;
+        const auto mountOf = [&folder](const QString &path) {
+            return path == folder || path.startsWith(folder + QLatin1Char('/')) ? folder : QString();
+        };
+        const QString from = mountOf(step.path), to = mountOf(step.to);
+        switch (step.call) {
+        case Call::SameMount:
+            return from != to ? EXDEV : 0;
+        case Call::Rename:
+        case Call::Exchange:
+        case Call::Link:
+            if (step.path == folder || step.to == folder)
+                return EBUSY;
+            return from != to ? EXDEV : 0;
+        default:
+            return 0;
+        }
     }
 
     // Puts in place of the builder folder's cabinet maker one that runs it,

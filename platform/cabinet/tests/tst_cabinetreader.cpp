@@ -160,6 +160,9 @@ void TestCabinetReader::refusesBrokenInput_data()
     QTest::newRow("not a cabinet") << QByteArray("PK\x03\x04 a zip file, not a cabinet").leftJustified(200, '.') << int(ErrCabinetDamaged)
                                    << QStringLiteral("not a cabinet file") << QString();
     QTest::newRow("truncated") << QByteArray("cut") << int(ErrCabinetDamaged) << QStringLiteral("cannot be") << QString();
+    // Its header and file list whole, its data not: a writer stopped before closing it.
+    QTest::newRow("shorter than its header says") << QByteArray("half") << int(ErrCabinetDamaged)
+                                                  << QStringLiteral("is cut short: its header gives") << QString();
     // The reader's own refusals, whoever uses it.
     QTest::newRow("name climbing out") << QByteArray("names") << int(ErrCabinetBadName) << QStringLiteral("\"../main.mdb\"")
                                        << QStringLiteral("setup.lst|../main.mdb");
@@ -209,11 +212,11 @@ void TestCabinetReader::refusesBrokenInput()
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("main.mdb"))));
         return;
     }
-    if (content == "cut") {
+    if (content == "cut" || content == "half") {
         QVERIFY(writeFile(dir.filePath(QStringLiteral("a.bin")), noise(100000, 3)));
         QVERIFY(makeCabinet(cabinet, dir.path(), {QStringLiteral("a.bin")}));
         QFile f(cabinet);
-        QVERIFY(f.resize(60));
+        QVERIFY(f.resize(content == "cut" ? 60 : f.size() / 2));
     } else if (!content.isEmpty()) {
         QVERIFY(writeFile(cabinet, content));
     }
