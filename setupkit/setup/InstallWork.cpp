@@ -5,34 +5,23 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv::setup {
 
 namespace {
 
+using platform::Folder;
+using platform::Links;
+
+constexpr QLatin1StringView kPrefix{".setup-"};
 constexpr QLatin1StringView kNewFolder{"new"};
 constexpr QLatin1StringView kOldFolder{"old"};
-constexpr QLatin1StringView kJournal{"journal"};
-constexpr QLatin1StringView kLock{"lock"};
-
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
+constexpr const char *kJournal = "journal";
 
 Error linkText(const QString &path)
 {
@@ -55,90 +44,159 @@ Error fileInTheWayText(const QString &path)
                                     .arg(QDir::toNativeSeparators(path))};
 }
 
-Result<void> renamePath(const QString &from, const QString &to)
+// The folder `parts` lead to below `base` (`base` itself when there are
+// none), each one below it opened without following a link.
+Folder openBelow(const QString &base, const QStringList &parts)
 {
-    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-        return fileError(to, errno, FileAccess::Write);
-    return {};
-}
-
-// The run number in a work folder's name, or 0.
-qint64 ownerOf(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^\.setup-(\d+)-[A-Za-z0-9]+$)"));
-    const auto match = pattern.match(name);
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
-
-// Whether the run that made the work folder `path` has ended: its lock is
-// free (or was never taken) and its process is gone. A run whose process is
-// alive keeps its folder even with the lock free: it may be between making
-// the folder and locking it.
-bool runHasEnded(const QString &path, qint64 pid)
-{
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    const int fd = ::open(encoded(QDir(path).filePath(kLock)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        ::close(fd);
-        if (held)
-            return false;
+    Folder folder(base);
+    for (const QString &part : parts) {
+        if (!folder.isOpen())
+            break;
+        folder = Folder(folder, part, Links::DoNotFollow);
     }
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return folder;
+}
+
+// The same, each folder missing on the way made (mode 0700).
+Result<Folder> openMaking(const QString &base, const QStringList &parts)
+{
+    Folder folder(base);
+    for (const QString &part : parts) {
+        if (!folder.isOpen())
+            break;
+        const QByteArray name = QFile::encodeName(part);
+        if (folder.kindOf(name.constData()) == 0) {
+            if (const platform::Done made = folder.makeFolder(name.constData(), 0700); !made)
+                return made.error(folder.pathOf(part));
+        }
+        folder = Folder(folder, name.constData(), Links::DoNotFollow);
+    }
+    if (!folder.isOpen())
+        return folder.error(FileAccess::Write);
+    return folder;
+}
+
+// Whether a folder that could not be opened is simply not there (any more),
+// so that there is nothing in it to undo.
+bool isGone(const Folder &folder)
+{
+    const int cause = folder.openError();
+    return cause == ENOENT || cause == ENOTDIR || cause == ELOOP;
+}
+
+// The journal removed; already gone is done.
+bool removeJournal(const QString &workFolder)
+{
+    const Folder folder(workFolder, Links::DoNotFollow);
+    if (!folder.isOpen())
+        return false;
+    const platform::Done removed = folder.remove(kJournal);
+    return removed || removed.cause() == ENOENT;
+}
+
+// Undoes one step of the journal; false when it could not be.
+bool undoStep(char step, const QString &relative, const QString &stored, const QString &target,
+              const QString &workFolder)
+{
+    QStringList parts = relative.split(QLatin1Char('/'));
+    const QByteArray name = QFile::encodeName(parts.takeLast());
+    switch (step) {
+    case 'N': {
+        // Moved in when it is no longer among the new files: it goes back
+        // there, so that the step, made again, finds it undone.
+        QStringList storedParts = stored.split(QLatin1Char('/'));
+        const QByteArray storedName = QFile::encodeName(storedParts.takeLast());
+        const Folder from = openBelow(QDir(workFolder).filePath(kNewFolder), storedParts);
+        if (from.isOpen() && from.kindOf(storedName.constData()) != 0)
+            return true;
+        const Folder in = openBelow(target, parts);
+        if (!in.isOpen())
+            return isGone(in);
+        if (in.kindOf(name.constData()) != S_IFREG)
+            return true;
+        if (!from.isOpen())
+            return isGone(from) && in.remove(name.constData()).ok();
+        return in.rename(name.constData(), from, storedName.constData()).ok();
+    }
+    case 'B': {
+        const Folder aside = openBelow(QDir(workFolder).filePath(kOldFolder), parts);
+        if (!aside.isOpen())
+            return isGone(aside);
+        if (aside.kindOf(name.constData()) == 0)
+            return true;
+        const Folder in = openBelow(target, parts);
+        return in.isOpen() && aside.rename(name.constData(), in, name.constData()).ok();
+    }
+    case 'D': {
+        const Folder in = openBelow(target, parts);
+        if (!in.isOpen())
+            return isGone(in);
+        // One the user has put something in since stays.
+        const platform::Done removed = in.removeFolder(name.constData());
+        return removed || removed.cause() == ENOENT || removed.cause() == ENOTEMPTY || removed.cause() == EEXIST
+               || removed.cause() == ENOTDIR;
+    }
+    default:
+        return true;
+    }
 }
 
 } // namespace
 
-bool isWorkFolderName(const QString &name)
+bool hasWorkFolderPrefix(const QString &name)
 {
-    return name.startsWith(QLatin1String(".setup-"), Qt::CaseInsensitive);
+    return name.startsWith(kPrefix, Qt::CaseInsensitive);
 }
 
-InstallWork::InstallWork(QString target, QString path, int lockFd)
-    : m_target(std::move(target)), m_path(std::move(path)), m_lockFd(lockFd)
+InstallWork::InstallWork(QString target, std::unique_ptr<PrivateFolder> folder)
+    : m_target(std::move(target)), m_folder(std::move(folder))
 {
 }
 
 InstallWork::~InstallWork()
 {
-    QDir(m_path).removeRecursively();
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
+    if (!m_settled)
+        static_cast<void>(undo());
+    if (m_leave)
+        m_folder->leave();
+    // The journal is gone by now: a kill while the rest goes leaves nothing
+    // to undo.
+    m_folder.reset();
 }
 
 Result<std::unique_ptr<InstallWork>> InstallWork::create(const QString &target)
 {
-    // The owner's process number in the name tells the next run whether the
-    // folder's owner still lives, even before it has taken its lock.
-    QByteArray pattern = encoded(QDir(target).filePath(QStringLiteral(".setup-%1-XXXXXX").arg(::getpid())));
-    if (!::mkdtemp(pattern.data()))
-        return fileError(target, errno, FileAccess::Write);
-    const QString path = QFile::decodeName(pattern);
-    const int fd = ::open(encoded(QDir(path).filePath(kLock)).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const Error error = fileError(QDir(path).filePath(kLock), errno, FileAccess::Write);
-        if (fd >= 0)
-            ::close(fd);
-        QDir(path).removeRecursively();
-        return error;
-    }
-    std::unique_ptr<InstallWork> work(new InstallWork(target, path, fd));
+    auto made = PrivateFolder::make(target, kPrefix);
+    if (!made)
+        return made.error();
+    std::unique_ptr<InstallWork> work(new InstallWork(target, std::move(made).value()));
+    // Nothing is moved yet: there is nothing to undo, however it ends.
+    work->m_settled = true;
+    const Folder folder(work->path(), Links::DoNotFollow);
+    if (!folder.isOpen())
+        return folder.error(FileAccess::Write);
     for (const QLatin1StringView sub : {kNewFolder, kOldFolder}) {
-        if (::mkdir(encoded(QDir(path).filePath(sub)).constData(), 0700) != 0)
-            return fileError(QDir(path).filePath(sub), errno, FileAccess::Write);
+        const QByteArray name = QFile::encodeName(sub);
+        if (const platform::Done made = folder.makeFolder(name.constData(), 0700); !made)
+            return made.error(folder.pathOf(name.constData()));
     }
+    work->m_settled = false;
     return work;
+}
+
+QString InstallWork::path() const
+{
+    return m_folder->path();
 }
 
 QString InstallWork::newFolder() const
 {
-    return QDir(m_path).filePath(kNewFolder);
+    return QDir(path()).filePath(kNewFolder);
 }
 
 Result<void> InstallWork::note(char step, const QString &relative, const QString &stored)
 {
-    QFile journal(QDir(m_path).filePath(kJournal));
+    QFile journal(QDir(path()).filePath(QLatin1StringView(kJournal)));
     errno = 0;
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append))
         return fileError(journal.fileName(), journal, errno, FileAccess::Write);
@@ -152,19 +210,23 @@ Result<void> InstallWork::note(char step, const QString &relative, const QString
 
 Result<void> InstallWork::moveIntoPlace(const QString &stored, const QString &relative)
 {
-    const QDir target(m_target);
-    const QStringList parts = relative.split(QLatin1Char('/'));
+    QStringList parts = relative.split(QLatin1Char('/'));
+    const QString leaf = parts.takeLast();
     // The folders on the way: made when missing, never a link followed.
-    QString folder;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        folder = folder.isEmpty() ? parts[i] : folder + QLatin1Char('/') + parts[i];
-        const QString path = target.filePath(folder);
-        switch (platform::entryKind(path)) {
+    Folder folder(m_target);
+    if (!folder.isOpen())
+        return folder.error(FileAccess::Write);
+    QString walked;
+    for (const QString &part : std::as_const(parts)) {
+        walked = walked.isEmpty() ? part : walked + QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(part);
+        const QString path = folder.pathOf(name.constData());
+        switch (folder.kindOf(name.constData())) {
         case 0:
-            if (auto noted = note('D', folder); !noted)
+            if (auto noted = note('D', walked); !noted)
                 return noted;
-            if (::mkdir(encoded(path).constData(), 0755) != 0)
-                return fileError(path, errno, FileAccess::Write);
+            if (const platform::Done made = folder.makeFolder(name.constData(), 0755); !made)
+                return made.error(path);
             break;
         case S_IFDIR:
             break;
@@ -173,89 +235,89 @@ Result<void> InstallWork::moveIntoPlace(const QString &stored, const QString &re
         default:
             return fileInTheWayText(path);
         }
+        Folder next(folder, name.constData(), Links::DoNotFollow);
+        if (!next.isOpen())
+            return next.error(FileAccess::Write);
+        folder = std::move(next);
     }
     // What has the file's name is moved aside, a link as a link, and kept
     // until the whole install has succeeded.
-    const QString destination = target.filePath(relative);
-    switch (platform::entryKind(destination)) {
+    const QByteArray name = QFile::encodeName(leaf);
+    const QString destination = folder.pathOf(name.constData());
+    switch (folder.kindOf(name.constData())) {
     case 0:
         break;
     case S_IFDIR:
         return folderInTheWayText(destination);
     default: {
-        const QString aside = QDir(QDir(m_path).filePath(kOldFolder)).filePath(relative);
-        if (!QDir().mkpath(QFileInfo(aside).absolutePath()))
-            return fileError(aside, EACCES, FileAccess::Write);
+        auto aside = openMaking(QDir(path()).filePath(kOldFolder), parts);
+        if (!aside)
+            return aside.error();
         if (auto noted = note('B', relative); !noted)
             return noted;
-        if (auto moved = renamePath(destination, aside); !moved)
-            return moved;
+        if (const platform::Done moved = folder.rename(name.constData(), aside.value(), name.constData()); !moved)
+            return moved.error(aside.value().pathOf(name.constData()));
         break;
     }
     }
+    QStringList storedParts = stored.split(QLatin1Char('/'));
+    const QByteArray storedName = QFile::encodeName(storedParts.takeLast());
+    const Folder from = openBelow(newFolder(), storedParts);
+    if (!from.isOpen())
+        return from.error(FileAccess::Read);
     if (auto noted = note('N', relative, stored); !noted)
         return noted;
-    return renamePath(QDir(newFolder()).filePath(stored), destination);
+    if (const platform::Done moved = from.rename(storedName.constData(), folder, name.constData()); !moved)
+        return moved.error(destination);
+    return {};
 }
 
-void InstallWork::undo()
+Result<void> InstallWork::finish()
 {
-    undoJournal(m_target, m_path);
-    QFile::remove(QDir(m_path).filePath(kJournal));
+    if (!removeJournal(path()))
+        return fileError(QDir(path()).filePath(QLatin1StringView(kJournal)), errno ? errno : EACCES,
+                         FileAccess::Write);
+    m_settled = true;
+    return {};
 }
 
-void undoJournal(const QString &target, const QString &workFolder)
+bool InstallWork::undo()
 {
-    QFile journal(QDir(workFolder).filePath(kJournal));
+    m_settled = true;
+    if (undoJournal(m_target, path()) && removeJournal(path()))
+        return true;
+    m_leave = true;
+    return false;
+}
+
+bool undoJournal(const QString &target, const QString &workFolder)
+{
+    QFile journal(QDir(workFolder).filePath(QLatin1StringView(kJournal)));
+    if (!journal.exists())
+        return true;
     if (!journal.open(QIODevice::ReadOnly))
-        return;
+        return false;
     QList<QByteArray> lines = journal.readAll().split('\n');
     std::reverse(lines.begin(), lines.end());
-    const QDir folder(target);
-    for (const QByteArray &line : lines) {
+    for (const QByteArray &line : std::as_const(lines)) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() != 3 || fields[0].size() != 1)
             continue;
         const QString relative = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[1]));
         const QString stored = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[2]));
-        const QString path = folder.filePath(relative);
-        switch (fields[0][0]) {
-        case 'N':
-            // Moved in when it is no longer among the new files.
-            if (platform::entryKind(QDir(QDir(workFolder).filePath(kNewFolder)).filePath(stored)) == 0
-                && platform::entryKind(path) == S_IFREG)
-                ::unlink(encoded(path).constData());
-            break;
-        case 'B': {
-            const QString aside = QDir(QDir(workFolder).filePath(kOldFolder)).filePath(relative);
-            if (platform::entryKind(aside) != 0)
-                ::rename(encoded(aside).constData(), encoded(path).constData());
-            break;
-        }
-        case 'D':
-            ::rmdir(encoded(path).constData());
-            break;
-        default:
-            break;
-        }
+        // The steps before it stay as they are, for an undo made again.
+        if (!undoStep(fields[0][0], relative, stored, target, workFolder))
+            return false;
     }
+    return true;
 }
 
 QStringList removeStaleWork(const QString &target)
 {
-    QStringList removed;
-    const QDir folder(target);
-    const QStringList entries = folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &entry : entries) {
-        const qint64 pid = ownerOf(entry);
-        const QString path = folder.filePath(entry);
-        if (pid == 0 || !runHasEnded(path, pid))
-            continue;
-        undoJournal(target, path);
-        if (QDir(path).removeRecursively())
-            removed << path;
-    }
-    return removed;
+    // Only a folder whose moves are all undone goes, its journal first.
+    return removeAbandonedFolders(target, kPrefix, [&target](const QString &folder) {
+        return undoJournal(target, folder) && removeJournal(folder);
+    });
 }
 
 } // namespace kv::setup

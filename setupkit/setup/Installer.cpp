@@ -130,7 +130,7 @@ Result<void> checkDestinations(const QString &target, const QString &setName, co
         return Error{cabinet::ErrCabinetNameClash, cabinet::nameClashText(setName, *clash)
                                                        + QStringLiteral(" Nothing was installed.")};
     for (const QString &relative : relatives) {
-        if (isWorkFolderName(relative.section(QLatin1Char('/'), 0, 0)))
+        if (hasWorkFolderPrefix(relative.section(QLatin1Char('/'), 0, 0)))
             return Error{cabinet::ErrCabinetNameClash,
                          QStringLiteral("The set that starts with \"%1\" holds \"%2\", a name setup keeps for its "
                                         "own work. Nothing was installed.")
@@ -245,7 +245,9 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
     }
     std::unique_ptr<InstallWork> work = std::move(created).value();
     const auto fail = [&](const Error &error) -> Error {
-        work->undo();
+        // What cannot be put back now stays in the work folder, for the
+        // next run to put back.
+        static_cast<void>(work->undo());
         work.reset();
         removeMadeFolders();
         return error;
@@ -308,7 +310,10 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
             outcome.saverEntry = saverWritten.value();
         }
     }
-    // Done: the files replaced go with the work folder.
+    // Done: the moves are kept, and the files replaced go with the work
+    // folder. Until the journal is gone a killed run would be undone.
+    if (auto finished = work->finish(); !finished)
+        return fail(finished.error());
     work.reset();
     return outcome;
 }

@@ -3,7 +3,9 @@
 #include "platform/testsupport/Results.h"
 #include "setupkit/setup/tests/SetFixture.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/cabinet/CabinetWriter.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "setupkit/setup/InstallWork.h"
 
 #include <QDir>
@@ -26,6 +28,7 @@ using namespace kv;
 using namespace Qt::StringLiterals;
 using namespace kv::setup;
 using kv::test::fileBytes;
+namespace foldercalls = kv::platform::foldercalls;
 
 namespace {
 
@@ -198,6 +201,8 @@ pid_t endedProcess()
     return child;
 }
 
+constexpr int kKilled = 42;
+
 } // namespace
 
 class TestInstaller : public QObject
@@ -219,6 +224,8 @@ private slots:
     void keepsTheTargetWhole();
     void removesStaleWorkOfKilledRuns_data();
     void removesStaleWorkOfKilledRuns();
+    void keepsTheTargetWholeAtEachFolderStep_data();
+    void keepsTheTargetWholeAtEachFolderStep();
 };
 
 void TestInstaller::namesPackagesOfMissingLibraries_data()
@@ -724,29 +731,52 @@ void TestInstaller::keepsTheTargetWhole()
 
 void TestInstaller::removesStaleWorkOfKilledRuns_data()
 {
-    QTest::addColumn<bool>("processEnded");
+    // The folder's name: empty for a work folder as a run makes it, marked;
+    // else a folder of the user's of that name ("%1": a process number no
+    // process has), with the same journal and a lock file.
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("lock"); // "held", "free" or "none"
     QTest::addColumn<bool>("removed");
-    QTest::newRow("killed while moving") << true << u"free"_s << true;
-    QTest::newRow("killed before its lock") << true << u"none"_s << true;
-    QTest::newRow("another run at work") << false << u"held"_s << false;
-    QTest::newRow("another run not yet locked") << false << u"none"_s << false;
-    QTest::newRow("alive with its lock let go") << false << u"free"_s << false;
+    QTest::newRow("killed while moving") << QString() << u"free"_s << true;
+    QTest::newRow("killed before its lock") << QString() << u"none"_s << true;
+    QTest::newRow("another run at work") << QString() << u"held"_s << false;
+    QTest::newRow("a user's folder named like an old work folder") << u".setup-1-photos"_s << u"free"_s << false;
+    QTest::newRow("a user's folder named like an ended run's") << u".setup-%1-photos"_s << u"free"_s << false;
+    QTest::newRow("a user's folder like an ended run's, no lock") << u".setup-%1-Ab12Cd"_s << u"none"_s << false;
 }
 
 // A setup killed in the middle of its move left its work folder (60 MB of
 // files taken out, the files it had moved aside, its journal). The next run
 // into the folder puts back what it had moved and removes the folder; a
-// folder whose run is alive stays as it is.
+// folder whose run is alive stays as it is, and so does a folder of the
+// user's, whatever it holds: only the mark its name carries makes a work
+// folder, over this run and the next.
 void TestInstaller::removesStaleWorkOfKilledRuns()
 {
-    QFETCH(bool, processEnded);
+    QFETCH(QString, name);
     QFETCH(QString, lock);
     QFETCH(bool, removed);
     QTemporaryDir dir;
     const QString target = dir.filePath(u"target"_s);
-    const pid_t owner = processEnded ? endedProcess() : ::getpid();
-    const QString work = QDir(target).filePath(QStringLiteral(".setup-%1-Ab12Cd").arg(owner));
+    QVERIFY(QDir().mkpath(target));
+    Error error;
+    std::unique_ptr<PrivateFolder> running;
+    QString work;
+    if (name.isEmpty()) {
+        running = test::take(PrivateFolder::make(target, u".setup-"_s), &error);
+        QVERIFY2(running, qPrintable(error.description));
+        work = running->path();
+        // Killed: the system let go of its lock.
+        if (lock != QLatin1String("held"))
+            running->leave();
+        if (lock == QLatin1String("none"))
+            QVERIFY(QFile::remove(QDir(work).filePath(u".lock"_s)));
+    } else {
+        work = QDir(target).filePath(name.contains(u"%1"_s) ? name.arg(endedProcess()) : name);
+        QVERIFY(test::writeFileBytes(QDir(work).filePath(u"photos/beach.jpg"_s), "the user's photo"));
+        if (lock != QLatin1String("none"))
+            QVERIFY(test::writeFileBytes(QDir(work).filePath(u"lock"_s), {}));
+    }
     // It had moved the customer's notes aside and its own in their place,
     // in a folder it made, and taken out a file not yet moved.
     QVERIFY(test::writeFileBytes(QDir(work).filePath(u"old/notes.txt"_s), "the customer's notes"));
@@ -756,42 +786,131 @@ void TestInstaller::removesStaleWorkOfKilledRuns()
     QVERIFY(test::writeFileBytes(QDir(work).filePath(u"journal"_s),
                                  "B notes.txt \nN notes.txt notes.txt\nD extra \nN extra%2Fx.bin extra%2Fx.bin\n"
                                  "N late.bin late.bin\n"));
-    int held = -1;
-    if (lock != QLatin1String("none")) {
-        QVERIFY(test::writeFileBytes(QDir(work).filePath(u"lock"_s), {}));
-        if (lock == QLatin1String("held")) {
-            held = ::open(QFile::encodeName(QDir(work).filePath(u"lock"_s)).constData(), O_RDONLY | O_CLOEXEC);
-            QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
-        }
-    }
-    auto release = qScopeGuard([held] {
-        if (held >= 0)
-            ::close(held);
-    });
     const auto before = snapshot(target);
 
     const QString source = dir.filePath(u"setup"_s);
     QVERIFY(test::makeOneCabinetSet(source, test::setFiles()));
+    const LoadedSetup setup = test::take(loadSetup(source), &error);
+    QVERIFY2(!error, qPrintable(error.description));
+    // This run, and the next.
+    for (int run = 1; run <= 2; ++run) {
+        QVERIFY(installSet(setup, {target, {}}).ok());
+        QVERIFY2(!QFileInfo::exists(work) == removed, qPrintable(QString::number(run)));
+        if (removed) {
+            QCOMPARE(fileBytes(QDir(target).filePath(u"notes.txt"_s)), QByteArray("the customer's notes"));
+            QVERIFY(!QFileInfo::exists(QDir(target).filePath(u"extra"_s)));
+        } else {
+            // The live run's files, the user's folder and what they name
+            // are untouched.
+            const auto after = snapshot(target);
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                if (!test::setFiles().contains(it.key()))
+                    QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+            }
+        }
+        // The run's own work folder is gone.
+        const QStringList left = QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left.filter(u".setup-"_s), removed ? QStringList() : QStringList{QFileInfo(work).fileName()});
+    }
+}
+
+void TestInstaller::keepsTheTargetWholeAtEachFolderStep_data()
+{
+    QTest::addColumn<int>("cause"); // the errno each call in turn fails with; 0: the run is killed there
+    QTest::newRow("refused") << EACCES;
+    QTest::newRow("a full disk") << ENOSPC;
+    QTest::newRow("another file system") << EXDEV;
+    QTest::newRow("killed") << 0;
+}
+
+// Every call on folders of an install, in turn, fails or ends the run: the
+// install is whole or the install folder is as it was, and after the next
+// run's clearing no work folder is left and nothing else has changed. A
+// failed run leaves only a marked work folder besides.
+void TestInstaller::keepsTheTargetWholeAtEachFolderStep()
+{
+    QFETCH(int, cause);
+    QTemporaryDir dir;
+    StoredFiles files = storedSetFiles();
+    files << std::pair{u"main.mdb"_s, QByteArray(20000, 'n')} << std::pair{u"data/deeper/extra.bin"_s, QByteArray("extra")};
+    const QString source = dir.filePath(u"setup"_s);
+    QVERIFY(makeOwnSet(source, files));
     Error error;
     const LoadedSetup setup = test::take(loadSetup(source), &error);
     QVERIFY2(!error, qPrintable(error.description));
-    QVERIFY(installSet(setup, {target, {}}).ok());
+    const auto prepare = [](const QString &target) {
+        return QDir(target).removeRecursively() && QDir().mkpath(target)
+               && test::writeFileBytes(QDir(target).filePath(u"KestovarViewer"_s), "the old viewer")
+               && test::writeFileBytes(QDir(target).filePath(u"RevOriro.ini"_s), "the old settings")
+               && test::writeFileBytes(QDir(target).filePath(u"main.mdb"_s), "the customer's orders")
+               && test::writeFileBytes(QDir(target).filePath(u"data/kept.txt"_s), "kept");
+    };
+    // What is there but work folders, marked as such.
+    const auto withoutWork = [](QMap<QString, QByteArray> entries) {
+        entries.removeIf([](const auto &entry) {
+            return isWorkFolderName(entry.key().section(QLatin1Char('/'), 0, 0), u".setup-"_s);
+        });
+        return entries;
+    };
+    const QString target = dir.filePath(u"target"_s);
+    QVERIFY(prepare(target));
+    const auto before = snapshot(target);
 
-    QCOMPARE(!QFileInfo::exists(work), removed);
-    if (removed) {
-        QCOMPARE(fileBytes(QDir(target).filePath(u"notes.txt"_s)), QByteArray("the customer's notes"));
-        QVERIFY(!QFileInfo::exists(QDir(target).filePath(u"extra"_s)));
-    } else {
-        // The live run's files and what it moved are untouched.
-        const auto after = snapshot(target);
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            if (!test::setFiles().contains(it.key()))
-                QCOMPARE(after.value(it.key()), it.value());
+    // The calls of an undisturbed install, and where it keeps its moves.
+    int calls = 0;
+    int kept = -1;
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (step.call == foldercalls::Call::Remove && step.path.endsWith(u"/journal"_s))
+            kept = calls;
+        ++calls;
+        return 0;
+    });
+    const bool installed = installSet(setup, {target, {}}).ok();
+    foldercalls::setHook({});
+    QVERIFY(installed);
+    const int steps = calls;
+    QVERIFY(steps > 20 && kept > 0);
+    const auto whole = snapshot(target);
+    QVERIFY(whole != before);
+    QCOMPARE(withoutWork(whole), whole);
+
+    int failed = 0;
+    for (int at = 0; at < steps; ++at) {
+        const QString where = QStringLiteral("call %1 of %2").arg(at).arg(steps);
+        QVERIFY(prepare(target));
+        calls = 0;
+        bool succeeded = false;
+        if (cause != 0) {
+            foldercalls::setHook([&](const foldercalls::Attempt &) { return calls++ == at ? cause : 0; });
+            succeeded = installSet(setup, {target, {}}).ok();
+            foldercalls::setHook({});
+            QVERIFY2(calls > at, qPrintable(where));
+            // Success is reported for a whole install only; a failure leaves
+            // the folder as it was.
+            QVERIFY2(withoutWork(snapshot(target)) == (succeeded ? whole : before), qPrintable(where));
+        } else {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                foldercalls::setHook([&](const foldercalls::Attempt &) {
+                    if (calls++ == at)
+                        ::_exit(kKilled);
+                    return 0;
+                });
+                static_cast<void>(installSet(setup, {target, {}}));
+                ::_exit(0);
+            }
+            int status = 0;
+            QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == kKilled, qPrintable(where));
+            // Killed before its moves were kept, it is undone.
+            succeeded = at > kept;
         }
+        failed += succeeded ? 0 : 1;
+        // The next run clears what was left.
+        removeStaleWork(target);
+        QVERIFY2(snapshot(target) == (succeeded ? whole : before), qPrintable(where));
     }
-    // The run's own work folder is gone.
-    const QStringList left = QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(left.filter(u".setup-"_s), removed ? QStringList() : QStringList{QFileInfo(work).fileName()});
+    QVERIFY(failed > 0);
 }
 
 QTEST_GUILESS_MAIN(TestInstaller)
