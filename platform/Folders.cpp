@@ -273,6 +273,21 @@ Done Folder::exchange(const char *name, const Folder &to, const char *toName) co
     return doneBy(::renameat2(m_fd, name, to.m_fd, toName, RENAME_EXCHANGE));
 }
 
+namespace {
+// The last resort of a rename that must not replace: a look at the new name,
+// then a plain rename if nothing was seen there.
+Done renameWhereSeenFree(const Folder &from, const char *name, const Folder &to, const char *toName)
+{
+    if (to.kindOf(toName) != 0) {
+        errno = EEXIST;
+        return Done::failed(EEXIST);
+    }
+    if (errno != ENOENT)
+        return Done::failed(errno);
+    return from.rename(name, to, toName);
+}
+} // namespace
+
 Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const char *toName) const
 {
     Done first = refused(Call::Rename, pathOf(name), to.pathOf(toName), RENAME_NOREPLACE)
@@ -289,13 +304,7 @@ Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const ch
         // where a look finds the name free, only an empty folder made in
         // that instant could go. No step of its own comes between, so a
         // stop at any step leaves nothing made under the new name.
-        if (to.kindOf(toName) != 0) {
-            errno = EEXIST;
-            return Done::failed(EEXIST);
-        }
-        if (errno != ENOENT)
-            return Done::failed(errno);
-        return rename(name, to, toName);
+        return renameWhereSeenFree(*this, name, to, toName);
     }
     Done linked = link(name, to, toName);
     if (linked) {
@@ -309,13 +318,7 @@ Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const ch
     if (linked.cause() != EPERM && linked.cause() != EOPNOTSUPP)
         return linked;
     // Nor links: renamed where the name is seen to be free.
-    if (to.kindOf(toName) != 0) {
-        errno = EEXIST;
-        return Done::failed(EEXIST);
-    }
-    if (errno != ENOENT)
-        return Done::failed(errno);
-    return rename(name, to, toName);
+    return renameWhereSeenFree(*this, name, to, toName);
 }
 
 Done Folder::remove(const char *name) const

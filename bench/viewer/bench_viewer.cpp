@@ -59,6 +59,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -139,6 +140,38 @@ Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
     return f;
 }
 
+// The viewer's state and its main window, the window closed first.
+struct ShownViewer {
+    viewer::ViewerState state;
+    std::unique_ptr<viewer::frmMain> window;
+};
+
+// Opens the file as the viewer does, loads and shows its window 1280 wide and
+// `height` high, and opens the catalogue; null where any of that failed.
+std::unique_ptr<ShownViewer> showViewer(const QString &path, int height)
+{
+    auto shown = std::make_unique<ShownViewer>();
+    const auto temp = AppPaths::tempFolder();
+    if (!temp)
+        return nullptr;
+    shown->state.gTempPath = temp.value();
+    if (!viewer::OpenViewerCatalogue(shown->state, path, false))
+        return nullptr;
+    shown->window = std::make_unique<viewer::frmMain>(shown->state);
+    viewer::frmMain &window = *shown->window;
+    window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
+    const auto loaded = window.Form_Load();
+    if (!loaded || !loaded.value())
+        return nullptr;
+    window.resize(1280, height);
+    window.show();
+    window.SetIdleShowTimers(false);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    window.cmdSB_Click(1);
+    return shown;
+}
+
 // In a fresh process: opens the file as the viewer does, loads and shows its
 // window, opens the catalogue, then times the click on category `index`
 // until its screen of cards is drawn. Prints the milliseconds; the resident
@@ -146,24 +179,10 @@ Fixture makeFixture(const QString &folder, int smallItems, int largeItems)
 // the card widgets made, the cards shown and the thumbnails decoded.
 int childOpen(const QString &path, int index, int height)
 {
-    viewer::ViewerState s;
-    const auto temp = AppPaths::tempFolder();
-    if (!temp)
+    const auto opened = showViewer(path, height);
+    if (!opened)
         return 1;
-    s.gTempPath = temp.value();
-    if (!viewer::OpenViewerCatalogue(s, path, false))
-        return 1;
-    viewer::frmMain window(s);
-    window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-    const auto loaded = window.Form_Load();
-    if (!loaded || !loaded.value())
-        return 1;
-    window.resize(1280, height);
-    window.show();
-    window.SetIdleShowTimers(false);
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-    window.cmdSB_Click(1);
+    viewer::frmMain &window = *opened->window;
     window.repaint();
 
     const long before = bench::statusKb("VmRSS:");
@@ -201,24 +220,10 @@ int childOpen(const QString &path, int index, int height)
 // rows of the window's list.
 int childPrint(const QString &path, int index)
 {
-    viewer::ViewerState s;
-    const auto temp = AppPaths::tempFolder();
-    if (!temp)
+    const auto opened = showViewer(path, 960);
+    if (!opened)
         return 1;
-    s.gTempPath = temp.value();
-    if (!viewer::OpenViewerCatalogue(s, path, false))
-        return 1;
-    viewer::frmMain window(s);
-    window.onSplash = [](QDialog *splash) { QTimer::singleShot(0, splash, &QDialog::accept); };
-    const auto loaded = window.Form_Load();
-    if (!loaded || !loaded.value())
-        return 1;
-    window.resize(1280, 960);
-    window.show();
-    window.SetIdleShowTimers(false);
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-    window.cmdSB_Click(1);
+    viewer::frmMain &window = *opened->window;
     window.cmdCtg_Click(index);
     window.repaint();
 

@@ -161,16 +161,43 @@ bool reaped(pid_t pid)
     return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
+// Every entry of `folder`, hidden ones too, by name.
+QStringList entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// What a build for My Computer puts in its folder.
+QStringList myComputerSet()
+{
+    return {QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"), QStringLiteral("libKVOPlay.so"),
+            QStringLiteral("main.mdb")};
+}
+
+// The first cabinet of the set built into `folder`, where setup opens it.
+QString firstCabinet(BuildTarget target, const QString &folder)
+{
+    return target == BuildTarget::CdRom ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
+                                        : folder + QStringLiteral("/Disk1/KestovarViewer1.cab");
+}
+
+// Puts `script` in the builder folder `bin` as its cabinet maker.
+void putCabinetMaker(const QString &bin, const QByteArray &script)
+{
+    const QString maker = bin + QStringLiteral("/makecab");
+    QFile::remove(maker);
+    write(maker, script);
+    QVERIFY(QFile::setPermissions(maker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
 // Replaces the builder folder's cabinet maker with one that writes its
 // process number to `started` (whole, before the file has its name) and
 // then waits a minute.
 void standInWritingItsNumber(const QString &bin, const QString &started)
 {
-    QFile::remove(bin + QStringLiteral("/makecab"));
-    write(bin + QStringLiteral("/makecab"),
-          "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '" + QFile::encodeName(started)
-              + ".part' '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
-    QFile::setPermissions(bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    putCabinetMaker(bin, "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '"
+                             + QFile::encodeName(started) + ".part' '" + QFile::encodeName(started)
+                             + "'\nexec sleep 60\n");
 }
 
 class RecordingProgress final : public StepProgress
@@ -300,13 +327,12 @@ private slots:
 
     void myComputer()
     {
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::MyComputer, m_catalog);
+        const QString folder = buildFolder(BuildTarget::MyComputer);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
         const auto built = RunBuild(request(BuildTarget::MyComputer, folder), progress);
         QVERIFY2(built, qPrintable(built.error().description));
-        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
-                                               QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
+        QCOMPARE(filesIn(folder), myComputerSet());
         QVERIFY(progress.labels.contains(QStringLiteral("Compacting Item Images")));
         QVERIFY(!progress.labels.contains(cabinetPhaseLabel()));
         // The copy holds the one catalogue, with the key.
@@ -344,7 +370,7 @@ private slots:
     {
         QFETCH(QString, group);
         QFETCH(QString, refused);
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        const QString folder = buildFolder(BuildTarget::CdRom);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
         BuildRequest cd = request(BuildTarget::CdRom, folder);
@@ -423,7 +449,7 @@ private slots:
         // The item card library alone is larger than a diskette, so the set
         // surely spans.
         QVERIFY(QFileInfo(m_bin + QStringLiteral("/libKVOItem.so")).size() > 1457664);
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::Diskette, m_catalog);
+        const QString folder = buildFolder(BuildTarget::Diskette);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
         BuildRequest diskettes = request(BuildTarget::Diskette, folder);
@@ -479,10 +505,8 @@ private slots:
     // layout runs on what it left.
     void failingCabinetMaker()
     {
-        QFile::remove(m_bin + QStringLiteral("/makecab"));
-        write(m_bin + QStringLiteral("/makecab"), "#!/bin/sh\necho 'makecab: disk full' >&2\nexit 3\n");
-        QFile::setPermissions(m_bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        putCabinetMaker(m_bin, "#!/bin/sh\necho 'makecab: disk full' >&2\nexit 3\n");
+        const QString folder = buildFolder(BuildTarget::CdRom);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
         const auto built = RunBuild(request(BuildTarget::CdRom, folder), progress);
@@ -499,14 +523,10 @@ private slots:
     void stoppedBuildStopsTheCabinetMakerAndKeepsTheLastSet()
     {
         const QString started = m_dir->filePath(QStringLiteral("makecab.pid"));
-        QFile::remove(m_bin + QStringLiteral("/makecab"));
         // The number is written whole before its file has its name: the build
         // is stopped as soon as the file is there.
-        write(m_bin + QStringLiteral("/makecab"),
-              "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '" + QFile::encodeName(started)
-                  + ".part' '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
-        QFile::setPermissions(m_bin + QStringLiteral("/makecab"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        standInWritingItsNumber(m_bin, started);
+        const QString folder = buildFolder(BuildTarget::CdRom);
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/setup")));
         write(folder + QStringLiteral("/setup/KestovarViewer1.CAB"), "the last set");
         write(folder + QStringLiteral("/autorun.inf"), "[autorun]");
@@ -541,7 +561,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(QString, program);
         QVERIFY(QFile::remove(m_bin + QLatin1Char('/') + program));
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget(target), m_catalog);
+        const QString folder = buildFolder(BuildTarget(target));
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
         const auto built = RunBuild(request(BuildTarget(target), folder), progress);
@@ -575,7 +595,7 @@ private slots:
             QVERIFY2(!QFileInfo::exists(QDir(folder).filePath(name)), qPrintable(folder));
         QVERIFY(missingPackedFiles(m_bin).isEmpty());
 
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget(target), m_catalog);
+        const QString folder = buildFolder(BuildTarget(target));
         RecordingProgress progress;
         const auto built = RunBuild(request(BuildTarget(target), folder), progress);
         QVERIFY2(built, qPrintable(built.error().description));
@@ -629,8 +649,8 @@ private slots:
         QFETCH(QString, missing);
         QFETCH(QString, group);
         QFETCH(QString, refused);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         BuildRequest build = request(BuildTarget(target), folder);
         if (!group.isEmpty())
             build.owner->pgName = group;
@@ -694,8 +714,8 @@ private slots:
                                "SELECT CategoryCode, 'Filler ' || i, i FROM ItemMaster, n WHERE ItemName = 'Engine'")));
         }
         m_before = read(m_builderDb);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         const QString temp = kv::test::need(AppPaths::tempFolder());
         StopOnceWorkFileIsThere progress(temp, workFile);
         const auto built = RunBuild(request(BuildTarget(target), folder), progress);
@@ -725,20 +745,17 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(bool, withFile);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString folder = buildFolder(BuildTarget(target));
         UserMakesTheFolderMeanwhile progress(folder, withFile);
         const auto built = RunBuild(request(BuildTarget(target), folder), progress);
         QVERIFY(progress.made);
         QVERIFY(!built);
         QVERIFY2(built.error().description.contains(QStringLiteral("was made by another program")),
                  qPrintable(built.error().description));
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 withFile ? QStringList{QStringLiteral("mine.txt")} : QStringList());
+        QCOMPARE(entriesIn(folder), withFile ? QStringList{QStringLiteral("mine.txt")} : QStringList());
         if (withFile)
             QCOMPARE(read(QDir(folder).filePath(QStringLiteral("mine.txt"))), QByteArray("the user's"));
-        QCOMPARE(QDir(QFileInfo(folder).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(entriesIn(QFileInfo(folder).absolutePath()), QStringList{QFileInfo(folder).fileName()});
         QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder()))
                      .entryList({QStringLiteral("build-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
@@ -750,8 +767,8 @@ private slots:
     // the user's like any other, not private.
     void killedFirstBuildIsClearedByTheNext()
     {
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget::MyComputer, m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget::MyComputer);
         const QString name = QFileInfo(folder).fileName();
         // A killed build's work folder: its lock let go as a kill does.
         QVERIFY(QDir().mkpath(out));
@@ -773,10 +790,8 @@ private slots:
         RecordingProgress progress;
         const auto built = RunBuild(request(BuildTarget::MyComputer, folder), progress);
         QVERIFY2(built, qPrintable(built.error().description));
-        QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
-                                               QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
-        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({QStringLiteral(".%1-n0lock").arg(name), name}));
+        QCOMPARE(filesIn(folder), myComputerSet());
+        QCOMPARE(entriesIn(out), QStringList({QStringLiteral(".%1-n0lock").arg(name), name}));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.lock")));
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -802,13 +817,12 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(bool, rebuild);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         RecordingProgress progress;
         if (rebuild) {
-            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
             QVERIFY2(built, qPrintable(built.error().description));
-            addUsersEntries(folder);
         }
         const QMap<QString, QByteArray> earlier = treeOf(folder);
         const QByteArray maker = read(m_bin + QStringLiteral("/makecab"));
@@ -842,24 +856,17 @@ private slots:
         else
             QVERIFY(!QFileInfo::exists(folder));
 
-        QFile::remove(m_bin + QStringLiteral("/makecab"));
-        write(m_bin + QStringLiteral("/makecab"), maker);
-        QVERIFY(QFile::setPermissions(m_bin + QStringLiteral("/makecab"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        putCabinetMaker(m_bin, maker);
         const auto again = RunBuild(request(BuildTarget(target), folder), progress);
         QVERIFY2(again, qPrintable(again.error().description));
-        const QString first = BuildTarget(target) == BuildTarget::CdRom
-                                  ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
-                                  : folder + QStringLiteral("/Disk1/KestovarViewer1.cab");
         // The whole set comes out, as setup takes it out.
         cabinet::CabinetReader set;
-        const auto opened = set.open(first);
+        const auto opened = set.open(firstCabinet(BuildTarget(target), folder));
         QVERIFY2(opened, qPrintable(opened.error().description));
         QCOMPARE(set.info().cabinets.size(), qsizetype(again->cabinets));
         const auto extracted = set.extractAll(m_dir->filePath(QStringLiteral("extracted")));
         QVERIFY2(extracted, qPrintable(extracted.error().description));
-        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(entriesIn(out), QStringList{QFileInfo(folder).fileName()});
         if (rebuild)
             checkUsersEntries(folder);
     }
@@ -903,12 +910,11 @@ private slots:
         QFETCH(QString, cabinet);
         QFETCH(QString, ending);
         QFETCH(QString, said);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         RecordingProgress progress;
-        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
         QVERIFY2(built, qPrintable(built.error().description));
-        addUsersEntries(folder);
         const QMap<QString, QByteArray> earlier = treeOf(folder);
 
         standInEndingAt(m_bin, cabinet, ending);
@@ -917,8 +923,7 @@ private slots:
         QCOMPARE(again.error().number, kErrCabinetMaker);
         QVERIFY2(again.error().description.contains(said), qPrintable(again.error().description));
         QCOMPARE(treeOf(folder), earlier);
-        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(entriesIn(out), QStringList{QFileInfo(folder).fileName()});
         QCOMPARE(QDir(kv::test::need(AppPaths::tempFolder())).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
     }
@@ -947,14 +952,13 @@ private slots:
         QFETCH(int, target);
         QFETCH(bool, rebuild);
         QFETCH(bool, placingFails);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         const QString name = QFileInfo(folder).fileName();
         RecordingProgress progress;
         if (rebuild) {
-            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
             QVERIFY2(built, qPrintable(built.error().description));
-            addUsersEntries(folder);
         }
         const QMap<QString, QByteArray> earlier = treeOf(folder);
 
@@ -977,7 +981,7 @@ private slots:
         setHook({});
         QVERIFY(refusedFlags > 0);
         QCOMPARE(renamedIntoPlace, 1);
-        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        QCOMPARE(entriesIn(out), QStringList{name});
         if (placingFails) {
             QVERIFY(!built);
             QVERIFY2(built.error().description.contains(QStringLiteral("could not be put in place")),
@@ -990,14 +994,11 @@ private slots:
         if (rebuild)
             checkUsersEntries(folder);
         if (BuildTarget(target) == BuildTarget::MyComputer) {
-            QCOMPARE(filesIn(folder), QStringList({QStringLiteral("KestovarViewer"), QStringLiteral("libKVOItem.so"),
-                                                   QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb")}));
+            QCOMPARE(filesIn(folder), myComputerSet());
             return;
         }
         cabinet::CabinetReader set;
-        const auto opened = set.open(BuildTarget(target) == BuildTarget::CdRom
-                                         ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
-                                         : folder + QStringLiteral("/Disk1/KestovarViewer1.cab"));
+        const auto opened = set.open(firstCabinet(BuildTarget(target), folder));
         QVERIFY2(opened, qPrintable(opened.error().description));
         QCOMPARE(set.info().cabinets.size(), qsizetype(built->cabinets));
     }
@@ -1028,12 +1029,11 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(QString, way);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         RecordingProgress progress;
-        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
         QVERIFY2(built, qPrintable(built.error().description));
-        addUsersEntries(folder);
         // A set of more diskettes before, and a loose file its clearing took.
         if (way == QLatin1String("larger set before")) {
             write(folder + QStringLiteral("/Disk%1/KestovarViewer%1.cab").arg(built->cabinets + 1), "an old cabinet");
@@ -1062,8 +1062,7 @@ private slots:
         checkUsersEntries(folder);
         const QMap<QString, QByteArray> now = treeOf(folder);
         QVERIFY(now != earlier);
-        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(entriesIn(out), QStringList{QFileInfo(folder).fileName()});
         QStringList top = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         top.removeAll(QStringLiteral(".mine"));
         top.removeAll(QStringLiteral("extras"));
@@ -1081,9 +1080,7 @@ private slots:
         QCOMPARE(top, set);
         // The whole set comes out, as setup takes it out.
         cabinet::CabinetReader cabinets;
-        const auto opened = cabinets.open(BuildTarget(target) == BuildTarget::CdRom
-                                              ? folder + QStringLiteral("/setup/KestovarViewer1.CAB")
-                                              : folder + QStringLiteral("/Disk1/KestovarViewer1.cab"));
+        const auto opened = cabinets.open(firstCabinet(BuildTarget(target), folder));
         QVERIFY2(opened, qPrintable(opened.error().description));
         QCOMPARE(cabinets.info().cabinets.size(), qsizetype(again->cabinets));
         const auto extracted = cabinets.extractAll(m_dir->filePath(QStringLiteral("extracted")));
@@ -1106,12 +1103,11 @@ private slots:
     void rebuildIntoAMountRootFailingAtEachRename()
     {
         QFETCH(int, target);
-        const QString out = m_dir->filePath(QStringLiteral("out"));
-        const QString folder = buildFolderPath(out, BuildTarget(target), m_catalog);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
         RecordingProgress progress;
-        const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+        const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
         QVERIFY2(built, qPrintable(built.error().description));
-        addUsersEntries(folder);
 
         using namespace platform::foldercalls;
         for (int failing = 1;; ++failing) {
@@ -1140,8 +1136,7 @@ private slots:
             const auto noHook = qScopeGuard([] { setHook({}); });
             const auto again = RunBuild(request(BuildTarget(target), folder), progress);
             setHook({});
-            QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList{QFileInfo(folder).fileName()});
+            QCOMPARE(entriesIn(out), QStringList{QFileInfo(folder).fileName()});
             checkUsersEntries(folder);
             QCOMPARE(QDir(folder).entryList({QStringLiteral(".%1-*").arg(QFileInfo(folder).fileName())},
                                             QDir::AllEntries | QDir::Hidden),
@@ -1169,7 +1164,7 @@ private slots:
                         part.insert(it.key(), it.value());
                 return part;
             };
-            QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QStringList entries = entriesIn(folder);
             for (const QString &entry : std::as_const(entries)) {
                 if (placed.contains(entry))
                     QVERIFY2(under(now, entry) == under(newSet, entry), qPrintable(entry));
@@ -1187,7 +1182,7 @@ private slots:
 
     void cancelledBeforeTheCabinets()
     {
-        const QString folder = buildFolderPath(m_dir->filePath(QStringLiteral("out")), BuildTarget::CdRom, m_catalog);
+        const QString folder = buildFolder(BuildTarget::CdRom);
         QVERIFY(QDir().mkpath(folder));
         RecordingProgress progress;
         progress.cancel = true;
@@ -1266,14 +1261,27 @@ private:
             "short) cut; exit 0 ;;\n"
             "esac\n"
             "exit 8\n";
-        write(bin + QStringLiteral("/makecab"), script);
-        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/makecab"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        putCabinetMaker(bin, script);
     }
 
     BuildRequest request(BuildTarget target, const QString &folder) const
     {
         return buildRequest(target, folder, m_bin, m_builderDb, m_catalog);
+    }
+
+    // The folder the tests' build folders are made in, and the build
+    // folder of the catalogue for `target` in it.
+    QString outFolder() const { return m_dir->filePath(QStringLiteral("out")); }
+    QString buildFolder(BuildTarget target) const { return buildFolderPath(outFolder(), target, m_catalog); }
+
+    // A build into `folder` with entries of the user's then put beside its
+    // set: what a rebuild finds there. The build's outcome.
+    Result<BuildOutcome> buildWithUsersEntries(BuildTarget target, const QString &folder, StepProgress &progress) const
+    {
+        auto built = RunBuild(request(target, folder), progress);
+        if (built)
+            addUsersEntries(folder);
+        return built;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

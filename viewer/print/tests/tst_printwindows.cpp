@@ -195,17 +195,8 @@ private slots:
     void longListReadsWhatItShows()
     {
         constexpr int kItems = 20000;
-        int longList = 0;
-        {
-            auto db = test::openKeyed(m_path);
-            QVERIFY(db);
-            longList = m_cat.category(*db, QStringLiteral("Long"), 0);
-            QVERIFY(longList);
-            QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                               "INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, imgoption) "
-                                               "SELECT ?, 'Long Item ' || i, 'L-' || i, i, 2 FROM n"),
-                                {kItems, longList}));
-        }
+        const int longList = addLongCategory(kItems);
+        QVERIFY(longList);
         QVERIFY(open(false, longList));
         auto dialog = makeDialog();
         QVERIFY(dialog->Form_Load());
@@ -297,17 +288,8 @@ private slots:
         QFETCH(QString, progress);
         const bool progressWindow = progress != QLatin1String("scripted");
         constexpr int kItems = 3000;
-        int longList = 0;
-        {
-            auto db = test::openKeyed(m_path);
-            QVERIFY(db);
-            longList = m_cat.category(*db, QStringLiteral("Long"), 0);
-            QVERIFY(longList);
-            QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                               "INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, imgoption) "
-                                               "SELECT ?, 'Long Item ' || i, 'L-' || i, i, 2 FROM n"),
-                                {kItems, longList}));
-        }
+        const int longList = addLongCategory(kItems);
+        QVERIFY(longList);
         QVERIFY(open(false, longList));
         QWidget mainWindow;
         mainWindow.setWindowTitle(kCaption);
@@ -431,6 +413,23 @@ private:
             return false;
         m_state->gCategoryCode = category;
         return true;
+    }
+
+    // A category "Long" of `items` items named "Long Item 1" onwards; its
+    // code, or 0 where it could not be made.
+    int addLongCategory(int items)
+    {
+        auto db = test::openKeyed(m_path);
+        if (!db)
+            return 0;
+        const int category = m_cat.category(*db, QStringLiteral("Long"), 0);
+        if (!category
+            || !db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                           "INSERT INTO ItemMaster (CategoryCode, ItemName, PartNo, Price, imgoption) "
+                                           "SELECT ?, 'Long Item ' || i, 'L-' || i, i, 2 FROM n"),
+                            {items, category}))
+            return 0;
+        return category;
     }
 
     std::unique_ptr<frmPrint> makeDialog()
