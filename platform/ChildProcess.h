@@ -15,7 +15,9 @@ namespace kv::platform {
 // once if the parent has already gone meanwhile (its parent is no longer the
 // process that started it). The system sends that signal when the thread
 // that started the child ends, so the child is started and waited for on one
-// thread, as QProcess's waits do.
-void endWithThisProgram(QProcess &process);
+// thread, as QProcess's waits do. `alsoInChild`, when given, runs in the
+// child after that (QProcess keeps one such step, so a caller that needs
+// its own gives it here); it may only make calls that are safe after a fork.
+void endWithThisProgram(QProcess &process, void (*alsoInChild)() = nullptr);
 
 } // namespace kv::platform

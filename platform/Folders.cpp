@@ -395,7 +395,8 @@ Result<void> Folder::copyFile(const char *name, const Folder &to, const char *to
         return failed(pathOf(name), errno);
     struct stat info {};
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int number = S_ISREG(info.st_mode) ? errno : EINVAL;
+        // A failed look keeps its own cause; what is no file is not copied.
+        const int number = info.st_mode == 0 ? errno : EINVAL;
         ::close(in);
         return failed(pathOf(name), number);
     }

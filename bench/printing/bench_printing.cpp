@@ -21,16 +21,13 @@
 // file first (both pay the same open, which is not timed) and are timed from
 // the open file to the PDF file complete; chromium cannot be timed from
 // inside, so its time is its whole process, start-up included, with a
-// profile folder a first run has made, and the ratio with its goal sets our
+// new profile folder each run, and the ratio with its goal sets our
 // whole process (start-up, key and open included) against it: the same
-// work on both sides. Chromium's print of a page of one line on the same
-// paper, taken in each round, stands for its start: our time from the open
-// file against chromium's less that is printed apart, without a goal, as an
-// estimate (a difference of two runs, not a time of its own). The
+// work on both sides. The
 // peak is the process's resident high-water mark. The order of the sides
 // turns from round to round, so each takes every place alike.
 //
-//   kv-bench-printing [rounds]   (default 4; a multiple of 4 turns the order fully)
+//   kv-bench-printing [rounds]   (default 3; a multiple of 3 turns the order fully)
 
 #include "bench/support/Median.h"
 #include "bench/support/Photographs.h"
@@ -265,8 +262,11 @@ double printChromium(const QString &chromium, const QString &page, const QString
 {
     QFile::remove(pdf);
     const QString folder = QFileInfo(page).path();
+    // A new profile each run, untimed: nothing an earlier run kept in one.
+    const QString profile = QDir(folder).filePath(QStringLiteral("profile"));
+    QDir(profile).removeRecursively();
     QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--user-data-dir=") + QDir(folder).filePath(QStringLiteral("profile")),
+                          QStringLiteral("--user-data-dir=") + profile,
                           QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--print-to-pdf=") + pdf,
                           QUrl::fromLocalFile(page).toString()};
     if (geteuid() == 0)
@@ -367,7 +367,7 @@ int main(int argc, char *argv[])
     const QByteArray key = kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 4;
+    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
     const QString program = QCoreApplication::applicationFilePath();
 
     QTemporaryDir dir;
@@ -390,40 +390,31 @@ int main(int argc, char *argv[])
     const QString chromiumFolder = dir.filePath(QStringLiteral("chromium"));
     const QString chromiumPdf = QDir(chromiumFolder).filePath(QStringLiteral("chromium.pdf"));
     const QString page = chromium.isEmpty() ? QString() : chromiumPage(fixture.path, fixture.thousand, chromiumFolder);
-    const QString startPage = page.isEmpty() ? QString()
-                                             : writeChromiumPage(chromiumFolder, QStringLiteral("start.html"),
-                                                                 QStringLiteral("<p>Start</p>"));
-    const QString startPdf = QDir(chromiumFolder).filePath(QStringLiteral("start.pdf"));
-    bool withChromium = !page.isEmpty() && !startPage.isEmpty();
+    bool withChromium = !page.isEmpty();
 
-    // The page cache warmed first, as a second print would find it, and
-    // chromium's profile made.
+    // The system's page cache warmed first, for both sides' files and
+    // programs, as a second print would find it.
     runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
     if (withChromium && printChromium(chromium, page, chromiumPdf) < 0)
         withChromium = false;
-    std::vector<double> ours, oursProcess, naive, ratio, chromiumMs, chromiumRatio, startMs, lessStartRatio;
+    std::vector<double> ours, oursProcess, naive, ratio, chromiumMs, chromiumRatio;
     std::vector<long> oursPeak, naivePeak, quarterPeak;
     for (int r = 0; r < rounds; ++r) {
         Run a, b;
         double c = -1;
-        double start = -1;
-        // Ours, the QTextDocument's, chromium's and chromium's one line, the
-        // order turned by one each round.
-        for (int k = 0; k < 4; ++k) {
-            switch ((r + k) % 4) {
+        // Ours, the QTextDocument's and chromium's, the order turned by one
+        // each round.
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
             case 0:
                 a = runChild(program, QStringLiteral("ours"), fixture.path, fixture.thousand, oursPdf);
                 break;
             case 1:
                 b = runChild(program, QStringLiteral("naive"), fixture.path, fixture.thousand, naivePdf);
                 break;
-            case 2:
-                if (withChromium)
-                    c = printChromium(chromium, page, chromiumPdf);
-                break;
             default:
                 if (withChromium)
-                    start = printChromium(chromium, startPage, startPdf);
+                    c = printChromium(chromium, page, chromiumPdf);
                 break;
             }
         }
@@ -436,19 +427,16 @@ int main(int argc, char *argv[])
         oursPeak.push_back(a.peakKb);
         naivePeak.push_back(b.peakKb);
         quarterPeak.push_back(q.peakKb);
-        if (withChromium && (c < 0 || start < 0)) {
+        if (withChromium && c < 0) {
             std::fprintf(stderr, "chromium's print failed\n");
             withChromium = false;
         }
         if (withChromium) {
             chromiumMs.push_back(c);
             chromiumRatio.push_back(a.processMs / c);
-            startMs.push_back(start);
-            lessStartRatio.push_back(a.ms / (c - start));
         }
-        std::printf("  round %d: ours %.0f ms (process %.0f ms), QTextDocument %.0f ms, chromium %.0f ms "
-                    "(one line %.0f ms)\n",
-                    r + 1, a.ms, a.processMs, b.ms, c, start);
+        std::printf("  round %d: ours %.0f ms (process %.0f ms), QTextDocument %.0f ms, chromium %.0f ms\n", r + 1,
+                    a.ms, a.processMs, b.ms, c);
     }
     const auto medianKb = [](std::vector<long> v) {
         std::sort(v.begin(), v.end());
@@ -475,9 +463,6 @@ int main(int argc, char *argv[])
                     median(chromiumMs), chromiumPages, ourPages,
                     chromiumPages == ourPages ? "the same pages" : "NOT the same pages: the ratio compares unlike work",
                     median(oursProcess), median(chromiumRatio));
-        std::printf("  chromium less its print of one line (%.1f ms, its start)  %9.1f ms against the viewer's print "
-                    "from the open file %.1f ms: ratio %.2f (an estimate, no goal)\n",
-                    median(startMs), median(chromiumMs) - median(startMs), median(ours), median(lessStartRatio));
         std::printf("  PDF size: ours %.1f MB, chromium's print of the same HTML %.1f MB: ratio %.2f (goal at most 2)\n",
                     oursMb, chromiumMb, oursMb / chromiumMb);
     }

@@ -37,6 +37,7 @@
 #include "viewer/browse/CardArea.h"
 #include "viewer/browse/frmMain.h"
 #include "viewer/logic/StartUp.h"
+#include "viewer/print/PrintItemList.h"
 #include "viewer/print/frmPrint.h"
 #include "platform/db/DatabaseKey.h"
 
@@ -276,17 +277,35 @@ PrintFigures timePrint(const QString &program, const QString &path, int index)
     return {f[0].toDouble(), f[1].toInt()};
 }
 
-// The shell reading the category's codes and names, a fresh process; the
-// rows it wrote come back in `rows`.
-double shellNames(const QString &shell, const QString &path, int category, int *rows)
+// The shell doing what the print window reads as it opens: the category's
+// codes, then the names of the list's first page (the statements of
+// PrintItemList). At Print the viewer has its file open and its key derived
+// long since, so the shell pays neither: the statements are repeated in one
+// process, and a repetition's time is taken from a run of kRepeats against a
+// run of one, both fresh processes on a file whose pages the system holds.
+// The category's codes come back in `rows`.
+constexpr int kShellRepeats = 11;
+
+double shellPerOpen(const QString &shell, const QString &path, int category, int *rows)
 {
-    // No order asked for: the engine reads both from the category's index
-    // that holds the names, in code order within the category.
-    const QByteArray script = "SELECT Code, ItemName FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category)
-                              + ";\n";
-    const bench::ShellRun run = bench::runKeyedShell(shell, path, db::databaseKey(), script);
-    *rows = int(run.output.count('\n'));
-    return run.ms;
+    const QByteArray inCategory = "FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category);
+    const QByteArray codes = "SELECT Code " + inCategory + " ORDER BY Code;\n";
+    // The first page's codes, read beforehand, untimed, for its range.
+    const QList<QByteArray> listed = bench::runKeyedShell(shell, path, db::databaseKey(), codes).output.split('\n');
+    QList<QByteArray> all;
+    for (const QByteArray &line : listed)
+        if (!line.isEmpty())
+            all << line;
+    *rows = int(all.size());
+    if (all.isEmpty())
+        return 0;
+    const QByteArray open = codes + "SELECT Code, ItemName " + inCategory + " AND Code BETWEEN " + all.first()
+                            + " AND " + all.at(std::min<qsizetype>(all.size(), viewer::PrintItemList::kPageRows) - 1)
+                            + ";\n";
+    const QByteArray quiet = ".output /dev/null\n";
+    const double once = bench::runKeyedShell(shell, path, db::databaseKey(), quiet + open).ms;
+    const double many = bench::runKeyedShell(shell, path, db::databaseKey(), quiet + open.repeated(kShellRepeats)).ms;
+    return std::max(0.0, (many - once) / (kShellRepeats - 1));
 }
 
 struct OpenFigures {
@@ -363,12 +382,12 @@ int main(int argc, char *argv[])
     std::printf("made %d + %d + %d items with thumbnails (%.0f MB) in %.1f s\n", kSmallItems, kMiddleItems, largeItems,
                 QFileInfo(fixture.path).size() / 1048576.0, made.elapsed() / 1000.0);
 
-    // 4. The print window against the shell reading the same names.
+    // 4. The print window against the shell making the same reads.
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     std::printf("the print window, click on Print to the window drawn, in the viewer's process (file, key and cards "
-                "already open), median of %d;\n  the sqlcipher shell reading the category's codes and names, a whole "
-                "fresh process (start and key derivation included):\n",
-                rounds);
+                "already open), median of %d;\n  the sqlcipher shell making the window's reads (the category's codes, "
+                "the first page's names) in a process that has its key, a repetition's time (%d against 1):\n",
+                rounds, kShellRepeats);
     // Category indexes in the viewer's list (by code) and their items.
     for (const auto &[index, code, items] :
          {std::tuple{1, fixture.small, kSmallItems}, std::tuple{3, fixture.middle, kMiddleItems},
@@ -382,10 +401,10 @@ int main(int argc, char *argv[])
             if (r % 2 == 0) {
                 window = timePrint(program, fixture.path, index);
                 if (!shell.isEmpty())
-                    shellMs = shellNames(shell, fixture.path, code, &shellRows);
+                    shellMs = shellPerOpen(shell, fixture.path, code, &shellRows);
             } else {
                 if (!shell.isEmpty())
-                    shellMs = shellNames(shell, fixture.path, code, &shellRows);
+                    shellMs = shellPerOpen(shell, fixture.path, code, &shellRows);
                 window = timePrint(program, fixture.path, index);
             }
             if (window.rows != items || (!shell.isEmpty() && shellRows != items)) {
@@ -400,7 +419,7 @@ int main(int argc, char *argv[])
         if (shell.isEmpty())
             std::printf("  %7d items: print window %8.1f ms (no sqlcipher shell to compare)\n", items, median(ours));
         else
-            std::printf("  %7d items: print window %8.1f ms, shell %8.1f ms, ratio %.2f (goal at most 3 at 100,000; "
+            std::printf("  %7d items: print window %8.1f ms, shell %8.2f ms, ratio %.2f (goal at most 3 at 100,000; "
                         "the window within 1 s)\n",
                         items, median(ours), median(theirs), median(ratios));
     }

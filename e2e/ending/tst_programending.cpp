@@ -11,6 +11,7 @@
 
 #include "platform/testsupport/ProgramCopies.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
@@ -195,6 +196,8 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
             QProcessEnvironment untold = environment;
             untold.remove(QStringLiteral("KESTOVAR_SMOKE_QUIT"));
             step.setProcessEnvironment(untold);
+            // A test killed outright takes the programs it started with it.
+            kv::platform::endWithThisProgram(step);
             step.start(executable, toolArguments);
             if (!step.waitForFinished(120000) || step.exitStatus() != QProcess::NormalExit || step.exitCode() != 0) {
                 qWarning("%s", step.readAllStandardError().constData());
@@ -216,7 +219,9 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
     process.setWorkingDirectory(run.filePath(QStringLiteral("home")));
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (nohup)
-        process.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+        kv::platform::endWithThisProgram(process, [] { ::signal(SIGHUP, SIG_IGN); });
+    else
+        kv::platform::endWithThisProgram(process);
     process.start(executable, arguments);
     QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
     QByteArray said;
