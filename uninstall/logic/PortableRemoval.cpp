@@ -139,7 +139,9 @@ PortableRemoval PlanPortableRemoval(const QString &programFolder, const QString 
             if (!isPlain(path, S_IFDIR) || liesIn(path, perUserFolder))
                 continue;
             const QStringList files = suiteFilesIn(path, known == kHelpFolder);
-            if (!files.isEmpty())
+            // One of ours left empty by a removal that could not remove it
+            // goes with the next one.
+            if (!files.isEmpty() || QDir(path).isEmpty())
                 plan.folders.append({name, files});
         }
     }
@@ -173,7 +175,7 @@ QString PortableQuestion(const PortableRemoval &plan)
 
 Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
 {
-    if (plan.empty())
+    if (plan.folders.isEmpty())
         return {};
     const platform::Folder top(plan.folder, platform::Links::DoNotFollow);
     if (!top.isOpen())
@@ -197,8 +199,11 @@ Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
             if (auto removed = removeFiles(sub, f.files); !removed)
                 return removed;
         }
-        // Only an empty folder goes; one with files of the user's fails here and stays.
-        static_cast<void>(top.removeFolder(QFile::encodeName(f.name).constData()));
+        // Only an empty folder goes; one with files of the user's fails here
+        // and stays. Any other refusal leaves the removal unfinished.
+        if (const platform::Done removed = top.removeFolder(QFile::encodeName(f.name).constData());
+            !removed && removed.cause() != ENOTEMPTY && removed.cause() != EEXIST && removed.cause() != ENOENT)
+            return removalError(top.pathOf(f.name), removed.cause());
     }
     const QFileInfo place(plan.folder);
     if (const platform::Folder parent(place.absolutePath()); parent.isOpen())

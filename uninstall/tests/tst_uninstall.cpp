@@ -1,4 +1,6 @@
 #include "platform/ProgramNames.h"
+#include "platform/testsupport/FolderFaults.h"
+#include "platform/testsupport/FolderModes.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "uninstall/logic/PackageRemoval.h"
 #include "uninstall/logic/PortableRemoval.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
 using namespace kv;
@@ -60,6 +63,12 @@ QStringList readRecord(const QString &path)
     QStringList args = QString::fromUtf8(file.readAll()).split(QChar(0));
     args.removeLast(); // after the last NUL
     return args;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every entry under `root`, links not followed: "path" for a file,
@@ -124,6 +133,8 @@ private slots:
     void folderLeftEmptyGoes();
     void nothingOfTheSuite();
     void linksPutInPlaceSinceThePlanStay();
+    void portableRemovalFaultAtEveryFolderStep_data();
+    void portableRemovalFaultAtEveryFolderStep();
 
 private:
     void usePath(const QStringList &tools);
@@ -463,6 +474,107 @@ void TestUninstall::linksPutInPlaceSinceThePlanStay()
 
     QVERIFY(ApplyPortableRemoval(plan));
     QCOMPARE(snapshot(m_root), expected);
+}
+
+void TestUninstall::portableRemovalFaultAtEveryFolderStep_data()
+{
+    // No call of a removal (opening a folder, removing a file or an empty
+    // folder) can answer ENOSPC.
+    QTest::addColumn<int>("fault"); // the errno injected at the step; 0: the program is killed there
+    QTest::newRow("EACCES at every folder step") << EACCES;
+    QTest::newRow("killed at every folder step") << 0;
+}
+
+// A portable removal with a fault (or the program killed) at each folder
+// call in turn: nothing off the plan is removed (the user's files stay),
+// a removal that did not finish says so, and a second run finishes it.
+void TestUninstall::portableRemovalFaultAtEveryFolderStep()
+{
+    namespace foldercalls = kv::platform::foldercalls;
+    QFETCH(int, fault);
+    const QString app = m_root + u"/app/"_s;
+    QVERIFY(writeFile(app + u"KestovarBuilder"_s));
+    QVERIFY(writeFile(app + u"KestovarViewer"_s));
+    QVERIFY(writeFile(app + u"main.mdb"_s, "the user's catalogue"));
+    QVERIFY(writeFile(app + u"mine.txt"_s, "the user's"));
+    QVERIFY(writeFile(app + u"bin/makecab"_s));
+    QVERIFY(writeFile(app + u"Data/libKVOPlay.so"_s));
+    QVERIFY(writeFile(app + u"Data/mine.jpg"_s, "the user's picture"));
+    const QString pristine = m_dir.filePath(u"pristine"_s);
+    QVERIFY(QDir(pristine).removeRecursively() && QDir().mkpath(pristine));
+    QVERIFY(QProcess::execute(u"/bin/cp"_s, {u"-a"_s, app, pristine + u"/app"_s}) == 0);
+    const auto restore = [&] {
+        return QDir(app).removeRecursively()
+               && QProcess::execute(u"/bin/cp"_s, {u"-a"_s, pristine + u"/app"_s, app.chopped(1)}) == 0;
+    };
+    const QString home = m_dir.filePath(u"home"_s);
+    const PortableRemoval plan = PlanPortableRemoval(app, home);
+    QCOMPARE(plan.relativePaths(), (QStringList{u"KestovarBuilder"_s, u"KestovarViewer"_s, u"bin/makecab"_s,
+                                                u"Data/libKVOPlay.so"_s}));
+    // What stays: all but the planned files and "bin", emptied.
+    QStringList kept = snapshot(m_root);
+    for (const QString &gone : plan.relativePaths() + QStringList{u"bin/"_s})
+        QVERIFY(kept.removeOne(u"app/"_s + gone));
+    const auto userFilesKept = [&] {
+        const QStringList now = snapshot(m_root);
+        for (const QString &entry : kept)
+            if (!now.contains(entry))
+                return false;
+        return readFile(app + u"main.mdb"_s) == "the user's catalogue" && readFile(app + u"mine.txt"_s) == "the user's"
+               && readFile(app + u"Data/mine.jpg"_s) == "the user's picture";
+    };
+
+    QStringList steps;
+    {
+        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+            QStringList said;
+            foldercalls::setHook([&](const foldercalls::Attempt &step) {
+                said << QString::number(int(step.call)) + u' ' + step.path;
+                return 0;
+            });
+            const auto removed = ApplyPortableRemoval(plan);
+            foldercalls::setHook({});
+            return QStringList{removed ? u"finished"_s : removed.error().description} + said;
+        });
+        QCOMPARE(told.value(0), u"finished"_s);
+        steps = told.mid(1);
+        QCOMPARE(snapshot(m_root), kept);
+        QVERIFY(restore());
+    }
+    QVERIFY(steps.size() >= 7);
+    for (int at = 1; at <= steps.size(); ++at) {
+        const QString where = u"at step %1 of %2, %3"_s.arg(at).arg(steps.size()).arg(steps.at(at - 1));
+        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+            int calls = 0;
+            bool met = false;
+            foldercalls::setHook([&](const foldercalls::Attempt &) {
+                if (++calls != at)
+                    return 0;
+                if (fault == 0)
+                    _exit(0);
+                met = true;
+                return fault;
+            });
+            const auto removed = ApplyPortableRemoval(plan);
+            foldercalls::setHook({});
+            return QStringList{removed ? u"finished"_s : removed.error().description, met ? u"met"_s : QString()};
+        });
+        const bool killed = told == QStringList{QString()};
+        QVERIFY2(killed == (fault == 0), qPrintable(where + u": "_s + told.join(u' ')));
+        QVERIFY2(killed || told.value(1) == u"met"_s, qPrintable(where + u": the fault was not met"_s));
+        QVERIFY2(userFilesKept(), qPrintable(where + u": "_s + snapshot(m_root).join(u' ')));
+        // Finished is said only of a removal that is complete.
+        if (!killed && told.value(0) == u"finished"_s)
+            QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u": said finished, left "_s + snapshot(m_root).join(u' ')));
+        if (!killed && told.value(0) != u"finished"_s)
+            QVERIFY2(told.value(0).contains(u"could not be removed"_s), qPrintable(where + u": "_s + told.value(0)));
+
+        // The next run, planned anew, finishes the removal.
+        const auto again = ApplyPortableRemoval(PlanPortableRemoval(app, home));
+        QVERIFY2(again, qPrintable(where + u": "_s + again.error().description));
+        QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u", after the next run: "_s + snapshot(m_root).join(u' ')));
+        QVERIFY(restore());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUninstall)

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -95,17 +96,36 @@ platform::CopyProgress reportInto(tasks::TaskContext &context)
     return [&context](qint64 done, qint64 total) { context.setValue(total > 0 ? int(done * 100 / total) : 100); };
 }
 
-// Puts the database file `from` in the place of `to` in one step. No journal
-// left beside the old file by a crash may be played back into the new one.
+// Puts the database file `from` in the place of `to` in one step, both in
+// one folder (every work file is made beside the file it replaces). No
+// journal left beside the old file by a crash may be played back into the
+// new one. The removals and the rename go through the folder's calls, so
+// that a fault at any of them is seen as the system would give it.
 Result<void> replaceDatabaseFile(const QString &from, const QString &to,
                                  platform::Permissions permissions = platform::Permissions::KeepTarget)
 {
+    const platform::Folder folder(QFileInfo(to).absolutePath());
+    if (!folder.isOpen())
+        return folder.error(FileAccess::Write);
+    if (!samePath(QFileInfo(from).absolutePath(), folder.path()))
+        return Error{ErrFileAccess, QStringLiteral("%1 is not beside %2.").arg(native(from), native(to))};
+    const QByteArray toName = QFile::encodeName(QFileInfo(to).fileName());
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QString stale = to + QString::fromLatin1(suffix);
-        if (QFileInfo::exists(stale) && !QFile::remove(stale))
-            return Error{ErrFileAccess, QStringLiteral("%1 could not be removed.").arg(native(stale))};
+        const QByteArray stale = toName + suffix;
+        if (folder.kindOf(stale.constData()) == 0)
+            continue;
+        if (const platform::Done removed = folder.remove(stale.constData()); !removed)
+            return removed.error(folder.pathOf(stale.constData()));
     }
-    return platform::replaceFile(from, to, permissions);
+    if (permissions == platform::Permissions::KeepTarget && QFileInfo::exists(to))
+        QFile::setPermissions(from, QFileInfo(to).permissions());
+    const QByteArray fromName = QFile::encodeName(QFileInfo(from).fileName());
+    if (const platform::Done renamed = folder.rename(fromName.constData(), folder, toName.constData()); !renamed)
+        return renamed.error(to);
+    // A failed flush leaves the rename done, only not yet certain on disk:
+    // nothing to undo or report.
+    static_cast<void>(::fsync(folder.fd()));
+    return {};
 }
 
 // Keeps the database a restore is about to replace under a dated name beside

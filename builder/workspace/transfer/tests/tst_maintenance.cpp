@@ -4,6 +4,8 @@
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/FolderFaults.h"
+#include "platform/testsupport/FolderModes.h"
 #include "platform/testsupport/OtherSqliteClient.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/testsupport/Watchdog.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +33,7 @@
 
 using namespace kv;
 using namespace kv::transfer;
+namespace foldercalls = kv::platform::foldercalls;
 
 namespace {
 
@@ -125,6 +129,55 @@ int categoriesNamed(const QString &path, const QString &name)
     return n ? n->toInt() : -1;
 }
 
+// What the catalogue database at `path` holds, for telling one database from
+// another: its categories and its count of items; empty when it does not
+// open with the key or fails the integrity check.
+QString databaseRows(const QString &path)
+{
+    if (!isCatalogueDatabase(path))
+        return {};
+    db::Error error;
+    auto database = kv::test::take(db::Database::open(path, db::OpenOptions{false, true, db::databaseKey()}), &error);
+    if (!database)
+        return {};
+    QStringList rows;
+    auto rs = database->openRecordset(QStringLiteral("SELECT CategoryName FROM CategoryMaster ORDER BY Code"));
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        rows << rs->value(0).toString();
+    const auto items = database->scalar(QStringLiteral("SELECT count(*) FROM ItemMaster"));
+    return rows.join(u',') + QStringLiteral("; items ") + (items ? items->toString() : QStringLiteral("?"));
+}
+
+// The files of `folder`, name and content, but for the names `skip` accepts.
+QMap<QString, QByteArray> filesOf(const QString &folder, const std::function<bool(const QString &)> &skip)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!skip(name))
+            files.insert(name, fileBytes(QDir(folder).filePath(name)));
+    return files;
+}
+
+bool isWorkFileName(const QString &name)
+{
+    return name.startsWith(QString::fromLatin1(kCompactFileName))
+           || (name.startsWith(QStringLiteral(".mainback.mdb.")) && name.contains(QStringLiteral(".tmp")));
+}
+
+QString describe(const foldercalls::Attempt &step)
+{
+    static const char *const names[] = {"open", "mkdir", "rename", "exchange", "remove", "chmod",
+                                        "copy", "same mount", "link", "chown", "sync", "lock"};
+    return QString::fromLatin1(names[int(step.call)]) + QLatin1Char(' ') + step.path
+           + (step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 } // namespace
 
 class TestMaintenance : public QObject
@@ -164,6 +217,8 @@ private slots:
     void compactionOnFullDiskSaysNotEnoughSpace();
     void stoppedWorkLeavesTheDatabaseAsItWas_data();
     void stoppedWorkLeavesTheDatabaseAsItWas();
+    void faultAtEveryFolderStep_data();
+    void faultAtEveryFolderStep();
 
 private:
     QString live() const { return m_dir.filePath(QStringLiteral("main.mdb")); }
@@ -957,6 +1012,156 @@ void TestMaintenance::stoppedWorkLeavesTheDatabaseAsItWas()
     QVERIFY(fileBytes(live()) == before);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), files);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestMaintenance::faultAtEveryFolderStep_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("fault"); // the errno injected at the step; 0: the program is killed there
+    for (const char *work : {"compact", "backup"})
+        for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
+                                          std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
+            QTest::addRow("%s, %s at every folder step", work, name) << QString::fromLatin1(work) << fault;
+}
+
+// Compact & Repair and the backup with a fault (or the program killed) at
+// each folder call in turn: the file they replace (main.mdb, or the earlier
+// backup) is at every step the whole old or the whole new database, nothing
+// else beside it is touched, a run that did not put its file in place says
+// it failed, and the next run succeeds and leaves no work file.
+void TestMaintenance::faultAtEveryFolderStep()
+{
+    QFETCH(QString, work);
+    QFETCH(int, fault);
+    const bool compact = work == QLatin1String("compact");
+    const QString folder = m_dir.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString backup = backupFilePath(folder);
+    {
+        test::ScriptedUi ui;
+        QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
+        QCOMPARE(texts(ui).last(), QStringLiteral("Backup Process Complete..."));
+    }
+    // The backup to come holds one category more than the earlier one.
+    QVERIFY(m_state->catalogue.gDB->execute(QString::fromUtf8(addCategorySql(QStringLiteral("Later"), m_f.tools))));
+    CloseMainDatabase(m_state->catalogue);
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("notes.txt")), "the user's notes"));
+    QVERIFY(QFile::copy(live(), m_dir.filePath(QStringLiteral("main-copy.mdb"))));
+    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("notes.txt")), "the user's notes"));
+    const QString target = compact ? live() : backup;
+    const QString liveRows = databaseRows(live());
+    const QString oldRows = databaseRows(target);
+    QVERIFY(!liveRows.isEmpty() && !oldRows.isEmpty());
+    const QString newRows = liveRows;
+    const auto others = [&](const QString &name) {
+        return name == QLatin1String("main.mdb") || name == QLatin1String("mainback.mdb") || isWorkFileName(name)
+               || name == QLatin1String("backups");
+    };
+    const QMap<QString, QByteArray> dataFiles = filesOf(m_dir.path(), others);
+    const QMap<QString, QByteArray> backupFiles = filesOf(folder, others);
+    const QByteArray pristineLive = fileBytes(live());
+    const QByteArray pristineBackup = fileBytes(backup);
+
+    // One run in a child process with `hook`: whether it said it succeeded,
+    // then what it said, then the faulted call (empty when none met it).
+    const auto runWith = [&](const foldercalls::Hook &hook, const std::optional<foldercalls::Attempt> *faulted) {
+        return test::inChildThatObeysFolderModes([&] {
+            test::ScriptedUi ui;
+            ui.answer(ui::Answer::Yes);
+            foldercalls::setHook(hook);
+            const bool said = compact ? CompactMainDatabase(m_state->catalogue)
+                                      : BackupMainDatabase(m_state->catalogue, folder)
+                                            && texts(ui).contains(QStringLiteral("Backup Process Complete..."));
+            foldercalls::setHook({});
+            CloseMainDatabase(m_state->catalogue);
+            return QStringList{said ? QStringLiteral("succeeded") : QStringLiteral("failed"),
+                               texts(ui).join(u' ').replace(u'\n', u' '),
+                               faulted && *faulted ? describe(**faulted) : QString()};
+        });
+    };
+
+    QStringList steps;
+    {
+        QStringList said;
+        const QStringList told = test::inChildThatObeysFolderModes([&] {
+            test::ScriptedUi ui;
+            ui.answer(ui::Answer::Yes);
+            foldercalls::setHook([&](const foldercalls::Attempt &step) {
+                said << describe(step);
+                return 0;
+            });
+            const bool done = compact ? CompactMainDatabase(m_state->catalogue)
+                                      : BackupMainDatabase(m_state->catalogue, folder);
+            foldercalls::setHook({});
+            CloseMainDatabase(m_state->catalogue);
+            return QStringList{done ? texts(ui).join(u' ').replace(u'\n', u' ') : QStringLiteral("failed")} + said;
+        });
+        QVERIFY2(told.value(0).contains(compact ? QStringLiteral("Database Compacted...")
+                                                : QStringLiteral("Backup Process Complete...")),
+                 qPrintable(told.join(u'\n')));
+        steps = told.mid(1);
+        QCOMPARE(databaseRows(target), newRows);
+        // Put back as it was for the runs to come.
+        QVERIFY(writeFile(live(), pristineLive) && writeFile(backup, pristineBackup));
+    }
+    // The new file goes in by a rename through the folder calls, so a
+    // fault there is one of the steps.
+    const QString into = QStringLiteral(" -> ") + target;
+    QVERIFY2(std::any_of(steps.begin(), steps.end(),
+                         [&](const QString &step) { return step.startsWith(QLatin1String("rename ")) && step.endsWith(into); }),
+             qPrintable(steps.join(u'\n')));
+
+    for (int at = 1; at <= steps.size(); ++at) {
+        const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
+        const ino_t before = inodeOf(target);
+        int calls = 0;
+        std::optional<foldercalls::Attempt> faulted;
+        const QStringList told = runWith(
+            [&](const foldercalls::Attempt &step) {
+                if (++calls == at) {
+                    if (fault == 0)
+                        _exit(0);
+                    faulted = step;
+                    return fault;
+                }
+                return 0;
+            },
+            &faulted);
+        const bool killed = told == QStringList{QString()};
+        QVERIFY2(killed == (fault == 0), qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
+        if (!killed) {
+            QCOMPARE(told.size(), 3);
+            QVERIFY2(!told.at(2).isEmpty(), qPrintable(where + QStringLiteral(": the fault was not met")));
+        }
+        const QString rows = databaseRows(target);
+        QVERIFY2(rows == oldRows || rows == newRows, qPrintable(where + QStringLiteral(": ") + rows));
+        if (!compact)
+            QCOMPARE(fileBytes(live()), pristineLive);
+        if (!killed) {
+            const bool replaced = inodeOf(target) != before;
+            // Success is said only of a file put in place; one not put in
+            // place is a failure said as one.
+            if (told.at(0) == QLatin1String("succeeded"))
+                QVERIFY2(replaced && rows == newRows, qPrintable(where));
+            else
+                QVERIFY2(!replaced && told.at(1).contains(QStringLiteral("Error:")),
+                         qPrintable(where + QStringLiteral(": ") + told.at(1)));
+            QVERIFY2(filesOf(m_dir.path(), [&](const QString &n) { return !isWorkFileName(n); }).isEmpty(), qPrintable(where));
+            QVERIFY2(filesOf(folder, [&](const QString &n) { return !isWorkFileName(n); }).isEmpty(), qPrintable(where));
+        }
+        QCOMPARE(filesOf(m_dir.path(), others), dataFiles);
+        QCOMPARE(filesOf(folder, others), backupFiles);
+
+        // The next run, undisturbed, succeeds and clears what the last left.
+        const QStringList next = runWith({}, nullptr);
+        QVERIFY2(next.value(0) == QLatin1String("succeeded"), qPrintable(where + QStringLiteral(", the next run: ") + next.join(u' ')));
+        QCOMPARE(databaseRows(target), newRows);
+        QVERIFY2(filesOf(m_dir.path(), [&](const QString &n) { return !isWorkFileName(n); }).isEmpty(), qPrintable(where));
+        QVERIFY2(filesOf(folder, [&](const QString &n) { return !isWorkFileName(n); }).isEmpty(), qPrintable(where));
+        QCOMPARE(filesOf(m_dir.path(), others), dataFiles);
+        QCOMPARE(filesOf(folder, others), backupFiles);
+        QVERIFY(writeFile(live(), pristineLive) && writeFile(backup, pristineBackup));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)
