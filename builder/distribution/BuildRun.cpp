@@ -384,6 +384,20 @@ public:
             return placed;
         m_placed = true;
         m_carried.clear();
+        // A work folder inside the build folder would be published with the
+        // set (a hidden folder holding the earlier set's leftovers): it goes
+        // now, and a run that cannot remove it does not say it succeeded.
+        // The next build removes it.
+        std::unique_ptr<PrivateFolder> &inside = m_insideWork ? m_insideWork : m_work;
+        if (m_inside || m_insideWork) {
+            const QString left = inside->path();
+            inside.reset();
+            if (platform::entryExists(left))
+                return Error{ErrFileAccess,
+                             QStringLiteral("The new set is in the build folder \"%1\", but the build's work folder "
+                                            "\"%2\" in it could not be removed; build again to remove it.")
+                                 .arg(QDir::toNativeSeparators(m_place), QDir::toNativeSeparators(left))};
+        }
         static_cast<void>(platform::syncFolderOf(m_place));
         return {};
     }
