@@ -1249,18 +1249,30 @@ private slots:
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("fault"); // 0: killed there
-        const std::pair<const char *, std::pair<BuildTarget, const char *>> ways[] = {
-            {"a CD-ROM rebuild by exchange", {BuildTarget::CdRom, "exchange"}},
-            {"a diskette rebuild by exchange", {BuildTarget::Diskette, "exchange"}},
-            {"a diskette rebuild without rename flags", {BuildTarget::Diskette, "no rename flags"}},
-            {"a CD-ROM rebuild into a mount root", {BuildTarget::CdRom, "mount root"}},
-            {"a CD-ROM first build", {BuildTarget::CdRom, "first build"}},
+        struct Way {
+            const char *key; // for KV_BUILDRUN_WAYS
+            const char *name;
+            BuildTarget target;
+            const char *answer; // wayAnswer
         };
-        for (const auto &[name, way] : ways)
+        const Way ways[] = {
+            {"cd-exchange", "a CD-ROM rebuild by exchange", BuildTarget::CdRom, "exchange"},
+            {"diskette-exchange", "a diskette rebuild by exchange", BuildTarget::Diskette, "exchange"},
+            {"diskette-no-flags", "a diskette rebuild without rename flags", BuildTarget::Diskette, "no rename flags"},
+            {"cd-mount-root", "a CD-ROM rebuild into a mount root", BuildTarget::CdRom, "mount root"},
+            {"cd-first", "a CD-ROM first build", BuildTarget::CdRom, "first build"},
+        };
+        // Each way takes minutes: the test list runs them as entries of
+        // their own, side by side, each naming its ways here. Unset, all.
+        const QStringList only = qEnvironmentVariable("KV_BUILDRUN_WAYS").split(u',', Qt::SkipEmptyParts);
+        for (const Way &way : ways) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(way.key)))
+                continue;
             for (const auto &[fault, said] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                               std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
-                QTest::addRow("%s, %s at every folder call", name, said)
-                    << int(way.first) << QString::fromLatin1(way.second) << fault;
+                QTest::addRow("%s, %s at every folder call", way.name, said)
+                    << int(way.target) << QString::fromLatin1(way.answer) << fault;
+        }
     }
 
     void everyFolderStep()
@@ -1310,7 +1322,10 @@ private slots:
         };
         // Whether the folder holds a whole new set: it comes out as setup
         // takes it out, and has what a set of the target has, no more.
-        const auto wholeNewSet = [&](QString *why) {
+        // With `workFolderToo`, a marked work folder of a run in it, which the
+        // next build clears, is let be.
+        const QString workPrefix = QStringLiteral(".") + QFileInfo(folder).fileName() + QLatin1Char('-');
+        const auto wholeNewSet = [&](QString *why, bool workFolderToo = false) {
             cabinet::CabinetReader set;
             const auto opened = set.open(firstCabinet(BuildTarget(target), folder));
             if (!opened) {
@@ -1327,7 +1342,8 @@ private slots:
             }
             QStringList top;
             for (const QString &entry : entriesIn(folder))
-                if (entry != QLatin1String("extras") && entry != QLatin1String(".mine") && entry != QLatin1String("readme.txt"))
+                if (entry != QLatin1String("extras") && entry != QLatin1String(".mine") && entry != QLatin1String("readme.txt")
+                    && !(workFolderToo && entry.startsWith(workPrefix)))
                     top << entry;
             top.sort();
             QStringList expected;
@@ -1404,6 +1420,7 @@ private slots:
         for (const int at : std::as_const(steps)) {
             const QString where = QStringLiteral("at call %1, %2").arg(at).arg(describe(calls.at(at - 1)));
             bool succeeded = false;
+            QString said; // what a faulted run that failed said
             if (fault != 0) {
                 int reached = 0;
                 faultAtStep(way, folder, at, fault, &reached);
@@ -1412,6 +1429,8 @@ private slots:
                 setHook({});
                 QVERIFY2(reached >= at, qPrintable(where));
                 succeeded = bool(built);
+                if (!built)
+                    said = built.error().description;
                 QVERIFY2(usersKept(), qPrintable(where));
             } else {
                 QProcess builder;
@@ -1429,13 +1448,24 @@ private slots:
                 QVERIFY2(wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
             } else if (!entryByEntry) {
                 QVERIFY2(setOf(now) == setOf(earlier) || wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
+            } else if (!said.contains(QStringLiteral("part of the new set"))
+                       && !said.contains(QStringLiteral("work folder"))) {
+                // Into a mount root, only a run that says it left a mix, or
+                // its work folder, may leave anything but the earlier set
+                // (its own hidden work folder aside, which the next build
+                // clears) or the whole new one.
+                QMap<QString, QByteArray> set = setOf(now);
+                set.removeIf([&](const auto &entry) { return entry.key().startsWith(inside.mid(folder.size() + 1)); });
+                QVERIFY2(set == setOf(earlier) || wholeNewSet(&why, true),
+                         qPrintable(where + QLatin1Char(' ') + said + QLatin1Char(' ') + why));
             }
             // The next build gives back what it must and makes the set whole.
             const auto again = RunBuild(request(BuildTarget(target), folder), progress);
             QVERIFY2(again, qPrintable(where + QLatin1Char(' ') + again.error().description));
             QVERIFY2(usersKept(), qPrintable(where));
             QVERIFY2(wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
-            QCOMPARE(entriesIn(out), (QStringList{QStringLiteral("beside.txt"), QFileInfo(folder).fileName()}));
+            QVERIFY2(entriesIn(out) == (QStringList{QStringLiteral("beside.txt"), QFileInfo(folder).fileName()}),
+                     qPrintable(where + QLatin1Char(' ') + entriesIn(out).join(u' ')));
             QVERIFY2(QDir(folder).entryList({QStringLiteral(".%1-*").arg(QFileInfo(folder).fileName())},
                                             QDir::AllEntries | QDir::Hidden).isEmpty(), qPrintable(where));
             QVERIFY(restore());
