@@ -324,8 +324,20 @@ public:
         // A rebuild through a link goes beside the folder the link leads to.
         const QString canonical = QFileInfo(buildFolder).canonicalFilePath();
         const QString placePath = canonical.isEmpty() ? QFileInfo(buildFolder).absoluteFilePath() : canonical;
-        const bool rebuild = !canonical.isEmpty();
         const QFileInfo place(placePath);
+        // The folders above it that are missing, the deepest first.
+        QStringList parentsMade;
+        for (QString above = place.absolutePath(); !QFileInfo::exists(above) && !QDir(above).isRoot();
+             above = QFileInfo(above).absolutePath())
+            parentsMade << above;
+        if (auto parents = CreateFolderWhole(place.absolutePath()); !parents)
+            return parents.error();
+        const QString prefix = QStringLiteral(".%1-").arg(place.fileName());
+        removeAbandonedFolders(place.absolutePath(), prefix,
+                               [placePath](const QString &work) { return giveBack(work, placePath); });
+        // Whether this is a rebuild is told after that: a run killed while
+        // its earlier folder was set aside left the place empty until now.
+        const bool rebuild = platform::entryKind(placePath) == S_IFDIR;
         // A rebuild into the root of a mount is laid out inside it.
         bool inside = false;
         if (rebuild) {
@@ -334,15 +346,7 @@ public:
             inside = parent.isOpen() && earlier.isOpen() && !parent.sameMount(earlier);
         }
         std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target, rebuild, inside));
-        // The folders above it that are missing, the deepest first.
-        for (QString above = place.absolutePath(); !QFileInfo::exists(above) && !QDir(above).isRoot();
-             above = QFileInfo(above).absolutePath())
-            made->m_parentsMade << above;
-        if (auto parents = CreateFolderWhole(place.absolutePath()); !parents)
-            return parents.error();
-        const QString prefix = QStringLiteral(".%1-").arg(place.fileName());
-        removeAbandonedFolders(place.absolutePath(), prefix,
-                               [placePath](const QString &work) { return giveBack(work, placePath); });
+        made->m_parentsMade = parentsMade;
         if (rebuild)
             removeAbandonedFolders(placePath, prefix); // of the entry-by-entry way: only a set of a killed run
         auto work = PrivateFolder::make(inside ? placePath : place.absolutePath(), prefix);
@@ -384,6 +388,20 @@ public:
             return placed;
         m_placed = true;
         m_carried.clear();
+        // A work folder inside the build folder would be published with the
+        // set (a hidden folder holding the earlier set's leftovers): it goes
+        // now, and a run that cannot remove it does not say it succeeded.
+        // The next build removes it.
+        std::unique_ptr<PrivateFolder> &inside = m_insideWork ? m_insideWork : m_work;
+        if (m_inside || m_insideWork) {
+            const QString left = inside->path();
+            inside.reset();
+            if (platform::entryExists(left))
+                return Error{ErrFileAccess,
+                             QStringLiteral("The new set is in the build folder \"%1\", but the build's work folder "
+                                            "\"%2\" in it could not be removed; build again to remove it.")
+                                 .arg(QDir::toNativeSeparators(m_place), QDir::toNativeSeparators(left))};
+        }
         static_cast<void>(platform::syncFolderOf(m_place));
         return {};
     }

@@ -32,6 +32,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kv;
 using namespace kv::build;
@@ -138,6 +139,9 @@ BuildRequest buildRequest(BuildTarget target, const QString &folder, const QStri
 // a test to kill outright: target, build folder, builder's folder, builder's
 // database, catalogue code, data folder.
 const char kBuildToKill[] = "--build-to-kill";
+// The same with three more: the way the folder seam answers, the folder
+// call at which it ends the build outright, and the build folder as seen.
+const char kBuildKilledAtStep[] = "--build-killed-at-step";
 
 // Every entry below `folder` with its contents (a folder's as empty), to
 // tell that a set is the same as it was.
@@ -198,6 +202,57 @@ void standInWritingItsNumber(const QString &bin, const QString &started)
     putCabinetMaker(bin, "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + ".part' && mv '"
                              + QFile::encodeName(started) + ".part' '" + QFile::encodeName(started)
                              + "'\nexec sleep 60\n");
+}
+
+// The ways of the table everyFolderStep, as the folder seam answers for
+// each: "exchange" (one file system with rename flags), "no rename flags"
+// (EINVAL for an exchange or a rename with flags), "mount root" (the build
+// folder the root of a mount of its own), "first build" (no folder yet).
+int wayAnswer(const QString &way, const QString &folder, const platform::foldercalls::Attempt &step)
+{
+    using namespace platform::foldercalls;
+    if (way == QLatin1String("no rename flags")
+        && (step.call == Call::Exchange || (step.call == Call::Rename && step.flags != 0)))
+        return EINVAL;
+    if (way != QLatin1String("mount root"))
+        return 0;
+    const auto mountOf = [&folder](const QString &path) {
+        return path == folder || path.startsWith(folder + QLatin1Char('/')) ? folder : QString();
+    };
+    const QString from = mountOf(step.path), to = mountOf(step.to);
+    switch (step.call) {
+    case Call::SameMount:
+        return from != to ? EXDEV : 0;
+    case Call::Rename:
+    case Call::Exchange:
+    case Call::Link:
+        if (step.path == folder || step.to == folder)
+            return EBUSY;
+        return from != to ? EXDEV : 0;
+    default:
+        return 0;
+    }
+}
+
+// Sets the folder seam to answer as `way` does and, at the folder call
+// numbered `at` (from 1), to fail with `fault`, or with 0 to end this
+// process outright there. *reached counts the calls.
+void faultAtStep(const QString &way, const QString &folder, int at, int fault, int *reached)
+{
+    platform::foldercalls::setHook([=](const platform::foldercalls::Attempt &step) {
+        if (++*reached == at) {
+            if (fault == 0)
+                ::kill(::getpid(), SIGKILL);
+            return fault;
+        }
+        return wayAnswer(way, folder, step);
+    });
+}
+
+// Copies the folder `from` to `to`, modes and links as they are.
+bool copyTree(const QString &from, const QString &to)
+{
+    return runTool(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}) == 0;
 }
 
 class RecordingProgress final : public StepProgress
@@ -1180,6 +1235,243 @@ private slots:
         }
     }
 
+    // A build put in place with a fault at each folder call of its run in
+    // turn (EXDEV, EACCES, ENOSPC, or the builder killed outright there),
+    // over an earlier set with entries of the user's in and beside its
+    // folder: each call is reached; the user's entries stay byte for byte
+    // (after a kill, once the next build has given back what was carried);
+    // the folder holds the whole earlier set or the whole new one (for a
+    // mount root, each entry whole: of one set or the other); a run that
+    // says it succeeded put the whole new set there; and the next build
+    // succeeds, leaving no work folder and a whole set.
+    void everyFolderStep_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("fault"); // 0: killed there
+        struct Way {
+            const char *key; // for KV_BUILDRUN_WAYS
+            const char *name;
+            BuildTarget target;
+            const char *answer; // wayAnswer
+        };
+        const Way ways[] = {
+            {"cd-exchange", "a CD-ROM rebuild by exchange", BuildTarget::CdRom, "exchange"},
+            {"diskette-exchange", "a diskette rebuild by exchange", BuildTarget::Diskette, "exchange"},
+            {"diskette-no-flags", "a diskette rebuild without rename flags", BuildTarget::Diskette, "no rename flags"},
+            {"cd-mount-root", "a CD-ROM rebuild into a mount root", BuildTarget::CdRom, "mount root"},
+            {"cd-first", "a CD-ROM first build", BuildTarget::CdRom, "first build"},
+        };
+        // Each way takes minutes: the test list runs them as entries of
+        // their own, side by side, each naming its ways here. Unset, all.
+        const QStringList only = qEnvironmentVariable("KV_BUILDRUN_WAYS").split(u',', Qt::SkipEmptyParts);
+        for (const Way &way : ways) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(way.key)))
+                continue;
+            for (const auto &[fault, said] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
+                                              std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
+                QTest::addRow("%s, %s at every folder call", way.name, said)
+                    << int(way.target) << QString::fromLatin1(way.answer) << fault;
+        }
+    }
+
+    void everyFolderStep()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, way);
+        QFETCH(int, fault);
+        const bool rebuild = way != QLatin1String("first build");
+        const bool entryByEntry = way == QLatin1String("mount root");
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
+        RecordingProgress progress;
+        if (rebuild) {
+            const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+        }
+        write(out + QStringLiteral("/beside.txt"), "the user's file beside");
+        const QMap<QString, QByteArray> earlier = treeOf(folder);
+        const QString pristine = m_dir->filePath(QStringLiteral("pristine"));
+        QVERIFY(copyTree(out, pristine));
+        const QString temp = kv::test::need(AppPaths::tempFolder());
+        const auto restore = [&] {
+            // What a killed run left in the builder's own working folder goes too.
+            for (const QString &left : entriesIn(temp))
+                QDir(QDir(temp).filePath(left)).removeRecursively();
+            return QDir(out).removeRecursively() && copyTree(pristine, out);
+        };
+        // The user's entries as they were, in the folder and beside it.
+        const auto usersKept = [&] {
+            if (read(out + QStringLiteral("/beside.txt")) != "the user's file beside")
+                return false;
+            for (const char *entry : {"extras/notes.txt", ".mine", "readme.txt"})
+                if (earlier.contains(QLatin1String(entry))
+                    && read(folder + QLatin1Char('/') + QLatin1String(entry)) != earlier.value(QLatin1String(entry)))
+                    return false;
+            return true;
+        };
+        // The set in the folder, the user's entries left out.
+        const auto setOf = [&](const QMap<QString, QByteArray> &tree) {
+            QMap<QString, QByteArray> set;
+            for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+                const QString top = it.key().section(QLatin1Char('/'), 0, 0);
+                if (top != QLatin1String("extras") && top != QLatin1String(".mine") && top != QLatin1String("readme.txt"))
+                    set.insert(it.key(), it.value());
+            }
+            return set;
+        };
+        // Whether the folder holds a whole new set: it comes out as setup
+        // takes it out, and has what a set of the target has, no more.
+        // With `workFolderToo`, a marked work folder of a run in it, which the
+        // next build clears, is let be.
+        const QString workPrefix = QStringLiteral(".") + QFileInfo(folder).fileName() + QLatin1Char('-');
+        const auto wholeNewSet = [&](QString *why, bool workFolderToo = false) {
+            cabinet::CabinetReader set;
+            const auto opened = set.open(firstCabinet(BuildTarget(target), folder));
+            if (!opened) {
+                *why = opened.error().description;
+                return false;
+            }
+            const QString extractTo = m_dir->filePath(QStringLiteral("extracted"));
+            QDir(extractTo).removeRecursively();
+            const auto extracted = set.extractAll(extractTo);
+            QDir(extractTo).removeRecursively();
+            if (!extracted) {
+                *why = extracted.error().description;
+                return false;
+            }
+            QStringList top;
+            for (const QString &entry : entriesIn(folder))
+                if (entry != QLatin1String("extras") && entry != QLatin1String(".mine") && entry != QLatin1String("readme.txt")
+                    && !(workFolderToo && entry.startsWith(workPrefix)))
+                    top << entry;
+            top.sort();
+            QStringList expected;
+            if (BuildTarget(target) == BuildTarget::CdRom)
+                expected = {QStringLiteral("KestovarViewer"), QStringLiteral("autorun"), QStringLiteral("autorun.inf"),
+                            QStringLiteral("libKVOItem.so"),  QStringLiteral("libKVOPlay.so"), QStringLiteral("main.mdb"),
+                            QStringLiteral("setup")};
+            else
+                for (int disk = 1; disk <= set.info().cabinets.size(); ++disk)
+                    expected << QStringLiteral("Disk%1").arg(disk);
+            expected.sort();
+            if (top != expected)
+                *why = QStringLiteral("entries: ") + top.join(u' ');
+            return top == expected;
+        };
+
+        // The folder calls of an undisturbed run, as this way goes.
+        using namespace platform::foldercalls;
+        QList<Attempt> calls;
+        {
+            setHook([&](const Attempt &step) {
+                calls << step;
+                return wayAnswer(way, folder, step);
+            });
+            const auto noHook = qScopeGuard([] { setHook({}); });
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            setHook({});
+            QVERIFY2(built, qPrintable(built.error().description));
+            QString why;
+            QVERIFY2(wholeNewSet(&why), qPrintable(why));
+            QVERIFY(usersKept());
+            QVERIFY(restore());
+        }
+        // The calls of the placing: from the first change about the build
+        // folder's place (an entry of the user's carried, a first build's
+        // name taken, a mount root's flush before its renames) to the end,
+        // the builder's own working folder left out. Of the clearing of the
+        // work folder after the last move, the first and the last three
+        // calls: one in the middle fails as the first does. What comes
+        // before lays the set out in the work folder, which the user never
+        // sees, and would make the table long.
+        const QString inside = folder + QStringLiteral("/.") + QFileInfo(folder).fileName() + QLatin1Char('-');
+        const auto aboutThePlace = [&](const QString &path) {
+            return path == folder || (path.startsWith(folder + QLatin1Char('/')) && !path.startsWith(inside));
+        };
+        const auto moves = [](const Attempt &step) {
+            return step.call == Call::Rename || step.call == Call::Exchange || step.call == Call::Sync
+                   || step.call == Call::SetMode || step.call == Call::Link || step.call == Call::Copy;
+        };
+        qsizetype first = 0;
+        while (first < calls.size()
+               && !(moves(calls.at(first))
+                    && (aboutThePlace(calls.at(first).path) || aboutThePlace(calls.at(first).to)
+                        || (entryByEntry && calls.at(first).call == Call::Sync))))
+            ++first;
+        qsizetype lastMove = calls.size() - 1;
+        while (lastMove > first && !moves(calls.at(lastMove)))
+            --lastMove;
+        QList<int> steps; // numbered from 1, as the hook counts
+        QList<int> clearing;
+        for (qsizetype i = first; i < calls.size(); ++i) {
+            if (calls.at(i).path.startsWith(temp + QLatin1Char('/')) || calls.at(i).path == temp)
+                continue;
+            (i <= lastMove ? steps : clearing) << int(i + 1);
+        }
+        for (qsizetype i = 0; i < clearing.size(); ++i)
+            if (i < 3 || i >= clearing.size() - 3)
+                steps << clearing.at(i);
+        QVERIFY(steps.size() >= (rebuild ? 4 : 2));
+        const auto describe = [](const Attempt &step) {
+            return QStringLiteral("%1 %2 -> %3 (%4)").arg(int(step.call)).arg(step.path, step.to).arg(step.flags);
+        };
+
+        for (const int at : std::as_const(steps)) {
+            const QString where = QStringLiteral("at call %1, %2").arg(at).arg(describe(calls.at(at - 1)));
+            bool succeeded = false;
+            QString said; // what a faulted run that failed said
+            if (fault != 0) {
+                int reached = 0;
+                faultAtStep(way, folder, at, fault, &reached);
+                const auto noHook = qScopeGuard([] { setHook({}); });
+                const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+                setHook({});
+                QVERIFY2(reached >= at, qPrintable(where));
+                succeeded = bool(built);
+                if (!built)
+                    said = built.error().description;
+                QVERIFY2(usersKept(), qPrintable(where));
+            } else {
+                QProcess builder;
+                builder.setProcessChannelMode(QProcess::ForwardedChannels);
+                builder.start(QCoreApplication::applicationFilePath(),
+                              {QString::fromLatin1(kBuildKilledAtStep), QString::number(target), folder, m_bin,
+                               m_builderDb, QString::number(m_catalog), AppPaths::dataFolder(), way,
+                               QString::number(at)});
+                QVERIFY(builder.waitForFinished(120000));
+                QVERIFY2(builder.exitStatus() == QProcess::CrashExit, qPrintable(where));
+            }
+            const QMap<QString, QByteArray> now = treeOf(folder);
+            QString why;
+            if (succeeded) {
+                QVERIFY2(wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
+            } else if (!entryByEntry) {
+                QVERIFY2(setOf(now) == setOf(earlier) || wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
+            } else if (!said.contains(QStringLiteral("part of the new set"))
+                       && !said.contains(QStringLiteral("work folder"))) {
+                // Into a mount root, only a run that says it left a mix, or
+                // its work folder, may leave anything but the earlier set
+                // (its own hidden work folder aside, which the next build
+                // clears) or the whole new one.
+                QMap<QString, QByteArray> set = setOf(now);
+                set.removeIf([&](const auto &entry) { return entry.key().startsWith(inside.mid(folder.size() + 1)); });
+                QVERIFY2(set == setOf(earlier) || wholeNewSet(&why, true),
+                         qPrintable(where + QLatin1Char(' ') + said + QLatin1Char(' ') + why));
+            }
+            // The next build gives back what it must and makes the set whole.
+            const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(again, qPrintable(where + QLatin1Char(' ') + again.error().description));
+            QVERIFY2(usersKept(), qPrintable(where));
+            QVERIFY2(wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
+            QVERIFY2(entriesIn(out) == (QStringList{QStringLiteral("beside.txt"), QFileInfo(folder).fileName()}),
+                     qPrintable(where + QLatin1Char(' ') + entriesIn(out).join(u' ')));
+            QVERIFY2(QDir(folder).entryList({QStringLiteral(".%1-*").arg(QFileInfo(folder).fileName())},
+                                            QDir::AllEntries | QDir::Hidden).isEmpty(), qPrintable(where));
+            QVERIFY(restore());
+        }
+    }
+
     void cancelledBeforeTheCabinets()
     {
         const QString folder = buildFolder(BuildTarget::CdRom);
@@ -1298,6 +1590,17 @@ int main(int argc, char *argv[])
     if (argc == 8 && qstrcmp(argv[1], kBuildToKill) == 0) {
         const QStringList arguments = app.arguments();
         AppPaths::setDataFolder(arguments.at(7));
+        RecordingProgress progress;
+        const auto built = RunBuild(buildRequest(BuildTarget(arguments.at(2).toInt()), arguments.at(3), arguments.at(4),
+                                                 arguments.at(5), arguments.at(6).toInt()),
+                                    progress);
+        return built ? 0 : 1;
+    }
+    if (argc == 10 && qstrcmp(argv[1], kBuildKilledAtStep) == 0) {
+        const QStringList arguments = app.arguments();
+        AppPaths::setDataFolder(arguments.at(7));
+        int reached = 0;
+        faultAtStep(arguments.at(8), arguments.at(3), arguments.at(9).toInt(), 0, &reached);
         RecordingProgress progress;
         const auto built = RunBuild(buildRequest(BuildTarget(arguments.at(2).toInt()), arguments.at(3), arguments.at(4),
                                                  arguments.at(5), arguments.at(6).toInt()),
