@@ -302,6 +302,13 @@ Result<SiteReport> Run::run(int itemsPerPage)
             return stepFailed(label, read.error());
         *text = std::move(read).value();
     }
+    // The main page's template alone may be missing: the page is then
+    // empty. One that is there but cannot be read fails the run, as any
+    // other template does, rather than pass for missing.
+    if (auto main = readTemplate(QStringLiteral("main.html")))
+        templates.main = std::move(main).value();
+    else if (main.error().number != ErrFileMissing)
+        return stepFailed(label, main.error());
     for (const QString &name : {QStringLiteral("images/del.gif"),
                                 QStringLiteral("images/ctgbullet.gif"), QStringLiteral("viewcart.html"),
                                 QStringLiteral("images/noitemimage.jpg")}) {
@@ -313,9 +320,6 @@ Result<SiteReport> Run::run(int itemsPerPage)
         templates.mailer = std::move(mailer).value();
     else
         return stepFailed(label, mailer.error());
-    // The main page's template may be missing: the page is then empty.
-    if (auto main = readTemplate(QStringLiteral("main.html")))
-        templates.main = std::move(main).value();
     if (cancelled())
         return cancelledError();
 

@@ -185,6 +185,11 @@ Result<QString> TemplatePath(const QString &dataFolder, const QString &name)
         const QString found = parts.at(i) == QLatin1String("..") ? QString() : entryNamed(path, parts.at(i));
         const QString next = found.isEmpty() ? QString() : QDir(path).filePath(found);
         const bool last = i + 1 == parts.size();
+        // A folder, a pipe or a device under the template's name is there
+        // but cannot be read as a template: not the same as none at all.
+        if (last && !next.isEmpty() && QFileInfo::exists(next) && !platform::isRegularFile(next))
+            return Error{ErrFileAccess,
+                         QStringLiteral("The site template %1 cannot be read: %2").arg(name, notRegularFileText(next))};
         if (next.isEmpty() || (last ? !platform::isRegularFile(next) : !QFileInfo(next).isDir())) {
             const Error missing = fileError(QDir(dataFolder).filePath(name), ENOENT, FileAccess::Read);
             return Error{missing.number,

@@ -39,7 +39,8 @@ Result<std::optional<SiteCatalogue>> ReadSiteCatalogue(db::Database &db, int cat
 
 // The path of template `name` ("index.html", "images/del.gif") in
 // `dataFolder`, each part of the name found without regard to case; an error
-// naming the template when it is missing.
+// naming the template when it is missing (ErrFileMissing), or when what
+// stands under its name is not a file (ErrFileAccess).
 Result<QString> TemplatePath(const QString &dataFolder, const QString &name);
 
 // Copies template `name` to the same relative name under `siteFolder`.

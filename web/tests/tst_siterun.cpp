@@ -132,6 +132,8 @@ private slots:
     void moveIntoPlace();
     void failures_data();
     void failures();
+    void mainPageTemplate_data();
+    void mainPageTemplate();
     void hostileTexts_data();
     void hostileTexts();
     void mailerRecipient_data();
@@ -940,6 +942,57 @@ void TestSiteRun::failedWrite(const SiteOptions &o, const webtest::FixtureCatalo
     QVERIFY2(said.contains(cause == EIO ? QStringLiteral("The disk reported an error") : QStringLiteral("space")),
              qPrintable(said));
     // The earlier site as it was, and nothing of the run's left beside it.
+    QCOMPARE(filesWithContents(base()), before);
+}
+
+void TestSiteRun::mainPageTemplate_data()
+{
+    QTest::addColumn<QString>("how"); // what becomes of the main page's template
+    QTest::addColumn<bool>("fails");
+    // Missing, it leaves the main page empty.
+    QTest::newRow("missing") << "removed" << false;
+    // There but not readable, it fails the run, naming it, and the earlier
+    // site stays as it was.
+    QTest::newRow("unreadable") << "mode 000" << true;
+    QTest::newRow("a folder in its place") << "folder" << true;
+}
+
+void TestSiteRun::mainPageTemplate()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, fails);
+
+    const webtest::FixtureCatalogue f = webtest::addFixtureCatalogue(*m_db, path(QStringLiteral("pictures")));
+    const SiteOptions o = options(f.catalog);
+    const auto earlier = run(o);
+    QVERIFY2(earlier, qPrintable(earlier.error().description));
+    QVERIFY(!contentOf(o.siteFolder + QStringLiteral("/main.html")).isEmpty());
+    const QStringList before = filesWithContents(base());
+
+    const QString templ = m_data + QStringLiteral("/MAIN.html");
+    if (how == QLatin1String("mode 000")) {
+        QVERIFY(QFile::setPermissions(templ, {}));
+    } else {
+        QVERIFY(QFile::remove(templ));
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(templ));
+    }
+    // In a child that gives up its capabilities, so that the mode binds
+    // when the tests run as root too.
+    const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
+        const auto ran = run(o);
+        return QStringList{ran ? QStringLiteral("made") : ran.error().description};
+    });
+    QCOMPARE(told.size(), 1);
+    const QString said = told.front();
+    if (!fails) {
+        QCOMPARE(said, QStringLiteral("made"));
+        QVERIFY(QFileInfo(o.siteFolder + QStringLiteral("/main.html")).isFile());
+        QCOMPARE(contentOf(o.siteFolder + QStringLiteral("/main.html")), QByteArray());
+        return;
+    }
+    QVERIFY2(said.startsWith(QStringLiteral("Reading the templates failed")), qPrintable(said));
+    QVERIFY2(said.contains(QDir::toNativeSeparators(templ)), qPrintable(said));
     QCOMPARE(filesWithContents(base()), before);
 }
 
