@@ -19,8 +19,8 @@
 //   drop shortcuts; the order form's preview (windows/orderform, every box
 //   of it, those of several lines too, whose pastes and drops it holds to
 //   NumberTextPasses itself) drops shortcuts and Enter;
-// - every other number box (prices, shipping, discount ladders, quantities,
-//   the slide show's interval) takes the defaults.
+// - every other number box (prices, shipping, discount ladders, quantities)
+//   takes the defaults.
 // One box that holds a number keeps a rule of its own, since it takes more
 // than a number: the category print options' items per page also takes "$"
 // and "#" (catalogue-db/PrintSettings.h).

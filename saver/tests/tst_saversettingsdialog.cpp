@@ -1,8 +1,10 @@
 #include "saver/logic/SaverStart.h"
 #include "windows/slideshow/frmSlideShowConfig.h"
 
+#include "platform/testsupport/BoxInput.h"
 #include "platform/testsupport/ScriptedUi.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -70,22 +72,37 @@ private slots:
         QVERIFY(dialog.chkSelCategory->isHidden());
     }
 
-    // The typed interval: refused with the dialog's messages, or written as
-    // typed and read back as the seconds the show waits, never 0.
+    // The interval as it reaches the box: set, typed or pasted, kept as it
+    // is until OK checks it. Refused with the dialog's messages (the box
+    // keeps the text and the focus, the dialog stays open, the file as it
+    // was), or written as typed and read back as the seconds the show
+    // waits, never 0.
     void intervalOnOk_data()
     {
+        QTest::addColumn<QString>("how"); // "set", "typed" or "pasted"
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message"); // empty: accepted
         QTest::addColumn<int>("showSeconds");
-        QTest::newRow("0") << u"0"_s << u"Invalid Value...."_s << 0;
-        QTest::newRow("0.4") << u"0.4"_s << QString() << 1;
-        QTest::newRow("1") << u"1"_s << QString() << 1;
-        QTest::newRow("100") << u" 100 "_s << QString() << 100;
-        QTest::newRow("101") << u"101"_s << u"Invalid Value...."_s << 0;
-        QTest::newRow("text") << u"soon"_s << u"Please Enter Numeric Value..."_s << 0;
+        QTest::newRow("0") << u"set"_s << u"0"_s << u"Invalid Value...."_s << 0;
+        QTest::newRow("0.4") << u"set"_s << u"0.4"_s << QString() << 1;
+        QTest::newRow("1") << u"set"_s << u"1"_s << QString() << 1;
+        QTest::newRow("100") << u"set"_s << u" 100 "_s << QString() << 100;
+        QTest::newRow("101") << u"set"_s << u"101"_s << u"Invalid Value...."_s << 0;
+        QTest::newRow("text") << u"set"_s << u"soon"_s << u"Please Enter Numeric Value..."_s << 0;
+        QTest::newRow("typed -5") << u"typed"_s << u"-5"_s << u"Invalid Value...."_s << 0;
+        QTest::newRow("typed abc") << u"typed"_s << u"abc"_s << u"Please Enter Numeric Value..."_s << 0;
+        QTest::newRow("typed abc after 101") << u"typed"_s << u"101abc"_s << u"Please Enter Numeric Value..."_s << 0;
+        QTest::newRow("typed 0") << u"typed"_s << u"0"_s << u"Invalid Value...."_s << 0;
+        QTest::newRow("typed 101") << u"typed"_s << u"101"_s << u"Invalid Value...."_s << 0;
+        QTest::newRow("typed 100") << u"typed"_s << u"100"_s << QString() << 100;
+        // Stored as typed; read back as whole seconds, halves to even.
+        QTest::newRow("typed 2.5") << u"typed"_s << u"2.5"_s << QString() << 2;
+        QTest::newRow("pasted text") << u"pasted"_s << u"ten seconds"_s << u"Please Enter Numeric Value..."_s << 0;
+        QTest::newRow("pasted -5") << u"pasted"_s << u"-5"_s << u"Invalid Value...."_s << 0;
     }
     void intervalOnOk()
     {
+        QFETCH(QString, how);
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(int, showSeconds);
@@ -96,14 +113,25 @@ private slots:
 
         frmSlideShowConfig dialog(nullptr, form(load()), ConfigLook::saver());
         dialog.show();
-        dialog.txtInterval->setText(typed);
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (how == u"set"_s)
+            dialog.txtInterval->setText(typed);
+        else
+            test::putIntoBox(dialog.txtInterval, how == u"typed"_s ? test::BoxInput::Typed : test::BoxInput::Pasted,
+                             typed);
+        QCOMPARE(dialog.txtInterval->text(), typed);
         dialog.chkFileTitle->setChecked(true);
+        dialog.cmdOK->setFocus();
         dialog.cmdOK->click();
         if (!message.isEmpty()) {
             QCOMPARE(m_ui->messages.size(), 1);
             QCOMPARE(m_ui->messages.front().text, message);
             QCOMPARE(m_ui->messages.front().icon, ui::Icon::Critical);
+            QCOMPARE(m_ui->messages.front().title, QString()); // the program's title
             QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.txtInterval->text(), typed);
+            QTRY_COMPARE(QApplication::focusWidget(), dialog.txtInterval);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), original);
             return;

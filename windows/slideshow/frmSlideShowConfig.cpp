@@ -71,7 +71,10 @@ void frmSlideShowConfig::makeControls(const ConfigLook &look)
     txtInterval = new QLineEdit;
     txtInterval->setObjectName(QStringLiteral("txtInterval"));
     SelectAllOnFocus(txtInterval);
-    MakeNumberBox(txtInterval, NumberKeys{});
+    // A plain box, not a number box: it keeps whatever is typed or pasted,
+    // and OK says what is wrong with it (cmdOK_Click). A key rule would drop
+    // a minus sign or a letter unseen, and OK would then take a number the
+    // user never meant.
     chkFileTitle = makeCheckBox(look.fileTitleCaption, "chkFileTitle");
     chkSelCategory = makeCheckBox(QStringLiteral("&Selected Category Only"), "chkSelCategory");
     cmdOK = commandButton(QStringLiteral("OK"), "cmdOK");

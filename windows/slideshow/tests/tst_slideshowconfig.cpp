@@ -183,36 +183,75 @@ private slots:
         QCOMPARE(show.rows.codes(), (Codes{901, 902}));
     }
 
-    // The interval box is a number box: a letter typed is dropped, a paste
-    // or a drop of anything but a number is refused whole.
-    void intervalBoxTakesNumbers_data()
+    // The interval box keeps what is typed or pasted, as it is: OK alone
+    // checks it, in the builder's dialog and the viewer's alike. Refused,
+    // the message says why, the box holds the text with the focus back in
+    // it, the dialog stays open and the show keeps what it had.
+    void intervalCheckedOnOk_data()
     {
+        QTest::addColumn<bool>("viewer");
         QTest::addColumn<test::BoxInput>("how");
         QTest::addColumn<QString>("input");
-        // Typed or pasted over the "2" the dialog opens with (selected); a
-        // drop in the middle of the box goes in after it.
-        QTest::addColumn<QString>("holds");
-        QTest::newRow("typed letters") << test::BoxInput::Typed << "1a5" << "15";
-        QTest::newRow("typed half") << test::BoxInput::Typed << "0.5" << "0.5";
-        QTest::newRow("typed minus") << test::BoxInput::Typed << "-3" << "3";
-        QTest::newRow("pasted number") << test::BoxInput::Pasted << "12" << "12";
-        QTest::newRow("pasted letter") << test::BoxInput::Pasted << "12a" << "2";
-        QTest::newRow("dropped number") << test::BoxInput::Dropped << "31" << "231";
-        QTest::newRow("dropped letters") << test::BoxInput::Dropped << "x1" << "2";
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<int>("interval");    // when accepted
+        const struct {
+            const char *name;
+            test::BoxInput how;
+            const char *input, *message;
+            int interval;
+        } rows[] = {
+            {"typed -5", test::BoxInput::Typed, "-5", "Invalid Value....", 0},
+            {"typed abc", test::BoxInput::Typed, "abc", "Please Enter Numeric Value...", 0},
+            {"typed abc after 101", test::BoxInput::Typed, "101abc", "Please Enter Numeric Value...", 0},
+            {"typed 0", test::BoxInput::Typed, "0", "Invalid Value....", 0},
+            {"typed 101", test::BoxInput::Typed, "101", "Invalid Value....", 0},
+            {"typed 100", test::BoxInput::Typed, "100", "", 100000},
+            {"typed 2.5", test::BoxInput::Typed, "2.5", "", 2500},
+            {"pasted text", test::BoxInput::Pasted, "ten seconds", "Please Enter Numeric Value...", 0},
+            {"pasted -5", test::BoxInput::Pasted, "-5", "Invalid Value....", 0},
+        };
+        for (const bool viewer : {false, true})
+            for (const auto &row : rows)
+                QTest::addRow("%s, %s", viewer ? "viewer" : "builder", row.name)
+                    << viewer << row.how << QString::fromLatin1(row.input) << QString::fromLatin1(row.message)
+                    << row.interval;
     }
-    void intervalBoxTakesNumbers()
+    void intervalCheckedOnOk()
     {
+        QFETCH(bool, viewer);
         QFETCH(test::BoxInput, how);
         QFETCH(QString, input);
-        QFETCH(QString, holds);
+        QFETCH(QString, message);
+        const QString caption = QStringLiteral("Kestovar Viewer - Spring");
         FakeShow show;
         show.timer.setInterval(slideshow::kStartInterval);
-        frmSlideShowConfig dialog(nullptr, show.controls(), source(), ConfigLook::builder());
+        show.rows.reset({901, 902});
+        frmSlideShowConfig dialog(nullptr, show.controls(), source(),
+                                  viewer ? ConfigLook::viewer(caption) : ConfigLook::builder());
         dialog.show();
+        QApplication::setActiveWindow(&dialog);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.txtInterval->text(), QStringLiteral("2"));
         test::putIntoBox(dialog.txtInterval, how, input);
-        QCOMPARE(dialog.txtInterval->text(), holds);
+        QCOMPARE(dialog.txtInterval->text(), input);
+        dialog.cmdOK->setFocus();
+        dialog.cmdOK->click();
+        if (message.isEmpty()) {
+            QVERIFY(m_ui->messages.isEmpty());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QTEST(show.timer.interval(), "interval");
+            QCOMPARE(show.rows.codes(), m_catalogItems);
+            return;
+        }
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, message);
+        QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+        QCOMPARE(m_ui->messages[0].title, viewer ? caption : QString());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.txtInterval->text(), input);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog.txtInterval);
+        QCOMPARE(show.timer.interval(), slideshow::kStartInterval);
+        QCOMPARE(show.rows.codes(), (Codes{901, 902}));
     }
 
     void cancelChangesNothing()
