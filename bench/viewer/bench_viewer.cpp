@@ -16,9 +16,9 @@
 //     items, from the click on Print to the window drawn with its list
 //     (the category's codes and the names the list shows read), timed in
 //     the process, which has opened the file, derived its key and shown the
-//     category's cards before; against the sqlcipher shell reading the same
-//     category's codes and names (all of them) as a whole fresh process,
-//     its start and key derivation included.
+//     category's cards before; against the sqlcipher shell making the same
+//     reads (every code of the category, the first page's names) without
+//     printing them, a repetition's time in a process that has its key.
 // Each open is timed in a fresh process that has opened the file and drawn
 // its window; the sides alternate from round to round. Thumbnails are JPEGs
 // of 256 x 192 pixels at the builder's quality, about 25 KB each.
@@ -227,6 +227,9 @@ int childPrint(const QString &path, int index)
     viewer::frmMain &window = *opened->window;
     window.cmdCtg_Click(index);
     window.repaint();
+    // What the open left for the event loop (the long list's count) runs
+    // before a user could click, not inside the timed window.
+    QCoreApplication::processEvents();
 
     double ms = -1;
     int rows = -1;
@@ -277,35 +280,89 @@ PrintFigures timePrint(const QString &program, const QString &path, int index)
     return {f[0].toDouble(), f[1].toInt()};
 }
 
-// The shell doing what the print window reads as it opens: the category's
-// codes, then the names of the list's first page (the statements of
-// PrintItemList). At Print the viewer has its file open and its key derived
-// long since, so the shell pays neither: the statements are repeated in one
-// process, and a repetition's time is taken from a run of kRepeats against a
-// run of one, both fresh processes on a file whose pages the system holds.
-// The category's codes come back in `rows`.
-constexpr int kShellRepeats = 11;
+// The shell making the reads the print window makes as it opens, without
+// printing what it reads. The window's two statements (PrintItemList) are
+//   SELECT Code FROM ItemMaster WHERE CategoryCode = ? ORDER BY Code
+//   SELECT Code, ItemName FROM ItemMaster WHERE CategoryCode = ? AND Code BETWEEN ? AND ?
+// and the shell runs each as an aggregate over the same rows and columns:
+//   SELECT sum(Code) FROM ItemMaster WHERE CategoryCode = ?
+//   SELECT sum(Code), sum(length(ItemName)) FROM ItemMaster WHERE CategoryCode = ? AND Code BETWEEN ? AND ?
+// sum() must take every row's code, so the first walks the category's index
+// entry by entry and takes each code, as the window's loop does (max() or
+// count() would not: the engine answers max() from the index's last entry
+// and count() without taking a column), and length() loads every name of
+// the first page. Code is the table's row id, which the category's index
+// holds in order, so the window's ORDER BY costs no sort; sameReads() checks
+// that the engine plans each pair alike, else the figures are not printed.
+// The shell then formats one line a statement instead of 100,000: printing
+// every code, even into /dev/null, was most of its time. What the window
+// does beyond the engine's reads, taking each row back through
+// sqlite3_step and keeping it, is the window's own cost.
+//
+// At Print the viewer has its file open and its key derived long since, so
+// the shell pays neither: the statements are repeated in one process, and a
+// repetition's time is taken from a run of many against a run of one, both
+// fresh processes on a file whose pages the system holds. The repetitions
+// grow as the category shrinks, so that the repeated reads take hundreds of
+// milliseconds against the few that a process start varies by.
+struct ShellOpen {
+    QByteArray codes, names; // the two statements
+    QByteArray windowCodes, windowNames; // the window's, for their plans
+    int rows = 0;            // the category's items
+};
 
-double shellPerOpen(const QString &shell, const QString &path, int category, int *rows)
+ShellOpen shellStatements(const QString &shell, const QString &path, int category)
 {
+    ShellOpen open;
     const QByteArray inCategory = "FROM ItemMaster WHERE CategoryCode = " + QByteArray::number(category);
-    const QByteArray codes = "SELECT Code " + inCategory + " ORDER BY Code;\n";
-    // The first page's codes, read beforehand, untimed, for its range.
-    const QList<QByteArray> listed = bench::runKeyedShell(shell, path, db::databaseKey(), codes).output.split('\n');
-    QList<QByteArray> all;
-    for (const QByteArray &line : listed)
-        if (!line.isEmpty())
-            all << line;
-    *rows = int(all.size());
-    if (all.isEmpty())
-        return 0;
-    const QByteArray open = codes + "SELECT Code, ItemName " + inCategory + " AND Code BETWEEN " + all.first()
-                            + " AND " + all.at(std::min<qsizetype>(all.size(), viewer::PrintItemList::kPageRows) - 1)
-                            + ";\n";
-    const QByteArray quiet = ".output /dev/null\n";
-    const double once = bench::runKeyedShell(shell, path, db::databaseKey(), quiet + open).ms;
-    const double many = bench::runKeyedShell(shell, path, db::databaseKey(), quiet + open.repeated(kShellRepeats)).ms;
-    return std::max(0.0, (many - once) / (kShellRepeats - 1));
+    // The first page's codes, for its range, and the category's count, read
+    // beforehand, untimed.
+    const QList<QByteArray> f =
+        bench::runKeyedShell(shell, path, db::databaseKey(),
+                             "SELECT count(*), min(Code), max(Code) FROM (SELECT Code " + inCategory
+                                 + " ORDER BY Code LIMIT " + QByteArray::number(viewer::PrintItemList::kPageRows)
+                                 + ");\nSELECT count(*) " + inCategory + ";\n")
+            .output.split('\n');
+    const QList<QByteArray> page = f.value(0).split('|');
+    open.rows = f.value(1).toInt();
+    if (open.rows == 0 || page.size() != 3)
+        return open;
+    const QByteArray range = " AND Code BETWEEN " + page[1] + " AND " + page[2];
+    open.codes = "SELECT sum(Code) " + inCategory + ";\n";
+    open.names = "SELECT sum(Code), sum(length(ItemName)) " + inCategory + range + ";\n";
+    open.windowCodes = "SELECT Code " + inCategory + " ORDER BY Code;\n";
+    open.windowNames = "SELECT Code, ItemName " + inCategory + range + ";\n";
+    return open;
+}
+
+// Whether the engine reads the same index and rows for the shell's
+// statements as for the window's: their plans alike, and no sort.
+bool sameReads(const QString &shell, const QString &path, const ShellOpen &open)
+{
+    const auto plan = [&](const QByteArray &statement) {
+        return bench::runKeyedShell(shell, path, db::databaseKey(), "EXPLAIN QUERY PLAN " + statement)
+            .output.trimmed();
+    };
+    const QByteArray codes = plan(open.codes), names = plan(open.names);
+    const bool same = codes == plan(open.windowCodes) && names == plan(open.windowNames)
+                      && !codes.contains("TEMP B-TREE") && !names.contains("TEMP B-TREE");
+    if (!same)
+        std::fprintf(stderr, "the shell's reads are planned otherwise than the window's:\n%s\n%s\n",
+                     codes.constData(), names.constData());
+    return same;
+}
+
+int shellRepeats(int items)
+{
+    return 1 + std::max(40, 4000000 / std::max(items, 1));
+}
+
+double shellPerOpen(const QString &shell, const QString &path, const ShellOpen &open, int repeats)
+{
+    const QByteArray once = open.codes + open.names;
+    const double one = bench::runKeyedShell(shell, path, db::databaseKey(), once).ms;
+    const double many = bench::runKeyedShell(shell, path, db::databaseKey(), once.repeated(repeats)).ms;
+    return (many - one) / (repeats - 1);
 }
 
 struct OpenFigures {
@@ -385,43 +442,58 @@ int main(int argc, char *argv[])
     // 4. The print window against the shell making the same reads.
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     std::printf("the print window, click on Print to the window drawn, in the viewer's process (file, key and cards "
-                "already open), median of %d;\n  the sqlcipher shell making the window's reads (the category's codes, "
-                "the first page's names) in a process that has its key, a repetition's time (%d against 1):\n",
-                rounds, kShellRepeats);
+                "already open), median of %d;\n  the sqlcipher shell making the window's reads (every code of the "
+                "category, the first page's names) without printing them, in a process that has its key, a "
+                "repetition's time (N against 1); ratio: the median of the pairs whose two sides took time:\n",
+                rounds);
     // Category indexes in the viewer's list (by code) and their items.
     for (const auto &[index, code, items] :
          {std::tuple{1, fixture.small, kSmallItems}, std::tuple{3, fixture.middle, kMiddleItems},
           std::tuple{2, fixture.large, largeItems}}) {
+        ShellOpen open;
+        const int repeats = shellRepeats(items);
+        if (!shell.isEmpty()) {
+            open = shellStatements(shell, fixture.path, code);
+            if (open.rows != items || !sameReads(shell, fixture.path, open)) {
+                std::fprintf(stderr, "the shell found %d items of %d\n", open.rows, items);
+                return 1;
+            }
+        }
         std::vector<double> ours, theirs, ratios;
         timePrint(program, fixture.path, index); // the page cache warmed, as for the opens
         for (int r = 0; r < rounds; ++r) {
             PrintFigures window;
             double shellMs = 0;
-            int shellRows = 0;
             if (r % 2 == 0) {
                 window = timePrint(program, fixture.path, index);
                 if (!shell.isEmpty())
-                    shellMs = shellPerOpen(shell, fixture.path, code, &shellRows);
+                    shellMs = shellPerOpen(shell, fixture.path, open, repeats);
             } else {
                 if (!shell.isEmpty())
-                    shellMs = shellPerOpen(shell, fixture.path, code, &shellRows);
+                    shellMs = shellPerOpen(shell, fixture.path, open, repeats);
                 window = timePrint(program, fixture.path, index);
             }
-            if (window.rows != items || (!shell.isEmpty() && shellRows != items)) {
-                std::fprintf(stderr, "the print window listed %d items and the shell %d, of %d\n", window.rows,
-                             shellRows, items);
+            if (window.rows != items) {
+                std::fprintf(stderr, "the print window listed %d items of %d\n", window.rows, items);
                 return 1;
             }
             ours.push_back(window.ms);
             theirs.push_back(shellMs);
-            ratios.push_back(shellMs > 0 ? window.ms / shellMs : 0);
+            // A side that took no time, or less than none (the two runs'
+            // difference drowned in a process start's), makes no ratio.
+            if (window.ms > 0 && shellMs > 0)
+                ratios.push_back(window.ms / shellMs);
         }
         if (shell.isEmpty())
-            std::printf("  %7d items: print window %8.1f ms (no sqlcipher shell to compare)\n", items, median(ours));
+            std::printf("  %7d items: print window %9.3f ms (no sqlcipher shell to compare)\n", items, median(ours));
+        else if (ratios.empty())
+            std::printf("  %7d items: print window %9.3f ms, shell %9.3f ms (%d against 1), no pair with both sides "
+                        "timed\n",
+                        items, median(ours), median(theirs), repeats);
         else
-            std::printf("  %7d items: print window %8.1f ms, shell %8.2f ms, ratio %.2f (goal at most 3 at 100,000; "
-                        "the window within 1 s)\n",
-                        items, median(ours), median(theirs), median(ratios));
+            std::printf("  %7d items: print window %9.3f ms, shell %9.3f ms (%d against 1), ratio %.2f of %zu pairs "
+                        "(goal at most 3 at 100,000; the window within 1 s)\n",
+                        items, median(ours), median(theirs), repeats, median(ratios), ratios.size());
     }
     if (onlyPrint)
         return 0;
