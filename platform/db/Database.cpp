@@ -372,8 +372,14 @@ Statement *Database::cachedStatement(const QString &sql)
 void Database::closeHandle()
 {
     clearStatementCache();
+    delete m_dataVersionStatement;
+    m_dataVersionStatement = nullptr;
     m_columnCache.clear();
     if (m_db) {
+        // A new handle counts its changes from 0 again, and the close rolls
+        // back a transaction left open without calling the rollback hook:
+        // the count goes on from here, one higher.
+        m_changesOfClosedHandles += qint64(sqlite3_total_changes(m_db)) + 1;
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -487,8 +493,19 @@ bool Database::openEngine(const QByteArray &key, Error *error)
         return false;
     }
     m_keyed = !key.isEmpty();
+    // Every rollback is counted here, whoever makes it: a ROLLBACK asked
+    // for, and the ones the engine makes by itself when a write fails in a
+    // way that leaves no statement to undo alone (stopped, I/O error, full
+    // disk, a refused commit), after which no transaction is left to roll
+    // back.
+    sqlite3_rollback_hook(m_db, &Database::rolledBack, this);
     installStopCheck();
     return true;
+}
+
+void Database::rolledBack(void *database)
+{
+    ++static_cast<Database *>(database)->m_rollbacks;
 }
 
 void Database::setStopCheck(StopCheck stop)
@@ -693,7 +710,29 @@ int Database::changes() const
 
 qint64 Database::changeCount() const
 {
-    return qint64(sqlite3_total_changes(m_db)) + m_rollbacks;
+    return m_changesOfClosedHandles + (m_db ? qint64(sqlite3_total_changes(m_db)) : 0) + m_rollbacks;
+}
+
+std::optional<qint64> Database::dataVersion()
+{
+    if (!m_db)
+        return std::nullopt;
+    if (!m_dataVersionStatement) {
+        auto st = std::make_unique<Statement>(m_db, QStringLiteral("PRAGMA data_version"));
+        if (!st->ok()) {
+            setEngineError(st->prepareCode());
+            return std::nullopt;
+        }
+        m_dataVersionStatement = st.release();
+    }
+    const int rc = m_dataVersionStatement->step();
+    std::optional<qint64> version;
+    if (rc == SQLITE_ROW)
+        version = sqlite3_column_int64(m_dataVersionStatement->get(), 0);
+    else
+        setEngineError(rc);
+    m_dataVersionStatement->reset();
+    return version;
 }
 
 qint64 Database::lastInsertRowId() const
@@ -735,8 +774,7 @@ bool Database::rollback()
     if (!inTransaction())
         return true;
     const Error kept = m_error;
-    ++m_rollbacks;
-    // Work that was stopped still rolls back.
+    // Work that was stopped still rolls back. The rollback hook counts it.
     const bool heldBack = std::exchange(m_stopHeldBack, true);
     const bool ok = execute(QStringLiteral("ROLLBACK"));
     m_stopHeldBack = heldBack;
