@@ -202,6 +202,8 @@ private slots:
     void walksReadRunsOfRows_data();
     void walksReadRunsOfRows();
     void rowsAreReadForward();
+    void otherConnectionsCommitsAreToldApart_data();
+    void otherConnectionsCommitsAreToldApart();
     void codesAreNeverReused();
     void transactionsRollBack();
     void reusedStatementsStayCorrect();
@@ -1312,6 +1314,64 @@ void TestDatabase::walksReadRunsOfRows()
     // starts again; the pictures' own reads not counted.
     if (!refused)
         QVERIFY2(reads >= 1 && reads < 40, qPrintable(QString::number(reads)));
+}
+
+// The connection's change count moves with its own writes and rollbacks
+// only; its data version with another connection's commits only, of this
+// process or another program.
+void TestDatabase::otherConnectionsCommitsAreToldApart_data()
+{
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<bool>("counted");  // changeCount() moved
+    QTest::addColumn<bool>("versioned"); // dataVersion() moved
+    QTest::newRow("this connection commits") << QStringLiteral("commit") << true << false;
+    QTest::newRow("this connection rolls back") << QStringLiteral("rollback") << true << false;
+    QTest::newRow("another connection reads") << QStringLiteral("other read") << false << false;
+    QTest::newRow("another connection rolls back") << QStringLiteral("other rollback") << false << false;
+    QTest::newRow("another connection commits") << QStringLiteral("other commit") << false << true;
+    QTest::newRow("another program commits") << QStringLiteral("shell commit") << false << true;
+}
+
+void TestDatabase::otherConnectionsCommitsAreToldApart()
+{
+    QFETCH(QString, done);
+    QFETCH(bool, counted);
+    QFETCH(bool, versioned);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("versions.mdb"));
+    auto db = makeFile(path, kKey);
+    QVERIFY(db);
+    kv::test::OtherSqliteClient other(path, kKey);
+    QVERIFY2(other.ok(), qPrintable(other.error()));
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM Thing")));
+    const qint64 count = db->changeCount();
+    const auto version = db->dataVersion();
+    QVERIFY(version);
+    if (done == QLatin1String("commit")) {
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'x' WHERE Code = 1")));
+        QVERIFY(db->commit());
+    } else if (done == QLatin1String("rollback")) {
+        // Nothing written: the rollback alone moves the count.
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->rollback());
+    } else if (done == QLatin1String("other read")) {
+        QVERIFY(other.run("SELECT count(*) FROM Thing"));
+    } else if (done == QLatin1String("other rollback")) {
+        QVERIFY(other.run("BEGIN IMMEDIATE") && other.run("UPDATE Thing SET Name = 'x' WHERE Code = 1")
+                && other.run("ROLLBACK"));
+    } else if (done == QLatin1String("other commit")) {
+        QVERIFY(other.run("UPDATE Thing SET Name = 'x' WHERE Code = 1"));
+    } else {
+        QCOMPARE(shellQuery(path, kKey, QStringLiteral("UPDATE Thing SET Name = 'x' WHERE Code = 1; SELECT changes()")),
+                 QStringLiteral("1"));
+    }
+    QCOMPARE(db->changeCount() != count, counted);
+    const auto after = db->dataVersion();
+    QVERIFY(after);
+    QCOMPARE(*after != *version, versioned);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT Name FROM Thing WHERE Code = 1"))->toString(),
+             done.endsWith(QLatin1String("commit")) ? QStringLiteral("x") : QStringLiteral("alpha"));
 }
 
 void TestDatabase::rowsAreReadForward()
