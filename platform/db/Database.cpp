@@ -374,6 +374,7 @@ void Database::closeHandle()
     clearStatementCache();
     delete m_dataVersionStatement;
     m_dataVersionStatement = nullptr;
+    m_mainFile = nullptr;
     m_columnCache.clear();
     if (m_db) {
         // A new handle counts its changes from 0 again, and the close rolls
@@ -499,6 +500,9 @@ bool Database::openEngine(const QByteArray &key, Error *error)
     // disk, a refused commit), after which no transaction is left to roll
     // back.
     sqlite3_rollback_hook(m_db, &Database::rolledBack, this);
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK)
+        m_mainFile = file;
     installStopCheck();
     return true;
 }
@@ -711,6 +715,29 @@ int Database::changes() const
 qint64 Database::changeCount() const
 {
     return m_changesOfClosedHandles + (m_db ? qint64(sqlite3_total_changes(m_db)) : 0) + m_rollbacks;
+}
+
+QByteArray Database::commitStamp()
+{
+    auto *file = static_cast<sqlite3_file *>(m_mainFile);
+    if (!m_db || !file || !file->pMethods)
+        return {};
+    // The change counter and the three numbers after it (the file's size
+    // in pages and its free list), where the file format puts them.
+    constexpr int kOffset = 24;
+    char bytes[16];
+    sqlite3_mutex_enter(sqlite3_db_mutex(m_db));
+    const int rc = file->pMethods->xRead(file, bytes, int(sizeof bytes), kOffset);
+    sqlite3_mutex_leave(sqlite3_db_mutex(m_db));
+    return rc == SQLITE_OK ? QByteArray(bytes, int(sizeof bytes)) : QByteArray();
+}
+
+bool Database::inWriteAheadLogMode()
+{
+    const Error kept = m_error;
+    const auto mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+    m_error = kept;
+    return !mode || mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<qint64> Database::dataVersion()

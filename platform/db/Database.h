@@ -127,8 +127,20 @@ public:
     // any other, has committed to the file since this one last read it,
     // and only then (never for this connection's own commits): the engine's
     // data_version. Asking takes the file's read lock for a moment, as a
-    // read does. Nullopt on failure (see lastError()).
+    // read does (a dozen calls to the system). Nullopt on failure (see
+    // lastError()).
     std::optional<qint64> dataVersion();
+    // The same told by one read of the file, without its lock: the bytes
+    // of the file's header that every commit changes, whoever makes it
+    // (its change counter; a keyed file's first page is written again, with
+    // a new IV, at every commit). Two stamps that differ may also mean a
+    // commit under way or none at all; two that are equal, that nobody has
+    // committed in between. Empty when the bytes cannot be read. Tells
+    // nothing in write-ahead-log mode, where commits go to the log.
+    QByteArray commitStamp();
+    // Whether the file was in write-ahead-log mode when this connection
+    // last read it; true when that cannot be told.
+    bool inWriteAheadLogMode();
     qint64 lastInsertRowId() const;
     // First column of the first row, or nullopt on failure (a Null value is a null QVariant).
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &params = {});
@@ -221,6 +233,7 @@ private:
     qint64 m_rollbacks = 0;
     qint64 m_changesOfClosedHandles = 0; // changeCount() of the handles closed before this one
     Statement *m_dataVersionStatement = nullptr;
+    void *m_mainFile = nullptr; // the engine's main file (sqlite3_file), for commitStamp()
     std::vector<std::pair<QString, std::vector<Column>>> m_columnCache;
     // Prepared INSERT, UPDATE and DELETE statements of execute(), reused
     // while the handle is open (row-by-row work prepares each text once).
@@ -541,6 +554,7 @@ private:
         int count = 0; // 0: none held
         qint64 changes = 0; // the connection's changeCount() when read
         qint64 dataVersion = 0; // the connection's dataVersion() when read
+        QByteArray stamp;       // its commitStamp(); empty where that tells nothing
         std::vector<int> columnOf; // by field index: its place in a row, or -1
         std::vector<std::vector<QVariant>> rows;
     } m_page;

@@ -695,9 +695,14 @@ bool Recordset::pageHolds(int index)
     // once on every row the set comes to, so that a row is as fresh as the
     // moment the set came to it, as a row read alone would be.
     if (!m_pageCheckedHere) {
-        const auto version = m_db.dataVersion();
-        if (!version || *version != m_page.dataVersion)
-            return false;
+        if (!m_page.stamp.isEmpty()) {
+            if (m_db.commitStamp() != m_page.stamp)
+                return false;
+        } else {
+            const auto version = m_db.dataVersion();
+            if (!version || *version != m_page.dataVersion)
+                return false;
+        }
         m_pageCheckedHere = true;
     }
     return true;
@@ -759,8 +764,9 @@ bool Recordset::readPage()
         m_pageStatement.reset();
         return false;
     }
-    // Asked before the run is read: a commit in between then makes the run
+    // Taken before the run is read: a commit in between then makes the run
     // look older than it is, never newer, and only costs a read again.
+    const QByteArray stamp = m_db.commitStamp();
     const auto dataVersion = m_db.dataVersion();
     if (!dataVersion) {
         m_error = m_db.lastError();
@@ -802,6 +808,10 @@ bool Recordset::readPage()
     m_page.count = count;
     m_page.changes = m_db.changeCount();
     m_page.dataVersion = *dataVersion;
+    // The stamp tells nothing of commits to a write-ahead log (which this
+    // program never makes, but another program may switch the file to; the
+    // switch itself changes the stamp, so the next run finds it).
+    m_page.stamp = m_db.inWriteAheadLogMode() ? QByteArray() : stamp;
     m_pageCheckedHere = true;
     m_page.columnOf.assign(m_fields.size(), -1);
     for (size_t c = 0; c < fields.size(); ++c)
