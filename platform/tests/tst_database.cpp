@@ -1086,6 +1086,9 @@ void TestDatabase::walksReadRunsOfRows_data()
         << QStringLiteral("file full") << QStringLiteral("dynaset") << QStringLiteral("few");
     QTest::newRow("a row ahead renamed by another connection") << QStringLiteral("other commit")
                                                                << QStringLiteral("dynaset") << QStringLiteral("few");
+    // Its commits go to the log and leave the file's header as it was.
+    QTest::newRow("a row ahead renamed by another connection, in write-ahead-log mode")
+        << QStringLiteral("other commit, log") << QStringLiteral("snapshot") << QStringLiteral("few");
     QTest::newRow("a picture on every row, asked on every row") << QString() << QStringLiteral("snapshot")
                                                                 << QStringLiteral("every");
 }
@@ -1129,6 +1132,8 @@ QString walkReadingRuns(const QString &path, const QString &meanwhile, Recordset
     kv::test::OtherSqliteClient other(path, kKey);
     if (!other.ok())
         return QStringLiteral("another connection could not open the file: ") + other.error();
+    if (meanwhile.endsWith(QLatin1String(", log")) && !other.run("PRAGMA journal_mode = WAL"))
+        return QStringLiteral("the other connection could not switch to a log: ") + other.error();
     auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"), {}, type);
     if (!rs)
         return failed(QStringLiteral("the set could not be opened"));
@@ -1158,7 +1163,7 @@ QString walkReadingRuns(const QString &path, const QString &meanwhile, Recordset
                 if (!rs->setBookmark(changedCode) || !rs->edit() || !rs->setValue(QStringLiteral("Name"), changedTo)
                     || !rs->update() || !rs->setBookmark(here))
                     return QStringLiteral("the edit through the set failed: ") + rs->lastError().description;
-            } else if (meanwhile == QLatin1String("other commit")) {
+            } else if (meanwhile.startsWith(QLatin1String("other commit"))) {
                 if (!other.run(QByteArray("UPDATE Thing SET Name = 'renamed' WHERE Code = ")
                                + QByteArray::number(changedCode)))
                     return QStringLiteral("the other connection's rename failed: ") + other.error();
