@@ -372,8 +372,15 @@ Statement *Database::cachedStatement(const QString &sql)
 void Database::closeHandle()
 {
     clearStatementCache();
+    delete m_dataVersionStatement;
+    m_dataVersionStatement = nullptr;
+    m_mainFile = nullptr;
     m_columnCache.clear();
     if (m_db) {
+        // A new handle counts its changes from 0 again, and the close rolls
+        // back a transaction left open without calling the rollback hook:
+        // the count goes on from here, one higher.
+        m_changesOfClosedHandles += qint64(sqlite3_total_changes(m_db)) + 1;
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -487,8 +494,22 @@ bool Database::openEngine(const QByteArray &key, Error *error)
         return false;
     }
     m_keyed = !key.isEmpty();
+    // Every rollback is counted here, whoever makes it: a ROLLBACK asked
+    // for, and the ones the engine makes by itself when a write fails in a
+    // way that leaves no statement to undo alone (stopped, I/O error, full
+    // disk, a refused commit), after which no transaction is left to roll
+    // back.
+    sqlite3_rollback_hook(m_db, &Database::rolledBack, this);
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK)
+        m_mainFile = file;
     installStopCheck();
     return true;
+}
+
+void Database::rolledBack(void *database)
+{
+    ++static_cast<Database *>(database)->m_rollbacks;
 }
 
 void Database::setStopCheck(StopCheck stop)
@@ -693,7 +714,52 @@ int Database::changes() const
 
 qint64 Database::changeCount() const
 {
-    return qint64(sqlite3_total_changes(m_db)) + m_rollbacks;
+    return m_changesOfClosedHandles + (m_db ? qint64(sqlite3_total_changes(m_db)) : 0) + m_rollbacks;
+}
+
+QByteArray Database::commitStamp()
+{
+    auto *file = static_cast<sqlite3_file *>(m_mainFile);
+    if (!m_db || !file || !file->pMethods)
+        return {};
+    // The change counter and the three numbers after it (the file's size
+    // in pages and its free list), where the file format puts them.
+    constexpr int kOffset = 24;
+    char bytes[16];
+    sqlite3_mutex_enter(sqlite3_db_mutex(m_db));
+    const int rc = file->pMethods->xRead(file, bytes, int(sizeof bytes), kOffset);
+    sqlite3_mutex_leave(sqlite3_db_mutex(m_db));
+    return rc == SQLITE_OK ? QByteArray(bytes, int(sizeof bytes)) : QByteArray();
+}
+
+bool Database::inWriteAheadLogMode()
+{
+    const Error kept = m_error;
+    const auto mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+    m_error = kept;
+    return !mode || mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<qint64> Database::dataVersion()
+{
+    if (!m_db)
+        return std::nullopt;
+    if (!m_dataVersionStatement) {
+        auto st = std::make_unique<Statement>(m_db, QStringLiteral("PRAGMA data_version"));
+        if (!st->ok()) {
+            setEngineError(st->prepareCode());
+            return std::nullopt;
+        }
+        m_dataVersionStatement = st.release();
+    }
+    const int rc = m_dataVersionStatement->step();
+    std::optional<qint64> version;
+    if (rc == SQLITE_ROW)
+        version = sqlite3_column_int64(m_dataVersionStatement->get(), 0);
+    else
+        setEngineError(rc);
+    m_dataVersionStatement->reset();
+    return version;
 }
 
 qint64 Database::lastInsertRowId() const
@@ -735,8 +801,7 @@ bool Database::rollback()
     if (!inTransaction())
         return true;
     const Error kept = m_error;
-    ++m_rollbacks;
-    // Work that was stopped still rolls back.
+    // Work that was stopped still rolls back. The rollback hook counts it.
     const bool heldBack = std::exchange(m_stopHeldBack, true);
     const bool ok = execute(QStringLiteral("ROLLBACK"));
     m_stopHeldBack = heldBack;

@@ -116,9 +116,31 @@ public:
     [[nodiscard]] bool execute(const QString &sql, const QVariantList &params = {});
     int changes() const;
     // Grows with every row this connection has written and every rollback
-    // it has made: a value read before and the same value read after may
-    // differ only when this has moved (or another connection committed).
+    // on it: asked for, or made by the engine itself when a write was
+    // stopped, refused by a full disk or failed to read or write the file
+    // (rollback() then finds no transaction left). Another connection's
+    // commits do not move it (the engine counts this connection's changes
+    // only): dataVersion() tells those. A rollback to a savepoint is not
+    // counted (the engine calls no hook for it); this layer makes none.
     qint64 changeCount() const;
+    // A number that changes when another connection, of this program or
+    // any other, has committed to the file since this one last read it,
+    // and only then (never for this connection's own commits): the engine's
+    // data_version. Asking takes the file's read lock for a moment, as a
+    // read does (a dozen calls to the system). Nullopt on failure (see
+    // lastError()).
+    std::optional<qint64> dataVersion();
+    // The same told by one read of the file, without its lock: the bytes
+    // of the file's header that every commit changes, whoever makes it
+    // (its change counter; a keyed file's first page is written again, with
+    // a new IV, at every commit). Two stamps that differ may also mean a
+    // commit under way or none at all; two that are equal, that nobody has
+    // committed in between. Empty when the bytes cannot be read. Tells
+    // nothing in write-ahead-log mode, where commits go to the log.
+    QByteArray commitStamp();
+    // Whether the file was in write-ahead-log mode when this connection
+    // last read it; true when that cannot be told.
+    bool inWriteAheadLogMode();
     qint64 lastInsertRowId() const;
     // First column of the first row, or nullopt on failure (a Null value is a null QVariant).
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &params = {});
@@ -196,6 +218,8 @@ private:
     // The engine's progress callback: whether the work on `database` is to stop.
     static int stopAsked(void *database);
     void installStopCheck();
+    // The engine's rollback hook.
+    static void rolledBack(void *database);
 
     QString m_path;
     OpenOptions m_options;
@@ -207,6 +231,9 @@ private:
     bool m_stopHeard = false;    // the engine was told to stop: its errors since are the stop
     bool m_stopHeldBack = false; // while a rollback or a detach cleans up
     qint64 m_rollbacks = 0;
+    qint64 m_changesOfClosedHandles = 0; // changeCount() of the handles closed before this one
+    Statement *m_dataVersionStatement = nullptr;
+    void *m_mainFile = nullptr; // the engine's main file (sqlite3_file), for commitStamp()
     std::vector<std::pair<QString, std::vector<Column>>> m_columnCache;
     // Prepared INSERT, UPDATE and DELETE statements of execute(), reused
     // while the handle is open (row-by-row work prepares each text once).
@@ -394,9 +421,11 @@ enum class EditMode { None, Edit, AddNew };
 // time, one statement (and one taking of the file's lock) for the run: a
 // row at a time where the set is read here and there, and runs that grow to
 // kMaxPageRows rows while it is walked forward. A run read is dropped once
-// this connection writes a row or rolls back; a commit of another
-// connection is seen from the next run on (a run is as fresh as a row of a
-// set that has just moved). Long-binary fields are read alone, on demand.
+// this connection writes a row or rolls back (the engine's own rollbacks
+// too), and, at the next row the set comes to, once another connection has
+// committed: a row is as fresh as the moment the set came to it. Long-binary
+// fields are never part of a run: each is read alone, when it is asked for,
+// so a run holds no pictures.
 // Any other query is read whole into memory and cannot be updated.
 class Recordset
 {
@@ -491,7 +520,7 @@ private:
     // The current row's field `index` from the run of rows read last,
     // reading the run from the current row when it does not hold it.
     QVariant pagedValue(int index);
-    bool pageHolds(int index) const;
+    bool pageHolds(int index);
     bool readPage();
     void dropPage() { m_page.count = 0; }
 
@@ -524,11 +553,16 @@ private:
         int first = 0;
         int count = 0; // 0: none held
         qint64 changes = 0; // the connection's changeCount() when read
+        qint64 dataVersion = 0; // the connection's dataVersion() when read
+        QByteArray stamp;       // its commitStamp(); empty where that tells nothing
         std::vector<int> columnOf; // by field index: its place in a row, or -1
         std::vector<std::vector<QVariant>> rows;
     } m_page;
     std::vector<bool> m_wanted; // by field index: asked for, so read with the runs
     int m_pageRows = 1;         // the next run's length
+    // The run read last was found current at this row: no other
+    // connection had committed since it was read (see pageHolds()).
+    bool m_pageCheckedHere = false;
     std::unique_ptr<Statement> m_pageStatement;
     QString m_pageSql;
 

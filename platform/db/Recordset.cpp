@@ -317,6 +317,7 @@ bool Recordset::openMaterialised(const QString &sql, const QVariantList &params)
 void Recordset::invalidateRow()
 {
     m_row.assign(m_fields.size(), std::nullopt);
+    m_pageCheckedHere = false;
 }
 
 static int rowTotal(const std::vector<bool> &deleted)
@@ -685,10 +686,26 @@ int Recordset::fieldReads()
     return g_fieldReads.load();
 }
 
-bool Recordset::pageHolds(int index) const
+bool Recordset::pageHolds(int index)
 {
-    return m_page.count > 0 && m_pos >= m_page.first && m_pos < m_page.first + m_page.count
-           && m_page.columnOf[size_t(index)] >= 0 && m_page.changes == m_db.changeCount();
+    if (m_page.count == 0 || m_pos < m_page.first || m_pos >= m_page.first + m_page.count
+        || m_page.columnOf[size_t(index)] < 0 || m_page.changes != m_db.changeCount())
+        return false;
+    // Another connection may have committed since the run was read: asked
+    // once on every row the set comes to, so that a row is as fresh as the
+    // moment the set came to it, as a row read alone would be.
+    if (!m_pageCheckedHere) {
+        if (!m_page.stamp.isEmpty()) {
+            if (m_db.commitStamp() != m_page.stamp)
+                return false;
+        } else {
+            const auto version = m_db.dataVersion();
+            if (!version || *version != m_page.dataVersion)
+                return false;
+        }
+        m_pageCheckedHere = true;
+    }
+    return true;
 }
 
 QVariant Recordset::pagedValue(int index)
@@ -747,6 +764,14 @@ bool Recordset::readPage()
         m_pageStatement.reset();
         return false;
     }
+    // Taken before the run is read: a commit in between then makes the run
+    // look older than it is, never newer, and only costs a read again.
+    const QByteArray stamp = m_db.commitStamp();
+    const auto dataVersion = m_db.dataVersion();
+    if (!dataVersion) {
+        m_error = m_db.lastError();
+        return false;
+    }
     st.reset();
     // Rows deleted through the set, and the places past its end, look for
     // no key (a Null matches none).
@@ -782,6 +807,12 @@ bool Recordset::readPage()
     m_page.first = first;
     m_page.count = count;
     m_page.changes = m_db.changeCount();
+    m_page.dataVersion = *dataVersion;
+    // The stamp tells nothing of commits to a write-ahead log (which this
+    // program never makes, but another program may switch the file to; the
+    // switch itself changes the stamp, so the next run finds it).
+    m_page.stamp = m_db.inWriteAheadLogMode() ? QByteArray() : stamp;
+    m_pageCheckedHere = true;
     m_page.columnOf.assign(m_fields.size(), -1);
     for (size_t c = 0; c < fields.size(); ++c)
         m_page.columnOf[size_t(fields[c])] = int(c);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -20,6 +21,9 @@
 #include <functional>
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv::db;
@@ -198,6 +202,8 @@ private slots:
     void walksReadRunsOfRows_data();
     void walksReadRunsOfRows();
     void rowsAreReadForward();
+    void otherConnectionsCommitsAreToldApart_data();
+    void otherConnectionsCommitsAreToldApart();
     void codesAreNeverReused();
     void transactionsRollBack();
     void reusedStatementsStayCorrect();
@@ -1051,41 +1057,95 @@ void TestDatabase::blobsAreReadOnDemand()
 
 // A keyed set walked from first to last reads its fields a run of rows a
 // statement, not a statement per field of every row, and still reads what
-// this connection changed, deleted or rolled back ahead of the walk as it
-// now stands; a picture is read alone, on demand.
+// the file holds when it comes to a row: what this connection changed,
+// deleted or rolled back ahead of the walk, what the engine rolled back by
+// itself when a write failed (stopped, refused by the disk, the file at its
+// largest), and what another connection committed. A picture is never part
+// of a run: each is read alone, when asked for.
 void TestDatabase::walksReadRunsOfRows_data()
 {
     QTest::addColumn<QString>("meanwhile"); // done to a row ahead, once the walk has read a few
     QTest::addColumn<QString>("type");      // "dynaset" or "snapshot"
-    QTest::newRow("nothing, dynaset") << QString() << QStringLiteral("dynaset");
-    QTest::newRow("nothing, snapshot") << QString() << QStringLiteral("snapshot");
-    QTest::newRow("a row ahead renamed") << QStringLiteral("rename") << QStringLiteral("snapshot");
-    QTest::newRow("a row ahead deleted") << QStringLiteral("delete") << QStringLiteral("dynaset");
-    QTest::newRow("a rename ahead rolled back") << QStringLiteral("rollback") << QStringLiteral("snapshot");
-    QTest::newRow("a row ahead renamed through the set") << QStringLiteral("edit") << QStringLiteral("dynaset");
+    QTest::addColumn<QString>("pictures");  // "few": a picture on a few rows, asked there; "every": on every row
+    QTest::newRow("nothing, dynaset") << QString() << QStringLiteral("dynaset") << QStringLiteral("few");
+    QTest::newRow("nothing, snapshot") << QString() << QStringLiteral("snapshot") << QStringLiteral("few");
+    QTest::newRow("a row ahead renamed") << QStringLiteral("rename") << QStringLiteral("snapshot") << QStringLiteral("few");
+    QTest::newRow("a row ahead deleted") << QStringLiteral("delete") << QStringLiteral("dynaset") << QStringLiteral("few");
+    QTest::newRow("a rename ahead rolled back") << QStringLiteral("rollback") << QStringLiteral("snapshot")
+                                                << QStringLiteral("few");
+    QTest::newRow("a row ahead renamed through the set") << QStringLiteral("edit") << QStringLiteral("dynaset")
+                                                         << QStringLiteral("few");
+    // The engine ends the transaction itself; rollback() finds none left.
+    QTest::newRow("a rename ahead undone by a stopped write") << QStringLiteral("stopped") << QStringLiteral("dynaset")
+                                                              << QStringLiteral("few");
+    QTest::newRow("a rename ahead undone as the disk refuses the commit")
+        << QStringLiteral("commit refused") << QStringLiteral("dynaset") << QStringLiteral("few");
+    QTest::newRow("a rename ahead undone as the disk refuses a write")
+        << QStringLiteral("write refused") << QStringLiteral("snapshot") << QStringLiteral("few");
+    QTest::newRow("a rename ahead undone as the file is at its largest")
+        << QStringLiteral("file full") << QStringLiteral("dynaset") << QStringLiteral("few");
+    QTest::newRow("a row ahead renamed by another connection") << QStringLiteral("other commit")
+                                                               << QStringLiteral("dynaset") << QStringLiteral("few");
+    // Its commits go to the log and leave the file's header as it was.
+    QTest::newRow("a row ahead renamed by another connection, in write-ahead-log mode")
+        << QStringLiteral("other commit, log") << QStringLiteral("snapshot") << QStringLiteral("few");
+    QTest::newRow("a picture on every row, asked on every row") << QString() << QStringLiteral("snapshot")
+                                                                << QStringLiteral("every");
 }
 
-void TestDatabase::walksReadRunsOfRows()
+namespace {
+
+// What a walk of a keyed set over a table of 1000 rows read that differs
+// from what the file holds, or from what was done to it, in words; empty
+// when it read every row as it stands. `reads` gets the statements the set
+// ran to read fields. The rows "commit refused" and "write refused" limit
+// the size of the files this process may write, and are for a child
+// process alone. Uses no test macros, so that a child can run it.
+QString walkReadingRuns(const QString &path, const QString &meanwhile, RecordsetType type, const QString &pictures,
+                        int *reads)
 {
-    QFETCH(QString, meanwhile);
-    QFETCH(QString, type);
     constexpr int kRows = 1000;
     constexpr int kAhead = 5; // rows past the current one, within the run being read
-    QTemporaryDir dir;
-    auto db = makeFile(dir.filePath(QStringLiteral("walk.mdb")), kKey);
-    QVERIFY(db);
-    QVERIFY(db->execute(QStringLiteral("DELETE FROM Thing")));
-    QVERIFY(db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+    const QString ghost = QStringLiteral("GHOST");
+    auto db = makeFile(path, kKey);
+    if (!db)
+        return QStringLiteral("the file could not be made");
+    const auto failed = [&](const QString &what) {
+        return what + QStringLiteral(": ") + db->lastError().description;
+    };
+    const bool everyPicture = pictures == QLatin1String("every");
+    if (!db->execute(QStringLiteral("DELETE FROM Thing"))
+        || !db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                        "INSERT INTO Thing (Name) SELECT NULL FROM n"),
-                        {kRows}));
-    QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'row ' || Code, Price = Code, "
-                                       "Pic = CASE WHEN Code % 100 = 0 THEN zeroblob(3000) END")));
-    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"), {},
-                                type == QLatin1String("dynaset") ? RecordsetType::Dynaset : RecordsetType::Snapshot);
-    QVERIFY(rs);
+                        {kRows})
+        || !db->execute(QStringLiteral("UPDATE Thing SET Name = 'row ' || Code, Price = Code, Pic = CASE WHEN ? OR "
+                                       "Code % 100 = 0 THEN CAST('picture ' || Code AS BLOB) || zeroblob(3000) END"),
+                        {everyPicture}))
+        return failed(QStringLiteral("the rows could not be written"));
+    const auto picture = [](qint64 code) {
+        QByteArray bytes("picture ");
+        bytes.append(QByteArray::number(code));
+        bytes.append(QByteArray(3000, '\0'));
+        return bytes;
+    };
+    // Opened before the walk, so that its first read of the file is no part of it.
+    kv::test::OtherSqliteClient other(path, kKey);
+    if (!other.ok())
+        return QStringLiteral("another connection could not open the file: ") + other.error();
+    if (meanwhile.endsWith(QLatin1String(", log")) && !other.run("PRAGMA journal_mode = WAL"))
+        return QStringLiteral("the other connection could not switch to a log: ") + other.error();
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM Thing ORDER BY Code"), {}, type);
+    if (!rs)
+        return failed(QStringLiteral("the set could not be opened"));
+    // The size this process may write files to, from here on.
+    const auto limitFileSize = [](rlim_t bytes) {
+        rlimit limit{};
+        return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && (limit.rlim_cur = bytes, ::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    };
     const int readsBefore = Recordset::fieldReads();
     int walked = 0;
     int deleted = 0;
+    int picturesAsked = 0;
     qint64 changedCode = 0;
     QString changedTo;
     for (; !rs->eof(); rs->moveNext(), ++walked) {
@@ -1093,47 +1153,230 @@ void TestDatabase::walksReadRunsOfRows()
             changedCode = rs->bookmark() + kAhead;
             changedTo = QStringLiteral("renamed");
             if (meanwhile == QLatin1String("rename")) {
-                QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = ? WHERE Code = ?"), {changedTo, changedCode}));
+                if (!db->execute(QStringLiteral("UPDATE Thing SET Name = ? WHERE Code = ?"), {changedTo, changedCode}))
+                    return failed(QStringLiteral("the rename failed"));
             } else if (meanwhile == QLatin1String("delete")) {
-                QVERIFY(db->execute(QStringLiteral("DELETE FROM Thing WHERE Code = ?"), {changedCode}));
-            } else if (meanwhile == QLatin1String("rollback")) {
-                QVERIFY(db->beginTransaction());
-                QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = ? WHERE Code = ?"), {changedTo, changedCode}));
-                rs->moveNext(); // a run read meanwhile holds the change
-                ++walked;
-                QCOMPARE(rs->text(QStringLiteral("Name")), QStringLiteral("row %1").arg(rs->bookmark()));
-                QVERIFY(db->rollback());
-                changedTo = QStringLiteral("row %1").arg(changedCode);
+                if (!db->execute(QStringLiteral("DELETE FROM Thing WHERE Code = ?"), {changedCode}))
+                    return failed(QStringLiteral("the delete failed"));
             } else if (meanwhile == QLatin1String("edit")) {
                 const qint64 here = rs->bookmark();
-                QVERIFY(rs->setBookmark(changedCode));
-                QVERIFY(rs->edit());
-                QVERIFY(rs->setValue(QStringLiteral("Name"), changedTo));
-                QVERIFY(rs->update());
-                QVERIFY(rs->setBookmark(here));
+                if (!rs->setBookmark(changedCode) || !rs->edit() || !rs->setValue(QStringLiteral("Name"), changedTo)
+                    || !rs->update() || !rs->setBookmark(here))
+                    return QStringLiteral("the edit through the set failed: ") + rs->lastError().description;
+            } else if (meanwhile.startsWith(QLatin1String("other commit"))) {
+                if (!other.run(QByteArray("UPDATE Thing SET Name = 'renamed' WHERE Code = ")
+                               + QByteArray::number(changedCode)))
+                    return QStringLiteral("the other connection's rename failed: ") + other.error();
+            } else {
+                // A rename in a transaction (with a new row that a commit
+                // is to write), then a run read meanwhile, which holds it.
+                const QString bigRow = QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES ('big', zeroblob(200000))");
+                if (!db->beginTransaction()
+                    || !db->execute(QStringLiteral("UPDATE Thing SET Name = ? WHERE Code = ?"), {ghost, changedCode})
+                    || (meanwhile == QLatin1String("commit refused") && !db->execute(bigRow)))
+                    return failed(QStringLiteral("the rename in a transaction failed"));
+                rs->moveNext();
+                ++walked;
+                if (rs->text(QStringLiteral("Name")) != QStringLiteral("row %1").arg(rs->bookmark()))
+                    return QStringLiteral("the set read Code %1 as [%2] in the transaction")
+                        .arg(rs->bookmark())
+                        .arg(rs->text(QStringLiteral("Name")));
+                changedTo = QStringLiteral("row %1").arg(changedCode);
+                // Then the transaction ends: asked for, or the engine's own end of a failed write.
+                bool wrote = true;
+                Error why;
+                if (meanwhile == QLatin1String("rollback")) {
+                    if (!db->rollback())
+                        return failed(QStringLiteral("the rollback failed"));
+                } else if (meanwhile == QLatin1String("stopped")) {
+                    int asked = 0;
+                    db->setStopCheck([&asked] { return ++asked > 2; });
+                    wrote = db->execute(QStringLiteral("DELETE FROM Thing WHERE Code % 2 = 0"));
+                    why = db->lastError();
+                    db->setStopCheck({});
+                } else if (meanwhile == QLatin1String("commit refused")) {
+                    // The new row fits in the engine's cache; the commit writes it past the limit.
+                    wrote = limitFileSize(rlim_t(QFileInfo(path).size())) && db->commit();
+                    why = db->lastError();
+                    limitFileSize(RLIM_INFINITY);
+                } else if (meanwhile == QLatin1String("write refused")) {
+                    // A cache too small for the new row: the engine writes its pages while it inserts.
+                    wrote = db->execute(QStringLiteral("PRAGMA cache_size = 8"))
+                            && limitFileSize(rlim_t(QFileInfo(path).size()))
+                            && db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES ('big', zeroblob(2000000))"));
+                    why = db->lastError();
+                    limitFileSize(RLIM_INFINITY);
+                } else if (meanwhile == QLatin1String("file full")) {
+                    const auto pages = db->scalar(QStringLiteral("PRAGMA page_count"));
+                    wrote = pages && db->scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages->toLongLong() + 2))
+                            && db->execute(QStringLiteral("INSERT INTO Thing (Name, Pic) VALUES ('big', zeroblob(200000))"));
+                    why = db->lastError();
+                    if (!db->scalar(QStringLiteral("PRAGMA max_page_count = 1073741823")))
+                        return failed(QStringLiteral("the file's largest size could not be set back"));
+                }
+                if (meanwhile != QLatin1String("rollback")) {
+                    if (wrote)
+                        return QStringLiteral("the write that was to fail succeeded");
+                    if (db->inTransaction())
+                        return QStringLiteral("the engine left the transaction open after: ") + why.description;
+                    if (!db->rollback())
+                        return failed(QStringLiteral("the rollback of an ended transaction failed"));
+                }
             }
         }
         const qint64 code = rs->bookmark();
         const QString name = rs->text(QStringLiteral("Name"));
         if (code == changedCode && meanwhile == QLatin1String("delete")) {
-            QCOMPARE(rs->lastError().number, int(ErrRecordDeleted));
+            if (rs->lastError().number != ErrRecordDeleted)
+                return QStringLiteral("the set reads the deleted Code %1 as [%2]").arg(code).arg(name);
             ++deleted;
             continue;
         }
-        QVERIFY2(!rs->lastError(), qPrintable(rs->lastError().description));
-        QCOMPARE(name, code == changedCode ? changedTo : QStringLiteral("row %1").arg(code));
-        QCOMPARE(rs->value(QStringLiteral("Price")).toDouble(), double(code));
-        QCOMPARE(rs->value(QStringLiteral("Code")).toLongLong(), code);
-        // A picture, or the lack of one, on a few rows.
-        if (code % 100 <= 1)
-            QCOMPARE(rs->value(QStringLiteral("Pic")).toByteArray().size(), code % 100 == 0 ? 3000 : 0);
+        if (rs->lastError())
+            return QStringLiteral("the set fails to read Code %1: %2").arg(code).arg(rs->lastError().description);
+        const QString expected = code == changedCode ? changedTo : QStringLiteral("row %1").arg(code);
+        if (name != expected) {
+            const auto held = db->scalar(QStringLiteral("SELECT Name FROM Thing WHERE Code = ?"), {code});
+            return QStringLiteral("the set reads Code %1 as [%2]; the file holds [%3]")
+                .arg(code)
+                .arg(name, held ? held->toString() : QStringLiteral("<unreadable>"));
+        }
+        if (rs->value(QStringLiteral("Price")).toDouble() != double(code)
+            || rs->value(QStringLiteral("Code")).toLongLong() != code)
+            return QStringLiteral("the set reads the price or code of Code %1 wrong").arg(code);
+        // A picture, or the lack of one, where asked: one read of its own.
+        if (everyPicture || code % 100 <= 1) {
+            const int before = Recordset::fieldReads();
+            const QByteArray bytes = rs->value(QStringLiteral("Pic")).toByteArray();
+            const int took = Recordset::fieldReads() - before;
+            ++picturesAsked;
+            const QByteArray expectedPicture = everyPicture || code % 100 == 0 ? picture(code) : QByteArray();
+            if (bytes != expectedPicture)
+                return QStringLiteral("the set reads the picture of Code %1 as %2 bytes").arg(code).arg(bytes.size());
+            if (took != 1)
+                return QStringLiteral("the picture of Code %1 took %2 reads, not one of its own").arg(code).arg(took);
+        }
     }
-    QCOMPARE(walked, kRows);
-    QCOMPARE(deleted, meanwhile == QLatin1String("delete") ? 1 : 0);
+    if (walked != kRows)
+        return QStringLiteral("the walk came to %1 rows").arg(walked);
+    if (deleted != (meanwhile == QLatin1String("delete") ? 1 : 0))
+        return QStringLiteral("the walk met %1 deleted rows").arg(deleted);
+    if (reads)
+        *reads = Recordset::fieldReads() - readsBefore - picturesAsked;
+    return {};
+}
+
+// What `work` returns, as run by a child process.
+QString inChild(const std::function<QString()> &work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        // A write past the size limit then fails as the disk would refuse
+        // it, rather than ending the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const QByteArray said = work().toUtf8();
+        const bool written = ::write(ends[1], said.constData(), size_t(said.size())) == said.size();
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    QByteArray said;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(ends[0], buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        said.append(buffer, n);
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the child process failed: ") + QString::fromUtf8(said);
+    return QString::fromUtf8(said);
+}
+
+} // namespace
+
+void TestDatabase::walksReadRunsOfRows()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, type);
+    QFETCH(QString, pictures);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("walk.mdb"));
+    const RecordsetType setType = type == QLatin1String("dynaset") ? RecordsetType::Dynaset : RecordsetType::Snapshot;
+    int reads = -1;
+    const bool refused = meanwhile.endsWith(QLatin1String(" refused"));
+    const QString wrong = refused ? inChild([&] { return walkReadingRuns(path, meanwhile, setType, pictures, nullptr); })
+                                  : walkReadingRuns(path, meanwhile, setType, pictures, &reads);
+    QCOMPARE(wrong, QString());
     // Runs of up to kMaxPageRows rows, a few short ones as a walk starts or
-    // starts again, and the twenty pictures read.
-    const int reads = Recordset::fieldReads() - readsBefore;
-    QVERIFY2(reads < 60, qPrintable(QString::number(reads)));
+    // starts again; the pictures' own reads not counted.
+    if (!refused)
+        QVERIFY2(reads >= 1 && reads < 40, qPrintable(QString::number(reads)));
+}
+
+// The connection's change count moves with its own writes and rollbacks
+// only; its data version with another connection's commits only, of this
+// process or another program.
+void TestDatabase::otherConnectionsCommitsAreToldApart_data()
+{
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<bool>("counted");  // changeCount() moved
+    QTest::addColumn<bool>("versioned"); // dataVersion() moved
+    QTest::newRow("this connection commits") << QStringLiteral("commit") << true << false;
+    QTest::newRow("this connection rolls back") << QStringLiteral("rollback") << true << false;
+    QTest::newRow("another connection reads") << QStringLiteral("other read") << false << false;
+    QTest::newRow("another connection rolls back") << QStringLiteral("other rollback") << false << false;
+    QTest::newRow("another connection commits") << QStringLiteral("other commit") << false << true;
+    QTest::newRow("another program commits") << QStringLiteral("shell commit") << false << true;
+}
+
+void TestDatabase::otherConnectionsCommitsAreToldApart()
+{
+    QFETCH(QString, done);
+    QFETCH(bool, counted);
+    QFETCH(bool, versioned);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("versions.mdb"));
+    auto db = makeFile(path, kKey);
+    QVERIFY(db);
+    kv::test::OtherSqliteClient other(path, kKey);
+    QVERIFY2(other.ok(), qPrintable(other.error()));
+    QVERIFY(db->scalar(QStringLiteral("SELECT count(*) FROM Thing")));
+    const qint64 count = db->changeCount();
+    const auto version = db->dataVersion();
+    QVERIFY(version);
+    if (done == QLatin1String("commit")) {
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Name = 'x' WHERE Code = 1")));
+        QVERIFY(db->commit());
+    } else if (done == QLatin1String("rollback")) {
+        // Nothing written: the rollback alone moves the count.
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->rollback());
+    } else if (done == QLatin1String("other read")) {
+        QVERIFY(other.run("SELECT count(*) FROM Thing"));
+    } else if (done == QLatin1String("other rollback")) {
+        QVERIFY(other.run("BEGIN IMMEDIATE") && other.run("UPDATE Thing SET Name = 'x' WHERE Code = 1")
+                && other.run("ROLLBACK"));
+    } else if (done == QLatin1String("other commit")) {
+        QVERIFY(other.run("UPDATE Thing SET Name = 'x' WHERE Code = 1"));
+    } else {
+        QCOMPARE(shellQuery(path, kKey, QStringLiteral("UPDATE Thing SET Name = 'x' WHERE Code = 1; SELECT changes()")),
+                 QStringLiteral("1"));
+    }
+    QCOMPARE(db->changeCount() != count, counted);
+    const auto after = db->dataVersion();
+    QVERIFY(after);
+    QCOMPARE(*after != *version, versioned);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT Name FROM Thing WHERE Code = 1"))->toString(),
+             done.endsWith(QLatin1String("commit")) ? QStringLiteral("x") : QStringLiteral("alpha"));
 }
 
 void TestDatabase::rowsAreReadForward()
