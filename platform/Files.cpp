@@ -294,9 +294,17 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     if (d->device)
         d->device->close();
     // A failed flush of the folder leaves the rename done, only not yet
-    // certain on disk: nothing to undo or report.
-    if (d->options.sync)
-        static_cast<void>(syncFolderOf(d->finalPath));
+    // certain on disk: nothing to undo or report. The folder is opened here,
+    // not as a platform::Folder: a file's writing is not folder work, and
+    // goes through the write seam alone.
+    if (d->options.sync) {
+        const int folder = ::open(encoded(QFileInfo(d->finalPath).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            static_cast<void>(::fsync(folder));
+            ::close(folder);
+        }
+    }
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
 #include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/WriteFaults.h"
 
 #include <QDir>
@@ -80,6 +81,7 @@ private slots:
     void refusedByTheDisk();
     void writer_data();
     void writer();
+    void writerMakesNoFolderCalls();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -551,6 +553,27 @@ void TestFiles::writer()
     default:
         break;
     }
+}
+
+// Writing a file is not folder work: the writers go through the write seam
+// alone, so the folder seam's every-step tables of the build and the site
+// see the same calls whatever files they write.
+void TestFiles::writerMakesNoFolderCalls()
+{
+    const QString from = path(QStringLiteral("from.bin"));
+    QVERIFY(make(from, Kind::File));
+    QStringList calls;
+    foldercalls::setHook([&calls](const foldercalls::Attempt &attempt) {
+        calls << attempt.path;
+        return 0;
+    });
+    const bool written = writeWholeFile(path(QStringLiteral("a.ini")), kContent).ok()
+                         && copyFileAtomically(from, path(QStringLiteral("b.bin"))).ok()
+                         && copyFileAtomically(from, path(QStringLiteral("c.bin")), {}, [] { return false; }).ok()
+                         && writeFileUnsynced(path(QStringLiteral("d.html")), kContent).ok();
+    foldercalls::setHook({});
+    QVERIFY(written);
+    QCOMPARE(calls, QStringList());
 }
 
 #include "tst_files.moc"
