@@ -180,8 +180,9 @@ Result<void> FileWriter::open()
     const mode_t creation = d->options.mode ? *d->options.mode : d->keepMode ? *d->keepMode : mode_t(0666);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = encoded(stem);
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (int i = 0; i < 6; ++i)
-            name += "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[QRandomGenerator::global()->bounded(62)];
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
         if (fd >= 0) {
             d->fd = fd;
