@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -56,18 +55,7 @@ Result<void> WriteBinaryFile(const QString &path, const QByteArray &bytes)
             return failed(path, device);
         return {};
     }
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(path, file);
-    if (file.write(bytes) != bytes.size()) {
-        Error error = failed(path, file);
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return failed(path, file);
-    return {};
+    return platform::writeWholeFile(path, bytes);
 }
 
 Result<void> WriteTextFile(const QString &path, const QString &text)

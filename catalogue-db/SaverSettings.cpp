@@ -182,8 +182,8 @@ QString FormatSaverSettings(const QString &databasePath, qint32 catalogCode, con
 Result<void> WriteSaverSettings(const QString &path, const QString &databasePath, qint32 catalogCode,
                                 const QString &intervalText, bool showItemLabel)
 {
-    // WriteTextFile goes through QSaveFile: a temporary file in the same
-    // folder, renamed over the old one once complete.
+    // WriteTextFile writes a new file beside the old one and renames it over
+    // the old one once it is complete and on the disk.
     return WriteTextFile(path, FormatSaverSettings(databasePath, catalogCode, intervalText, showItemLabel));
 }
 

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <utility>
@@ -76,6 +76,256 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
 
 } // namespace
 
+// The writer's own device, for code that writes into a QIODevice: its
+// writes are the writer's, and so is its position.
+class WriterDevice final : public QIODevice
+{
+public:
+    explicit WriterDevice(FileWriter &writer) : m_writer(writer) {}
+    bool isSequential() const override { return false; }
+    bool seek(qint64 position) override
+    {
+        if (!QIODevice::seek(position))
+            return false;
+        if (auto moved = m_writer.seek(position); !moved) {
+            setErrorString(moved.error().description);
+            return false;
+        }
+        return true;
+    }
+    qint64 size() const override { return std::max(m_end, pos()); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (auto written = m_writer.write(data, size); !written) {
+            setErrorString(written.error().description);
+            return -1;
+        }
+        m_end = std::max(m_end, m_writer.pos());
+        return size;
+    }
+
+private:
+    FileWriter &m_writer;
+    qint64 m_end = 0;
+};
+
+struct FileWriter::State {
+    QString target;
+    WriteOptions options;
+    QString finalPath;     // the target, or the file a link at it leads to
+    QByteArray temporary;  // the new file's name, while it exists
+    int fd = -1;
+    qint64 position = 0;
+    qint64 end = 0;        // the most bytes written so far
+    std::optional<mode_t> keepMode;
+    Error error;           // the first failure
+    bool committed = false;
+    std::unique_ptr<WriterDevice> device;
+
+    Error failed(int cause)
+    {
+        if (!error)
+            error = fileError(target, cause, FileAccess::Write);
+        return error;
+    }
+    void removeTemporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        temporary.clear();
+    }
+};
+
+FileWriter::FileWriter(const QString &target, const WriteOptions &options) : d(std::make_unique<State>())
+{
+    d->target = target;
+    d->options = options;
+}
+
+FileWriter::~FileWriter()
+{
+    if (d->device && d->device->isOpen())
+        d->device->close();
+    d->removeTemporary();
+}
+
+const QString &FileWriter::target() const
+{
+    return d->target;
+}
+
+Result<void> FileWriter::open()
+{
+    if (d->fd >= 0 || d->committed)
+        return d->failed(EBUSY);
+    if (d->error)
+        return d->error;
+    if (const int cause = injected(Step::Open, d->target))
+        return d->failed(cause);
+    d->finalPath = d->options.link == WriteOptions::Link::Follow ? resolvedFilePath(d->target) : d->target;
+    struct stat info {};
+    if (::lstat(encoded(d->finalPath).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        d->keepMode = info.st_mode & 07777;
+    const QFileInfo place(d->finalPath);
+    const QString stem = place.absolutePath() + QStringLiteral("/.") + place.fileName() + QLatin1Char('.');
+    // Made with the permissions it is to have (0666 for a new file, which
+    // the umask then narrows), never more: a private file is never readable
+    // by others, not even for a moment. The commit sets them exactly.
+    const mode_t creation = d->options.mode ? *d->options.mode : d->keepMode ? *d->keepMode : mode_t(0666);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = encoded(stem);
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
+        if (fd >= 0) {
+            d->fd = fd;
+            d->temporary = std::move(name);
+            return {};
+        }
+        if (errno != EEXIST)
+            return d->failed(errno);
+    }
+    return d->failed(EEXIST);
+}
+
+Result<void> FileWriter::write(const char *data, qint64 size)
+{
+    if (d->error)
+        return d->error;
+    if (d->fd < 0)
+        return d->failed(EBADF);
+    if (const int cause = injected(Step::Write, d->target))
+        return d->failed(cause);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(d->fd, data + done, std::size_t(size - done), off_t(d->position + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return d->failed(errno);
+        }
+        // A write that takes nothing would take nothing again.
+        if (n == 0)
+            return d->failed(ENOSPC);
+        done += n;
+    }
+    d->position += size;
+    d->end = std::max(d->end, d->position);
+    return {};
+}
+
+Result<void> FileWriter::seek(qint64 position)
+{
+    if (d->error)
+        return d->error;
+    if (position < 0)
+        return d->failed(EINVAL);
+    d->position = position;
+    return {};
+}
+
+qint64 FileWriter::pos() const
+{
+    return d->position;
+}
+
+QIODevice &FileWriter::device()
+{
+    if (!d->device) {
+        d->device = std::make_unique<WriterDevice>(*this);
+        d->device->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    return *d->device;
+}
+
+int FileWriter::handle() const
+{
+    return d->fd;
+}
+
+Result<void> FileWriter::status() const
+{
+    if (d->error)
+        return d->error;
+    return {};
+}
+
+Result<void> FileWriter::commit(const StopCheck &stop)
+{
+    if (d->committed)
+        return d->failed(EBUSY);
+    if (!d->error && d->fd < 0)
+        d->failed(EBADF);
+    const auto refuse = [this](Error error) {
+        d->removeTemporary();
+        return error;
+    };
+    if (d->error)
+        return refuse(d->error);
+    // Every byte written is in the file: nothing was lost on the way.
+    struct stat info {};
+    if (::fstat(d->fd, &info) != 0)
+        return refuse(d->failed(errno));
+    if (info.st_size != d->end)
+        return refuse(d->failed(EIO));
+    const std::optional<mode_t> mode = d->options.mode ? d->options.mode : d->keepMode;
+    if (mode && ::fchmod(d->fd, *mode) != 0)
+        return refuse(d->failed(errno));
+    if (d->options.sync) {
+        if (auto synced = syncFile(d->fd, d->target, stop); !synced) {
+            if (!d->error)
+                d->error = synced.error();
+            return refuse(synced.error());
+        }
+    }
+    const int fd = std::exchange(d->fd, -1);
+    if (::close(fd) != 0)
+        return refuse(d->failed(errno));
+    if (::rename(d->temporary.constData(), encoded(d->finalPath).constData()) != 0)
+        return refuse(d->failed(errno));
+    d->temporary.clear();
+    d->committed = true;
+    if (d->device)
+        d->device->close();
+    // A failed flush of the folder leaves the rename done, only not yet
+    // certain on disk: nothing to undo or report. The folder is opened here,
+    // not as a platform::Folder: a file's writing is not folder work, and
+    // goes through the write seam alone.
+    if (d->options.sync) {
+        const int folder = ::open(encoded(QFileInfo(d->finalPath).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            static_cast<void>(::fsync(folder));
+            ::close(folder);
+        }
+    }
+    return {};
+}
+
+void FileWriter::discard()
+{
+    d->removeTemporary();
+}
+
+Result<void> writeWholeFile(const QString &path, const QByteArray &bytes, const WriteOptions &options)
+{
+    FileWriter writer(path, options);
+    if (auto opened = writer.open(); !opened)
+        return opened;
+    if (!bytes.isEmpty()) {
+        if (auto written = writer.write(bytes); !written)
+            return written;
+    }
+    return writer.commit();
+}
+
 Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress,
                                 const StopCheck &stop)
 {
@@ -83,76 +333,48 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
     struct stat info {};
     if (auto opened = openRegularFile(source, &fd, &info); !opened)
         return opened;
-    QFile in;
-    errno = 0;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const auto stopped = [&source] {
+        return stoppedError(
+            QStringLiteral("The copy of '%1' was stopped before it ended.").arg(QDir::toNativeSeparators(source)));
+    };
+    // A copy keeps the source's permission bits (a program stays a program).
+    WriteOptions options;
+    options.mode = info.st_mode & 0777;
+    FileWriter out(target, options);
+    if (auto opened = out.open(); !opened) {
         ::close(fd);
-        return fileError(source, in, errno, FileAccess::Read);
+        return opened;
     }
-    if (const int cause = injected(Step::Open, target))
-        return fileError(target, cause, FileAccess::Write);
-    QSaveFile out(target);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly))
-        return fileError(target, out, errno, FileAccess::Write);
-    constexpr qint64 chunk = 1 << 20;
+    constexpr qsizetype chunk = 1 << 20;
     const qint64 size = info.st_size;
+    QByteArray bytes(chunk, Qt::Uninitialized);
     qint64 copied = 0;
-    while (!in.atEnd()) {
+    for (;;) {
         if (stop && stop()) {
-            out.cancelWriting();
-            return stoppedError(QStringLiteral("The copy of '%1' was stopped before it ended.")
-                                    .arg(QDir::toNativeSeparators(source)));
+            ::close(fd);
+            return stopped();
         }
-        errno = 0;
-        const QByteArray bytes = in.read(chunk);
-        if (in.error() != QFileDevice::NoError) {
-            const Error error = fileError(source, in, errno, FileAccess::Read);
-            out.cancelWriting();
-            return error;
+        const ssize_t got = ::read(fd, bytes.data(), std::size_t(chunk));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int cause = errno;
+            ::close(fd);
+            return fileError(source, cause, FileAccess::Read);
         }
-        if (const int cause = injected(Step::Write, target)) {
-            out.cancelWriting();
-            return fileError(target, cause, FileAccess::Write);
+        if (got == 0)
+            break;
+        if (auto written = out.write(bytes.constData(), got); !written) {
+            ::close(fd);
+            return written;
         }
-        errno = 0;
-        if (out.write(bytes) != bytes.size()) {
-            const Error error = fileError(target, out, errno, FileAccess::Write);
-            out.cancelWriting();
-            return error;
-        }
-        copied += bytes.size();
+        copied += got;
         if (progress)
             progress(copied, size);
     }
-    // A copy keeps the source's permission bits (a program stays a program);
-    // the save file would otherwise be made with the default ones.
-    errno = 0;
-    if (::fchmod(out.handle(), info.st_mode & 0777) != 0) {
-        const Error error = fileError(target, errno, FileAccess::Write);
-        out.cancelWriting();
-        return error;
-    }
-    // Written to the disk a block at a time, so a stop is heard meanwhile;
-    // the commit's own flush then finds nothing left to write.
-    if (stop) {
-        errno = 0;
-        if (!out.flush()) {
-            const Error error = fileError(target, out, errno, FileAccess::Write);
-            out.cancelWriting();
-            return error;
-        }
-        if (auto synced = syncFile(out.handle(), target, stop); !synced) {
-            out.cancelWriting();
-            return synced.error().number == ErrStopped
-                       ? stoppedError(QStringLiteral("The copy of '%1' was stopped before it ended.")
-                                          .arg(QDir::toNativeSeparators(source)))
-                       : synced.error();
-        }
-    }
-    errno = 0;
-    if (!out.commit())
-        return fileError(target, out, errno, FileAccess::Write);
+    ::close(fd);
+    if (auto committed = out.commit(stop); !committed)
+        return committed.error().number == ErrStopped ? stopped() : committed.error();
     return {};
 }
 
@@ -170,43 +392,11 @@ Result<void> replaceFile(const QString &from, const QString &to, Permissions per
 
 Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
 {
-    if (const int cause = injected(Step::Open, path))
-        return fileError(path, cause, FileAccess::Write);
-    const QFileInfo info(path);
-    QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fileError(path, errno, FileAccess::Write);
-    const auto fail = [&](int cause) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return fileError(path, cause, FileAccess::Write);
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        if (const int cause = injected(Step::Write, path))
-            return fail(cause);
-        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += n;
-    }
-    if (::fchmod(fd, 0644) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int cause = errno;
-        ::unlink(temporary.constData());
-        return fileError(path, cause, FileAccess::Write);
-    }
-    if (::rename(temporary.constData(), encoded(path).constData()) != 0) {
-        const int cause = errno;
-        ::unlink(temporary.constData());
-        return fileError(path, cause, FileAccess::Write);
-    }
-    return {};
+    WriteOptions options;
+    options.link = WriteOptions::Link::Replace;
+    options.mode = 0644;
+    options.sync = false;
+    return writeWholeFile(path, bytes, options);
 }
 
 Result<void> copyFileUnsynced(const QString &source, const QString &target)

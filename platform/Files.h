@@ -1,11 +1,19 @@
 #pragma once
 
 // Whole-file primitives for every program that writes files: the builder's
-// maintenance, the distributable build, the setup program and the web
-// generator. Each either finishes or leaves the target as it was, and a
-// failure comes back as an Error worded by FileErrors. Each file they make
-// and each write into it first asks platform/WriteCalls.h, through which a
-// test makes one step fail as a full disk or a failing device would.
+// maintenance, the distributable build, the setup program, the web
+// generator and every save of a user's file. Each either finishes or leaves
+// the target as it was, and a failure comes back as an Error worded by
+// FileErrors. Each file they make and each write into it first asks
+// platform/WriteCalls.h, through which a test makes one step fail as a full
+// disk or a failing device would (folder work has its own seam,
+// platform/FolderCalls.h).
+//
+// Every whole file the programs write goes through FileWriter below (or
+// writeWholeFile, its one-call form): no other code writes a file by name
+// and puts it in place. Qt's QSaveFile is not used: on Qt 6.4 its commit()
+// reports success after its buffered bytes failed to reach the file at the
+// final flush, and puts the cut-short file in place of the old one.
 
 #include "platform/Result.h"
 #include "platform/StopCheck.h"
@@ -14,16 +22,90 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <time.h>
 
+class QIODevice;
+
 namespace kv::platform {
+
+// How FileWriter treats the file it replaces.
+struct WriteOptions {
+    // What a link at the target means. Follow: the file it leads to is
+    // replaced in its own folder and the link stays a link (what a user's
+    // own files need). Replace: the new file takes the link's place and what
+    // it led to is left alone.
+    enum class Link { Follow, Replace };
+    Link link = Link::Follow;
+    // The new file's permission bits. Without them it takes those of the
+    // file it replaces, or 0666 less the umask where there is none.
+    std::optional<mode_t> mode;
+    // Whether the bytes are put on the disk before the file takes its name,
+    // and the name after. Only the many small files of a generated web site
+    // go without, where a crash soon after may leave the old file (or none).
+    bool sync = true;
+};
+
+// Writes one whole file: the bytes go to a new file beside the target (a
+// hidden name starting with "." and the target's name, in the same folder),
+// every write is checked to have put every byte in the file, and only
+// commit() puts the file on the disk and renames it over the target. So the
+// target is always the old file or the complete new one. A write that fails
+// is remembered even when its caller ignores the answer: commit() then
+// refuses, removes the new file and reports the first failure, naming the
+// target in FileErrors' words. A writer dropped without commit() removes its
+// new file too. Nothing is buffered in memory: a failure is seen at the
+// write that met it.
+// Every opening and write asks platform/WriteCalls.h first.
+class FileWriter
+{
+public:
+    explicit FileWriter(const QString &target, const WriteOptions &options = {});
+    ~FileWriter();
+    FileWriter(const FileWriter &) = delete;
+    FileWriter &operator=(const FileWriter &) = delete;
+
+    // Makes the new file beside the target. (Step::Open)
+    Result<void> open();
+    // Writes at the current position, which then moves past the bytes. (Step::Write)
+    Result<void> write(const char *data, qint64 size);
+    Result<void> write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Moves the position, for a file whose head is written last.
+    Result<void> seek(qint64 position);
+    qint64 pos() const;
+    // The writer as a device, for code that writes into a QIODevice (a PDF
+    // writer); its failed writes count as the writer's own. A writer is
+    // written through the device or through write(), not both.
+    QIODevice &device();
+    // The new file's descriptor while it is open, -1 otherwise.
+    int handle() const;
+    // The first failure so far, if any.
+    Result<void> status() const;
+    // Puts the file in place: sets its permissions, flushes it to the disk
+    // (asking `stop` between blocks, as syncFile does; a stopped flush
+    // returns ErrStopped), closes it and renames it over the target.
+    Result<void> commit(const StopCheck &stop = {});
+    // Removes the new file; the target stays as it was.
+    void discard();
+    const QString &target() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// Writes `bytes` as the whole file `path` through a FileWriter.
+Result<void> writeWholeFile(const QString &path, const QByteArray &bytes, const WriteOptions &options = {});
 
 // Bytes done and the total, reported while a copy goes on.
 using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 
-// Copies a regular file to `target` through a temporary file renamed into
-// place, so the target is either the complete copy or what it was before.
+// Copies a regular file to `target` through a FileWriter, so the target is
+// either the complete copy, flushed to the disk, or what it was before; the
+// copy keeps the source's permission bits, and a link at the target is
+// followed.
 // Anything but a regular file (a FIFO, a device, a folder) is refused unread.
 // `stop` is asked between two blocks (a megabyte each); a stopped copy
 // leaves the target as it was.
@@ -38,12 +120,12 @@ enum class Permissions { KeepTarget, KeepSource };
 Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions = Permissions::KeepTarget);
 
 // Writes a whole file the quick way, for the many small files of a generated
-// web site: the bytes go to a temporary name in the same folder, which is
-// renamed over `path`, so a reader sees the old file or the new one, never
-// half of one; but nothing is flushed to the disk, so a crash soon after may
-// leave the old file (or none). A link at `path` is replaced, not followed.
-// The new file is readable by everyone (0644). Not for the user's own files:
-// they go through copyFileAtomically or a QSaveFile.
+// web site: a FileWriter without the flushes, so a reader sees the old file
+// or the new one, never half of one; but nothing is flushed to the disk, so
+// a crash soon after may leave the old file (or none). A link at `path` is
+// replaced, not followed. The new file is readable by everyone (0644). Not
+// for the user's own files: they go through writeWholeFile or
+// copyFileAtomically.
 Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes);
 // The same for a copy of a regular file (bytes read whole: small files only).
 Result<void> copyFileUnsynced(const QString &source, const QString &target);

@@ -9,6 +9,9 @@
 // library sets it (platform/testsupport/FolderFaults.h); without it every
 // call goes straight to the system. Probes that change nothing (kindOf,
 // statusOf, status, mayChange, a walk's reading) do not go through it.
+// Writing a file's bytes is not folder work: the whole-file writer of
+// platform/Files has its own seam, platform/WriteCalls.h (the making of a
+// file and each write into it).
 
 #include <QString>
 

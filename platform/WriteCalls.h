@@ -6,7 +6,9 @@
 // failing device (EIO) at the opening of one file or at a write into it.
 // Only the tests' support library sets the hook
 // (platform/testsupport/WriteFaults.h); without it every step goes straight
-// to the system.
+// to the system. Folder work (rename, exchange, remove, link, sync, lock)
+// has its own seam, platform/FolderCalls.h; the writer's own rename into
+// place and flushes go through neither.
 
 #include <QString>
 

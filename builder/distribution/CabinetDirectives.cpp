@@ -1,10 +1,10 @@
 #include "builder/distribution/CabinetDirectives.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/ProgramNames.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -138,13 +138,7 @@ QString directiveFileText(const DirectiveInputs &in)
 Result<void> writeDirectiveFile(const QString &path, const DirectiveInputs &inputs)
 {
     const QByteArray bytes = directiveFileText(inputs).toUtf8();
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(path, file, errno, FileAccess::Write);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fileError(path, file, errno, FileAccess::Write);
-    return {};
+    return platform::writeWholeFile(path, bytes);
 }
 
 QString cabinetMakerPath(const QString &binFolder)

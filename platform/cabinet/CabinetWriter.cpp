@@ -1,6 +1,7 @@
 #include "platform/cabinet/CabinetWriter.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <zlib.h>
@@ -435,10 +435,9 @@ private:
     // A cabinet without a size limit is the only one of its set, and its
     // tables are known before its data: the data goes straight into the
     // cabinet, after the room its tables take, never through a spill file.
-    std::unique_ptr<QSaveFile> m_direct;
+    std::unique_ptr<platform::FileWriter> m_direct;
     qint64 m_directTables = 0;
     qint64 m_handedToDisk = 0; // the direct cabinet's bytes before this are being written out
-    QFileDevice *m_data = nullptr; // where the data records go: m_spill or m_direct
     QByteArray m_record;
     std::vector<CabinetFolder> m_folders;
     std::vector<CabinetFile> m_files;
@@ -486,23 +485,20 @@ Result<void> SetWriter::startCabinet()
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     if (m_layout.maxCabinetBytes <= 0) {
-        m_direct = std::make_unique<QSaveFile>(path);
-        errno = 0;
-        if (!m_direct->open(QIODevice::WriteOnly))
-            return fileError(path, *m_direct, errno, FileAccess::Write);
+        m_direct = std::make_unique<platform::FileWriter>(path);
+        if (auto opened = m_direct->open(); !opened)
+            return opened;
         m_directTables = headerBytes(false) + qint64(m_breaks.size() + 1) * kFolderBytes;
         for (size_t i = 0; i < m_sources.size(); ++i)
             m_directTables += fileRecordBytes(i);
-        if (!m_direct->seek(m_directTables))
-            return fileError(path, *m_direct, errno, FileAccess::Write);
-        m_data = m_direct.get();
+        if (auto moved = m_direct->seek(m_directTables); !moved)
+            return moved;
         m_handedToDisk = m_directTables;
     } else {
         m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.cabinet-XXXXXX"));
         errno = 0;
         if (!m_spill->open())
             return fileError(m_spill->fileTemplate(), *m_spill, errno, FileAccess::Write);
-        m_data = m_spill.get();
     }
     m_folders.clear();
     m_files.clear();
@@ -556,16 +552,21 @@ Result<void> SetWriter::writePart(const char *compressed, int bytes, int uncompr
     put32(record, sum);
     record.append(sizes);
     record.append(compressed, bytes);
-    errno = 0;
-    if (m_data->write(record) != record.size())
-        return fileError(cabinetPath(m_number), *m_data, errno, FileAccess::Write);
+    if (m_direct) {
+        if (auto written = m_direct->write(record); !written)
+            return written;
+    } else {
+        errno = 0;
+        if (m_spill->write(record) != record.size())
+            return fileError(cabinetPath(m_number), *m_spill, errno, FileAccess::Write);
+    }
     m_dataBytes += record.size();
     // The cabinet is flushed to the disk before it is given its name; the
     // disk starts on what is written a few megabytes at a time, while the
     // rest is read and packed, so that flush waits only for the last of it.
     // Only a start: its errors are the flush's to report.
     constexpr qint64 kHandOverBytes = 8 << 20;
-    if (m_direct && m_direct->pos() - m_handedToDisk >= kHandOverBytes && m_direct->flush()) {
+    if (m_direct && m_direct->pos() - m_handedToDisk >= kHandOverBytes) {
         const qint64 end = m_direct->pos();
         static_cast<void>(::sync_file_range(m_direct->handle(), m_handedToDisk, end - m_handedToDisk,
                                             SYNC_FILE_RANGE_WRITE));
@@ -724,28 +725,29 @@ Result<void> SetWriter::closeCabinet(bool last)
 
     if (m_direct) {
         // The tables go into the room left for them before the data.
-        QSaveFile &out = *m_direct;
+        platform::FileWriter &out = *m_direct;
         if (head.size() != m_directTables)
             return Error{ErrFileAccess, QStringLiteral("The cabinet \"%1\" could not be written: its tables came out "
                                                        "%2 bytes, not %3.")
                                             .arg(QDir::toNativeSeparators(written.path))
                                             .arg(head.size())
                                             .arg(m_directTables)};
-        errno = 0;
-        if (!out.seek(0) || out.write(head) != head.size() || !out.commit())
-            return fileError(written.path, out, errno, FileAccess::Write);
+        if (auto moved = out.seek(0); !moved)
+            return moved;
+        if (auto put = out.write(head); !put)
+            return put;
+        if (auto committed = out.commit(); !committed)
+            return committed;
         m_direct.reset();
-        m_data = nullptr;
         written.bytes = total;
         m_written.push_back(std::move(written));
         return {};
     }
-    QSaveFile out(written.path);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly))
-        return fileError(written.path, out, errno, FileAccess::Write);
-    if (out.write(head) != head.size())
-        return fileError(written.path, out, errno, FileAccess::Write);
+    platform::FileWriter out(written.path);
+    if (auto opened = out.open(); !opened)
+        return opened;
+    if (auto put = out.write(head); !put)
+        return put;
     if (!m_spill->seek(0))
         return fileError(written.path, *m_spill, errno, FileAccess::Read);
     std::vector<char> buffer(1 << 20);
@@ -756,15 +758,12 @@ Result<void> SetWriter::closeCabinet(bool last)
             return fileError(written.path, *m_spill, errno, FileAccess::Read);
         if (got == 0)
             break;
-        errno = 0;
-        if (out.write(buffer.data(), got) != got)
-            return fileError(written.path, out, errno, FileAccess::Write);
+        if (auto put = out.write(buffer.data(), got); !put)
+            return put;
     }
-    errno = 0;
-    if (!out.commit())
-        return fileError(written.path, out, errno, FileAccess::Write);
+    if (auto committed = out.commit(); !committed)
+        return committed;
     m_spill.reset();
-    m_data = nullptr;
     written.bytes = total;
     m_written.push_back(std::move(written));
     return {};

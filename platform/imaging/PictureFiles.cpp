@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -388,17 +387,7 @@ Result<void> savePicture(const QImage &picture, const QString &path, const SaveS
     if (!bytes)
         return bytes.error();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(path, file, errno, FileAccess::Write);
-    if (file.write(bytes.value()) != bytes->size()) {
-        const int cause = errno;
-        file.cancelWriting();
-        return fileError(path, file, cause, FileAccess::Write);
-    }
-    if (!file.commit())
-        return fileError(path, file, errno, FileAccess::Write);
-    return {};
+    return platform::writeWholeFile(path, bytes.value());
 }
 
 QImage imageFromRaw(const RawPicture &raw)

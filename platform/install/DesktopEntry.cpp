@@ -1,12 +1,12 @@
 #include "platform/install/DesktopEntry.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <optional>
@@ -142,12 +142,8 @@ Result<QString> writeDesktopEntry(const QString &applicationsFolder, const Deskt
         if (execLineOf(path) == exec)
             break;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(path, file, errno, FileAccess::Write);
-    file.write(desktopEntryText(entry).toUtf8());
-    if (!file.commit())
-        return fileError(path, file, errno, FileAccess::Write);
+    if (auto written = platform::writeWholeFile(path, desktopEntryText(entry).toUtf8()); !written)
+        return written.error();
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/printing/PageSinks.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/printing/PageContent.h"
 #include "platform/printing/PagePictures.h"
 
@@ -9,7 +10,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -35,7 +35,7 @@ struct PdfFileSink::State {
     PageSetup setup;
     // Declared in the order they are built: the painter ends before the
     // writer goes, and the writer before the file it writes.
-    QSaveFile file;
+    std::unique_ptr<platform::FileWriter> file;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
     bool finished = false;
@@ -45,7 +45,15 @@ struct PdfFileSink::State {
     {
         if (!error)
             error = std::move(reason);
-        file.cancelWriting();
+        file->discard();
+    }
+    // Why the painter or the writer gave up: the file's own failure when
+    // there is one, which names the cause.
+    Error failure() const
+    {
+        if (auto status = file->status(); !status)
+            return status.error();
+        return fileError(path, EIO, FileAccess::Write);
     }
 
     void paint(const PageContent &page)
@@ -53,11 +61,11 @@ struct PdfFileSink::State {
         if (!painter) {
             painter = std::make_unique<QPainter>();
             if (!painter->begin(writer.get())) {
-                fail(fileError(path, file, errno, FileAccess::Write));
+                fail(failure());
                 return;
             }
         } else if (!writer->newPage()) {
-            fail(fileError(path, file, errno, FileAccess::Write));
+            fail(failure());
             return;
         }
         const double scale = writer->resolution() / kTwipsPerInch;
@@ -72,13 +80,12 @@ PdfFileSink::PdfFileSink(const QString &path, const PageSetup &setup) : d(std::m
 {
     d->path = path;
     d->setup = setup;
-    d->file.setFileName(path);
-    errno = 0;
-    if (!d->file.open(QIODevice::WriteOnly)) {
-        d->fail(fileError(path, d->file, errno, FileAccess::Write));
+    d->file = std::make_unique<platform::FileWriter>(path);
+    if (auto opened = d->file->open(); !opened) {
+        d->fail(opened.error());
         return;
     }
-    d->writer = std::make_unique<QPdfWriter>(&d->file);
+    d->writer = std::make_unique<QPdfWriter>(&d->file->device());
     d->writer->setCreator(QStringLiteral("Kestovar"));
     d->writer->setPageSize(pageSizeOf(setup));
     d->writer->setPageOrientation(QPageLayout::Portrait);
@@ -87,8 +94,10 @@ PdfFileSink::PdfFileSink(const QString &path, const PageSetup &setup) : d(std::m
 
 PdfFileSink::~PdfFileSink()
 {
+    d->painter.reset();
+    d->writer.reset();
     if (!d->finished)
-        d->file.cancelWriting();
+        d->file->discard();
 }
 
 void PdfFileSink::addPage(std::unique_ptr<PageContent> page)
@@ -110,7 +119,7 @@ void PdfFileSink::finish()
     if (!d->painter) {
         d->painter = std::make_unique<QPainter>();
         if (!d->painter->begin(d->writer.get())) {
-            d->fail(fileError(d->path, d->file, errno, FileAccess::Write));
+            d->fail(d->failure());
             return;
         }
     }
@@ -118,12 +127,12 @@ void PdfFileSink::finish()
     const bool ended = d->painter->end();
     d->painter.reset();
     d->writer.reset();
-    if (!ended || d->file.error() != QFileDevice::NoError) {
-        d->fail(fileError(d->path, d->file, errno, FileAccess::Write));
+    if (!ended) {
+        d->fail(d->failure());
         return;
     }
-    if (!d->file.commit())
-        d->fail(fileError(d->path, d->file, errno, FileAccess::Write));
+    if (auto committed = d->file->commit(); !committed)
+        d->fail(committed.error());
 }
 
 Result<void> PdfFileSink::result() const

@@ -1,5 +1,7 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/WriteFaults.h"
 
 #include <QDir>
@@ -75,6 +77,11 @@ private slots:
     void resolvedPath();
     void unsynced_data();
     void unsynced();
+    void refusedByTheDisk_data();
+    void refusedByTheDisk();
+    void writer_data();
+    void writer();
+    void writerMakesNoFolderCalls();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -405,6 +412,168 @@ void TestFiles::unsynced()
     QVERIFY2(written.error().description.contains(QDir::toNativeSeparators(to)), qPrintable(written.error().description));
     if (target == Target::File)
         QCOMPARE(contentOf(to), kOld);
+}
+
+// The disk refuses for real: the writer runs in a child whose files may not
+// grow past 1000 bytes, and writes 3000. A seam fails a call before it is
+// made; here the system cuts a write short and fails the next one, and the
+// writer must see it however its caller wrote.
+void TestFiles::refusedByTheDisk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("whole file") << "whole";
+    QTest::newRow("write answers ignored") << "ignored";
+    QTest::newRow("device answers ignored") << "device";
+    QTest::newRow("head written last") << "seek";
+    QTest::newRow("copy") << "copy";
+    QTest::newRow("copy with a stop check") << "stoppable copy";
+    QTest::newRow("unsynced write") << "unsynced";
+}
+
+void TestFiles::refusedByTheDisk()
+{
+    QFETCH(QString, how);
+    const QString to = path(QStringLiteral("kept.dat"));
+    const QString from = path(QStringLiteral("source.dat"));
+    QByteArray bytes(3000, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + i % 26);
+    QVERIFY(make(to, Kind::File, kOld));
+    QVERIFY(make(from, Kind::File, bytes));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const auto run = test::runResultWithFileSizeLimit(1000, [&]() -> Result<void> {
+        if (how == QLatin1String("copy"))
+            return copyFileAtomically(from, to);
+        if (how == QLatin1String("stoppable copy"))
+            return copyFileAtomically(from, to, {}, [] { return false; });
+        if (how == QLatin1String("unsynced"))
+            return writeFileUnsynced(to, bytes);
+        if (how == QLatin1String("whole"))
+            return writeWholeFile(to, bytes);
+        FileWriter writer(to);
+        if (auto opened = writer.open(); !opened)
+            return opened;
+        if (how == QLatin1String("device")) {
+            QIODevice &device = writer.device();
+            for (int at = 0; at < bytes.size(); at += 500)
+                static_cast<void>(device.write(bytes.constData() + at, 500));
+        } else if (how == QLatin1String("seek")) {
+            static_cast<void>(writer.seek(100));
+            static_cast<void>(writer.write(bytes.constData() + 100, bytes.size() - 100));
+            static_cast<void>(writer.seek(0));
+            static_cast<void>(writer.write(bytes.constData(), 100));
+        } else {
+            for (int at = 0; at < bytes.size(); at += 500)
+                static_cast<void>(writer.write(bytes.constData() + at, 500));
+        }
+        return writer.commit();
+    });
+    QVERIFY2(run.exited, qPrintable(run.report));
+    QVERIFY2(run.status == 1, qPrintable(QStringLiteral("%1: %2").arg(run.status).arg(run.report)));
+    QVERIFY2(run.report.contains(QDir::toNativeSeparators(to)), qPrintable(run.report));
+    QCOMPARE(contentOf(to), kOld);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    // The same work with room to spare is written whole.
+    const auto roomy = test::runResultWithFileSizeLimit(1 << 20, [&]() -> Result<void> {
+        return how == QLatin1String("copy") || how == QLatin1String("stoppable copy") ? copyFileAtomically(from, to)
+                                                                                     : writeWholeFile(to, bytes);
+    });
+    QVERIFY2(roomy.status == 0, qPrintable(roomy.report));
+    QCOMPARE(contentOf(to), bytes);
+}
+
+void TestFiles::writer_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<bool>("followLink");
+    QTest::addColumn<bool>("commit");
+
+    QTest::newRow("new file") << Target::Missing << true << true;
+    QTest::newRow("over a file, keeping its mode") << Target::File << true << true;
+    QTest::newRow("over a link, followed") << Target::LinkToFile << true << true;
+    QTest::newRow("over a link, replaced") << Target::LinkToFile << false << true;
+    QTest::newRow("dropped before the commit") << Target::File << true << false;
+}
+
+void TestFiles::writer()
+{
+    QFETCH(Target, target);
+    QFETCH(bool, followLink);
+    QFETCH(bool, commit);
+
+    const QString elsewhere = path(QStringLiteral("elsewhere.ini"));
+    QVERIFY(make(elsewhere, Kind::File, kOld));
+    QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner));
+    const QString to = path(QStringLiteral("settings.ini"));
+    if (target == Target::File) {
+        QVERIFY(make(to, Kind::File, kOld));
+        QVERIFY(QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    } else if (target == Target::LinkToFile) {
+        QVERIFY(QFile::link(elsewhere, to));
+    }
+    {
+        WriteOptions options;
+        options.link = followLink ? WriteOptions::Link::Follow : WriteOptions::Link::Replace;
+        FileWriter writer(to, options);
+        QVERIFY(writer.open().ok());
+        // The head is written last, into the room left for it.
+        QVERIFY(writer.seek(5).ok());
+        QVERIFY(writer.write(kContent.mid(5)).ok());
+        QVERIFY(writer.seek(0).ok());
+        QVERIFY(writer.write(kContent.left(5)).ok());
+        if (commit)
+            QVERIFY(writer.commit().ok());
+    }
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : left)
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+    if (!commit) {
+        QCOMPARE(contentOf(to), kOld);
+        return;
+    }
+    QCOMPARE(contentOf(to), kContent);
+    switch (target) {
+    case Target::Missing: {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(int(modeOf(to)), int(0666 & ~mask));
+        break;
+    }
+    case Target::File:
+        QCOMPARE(int(modeOf(to)), 0640);
+        break;
+    case Target::LinkToFile:
+        QCOMPARE(QFileInfo(to).isSymLink(), followLink);
+        QCOMPARE(contentOf(elsewhere), followLink ? kContent : kOld);
+        if (followLink)
+            QCOMPARE(int(modeOf(elsewhere)), 0600);
+        break;
+    default:
+        break;
+    }
+}
+
+// Writing a file is not folder work: the writers go through the write seam
+// alone, so the folder seam's every-step tables of the build and the site
+// see the same calls whatever files they write.
+void TestFiles::writerMakesNoFolderCalls()
+{
+    const QString from = path(QStringLiteral("from.bin"));
+    QVERIFY(make(from, Kind::File));
+    QStringList calls;
+    foldercalls::setHook([&calls](const foldercalls::Attempt &attempt) {
+        calls << attempt.path;
+        return 0;
+    });
+    const bool written = writeWholeFile(path(QStringLiteral("a.ini")), kContent).ok()
+                         && copyFileAtomically(from, path(QStringLiteral("b.bin"))).ok()
+                         && copyFileAtomically(from, path(QStringLiteral("c.bin")), {}, [] { return false; }).ok()
+                         && writeFileUnsynced(path(QStringLiteral("d.html")), kContent).ok();
+    foldercalls::setHook({});
+    QVERIFY(written);
+    QCOMPARE(calls, QStringList());
 }
 
 #include "tst_files.moc"

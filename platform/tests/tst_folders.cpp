@@ -6,6 +6,7 @@
 
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 
@@ -115,6 +116,8 @@ private slots:
     void killedRunsFolderCleared();
     void abandonedFoldersHandedOver_data();
     void abandonedFoldersHandedOver();
+    void copyRefusedByTheDisk_data();
+    void copyRefusedByTheDisk();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -740,4 +743,40 @@ void TestFolders::abandonedFoldersHandedOver()
 }
 
 QTEST_GUILESS_MAIN(TestFolders)
+void TestFolders::copyRefusedByTheDisk_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("cut short partway") << qint64(100000);
+    QTest::newRow("refused at its first byte") << qint64(0);
+}
+
+// The disk refuses for real: the copy runs in a child whose files may not
+// grow past `limit`, and copies more. A seam refuses the copy before it
+// starts and never sees a write the system cuts short.
+void TestFolders::copyRefusedByTheDisk()
+{
+    QFETCH(qint64, limit);
+    QByteArray bytes(300000, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + i % 26);
+    QVERIFY(writeFile(path(QStringLiteral("big.bin")), bytes));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("copies"))));
+    const QString target = path(QStringLiteral("copies/big.bin"));
+
+    const auto run = test::runResultWithFileSizeLimit(limit, [&]() -> Result<void> {
+        const Folder from(m_dir->path());
+        const Folder to(path(QStringLiteral("copies")));
+        if (!from.isOpen() || !to.isOpen())
+            return Error{EIO, QStringLiteral("folders not opened")};
+        return from.copyFile("big.bin", to, "big.bin");
+    });
+    QVERIFY2(run.exited, qPrintable(run.report));
+    QVERIFY2(run.status == 1, qPrintable(run.report));
+    QVERIFY2(run.report.contains(QDir::toNativeSeparators(target)), qPrintable(run.report));
+    // Not left half written under its name, nor under any other.
+    QCOMPARE(QDir(path(QStringLiteral("copies"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(contentOf(path(QStringLiteral("big.bin"))), bytes);
+}
+
 #include "tst_folders.moc"

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -107,14 +106,7 @@ QString absoluteIn(const QString &workingFolder, const QString &path)
 
 Result<void> writeText(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fileError(path, file, errno, FileAccess::Write);
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fileError(path, file, errno, FileAccess::Write);
-    return {};
+    return platform::writeWholeFile(path, text.toUtf8());
 }
 
 QString shown(const QString &path)

@@ -7,6 +7,7 @@
 #include "catalogue-db/Numbers.h"
 #include "catalogue-db/TextColumns.h"
 #include "builder/workspace/transfer/ParseString.h"
+#include "platform/Files.h"
 #include "builder/workspace/transfer/TextEncoding.h"
 #include "platform/FileErrors.h"
 #include "platform/tasks/TaskRunner.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QScopeGuard>
 
@@ -269,18 +269,11 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
     }
     const QString text = buildExportText(db, categoryCode, categoryName, delimiter, checked);
 
-    QString failure;
     // A link is replaced itself, never followed to whatever it names.
-    if (target.isSymLink() && !QFile::remove(path))
-        failure = QStringLiteral("The old file could not be removed.");
-    if (failure.isEmpty()) {
-        QSaveFile file(path);
-        const QByteArray bytes = text.toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            failure = fileErrorText(path, file, errno, FileAccess::Write);
-    }
-    if (!failure.isEmpty()) {
-        ui.message(QStringLiteral("Error:") + failure, ui::Icon::Critical);
+    platform::WriteOptions options;
+    options.link = platform::WriteOptions::Link::Replace;
+    if (auto written = platform::writeWholeFile(path, text.toUtf8(), options); !written) {
+        ui.message(QStringLiteral("Error:") + written.error().description, ui::Icon::Critical);
         return ExportResult::Stay;
     }
     ui.message(QStringLiteral("Export Complete"), ui::Icon::None);

@@ -1,0 +1,2 @@
+// The one writer may use QSaveFile.
+#include <QSaveFile>
