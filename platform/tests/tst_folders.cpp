@@ -115,6 +115,8 @@ private slots:
     void killedRunsFolderCleared();
     void abandonedFoldersHandedOver_data();
     void abandonedFoldersHandedOver();
+    void otherUsersWorkFolderStays_data();
+    void otherUsersWorkFolderStays();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -737,6 +739,66 @@ void TestFolders::abandonedFoldersHandedOver()
     QCOMPARE(removed, answer ? QStringList{abandoned} : QStringList());
     QCOMPARE(QFileInfo::exists(abandoned + QStringLiteral("/users.txt")), !answer);
     QVERIFY(QFileInfo::exists(live.value()->path()));
+}
+
+void TestFolders::otherUsersWorkFolderStays_data()
+{
+    QTest::addColumn<bool>("lockFile");   // whether the folder holds its lock file
+    QTest::addColumn<bool>("allTheirs");  // whether what is in it is the other user's too
+
+    QTest::newRow("abandoned, the folder theirs") << true << false;
+    QTest::newRow("abandoned, all in it theirs") << true << true;
+    QTest::newRow("killed before its lock") << false << true;
+}
+
+// A marked work folder that another user's run left (in a shared /tmp) is
+// theirs to clear: a clearing run by root, which could open and empty it,
+// leaves it whole and makes no lock file in it.
+void TestFolders::otherUsersWorkFolderStays()
+{
+    QFETCH(bool, lockFile);
+    QFETCH(bool, allTheirs);
+    if (::geteuid() != 0)
+        QSKIP("Giving a folder to another user needs root (the tests run as root in CI).");
+    const uid_t other = 54321;
+    const gid_t otherGroup = 54321;
+    const QString parent = path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(parent));
+    QString theirs;
+    {
+        auto work = PrivateFolder::make(parent, kWorkPrefix);
+        QVERIFY(work);
+        theirs = work.value()->path();
+        QVERIFY(writeFile(theirs + QStringLiteral("/users.txt"), "another user's"));
+        work.value()->leave();
+    }
+    if (!lockFile)
+        QVERIFY(QFile::remove(theirs + QStringLiteral("/.lock")));
+    const auto giveAway = [&](const QString &entry) {
+        return ::lchown(QFile::encodeName(entry).constData(), other, otherGroup) == 0;
+    };
+    QVERIFY(giveAway(theirs));
+    if (allTheirs) {
+        QVERIFY(giveAway(theirs + QStringLiteral("/users.txt")));
+        if (lockFile)
+            QVERIFY(giveAway(theirs + QStringLiteral("/.lock")));
+    }
+    // One of ours beside it, abandoned too, goes: the clearing did run.
+    QString ours;
+    {
+        auto work = PrivateFolder::make(parent, kWorkPrefix);
+        QVERIFY(work);
+        ours = work.value()->path();
+        work.value()->leave();
+    }
+
+    const QStringList removed = removeAbandonedFolders(parent, kWorkPrefix);
+    QCOMPARE(removed, QStringList{ours});
+    QCOMPARE(contentOf(theirs + QStringLiteral("/users.txt")), QByteArray("another user's"));
+    QCOMPARE(entryExists(theirs + QStringLiteral("/.lock")), lockFile);
+    struct stat info {};
+    QVERIFY(::lstat(QFile::encodeName(theirs).constData(), &info) == 0);
+    QCOMPARE(info.st_uid, other);
 }
 
 QTEST_GUILESS_MAIN(TestFolders)
