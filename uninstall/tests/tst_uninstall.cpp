@@ -487,7 +487,9 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep_data()
 
 // A portable removal with a fault (or the program killed) at each folder
 // call in turn: nothing off the plan is removed (the user's files stay),
-// a removal that did not finish says so, and a second run finishes it.
+// a removal that did not finish says so and leaves the uninstaller in the
+// folder while anything else of the plan is left, and a second run (that
+// uninstaller's) finishes it.
 void TestUninstall::portableRemovalFaultAtEveryFolderStep()
 {
     namespace foldercalls = kv::platform::foldercalls;
@@ -495,11 +497,13 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
     const QString app = m_root + u"/app/"_s;
     QVERIFY(writeFile(app + u"KestovarBuilder"_s));
     QVERIFY(writeFile(app + u"KestovarViewer"_s));
+    QVERIFY(writeFile(app + u"uninstall"_s));
     QVERIFY(writeFile(app + u"main.mdb"_s, "the user's catalogue"));
     QVERIFY(writeFile(app + u"mine.txt"_s, "the user's"));
     QVERIFY(writeFile(app + u"bin/makecab"_s));
     QVERIFY(writeFile(app + u"Data/libKVOPlay.so"_s));
     QVERIFY(writeFile(app + u"Data/mine.jpg"_s, "the user's picture"));
+    QVERIFY(writeFile(app + u"KESTOVAR.HLP/14.html"_s));
     const QString pristine = m_dir.filePath(u"pristine"_s);
     QVERIFY(QDir(pristine).removeRecursively() && QDir().mkpath(pristine));
     QVERIFY(QProcess::execute(u"/bin/cp"_s, {u"-a"_s, app, pristine + u"/app"_s}) == 0);
@@ -509,12 +513,21 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
     };
     const QString home = m_dir.filePath(u"home"_s);
     const PortableRemoval plan = PlanPortableRemoval(app, home);
-    QCOMPARE(plan.relativePaths(), (QStringList{u"KestovarBuilder"_s, u"KestovarViewer"_s, u"bin/makecab"_s,
-                                                u"Data/libKVOPlay.so"_s}));
-    // What stays: all but the planned files and "bin", emptied.
+    QCOMPARE(plan.relativePaths(), (QStringList{u"KestovarBuilder"_s, u"KestovarViewer"_s, u"uninstall"_s,
+                                                u"bin/makecab"_s, u"Data/libKVOPlay.so"_s, u"KESTOVAR.HLP/14.html"_s}));
+    // What stays: all but the planned files and "bin" and the help folder, emptied.
+    const QStringList goes = plan.relativePaths() + QStringList{u"bin/"_s, u"KESTOVAR.HLP/"_s};
     QStringList kept = snapshot(m_root);
-    for (const QString &gone : plan.relativePaths() + QStringList{u"bin/"_s})
+    for (const QString &gone : goes)
         QVERIFY(kept.removeOne(u"app/"_s + gone));
+    // What of the removal is left to do besides the uninstaller itself.
+    const auto workLeft = [&] {
+        QStringList left;
+        for (const QString &gone : goes)
+            if (gone != u"uninstall"_s && snapshot(m_root).contains(u"app/"_s + gone))
+                left << gone;
+        return left;
+    };
     const auto userFilesKept = [&] {
         const QStringList now = snapshot(m_root);
         for (const QString &entry : kept)
@@ -568,6 +581,10 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
             QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u": said finished, left "_s + snapshot(m_root).join(u' ')));
         if (!killed && told.value(0) != u"finished"_s)
             QVERIFY2(told.value(0).contains(u"could not be removed"_s), qPrintable(where + u": "_s + told.value(0)));
+        // The uninstaller that could finish the job is there while there is one.
+        if (const QStringList left = workLeft(); !left.isEmpty())
+            QVERIFY2(QFileInfo(app + u"uninstall"_s).isFile(),
+                     qPrintable(where + u": left without the uninstaller: "_s + left.join(u' ')));
 
         // The next run, planned anew, finishes the removal.
         const auto again = ApplyPortableRemoval(PlanPortableRemoval(app, home));
