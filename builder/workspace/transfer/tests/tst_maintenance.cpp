@@ -214,6 +214,8 @@ private slots:
     void linkedDatabaseStaysALink();
     void backupRemovesItsStaleWorkFiles_data();
     void backupRemovesItsStaleWorkFiles();
+    void backupLeavesNoStaleJournal_data();
+    void backupLeavesNoStaleJournal();
     void compactionOnFullDiskSaysNotEnoughSpace();
     void stoppedWorkLeavesTheDatabaseAsItWas_data();
     void stoppedWorkLeavesTheDatabaseAsItWas();
@@ -929,6 +931,39 @@ void TestMaintenance::backupRemovesItsStaleWorkFiles()
         QVERIFY2(QFile::exists(dir.filePath(name)) == held, qPrintable(name));
     for (const QString &name : alike)
         QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+}
+
+void TestMaintenance::backupLeavesNoStaleJournal_data()
+{
+    QTest::addColumn<QString>("suffix"); // of the engine's file beside the earlier backup
+    QTest::newRow("-journal") << QStringLiteral("-journal");
+    QTest::newRow("-wal") << QStringLiteral("-wal");
+    QTest::newRow("-shm") << QStringLiteral("-shm");
+}
+
+// What a crash left beside the earlier backup belonged to that file: the
+// engine would play a journal or a write-ahead log back into the new backup
+// at its first opening. The new backup goes in with none beside it.
+void TestMaintenance::backupLeavesNoStaleJournal()
+{
+    QFETCH(QString, suffix);
+    const QString folder = m_dir.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = backupFilePath(folder);
+    test::ScriptedUi ui;
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
+    QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
+    const QString stale = target + suffix;
+    QVERIFY(writeFile(stale, QByteArray(4096, '\x11')));
+
+    QVERIFY(m_state->catalogue.gDB->execute(QString::fromUtf8(addCategorySql(QStringLiteral("Later"), m_f.tools))));
+    QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
+    QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
+    // Looked at before anything opens the backup (an opening may remove it).
+    QVERIFY2(!QFile::exists(stale), qPrintable(stale));
+    CloseMainDatabase(m_state->catalogue);
+    QCOMPARE(categoriesNamed(target, QStringLiteral("Later")), 1);
+    QCOMPARE(databaseRows(target), databaseRows(live()));
 }
 
 void TestMaintenance::compactionOnFullDiskSaysNotEnoughSpace()
