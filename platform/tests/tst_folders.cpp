@@ -494,27 +494,33 @@ void TestFolders::renameWithoutReplacing_data()
     QTest::addColumn<QString>("entry");  // what is renamed: "file", "folder", "link to a file"
     QTest::addColumn<QString>("target"); // what is at the new name already
     QTest::addColumn<int>("lacks");      // what the file system answers a rename flag with; 0: it has them
-    QTest::addColumn<bool>("links");     // whether the file system has hard links
+    QTest::addColumn<int>("noLinks");    // what the file system answers a hard link with; 0: it has them
     QTest::addColumn<int>("expected");   // the errno the rename answers; 0: renamed
 
     for (const int lacks : {0, EINVAL, ENOSYS}) {
         const QByteArray fs = lacks == 0 ? QByteArray("flags") : lacks == EINVAL ? QByteArray("EINVAL") : QByteArray("ENOSYS");
         for (const char *entry : {"file", "folder", "link to a file"}) {
-            const QList<bool> linkWays = lacks == 0 ? QList<bool>{true} : QList<bool>{true, false};
-            for (const bool links : linkWays) {
-                if (!links && QByteArray(entry) == "folder")
+            // A file system without hard links answers EPERM (vfat) or
+            // EOPNOTSUPP.
+            const QList<int> linkWays = lacks == 0 ? QList<int>{0} : QList<int>{0, EPERM, EOPNOTSUPP};
+            for (const int noLinks : linkWays) {
+                if (noLinks != 0 && QByteArray(entry) == "folder")
                     continue; // a folder is never linked
-                const QByteArray name = fs + QByteArray(links ? "" : ", no links") + QByteArray(": ") + QByteArray(entry);
+                const QByteArray name = fs
+                                        + QByteArray(noLinks == 0        ? ""
+                                                     : noLinks == EPERM ? ", no links"
+                                                                        : ", no links (EOPNOTSUPP)")
+                                        + QByteArray(": ") + QByteArray(entry);
                 const auto named = [&name](const char *what) { return QByteArray(name + what); };
-                QTest::newRow(named(" to a free name").constData()) << entry << "nothing" << lacks << links << 0;
-                QTest::newRow(named(" to a file's name").constData()) << entry << "file" << lacks << links << EEXIST;
-                QTest::newRow(named(" to an empty folder's name").constData()) << entry << "folder" << lacks << links << EEXIST;
-                QTest::newRow(named(" to a link's name").constData()) << entry << "dangling link" << lacks << links << EEXIST;
+                QTest::newRow(named(" to a free name").constData()) << entry << "nothing" << lacks << noLinks << 0;
+                QTest::newRow(named(" to a file's name").constData()) << entry << "file" << lacks << noLinks << EEXIST;
+                QTest::newRow(named(" to an empty folder's name").constData()) << entry << "folder" << lacks << noLinks << EEXIST;
+                QTest::newRow(named(" to a link's name").constData()) << entry << "dangling link" << lacks << noLinks << EEXIST;
             }
         }
     }
     // Another mount is an answer, not a reason to go another way.
-    QTest::newRow("EXDEV: file") << "file" << "nothing" << EXDEV << true << EXDEV;
+    QTest::newRow("EXDEV: file") << "file" << "nothing" << EXDEV << 0 << EXDEV;
 }
 
 // Never over anything, whether the file system refuses a taken name itself
@@ -526,7 +532,7 @@ void TestFolders::renameWithoutReplacing()
     QFETCH(QString, entry);
     QFETCH(QString, target);
     QFETCH(int, lacks);
-    QFETCH(bool, links);
+    QFETCH(int, noLinks);
     QFETCH(int, expected);
     QVERIFY(QDir().mkpath(path(QStringLiteral("from"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("to"))));
@@ -542,8 +548,8 @@ void TestFolders::renameWithoutReplacing()
         steps << describe(step);
         if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
             return lacks;
-        if (step.call == Call::Link && !links)
-            return EPERM;
+        if (step.call == Call::Link)
+            return noLinks;
         return 0;
     });
     const Done done = from.renameWithoutReplacing("entry", to, "name");
@@ -600,7 +606,7 @@ void TestFolders::renameWithoutReplacing()
                     ::_exit(kKilled);
                 if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
                     return lacks;
-                return step.call == Call::Link && !links ? EPERM : 0;
+                return step.call == Call::Link ? noLinks : 0;
             });
             static_cast<void>(from.renameWithoutReplacing("entry", to, "name"));
         });
