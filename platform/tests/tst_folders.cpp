@@ -53,7 +53,7 @@ using foldercalls::Call;
 QString describe(const Attempt &step)
 {
     static const char *const calls[] = {"open",   "make folder", "rename", "exchange", "remove",    "set mode",
-                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock"};
+                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock", "flush", "write"};
     return QStringLiteral("%1 %2%3%4")
         .arg(QLatin1String(calls[int(step.call)]), step.path,
              step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to,
@@ -261,8 +261,7 @@ void TestFolders::walkRemovingEverything()
     const auto walked = folder.forEachEntry([&](const char *name, mode_t kind) -> Result<bool> {
         ++calls;
         kinds.insert(QString::fromUtf8(name), int(kind));
-        const int flags = kind == S_IFDIR ? AT_REMOVEDIR : 0;
-        return ::unlinkat(folder.fd(), name, flags) == 0;
+        return (kind == S_IFDIR ? folder.removeFolder(name) : folder.remove(name)).ok();
     });
     QVERIFY2(walked, qPrintable(walked.error().description));
     QCOMPARE(kinds.size(), 3002);

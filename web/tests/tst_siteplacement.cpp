@@ -6,6 +6,7 @@
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/TerminationSignals.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 #include "web/SiteMove.h"
@@ -260,7 +261,7 @@ bool copyTree(const QString &from, const QString &to)
 QString describe(const foldercalls::Attempt &step)
 {
     static const char *const calls[] = {"open", "make folder", "rename", "exchange",  "remove", "set mode",
-                                        "copy", "same mount",  "link",   "set owner", "sync",   "lock"};
+                                        "copy", "same mount",  "link",   "set owner", "sync",   "lock", "flush", "write"};
     return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
                                         step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
 }
@@ -497,37 +498,27 @@ void TestSitePlacement::everyStep()
     const auto restore = [&] { return QDir(base()).removeRecursively() && copyTree(pristine, base()); };
 
     const Disk disk = diskFor(way, site);
-    const auto runWith = [&](const std::function<int(const foldercalls::Attempt &)> &hook,
-                             const std::function<QStringList()> &after) {
-        return kv::test::inChildThatObeysFolderModes([&] {
-            foldercalls::setHook(hook);
+    // The run, in a child process that obeys folder modes: what it said,
+    // then its failures.
+    kv::test::EveryFolderCall everyCall(
+        [&] {
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto ran = generateSite(o, *m_db, callbacks);
             waitForWorkFoldersRemoved();
-            foldercalls::setHook({});
-            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description}
-                   + after();
-        });
-    };
+            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description};
+        },
+        kv::test::EveryFolderCall::Where::InChildObeyingModes);
+    everyCall.answering([&](const foldercalls::Attempt &step) { return disk.answer(step); });
+    everyCall.beforeKill([&] { leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html"))); });
 
     // The steps of an undisturbed run, as this way goes.
     QStringList steps;
     {
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            QStringList said;
-            foldercalls::setHook([&](const foldercalls::Attempt &step) {
-                said << describe(step);
-                return disk.answer(step);
-            });
-            SiteCallbacks callbacks;
-            callbacks.ask = [](SiteQuestion) { return true; };
-            const auto ran = generateSite(o, *m_db, callbacks);
-            waitForWorkFoldersRemoved();
-            return QStringList{ran ? QStringLiteral("finished") : ran.error().description} + said;
-        });
-        QCOMPARE(told.value(0), QStringLiteral("finished"));
-        steps = told.mid(1);
+        QVERIFY(everyCall.count());
+        QCOMPARE(everyCall.said().value(0).trimmed(), QStringLiteral("finished"));
+        for (const foldercalls::Attempt &step : everyCall.calls())
+            steps << describe(step);
         QCOMPARE(siteFiles(site), newSite);
         QVERIFY(restore());
     }
@@ -560,37 +551,10 @@ void TestSitePlacement::everyStep()
                && contentOf(outside + QStringLiteral("/folder/a.txt")) == "outside"
                && QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2;
     };
-    for (int at = 1; at <= steps.size(); ++at) {
-        const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
-        int calls = 0;
-        // What the run said, then the call the fault was put at and its path
-        // (empty when no call was the counted one).
-        std::optional<foldercalls::Attempt> faulted;
-        const QStringList told = runWith(
-            [&](const foldercalls::Attempt &step) {
-                if (++calls == at) {
-                    if (fault == 0) {
-                        leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html")));
-                        _exit(0);
-                    }
-                    faulted = step;
-                    return fault;
-                }
-                return disk.answer(step);
-            },
-            [&] {
-                return faulted ? QStringList{QString::number(int(faulted->call)), faulted->path} : QStringList{{}, {}};
-            });
-        // A killed run says nothing; any other says how it ended and where
-        // its fault was met. A fault or kill that no call met tests nothing.
-        const bool killed = told == QStringList{QString()};
-        QVERIFY2(killed || told.size() == 3, qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
-        QVERIFY2(killed || !told.at(1).isEmpty(),
-                 qPrintable(where + QStringLiteral(": no call of the run met the ") + (fault == 0 ? QStringLiteral("kill")
-                                                                                          : QStringLiteral("fault"))
-                            + QStringLiteral(", which ended: ") + told.first()));
-        QVERIFY2(killed == (fault == 0), qPrintable(where + QStringLiteral(": ") + told.first()));
-        const QString said = told.first();
+    everyCall.run(fault, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
+        const bool killed = outcome.killed();
+        const QString said = killed ? QString() : outcome.said.value(0);
         const bool finished = said.startsWith(QLatin1String("finished"));
         QVERIFY2(killed || !said.isEmpty(), qPrintable(where));
         // A fault in the clearing of a work folder itself (its opening, a
@@ -600,8 +564,8 @@ void TestSitePlacement::everyStep()
             using foldercalls::Call;
             if (killed)
                 return false;
-            const auto call = Call(told.at(1).toInt());
-            const QString &at = told.at(2);
+            const auto call = outcome.met.call;
+            const QString &at = outcome.met.path;
             if (call != Call::Open && call != Call::Remove && call != Call::Lock && call != Call::SetMode)
                 return false;
             for (const QString &folder : left)
@@ -695,7 +659,7 @@ void TestSitePlacement::everyStep()
         QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
         QVERIFY2(outsideKept(), qPrintable(where));
         QVERIFY(restore());
-    }
+    });
 }
 
 void TestSitePlacement::madeMeanwhile_data()
