@@ -424,10 +424,14 @@ void TestSitePlacement::everyStep_data()
         {"new site", true},
         {"new site, no rename flags", false},
     };
+    // A refused permission where an entry of the user's is carried makes
+    // the way file by file; a full disk does not, and elsewhere takes the
+    // path of a refused permission: its row is of the exchange only.
     for (const auto &[way, whole] : ways)
         for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                           std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
-            QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
+            if (fault != ENOSPC || qstrcmp(way, "exchange") == 0)
+                QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
 }
 
 // A fault at each step in turn of putting the site in place, over an
