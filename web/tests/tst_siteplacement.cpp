@@ -290,6 +290,8 @@ private slots:
     void entryMadeWhileTheSiteMovesIsKept();
     void heldEntriesComeBackAtTheNextRunOfTheSameProgram();
     void removalStoppedByATerminationSignal();
+    void usersEntriesComeBack_data();
+    void usersEntriesComeBack();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -1049,6 +1051,128 @@ void TestSitePlacement::removalStoppedByATerminationSignal()
     QCOMPARE(workFoldersIn(site), QStringList());
     QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("kept"));
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/old0.html")));
+}
+
+void TestSitePlacement::usersEntriesComeBack_data()
+{
+    QTest::addColumn<QString>("stop"); // where the run is stopped, and how
+
+    QTest::newRow("a name with a line break, killed just before the exchange") << "killed at the exchange";
+    QTest::newRow("a name with a line break, the exchange refused") << "exchange refused";
+    QTest::newRow("the site folder removed before the give-back") << "site folder removed";
+    QTest::newRow("killed after the exchange, a file added to the earlier site") << "killed after the exchange";
+    QTest::newRow("a give-back's rename refused once") << "give-back refused once";
+}
+
+// What of the user's a run carried out of the site folder for an exchange
+// comes back whatever stops the run: an entry whose name holds a line break
+// among them; an entry the user put in the earlier site after it was carried
+// over, which the exchange took into the work folder; an entry whose first
+// rename back is refused. A give-back never makes the site folder again: when
+// the user removed it, the entries stay in the work folder and the error
+// says where.
+void TestSitePlacement::usersEntriesComeBack()
+{
+    QFETCH(QString, stop);
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    SiteOptions o = options(catalog);
+    o.pictureThreads = 1;
+    const QString site = o.siteFolder;
+    const QString broken = QStringLiteral(".notes\nold.txt");
+    put(site + QLatin1Char('/') + broken, "the user's notes");
+    put(site + QStringLiteral("/.htaccess"), "kept");
+    const auto back = [&](const QString &relative, const QByteArray &content) {
+        return whereIs(site, relative, content) == QLatin1String("site");
+    };
+    const auto exchangeOfTheSite = [&](const foldercalls::Attempt &step) {
+        return step.call == foldercalls::Call::Exchange && step.to == site;
+    };
+
+    if (stop.startsWith(QLatin1String("killed"))) {
+        const bool after = stop == QLatin1String("killed after the exchange");
+        kv::test::EveryFolderCall oneCall(
+            [&] {
+                SiteCallbacks callbacks;
+                callbacks.ask = [](SiteQuestion) { return true; };
+                const auto ran = generateSite(o, *m_db, callbacks);
+                waitForWorkFoldersRemoved();
+                return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+            },
+            kv::test::EveryFolderCall::Where::InChildObeyingModes);
+        // After the exchange, the earlier site is "site" in the work folder:
+        // the user adds a file to it just before the kill, as though while
+        // the run carried the other entries.
+        oneCall.beforeKill([&] {
+            if (!after)
+                return;
+            const QFileInfo info(site);
+            for (const QString &work : info.dir().entryList({info.fileName() + QStringLiteral(".unfinished-*")},
+                                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                put(info.dir().filePath(work) + QStringLiteral("/site/.late.txt"), "added late");
+        });
+        QVERIFY(oneCall.count());
+        QCOMPARE(oneCall.said().value(0), QStringLiteral("finished"));
+        QVERIFY(back(broken, "the user's notes"));
+        // The earlier site again, as the undisturbed run found it.
+        QVERIFY(run(o));
+        qsizetype exchangeAt = 0;
+        while (exchangeAt < oneCall.calls().size() && !exchangeOfTheSite(oneCall.calls().at(exchangeAt)))
+            ++exchangeAt;
+        QVERIFY(exchangeAt < oneCall.calls().size());
+        const bool ran = oneCall.run(0, [&](const kv::test::FolderCallOutcome &outcome) {
+            const auto again = run(o);
+            QVERIFY2(again, qPrintable(outcome.where + QStringLiteral(": ") + again.error().description));
+            QVERIFY2(back(broken, "the user's notes"), qPrintable(outcome.where));
+            QVERIFY2(back(QStringLiteral(".htaccess"), "kept"), qPrintable(outcome.where));
+            if (after)
+                QVERIFY2(back(QStringLiteral(".late.txt"), "added late"), qPrintable(outcome.where));
+            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(workFoldersIn(site).join(u' ')));
+        }, {int(exchangeAt + (after ? 2 : 1))});
+        QVERIFY(ran);
+        return;
+    }
+
+    bool exchangeRefused = false;
+    bool refusedOnce = false;
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (exchangeOfTheSite(step)) {
+            exchangeRefused = true;
+            if (stop == QLatin1String("site folder removed"))
+                QDir(site).removeRecursively();
+            return EACCES;
+        }
+        if (stop == QLatin1String("give-back refused once") && exchangeRefused && !refusedOnce
+            && step.to == site + QStringLiteral("/.htaccess")) {
+            refusedOnce = true;
+            return EIO;
+        }
+        return 0;
+    });
+    const auto refused = run(o);
+    foldercalls::setHook({});
+    QVERIFY(!refused);
+    QVERIFY(exchangeRefused);
+    if (stop == QLatin1String("site folder removed")) {
+        QVERIFY(!QFileInfo::exists(site));
+        QCOMPARE(whereIs(site, broken, "the user's notes"), QStringLiteral("work"));
+        QCOMPARE(whereIs(site, QStringLiteral(".htaccess"), "kept"), QStringLiteral("work"));
+        QVERIFY2(refused.error().description.contains(QStringLiteral("until the next run puts them back"))
+                     && refused.error().description.contains(QStringLiteral(".unfinished-")),
+                 qPrintable(refused.error().description));
+        return;
+    }
+    if (stop == QLatin1String("give-back refused once"))
+        QVERIFY(refusedOnce);
+    QVERIFY2(!refused.error().description.contains(QStringLiteral("could not be put back")),
+             qPrintable(refused.error().description));
+    QVERIFY(back(broken, "the user's notes"));
+    QVERIFY(back(QStringLiteral(".htaccess"), "kept"));
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QVERIFY(back(broken, "the user's notes"));
+    QVERIFY(back(QStringLiteral(".htaccess"), "kept"));
+    QVERIFY(workFoldersIn(site).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSitePlacement)
