@@ -151,7 +151,14 @@ Result<void> giveBackNamed(const Folder &from, const Folder &parent, const char 
         const auto [folder, leaf] = split(relative);
         const Folder inner = folder.isEmpty() ? Folder() : openAt(from, folder.constData());
         const Folder &source = folder.isEmpty() ? from : inner;
-        if (!source.isOpen() || source.kindOf(leaf.constData()) == 0)
+        // A folder that is gone holds nothing to give back; one that could
+        // not be opened may, and stays with it.
+        if (!source.isOpen()) {
+            if (source.openError() != ENOENT && outcome)
+                outcome = source.error(FileAccess::Read);
+            continue;
+        }
+        if (source.kindOf(leaf.constData()) == 0)
             continue;
         if (!place.isOpen()) {
             place = openAt(parent, placeName);

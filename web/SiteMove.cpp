@@ -622,48 +622,29 @@ Result<std::optional<Carried>> readCarried(const QString &work)
 // `from`.
 Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried)
 {
-    Folder site, images; // opened when first needed
-    const Folder fromImages = openAt(from, kImages);
-    if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
-        return fromImages.error(FileAccess::Read);
-    Result<void> outcome;
-    for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
-        if (!source->isOpen())
-            continue;
-        std::vector<QByteArray> kept;
-        if (carried) {
-            for (const QByteArray &entry : top ? carried->inSite : carried->inImages)
-                if (source->kindOf(entry.constData()) != 0)
-                    kept.push_back(entry);
-        } else {
-            auto all = keptEntries(*source, top);
+    // The images folder's entries first, then the site folder's, each by
+    // its name relative to the site folder, through the component.
+    std::vector<QByteArray> names;
+    if (carried) {
+        for (const QByteArray &entry : carried->inImages)
+            names.push_back(QByteArray(kImages) + '/' + entry);
+        names.insert(names.end(), carried->inSite.begin(), carried->inSite.end());
+    } else {
+        if (const Folder fromImages = openAt(from, kImages); fromImages.isOpen()) {
+            auto all = keptEntries(fromImages, false);
             if (!all)
                 return all.error();
-            kept = std::move(all).value();
+            for (const QByteArray &entry : all.value())
+                names.push_back(QByteArray(kImages) + '/' + entry);
+        } else if (fromImages.openError() != ENOENT) {
+            return fromImages.error(FileAccess::Read);
         }
-        if (kept.empty())
-            continue;
-        if (!site.isOpen()) {
-            site = openAt(parent, name);
-            if (!site.isOpen())
-                return site.error(FileAccess::Write);
-        }
-        if (!top && !images.isOpen()) {
-            if (const Done made = site.makeFolder(kImages, 0755); !made && made.cause() != EEXIST)
-                return made.error(site.pathOf(kImages));
-            images = openAt(site, kImages);
-            if (!images.isOpen())
-                return images.error(FileAccess::Write);
-        }
-        // Each entry is tried twice (platform::giveBackEntry), so that one a
-        // moment's failure kept back goes all the same.
-        for (const QByteArray &entry : kept) {
-            auto given = platform::giveBackEntry(*source, entry.constData(), top ? site : images);
-            if (!given && outcome)
-                outcome = given;
-        }
+        auto all = keptEntries(from, true);
+        if (!all)
+            return all.error();
+        names.insert(names.end(), all.value().begin(), all.value().end());
     }
-    return outcome;
+    return platform::giveBackNamed(from, parent, name, names);
 }
 
 // Removes the earlier site, the folder "site" in the work folder now. Its
