@@ -145,7 +145,7 @@ Folder::Folder(const Folder &parent, const char *name, Links links) : m_path(par
         m_error = errno;
         return;
     }
-    m_fd = ::openat(parent.fd(), name, folderFlags(links));
+    m_fd = ::openat(parent.m_fd, name, folderFlags(links));
     m_error = m_fd < 0 ? errno : 0;
 }
 
@@ -471,6 +471,51 @@ Done Folder::sync() const
     if (hookSet() && refused(Call::Sync, m_path))
         return refusal();
     return doneBy(::syncfs(m_fd));
+}
+
+Done Folder::flush() const
+{
+    if (hookSet() && refused(Call::Flush, m_path))
+        return refusal();
+    return doneBy(::fsync(m_fd));
+}
+
+Done Folder::writeNewFile(const char *name, const QByteArray &bytes) const
+{
+    const QString path = pathOf(name);
+    if (hookSet() && refused(Call::Write, path))
+        return refusal();
+    const int fd = ::openat(m_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return refusal();
+    const auto failed = [&](int cause) {
+        ::close(fd);
+        ::unlinkat(m_fd, name, 0);
+        return Done::failed(errno = cause);
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed(n < 0 ? errno : ENOSPC);
+        written += n;
+    }
+    if (hookSet() && refused(Call::Flush, path))
+        return failed(errno);
+    if (::fsync(fd) != 0)
+        return failed(errno);
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlinkat(m_fd, name, 0);
+        return Done::failed(errno = cause);
+    }
+    if (const Done flushed = flush(); !flushed) {
+        ::unlinkat(m_fd, name, 0);
+        return Done::failed(errno = flushed.cause());
+    }
+    return {};
 }
 
 Done Folder::lock(LockKind kind) const

@@ -6,6 +6,7 @@
 
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
+#include "platform/StagedPlacement.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 
@@ -53,7 +54,7 @@ using foldercalls::Call;
 QString describe(const Attempt &step)
 {
     static const char *const calls[] = {"open",   "make folder", "rename", "exchange", "remove",    "set mode",
-                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock"};
+                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock", "flush", "write"};
     return QStringLiteral("%1 %2%3%4")
         .arg(QLatin1String(calls[int(step.call)]), step.path,
              step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to,
@@ -99,6 +100,10 @@ class TestFolders : public QObject
 private slots:
     void init();
     void cleanup();
+    void placementWay_data();
+    void placementWay();
+    void refusalsBecomeFacts();
+    void carriedListAndSameFile();
     void kinds_data();
     void kinds();
     void opening_data();
@@ -263,8 +268,7 @@ void TestFolders::walkRemovingEverything()
     const auto walked = folder.forEachEntry([&](const char *name, mode_t kind) -> Result<bool> {
         ++calls;
         kinds.insert(QString::fromUtf8(name), int(kind));
-        const int flags = kind == S_IFDIR ? AT_REMOVEDIR : 0;
-        return ::unlinkat(folder.fd(), name, flags) == 0;
+        return (kind == S_IFDIR ? folder.removeFolder(name) : folder.remove(name)).ok();
     });
     QVERIFY2(walked, qPrintable(walked.error().description));
     QCOMPARE(kinds.size(), 3002);
@@ -331,6 +335,10 @@ void TestFolders::operations_data()
     row("set mode", Call::SetMode, "sub");
     row("set owner", Call::SetOwner, "sub");
     row("sync", Call::Sync, "sub");
+    row("flush", Call::Flush, "sub");
+    row("write a new file", Call::Write, "sub/list");
+    row("write a new file, its flush", Call::Flush, "sub/list");
+    row("write a new file, its folder's flush", Call::Flush, "sub");
     row("lock the folder", Call::Lock, "sub");
     row("lock a file", Call::Lock, "sub/.lock");
     row("same mount", Call::SameMount, "", "sub");
@@ -387,6 +395,10 @@ void TestFolders::operations()
             return number(sub.setOwner(::geteuid(), ::getegid()));
         if (operation == QLatin1String("sync"))
             return number(sub.sync());
+        if (operation == QLatin1String("flush"))
+            return number(sub.flush());
+        if (operation.startsWith(QLatin1String("write a new file")))
+            return number(sub.writeNewFile("list", QByteArray("one\0two\0", 8)));
         if (operation == QLatin1String("lock the folder"))
             return number(sub.lock(LockKind::Exclusive));
         if (operation == QLatin1String("lock a file")) {
@@ -483,6 +495,11 @@ void TestFolders::operations()
         QCOMPARE(info.st_mode & 07777, mode_t(0750));
     } else if (operation == QLatin1String("lock a file")) {
         QVERIFY(entryExists(at(QStringLiteral("sub/.lock"))));
+    } else if (operation.startsWith(QLatin1String("write a new file"))) {
+        QCOMPARE(contentOf(at(QStringLiteral("sub/list"))), QByteArray("one\0two\0", 8));
+        // Never over an entry there.
+        QCOMPARE(Folder(at(QStringLiteral("sub"))).writeNewFile("list", "other").cause(), EEXIST);
+        QCOMPARE(contentOf(at(QStringLiteral("sub/list"))), QByteArray("one\0two\0", 8));
     } else {
         // Nothing on the disk changes: open, set owner (to the same), sync, locks, same mount.
         QCOMPARE(after, before);
@@ -805,6 +822,110 @@ void TestFolders::otherUsersWorkFolderStays()
     struct stat info {};
     QVERIFY(::lstat(QFile::encodeName(theirs).constData(), &info) == 0);
     QCOMPARE(info.st_uid, other);
+}
+
+void TestFolders::placementWay_data()
+{
+    QTest::addColumn<bool>("there");      // something is under the place's name
+    QTest::addColumn<bool>("inside");     // the work folder is inside the place (a mount's root)
+    QTest::addColumn<bool>("oneMount");
+    QTest::addColumn<bool>("noExchange");
+    QTest::addColumn<bool>("stays");      // an entry of the user's may not leave the place
+    QTest::addColumn<bool>("mayBeMissing");
+    QTest::addColumn<int>("way");
+
+    const int fresh = int(PlacementWay::New), exchange = int(PlacementWay::Exchange),
+              aside = int(PlacementWay::SetAside), entries = int(PlacementWay::EntryByEntry);
+    QTest::newRow("nothing there") << false << false << true << false << false << false << fresh;
+    QTest::newRow("nothing there, the work folder on another mount") << false << false << false << false << false << false << entries;
+    QTest::newRow("an earlier folder, one mount") << true << false << true << false << false << false << exchange;
+    QTest::newRow("an earlier folder, one mount, may be missing") << true << false << true << false << false << true << exchange;
+    QTest::newRow("no exchange, may be missing") << true << false << true << true << false << true << aside;
+    QTest::newRow("no exchange, never missing") << true << false << true << true << false << false << entries;
+    QTest::newRow("a mount root") << true << true << false << false << false << true << entries;
+    QTest::newRow("another mount in the place") << true << false << false << false << false << true << entries;
+    QTest::newRow("an entry that stays") << true << false << true << false << true << true << entries;
+}
+
+// The way a staged folder goes in is chosen from facts alone.
+void TestFolders::placementWay()
+{
+    PlacementFacts facts;
+    QFETCH(bool, there);
+    QFETCH(bool, inside);
+    QFETCH(bool, oneMount);
+    QFETCH(bool, noExchange);
+    QFETCH(bool, stays);
+    QFETCH(bool, mayBeMissing);
+    QFETCH(int, way);
+    facts.placeThere = there;
+    facts.workInside = inside;
+    facts.oneMount = oneMount;
+    facts.noExchange = noExchange;
+    facts.entryStays = stays;
+    facts.mayBeMissing = mayBeMissing;
+    QCOMPARE(int(placementWayFor(facts)), way);
+}
+
+// What the system answered a move becomes a fact, or is a failure.
+void TestFolders::refusalsBecomeFacts()
+{
+    PlacementFacts facts;
+    QVERIFY(learnFromRefusal(MoveKind::Exchange, EINVAL, &facts) && facts.noExchange && facts.oneMount);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Exchange, ENOSYS, &facts) && facts.noExchange);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Rename, EXDEV, &facts) && !facts.oneMount && !facts.noExchange);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Exchange, EBUSY, &facts) && !facts.oneMount);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Carry, EACCES, &facts) && facts.entryStays);
+    facts = {};
+    QVERIFY(!learnFromRefusal(MoveKind::Exchange, EACCES, &facts));
+    QVERIFY(!learnFromRefusal(MoveKind::Rename, EINVAL, &facts));
+    QVERIFY(!learnFromRefusal(MoveKind::Carry, ENOSPC, &facts));
+    QCOMPARE(int(placementWayFor(facts)), int(PlacementWay::New));
+}
+
+// The list of what was carried keeps a name with a line break whole, and
+// a give-back takes the same file already in the place as given back.
+void TestFolders::carriedListAndSameFile()
+{
+    const QString root = m_dir->path();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/work/staged")) && QDir().mkpath(root + QStringLiteral("/place")));
+    const Folder work(root + QStringLiteral("/work"));
+    CarriedList list;
+    list.device = 7;
+    list.inode = 11;
+    list.names = {QByteArray("notes\nold.txt"), QByteArray("images/.keep")};
+    QVERIFY(writeCarriedList(work, list));
+    const auto read = readCarriedList(work);
+    QVERIFY(read && read->has_value());
+    QCOMPARE(read->value().names, list.names);
+    QCOMPARE(quint64(read->value().inode), quint64(11));
+
+    // Linked back, its work folder's name not yet removed.
+    const QString given = root + QStringLiteral("/work/staged/notes\nold.txt");
+    QVERIFY(writeFile(given, "the user's"));
+    QCOMPARE(::link(QFile::encodeName(given).constData(),
+                    QFile::encodeName(root + QStringLiteral("/place/notes\nold.txt")).constData()),
+             0);
+    const Folder staged(root + QStringLiteral("/work/staged")), parent(root);
+    const auto back = giveBackNamed(staged, parent, "place", {QByteArray("notes\nold.txt")});
+    QVERIFY2(back, qPrintable(back.error().description));
+    QVERIFY(!entryExists(given));
+    QCOMPARE(contentOf(root + QStringLiteral("/place/notes\nold.txt")), QByteArray("the user's"));
+    QCOMPARE(QDir(root + QStringLiteral("/place")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Into a place that is gone, nothing goes, and the error says where it stays.
+    QVERIFY(writeFile(given, "the user's again"));
+    QVERIFY(QDir(root + QStringLiteral("/place")).removeRecursively());
+    const auto gone = giveBackNamed(staged, parent, "place", {QByteArray("notes\nold.txt")});
+    QVERIFY(!gone);
+    QVERIFY2(gone.error().description.contains(QDir::toNativeSeparators(root + QStringLiteral("/work/staged"))),
+             qPrintable(gone.error().description));
+    QVERIFY(!entryExists(root + QStringLiteral("/place")));
+    QVERIFY(entryExists(given));
 }
 
 QTEST_GUILESS_MAIN(TestFolders)

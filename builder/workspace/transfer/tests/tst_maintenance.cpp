@@ -167,7 +167,7 @@ bool isWorkFileName(const QString &name)
 QString describe(const foldercalls::Attempt &step)
 {
     static const char *const names[] = {"open", "mkdir", "rename", "exchange", "remove", "chmod",
-                                        "copy", "same mount", "link", "chown", "sync", "lock"};
+                                        "copy", "same mount", "link", "chown", "sync", "lock", "flush", "write"};
     return QString::fromLatin1(names[int(step.call)]) + QLatin1Char(' ') + step.path
            + (step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
 }
