@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
 #include "platform/StagedPlacement.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 
@@ -606,30 +607,36 @@ void TestFolders::renameWithoutReplacing()
     // Killed at any step of the fallback, it leaves under the new name
     // nothing or the entry whole, never something of its own that would
     // take the name from the entry when the move is made again.
-    for (int at = 1; lacks != 0 && at < steps.size(); ++at) {
-        const QString where = QStringLiteral("killed at %1").arg(steps.at(at));
-        QVERIFY(QDir(path(QStringLiteral("from"))).removeRecursively());
-        QVERIFY(QDir(path(QStringLiteral("to"))).removeRecursively());
-        QVERIFY(QDir().mkpath(path(QStringLiteral("from"))));
-        QVERIFY(QDir().mkpath(path(QStringLiteral("to"))));
-        QVERIFY(make(entry, QStringLiteral("from/entry")));
-        if (entry == QLatin1String("folder"))
-            QVERIFY(writeFile(path(QStringLiteral("from/entry/inside.txt")), "inside"));
-        const int ended = exitOfChild([&] {
-            const Folder from(path(QStringLiteral("from"))), to(path(QStringLiteral("to")));
-            int calls = 0;
-            foldercalls::setHook([&](const Attempt &step) {
-                if (calls++ == at)
-                    ::_exit(kKilled);
-                if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
-                    return lacks;
-                return step.call == Call::Link ? noLinks : 0;
-            });
-            static_cast<void>(from.renameWithoutReplacing("entry", to, "name"));
-        });
-        QVERIFY2(ended == kKilled, qPrintable(where));
+    if (lacks == 0)
+        return;
+    kv::test::EveryFolderCall everyCall([&] {
+        const bool laid = QDir(path(QStringLiteral("from"))).removeRecursively()
+                          && QDir(path(QStringLiteral("to"))).removeRecursively()
+                          && QDir().mkpath(path(QStringLiteral("from"))) && QDir().mkpath(path(QStringLiteral("to")))
+                          && make(entry, QStringLiteral("from/entry"))
+                          && (entry != QLatin1String("folder")
+                              || writeFile(path(QStringLiteral("from/entry/inside.txt")), "inside"));
+        if (!laid)
+            return QStringList{QStringLiteral("not laid out")};
+        const Folder from(path(QStringLiteral("from"))), to(path(QStringLiteral("to")));
+        return QStringList{QString::number(from.renameWithoutReplacing("entry", to, "name").cause())};
+    });
+    everyCall.answering([&](const Attempt &step) {
+        if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
+            return lacks;
+        return step.call == Call::Link ? noLinks : 0;
+    });
+    QVERIFY(everyCall.count());
+    QCOMPARE(everyCall.said(), QStringList{QString::number(expected)});
+    // The first call is the rename the file system refuses; the rest are
+    // the fallback's.
+    QList<int> fallback;
+    for (int n = 2; n <= everyCall.calls().size(); ++n)
+        fallback << n;
+    everyCall.run(0, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
         if (!entryExists(moved))
-            continue;
+            return;
         const mode_t kind = entry == QLatin1String("file")     ? mode_t(S_IFREG)
                             : entry == QLatin1String("folder") ? mode_t(S_IFDIR)
                                                                : mode_t(S_IFLNK);
@@ -640,27 +647,27 @@ void TestFolders::renameWithoutReplacing()
             QVERIFY2(contentOf(moved + QStringLiteral("/inside.txt")) == QByteArray("inside"), qPrintable(where));
         else
             QVERIFY2(QFile::symLinkTarget(moved) == path(QStringLiteral("target.txt")), qPrintable(where));
-    }
+    }, fallback);
 }
 
 void TestFolders::killedRunsFolderCleared_data()
 {
-    QTest::addColumn<int>("step"); // the call of the seam the run is killed at; -1: after its last
+    QTest::addColumn<int>("step"); // the folder call the run is killed at, from 1; -1: after its last
 
-    // The steps, as a run takes them, each a row.
+    // The calls, as a run makes them, each a row.
     QTemporaryDir dir;
-    QStringList steps;
-    foldercalls::setHook([&](const Attempt &step) {
-        QString told = describe(step).replace(dir.path(), QStringLiteral("parent"));
-        static const QRegularExpression mark(QStringLiteral("unfinished-[a-z0-9]{16}"));
-        steps << told.replace(mark, QStringLiteral("unfinished-MARK"));
-        return 0;
+    kv::test::EveryFolderCall everyCall([&] {
+        workFolderLife(dir.path());
+        return QStringList();
     });
-    workFolderLife(dir.path());
-    foldercalls::setHook({});
-    QVERIFY(steps.size() > 10);
-    for (int i = 0; i < steps.size(); ++i)
-        QTest::addRow("%d: %s", i, qPrintable(steps.at(i))) << i;
+    QVERIFY(everyCall.count());
+    const auto &calls = everyCall.calls();
+    QVERIFY(calls.size() > 10);
+    static const QRegularExpression mark(QStringLiteral("unfinished-[a-z0-9]{16}"));
+    for (int n = 1; n <= calls.size(); ++n) {
+        QString told = kv::test::describeFolderCall(calls.at(n - 1)).replace(dir.path(), QStringLiteral("parent"));
+        QTest::addRow("%d: %s", n, qPrintable(told.replace(mark, QStringLiteral("unfinished-MARK")))) << n;
+    }
     QTest::newRow("killed with its folder made") << -1;
 }
 
@@ -695,22 +702,22 @@ void TestFolders::killedRunsFolderCleared()
     }
     const QStringList usersEntries = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    const int ended = exitOfChild([&] {
-        int calls = 0;
-        foldercalls::setHook([&](const Attempt &) {
-            if (calls++ == step)
-                ::_exit(kKilled);
-            return 0;
+    if (step > 0) {
+        kv::test::EveryFolderCall everyCall([&] {
+            workFolderLife(parent);
+            return QStringList();
         });
-        workFolderLife(parent);
-        if (step < 0) {
+        QVERIFY(everyCall.run(0, [](const kv::test::FolderCallOutcome &) {}, {step}));
+    } else {
+        const int ended = exitOfChild([&] {
+            workFolderLife(parent);
             // The folder made and written in, then killed outright.
             auto work = PrivateFolder::make(parent, kWorkPrefix);
             if (work && writeFile(work.value()->path() + QStringLiteral("/index.html"), "page"))
                 ::_exit(kKilled);
-        }
-    });
-    QCOMPARE(ended, kKilled); // the kill was reached
+        });
+        QCOMPARE(ended, kKilled); // the kill was reached
+    }
 
     const QStringList removed = removeAbandonedFolders(parent, kWorkPrefix);
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), usersEntries);

@@ -1,6 +1,5 @@
 #include "platform/ProgramNames.h"
-#include "platform/testsupport/FolderFaults.h"
-#include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "uninstall/logic/PackageRemoval.h"
 #include "uninstall/logic/PortableRemoval.h"
@@ -492,7 +491,6 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep_data()
 // uninstaller's) finishes it.
 void TestUninstall::portableRemovalFaultAtEveryFolderStep()
 {
-    namespace foldercalls = kv::platform::foldercalls;
     QFETCH(int, fault);
     const QString app = m_root + u"/app/"_s;
     QVERIFY(writeFile(app + u"KestovarBuilder"_s));
@@ -537,50 +535,30 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
                && readFile(app + u"Data/mine.jpg"_s) == "the user's picture";
     };
 
-    QStringList steps;
-    {
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            QStringList said;
-            foldercalls::setHook([&](const foldercalls::Attempt &step) {
-                said << QString::number(int(step.call)) + u' ' + step.path;
-                return 0;
-            });
+    // The removal, in a child process that obeys folder modes: whether it
+    // finished, else what it said.
+    kv::test::EveryFolderCall everyCall(
+        [&] {
             const auto removed = ApplyPortableRemoval(plan);
-            foldercalls::setHook({});
-            return QStringList{removed ? u"finished"_s : removed.error().description} + said;
-        });
-        QCOMPARE(told.value(0), u"finished"_s);
-        steps = told.mid(1);
-        QCOMPARE(snapshot(m_root), kept);
-        QVERIFY(restore());
-    }
-    QVERIFY(steps.size() >= 7);
-    for (int at = 1; at <= steps.size(); ++at) {
-        const QString where = u"at step %1 of %2, %3"_s.arg(at).arg(steps.size()).arg(steps.at(at - 1));
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            int calls = 0;
-            bool met = false;
-            foldercalls::setHook([&](const foldercalls::Attempt &) {
-                if (++calls != at)
-                    return 0;
-                if (fault == 0)
-                    _exit(0);
-                met = true;
-                return fault;
-            });
-            const auto removed = ApplyPortableRemoval(plan);
-            foldercalls::setHook({});
-            return QStringList{removed ? u"finished"_s : removed.error().description, met ? u"met"_s : QString()};
-        });
-        const bool killed = told == QStringList{QString()};
-        QVERIFY2(killed == (fault == 0), qPrintable(where + u": "_s + told.join(u' ')));
-        QVERIFY2(killed || told.value(1) == u"met"_s, qPrintable(where + u": the fault was not met"_s));
+            return QStringList{removed ? u"finished"_s : removed.error().description};
+        },
+        kv::test::EveryFolderCall::Where::InChildObeyingModes);
+    QVERIFY(everyCall.count());
+    QCOMPARE(everyCall.said().value(0), u"finished"_s);
+    QCOMPARE(snapshot(m_root), kept);
+    QVERIFY(restore());
+    QVERIFY(everyCall.calls().size() >= 7);
+
+    everyCall.run(fault, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
+        const bool killed = outcome.killed();
+        const QString said = outcome.said.value(0);
         QVERIFY2(userFilesKept(), qPrintable(where + u": "_s + snapshot(m_root).join(u' ')));
         // Finished is said only of a removal that is complete.
-        if (!killed && told.value(0) == u"finished"_s)
+        if (!killed && said == u"finished"_s)
             QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u": said finished, left "_s + snapshot(m_root).join(u' ')));
-        if (!killed && told.value(0) != u"finished"_s)
-            QVERIFY2(told.value(0).contains(u"could not be removed"_s), qPrintable(where + u": "_s + told.value(0)));
+        if (!killed && said != u"finished"_s)
+            QVERIFY2(said.contains(u"could not be removed"_s), qPrintable(where + u": "_s + said));
         // The uninstaller that could finish the job is there while there is one.
         if (const QStringList left = workLeft(); !left.isEmpty())
             QVERIFY2(QFileInfo(app + u"uninstall"_s).isFile(),
@@ -591,7 +569,7 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
         QVERIFY2(again, qPrintable(where + u": "_s + again.error().description));
         QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u", after the next run: "_s + snapshot(m_root).join(u' ')));
         QVERIFY(restore());
-    }
+    });
 }
 
 QTEST_GUILESS_MAIN(TestUninstall)
