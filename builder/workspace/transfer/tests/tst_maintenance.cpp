@@ -193,6 +193,8 @@ private slots:
     void restoreRefusesDamagedBackup_data();
     void restoreRefusesDamagedBackup();
     void restoreRefusedWhileDatabaseInUse();
+    void restoreWithoutHardLinksKeepsACopy_data();
+    void restoreWithoutHardLinksKeepsACopy();
     void nonRegularFilesRefused_data();
     void nonRegularFilesRefused();
     void staleWorkFilesRemovedAtStartUp();
@@ -567,6 +569,44 @@ void TestMaintenance::restoreRefusedWhileDatabaseInUse()
     // The other program still works on the very file the builder has open.
     QVERIFY(other->execute(QStringLiteral("UPDATE CategoryMaster SET CategoryName = 'Renamed' WHERE Code = ?"), {m_f.empty}));
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Renamed")}));
+}
+
+void TestMaintenance::restoreWithoutHardLinksKeepsACopy_data()
+{
+    QTest::addColumn<int>("noLinks"); // what the file system answers a hard link with
+    QTest::newRow("EPERM") << EPERM;
+    QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
+}
+
+// The database a restore replaces is kept under a second name; where the
+// file system has no hard links, as a copy of its own.
+void TestMaintenance::restoreWithoutHardLinksKeepsACopy()
+{
+    QFETCH(int, noLinks);
+    const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
+    CloseMainDatabase(m_state->catalogue);
+    const QByteArray replaced = fileBytes(live());
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer(*m_state);
+    ui.choose(backup);
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+    bool linkAsked = false;
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (step.call != foldercalls::Call::Link)
+            return 0;
+        linkAsked = true;
+        return noLinks;
+    });
+    const bool restored = RestoreMainDatabase(m_state->catalogue, m_state->explorerLink);
+    foldercalls::setHook({});
+    QVERIFY(restored);
+    QVERIFY(linkAsked);
+    QCOMPARE(texts(ui).last(), QStringLiteral("Restore Complete"));
+    const QStringList rescues = rescueCopies(m_dir.path());
+    QCOMPARE(rescues.size(), 1);
+    QCOMPARE(fileBytes(m_dir.filePath(rescues.first())), replaced);
+    QCOMPARE(categoryNames(*m_state), QStringList{QStringLiteral("Old category")});
 }
 
 void TestMaintenance::nonRegularFilesRefused_data()
