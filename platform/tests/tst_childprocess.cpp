@@ -103,8 +103,12 @@ void TestChildProcess::helperEndsWithItsStarter()
         endWithThisProgram(helper);
         helper.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo > \"$1\"; exec sleep 600"),
                                                  QStringLiteral("sh"), ran});
-        if (beforeTheSignal || !helper.waitForStarted(60000))
-            ::_exit(2); // not come to: the test kills this process first
+        // Killed by the test while the helper is at its pause (QProcess's
+        // start waits for the exec; a start that did not would wait here).
+        while (beforeTheSignal)
+            ::pause();
+        if (!helper.waitForStarted(60000))
+            ::_exit(2);
         const pid_t pid = pid_t(helper.processId());
         if (pid <= 0 || !writeAll(pipeEnds[1], &pid, sizeof pid))
             ::_exit(3);
