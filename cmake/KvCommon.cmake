@@ -32,6 +32,11 @@ endif()
 # logic-only build leaves it out. Any other test must build without QtWidgets:
 # its sources see the widget headers blocked and kv_check_logic_tests()
 # refuses a link that reaches QtWidgets.
+# QtTest's watchdog for the tables of a fault at every folder call
+# (tst_siteplacement, tst_buildrun's ways), in milliseconds: each is one test
+# function of minutes, all its rows together.
+set(KV_TABLE_TIMEOUT_MS 900000 CACHE STRING "QtTest's watchdog for the every-step tables, in milliseconds")
+
 function(kv_add_test name)
     cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS;ENV" ${ARGN})
     if(T_WIDGETS AND KV_LOGIC_ONLY)

@@ -447,8 +447,8 @@ Result<void> syncFolderOf(const QString &path)
     const Folder dir(folder);
     if (!dir.isOpen())
         return dir.error(FileAccess::Write);
-    if (::fsync(dir.fd()) != 0)
-        return fileError(folder, errno, FileAccess::Write);
+    if (const Done flushed = dir.flush(); !flushed)
+        return flushed.error(folder);
     return {};
 }
 

@@ -32,6 +32,8 @@ enum class Call {
     SetOwner,   // fchown of a folder
     Sync,       // syncfs: the whole file system a folder is on put on the disk
     Lock,       // flock of a folder or of a lock file in one, never waiting
+    Flush,      // fsync: a folder's own entries, or a file written whole in it (its path), put on the disk
+    Write,      // a small file written whole as a new file in a folder (writeNewFile)
 };
 
 struct Attempt {

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,13 +30,23 @@ foldercalls::Hook &theHook()
 // removed on threads of their own).
 std::mutex gOneCallAtATime;
 
+// Whether a hook is set, told without the lock: without one (every run but
+// a test's) no call builds the paths it would tell the hook, which a removal
+// of a hundred thousand files would otherwise do for each.
+std::atomic<bool> gHookSet{false};
+
+bool hookSet()
+{
+    return gHookSet.load(std::memory_order_acquire);
+}
+
 // True when the hook refuses the call about to be made; errno then says why.
 bool refused(foldercalls::Call call, const QString &path, const QString &to = {}, unsigned flags = 0)
 {
+    const std::lock_guard<std::mutex> held(gOneCallAtATime);
     const foldercalls::Hook &hook = theHook();
     if (!hook)
         return false;
-    const std::lock_guard<std::mutex> held(gOneCallAtATime);
     const int answer = hook(foldercalls::Attempt{call, path, to, flags});
     if (answer == 0)
         return false;
@@ -68,6 +79,7 @@ namespace foldercalls {
 void setHook(Hook hook)
 {
     const std::lock_guard<std::mutex> held(gOneCallAtATime);
+    gHookSet.store(static_cast<bool>(hook), std::memory_order_release);
     theHook() = std::move(hook);
 }
 } // namespace foldercalls
@@ -110,7 +122,7 @@ bool entryExists(const QString &path)
 
 Folder::Folder(const QString &path, Links links) : m_path(path)
 {
-    if (refused(Call::Open, path)) {
+    if (hookSet() && refused(Call::Open, path)) {
         m_error = errno;
         return;
     }
@@ -129,11 +141,11 @@ Folder::Folder(const Folder &parent, const char *name, Links links) : m_path(par
         m_error = parent.m_error != 0 ? parent.m_error : EBADF;
         return;
     }
-    if (refused(Call::Open, m_path)) {
+    if (hookSet() && refused(Call::Open, m_path)) {
         m_error = errno;
         return;
     }
-    m_fd = ::openat(parent.fd(), name, folderFlags(links));
+    m_fd = ::openat(parent.m_fd, name, folderFlags(links));
     m_error = m_fd < 0 ? errno : 0;
 }
 
@@ -248,7 +260,7 @@ Done Folder::mayChange() const
 
 bool Folder::sameMount(const Folder &other) const
 {
-    if (refused(Call::SameMount, m_path, other.m_path))
+    if (hookSet() && refused(Call::SameMount, m_path, other.m_path))
         return false;
     struct statx mine {}, theirs {};
     if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &mine) == 0
@@ -261,14 +273,14 @@ bool Folder::sameMount(const Folder &other) const
 
 Done Folder::rename(const char *name, const Folder &to, const char *toName) const
 {
-    if (refused(Call::Rename, pathOf(name), to.pathOf(toName), 0))
+    if (hookSet() && refused(Call::Rename, pathOf(name), to.pathOf(toName), 0))
         return refusal();
     return doneBy(::renameat2(m_fd, name, to.m_fd, toName, 0));
 }
 
 Done Folder::exchange(const char *name, const Folder &to, const char *toName) const
 {
-    if (refused(Call::Exchange, pathOf(name), to.pathOf(toName), RENAME_EXCHANGE))
+    if (hookSet() && refused(Call::Exchange, pathOf(name), to.pathOf(toName), RENAME_EXCHANGE))
         return refusal();
     return doneBy(::renameat2(m_fd, name, to.m_fd, toName, RENAME_EXCHANGE));
 }
@@ -290,7 +302,7 @@ Done renameWhereSeenFree(const Folder &from, const char *name, const Folder &to,
 
 Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const char *toName) const
 {
-    Done first = refused(Call::Rename, pathOf(name), to.pathOf(toName), RENAME_NOREPLACE)
+    Done first = hookSet() && refused(Call::Rename, pathOf(name), to.pathOf(toName), RENAME_NOREPLACE)
                      ? refusal()
                      : doneBy(::renameat2(m_fd, name, to.m_fd, toName, RENAME_NOREPLACE));
     if (first || (first.cause() != EINVAL && first.cause() != ENOSYS))
@@ -323,14 +335,14 @@ Done Folder::renameWithoutReplacing(const char *name, const Folder &to, const ch
 
 Done Folder::remove(const char *name) const
 {
-    if (refused(Call::Remove, pathOf(name), {}, 0))
+    if (hookSet() && refused(Call::Remove, pathOf(name), {}, 0))
         return refusal();
     return doneBy(::unlinkat(m_fd, name, 0));
 }
 
 Done Folder::removeFolder(const char *name) const
 {
-    if (refused(Call::Remove, pathOf(name), {}, AT_REMOVEDIR))
+    if (hookSet() && refused(Call::Remove, pathOf(name), {}, AT_REMOVEDIR))
         return refusal();
     return doneBy(::unlinkat(m_fd, name, AT_REMOVEDIR));
 }
@@ -373,14 +385,14 @@ Result<void> Folder::removeContents(Subfolders subfolders, const StopCheck &stop
 
 Done Folder::makeFolder(const char *name, mode_t mode) const
 {
-    if (refused(Call::MakeFolder, pathOf(name)))
+    if (hookSet() && refused(Call::MakeFolder, pathOf(name)))
         return refusal();
     return doneBy(::mkdirat(m_fd, name, mode));
 }
 
 Done Folder::link(const char *name, const Folder &to, const char *toName) const
 {
-    if (refused(Call::Link, pathOf(name), to.pathOf(toName)))
+    if (hookSet() && refused(Call::Link, pathOf(name), to.pathOf(toName)))
         return refusal();
     return doneBy(::linkat(m_fd, name, to.m_fd, toName, 0));
 }
@@ -388,7 +400,7 @@ Done Folder::link(const char *name, const Folder &to, const char *toName) const
 Result<void> Folder::copyFile(const char *name, const Folder &to, const char *toName) const
 {
     const auto failed = [](const QString &path, int number) { return fileError(path, number, FileAccess::Write); };
-    if (refused(Call::Copy, pathOf(name), to.pathOf(toName)))
+    if (hookSet() && refused(Call::Copy, pathOf(name), to.pathOf(toName)))
         return failed(to.pathOf(toName), errno);
     const int in = ::openat(m_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -442,28 +454,73 @@ Result<void> Folder::copyFile(const char *name, const Folder &to, const char *to
 
 Done Folder::setMode(mode_t mode) const
 {
-    if (refused(Call::SetMode, m_path))
+    if (hookSet() && refused(Call::SetMode, m_path))
         return refusal();
     return doneBy(::fchmod(m_fd, mode));
 }
 
 Done Folder::setOwner(uid_t owner, gid_t group) const
 {
-    if (refused(Call::SetOwner, m_path))
+    if (hookSet() && refused(Call::SetOwner, m_path))
         return refusal();
     return doneBy(::fchown(m_fd, owner, group));
 }
 
 Done Folder::sync() const
 {
-    if (refused(Call::Sync, m_path))
+    if (hookSet() && refused(Call::Sync, m_path))
         return refusal();
     return doneBy(::syncfs(m_fd));
 }
 
+Done Folder::flush() const
+{
+    if (hookSet() && refused(Call::Flush, m_path))
+        return refusal();
+    return doneBy(::fsync(m_fd));
+}
+
+Done Folder::writeNewFile(const char *name, const QByteArray &bytes) const
+{
+    const QString path = pathOf(name);
+    if (hookSet() && refused(Call::Write, path))
+        return refusal();
+    const int fd = ::openat(m_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return refusal();
+    const auto failed = [&](int cause) {
+        ::close(fd);
+        ::unlinkat(m_fd, name, 0);
+        return Done::failed(errno = cause);
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed(n < 0 ? errno : ENOSPC);
+        written += n;
+    }
+    if (hookSet() && refused(Call::Flush, path))
+        return failed(errno);
+    if (::fsync(fd) != 0)
+        return failed(errno);
+    if (::close(fd) != 0) {
+        const int cause = errno;
+        ::unlinkat(m_fd, name, 0);
+        return Done::failed(errno = cause);
+    }
+    if (const Done flushed = flush(); !flushed) {
+        ::unlinkat(m_fd, name, 0);
+        return Done::failed(errno = flushed.cause());
+    }
+    return {};
+}
+
 Done Folder::lock(LockKind kind) const
 {
-    if (refused(Call::Lock, m_path))
+    if (hookSet() && refused(Call::Lock, m_path))
         return refusal();
     return doneBy(::flock(m_fd, (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB));
 }
@@ -471,7 +528,7 @@ Done Folder::lock(LockKind kind) const
 HeldLock Folder::lockFile(const char *name, bool create) const
 {
     HeldLock lock;
-    if (refused(Call::Lock, pathOf(name))) {
+    if (hookSet() && refused(Call::Lock, pathOf(name))) {
         lock.m_cause = errno;
         return lock;
     }

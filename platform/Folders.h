@@ -14,6 +14,7 @@
 #include "platform/Result.h"
 #include "platform/StopCheck.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cerrno>
@@ -106,9 +107,6 @@ public:
     Folder &operator=(const Folder &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
-    // The descriptor, for what no operation below does (reading a file in
-    // the folder). Changes to the folder go through the operations.
-    int fd() const { return m_fd; }
     // The errno of the failed open; 0 when it is open.
     int openError() const { return m_error; }
     Error error(FileAccess access) const { return fileError(m_path, m_error, access); }
@@ -189,6 +187,16 @@ public:
     // Puts everything written on the file system this folder is on on the
     // disk (syncfs). (Call::Sync)
     Done sync() const;
+    // Puts the folder's own entries on the disk (fsync of the folder): the
+    // names made, renamed and removed in it so far. (Call::Flush)
+    Done flush() const;
+    // Writes `bytes` as the new file `name` (mode 0600, never over an entry
+    // there, a link included), then puts the file and the folder's entry
+    // for it on the disk: when it answers done, both are there. A failure
+    // removes what it made. For small files of the program's own (a list of
+    // what a run carried). (Call::Write, then Call::Flush of the file and of
+    // the folder)
+    Done writeNewFile(const char *name, const QByteArray &bytes) const;
     // Takes a lock of the folder itself without waiting, held while this
     // Folder is open; EWOULDBLOCK while another holds it. A file system that
     // cannot lock folders answers with its own errno. (Call::Lock)
@@ -211,6 +219,8 @@ public:
     Result<void> forEachEntry(const std::function<Result<bool>(const char *name, mode_t kind)> &each) const;
 
 private:
+    // No descriptor leaves a Folder: what a caller does with a folder is an
+    // operation here, and so goes through the seam.
     QString m_path;
     int m_fd = -1;
     int m_error = 0;

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/NameSet.h"
+#include "platform/StagedPlacement.h"
 #include "platform/StopCheck.h"
 #include "platform/TerminationSignals.h"
 #include "web/SiteErrors.h"
@@ -64,7 +65,7 @@ struct Source {
 Folder openAt(const Folder &parent, const char *name);
 mode_t modeOf(const Folder &folder);
 Error writeError(const QString &path, int cause);
-Result<void> writeCarried(const QString &work, const Carried &carried);
+Result<void> writeCarried(const Folder &work, const Carried &carried);
 Result<std::optional<Carried>> readCarried(const QString &work);
 Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried = nullptr);
 Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop);
@@ -77,11 +78,25 @@ bool clearingKeeps(const Folder &folder, const char *name, mode_t kind);
 
 Way wayFor(const WayFacts &facts)
 {
-    if (!facts.siteFolderThere && !facts.workInsideSite)
+    // The component's choice; a site folder is never missing for a moment
+    // (no setting aside), and its way entry by entry is the site's own, file
+    // by file. Before a new site's rename, nothing tells of another mount.
+    platform::PlacementFacts placement;
+    placement.placeThere = facts.siteFolderThere;
+    placement.workInside = facts.workInsideSite;
+    placement.oneMount = facts.oneMount || !facts.siteFolderThere;
+    placement.noExchange = facts.exchangeRefused;
+    placement.mayBeMissing = false;
+    switch (platform::placementWayFor(placement)) {
+    case platform::PlacementWay::New:
         return Way::NewSite;
-    if (facts.workInsideSite || !facts.oneMount || facts.exchangeRefused)
-        return Way::FileByFile;
-    return Way::Exchange;
+    case platform::PlacementWay::Exchange:
+        return Way::Exchange;
+    case platform::PlacementWay::SetAside:
+    case platform::PlacementWay::EntryByEntry:
+        break;
+    }
+    return Way::FileByFile;
 }
 
 SiteMove::SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> work, bool inside)
@@ -283,7 +298,8 @@ Result<bool> SiteMove::placeNewSite(const platform::Folder &base, const platform
         return true;
     if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
         return madeMeanwhile();
-    if (renamed.cause() != EXDEV)
+    platform::PlacementFacts learned;
+    if (!platform::learnFromRefusal(platform::MoveKind::Rename, renamed.cause(), &learned) || learned.oneMount)
         return renamed.error(m_site);
     // The work folder is on another mount than the site folder's: the site
     // folder is made (which fails when one is there) for the files to go in
@@ -312,7 +328,7 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
         carried.device = own.st_dev;
         carried.inode = own.st_ino;
     }
-    if (auto written = writeCarried(m_work->path(), carried); !written)
+    if (auto written = writeCarried(work, carried); !written)
         return written.error();
     // The images folder's first: a user's folder there that cannot be moved
     // stops the run before anything else has moved.
@@ -324,7 +340,8 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     // A folder of the user's that may not change parent (read-only, or
     // another user's: its ".." is rewritten) stays where it is, and the site
     // goes in file by file around it.
-    const bool carryRefused = !done && (cause == EACCES || cause == EPERM);
+    platform::PlacementFacts learned;
+    const bool carryRefused = !done && platform::learnFromRefusal(platform::MoveKind::Carry, cause, &learned);
     if (done) {
         // The folders keep the modes and, where the system lets this user
         // give them, the owners the user gave the earlier ones.
@@ -364,7 +381,7 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     }
     // Another mount in the way (the site folder became one), a file system
     // without the exchange, or a folder that stays: file by file.
-    if (carryRefused || cause == EXDEV || cause == EINVAL || cause == ENOSYS || cause == EBUSY)
+    if (carryRefused || platform::learnFromRefusal(platform::MoveKind::Exchange, cause, &learned))
         return false;
     return done.error();
 }
@@ -545,37 +562,6 @@ bool clearingKeeps(const Folder &folder, const char *name, mode_t kind)
     return name[0] == '.' || kind == S_IFDIR || (kind == S_IFLNK && folder.kindOf(name, Links::Follow) == S_IFDIR);
 }
 
-// Renames `name` from `from` into `to` without replacing anything there:
-// under its own name when that is free, else under the first free one of
-// "name.recovered", "name.recovered-2", ...
-Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &to)
-{
-    const QByteArray own(name);
-    struct stat here {};
-    const bool linkable = from.statusOf(name, &here) && !S_ISDIR(here.st_mode);
-    for (int n = 1; n <= 100; ++n) {
-        QByteArray as = own;
-        if (n > 1)
-            as += ".recovered" + (n == 2 ? QByteArray() : "-" + QByteArray::number(n - 1));
-        // Linked back already by a run that ended between the link and the
-        // removal of the work folder's name (a file system without rename
-        // flags): only that name is left to remove.
-        struct stat there {};
-        if (linkable && to.statusOf(as.constData(), &there) && here.st_dev == there.st_dev
-            && here.st_ino == there.st_ino) {
-            if (const Done removed = from.remove(name); !removed && removed.cause() != ENOENT)
-                return removed.error(from.pathOf(name));
-            return {};
-        }
-        const Done renamed = from.renameWithoutReplacing(name, to, as.constData());
-        if (renamed)
-            return {};
-        if (renamed.cause() != EEXIST && renamed.cause() != ENOTEMPTY)
-            return renamed.error(from.pathOf(name));
-    }
-    return writeError(to.pathOf(name), EEXIST);
-}
-
 // The entries of one folder of a site that its clearing does not see, the
 // images folder aside: a few names, read in one pass.
 Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
@@ -591,53 +577,38 @@ Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
     return kept;
 }
 
-constexpr const char *kCarriedList = "carried";
-
-// The list is names each ended by a NUL (a name may hold a line break): the
-// new site's folder as "dev:ino", then "s/name" for the site folder's
-// entries and "i/name" for its images folder's. It is on the disk before
-// the first entry moves.
-Result<void> writeCarried(const QString &work, const Carried &carried)
+// The list is the component's (platform/StagedPlacement.h): the new site's
+// folder, then the names carried, relative to the site folder
+// ("images/..." for its images folder's), each ended by a NUL; it is on the
+// disk, with its entry, before the first entry moves.
+Result<void> writeCarried(const Folder &work, const Carried &carried)
 {
-    QByteArray list = QByteArray::number(quint64(carried.device)) + ':' + QByteArray::number(quint64(carried.inode));
-    list += '\0';
-    for (const auto &[prefix, names] : {std::pair{"s/", &carried.inSite}, std::pair{"i/", &carried.inImages}})
-        for (const QByteArray &entry : *names)
-            list += prefix + entry + '\0';
-    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
-    if (auto written = platform::writeFileUnsynced(path, list); !written)
-        return written;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return writeError(path, errno);
-    auto synced = platform::syncFile(fd, path);
-    ::close(fd);
-    if (!synced)
-        return synced;
-    return platform::syncFolderOf(path);
+    platform::CarriedList list;
+    list.device = carried.device;
+    list.inode = carried.inode;
+    list.names = carried.inSite;
+    for (const QByteArray &entry : carried.inImages)
+        list.names.push_back(QByteArray(kImages) + '/' + entry);
+    return platform::writeCarriedList(work, list);
 }
 
 // The list a run wrote in `work`; none when it carried nothing (it wrote
 // none).
 Result<std::optional<Carried>> readCarried(const QString &work)
 {
-    const QString path = work + QLatin1Char('/') + QLatin1String(kCarriedList);
-    if (!platform::entryExists(path))
-        return std::optional<Carried>();
-    auto read = platform::readWholeFile(path, 1 << 20);
+    const Folder workFolder(work, Links::DoNotFollow);
+    auto read = platform::readCarriedList(workFolder);
     if (!read)
         return read.error();
-    const QList<QByteArray> records = read->split('\0');
+    if (!read->has_value())
+        return std::optional<Carried>();
     Carried carried;
-    const QList<QByteArray> folder = records.value(0).split(':');
-    carried.device = dev_t(folder.value(0).toULongLong());
-    carried.inode = ino_t(folder.value(1).toULongLong());
-    for (qsizetype i = 1; i < records.size(); ++i) {
-        const QByteArray &record = records.at(i);
-        if (record.size() < 3)
-            continue;
-        (record.startsWith("i/") ? carried.inImages : carried.inSite).push_back(record.mid(2));
-    }
+    carried.device = read->value().device;
+    carried.inode = read->value().inode;
+    const QByteArray images = QByteArray(kImages) + '/';
+    for (const QByteArray &entry : read->value().names)
+        (entry.startsWith(images) ? carried.inImages : carried.inSite)
+            .push_back(entry.startsWith(images) ? entry.mid(images.size()) : entry);
     return std::optional<Carried>(std::move(carried));
 }
 
@@ -651,50 +622,29 @@ Result<std::optional<Carried>> readCarried(const QString &work)
 // `from`.
 Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried)
 {
-    Folder site, images; // opened when first needed
-    const Folder fromImages = openAt(from, kImages);
-    if (!fromImages.isOpen() && fromImages.openError() != ENOENT)
-        return fromImages.error(FileAccess::Read);
-    Result<void> outcome;
-    for (const auto &[source, top] : {std::pair{&fromImages, false}, std::pair{&from, true}}) {
-        if (!source->isOpen())
-            continue;
-        std::vector<QByteArray> kept;
-        if (carried) {
-            for (const QByteArray &entry : top ? carried->inSite : carried->inImages)
-                if (source->kindOf(entry.constData()) != 0)
-                    kept.push_back(entry);
-        } else {
-            auto all = keptEntries(*source, top);
+    // The images folder's entries first, then the site folder's, each by
+    // its name relative to the site folder, through the component.
+    std::vector<QByteArray> names;
+    if (carried) {
+        for (const QByteArray &entry : carried->inImages)
+            names.push_back(QByteArray(kImages) + '/' + entry);
+        names.insert(names.end(), carried->inSite.begin(), carried->inSite.end());
+    } else {
+        if (const Folder fromImages = openAt(from, kImages); fromImages.isOpen()) {
+            auto all = keptEntries(fromImages, false);
             if (!all)
                 return all.error();
-            kept = std::move(all).value();
+            for (const QByteArray &entry : all.value())
+                names.push_back(QByteArray(kImages) + '/' + entry);
+        } else if (fromImages.openError() != ENOENT) {
+            return fromImages.error(FileAccess::Read);
         }
-        if (kept.empty())
-            continue;
-        if (!site.isOpen()) {
-            site = openAt(parent, name);
-            if (!site.isOpen())
-                return site.error(FileAccess::Write);
-        }
-        if (!top && !images.isOpen()) {
-            if (const Done made = site.makeFolder(kImages, 0755); !made && made.cause() != EEXIST)
-                return made.error(site.pathOf(kImages));
-            images = openAt(site, kImages);
-            if (!images.isOpen())
-                return images.error(FileAccess::Write);
-        }
-        // Each entry is tried twice, so that one a moment's failure kept
-        // back goes all the same.
-        for (const QByteArray &entry : kept) {
-            auto given = giveBackEntry(*source, entry.constData(), top ? site : images);
-            if (!given)
-                given = giveBackEntry(*source, entry.constData(), top ? site : images);
-            if (!given && outcome)
-                outcome = given;
-        }
+        auto all = keptEntries(from, true);
+        if (!all)
+            return all.error();
+        names.insert(names.end(), all.value().begin(), all.value().end());
     }
-    return outcome;
+    return platform::giveBackNamed(from, parent, name, names);
 }
 
 // Removes the earlier site, the folder "site" in the work folder now. Its

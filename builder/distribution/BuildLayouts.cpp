@@ -3,6 +3,7 @@
 #include "catalogue-db/FileHelpers.h"
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/ProgramNames.h"
 
 #include <QDir>
@@ -42,35 +43,109 @@ Result<void> copyOver(const QString &source, const QString &target, const StopCh
     return platform::copyFileAtomically(source, target, {}, stop);
 }
 
-// Moves a file into another folder of the same disk; fails when the target
-// exists, as a rename that would replace a file is refused.
-Result<void> moveInto(const QString &source, const QString &folder, const QString &name)
+QString native(const QString &path)
 {
-    const QString target = inFolder(folder, name);
-    if (QFileInfo::exists(target))
+    return QDir::toNativeSeparators(path);
+}
+
+Error notCreated(const QString &folder)
+{
+    return buildError(QStringLiteral("The folder \"%1\" could not be created.").arg(native(folder)));
+}
+
+// The folder at `path`, opened, with every missing folder above it made
+// first (as mkpath makes them, the umask applied), each through the folder
+// calls; a link on the way to a folder is followed, as by any path.
+Result<platform::Folder> openOrMakeFolder(const QString &path)
+{
+    const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // The deepest folder that is there already, and the names below it.
+    QString there = whole;
+    QStringList missing;
+    while (!QFileInfo(there).isDir()) {
+        const QFileInfo at(there);
+        // Something of another kind in the way (a file, a link that leads
+        // nowhere) is not made a folder.
+        if (platform::entryExists(there) || at.isRoot())
+            return notCreated(path);
+        missing.prepend(at.fileName());
+        there = at.path();
+    }
+    platform::Folder folder(there);
+    for (const QString &name : std::as_const(missing)) {
+        if (!folder.isOpen())
+            break;
+        const QByteArray encoded = QFile::encodeName(name);
+        // Made meanwhile by another is as good as made.
+        if (const platform::Done made = folder.makeFolder(encoded.constData(), 0777); !made && made.cause() != EEXIST)
+            return notCreated(path);
+        folder = platform::Folder(folder, encoded.constData());
+    }
+    if (!folder.isOpen())
+        return notCreated(path);
+    return folder;
+}
+
+// Moves the file `name` of `from` into `to` as `toName`, both on the same
+// disk; a name already taken there (by anything) refuses the move, and
+// nothing is replaced.
+Result<void> moveInto(const platform::Folder &from, const QString &name, const platform::Folder &to,
+                      const QString &toName)
+{
+    const QString source = from.pathOf(name), target = to.pathOf(toName);
+    const platform::Done moved = from.renameWithoutReplacing(QFile::encodeName(name).constData(), to,
+                                                             QFile::encodeName(toName).constData());
+    if (moved.cause() == EEXIST || moved.cause() == ENOTEMPTY)
         return buildError(QStringLiteral("The file \"%1\" could not be moved to \"%2\": a file of that name is there already.")
-                              .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));
-    if (!QFile::rename(source, target))
-        return buildError(QStringLiteral("The file \"%1\" could not be moved to \"%2\".")
-                              .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));
+                              .arg(native(source), native(target)));
+    if (!moved)
+        return buildError(QStringLiteral("The file \"%1\" could not be moved to \"%2\". %3")
+                              .arg(native(source), native(target), moved.error(target).description));
     return {};
 }
 
-Result<void> ensureFolder(const QString &folder)
+// Removes the file at `path`, when there is one.
+Result<void> removeFile(const QString &path)
 {
-    if (QFileInfo(folder).isDir())
-        return {};
-    return CreateFolderWhole(folder);
+    const QFileInfo info(path);
+    const platform::Folder folder(info.absolutePath());
+    if (!folder.isOpen())
+        return folder.error(FileAccess::Write);
+    if (const platform::Done removed = folder.remove(QFile::encodeName(info.fileName()).constData());
+        !removed && removed.cause() != ENOENT)
+        return removed.error(path);
+    return {};
 }
 
-Result<void> removeFolderWhole(const QString &folder)
+// Removes `name` of `parent` with all in it; a link or a file of that name
+// goes itself, what a link points to is never touched.
+Result<void> removeFolderWhole(const platform::Folder &parent, const QString &name)
 {
-    if (!QFileInfo::exists(folder))
+    const QByteArray encoded = QFile::encodeName(name);
+    const mode_t kind = parent.kindOf(encoded.constData());
+    if (kind == 0 && errno == ENOENT)
         return {};
-    if (!QDir(folder).removeRecursively())
+    const bool removed = kind == S_IFDIR ? parent.removeTree(encoded.constData()).ok()
+                                         : (kind != 0 && parent.remove(encoded.constData()).ok());
+    if (!removed)
         return buildError(QStringLiteral("The folder \"%1\" could not be deleted with its contents.")
-                              .arg(QDir::toNativeSeparators(folder)));
+                              .arg(native(parent.pathOf(name))));
     return {};
+}
+
+// Removes the files (and links and all else but folders) directly in the
+// folder `name` of `parent`; false when there is no such folder.
+Result<bool> clearFolder(const platform::Folder &parent, const QString &name)
+{
+    const platform::Folder folder(parent, name);
+    if (!folder.isOpen()) {
+        if (folder.openError() == ENOENT || folder.openError() == ENOTDIR)
+            return false;
+        return folder.error(FileAccess::Write);
+    }
+    if (auto cleared = folder.removeContents(platform::Folder::Subfolders::Keep); !cleared)
+        return cleared.error();
+    return true;
 }
 
 // Copies the files directly in `from` into `to`, overwriting, each with its
@@ -105,7 +180,7 @@ Result<void> rewriteSetupList(const QString &source, const QString &targetFolder
         return written.error();
     // The cabinet maker's spelling ("Setup.Lst") goes, so one list is left.
     if (QFileInfo(source).absoluteDir() == QDir(targetFolder) && QFileInfo(source).fileName() != kSetupListName)
-        if (auto gone = DeleteFileIfExists(source); !gone)
+        if (auto gone = removeFile(source); !gone)
             return gone.error();
     return {};
 }
@@ -147,17 +222,21 @@ QString fileInFolderNoCase(const QString &folder, const QString &name)
 
 Result<void> CreateFolderWhole(const QString &folder)
 {
-    if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
-        return {};
-    return buildError(QStringLiteral("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(folder)));
+    if (auto opened = openOrMakeFolder(folder); !opened)
+        return opened.error();
+    return {};
 }
 
 Result<void> PrepareDisketteFolder(const QString &buildFolder)
 {
-    if (auto cleared = ClearFolder(buildFolder); !cleared)
+    const platform::Folder build(buildFolder);
+    if (!build.isOpen())
+        return build.openError() == ENOENT || build.openError() == ENOTDIR ? Result<void>()
+                                                                           : Result<void>(build.error(FileAccess::Write));
+    if (auto cleared = build.removeContents(platform::Folder::Subfolders::Keep); !cleared)
         return cleared.error();
     for (int n = 1;; ++n) {
-        auto cleared = ClearFolder(inFolder(buildFolder, QStringLiteral("Disk%1").arg(n)));
+        auto cleared = clearFolder(build, QStringLiteral("Disk%1").arg(n));
         if (!cleared)
             return cleared.error();
         if (!cleared.value())
@@ -167,12 +246,14 @@ Result<void> PrepareDisketteFolder(const QString &buildFolder)
 
 Result<void> PrepareCdFolders(const QString &buildFolder)
 {
+    auto build = openOrMakeFolder(buildFolder);
+    if (!build)
+        return build.error();
     for (const QString &name : {QStringLiteral("setup"), QStringLiteral("autorun")}) {
-        const QString folder = inFolder(buildFolder, name);
-        if (auto removed = removeFolderWhole(folder); !removed)
+        if (auto removed = removeFolderWhole(build.value(), name); !removed)
             return removed.error();
-        if (auto made = CreateFolderWhole(folder); !made)
-            return made.error();
+        if (const platform::Done made = build.value().makeFolder(QFile::encodeName(name).constData(), 0777); !made)
+            return notCreated(build.value().pathOf(name));
     }
     return {};
 }
@@ -200,6 +281,9 @@ Result<void> LayOutMyComputer(const LayoutInputs &in)
 Result<int> LayOutDiskettes(const LayoutInputs &in)
 {
     const QString disk1 = inFolder(in.buildFolder, QStringLiteral("Disk1"));
+    const platform::Folder build(in.buildFolder);
+    if (!build.isOpen())
+        return build.error(FileAccess::Write);
     const struct {
         QString found;
         QString name;
@@ -210,12 +294,17 @@ Result<int> LayOutDiskettes(const LayoutInputs &in)
         {fileInFolderNoCase(in.buildFolder, kSetupListName), kSetupListName},
         {fileInFolderNoCase(in.buildFolder, QStringLiteral("KestovarViewer1.cab")), QStringLiteral("KestovarViewer1.cab")},
     };
+    std::optional<platform::Folder> firstFolder;
     for (const auto &file : firstDisk) {
         if (file.found.isEmpty())
             continue;
-        if (auto made = ensureFolder(disk1); !made)
-            return made.error();
-        if (auto moved = moveInto(file.found, disk1, file.name); !moved)
+        if (!firstFolder) {
+            auto made = openOrMakeFolder(disk1);
+            if (!made)
+                return made.error();
+            firstFolder = std::move(made).value();
+        }
+        if (auto moved = moveInto(build, QFileInfo(file.found).fileName(), *firstFolder, file.name); !moved)
             return moved.error();
     }
     int n = 2;
@@ -224,10 +313,10 @@ Result<int> LayOutDiskettes(const LayoutInputs &in)
         const QString found = fileInFolderNoCase(in.buildFolder, name);
         if (found.isEmpty())
             break;
-        const QString disk = inFolder(in.buildFolder, QStringLiteral("Disk%1").arg(n));
-        if (auto made = ensureFolder(disk); !made)
-            return made.error();
-        if (auto moved = moveInto(found, disk, name); !moved)
+        auto disk = openOrMakeFolder(inFolder(in.buildFolder, QStringLiteral("Disk%1").arg(n)));
+        if (!disk)
+            return disk.error();
+        if (auto moved = moveInto(build, QFileInfo(found).fileName(), disk.value(), name); !moved)
             return moved.error();
     }
     const int cabinets = n - 1;
@@ -275,7 +364,7 @@ Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText)
         return templateText.error();
     const QString copied = fileInFolderNoCase(autorun, kSetupListName);
     if (!copied.isEmpty()) {
-        if (auto gone = DeleteFileIfExists(copied); !gone)
+        if (auto gone = removeFile(copied); !gone)
             return gone.error();
     }
     return WriteTextFile(inFolder(autorun, kSetupListName),

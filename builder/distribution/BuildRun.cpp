@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
+#include "platform/StagedPlacement.h"
 #include "platform/cabinet/CabinetReader.h"
 #include "platform/install/SetupList.h"
 #include "platform/ProgramNames.h"
@@ -173,31 +174,6 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
     return {};
 }
 
-enum class Move {
-    NoReplace, // never over anything at the target
-    Exchange,  // the two entries swap names in one step
-};
-
-// Moves an entry from one path to another through the folders holding
-// them: 0, or the errno of the failure. NoReplace never replaces, also on a
-// file system that cannot be told so (Folder::renameWithoutReplacing).
-int moveEntry(Move move, const QString &fromPath, const QString &toPath)
-{
-    const QFileInfo from(fromPath);
-    const QFileInfo to(toPath);
-    const platform::Folder fromFolder(from.absolutePath());
-    if (!fromFolder.isOpen())
-        return fromFolder.openError();
-    const platform::Folder toFolder(to.absolutePath());
-    if (!toFolder.isOpen())
-        return toFolder.openError();
-    const QByteArray fromName = QFile::encodeName(from.fileName());
-    const QByteArray toName = QFile::encodeName(to.fileName());
-    if (move == Move::Exchange)
-        return fromFolder.exchange(fromName.constData(), toFolder, toName.constData()).cause();
-    return fromFolder.renameWithoutReplacing(fromName.constData(), toFolder, toName.constData()).cause();
-}
-
 // Whether the entry `name` of an earlier build folder belongs to its set,
 // which the new set replaces whole: what the new set has, and for diskettes
 // what their clearing deletes (the loose files, a hidden one excepted) and
@@ -214,38 +190,6 @@ bool earlierSetHas(BuildTarget target, const QString &name, mode_t kind, const Q
     bool numbered = false;
     const int disk = name.startsWith(QLatin1String("Disk")) ? name.mid(4).toInt(&numbered) : 0;
     return numbered && disk >= 1 && disk <= earlierDisks && name == QStringLiteral("Disk%1").arg(disk);
-}
-
-// The names, in a build's work folder, of the list of what was carried over
-// from the earlier folder into the new one, and of the earlier folder when it
-// is set aside on a file system without an exchange.
-const QString kCarriedList = QStringLiteral("carried");
-const QString kEarlierAside = QStringLiteral("earlier");
-
-// Gives back to `place` what the work folder `work` holds of it: the earlier
-// folder set aside when the place is empty, then whatever of the carried
-// entries is still in the new one (`work`/<name>). False when something
-// could not go back: the work folder then stays for a later build.
-bool giveBack(const QString &work, const QString &place)
-{
-    const QDir held(work);
-    const QString aside = held.filePath(kEarlierAside);
-    if (!platform::entryExists(place) && platform::entryKind(aside) == S_IFDIR
-        && moveEntry(Move::NoReplace, aside, place) != 0)
-        return false;
-    if (!platform::entryExists(held.filePath(kCarriedList)))
-        return true;
-    auto list = platform::readWholeFile(held.filePath(kCarriedList));
-    if (!list)
-        return false;
-    const QDir staged(held.filePath(QFileInfo(place).fileName()));
-    bool whole = true;
-    for (const QString &name : QString::fromUtf8(list.value()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (platform::entryExists(staged.filePath(name))
-            && moveEntry(Move::NoReplace, staged.filePath(name), QDir(place).filePath(name)) != 0)
-            whole = false;
-    }
-    return whole;
 }
 
 // The place of an entry of a new set among the renames that put it in a
@@ -294,22 +238,19 @@ Result<void> copyInto(const platform::Folder &from, const platform::Folder &to)
     });
 }
 
-// The build's folder, laid out inside a hidden work folder of its own beside
-// its place (".CD0001-XXXXXX", a PrivateFolder) and put there only once the
-// build has succeeded. A first build's folder then takes its name, never
-// over anything that appeared there meanwhile. A rebuild's takes the earlier
-// folder's place in one step (an exchange), so that the place holds the
-// whole earlier set or the whole new one at every moment: what the earlier
-// folder holds that is not its set's (the user's) is carried into the new
-// one first, its names written down beforehand. A file system without the
-// exchange has the earlier folder set aside into the work folder and the new
-// one renamed into its place.
-//
-// A build folder that is the root of a mount of its own (a stick, a share)
-// can be neither exchanged nor set aside. Its rebuild is laid out inside it,
-// in the hidden work folder ".CD0001-XXXXXX" there (on its file system),
-// and put in place entry by entry (entryByEntry). One found to be so only
-// when the exchange is refused has its set copied into such a folder first.
+// The build's folder, laid out in a hidden work folder of its own beside its
+// place (".CD0001-XXXXXX") and put there once the build has succeeded, by
+// the staged placement (platform/StagedPlacement.h): a first build's folder
+// takes its name, never over anything that appeared there meanwhile; a
+// rebuild's takes the earlier folder's place in one exchange, or, on a file
+// system without one, with the earlier folder set aside into the work folder
+// for the moment of the rename, with what the earlier folder holds that is
+// not its set's (the user's) carried into the new one. The build keeps what
+// is its own: which entries are the set's, and the order of the way entry by
+// entry for a build folder that is the root of a mount of its own (a stick,
+// a share), laid out in the work folder inside it (entryByEntry). One found
+// to be so only when the exchange is refused has its set copied into such a
+// folder first.
 //
 // A build that fails or is stopped removes its work folder with all it
 // holds, giving back first what it carried, and the folders above it that
@@ -332,71 +273,70 @@ public:
             parentsMade << above;
         if (auto parents = CreateFolderWhole(place.absolutePath()); !parents)
             return parents.error();
-        const QString prefix = QStringLiteral(".%1-").arg(place.fileName());
-        removeAbandonedFolders(place.absolutePath(), prefix,
-                               [placePath](const QString &work) { return giveBack(work, placePath); });
-        // Whether this is a rebuild is told after that: a run killed while
-        // its earlier folder was set aside left the place empty until now.
-        const bool rebuild = platform::entryKind(placePath) == S_IFDIR;
-        // A rebuild into the root of a mount is laid out inside it.
-        bool inside = false;
-        if (rebuild) {
-            const platform::Folder parent(place.absolutePath());
-            const platform::Folder earlier(placePath);
-            inside = parent.isOpen() && earlier.isOpen() && !parent.sameMount(earlier);
-        }
-        std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target, rebuild, inside));
-        made->m_parentsMade = parentsMade;
-        if (rebuild)
-            removeAbandonedFolders(placePath, prefix); // of the entry-by-entry way: only a set of a killed run
-        auto work = PrivateFolder::make(inside ? placePath : place.absolutePath(), prefix);
-        if (!work)
-            return work.error();
-        made->m_work = std::move(work).value();
         // The folder itself is made as any other folder of the user's, with
         // the modes the user's umask gives; only its work folder is private.
-        const QString staged = QDir(made->m_work->path()).filePath(place.fileName());
-        const platform::Folder held(made->m_work->path());
-        if (!held.isOpen())
-            return held.error(FileAccess::Write);
-        if (auto folder = held.makeFolder(QFile::encodeName(place.fileName()).constData(), 0777); !folder)
-            return folder.error(staged);
-        made->m_staged = staged;
+        auto placement = platform::StagedPlacement::prepare(
+            {placePath, QStringLiteral(".%1-").arg(place.fileName()), place.fileName(), true}, 0777);
+        if (!placement)
+            return placement.error();
+        std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target));
+        made->m_placement = std::move(placement).value();
+        made->m_parentsMade = parentsMade;
         return made;
     }
 
     ~StagedBuildFolder()
     {
-        if (!m_carried.isEmpty() && !giveBack(m_work->path(), m_place))
-            m_work->leave(); // what is the user's stays, for the next build to give back
-        m_work.reset(); // with the unplaced build, or the earlier one, in it
+        m_insideWork.reset();
+        m_placement.reset(); // gives back what it carried, with the unplaced build or the earlier one in it
         if (m_placed)
             return;
-        for (const QString &folder : std::as_const(m_parentsMade))
-            QDir().rmdir(folder);
+        for (const QString &folder : std::as_const(m_parentsMade)) {
+            const platform::Folder above(QFileInfo(folder).absolutePath());
+            static_cast<void>(above.removeFolder(QFile::encodeName(QFileInfo(folder).fileName()).constData()));
+        }
     }
     StagedBuildFolder(const StagedBuildFolder &) = delete;
     StagedBuildFolder &operator=(const StagedBuildFolder &) = delete;
 
     // Where the build is laid out until it is put in place.
-    const QString &path() const { return m_staged; }
+    const QString &path() const { return m_placement->stagedPath(); }
 
     Result<void> putInPlace()
     {
-        auto placed = !m_rebuild ? takeName() : m_inside ? entryByEntry(m_staged) : replaceEarlier();
-        if (!placed)
-            return placed;
+        using platform::PlacementWay;
+        const bool inside = m_placement->workInside();
+        auto way = m_placement->putInPlace(m_placement->placeThere() && !inside ? usersEntries()
+                                                                               : std::vector<QByteArray>());
+        if (!way) {
+            if (way.error().number != platform::ErrTakenMeanwhile)
+                return way.error();
+            return Error{ErrFileAccess, QStringLiteral("The build folder \"%1\" was made by another program while the "
+                                                       "catalogue was built; nothing was put in its place.")
+                                            .arg(QDir::toNativeSeparators(m_place))};
+        }
+        if (way.value() == PlacementWay::EntryByEntry) {
+            auto placed = inside ? entryByEntry(path()) : copiedInsideEntryByEntry();
+            if (!placed)
+                return placed;
+        }
         m_placed = true;
-        m_carried.clear();
         // A work folder inside the build folder would be published with the
         // set (a hidden folder holding the earlier set's leftovers): it goes
         // now, and a run that cannot remove it does not say it succeeded.
         // The next build removes it.
-        std::unique_ptr<PrivateFolder> &inside = m_insideWork ? m_insideWork : m_work;
-        if (m_inside || m_insideWork) {
-            const QString left = inside->path();
-            inside.reset();
-            if (platform::entryExists(left))
+        if (inside || m_insideWork) {
+            QString left;
+            bool cleared = true;
+            if (m_insideWork) {
+                left = m_insideWork->path();
+                m_insideWork.reset();
+                cleared = !platform::entryExists(left);
+            } else {
+                left = m_placement->workPath();
+                cleared = m_placement->clear();
+            }
+            if (!cleared)
                 return Error{ErrFileAccess,
                              QStringLiteral("The new set is in the build folder \"%1\", but the build's work folder "
                                             "\"%2\" in it could not be removed; build again to remove it.")
@@ -407,102 +347,31 @@ public:
     }
 
 private:
-    StagedBuildFolder(QString place, BuildTarget target, bool rebuild, bool inside)
-        : m_place(std::move(place)), m_target(target), m_rebuild(rebuild), m_inside(inside)
-    {
-    }
+    StagedBuildFolder(QString place, BuildTarget target) : m_place(std::move(place)), m_target(target) {}
 
-    Error takenMeanwhile() const
-    {
-        return Error{ErrFileAccess, QStringLiteral("The build folder \"%1\" was made by another program while the "
-                                                   "catalogue was built; nothing was put in its place.")
-                                        .arg(QDir::toNativeSeparators(m_place))};
-    }
-
-    // A first build's folder takes its name, never over a folder or file
-    // that appeared there meanwhile.
-    Result<void> takeName()
-    {
-        if (const int failed = moveEntry(Move::NoReplace, m_staged, m_place); failed != 0) {
-            if (failed == EEXIST || failed == ENOTEMPTY)
-                return takenMeanwhile();
-            return fileError(m_place, failed, FileAccess::Write);
-        }
-        return {};
-    }
-
-    // A rebuild's folder takes the earlier one's place, with what of the
-    // user's the earlier one holds.
-    Result<void> replaceEarlier()
+    // What the earlier folder holds that is not its set's: the user's.
+    std::vector<QByteArray> usersEntries() const
     {
         const QDir earlier(m_place);
         const QStringList newNames =
-            QDir(m_staged).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         int earlierDisks = 0;
         while (QFileInfo(earlier.filePath(QStringLiteral("Disk%1").arg(earlierDisks + 1))).isDir())
             ++earlierDisks;
-        QStringList users;
+        std::vector<QByteArray> users;
         for (const QString &name :
              earlier.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
             if (!earlierSetHas(m_target, name, platform::entryKind(earlier.filePath(name)), newNames, earlierDisks))
-                users << name;
+                users.push_back(QFile::encodeName(name));
         }
-        if (!users.isEmpty()) {
-            const QString list = QDir(m_work->path()).filePath(kCarriedList);
-            if (auto written = platform::writeFileUnsynced(list, users.join(QLatin1Char('\n')).toUtf8()); !written)
-                return written.error();
-            for (const QString &name : std::as_const(users)) {
-                if (const int failed = moveEntry(Move::NoReplace, earlier.filePath(name), QDir(m_staged).filePath(name));
-                    failed != 0) {
-                    if (failed == EXDEV || failed == EBUSY)
-                        return copiedInsideEntryByEntry();
-                    return fileError(earlier.filePath(name), failed, FileAccess::Write);
-                }
-                m_carried << name;
-            }
-        }
-        // The folder keeps the modes the user gave it.
-        struct stat info {};
-        if (const platform::Folder place(m_place); place.status(&info)) {
-            if (auto kept = platform::Folder(m_staged).setMode(info.st_mode & 07777); !kept)
-                return kept.error(m_staged);
-        }
-
-        const int exchanged = moveEntry(Move::Exchange, m_staged, m_place);
-        if (exchanged == 0)
-            return {};
-        // The earlier folder is the root of a mount after all.
-        if (exchanged == EXDEV || exchanged == EBUSY)
-            return copiedInsideEntryByEntry();
-        if (exchanged != EINVAL && exchanged != ENOSYS)
-            return fileError(m_place, exchanged, FileAccess::Write);
-        // No exchange here: the earlier folder is set aside, then the new one
-        // takes its name; the earlier one goes back if that fails.
-        const QString aside = QDir(m_work->path()).filePath(kEarlierAside);
-        if (const int failed = moveEntry(Move::NoReplace, m_place, aside); failed != 0)
-            return fileError(m_place, failed, FileAccess::Write);
-        if (const int failed = moveEntry(Move::NoReplace, m_staged, m_place); failed != 0) {
-            static_cast<void>(moveEntry(Move::NoReplace, aside, m_place));
-            if (failed == EEXIST || failed == ENOTEMPTY)
-                return takenMeanwhile();
-            return fileError(m_place, failed, FileAccess::Write);
-        }
-        return {};
+        return users;
     }
 
-    // The rebuild found beside a build folder that is the root of a mount:
-    // what was carried goes back, the set is copied into a work folder
+    // The rebuild found beside a build folder that is the root of a mount
+    // (what was carried is back): the set is copied into a work folder
     // inside the build folder and goes in from there, entry by entry.
     Result<void> copiedInsideEntryByEntry()
     {
-        if (!m_carried.isEmpty()) {
-            if (!giveBack(m_work->path(), m_place))
-                return Error{ErrFileAccess,
-                             QStringLiteral("The build folder \"%1\" could not be replaced, and some of the files "
-                                            "kept in it are in \"%2\" until the next build puts them back.")
-                                 .arg(QDir::toNativeSeparators(m_place), QDir::toNativeSeparators(m_staged))};
-            m_carried.clear();
-        }
         auto inside = PrivateFolder::make(m_place, QStringLiteral(".%1-").arg(QFileInfo(m_place).fileName()));
         if (!inside)
             return inside.error();
@@ -513,7 +382,7 @@ private:
             return held.error(FileAccess::Write);
         if (auto made = held.makeFolder(name.constData(), 0777); !made)
             return made.error(held.pathOf(name.constData()));
-        const platform::Folder from(m_staged, platform::Links::DoNotFollow);
+        const platform::Folder from(path(), platform::Links::DoNotFollow);
         if (!from.isOpen())
             return from.error(FileAccess::Read);
         const platform::Folder to(held, name.constData(), platform::Links::DoNotFollow);
@@ -560,6 +429,7 @@ private:
             return synced.error(fromPath);
 
         bool renamedAny = false;
+        platform::PlacementFacts facts;
         const auto failed = [&](const QString &name, const platform::Done &done) -> Error {
             Error error = done.error(QDir(m_place).filePath(name));
             if (renamedAny)
@@ -577,14 +447,16 @@ private:
             if (kind != S_IFDIR && there != S_IFDIR) {
                 done = from.rename(name.constData(), place, name.constData());
             } else {
-                if (kind == S_IFDIR && there == S_IFDIR) {
+                if (kind == S_IFDIR && there == S_IFDIR && !facts.noExchange) {
                     done = from.exchange(name.constData(), place, name.constData());
-                    if (done || (done.cause() != EINVAL && done.cause() != ENOSYS)) {
-                        if (!done)
-                            return failed(entry, done);
+                    if (done) {
                         renamedAny = true;
                         continue;
                     }
+                    // Without an exchange, the earlier entry is set aside.
+                    if (!platform::learnFromRefusal(platform::MoveKind::Exchange, done.cause(), &facts)
+                        || !facts.noExchange)
+                        return failed(entry, done);
                 }
                 if (there != 0) {
                     if (done = place.renameWithoutReplacing(name.constData(), aside, asideName.constData()); !done)
@@ -620,13 +492,9 @@ private:
 
     const QString m_place;
     const BuildTarget m_target;
-    const bool m_rebuild; // an earlier folder is there
-    const bool m_inside;  // laid out inside it, to go in entry by entry
-    std::unique_ptr<PrivateFolder> m_work;
+    std::unique_ptr<platform::StagedPlacement> m_placement;
     std::unique_ptr<PrivateFolder> m_insideWork; // the set copied inside, when the exchange was refused
-    QString m_staged;
     QStringList m_parentsMade;
-    QStringList m_carried; // carried from the earlier folder, until it is placed
     bool m_placed = false;
 };
 

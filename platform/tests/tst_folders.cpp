@@ -7,6 +7,8 @@
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
 #include "platform/testsupport/FileSizeLimit.h"
+#include "platform/StagedPlacement.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 
@@ -54,7 +56,7 @@ using foldercalls::Call;
 QString describe(const Attempt &step)
 {
     static const char *const calls[] = {"open",   "make folder", "rename", "exchange", "remove",    "set mode",
-                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock"};
+                                        "copy",   "same mount",  "link",   "set owner", "sync",     "lock", "flush", "write"};
     return QStringLiteral("%1 %2%3%4")
         .arg(QLatin1String(calls[int(step.call)]), step.path,
              step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to,
@@ -100,6 +102,10 @@ class TestFolders : public QObject
 private slots:
     void init();
     void cleanup();
+    void placementWay_data();
+    void placementWay();
+    void refusalsBecomeFacts();
+    void carriedListAndSameFile();
     void kinds_data();
     void kinds();
     void opening_data();
@@ -118,6 +124,8 @@ private slots:
     void abandonedFoldersHandedOver();
     void copyRefusedByTheDisk_data();
     void copyRefusedByTheDisk();
+    void otherUsersWorkFolderStays_data();
+    void otherUsersWorkFolderStays();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -264,8 +272,7 @@ void TestFolders::walkRemovingEverything()
     const auto walked = folder.forEachEntry([&](const char *name, mode_t kind) -> Result<bool> {
         ++calls;
         kinds.insert(QString::fromUtf8(name), int(kind));
-        const int flags = kind == S_IFDIR ? AT_REMOVEDIR : 0;
-        return ::unlinkat(folder.fd(), name, flags) == 0;
+        return (kind == S_IFDIR ? folder.removeFolder(name) : folder.remove(name)).ok();
     });
     QVERIFY2(walked, qPrintable(walked.error().description));
     QCOMPARE(kinds.size(), 3002);
@@ -332,6 +339,10 @@ void TestFolders::operations_data()
     row("set mode", Call::SetMode, "sub");
     row("set owner", Call::SetOwner, "sub");
     row("sync", Call::Sync, "sub");
+    row("flush", Call::Flush, "sub");
+    row("write a new file", Call::Write, "sub/list");
+    row("write a new file, its flush", Call::Flush, "sub/list");
+    row("write a new file, its folder's flush", Call::Flush, "sub");
     row("lock the folder", Call::Lock, "sub");
     row("lock a file", Call::Lock, "sub/.lock");
     row("same mount", Call::SameMount, "", "sub");
@@ -388,6 +399,10 @@ void TestFolders::operations()
             return number(sub.setOwner(::geteuid(), ::getegid()));
         if (operation == QLatin1String("sync"))
             return number(sub.sync());
+        if (operation == QLatin1String("flush"))
+            return number(sub.flush());
+        if (operation.startsWith(QLatin1String("write a new file")))
+            return number(sub.writeNewFile("list", QByteArray("one\0two\0", 8)));
         if (operation == QLatin1String("lock the folder"))
             return number(sub.lock(LockKind::Exclusive));
         if (operation == QLatin1String("lock a file")) {
@@ -484,6 +499,11 @@ void TestFolders::operations()
         QCOMPARE(info.st_mode & 07777, mode_t(0750));
     } else if (operation == QLatin1String("lock a file")) {
         QVERIFY(entryExists(at(QStringLiteral("sub/.lock"))));
+    } else if (operation.startsWith(QLatin1String("write a new file"))) {
+        QCOMPARE(contentOf(at(QStringLiteral("sub/list"))), QByteArray("one\0two\0", 8));
+        // Never over an entry there.
+        QCOMPARE(Folder(at(QStringLiteral("sub"))).writeNewFile("list", "other").cause(), EEXIST);
+        QCOMPARE(contentOf(at(QStringLiteral("sub/list"))), QByteArray("one\0two\0", 8));
     } else {
         // Nothing on the disk changes: open, set owner (to the same), sync, locks, same mount.
         QCOMPARE(after, before);
@@ -495,27 +515,33 @@ void TestFolders::renameWithoutReplacing_data()
     QTest::addColumn<QString>("entry");  // what is renamed: "file", "folder", "link to a file"
     QTest::addColumn<QString>("target"); // what is at the new name already
     QTest::addColumn<int>("lacks");      // what the file system answers a rename flag with; 0: it has them
-    QTest::addColumn<bool>("links");     // whether the file system has hard links
+    QTest::addColumn<int>("noLinks");    // what the file system answers a hard link with; 0: it has them
     QTest::addColumn<int>("expected");   // the errno the rename answers; 0: renamed
 
     for (const int lacks : {0, EINVAL, ENOSYS}) {
         const QByteArray fs = lacks == 0 ? QByteArray("flags") : lacks == EINVAL ? QByteArray("EINVAL") : QByteArray("ENOSYS");
         for (const char *entry : {"file", "folder", "link to a file"}) {
-            const QList<bool> linkWays = lacks == 0 ? QList<bool>{true} : QList<bool>{true, false};
-            for (const bool links : linkWays) {
-                if (!links && QByteArray(entry) == "folder")
+            // A file system without hard links answers EPERM (vfat) or
+            // EOPNOTSUPP.
+            const QList<int> linkWays = lacks == 0 ? QList<int>{0} : QList<int>{0, EPERM, EOPNOTSUPP};
+            for (const int noLinks : linkWays) {
+                if (noLinks != 0 && QByteArray(entry) == "folder")
                     continue; // a folder is never linked
-                const QByteArray name = fs + QByteArray(links ? "" : ", no links") + QByteArray(": ") + QByteArray(entry);
+                const QByteArray name = fs
+                                        + QByteArray(noLinks == 0        ? ""
+                                                     : noLinks == EPERM ? ", no links"
+                                                                        : ", no links (EOPNOTSUPP)")
+                                        + QByteArray(": ") + QByteArray(entry);
                 const auto named = [&name](const char *what) { return QByteArray(name + what); };
-                QTest::newRow(named(" to a free name").constData()) << entry << "nothing" << lacks << links << 0;
-                QTest::newRow(named(" to a file's name").constData()) << entry << "file" << lacks << links << EEXIST;
-                QTest::newRow(named(" to an empty folder's name").constData()) << entry << "folder" << lacks << links << EEXIST;
-                QTest::newRow(named(" to a link's name").constData()) << entry << "dangling link" << lacks << links << EEXIST;
+                QTest::newRow(named(" to a free name").constData()) << entry << "nothing" << lacks << noLinks << 0;
+                QTest::newRow(named(" to a file's name").constData()) << entry << "file" << lacks << noLinks << EEXIST;
+                QTest::newRow(named(" to an empty folder's name").constData()) << entry << "folder" << lacks << noLinks << EEXIST;
+                QTest::newRow(named(" to a link's name").constData()) << entry << "dangling link" << lacks << noLinks << EEXIST;
             }
         }
     }
     // Another mount is an answer, not a reason to go another way.
-    QTest::newRow("EXDEV: file") << "file" << "nothing" << EXDEV << true << EXDEV;
+    QTest::newRow("EXDEV: file") << "file" << "nothing" << EXDEV << 0 << EXDEV;
 }
 
 // Never over anything, whether the file system refuses a taken name itself
@@ -527,7 +553,7 @@ void TestFolders::renameWithoutReplacing()
     QFETCH(QString, entry);
     QFETCH(QString, target);
     QFETCH(int, lacks);
-    QFETCH(bool, links);
+    QFETCH(int, noLinks);
     QFETCH(int, expected);
     QVERIFY(QDir().mkpath(path(QStringLiteral("from"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("to"))));
@@ -543,8 +569,8 @@ void TestFolders::renameWithoutReplacing()
         steps << describe(step);
         if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
             return lacks;
-        if (step.call == Call::Link && !links)
-            return EPERM;
+        if (step.call == Call::Link)
+            return noLinks;
         return 0;
     });
     const Done done = from.renameWithoutReplacing("entry", to, "name");
@@ -584,30 +610,36 @@ void TestFolders::renameWithoutReplacing()
     // Killed at any step of the fallback, it leaves under the new name
     // nothing or the entry whole, never something of its own that would
     // take the name from the entry when the move is made again.
-    for (int at = 1; lacks != 0 && at < steps.size(); ++at) {
-        const QString where = QStringLiteral("killed at %1").arg(steps.at(at));
-        QVERIFY(QDir(path(QStringLiteral("from"))).removeRecursively());
-        QVERIFY(QDir(path(QStringLiteral("to"))).removeRecursively());
-        QVERIFY(QDir().mkpath(path(QStringLiteral("from"))));
-        QVERIFY(QDir().mkpath(path(QStringLiteral("to"))));
-        QVERIFY(make(entry, QStringLiteral("from/entry")));
-        if (entry == QLatin1String("folder"))
-            QVERIFY(writeFile(path(QStringLiteral("from/entry/inside.txt")), "inside"));
-        const int ended = exitOfChild([&] {
-            const Folder from(path(QStringLiteral("from"))), to(path(QStringLiteral("to")));
-            int calls = 0;
-            foldercalls::setHook([&](const Attempt &step) {
-                if (calls++ == at)
-                    ::_exit(kKilled);
-                if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
-                    return lacks;
-                return step.call == Call::Link && !links ? EPERM : 0;
-            });
-            static_cast<void>(from.renameWithoutReplacing("entry", to, "name"));
-        });
-        QVERIFY2(ended == kKilled, qPrintable(where));
+    if (lacks == 0)
+        return;
+    kv::test::EveryFolderCall everyCall([&] {
+        const bool laid = QDir(path(QStringLiteral("from"))).removeRecursively()
+                          && QDir(path(QStringLiteral("to"))).removeRecursively()
+                          && QDir().mkpath(path(QStringLiteral("from"))) && QDir().mkpath(path(QStringLiteral("to")))
+                          && make(entry, QStringLiteral("from/entry"))
+                          && (entry != QLatin1String("folder")
+                              || writeFile(path(QStringLiteral("from/entry/inside.txt")), "inside"));
+        if (!laid)
+            return QStringList{QStringLiteral("not laid out")};
+        const Folder from(path(QStringLiteral("from"))), to(path(QStringLiteral("to")));
+        return QStringList{QString::number(from.renameWithoutReplacing("entry", to, "name").cause())};
+    });
+    everyCall.answering([&](const Attempt &step) {
+        if (step.call == Call::Rename && (step.flags & RENAME_NOREPLACE) != 0)
+            return lacks;
+        return step.call == Call::Link ? noLinks : 0;
+    });
+    QVERIFY(everyCall.count());
+    QCOMPARE(everyCall.said(), QStringList{QString::number(expected)});
+    // The first call is the rename the file system refuses; the rest are
+    // the fallback's.
+    QList<int> fallback;
+    for (int n = 2; n <= everyCall.calls().size(); ++n)
+        fallback << n;
+    everyCall.run(0, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
         if (!entryExists(moved))
-            continue;
+            return;
         const mode_t kind = entry == QLatin1String("file")     ? mode_t(S_IFREG)
                             : entry == QLatin1String("folder") ? mode_t(S_IFDIR)
                                                                : mode_t(S_IFLNK);
@@ -618,27 +650,27 @@ void TestFolders::renameWithoutReplacing()
             QVERIFY2(contentOf(moved + QStringLiteral("/inside.txt")) == QByteArray("inside"), qPrintable(where));
         else
             QVERIFY2(QFile::symLinkTarget(moved) == path(QStringLiteral("target.txt")), qPrintable(where));
-    }
+    }, fallback);
 }
 
 void TestFolders::killedRunsFolderCleared_data()
 {
-    QTest::addColumn<int>("step"); // the call of the seam the run is killed at; -1: after its last
+    QTest::addColumn<int>("step"); // the folder call the run is killed at, from 1; -1: after its last
 
-    // The steps, as a run takes them, each a row.
+    // The calls, as a run makes them, each a row.
     QTemporaryDir dir;
-    QStringList steps;
-    foldercalls::setHook([&](const Attempt &step) {
-        QString told = describe(step).replace(dir.path(), QStringLiteral("parent"));
-        static const QRegularExpression mark(QStringLiteral("unfinished-[a-z0-9]{16}"));
-        steps << told.replace(mark, QStringLiteral("unfinished-MARK"));
-        return 0;
+    kv::test::EveryFolderCall everyCall([&] {
+        workFolderLife(dir.path());
+        return QStringList();
     });
-    workFolderLife(dir.path());
-    foldercalls::setHook({});
-    QVERIFY(steps.size() > 10);
-    for (int i = 0; i < steps.size(); ++i)
-        QTest::addRow("%d: %s", i, qPrintable(steps.at(i))) << i;
+    QVERIFY(everyCall.count());
+    const auto &calls = everyCall.calls();
+    QVERIFY(calls.size() > 10);
+    static const QRegularExpression mark(QStringLiteral("unfinished-[a-z0-9]{16}"));
+    for (int n = 1; n <= calls.size(); ++n) {
+        QString told = kv::test::describeFolderCall(calls.at(n - 1)).replace(dir.path(), QStringLiteral("parent"));
+        QTest::addRow("%d: %s", n, qPrintable(told.replace(mark, QStringLiteral("unfinished-MARK")))) << n;
+    }
     QTest::newRow("killed with its folder made") << -1;
 }
 
@@ -673,22 +705,22 @@ void TestFolders::killedRunsFolderCleared()
     }
     const QStringList usersEntries = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    const int ended = exitOfChild([&] {
-        int calls = 0;
-        foldercalls::setHook([&](const Attempt &) {
-            if (calls++ == step)
-                ::_exit(kKilled);
-            return 0;
+    if (step > 0) {
+        kv::test::EveryFolderCall everyCall([&] {
+            workFolderLife(parent);
+            return QStringList();
         });
-        workFolderLife(parent);
-        if (step < 0) {
+        QVERIFY(everyCall.run(0, [](const kv::test::FolderCallOutcome &) {}, {step}));
+    } else {
+        const int ended = exitOfChild([&] {
+            workFolderLife(parent);
             // The folder made and written in, then killed outright.
             auto work = PrivateFolder::make(parent, kWorkPrefix);
             if (work && writeFile(work.value()->path() + QStringLiteral("/index.html"), "page"))
                 ::_exit(kKilled);
-        }
-    });
-    QCOMPARE(ended, kKilled); // the kill was reached
+        });
+        QCOMPARE(ended, kKilled); // the kill was reached
+    }
 
     const QStringList removed = removeAbandonedFolders(parent, kWorkPrefix);
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), usersEntries);
@@ -740,6 +772,170 @@ void TestFolders::abandonedFoldersHandedOver()
     QCOMPARE(removed, answer ? QStringList{abandoned} : QStringList());
     QCOMPARE(QFileInfo::exists(abandoned + QStringLiteral("/users.txt")), !answer);
     QVERIFY(QFileInfo::exists(live.value()->path()));
+}
+
+void TestFolders::otherUsersWorkFolderStays_data()
+{
+    QTest::addColumn<bool>("lockFile");   // whether the folder holds its lock file
+    QTest::addColumn<bool>("allTheirs");  // whether what is in it is the other user's too
+
+    QTest::newRow("abandoned, the folder theirs") << true << false;
+    QTest::newRow("abandoned, all in it theirs") << true << true;
+    QTest::newRow("killed before its lock") << false << true;
+}
+
+// A marked work folder that another user's run left (in a shared /tmp) is
+// theirs to clear: a clearing run by root, which could open and empty it,
+// leaves it whole and makes no lock file in it.
+void TestFolders::otherUsersWorkFolderStays()
+{
+    QFETCH(bool, lockFile);
+    QFETCH(bool, allTheirs);
+    if (::geteuid() != 0)
+        QSKIP("Giving a folder to another user needs root (the tests run as root in CI).");
+    const uid_t other = 54321;
+    const gid_t otherGroup = 54321;
+    const QString parent = path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(parent));
+    QString theirs;
+    {
+        auto work = PrivateFolder::make(parent, kWorkPrefix);
+        QVERIFY(work);
+        theirs = work.value()->path();
+        QVERIFY(writeFile(theirs + QStringLiteral("/users.txt"), "another user's"));
+        work.value()->leave();
+    }
+    if (!lockFile)
+        QVERIFY(QFile::remove(theirs + QStringLiteral("/.lock")));
+    const auto giveAway = [&](const QString &entry) {
+        return ::lchown(QFile::encodeName(entry).constData(), other, otherGroup) == 0;
+    };
+    QVERIFY(giveAway(theirs));
+    if (allTheirs) {
+        QVERIFY(giveAway(theirs + QStringLiteral("/users.txt")));
+        if (lockFile)
+            QVERIFY(giveAway(theirs + QStringLiteral("/.lock")));
+    }
+    // One of ours beside it, abandoned too, goes: the clearing did run.
+    QString ours;
+    {
+        auto work = PrivateFolder::make(parent, kWorkPrefix);
+        QVERIFY(work);
+        ours = work.value()->path();
+        work.value()->leave();
+    }
+
+    const QStringList removed = removeAbandonedFolders(parent, kWorkPrefix);
+    QCOMPARE(removed, QStringList{ours});
+    QCOMPARE(contentOf(theirs + QStringLiteral("/users.txt")), QByteArray("another user's"));
+    QCOMPARE(entryExists(theirs + QStringLiteral("/.lock")), lockFile);
+    struct stat info {};
+    QVERIFY(::lstat(QFile::encodeName(theirs).constData(), &info) == 0);
+    QCOMPARE(info.st_uid, other);
+}
+
+void TestFolders::placementWay_data()
+{
+    QTest::addColumn<bool>("there");      // something is under the place's name
+    QTest::addColumn<bool>("inside");     // the work folder is inside the place (a mount's root)
+    QTest::addColumn<bool>("oneMount");
+    QTest::addColumn<bool>("noExchange");
+    QTest::addColumn<bool>("stays");      // an entry of the user's may not leave the place
+    QTest::addColumn<bool>("mayBeMissing");
+    QTest::addColumn<int>("way");
+
+    const int fresh = int(PlacementWay::New), exchange = int(PlacementWay::Exchange),
+              aside = int(PlacementWay::SetAside), entries = int(PlacementWay::EntryByEntry);
+    QTest::newRow("nothing there") << false << false << true << false << false << false << fresh;
+    QTest::newRow("nothing there, the work folder on another mount") << false << false << false << false << false << false << entries;
+    QTest::newRow("an earlier folder, one mount") << true << false << true << false << false << false << exchange;
+    QTest::newRow("an earlier folder, one mount, may be missing") << true << false << true << false << false << true << exchange;
+    QTest::newRow("no exchange, may be missing") << true << false << true << true << false << true << aside;
+    QTest::newRow("no exchange, never missing") << true << false << true << true << false << false << entries;
+    QTest::newRow("a mount root") << true << true << false << false << false << true << entries;
+    QTest::newRow("another mount in the place") << true << false << false << false << false << true << entries;
+    QTest::newRow("an entry that stays") << true << false << true << false << true << true << entries;
+}
+
+// The way a staged folder goes in is chosen from facts alone.
+void TestFolders::placementWay()
+{
+    PlacementFacts facts;
+    QFETCH(bool, there);
+    QFETCH(bool, inside);
+    QFETCH(bool, oneMount);
+    QFETCH(bool, noExchange);
+    QFETCH(bool, stays);
+    QFETCH(bool, mayBeMissing);
+    QFETCH(int, way);
+    facts.placeThere = there;
+    facts.workInside = inside;
+    facts.oneMount = oneMount;
+    facts.noExchange = noExchange;
+    facts.entryStays = stays;
+    facts.mayBeMissing = mayBeMissing;
+    QCOMPARE(int(placementWayFor(facts)), way);
+}
+
+// What the system answered a move becomes a fact, or is a failure.
+void TestFolders::refusalsBecomeFacts()
+{
+    PlacementFacts facts;
+    QVERIFY(learnFromRefusal(MoveKind::Exchange, EINVAL, &facts) && facts.noExchange && facts.oneMount);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Exchange, ENOSYS, &facts) && facts.noExchange);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Rename, EXDEV, &facts) && !facts.oneMount && !facts.noExchange);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Exchange, EBUSY, &facts) && !facts.oneMount);
+    facts = {};
+    QVERIFY(learnFromRefusal(MoveKind::Carry, EACCES, &facts) && facts.entryStays);
+    facts = {};
+    QVERIFY(!learnFromRefusal(MoveKind::Exchange, EACCES, &facts));
+    QVERIFY(!learnFromRefusal(MoveKind::Rename, EINVAL, &facts));
+    QVERIFY(!learnFromRefusal(MoveKind::Carry, ENOSPC, &facts));
+    QCOMPARE(int(placementWayFor(facts)), int(PlacementWay::New));
+}
+
+// The list of what was carried keeps a name with a line break whole, and
+// a give-back takes the same file already in the place as given back.
+void TestFolders::carriedListAndSameFile()
+{
+    const QString root = m_dir->path();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/work/staged")) && QDir().mkpath(root + QStringLiteral("/place")));
+    const Folder work(root + QStringLiteral("/work"));
+    CarriedList list;
+    list.device = 7;
+    list.inode = 11;
+    list.names = {QByteArray("notes\nold.txt"), QByteArray("images/.keep")};
+    QVERIFY(writeCarriedList(work, list));
+    const auto read = readCarriedList(work);
+    QVERIFY(read && read->has_value());
+    QCOMPARE(read->value().names, list.names);
+    QCOMPARE(quint64(read->value().inode), quint64(11));
+
+    // Linked back, its work folder's name not yet removed.
+    const QString given = root + QStringLiteral("/work/staged/notes\nold.txt");
+    QVERIFY(writeFile(given, "the user's"));
+    QCOMPARE(::link(QFile::encodeName(given).constData(),
+                    QFile::encodeName(root + QStringLiteral("/place/notes\nold.txt")).constData()),
+             0);
+    const Folder staged(root + QStringLiteral("/work/staged")), parent(root);
+    const auto back = giveBackNamed(staged, parent, "place", {QByteArray("notes\nold.txt")});
+    QVERIFY2(back, qPrintable(back.error().description));
+    QVERIFY(!entryExists(given));
+    QCOMPARE(contentOf(root + QStringLiteral("/place/notes\nold.txt")), QByteArray("the user's"));
+    QCOMPARE(QDir(root + QStringLiteral("/place")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Into a place that is gone, nothing goes, and the error says where it stays.
+    QVERIFY(writeFile(given, "the user's again"));
+    QVERIFY(QDir(root + QStringLiteral("/place")).removeRecursively());
+    const auto gone = giveBackNamed(staged, parent, "place", {QByteArray("notes\nold.txt")});
+    QVERIFY(!gone);
+    QVERIFY2(gone.error().description.contains(QDir::toNativeSeparators(root + QStringLiteral("/work/staged"))),
+             qPrintable(gone.error().description));
+    QVERIFY(!entryExists(root + QStringLiteral("/place")));
+    QVERIFY(entryExists(given));
 }
 
 QTEST_GUILESS_MAIN(TestFolders)

@@ -7,6 +7,13 @@
 
 namespace kv::test {
 
+bool dropCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return syscall(SYS_capset, &header, none) == 0;
+}
+
 QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work)
 {
     int pipeEnds[2];
@@ -17,9 +24,7 @@ QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work
         return {QStringLiteral("no child process")};
     if (child == 0) {
         close(pipeEnds[0]);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-        const QByteArray out = syscall(SYS_capset, &header, none) == 0
+        const QByteArray out = dropCapabilities()
             ? work().join(QLatin1Char('\n')).toUtf8()
             : QByteArrayLiteral("capabilities not dropped");
         qsizetype written = 0;

@@ -181,9 +181,15 @@ Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
     if (!top.isOpen())
         return removalError(plan.folder, top.openError());
 
+    // The uninstaller's own program goes last: a removal stopped on the way
+    // (killed, or refused a file) leaves it in the folder to finish the job.
+    const QString own(programs::Uninstaller);
+    bool ownLast = false;
     for (const PortableRemoval::FilesIn &f : plan.folders) {
         if (f.name.isEmpty()) {
-            if (auto removed = removeFiles(top, f.files); !removed)
+            QStringList files = f.files;
+            ownLast = files.removeAll(own) > 0;
+            if (auto removed = removeFiles(top, files); !removed)
                 return removed;
             continue;
         }
@@ -204,6 +210,10 @@ Result<void> ApplyPortableRemoval(const PortableRemoval &plan)
         if (const platform::Done removed = top.removeFolder(QFile::encodeName(f.name).constData());
             !removed && removed.cause() != ENOTEMPTY && removed.cause() != EEXIST && removed.cause() != ENOENT)
             return removalError(top.pathOf(f.name), removed.cause());
+    }
+    if (ownLast) {
+        if (auto removed = removeFiles(top, {own}); !removed)
+            return removed;
     }
     const QFileInfo place(plan.folder);
     if (const platform::Folder parent(place.absolutePath()); parent.isOpen())

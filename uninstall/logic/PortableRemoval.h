@@ -44,9 +44,11 @@ QString PortableQuestion(const PortableRemoval &plan);
 // Removes the planned files. Each folder is opened without following a link
 // and each file is removed only while it still is a plain file there, so a
 // link put in the place of a file or folder since the plan is left alone.
-// Subfolders left empty are removed, then the folder itself when it is left
-// empty. Stops at the first file that cannot be removed, with the file
-// error (platform/FileErrors) naming it.
+// Subfolders left empty are removed; the uninstaller's own program goes
+// last of all, so a removal stopped anywhere leaves it there to finish the
+// job; then the folder itself, when it is left empty. Stops at the first
+// file that cannot be removed, with the file error (platform/FileErrors)
+// naming it.
 Result<void> ApplyPortableRemoval(const PortableRemoval &plan);
 
 } // namespace kv::uninstall

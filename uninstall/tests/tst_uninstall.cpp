@@ -1,6 +1,5 @@
 #include "platform/ProgramNames.h"
-#include "platform/testsupport/FolderFaults.h"
-#include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "uninstall/logic/PackageRemoval.h"
 #include "uninstall/logic/PortableRemoval.h"
@@ -487,19 +486,22 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep_data()
 
 // A portable removal with a fault (or the program killed) at each folder
 // call in turn: nothing off the plan is removed (the user's files stay),
-// a removal that did not finish says so, and a second run finishes it.
+// a removal that did not finish says so and leaves the uninstaller in the
+// folder while anything else of the plan is left, and a second run (that
+// uninstaller's) finishes it.
 void TestUninstall::portableRemovalFaultAtEveryFolderStep()
 {
-    namespace foldercalls = kv::platform::foldercalls;
     QFETCH(int, fault);
     const QString app = m_root + u"/app/"_s;
     QVERIFY(writeFile(app + u"KestovarBuilder"_s));
     QVERIFY(writeFile(app + u"KestovarViewer"_s));
+    QVERIFY(writeFile(app + u"uninstall"_s));
     QVERIFY(writeFile(app + u"main.mdb"_s, "the user's catalogue"));
     QVERIFY(writeFile(app + u"mine.txt"_s, "the user's"));
     QVERIFY(writeFile(app + u"bin/makecab"_s));
     QVERIFY(writeFile(app + u"Data/libKVOPlay.so"_s));
     QVERIFY(writeFile(app + u"Data/mine.jpg"_s, "the user's picture"));
+    QVERIFY(writeFile(app + u"KESTOVAR.HLP/14.html"_s));
     const QString pristine = m_dir.filePath(u"pristine"_s);
     QVERIFY(QDir(pristine).removeRecursively() && QDir().mkpath(pristine));
     QVERIFY(QProcess::execute(u"/bin/cp"_s, {u"-a"_s, app, pristine + u"/app"_s}) == 0);
@@ -509,12 +511,21 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
     };
     const QString home = m_dir.filePath(u"home"_s);
     const PortableRemoval plan = PlanPortableRemoval(app, home);
-    QCOMPARE(plan.relativePaths(), (QStringList{u"KestovarBuilder"_s, u"KestovarViewer"_s, u"bin/makecab"_s,
-                                                u"Data/libKVOPlay.so"_s}));
-    // What stays: all but the planned files and "bin", emptied.
+    QCOMPARE(plan.relativePaths(), (QStringList{u"KestovarBuilder"_s, u"KestovarViewer"_s, u"uninstall"_s,
+                                                u"bin/makecab"_s, u"Data/libKVOPlay.so"_s, u"KESTOVAR.HLP/14.html"_s}));
+    // What stays: all but the planned files and "bin" and the help folder, emptied.
+    const QStringList goes = plan.relativePaths() + QStringList{u"bin/"_s, u"KESTOVAR.HLP/"_s};
     QStringList kept = snapshot(m_root);
-    for (const QString &gone : plan.relativePaths() + QStringList{u"bin/"_s})
+    for (const QString &gone : goes)
         QVERIFY(kept.removeOne(u"app/"_s + gone));
+    // What of the removal is left to do besides the uninstaller itself.
+    const auto workLeft = [&] {
+        QStringList left;
+        for (const QString &gone : goes)
+            if (gone != u"uninstall"_s && snapshot(m_root).contains(u"app/"_s + gone))
+                left << gone;
+        return left;
+    };
     const auto userFilesKept = [&] {
         const QStringList now = snapshot(m_root);
         for (const QString &entry : kept)
@@ -524,57 +535,41 @@ void TestUninstall::portableRemovalFaultAtEveryFolderStep()
                && readFile(app + u"Data/mine.jpg"_s) == "the user's picture";
     };
 
-    QStringList steps;
-    {
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            QStringList said;
-            foldercalls::setHook([&](const foldercalls::Attempt &step) {
-                said << QString::number(int(step.call)) + u' ' + step.path;
-                return 0;
-            });
+    // The removal, in a child process that obeys folder modes: whether it
+    // finished, else what it said.
+    kv::test::EveryFolderCall everyCall(
+        [&] {
             const auto removed = ApplyPortableRemoval(plan);
-            foldercalls::setHook({});
-            return QStringList{removed ? u"finished"_s : removed.error().description} + said;
-        });
-        QCOMPARE(told.value(0), u"finished"_s);
-        steps = told.mid(1);
-        QCOMPARE(snapshot(m_root), kept);
-        QVERIFY(restore());
-    }
-    QVERIFY(steps.size() >= 7);
-    for (int at = 1; at <= steps.size(); ++at) {
-        const QString where = u"at step %1 of %2, %3"_s.arg(at).arg(steps.size()).arg(steps.at(at - 1));
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            int calls = 0;
-            bool met = false;
-            foldercalls::setHook([&](const foldercalls::Attempt &) {
-                if (++calls != at)
-                    return 0;
-                if (fault == 0)
-                    _exit(0);
-                met = true;
-                return fault;
-            });
-            const auto removed = ApplyPortableRemoval(plan);
-            foldercalls::setHook({});
-            return QStringList{removed ? u"finished"_s : removed.error().description, met ? u"met"_s : QString()};
-        });
-        const bool killed = told == QStringList{QString()};
-        QVERIFY2(killed == (fault == 0), qPrintable(where + u": "_s + told.join(u' ')));
-        QVERIFY2(killed || told.value(1) == u"met"_s, qPrintable(where + u": the fault was not met"_s));
+            return QStringList{removed ? u"finished"_s : removed.error().description};
+        },
+        kv::test::EveryFolderCall::Where::InChildObeyingModes);
+    QVERIFY(everyCall.count());
+    QCOMPARE(everyCall.said().value(0), u"finished"_s);
+    QCOMPARE(snapshot(m_root), kept);
+    QVERIFY(restore());
+    QVERIFY(everyCall.calls().size() >= 7);
+
+    everyCall.run(fault, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
+        const bool killed = outcome.killed();
+        const QString said = outcome.said.value(0);
         QVERIFY2(userFilesKept(), qPrintable(where + u": "_s + snapshot(m_root).join(u' ')));
         // Finished is said only of a removal that is complete.
-        if (!killed && told.value(0) == u"finished"_s)
+        if (!killed && said == u"finished"_s)
             QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u": said finished, left "_s + snapshot(m_root).join(u' ')));
-        if (!killed && told.value(0) != u"finished"_s)
-            QVERIFY2(told.value(0).contains(u"could not be removed"_s), qPrintable(where + u": "_s + told.value(0)));
+        if (!killed && said != u"finished"_s)
+            QVERIFY2(said.contains(u"could not be removed"_s), qPrintable(where + u": "_s + said));
+        // The uninstaller that could finish the job is there while there is one.
+        if (const QStringList left = workLeft(); !left.isEmpty())
+            QVERIFY2(QFileInfo(app + u"uninstall"_s).isFile(),
+                     qPrintable(where + u": left without the uninstaller: "_s + left.join(u' ')));
 
         // The next run, planned anew, finishes the removal.
         const auto again = ApplyPortableRemoval(PlanPortableRemoval(app, home));
         QVERIFY2(again, qPrintable(where + u": "_s + again.error().description));
         QVERIFY2(snapshot(m_root) == kept, qPrintable(where + u", after the next run: "_s + snapshot(m_root).join(u' ')));
         QVERIFY(restore());
-    }
+    });
 }
 
 QTEST_GUILESS_MAIN(TestUninstall)

@@ -6,6 +6,7 @@
 
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/TerminationSignals.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 #include "web/SiteMove.h"
@@ -260,7 +261,7 @@ bool copyTree(const QString &from, const QString &to)
 QString describe(const foldercalls::Attempt &step)
 {
     static const char *const calls[] = {"open", "make folder", "rename", "exchange",  "remove", "set mode",
-                                        "copy", "same mount",  "link",   "set owner", "sync",   "lock"};
+                                        "copy", "same mount",  "link",   "set owner", "sync",   "lock", "flush", "write"};
     return QStringLiteral("%1 %2%3").arg(QLatin1String(calls[int(step.call)]), step.path,
                                         step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
 }
@@ -289,6 +290,8 @@ private slots:
     void entryMadeWhileTheSiteMovesIsKept();
     void heldEntriesComeBackAtTheNextRunOfTheSameProgram();
     void removalStoppedByATerminationSignal();
+    void usersEntriesComeBack_data();
+    void usersEntriesComeBack();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -423,10 +426,14 @@ void TestSitePlacement::everyStep_data()
         {"new site", true},
         {"new site, no rename flags", false},
     };
+    // A refused permission where an entry of the user's is carried makes
+    // the way file by file; a full disk does not, and elsewhere takes the
+    // path of a refused permission: its row is of the exchange only.
     for (const auto &[way, whole] : ways)
         for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                           std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
-            QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
+            if (fault != ENOSPC || qstrcmp(way, "exchange") == 0)
+                QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
 }
 
 // A fault at each step in turn of putting the site in place, over an
@@ -497,37 +504,27 @@ void TestSitePlacement::everyStep()
     const auto restore = [&] { return QDir(base()).removeRecursively() && copyTree(pristine, base()); };
 
     const Disk disk = diskFor(way, site);
-    const auto runWith = [&](const std::function<int(const foldercalls::Attempt &)> &hook,
-                             const std::function<QStringList()> &after) {
-        return kv::test::inChildThatObeysFolderModes([&] {
-            foldercalls::setHook(hook);
+    // The run, in a child process that obeys folder modes: what it said,
+    // then its failures.
+    kv::test::EveryFolderCall everyCall(
+        [&] {
             SiteCallbacks callbacks;
             callbacks.ask = [](SiteQuestion) { return true; };
             const auto ran = generateSite(o, *m_db, callbacks);
             waitForWorkFoldersRemoved();
-            foldercalls::setHook({});
-            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description}
-                   + after();
-        });
-    };
+            return QStringList{ran ? QStringLiteral("finished ") + ran->failures.join(u' ') : ran.error().description};
+        },
+        kv::test::EveryFolderCall::Where::InChildObeyingModes);
+    everyCall.answering([&](const foldercalls::Attempt &step) { return disk.answer(step); });
+    everyCall.beforeKill([&] { leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html"))); });
 
     // The steps of an undisturbed run, as this way goes.
     QStringList steps;
     {
-        const QStringList told = kv::test::inChildThatObeysFolderModes([&] {
-            QStringList said;
-            foldercalls::setHook([&](const foldercalls::Attempt &step) {
-                said << describe(step);
-                return disk.answer(step);
-            });
-            SiteCallbacks callbacks;
-            callbacks.ask = [](SiteQuestion) { return true; };
-            const auto ran = generateSite(o, *m_db, callbacks);
-            waitForWorkFoldersRemoved();
-            return QStringList{ran ? QStringLiteral("finished") : ran.error().description} + said;
-        });
-        QCOMPARE(told.value(0), QStringLiteral("finished"));
-        steps = told.mid(1);
+        QVERIFY(everyCall.count());
+        QCOMPARE(everyCall.said().value(0).trimmed(), QStringLiteral("finished"));
+        for (const foldercalls::Attempt &step : everyCall.calls())
+            steps << describe(step);
         QCOMPARE(siteFiles(site), newSite);
         QVERIFY(restore());
     }
@@ -560,37 +557,10 @@ void TestSitePlacement::everyStep()
                && contentOf(outside + QStringLiteral("/folder/a.txt")) == "outside"
                && QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2;
     };
-    for (int at = 1; at <= steps.size(); ++at) {
-        const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
-        int calls = 0;
-        // What the run said, then the call the fault was put at and its path
-        // (empty when no call was the counted one).
-        std::optional<foldercalls::Attempt> faulted;
-        const QStringList told = runWith(
-            [&](const foldercalls::Attempt &step) {
-                if (++calls == at) {
-                    if (fault == 0) {
-                        leaveWritesCutShort(site, newSite.value(QStringLiteral("index.html")));
-                        _exit(0);
-                    }
-                    faulted = step;
-                    return fault;
-                }
-                return disk.answer(step);
-            },
-            [&] {
-                return faulted ? QStringList{QString::number(int(faulted->call)), faulted->path} : QStringList{{}, {}};
-            });
-        // A killed run says nothing; any other says how it ended and where
-        // its fault was met. A fault or kill that no call met tests nothing.
-        const bool killed = told == QStringList{QString()};
-        QVERIFY2(killed || told.size() == 3, qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
-        QVERIFY2(killed || !told.at(1).isEmpty(),
-                 qPrintable(where + QStringLiteral(": no call of the run met the ") + (fault == 0 ? QStringLiteral("kill")
-                                                                                          : QStringLiteral("fault"))
-                            + QStringLiteral(", which ended: ") + told.first()));
-        QVERIFY2(killed == (fault == 0), qPrintable(where + QStringLiteral(": ") + told.first()));
-        const QString said = told.first();
+    everyCall.run(fault, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
+        const bool killed = outcome.killed();
+        const QString said = killed ? QString() : outcome.said.value(0);
         const bool finished = said.startsWith(QLatin1String("finished"));
         QVERIFY2(killed || !said.isEmpty(), qPrintable(where));
         // A fault in the clearing of a work folder itself (its opening, a
@@ -600,8 +570,8 @@ void TestSitePlacement::everyStep()
             using foldercalls::Call;
             if (killed)
                 return false;
-            const auto call = Call(told.at(1).toInt());
-            const QString &at = told.at(2);
+            const auto call = outcome.met.call;
+            const QString &at = outcome.met.path;
             if (call != Call::Open && call != Call::Remove && call != Call::Lock && call != Call::SetMode)
                 return false;
             for (const QString &folder : left)
@@ -695,7 +665,7 @@ void TestSitePlacement::everyStep()
         QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(where + QStringLiteral(": ") + workFoldersIn(site).join(u' ')));
         QVERIFY2(outsideKept(), qPrintable(where));
         QVERIFY(restore());
-    }
+    });
 }
 
 void TestSitePlacement::madeMeanwhile_data()
@@ -1081,6 +1051,128 @@ void TestSitePlacement::removalStoppedByATerminationSignal()
     QCOMPARE(workFoldersIn(site), QStringList());
     QCOMPARE(contentOf(site + QStringLiteral("/.htaccess")), QByteArray("kept"));
     QVERIFY(!QFileInfo::exists(site + QStringLiteral("/old0.html")));
+}
+
+void TestSitePlacement::usersEntriesComeBack_data()
+{
+    QTest::addColumn<QString>("stop"); // where the run is stopped, and how
+
+    QTest::newRow("a name with a line break, killed just before the exchange") << "killed at the exchange";
+    QTest::newRow("a name with a line break, the exchange refused") << "exchange refused";
+    QTest::newRow("the site folder removed before the give-back") << "site folder removed";
+    QTest::newRow("killed after the exchange, a file added to the earlier site") << "killed after the exchange";
+    QTest::newRow("a give-back's rename refused once") << "give-back refused once";
+}
+
+// What of the user's a run carried out of the site folder for an exchange
+// comes back whatever stops the run: an entry whose name holds a line break
+// among them; an entry the user put in the earlier site after it was carried
+// over, which the exchange took into the work folder; an entry whose first
+// rename back is refused. A give-back never makes the site folder again: when
+// the user removed it, the entries stay in the work folder and the error
+// says where.
+void TestSitePlacement::usersEntriesComeBack()
+{
+    QFETCH(QString, stop);
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    SiteOptions o = options(catalog);
+    o.pictureThreads = 1;
+    const QString site = o.siteFolder;
+    const QString broken = QStringLiteral(".notes\nold.txt");
+    put(site + QLatin1Char('/') + broken, "the user's notes");
+    put(site + QStringLiteral("/.htaccess"), "kept");
+    const auto back = [&](const QString &relative, const QByteArray &content) {
+        return whereIs(site, relative, content) == QLatin1String("site");
+    };
+    const auto exchangeOfTheSite = [&](const foldercalls::Attempt &step) {
+        return step.call == foldercalls::Call::Exchange && step.to == site;
+    };
+
+    if (stop.startsWith(QLatin1String("killed"))) {
+        const bool after = stop == QLatin1String("killed after the exchange");
+        kv::test::EveryFolderCall oneCall(
+            [&] {
+                SiteCallbacks callbacks;
+                callbacks.ask = [](SiteQuestion) { return true; };
+                const auto ran = generateSite(o, *m_db, callbacks);
+                waitForWorkFoldersRemoved();
+                return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+            },
+            kv::test::EveryFolderCall::Where::InChildObeyingModes);
+        // After the exchange, the earlier site is "site" in the work folder:
+        // the user adds a file to it just before the kill, as though while
+        // the run carried the other entries.
+        oneCall.beforeKill([&] {
+            if (!after)
+                return;
+            const QFileInfo info(site);
+            for (const QString &work : info.dir().entryList({info.fileName() + QStringLiteral(".unfinished-*")},
+                                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                put(info.dir().filePath(work) + QStringLiteral("/site/.late.txt"), "added late");
+        });
+        QVERIFY(oneCall.count());
+        QCOMPARE(oneCall.said().value(0), QStringLiteral("finished"));
+        QVERIFY(back(broken, "the user's notes"));
+        // The earlier site again, as the undisturbed run found it.
+        QVERIFY(run(o));
+        qsizetype exchangeAt = 0;
+        while (exchangeAt < oneCall.calls().size() && !exchangeOfTheSite(oneCall.calls().at(exchangeAt)))
+            ++exchangeAt;
+        QVERIFY(exchangeAt < oneCall.calls().size());
+        const bool ran = oneCall.run(0, [&](const kv::test::FolderCallOutcome &outcome) {
+            const auto again = run(o);
+            QVERIFY2(again, qPrintable(outcome.where + QStringLiteral(": ") + again.error().description));
+            QVERIFY2(back(broken, "the user's notes"), qPrintable(outcome.where));
+            QVERIFY2(back(QStringLiteral(".htaccess"), "kept"), qPrintable(outcome.where));
+            if (after)
+                QVERIFY2(back(QStringLiteral(".late.txt"), "added late"), qPrintable(outcome.where));
+            QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(workFoldersIn(site).join(u' ')));
+        }, {int(exchangeAt + (after ? 2 : 1))});
+        QVERIFY(ran);
+        return;
+    }
+
+    bool exchangeRefused = false;
+    bool refusedOnce = false;
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (exchangeOfTheSite(step)) {
+            exchangeRefused = true;
+            if (stop == QLatin1String("site folder removed"))
+                QDir(site).removeRecursively();
+            return EACCES;
+        }
+        if (stop == QLatin1String("give-back refused once") && exchangeRefused && !refusedOnce
+            && step.to == site + QStringLiteral("/.htaccess")) {
+            refusedOnce = true;
+            return EIO;
+        }
+        return 0;
+    });
+    const auto refused = run(o);
+    foldercalls::setHook({});
+    QVERIFY(!refused);
+    QVERIFY(exchangeRefused);
+    if (stop == QLatin1String("site folder removed")) {
+        QVERIFY(!QFileInfo::exists(site));
+        QCOMPARE(whereIs(site, broken, "the user's notes"), QStringLiteral("work"));
+        QCOMPARE(whereIs(site, QStringLiteral(".htaccess"), "kept"), QStringLiteral("work"));
+        QVERIFY2(refused.error().description.contains(QStringLiteral("until the next run puts them back"))
+                     && refused.error().description.contains(QStringLiteral(".unfinished-")),
+                 qPrintable(refused.error().description));
+        return;
+    }
+    if (stop == QLatin1String("give-back refused once"))
+        QVERIFY(refusedOnce);
+    QVERIFY2(!refused.error().description.contains(QStringLiteral("could not be put back")),
+             qPrintable(refused.error().description));
+    QVERIFY(back(broken, "the user's notes"));
+    QVERIFY(back(QStringLiteral(".htaccess"), "kept"));
+    const auto again = run(o);
+    QVERIFY2(again, qPrintable(again.error().description));
+    QVERIFY(back(broken, "the user's notes"));
+    QVERIFY(back(QStringLiteral(".htaccess"), "kept"));
+    QVERIFY(workFoldersIn(site).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSitePlacement)

@@ -4,6 +4,7 @@
 // lists, and the failures that stop a layout.
 
 #include "builder/distribution/BuildLayouts.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/Results.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 using namespace kv;
 using namespace kv::build;
+namespace foldercalls = kv::platform::foldercalls;
 
 #define KV_VERIFY_OK(expr)                                                                                             \
     do {                                                                                                               \
@@ -257,6 +259,71 @@ private slots:
         const auto failed = LayOutCdRom(inputs(), QStringLiteral("[autorun]\r\n"));
         QVERIFY(!failed);
         QVERIFY(failed.error().description.contains(QStringLiteral("no setup list")));
+    }
+
+    // Every folder made, file moved or removed and set cleared goes through
+    // the folder calls: refused there, the step fails and says so, the
+    // folder not made, the file left where it was.
+    void folderWorkGoesThroughTheSeam_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("call");    // the call refused
+        QTest::addColumn<QString>("entry"); // what it is about, in the build folder
+        using foldercalls::Call;
+        QTest::newRow("a disk folder made") << "diskettes" << int(Call::MakeFolder) << "Disk1";
+        QTest::newRow("a cabinet moved into its disk") << "diskettes" << int(Call::Rename) << "KestovarViewer2.CAB";
+        QTest::newRow("the cabinet maker's list removed") << "CD-ROM" << int(Call::Remove) << "setup/Setup.Lst";
+        QTest::newRow("the copied list removed") << "CD-ROM" << int(Call::Remove) << "autorun/Setup.Lst";
+        QTest::newRow("a loose file cleared") << "prepare diskettes" << int(Call::Remove) << "stray.txt";
+        QTest::newRow("a disk's file cleared") << "prepare diskettes" << int(Call::Remove) << "Disk2/stray.txt";
+        QTest::newRow("an earlier set removed") << "prepare CD-ROM" << int(Call::Remove) << "autorun/leftover";
+        QTest::newRow("a set's folder made") << "prepare CD-ROM" << int(Call::MakeFolder) << "setup";
+        QTest::newRow("a folder made whole") << "make whole" << int(Call::MakeFolder) << "deeper/still";
+    }
+    void folderWorkGoesThroughTheSeam()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, call);
+        QFETCH(QString, entry);
+        const QString at = m_build + QLatin1Char('/') + entry;
+        if (work == QLatin1String("diskettes")) {
+            makecabLeftDiskettes(2);
+        } else if (work == QLatin1String("prepare diskettes")) {
+            write(m_build + QStringLiteral("/stray.txt"), "x");
+            write(m_build + QStringLiteral("/Disk1/stray.txt"), "x");
+            write(m_build + QStringLiteral("/Disk2/stray.txt"), "x");
+        } else if (work == QLatin1String("prepare CD-ROM")) {
+            write(m_build + QStringLiteral("/autorun/leftover"), "x");
+        } else if (work == QLatin1String("CD-ROM")) {
+            KV_VERIFY_OK(PrepareCdFolders(m_build));
+            makecabLeftCdRom();
+        }
+        bool met = false;
+        foldercalls::setHook([&](const foldercalls::Attempt &step) {
+            if (step.call != foldercalls::Call(call) || step.path != at)
+                return 0;
+            met = true;
+            return EACCES;
+        });
+        Result<void> done;
+        if (work == QLatin1String("diskettes")) {
+            auto cabinets = LayOutDiskettes(inputs(acme()));
+            done = cabinets ? Result<void>() : Result<void>(cabinets.error());
+        } else if (work == QLatin1String("prepare diskettes")) {
+            done = PrepareDisketteFolder(m_build);
+        } else if (work == QLatin1String("prepare CD-ROM")) {
+            done = PrepareCdFolders(m_build);
+        } else if (work == QLatin1String("CD-ROM")) {
+            done = LayOutCdRom(inputs(acme()), QStringLiteral("[autorun]\r\n"));
+        } else {
+            done = CreateFolderWhole(at + QStringLiteral("/DSK0001"));
+        }
+        foldercalls::setHook({});
+        QVERIFY2(met, qPrintable(at));
+        QVERIFY(!done);
+        QVERIFY2(!done.error().description.isEmpty(), qPrintable(work));
+        // A folder not made is not there; a file not moved or removed stays.
+        QCOMPARE(QFileInfo::exists(at), call != int(foldercalls::Call::MakeFolder));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/PrivateFolder.h"
 #include "platform/cabinet/CabinetReader.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/db/Database.h"
 
@@ -1058,6 +1059,103 @@ private slots:
         QCOMPARE(set.info().cabinets.size(), qsizetype(built->cabinets));
     }
 
+    // The placing over an earlier set stopped at one chosen folder call,
+    // killed there or refused: the user's entries, one whose name holds a
+    // line break among them, are all in the build folder once the next
+    // build has run, each once, and no work folder is left beside it.
+    //  - killed just before the exchange, or the exchange refused: what was
+    //    carried is given back by its written list;
+    //  - without rename flags, killed between setting the earlier folder
+    //    aside and renaming the new one in: the folder is missing until the
+    //    next build gives the earlier set back and builds again;
+    //  - without rename flags, a failed rebuild's give-back killed between
+    //    linking an entry back and removing its name in the work folder:
+    //    the same file is there already, which counts as given back.
+    void placingStoppedAtOneCall_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("way");   // wayAnswer; "no rename flags, set aside refused" adds EACCES there
+        QTest::addColumn<QString>("call");  // which call (see placingStoppedAtOneCall)
+        QTest::addColumn<int>("fault");     // 0: killed there
+        const int cd = int(BuildTarget::CdRom), diskettes = int(BuildTarget::Diskette);
+        QTest::newRow("a CD-ROM rebuild killed just before its exchange, a line break in a name")
+            << cd << "exchange" << "exchange" << 0;
+        QTest::newRow("a CD-ROM rebuild whose exchange is refused, a line break in a name")
+            << cd << "exchange" << "exchange" << EACCES;
+        QTest::newRow("a diskette rebuild without rename flags killed with its earlier folder set aside")
+            << diskettes << "no rename flags" << "renamed in" << 0;
+        QTest::newRow("a failed diskette rebuild without rename flags killed between a give-back's link and removal")
+            << diskettes << "no rename flags, set aside refused" << "after the give-back's link" << 0;
+    }
+
+    void placingStoppedAtOneCall()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, way);
+        QFETCH(QString, call);
+        QFETCH(int, fault);
+        const QString out = outFolder();
+        const QString folder = buildFolder(BuildTarget(target));
+        const QString name = QFileInfo(folder).fileName();
+        RecordingProgress progress;
+        {
+            const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+        }
+        const QString broken = folder + QStringLiteral("/.notes\nold.txt"); // hidden: a diskette folder's loose files are its set's
+        write(broken, "the user's notes with a line break in their name");
+        const QString pristine = m_dir->filePath(QStringLiteral("pristine"));
+        QVERIFY(copyTree(out, pristine));
+
+        using namespace platform::foldercalls;
+        const bool setAsideRefused = way.endsWith(QLatin1String(", set aside refused"));
+        const QString answers = setAsideRefused ? QStringLiteral("no rename flags") : way;
+        kv::test::EveryFolderCall oneCall([&] {
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            return QStringList{built ? QStringLiteral("built") : built.error().description};
+        });
+        oneCall.answering([&](const Attempt &step) {
+            if (setAsideRefused && step.call == Call::Rename && step.path == folder)
+                return EACCES;
+            return wayAnswer(answers, folder, step);
+        });
+        QVERIFY(oneCall.count());
+        QCOMPARE(oneCall.said().value(0) == QLatin1String("built"), !setAsideRefused);
+        QVERIFY(QDir(out).removeRecursively() && copyTree(pristine, out));
+        // The call, numbered from 1 as the driver counts.
+        int at = 0;
+        bool linkedBack = false;
+        for (qsizetype i = 0; i < oneCall.calls().size() && at == 0; ++i) {
+            const Attempt &step = oneCall.calls().at(i);
+            if (call == QLatin1String("exchange") && step.call == Call::Exchange && step.to == folder)
+                at = int(i + 1);
+            else if (call == QLatin1String("renamed in") && step.call == Call::Rename && step.to == folder)
+                at = int(i + 1);
+            else if (call == QLatin1String("after the give-back's link") && linkedBack)
+                at = int(i + 1);
+            linkedBack = step.call == Call::Link && step.to == broken;
+        }
+        QVERIFY2(at > 0, qPrintable(call));
+
+        const bool ran = oneCall.run(fault, [&](const kv::test::FolderCallOutcome &outcome) {
+            if (!outcome.killed()) {
+                QVERIFY2(outcome.said.value(0) != QLatin1String("built"), qPrintable(outcome.where));
+                QCOMPARE(read(broken), QByteArray("the user's notes with a line break in their name"));
+            }
+            const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(again, qPrintable(outcome.where + QLatin1Char(' ') + again.error().description));
+            checkUsersEntries(folder);
+            QCOMPARE(read(broken), QByteArray("the user's notes with a line break in their name"));
+            QCOMPARE(entriesIn(out), QStringList{name});
+            for (const QString &entry : entriesIn(folder))
+                QVERIFY2(!entry.contains(QLatin1String(".recovered")), qPrintable(entry));
+            cabinet::CabinetReader set;
+            const auto opened = set.open(firstCabinet(BuildTarget(target), folder));
+            QVERIFY2(opened, qPrintable(opened.error().description));
+        }, {at});
+        QVERIFY(ran);
+    }
+
     // A rebuild into a build folder that is the root of a mount of its own
     // (a stick, a share), which can be neither exchanged nor set aside: the
     // tests make it one through the folder seam, as the system answers for
@@ -1268,10 +1366,14 @@ private slots:
         for (const Way &way : ways) {
             if (!only.isEmpty() && !only.contains(QLatin1String(way.key)))
                 continue;
+            // No errno but those of another mount and of a missing flag
+            // chooses a way: a full disk takes the path of a refused
+            // permission, and has a row of one way only.
             for (const auto &[fault, said] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                               std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
-                QTest::addRow("%s, %s at every folder call", way.name, said)
-                    << int(way.target) << QString::fromLatin1(way.answer) << fault;
+                if (fault != ENOSPC || qstrcmp(way.key, "cd-exchange") == 0)
+                    QTest::addRow("%s, %s at every folder call", way.name, said)
+                        << int(way.target) << QString::fromLatin1(way.answer) << fault;
         }
     }
 
@@ -1413,6 +1515,24 @@ private slots:
             if (i < 3 || i >= clearing.size() - 3)
                 steps << clearing.at(i);
         QVERIFY(steps.size() >= (rebuild ? 4 : 2));
+        // Entry by entry, the set's files (written without a flush each) are
+        // put on the disk by one flush of the build folder's file system
+        // before the first of them replaces an earlier one.
+        if (entryByEntry) {
+            int flushes = 0;
+            bool renamedIn = false;
+            for (const Attempt &step : std::as_const(calls)) {
+                if ((step.call == Call::Rename || step.call == Call::Exchange) && step.to.startsWith(folder + QLatin1Char('/'))
+                    && !step.to.startsWith(inside)) {
+                    renamedIn = true;
+                    break;
+                }
+                if (step.call == Call::Sync && (step.path == folder || step.path.startsWith(folder + QLatin1Char('/'))))
+                    ++flushes;
+            }
+            QVERIFY(renamedIn);
+            QCOMPARE(flushes, 1);
+        }
         const auto describe = [](const Attempt &step) {
             return QStringLiteral("%1 %2 -> %3 (%4)").arg(int(step.call)).arg(step.path, step.to).arg(step.flags);
         };

@@ -124,7 +124,7 @@ Result<void> replaceDatabaseFile(const QString &from, const QString &to,
         return renamed.error(to);
     // A failed flush leaves the rename done, only not yet certain on disk:
     // nothing to undo or report.
-    static_cast<void>(::fsync(folder.fd()));
+    static_cast<void>(folder.flush());
     return {};
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/PrivateFolder.h"
 #include "platform/cabinet/CabinetWriter.h"
-#include "platform/testsupport/FolderFaults.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "setupkit/setup/InstallWork.h"
 
 #include <QDir>
@@ -200,8 +200,6 @@ pid_t endedProcess()
     ::waitpid(child, nullptr, 0);
     return child;
 }
-
-constexpr int kKilled = 42;
 
 } // namespace
 
@@ -856,60 +854,47 @@ void TestInstaller::keepsTheTargetWholeAtEachFolderStep()
     QVERIFY(prepare(target));
     const auto before = snapshot(target);
 
-    // The calls of an undisturbed install, and where it keeps its moves.
-    int calls = 0;
-    int kept = -1;
-    foldercalls::setHook([&](const foldercalls::Attempt &step) {
-        if (step.call == foldercalls::Call::Remove && step.path.endsWith(u"/journal"_s))
-            kept = calls;
-        ++calls;
-        return 0;
+    // An install into the folder as it was before: whether it succeeded.
+    kv::test::EveryFolderCall everyCall([&] {
+        if (!prepare(target))
+            return QStringList{u"not prepared"_s};
+        return QStringList{installSet(setup, {target, {}}).ok() ? u"installed"_s : u"failed"_s};
     });
-    const bool installed = installSet(setup, {target, {}}).ok();
-    foldercalls::setHook({});
-    QVERIFY(installed);
-    const int steps = calls;
-    QVERIFY(steps > 20 && kept > 0);
+    // The calls of an undisturbed install, and where it keeps its moves:
+    // the call that removes its journal.
+    QVERIFY(everyCall.count());
+    QCOMPARE(everyCall.said(), QStringList{u"installed"_s});
+    const auto &calls = everyCall.calls();
+    int kept = 0;
+    for (int n = 1; n <= calls.size(); ++n) {
+        const foldercalls::Attempt &step = calls.at(n - 1);
+        if (step.call == foldercalls::Call::Remove && step.path.endsWith(u"/journal"_s))
+            kept = n;
+    }
+    QVERIFY(calls.size() > 20 && kept > 1);
     const auto whole = snapshot(target);
     QVERIFY(whole != before);
     QCOMPARE(withoutWork(whole), whole);
 
     int failed = 0;
-    for (int at = 0; at < steps; ++at) {
-        const QString where = QStringLiteral("call %1 of %2").arg(at).arg(steps);
-        QVERIFY(prepare(target));
-        calls = 0;
+    everyCall.run(cause, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
         bool succeeded = false;
-        if (cause != 0) {
-            foldercalls::setHook([&](const foldercalls::Attempt &) { return calls++ == at ? cause : 0; });
-            succeeded = installSet(setup, {target, {}}).ok();
-            foldercalls::setHook({});
-            QVERIFY2(calls > at, qPrintable(where));
+        if (!outcome.killed()) {
+            QVERIFY2(outcome.said.value(0) != u"not prepared"_s, qPrintable(where));
+            succeeded = outcome.said.value(0) == u"installed"_s;
             // Success is reported for a whole install only; a failure leaves
             // the folder as it was.
             QVERIFY2(withoutWork(snapshot(target)) == (succeeded ? whole : before), qPrintable(where));
         } else {
-            const pid_t child = ::fork();
-            if (child == 0) {
-                foldercalls::setHook([&](const foldercalls::Attempt &) {
-                    if (calls++ == at)
-                        ::_exit(kKilled);
-                    return 0;
-                });
-                static_cast<void>(installSet(setup, {target, {}}));
-                ::_exit(0);
-            }
-            int status = 0;
-            QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child);
-            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == kKilled, qPrintable(where));
             // Killed before its moves were kept, it is undone.
-            succeeded = at > kept;
+            succeeded = outcome.at > kept;
         }
         failed += succeeded ? 0 : 1;
         // The next run clears what was left.
         removeStaleWork(target);
         QVERIFY2(snapshot(target) == (succeeded ? whole : before), qPrintable(where));
-    }
+    });
     QVERIFY(failed > 0);
 }
 

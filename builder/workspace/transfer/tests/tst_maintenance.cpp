@@ -4,6 +4,7 @@
 #include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/transfer/tests/TransferFixtures.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 #include "platform/testsupport/OtherSqliteClient.h"
@@ -164,14 +165,6 @@ bool isWorkFileName(const QString &name)
            || (name.startsWith(QStringLiteral(".mainback.mdb.")) && name.contains(QStringLiteral(".tmp")));
 }
 
-QString describe(const foldercalls::Attempt &step)
-{
-    static const char *const names[] = {"open", "mkdir", "rename", "exchange", "remove", "chmod",
-                                        "copy", "same mount", "link", "chown", "sync", "lock"};
-    return QString::fromLatin1(names[int(step.call)]) + QLatin1Char(' ') + step.path
-           + (step.to.isEmpty() ? QString() : QStringLiteral(" -> ") + step.to);
-}
-
 ino_t inodeOf(const QString &path)
 {
     struct stat info {};
@@ -200,6 +193,8 @@ private slots:
     void restoreRefusesDamagedBackup_data();
     void restoreRefusesDamagedBackup();
     void restoreRefusedWhileDatabaseInUse();
+    void restoreWithoutHardLinksKeepsACopy_data();
+    void restoreWithoutHardLinksKeepsACopy();
     void nonRegularFilesRefused_data();
     void nonRegularFilesRefused();
     void staleWorkFilesRemovedAtStartUp();
@@ -214,6 +209,8 @@ private slots:
     void linkedDatabaseStaysALink();
     void backupRemovesItsStaleWorkFiles_data();
     void backupRemovesItsStaleWorkFiles();
+    void backupLeavesNoStaleJournal_data();
+    void backupLeavesNoStaleJournal();
     void compactionOnFullDiskSaysNotEnoughSpace();
     void stoppedWorkLeavesTheDatabaseAsItWas_data();
     void stoppedWorkLeavesTheDatabaseAsItWas();
@@ -574,6 +571,44 @@ void TestMaintenance::restoreRefusedWhileDatabaseInUse()
     QCOMPARE(categoryNames(*m_state), (QStringList{QStringLiteral("Tools"), QStringLiteral("Renamed")}));
 }
 
+void TestMaintenance::restoreWithoutHardLinksKeepsACopy_data()
+{
+    QTest::addColumn<int>("noLinks"); // what the file system answers a hard link with
+    QTest::newRow("EPERM") << EPERM;
+    QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP;
+}
+
+// The database a restore replaces is kept under a second name; where the
+// file system has no hard links, as a copy of its own.
+void TestMaintenance::restoreWithoutHardLinksKeepsACopy()
+{
+    QFETCH(int, noLinks);
+    const QString backup = makeOldBackup(m_dir.filePath(QStringLiteral("saved")));
+    CloseMainDatabase(m_state->catalogue);
+    const QByteArray replaced = fileBytes(live());
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    test::ScriptedUi ui;
+    test::RecordingExplorer explorer(*m_state);
+    ui.choose(backup);
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do you want to restore?"));
+    bool linkAsked = false;
+    foldercalls::setHook([&](const foldercalls::Attempt &step) {
+        if (step.call != foldercalls::Call::Link)
+            return 0;
+        linkAsked = true;
+        return noLinks;
+    });
+    const bool restored = RestoreMainDatabase(m_state->catalogue, m_state->explorerLink);
+    foldercalls::setHook({});
+    QVERIFY(restored);
+    QVERIFY(linkAsked);
+    QCOMPARE(texts(ui).last(), QStringLiteral("Restore Complete"));
+    const QStringList rescues = rescueCopies(m_dir.path());
+    QCOMPARE(rescues.size(), 1);
+    QCOMPARE(fileBytes(m_dir.filePath(rescues.first())), replaced);
+    QCOMPARE(categoryNames(*m_state), QStringList{QStringLiteral("Old category")});
+}
+
 void TestMaintenance::nonRegularFilesRefused_data()
 {
     QTest::addColumn<bool>("fifo"); // else a link to a device that never ends
@@ -931,6 +966,39 @@ void TestMaintenance::backupRemovesItsStaleWorkFiles()
         QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
 }
 
+void TestMaintenance::backupLeavesNoStaleJournal_data()
+{
+    QTest::addColumn<QString>("suffix"); // of the engine's file beside the earlier backup
+    QTest::newRow("-journal") << QStringLiteral("-journal");
+    QTest::newRow("-wal") << QStringLiteral("-wal");
+    QTest::newRow("-shm") << QStringLiteral("-shm");
+}
+
+// What a crash left beside the earlier backup belonged to that file: the
+// engine would play a journal or a write-ahead log back into the new backup
+// at its first opening. The new backup goes in with none beside it.
+void TestMaintenance::backupLeavesNoStaleJournal()
+{
+    QFETCH(QString, suffix);
+    const QString folder = m_dir.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = backupFilePath(folder);
+    test::ScriptedUi ui;
+    ui.answer(ui::Answer::Yes, QStringLiteral("Do You Want to Overwrite"));
+    QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
+    const QString stale = target + suffix;
+    QVERIFY(writeFile(stale, QByteArray(4096, '\x11')));
+
+    QVERIFY(m_state->catalogue.gDB->execute(QString::fromUtf8(addCategorySql(QStringLiteral("Later"), m_f.tools))));
+    QVERIFY(BackupMainDatabase(m_state->catalogue, folder));
+    QCOMPARE(ui.messages.last().text, QStringLiteral("Backup Process Complete..."));
+    // Looked at before anything opens the backup (an opening may remove it).
+    QVERIFY2(!QFile::exists(stale), qPrintable(stale));
+    CloseMainDatabase(m_state->catalogue);
+    QCOMPARE(categoriesNamed(target, QStringLiteral("Later")), 1);
+    QCOMPARE(databaseRows(target), databaseRows(live()));
+}
+
 void TestMaintenance::compactionOnFullDiskSaysNotEnoughSpace()
 {
     // The database on a small file system of its own, filled up after the
@@ -1062,77 +1130,51 @@ void TestMaintenance::faultAtEveryFolderStep()
     const QByteArray pristineLive = fileBytes(live());
     const QByteArray pristineBackup = fileBytes(backup);
 
-    // One run in a child process with `hook`: whether it said it succeeded,
-    // then what it said, then the faulted call (empty when none met it).
-    const auto runWith = [&](const foldercalls::Hook &hook, const std::optional<foldercalls::Attempt> *faulted) {
-        return test::inChildThatObeysFolderModes([&] {
-            test::ScriptedUi ui;
-            ui.answer(ui::Answer::Yes);
-            foldercalls::setHook(hook);
-            const bool said = compact ? CompactMainDatabase(m_state->catalogue)
-                                      : BackupMainDatabase(m_state->catalogue, folder)
-                                            && texts(ui).contains(QStringLiteral("Backup Process Complete..."));
-            foldercalls::setHook({});
-            CloseMainDatabase(m_state->catalogue);
-            return QStringList{said ? QStringLiteral("succeeded") : QStringLiteral("failed"),
-                               texts(ui).join(u' ').replace(u'\n', u' '),
-                               faulted && *faulted ? describe(**faulted) : QString()};
-        });
+    // One run (in a child process that obeys folder modes): whether it said
+    // it succeeded, then what it said.
+    const auto run = [&] {
+        test::ScriptedUi ui;
+        ui.answer(ui::Answer::Yes);
+        const bool said = compact ? CompactMainDatabase(m_state->catalogue)
+                                  : BackupMainDatabase(m_state->catalogue, folder)
+                                        && texts(ui).contains(QStringLiteral("Backup Process Complete..."));
+        CloseMainDatabase(m_state->catalogue);
+        return QStringList{said ? QStringLiteral("succeeded") : QStringLiteral("failed"),
+                           texts(ui).join(u' ').replace(u'\n', u' ')};
     };
+    test::EveryFolderCall everyCall(run, test::EveryFolderCall::Where::InChildObeyingModes);
 
-    QStringList steps;
     {
-        QStringList said;
-        const QStringList told = test::inChildThatObeysFolderModes([&] {
-            test::ScriptedUi ui;
-            ui.answer(ui::Answer::Yes);
-            foldercalls::setHook([&](const foldercalls::Attempt &step) {
-                said << describe(step);
-                return 0;
-            });
-            const bool done = compact ? CompactMainDatabase(m_state->catalogue)
-                                      : BackupMainDatabase(m_state->catalogue, folder);
-            foldercalls::setHook({});
-            CloseMainDatabase(m_state->catalogue);
-            return QStringList{done ? texts(ui).join(u' ').replace(u'\n', u' ') : QStringLiteral("failed")} + said;
-        });
-        QVERIFY2(told.value(0).contains(compact ? QStringLiteral("Database Compacted...")
-                                                : QStringLiteral("Backup Process Complete...")),
-                 qPrintable(told.join(u'\n')));
-        steps = told.mid(1);
+        QVERIFY(everyCall.count());
+        QVERIFY2(everyCall.said().value(1).contains(compact ? QStringLiteral("Database Compacted...")
+                                                             : QStringLiteral("Backup Process Complete...")),
+                 qPrintable(everyCall.said().join(u'\n')));
+        QCOMPARE(everyCall.said().value(0), QStringLiteral("succeeded"));
         QCOMPARE(databaseRows(target), newRows);
         // Put back as it was for the runs to come.
         QVERIFY(writeFile(live(), pristineLive) && writeFile(backup, pristineBackup));
     }
     // The new file goes in by a rename through the folder calls, so a
-    // fault there is one of the steps.
-    const QString into = QStringLiteral(" -> ") + target;
-    QVERIFY2(std::any_of(steps.begin(), steps.end(),
-                         [&](const QString &step) { return step.startsWith(QLatin1String("rename ")) && step.endsWith(into); }),
-             qPrintable(steps.join(u'\n')));
+    // fault there is one of the calls.
+    const auto &calls = everyCall.calls();
+    QVERIFY2(std::any_of(calls.begin(), calls.end(),
+                         [&](const foldercalls::Attempt &step) {
+                             return step.call == foldercalls::Call::Rename && step.to == target;
+                         }),
+             qPrintable([&] {
+                 QStringList described;
+                 for (const foldercalls::Attempt &step : calls)
+                     described << test::describeFolderCall(step);
+                 return described.join(u'\n');
+             }()));
 
-    for (int at = 1; at <= steps.size(); ++at) {
-        const QString where = QStringLiteral("at step %1 of %2, %3").arg(at).arg(steps.size()).arg(steps.at(at - 1));
-        const ino_t before = inodeOf(target);
-        int calls = 0;
-        std::optional<foldercalls::Attempt> faulted;
-        const QStringList told = runWith(
-            [&](const foldercalls::Attempt &step) {
-                if (++calls == at) {
-                    if (fault == 0)
-                        _exit(0);
-                    faulted = step;
-                    return fault;
-                }
-                return 0;
-            },
-            &faulted);
-        const bool killed = told == QStringList{QString()};
-        QVERIFY2(killed == (fault == 0), qPrintable(where + QStringLiteral(": ") + told.join(u'\n')));
-        if (!killed) {
-            QCOMPARE(told.size(), 3);
-            QVERIFY2(!told.at(2).isEmpty(), qPrintable(where + QStringLiteral(": the fault was not met")));
-        }
+    ino_t before = inodeOf(target);
+    everyCall.run(fault, [&](const test::FolderCallOutcome &outcome) {
+        const QString &where = outcome.where;
+        const bool killed = outcome.killed();
+        const QStringList &told = outcome.said;
+        if (!killed)
+            QCOMPARE(told.size(), 2);
         const QString rows = databaseRows(target);
         QVERIFY2(rows == oldRows || rows == newRows, qPrintable(where + QStringLiteral(": ") + rows));
         if (!compact)
@@ -1153,7 +1195,7 @@ void TestMaintenance::faultAtEveryFolderStep()
         QCOMPARE(filesOf(folder, others), backupFiles);
 
         // The next run, undisturbed, succeeds and clears what the last left.
-        const QStringList next = runWith({}, nullptr);
+        const QStringList next = test::inChildThatObeysFolderModes(run);
         QVERIFY2(next.value(0) == QLatin1String("succeeded"), qPrintable(where + QStringLiteral(", the next run: ") + next.join(u' ')));
         QCOMPARE(databaseRows(target), newRows);
         QVERIFY2(filesOf(m_dir.path(), [&](const QString &n) { return !isWorkFileName(n); }).isEmpty(), qPrintable(where));
@@ -1161,7 +1203,8 @@ void TestMaintenance::faultAtEveryFolderStep()
         QCOMPARE(filesOf(m_dir.path(), others), dataFiles);
         QCOMPARE(filesOf(folder, others), backupFiles);
         QVERIFY(writeFile(live(), pristineLive) && writeFile(backup, pristineBackup));
-    }
+        before = inodeOf(target);
+    });
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)
