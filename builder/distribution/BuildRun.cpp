@@ -316,6 +316,10 @@ public:
                                             .arg(QDir::toNativeSeparators(m_place))};
         }
         if (way.value() == PlacementWay::EntryByEntry) {
+            // A first build's folder on another mount than its work folder
+            // has no folder to go into entry by entry.
+            if (!m_placement->placeThere())
+                return fileError(m_place, EXDEV, FileAccess::Write);
             auto placed = inside ? entryByEntry(path()) : copiedInsideEntryByEntry();
             if (!placed)
                 return placed;

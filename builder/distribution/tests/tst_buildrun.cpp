@@ -142,7 +142,6 @@ BuildRequest buildRequest(BuildTarget target, const QString &folder, const QStri
 const char kBuildToKill[] = "--build-to-kill";
 // The same with three more: the way the folder seam answers, the folder
 // call at which it ends the build outright, and the build folder as seen.
-const char kBuildKilledAtStep[] = "--build-killed-at-step";
 
 // Every entry below `folder` with its contents (a folder's as empty), to
 // tell that a set is the same as it was.
@@ -233,21 +232,6 @@ int wayAnswer(const QString &way, const QString &folder, const platform::folderc
     default:
         return 0;
     }
-}
-
-// Sets the folder seam to answer as `way` does and, at the folder call
-// numbered `at` (from 1), to fail with `fault`, or with 0 to end this
-// process outright there. *reached counts the calls.
-void faultAtStep(const QString &way, const QString &folder, int at, int fault, int *reached)
-{
-    platform::foldercalls::setHook([=](const platform::foldercalls::Attempt &step) {
-        if (++*reached == at) {
-            if (fault == 0)
-                ::kill(::getpid(), SIGKILL);
-            return fault;
-        }
-        return wayAnswer(way, folder, step);
-    });
 }
 
 // Copies the folder `from` to `to`, modes and links as they are.
@@ -1464,16 +1448,15 @@ private slots:
 
         // The folder calls of an undisturbed run, as this way goes.
         using namespace platform::foldercalls;
-        QList<Attempt> calls;
-        {
-            setHook([&](const Attempt &step) {
-                calls << step;
-                return wayAnswer(way, folder, step);
-            });
-            const auto noHook = qScopeGuard([] { setHook({}); });
+        kv::test::EveryFolderCall everyCall([&] {
             const auto built = RunBuild(request(BuildTarget(target), folder), progress);
-            setHook({});
-            QVERIFY2(built, qPrintable(built.error().description));
+            return QStringList{built ? QStringLiteral("built") : built.error().description};
+        });
+        everyCall.answering([&](const Attempt &step) { return wayAnswer(way, folder, step); });
+        QVERIFY(everyCall.count());
+        const QList<Attempt> calls = everyCall.calls();
+        {
+            QCOMPARE(everyCall.said().value(0), QStringLiteral("built"));
             QString why;
             QVERIFY2(wholeNewSet(&why), qPrintable(why));
             QVERIFY(usersKept());
@@ -1537,37 +1520,31 @@ private slots:
             return QStringLiteral("%1 %2 -> %3 (%4)").arg(int(step.call)).arg(step.path, step.to).arg(step.flags);
         };
 
-        for (const int at : std::as_const(steps)) {
-            const QString where = QStringLiteral("at call %1, %2").arg(at).arg(describe(calls.at(at - 1)));
-            bool succeeded = false;
-            QString said; // what a faulted run that failed said
-            if (fault != 0) {
-                int reached = 0;
-                faultAtStep(way, folder, at, fault, &reached);
-                const auto noHook = qScopeGuard([] { setHook({}); });
-                const auto built = RunBuild(request(BuildTarget(target), folder), progress);
-                setHook({});
-                QVERIFY2(reached >= at, qPrintable(where));
-                succeeded = bool(built);
-                if (!built)
-                    said = built.error().description;
+        const bool ran = everyCall.run(fault, [&](const kv::test::FolderCallOutcome &outcome) {
+            const QString where = outcome.where + QStringLiteral(" (%1)").arg(describe(outcome.call));
+            const bool succeeded = !outcome.killed() && outcome.said.value(0) == QLatin1String("built");
+            // What a faulted run that failed said.
+            const QString said = outcome.killed() || succeeded ? QString() : outcome.said.value(0);
+            if (!outcome.killed())
                 QVERIFY2(usersKept(), qPrintable(where));
-            } else {
-                QProcess builder;
-                builder.setProcessChannelMode(QProcess::ForwardedChannels);
-                builder.start(QCoreApplication::applicationFilePath(),
-                              {QString::fromLatin1(kBuildKilledAtStep), QString::number(target), folder, m_bin,
-                               m_builderDb, QString::number(m_catalog), AppPaths::dataFolder(), way,
-                               QString::number(at)});
-                QVERIFY(builder.waitForFinished(120000));
-                QVERIFY2(builder.exitStatus() == QProcess::CrashExit, qPrintable(where));
-            }
             const QMap<QString, QByteArray> now = treeOf(folder);
             QString why;
             if (succeeded) {
                 QVERIFY2(wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
             } else if (!entryByEntry) {
-                QVERIFY2(setOf(now) == setOf(earlier) || wholeNewSet(&why), qPrintable(where + QLatin1Char(' ') + why));
+                // Without an exchange, a kill between setting the earlier
+                // folder aside and renaming the new one in leaves no folder
+                // until the next build: the earlier set is whole in the work
+                // folder ("earlier"), for that build to give back.
+                bool setAside = false;
+                if (outcome.killed() && way == QLatin1String("no rename flags") && !platform::entryExists(folder))
+                    for (const QString &entry : entriesIn(out))
+                        if (entry.startsWith(QLatin1Char('.') + QFileInfo(folder).fileName() + QLatin1Char('-')))
+                            setAside = setAside
+                                       || setOf(treeOf(out + QLatin1Char('/') + entry + QStringLiteral("/earlier")))
+                                              == setOf(earlier);
+                QVERIFY2(setAside || setOf(now) == setOf(earlier) || wholeNewSet(&why),
+                         qPrintable(where + QLatin1Char(' ') + why));
             } else if (!said.contains(QStringLiteral("part of the new set"))
                        && !said.contains(QStringLiteral("work folder"))) {
                 // Into a mount root, only a run that says it left a mix, or
@@ -1589,7 +1566,8 @@ private slots:
             QVERIFY2(QDir(folder).entryList({QStringLiteral(".%1-*").arg(QFileInfo(folder).fileName())},
                                             QDir::AllEntries | QDir::Hidden).isEmpty(), qPrintable(where));
             QVERIFY(restore());
-        }
+        }, steps);
+        QVERIFY(ran);
     }
 
     void cancelledBeforeTheCabinets()
@@ -1710,17 +1688,6 @@ int main(int argc, char *argv[])
     if (argc == 8 && qstrcmp(argv[1], kBuildToKill) == 0) {
         const QStringList arguments = app.arguments();
         AppPaths::setDataFolder(arguments.at(7));
-        RecordingProgress progress;
-        const auto built = RunBuild(buildRequest(BuildTarget(arguments.at(2).toInt()), arguments.at(3), arguments.at(4),
-                                                 arguments.at(5), arguments.at(6).toInt()),
-                                    progress);
-        return built ? 0 : 1;
-    }
-    if (argc == 10 && qstrcmp(argv[1], kBuildKilledAtStep) == 0) {
-        const QStringList arguments = app.arguments();
-        AppPaths::setDataFolder(arguments.at(7));
-        int reached = 0;
-        faultAtStep(arguments.at(8), arguments.at(3), arguments.at(9).toInt(), 0, &reached);
         RecordingProgress progress;
         const auto built = RunBuild(buildRequest(BuildTarget(arguments.at(2).toInt()), arguments.at(3), arguments.at(4),
                                                  arguments.at(5), arguments.at(6).toInt()),
