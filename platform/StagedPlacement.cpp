@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::platform {
 
@@ -181,6 +182,87 @@ Result<void> giveBackNamed(const Folder &from, const Folder &parent, const char 
     return outcome;
 }
 
+Result<void> carryEntries(const Folder &place, const Folder &work, const Folder &staged,
+                          const std::vector<QByteArray> &users, std::vector<QByteArray> *carried, int *cause)
+{
+    *cause = 0;
+    CarriedList list;
+    struct stat own {};
+    if (!staged.status(&own))
+        return fileError(staged.path(), errno, FileAccess::Read);
+    list.device = own.st_dev;
+    list.inode = own.st_ino;
+    list.names = users;
+    if (auto written = writeCarriedList(work, list); !written)
+        return written;
+    for (const QByteArray &relative : users) {
+        const auto [folder, leaf] = split(relative);
+        Folder innerFrom, innerTo;
+        if (!folder.isEmpty()) {
+            innerFrom = openAt(place, folder.constData());
+            if (!innerFrom.isOpen())
+                return innerFrom.error(FileAccess::Write);
+            innerTo = openAt(staged, folder.constData());
+            if (!innerTo.isOpen())
+                return innerTo.error(FileAccess::Write);
+        }
+        const Folder &from = folder.isEmpty() ? place : innerFrom;
+        const Folder &to = folder.isEmpty() ? staged : innerTo;
+        const Done moved = from.renameWithoutReplacing(leaf.constData(), to, leaf.constData());
+        if (!moved && moved.cause() == ENOENT)
+            continue; // gone meanwhile
+        if (!moved) {
+            *cause = moved.cause();
+            return moved.error(from.pathOf(leaf.constData()));
+        }
+        carried->push_back(relative);
+    }
+    return {};
+}
+
+StagedModes::StagedModes(const Folder &staged, std::vector<const char *> nested)
+    : m_staged(staged), m_nested(std::move(nested))
+{
+    m_modes.push_back(modeOf(m_staged));
+    for (const char *name : m_nested)
+        m_modes.push_back(modeOf(openAt(m_staged, name)));
+}
+
+Result<void> StagedModes::takeFrom(const Folder &place, bool owner, int *cause) const
+{
+    struct stat earlier {};
+    if (!place.status(&earlier)) {
+        *cause = errno;
+        return fileError(place.path(), *cause, FileAccess::Read);
+    }
+    if (owner && (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid()))
+        static_cast<void>(m_staged.setOwner(earlier.st_uid, earlier.st_gid));
+    if (const Done set = m_staged.setMode(earlier.st_mode & 07777); !set) {
+        *cause = set.cause();
+        return set.error(m_staged.path());
+    }
+    for (const char *name : m_nested) {
+        const Folder there = openAt(place, name);
+        if (!there.isOpen())
+            continue;
+        const Folder here = openAt(m_staged, name);
+        const Done set = here.isOpen() ? here.setMode(modeOf(there)) : Done::failed(here.openError());
+        if (!set) {
+            *cause = set.cause();
+            return set.error(m_staged.pathOf(name));
+        }
+    }
+    return {};
+}
+
+void StagedModes::restore() const
+{
+    static_cast<void>(m_staged.setMode(m_modes.front()));
+    for (std::size_t i = 0; i < m_nested.size(); ++i)
+        if (const Folder here = openAt(m_staged, m_nested[i]); here.isOpen())
+            static_cast<void>(here.setMode(m_modes[i + 1]));
+}
+
 bool restoreFromWorkFolder(const QString &work, const QString &place, const QString &stagedName)
 {
     const Folder workFolder(work, Links::DoNotFollow);
@@ -295,44 +377,6 @@ Result<void> StagedPlacement::giveBack()
     return given;
 }
 
-Result<void> StagedPlacement::carry(const Folder &place, const Folder &work, const Folder &staged,
-                                    const std::vector<QByteArray> &users, int *cause)
-{
-    *cause = 0;
-    CarriedList list;
-    struct stat own {};
-    if (!staged.status(&own))
-        return fileError(m_staged, errno, FileAccess::Read);
-    list.device = own.st_dev;
-    list.inode = own.st_ino;
-    list.names = users;
-    if (auto written = writeCarriedList(work, list); !written)
-        return written;
-    for (const QByteArray &relative : users) {
-        const auto [folder, leaf] = split(relative);
-        Folder innerFrom, innerTo;
-        if (!folder.isEmpty()) {
-            innerFrom = openAt(place, folder.constData());
-            if (!innerFrom.isOpen())
-                return innerFrom.error(FileAccess::Write);
-            innerTo = openAt(staged, folder.constData());
-            if (!innerTo.isOpen())
-                return innerTo.error(FileAccess::Write);
-        }
-        const Folder &from = folder.isEmpty() ? place : innerFrom;
-        const Folder &to = folder.isEmpty() ? staged : innerTo;
-        const Done moved = from.renameWithoutReplacing(leaf.constData(), to, leaf.constData());
-        if (!moved && moved.cause() == ENOENT)
-            continue; // gone meanwhile
-        if (!moved) {
-            *cause = moved.cause();
-            return moved.error(from.pathOf(leaf.constData()));
-        }
-        m_carried.push_back(relative);
-    }
-    return {};
-}
-
 Result<PlacementWay> StagedPlacement::putInPlace(const std::vector<QByteArray> &users)
 {
     const QFileInfo info(m_place);
@@ -378,14 +422,14 @@ Result<PlacementWay> StagedPlacement::putInPlace(const std::vector<QByteArray> &
             carried = true;
             int cause = 0;
             if (!users.empty())
-                if (auto moved = carry(place, work, staged, users, &cause); !moved) {
+                if (auto moved = carryEntries(place, work, staged, users, &m_carried, &cause); !moved) {
                     if (learnFromRefusal(MoveKind::Carry, cause, &m_facts))
                         continue;
                     return moved.error();
                 }
             // The folder keeps the modes the user gave it.
-            if (const Done kept = staged.setMode(modeOf(place)); !kept)
-                return kept.error(m_staged);
+            if (auto kept = StagedModes(staged, {}).takeFrom(place, false, &cause); !kept)
+                return kept.error();
         }
         if (way == PlacementWay::Exchange) {
             const Done exchanged = work.exchange(stagedName.constData(), parent, name.constData());

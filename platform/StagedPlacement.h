@@ -93,6 +93,36 @@ Result<void> writeCarriedList(const Folder &work, const CarriedList &list);
 // None when the run wrote none (it carried nothing).
 Result<std::optional<CarriedList>> readCarriedList(const Folder &work);
 
+// Carries `users` (names relative to the place; "images/.htaccess" goes
+// into the staged folder's own "images") from `place` into `staged`, in
+// their order, each by a rename that replaces nothing; their list, with
+// the staged folder's identity, is written in `work` first. Each name
+// carried is added to `carried`; one gone meanwhile is passed over.
+// *cause is the errno of a refused carry, for learnFromRefusal.
+Result<void> carryEntries(const Folder &place, const Folder &work, const Folder &staged,
+                          const std::vector<QByteArray> &users, std::vector<QByteArray> *carried, int *cause);
+
+// The modes of a staged folder and of its subfolders `nested`, as they
+// were before it took its place's: given back to them when the placing is
+// undone, so that what was carried can leave a folder the place's modes
+// made read-only.
+class StagedModes
+{
+public:
+    StagedModes(const Folder &staged, std::vector<const char *> nested);
+    // The staged folder takes the place's modes, each of `nested` those of
+    // its namesake in the place (one the place lacks keeps its own), and
+    // with `owner`, where the system lets this user give them, the place's
+    // owner and group. *cause is the errno of a failure.
+    Result<void> takeFrom(const Folder &place, bool owner, int *cause) const;
+    void restore() const;
+
+private:
+    const Folder &m_staged;
+    std::vector<const char *> m_nested;
+    std::vector<mode_t> m_modes; // the staged folder's, then each nested one's
+};
+
 // Gives `name` back from `from` into `to` (see above); tried twice.
 Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &to);
 
@@ -152,8 +182,6 @@ public:
 
 private:
     StagedPlacement(QString place, std::unique_ptr<PrivateFolder> work, QString staged, PlacementFacts facts);
-    Result<void> carry(const Folder &place, const Folder &work, const Folder &staged,
-                       const std::vector<QByteArray> &users, int *cause);
 
     const QString m_place;
     std::unique_ptr<PrivateFolder> m_work;

@@ -41,18 +41,6 @@ constexpr const char *kSiteInWork = "site";
 constexpr const char *kIndex = "index.html";
 constexpr const char *kMenu = "menu.html";
 
-// What a run carried out of the site folder into its new site for an
-// exchange, written down in its work folder before anything was carried, so
-// that after a kill the next run gives back exactly that: never a file the
-// killed run was writing (".index.html.XXXXXX"), which is hidden too.
-struct Carried {
-    // The new site's folder: a "site" in the work folder that is another
-    // one is the earlier site, put aside by the exchange.
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::vector<QByteArray> inSite, inImages;
-};
-
 // Where the files of one folder of the new site come from while they are
 // renamed over the earlier ones: the new site's own folder, or a staging
 // folder on the file system they go to.
@@ -65,12 +53,9 @@ struct Source {
 Folder openAt(const Folder &parent, const char *name);
 mode_t modeOf(const Folder &folder);
 Error writeError(const QString &path, int cause);
-Result<void> writeCarried(const Folder &work, const Carried &carried);
-Result<std::optional<Carried>> readCarried(const QString &work);
-Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried = nullptr);
+Result<void> giveBackEarlier(const Folder &from, const Folder &parent, const char *name);
 Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop);
 Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top);
-Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause);
 Result<void> stage(Source &source, const Folder &target, const QString &prefix);
 bool clearingKeeps(const Folder &folder, const char *name, mode_t kind);
 
@@ -163,7 +148,7 @@ Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const Q
         const Folder kept = openAt(workFolder, kSiteInWork);
         if (!kept.isOpen())
             return kept.openError() == ENOENT;
-        const auto carried = readCarried(work);
+        const auto carried = platform::readCarriedList(workFolder);
         if (!carried)
             return false;
         if (!carried->has_value())
@@ -173,7 +158,9 @@ Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const Q
             return false;
         const bool earlierSite = folder.st_dev != carried->value().device || folder.st_ino != carried->value().inode;
         const Folder baseFolder(base, Links::Follow);
-        return giveBack(kept, baseFolder, encodedName.constData(), earlierSite ? nullptr : &carried->value()).ok();
+        return (earlierSite ? giveBackEarlier(kept, baseFolder, encodedName.constData())
+                            : platform::giveBackNamed(kept, baseFolder, encodedName.constData(), carried->value().names))
+            .ok();
     });
 
     const Folder baseFolder(base, Links::Follow);
@@ -266,7 +253,12 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
 
     facts.oneMount = base.sameMount(site) && (!siteImages.isOpen() || site.sameMount(siteImages));
     if (wayFor(facts) == Way::Exchange) {
-        auto exchanged = exchange(base, work, site, siteImages, from, fromImages, keptInSite.value(), keptInImages);
+        // Named relative to the site folder, the images folder's first.
+        std::vector<QByteArray> kept;
+        for (const QByteArray &entry : keptInImages)
+            kept.push_back(QByteArray(kImages) + '/' + entry);
+        kept.insert(kept.end(), keptInSite.value().begin(), keptInSite.value().end());
+        auto exchanged = exchange(base, work, site, from, kept);
         if (!exchanged)
             return exchanged.error();
         if (exchanged.value()) {
@@ -310,57 +302,28 @@ Result<bool> SiteMove::placeNewSite(const platform::Folder &base, const platform
 }
 
 Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Folder &work,
-                                const platform::Folder &site, const platform::Folder &siteImages,
-                                const platform::Folder &from, const platform::Folder &fromImages,
-                                const std::vector<QByteArray> &keptInSite, const std::vector<QByteArray> &keptInImages)
+                                const platform::Folder &site, const platform::Folder &from,
+                                const std::vector<QByteArray> &kept)
 {
     const QByteArray name = QFile::encodeName(m_name);
-    const mode_t ownMode = modeOf(from), ownImagesMode = modeOf(fromImages);
-    int cause = 0;
+    const platform::StagedModes ownModes(from, {kImages});
     // What is carried is written down first, for the next run to give back
-    // after a kill; and the new site's folder with it, so that it can tell
-    // that folder from the earlier site once they were exchanged.
-    Carried carried{0, 0, keptInSite, keptInImages};
-    {
-        struct stat own {};
-        if (!from.status(&own))
-            return fileError(m_newSite, errno, FileAccess::Read);
-        carried.device = own.st_dev;
-        carried.inode = own.st_ino;
-    }
-    if (auto written = writeCarried(work, carried); !written)
-        return written.error();
-    // The images folder's first: a user's folder there that cannot be moved
+    // after a kill, with the new site's folder, so that it can tell that
+    // folder from the earlier site once they were exchanged. The images
+    // folder's entries go first: a user's folder there that cannot be moved
     // stops the run before anything else has moved.
-    Result<void> done;
-    if (siteImages.isOpen())
-        done = carryOver(siteImages, fromImages, keptInImages, &cause);
-    if (done)
-        done = carryOver(site, from, keptInSite, &cause);
+    std::vector<QByteArray> carried;
+    int cause = 0;
+    Result<void> done = platform::carryEntries(site, work, from, kept, &carried, &cause);
     // A folder of the user's that may not change parent (read-only, or
     // another user's: its ".." is rewritten) stays where it is, and the site
     // goes in file by file around it.
     platform::PlacementFacts learned;
     const bool carryRefused = !done && platform::learnFromRefusal(platform::MoveKind::Carry, cause, &learned);
-    if (done) {
-        // The folders keep the modes and, where the system lets this user
-        // give them, the owners the user gave the earlier ones.
-        struct stat earlier {};
-        if (!site.status(&earlier)) {
-            cause = errno;
-            done = fileError(m_site, cause, FileAccess::Read);
-        } else {
-            if (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())
-                static_cast<void>(from.setOwner(earlier.st_uid, earlier.st_gid));
-            Done set = from.setMode(earlier.st_mode & 07777);
-            if (set && siteImages.isOpen())
-                set = fromImages.setMode(modeOf(siteImages));
-            if (!set) {
-                cause = set.cause();
-                done = set.error(m_newSite);
-            }
-        }
-    }
+    // The folders keep the modes and, where the system lets this user give
+    // them, the owners the user gave the earlier ones.
+    if (done)
+        done = ownModes.takeFrom(site, true, &cause);
     if (done) {
         const Done exchanged = work.exchange(kSiteInWork, base, name.constData());
         if (exchanged)
@@ -370,9 +333,8 @@ Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Fo
     }
     // Back as it was: the new site's folders writable again, the user's
     // entries back in the earlier site.
-    static_cast<void>(from.setMode(ownMode));
-    static_cast<void>(fromImages.setMode(ownImagesMode));
-    if (auto given = giveBack(from, base, name.constData(), &carried); !given) {
+    ownModes.restore();
+    if (auto given = platform::giveBackNamed(from, base, name.constData(), kept); !given) {
         m_holdsUsersEntries = true;
         return Error{given.error().number,
                      QStringLiteral("%1 Some of the files and folders kept in the site folder could not be put back "
@@ -393,7 +355,7 @@ void SiteMove::giveBackLateEntries(const platform::Folder &base, const platform:
     // that came into it after it was carried over goes back; the rest goes
     // with the work folder.
     const Folder earlier = openAt(work, kSiteInWork);
-    const auto given = earlier.isOpen() ? giveBack(earlier, base, name.constData()) : earlier.error(FileAccess::Read);
+    const auto given = earlier.isOpen() ? giveBackEarlier(earlier, base, name.constData()) : earlier.error(FileAccess::Read);
     if (!given) {
         m_holdsUsersEntries = true;
         if (notes)
@@ -577,73 +539,30 @@ Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
     return kept;
 }
 
-// The list is the component's (platform/StagedPlacement.h): the new site's
-// folder, then the names carried, relative to the site folder
-// ("images/..." for its images folder's), each ended by a NUL; it is on the
-// disk, with its entry, before the first entry moves.
-Result<void> writeCarried(const Folder &work, const Carried &carried)
-{
-    platform::CarriedList list;
-    list.device = carried.device;
-    list.inode = carried.inode;
-    list.names = carried.inSite;
-    for (const QByteArray &entry : carried.inImages)
-        list.names.push_back(QByteArray(kImages) + '/' + entry);
-    return platform::writeCarriedList(work, list);
-}
-
-// The list a run wrote in `work`; none when it carried nothing (it wrote
-// none).
-Result<std::optional<Carried>> readCarried(const QString &work)
-{
-    const Folder workFolder(work, Links::DoNotFollow);
-    auto read = platform::readCarriedList(workFolder);
-    if (!read)
-        return read.error();
-    if (!read->has_value())
-        return std::optional<Carried>();
-    Carried carried;
-    carried.device = read->value().device;
-    carried.inode = read->value().inode;
-    const QByteArray images = QByteArray(kImages) + '/';
-    for (const QByteArray &entry : read->value().names)
-        (entry.startsWith(images) ? carried.inImages : carried.inSite)
-            .push_back(entry.startsWith(images) ? entry.mid(images.size()) : entry);
-    return std::optional<Carried>(std::move(carried));
-}
-
-// Gives back to the site folder `name` in `parent` what `from`, a site in a
-// work folder, holds of the user's: the entries `carried` names, or with
-// none, all that the clearing does not see in it and in its images folder
-// (`from` is then the earlier site, all of it the user's). The images folder
-// is made again when it is gone; the site folder never is (a folder with no
-// index page is no site): when it is gone, the entries stay, and so does the
-// error. An error when something could not go back; it is then still in
-// `from`.
-Result<void> giveBack(const Folder &from, const Folder &parent, const char *name, const Carried *carried)
+// Gives back to the site folder `name` in `parent` all that the clearing
+// does not see in `from`, an earlier site in a work folder (all of it the
+// user's), and in its images folder, through the component: the images
+// folder is made again when it is gone; the site folder never is (a folder
+// with no index page is no site). An error when something could not go
+// back; it is then still in `from`.
+Result<void> giveBackEarlier(const Folder &from, const Folder &parent, const char *name)
 {
     // The images folder's entries first, then the site folder's, each by
-    // its name relative to the site folder, through the component.
+    // its name relative to the site folder.
     std::vector<QByteArray> names;
-    if (carried) {
-        for (const QByteArray &entry : carried->inImages)
-            names.push_back(QByteArray(kImages) + '/' + entry);
-        names.insert(names.end(), carried->inSite.begin(), carried->inSite.end());
-    } else {
-        if (const Folder fromImages = openAt(from, kImages); fromImages.isOpen()) {
-            auto all = keptEntries(fromImages, false);
-            if (!all)
-                return all.error();
-            for (const QByteArray &entry : all.value())
-                names.push_back(QByteArray(kImages) + '/' + entry);
-        } else if (fromImages.openError() != ENOENT) {
-            return fromImages.error(FileAccess::Read);
-        }
-        auto all = keptEntries(from, true);
+    if (const Folder fromImages = openAt(from, kImages); fromImages.isOpen()) {
+        auto all = keptEntries(fromImages, false);
         if (!all)
             return all.error();
-        names.insert(names.end(), all.value().begin(), all.value().end());
+        for (const QByteArray &entry : all.value())
+            names.push_back(QByteArray(kImages) + '/' + entry);
+    } else if (fromImages.openError() != ENOENT) {
+        return fromImages.error(FileAccess::Read);
     }
+    auto all = keptEntries(from, true);
+    if (!all)
+        return all.error();
+    names.insert(names.end(), all.value().begin(), all.value().end());
     return platform::giveBackNamed(from, parent, name, names);
 }
 
@@ -687,21 +606,6 @@ Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &c
             return writeError(earlier.pathOf(entry.constData()),
                               earlier.kindOf(entry.constData()) == S_IFDIR ? EISDIR : EEXIST);
     return kept;
-}
-
-// Carries the entries `kept` from the earlier site's folder into the new
-// site's (checkRoom made sure it has nothing of their names); one gone
-// meanwhile is passed over. *cause is the errno of a failure.
-Result<void> carryOver(const Folder &earlier, const Folder &coming, const std::vector<QByteArray> &kept, int *cause)
-{
-    for (const QByteArray &entry : kept) {
-        if (const Done renamed = earlier.rename(entry.constData(), coming, entry.constData());
-            !renamed && renamed.cause() != ENOENT) {
-            *cause = renamed.cause();
-            return writeError(earlier.pathOf(entry.constData()), *cause);
-        }
-    }
-    return {};
 }
 
 // Copies the files of `source` into a staging folder made inside `target`

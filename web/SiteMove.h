@@ -131,10 +131,9 @@ private:
     Result<bool> placeNewSite(const platform::Folder &base, const platform::Folder &work, const platform::Folder &from);
     // The exchange, with what it needs carried over first; false when the
     // file system wants the file-by-file way (everything is back as it was).
+    // `kept`: the user's entries carried, named relative to the site folder.
     Result<bool> exchange(const platform::Folder &base, const platform::Folder &work, const platform::Folder &site,
-                          const platform::Folder &siteImages, const platform::Folder &from,
-                          const platform::Folder &fromImages, const std::vector<QByteArray> &keptInSite,
-                          const std::vector<QByteArray> &keptInImages);
+                          const platform::Folder &from, const std::vector<QByteArray> &kept);
     // After an exchange: what of the user's came into the earlier site, now
     // in the work folder, after it was carried over goes back.
     void giveBackLateEntries(const platform::Folder &base, const platform::Folder &work, QStringList *notes);

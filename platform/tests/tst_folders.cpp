@@ -106,6 +106,7 @@ private slots:
     void placementWay();
     void refusalsBecomeFacts();
     void carriedListAndSameFile();
+    void carriedFromANestedFolder();
     void kinds_data();
     void kinds();
     void opening_data();
@@ -936,6 +937,67 @@ void TestFolders::carriedListAndSameFile()
              qPrintable(gone.error().description));
     QVERIFY(!entryExists(root + QStringLiteral("/place")));
     QVERIFY(entryExists(given));
+}
+
+// Entries of the place's own subfolder are carried into the staged
+// folder's namesake, in their order, after the list of all of them is
+// written; one gone meanwhile is passed over. The staged folders take the
+// place's modes, and get their own back.
+void TestFolders::carriedFromANestedFolder()
+{
+    const QString root = m_dir->path();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/work/staged/images"))
+            && QDir().mkpath(root + QStringLiteral("/place/images")));
+    QVERIFY(writeFile(root + QStringLiteral("/place/notes.txt"), "notes"));
+    QVERIFY(writeFile(root + QStringLiteral("/place/images/.htaccess"), "deny"));
+    QVERIFY(writeFile(root + QStringLiteral("/place/images/pic.jpg"), "picture"));
+    const Folder work(root + QStringLiteral("/work")), staged(root + QStringLiteral("/work/staged")),
+        place(root + QStringLiteral("/place"));
+    const std::vector<QByteArray> users{QByteArray("images/.htaccess"), QByteArray("gone.txt"), QByteArray("notes.txt")};
+    std::vector<QByteArray> carried;
+    int cause = -1;
+    const auto moved = carryEntries(place, work, staged, users, &carried, &cause);
+    QVERIFY2(moved, qPrintable(moved.error().description));
+    QCOMPARE(cause, 0);
+    QCOMPARE(carried, (std::vector<QByteArray>{QByteArray("images/.htaccess"), QByteArray("notes.txt")}));
+    QCOMPARE(contentOf(root + QStringLiteral("/work/staged/images/.htaccess")), QByteArray("deny"));
+    QCOMPARE(contentOf(root + QStringLiteral("/work/staged/notes.txt")), QByteArray("notes"));
+    QVERIFY(!entryExists(root + QStringLiteral("/work/staged/.htaccess")));
+    QVERIFY(!entryExists(root + QStringLiteral("/place/images/.htaccess")));
+    QCOMPARE(contentOf(root + QStringLiteral("/place/images/pic.jpg")), QByteArray("picture"));
+    const auto list = readCarriedList(work);
+    QVERIFY(list && list->has_value());
+    QCOMPARE(list->value().names, users);
+    struct stat own {};
+    QVERIFY(staged.status(&own));
+    QCOMPARE(quint64(list->value().inode), quint64(own.st_ino));
+
+    // Given back to where each came from.
+    const Folder parent(root);
+    QVERIFY(giveBackNamed(staged, parent, "place", list->value().names));
+    QCOMPARE(contentOf(root + QStringLiteral("/place/images/.htaccess")), QByteArray("deny"));
+    QCOMPARE(contentOf(root + QStringLiteral("/place/notes.txt")), QByteArray("notes"));
+
+    const auto modeOfPath = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0);
+    };
+    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/place")).constData(), 0750), 0);
+    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/place/images")).constData(), 0705), 0);
+    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/work/staged")).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/work/staged/images")).constData(), 0711), 0);
+    const StagedModes modes(staged, {"images"});
+    QVERIFY(modes.takeFrom(place, false, &cause));
+    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged")), mode_t(0750));
+    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged/images")), mode_t(0705));
+    modes.restore();
+    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged")), mode_t(0755));
+    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged/images")), mode_t(0711));
+    // A subfolder the place lacks keeps its own modes.
+    QVERIFY(QDir(root + QStringLiteral("/place/images")).removeRecursively());
+    QVERIFY(modes.takeFrom(place, false, &cause));
+    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged")), mode_t(0750));
+    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged/images")), mode_t(0711));
 }
 
 QTEST_GUILESS_MAIN(TestFolders)
