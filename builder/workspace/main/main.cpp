@@ -1,4 +1,3 @@
-#include "platform/AppPaths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ProgramHelp.h"
 #include "builder/workspace/main/BuilderStartUp.h"
@@ -31,7 +30,7 @@ int main(int argc, char *argv[])
     kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Builder"));
     kv::ui::install(&ui);
     // Without a seeded copy the opening that follows asks where the database is.
-    static_cast<void>(kv::AppPaths::seedDataFolder());
+    kv::mainwindow::SeedDataFolder();
 
     try {
         // The builder's state lives as long as its window and is handed to it.
