@@ -1,4 +1,7 @@
 #include "catalogue-db/order/OrderHtml.h"
+#include "platform/FileErrors.h"
+#include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace kv;
@@ -123,6 +127,9 @@ private slots:
     void orderFileIsPrivateAndReplaced();
     void orderFileOnlyInTheFolderGiven_data();
     void orderFileOnlyInTheFolderGiven();
+    void aRefusedOrderKeepsTheEarlierOne_data();
+    void aRefusedOrderKeepsTheEarlierOne();
+    void aLinkAtTheOrdersNameIsReplaced();
 };
 
 void TestOrderHtml::everyTextInItsCell()
@@ -316,6 +323,93 @@ void TestOrderHtml::orderFileOnlyInTheFolderGiven()
     QVERIFY(!written.error().description.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(QDir(dir.filePath(u"orders"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestOrderHtml::aRefusedOrderKeepsTheEarlierOne_data()
+{
+    QTest::addColumn<int>("step");   // the writer's step refused (platform/WriteCalls.h); -1: the disk refuses
+    QTest::addColumn<int>("cause");  // its errno
+    using platform::writecalls::Step;
+    QTest::newRow("a full disk as the file is made") << int(Step::Open) << ENOSPC;
+    QTest::newRow("a failing disk as it is written") << int(Step::Write) << EIO;
+    QTest::newRow("a file-size limit the page crosses") << -1 << EFBIG;
+}
+
+// An order the disk refuses is said, naming the order file and the cause;
+// the earlier order stays as it was, still private, and nothing else is left
+// in the folder (the card data least of all).
+void TestOrderHtml::aRefusedOrderKeepsTheEarlierOne()
+{
+    QFETCH(int, step);
+    QFETCH(int, cause);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString earlier = BuildOrderHtml(namedInput());
+    const auto first = WriteOrderFile(dir.path(), earlier);
+    QVERIFY2(first, qPrintable(first.error().description));
+    OrderDocument next = namedInput();
+    next.entries[0] = u"4111 1111 1111 1111"_s;
+    const QString nextHtml = BuildOrderHtml(next);
+    const QString target = QDir(dir.path()).filePath(u"Order.html"_s);
+
+    QString said;
+    if (step < 0) {
+        // Room for the earlier page, not for one more byte.
+        const auto run = test::runWithFileSizeLimit(earlier.toUtf8().size(), [&](QString &report) {
+            const auto written = WriteOrderFile(dir.path(), nextHtml + QString(4096, u' '));
+            report = written ? u"written"_s : written.error().description;
+            return 0;
+        });
+        QVERIFY2(run.exited, qPrintable(run.report));
+        said = run.report;
+    } else {
+        platform::writecalls::setHook([step, cause](platform::writecalls::Step at, const QString &) {
+            return int(at) == step ? cause : 0;
+        });
+        const auto written = WriteOrderFile(dir.path(), nextHtml);
+        platform::writecalls::setHook({});
+        said = written ? u"written"_s : written.error().description;
+    }
+    QCOMPARE(said, fileErrorText(target, cause, FileAccess::Write));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), earlier);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{u"Order.html"_s});
+}
+
+// A link put at the order's name is replaced by the order itself: what it
+// led to is never written with the card data.
+void TestOrderHtml::aLinkAtTheOrdersNameIsReplaced()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString elsewhere = dir.filePath(u"elsewhere.html"_s);
+    {
+        QFile file(elsewhere);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("someone else's") == 14);
+    }
+    const QString folder = dir.filePath(u"private"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(u"Order.html"_s);
+    QVERIFY(QFile::link(elsewhere, target));
+
+    const QString html = BuildOrderHtml(namedInput());
+    const auto written = WriteOrderFile(folder, html);
+    QVERIFY2(written, qPrintable(written.error().description));
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), html);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QFile other(elsewhere);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("someone else's"));
 }
 
 QTEST_GUILESS_MAIN(TestOrderHtml)
