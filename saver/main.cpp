@@ -65,8 +65,8 @@ int main(int argc, char *argv[])
     if (mode == SaverMode::Nothing)
         return 0;
     const SingleInstance instance(SaverLockFolder(AppPaths::perUserFolder()));
-    if (!instance.acquired())
-        return 0;
+    if (const auto end = EndUnlessOneInstance(instance, mode))
+        return *end;
 
     // Without settings of its own, the show is of the catalogue the viewer
     // would open: installed beside the builder, the builder's per-user
