@@ -45,6 +45,7 @@ int RunSettings(const LoadedSaverSettings &loaded, const SaverSettingsFiles &fil
 // ends at once without a window.
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     if (const auto help = AnswerHelp(argc, argv,
                                      QStringLiteral("Usage: Panoscreen /s | --show | /c | --configure\n\n"
                                                     "The Kestovar screen saver: a slide show of a catalogue's items.\n\n"

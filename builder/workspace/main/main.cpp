@@ -13,6 +13,7 @@
 // Main: the builder's start-up.
 int main(int argc, char *argv[])
 {
+    kv::ignoreFileSizeLimitSignal();
     if (const auto help = kv::AnswerHelp(
             argc, argv,
             QStringLiteral("Usage: KestovarBuilder\n\n"
