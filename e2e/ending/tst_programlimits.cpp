@@ -153,7 +153,7 @@ Ended TestProgramLimits::run(const QString &executable, const QStringList &argum
     }
     ended.byItself = process.exitStatus() == QProcess::NormalExit;
     ended.exitCode = process.exitCode();
-    ended.said = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    ended.said = QString::fromLocal8Bit(outputFile.isEmpty() ? process.readAll() : process.readAllStandardError());
     return ended;
 }
 

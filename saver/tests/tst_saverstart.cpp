@@ -477,7 +477,9 @@ private slots:
         QTest::newRow("nothing there") << u"nothing"_s << u"held"_s << QString();
         QTest::newRow("another instance holds it") << u"another"_s << u"another"_s << QString();
         QTest::newRow("a lock a killed instance left") << u"killed"_s << u"held"_s << QString();
-        QTest::newRow("a lock file of someone else's words") << u"words"_s << u"held"_s << QString();
+        // What a start killed between making the file and writing in it
+        // left, for a lock that needed words in it.
+        QTest::newRow("an empty lock file") << u"empty"_s << u"held"_s << QString();
         QTest::newRow("a file-size limit of 50 bytes") << u"limit"_s << u"held"_s << QString();
         QTest::newRow("its folder is a file") << u"folder is a file"_s << u"failed"_s
                                               << u"'%2' could not be written: Not a directory."_s;
@@ -509,8 +511,8 @@ private slots:
             QCOMPARE(::waitpid(child, &status, 0), child);
             QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             QVERIFY(QFileInfo::exists(lock));
-        } else if (before == u"words"_s) {
-            QVERIFY(writeBytes(lock, "4242\nPanoscreen\n"));
+        } else if (before == u"empty"_s) {
+            QVERIFY(writeBytes(lock, QByteArray()));
         } else if (before == u"folder is a file"_s) {
             QVERIFY(QDir(folder).removeRecursively());
             QVERIFY(writeBytes(folder, "not a folder"));
