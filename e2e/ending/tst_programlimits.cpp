@@ -106,29 +106,12 @@ void TestProgramLimits::init()
 {
     gLimit = RLIM_INFINITY;
     gObeyModes = false;
-    // A home of its own for each run, with its folders for data, settings,
-    // caches, temporary and run-time files.
+    // A home of its own for each run.
     m_run = std::make_unique<QTemporaryDir>(m_dir.filePath(QStringLiteral("run-XXXXXX")));
     QVERIFY(m_run->isValid());
-    m_environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"home", "tmp", "runtime", "data", "config", "cache", "state"}) {
-        QVERIFY(QDir().mkpath(m_run->filePath(QLatin1String(name))));
-        QVERIFY(QFile::setPermissions(m_run->filePath(QLatin1String(name)),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    m_environment.insert(QStringLiteral("HOME"), m_run->filePath(QStringLiteral("home")));
-    m_environment.insert(QStringLiteral("TMPDIR"), m_run->filePath(QStringLiteral("tmp")));
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_run->filePath(QStringLiteral("runtime")));
-    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_run->filePath(QStringLiteral("data")));
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_run->filePath(QStringLiteral("config")));
-    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_run->filePath(QStringLiteral("cache")));
-    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), m_run->filePath(QStringLiteral("state")));
-    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A dialog is reported as a critical message and closed, not waited on.
-    m_environment.insert(QStringLiteral("KESTOVAR_SMOKE_QUIT"), QStringLiteral("1"));
-    m_environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-    m_environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("kv-%{type}: %{message}"));
-    m_environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    m_environment = kv::test::environmentWithHomeIn(m_run->path(), QStringLiteral("1"));
+    QVERIFY(!m_environment.isEmpty());
 }
 
 Ended TestProgramLimits::run(const QString &executable, const QStringList &arguments, qint64 limit,

@@ -68,6 +68,19 @@ std::vector<Cell> innerCells(const QString &html)
     return cells;
 }
 
+// The file at `path` as it lies on the disk, a link not followed: its
+// permission bits in octal, a space and its text.
+QString onDisk(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return u"(missing)"_s;
+    QFile file(path);
+    if (!S_ISREG(info.st_mode) || !file.open(QIODevice::ReadOnly))
+        return u"(not a file)"_s;
+    return QString::number(info.st_mode & 07777, 8) + u' ' + QString::fromUtf8(file.readAll());
+}
+
 QStringList textsOf(const std::vector<Cell> &cells)
 {
     QStringList out;
@@ -282,12 +295,7 @@ void TestOrderHtml::orderFileIsPrivateAndReplaced()
         const auto written = WriteOrderFile(dir.path(), html);
         QVERIFY2(written, qPrintable(written.error().description));
         QCOMPARE(written.value(), QDir(dir.path()).filePath(u"Order.html"_s));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(written.value()).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 07777, mode_t(0600));
-        QFile file(written.value());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), html);
+        QCOMPARE(onDisk(written.value()), u"600 "_s + html);
         // Nothing else is left in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Order.html"_s});
     }
@@ -371,12 +379,7 @@ void TestOrderHtml::aRefusedOrderKeepsTheEarlierOne()
         said = written ? u"written"_s : written.error().description;
     }
     QCOMPARE(said, fileErrorText(target, cause, FileAccess::Write));
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), earlier);
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(onDisk(target), u"600 "_s + earlier);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{u"Order.html"_s});
 }
@@ -400,13 +403,7 @@ void TestOrderHtml::aLinkAtTheOrdersNameIsReplaced()
     const QString html = BuildOrderHtml(namedInput());
     const auto written = WriteOrderFile(folder, html);
     QVERIFY2(written, qPrintable(written.error().description));
-    QVERIFY(!QFileInfo(target).isSymLink());
-    QFile file(target);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), html);
-    struct stat info {};
-    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(onDisk(target), u"600 "_s + html);
     QFile other(elsewhere);
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("someone else's"));
