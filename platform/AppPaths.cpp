@@ -1,12 +1,12 @@
 #include "platform/AppPaths.h"
 
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -145,12 +145,16 @@ Result<void> AppPaths::seedDataFolder()
     const QString source = QDir(program).filePath(kDatabaseName);
     if (!QFileInfo::exists(source))
         return fileError(source, ENOENT, FileAccess::Read);
-    QFile copy(source);
-    errno = 0;
-    if (!copy.copy(target))
-        return fileError(target, copy, errno, FileAccess::Write);
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return {};
+    // The user's catalogue is theirs alone from its first byte, and takes
+    // its name only once it is whole on the disk: a copy refused or killed
+    // on the way leaves no catalogue, so the next start copies again, never
+    // a cut-short one that would open as damaged.
+    const auto bytes = platform::readWholeFile(source);
+    if (!bytes)
+        return bytes.error();
+    platform::WriteOptions options;
+    options.mode = 0600;
+    return platform::writeWholeFile(target, bytes.value(), options);
 }
 
 void AppPaths::setProgramFolder(const QString &folder)

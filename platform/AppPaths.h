@@ -48,8 +48,10 @@ public:
     static QString helpTopicPath(int topic);
 
     // Copies the shipped template database into the data folder when the two
-    // folders differ and the data folder has none yet. Fails when the
-    // template is missing or cannot be copied.
+    // folders differ and the data folder has none yet, through the
+    // whole-file writer, readable and writable by the user alone (0600) from
+    // the start. Fails when the template is missing or cannot be copied; the
+    // error names the file and the cause, and no catalogue is left.
     static Result<void> seedDataFolder();
 
     // For tests and for programs started with an explicit folder.

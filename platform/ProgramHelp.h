@@ -2,7 +2,8 @@
 
 // "--help" and "-h", answered alike by every program of the suite before it
 // starts anything (no window, no question, no file touched): its usage on
-// standard output and exit code 0. Each main() calls AnswerHelp first.
+// standard output and exit code 0. Each main() calls AnswerHelp first,
+// after ignoreFileSizeLimitSignal() (platform/TerminationSignals.h).
 
 #include <QString>
 
@@ -16,7 +17,8 @@ bool HelpRequested(int argc, const char *const argv[]);
 
 // When help is asked for: `usage` ("Usage: <program> ..." and what the
 // program does) written to standard output, a line end added when missing,
-// and the exit code 0 to return. Nothing otherwise.
+// and the exit code 0 to return; 1, said on standard error, when the text
+// could not be written whole. Nothing otherwise.
 std::optional<int> AnswerHelp(int argc, const char *const argv[], const QString &usage);
 
 } // namespace kv

@@ -43,6 +43,14 @@ bool terminationRequested()
     return gTerminationRequested.load(std::memory_order_relaxed);
 }
 
+void ignoreFileSizeLimitSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void quitOnTerminationSignals()
 {
     auto *app = QCoreApplication::instance();

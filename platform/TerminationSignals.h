@@ -24,4 +24,13 @@ void quitOnTerminationSignals();
 // otherwise wait for as it ends. Safe on any thread.
 bool terminationRequested();
 
+// Sets SIGXFSZ aside, so that a write past the file-size limit the program
+// was started with (`ulimit -f`, RLIMIT_FSIZE) fails with EFBIG ("File too
+// large"), which the writers report and undo as they do a full disk. Left
+// to the system, that signal ends the program in the middle of the write,
+// without a word, and the writer's work file stays beside its target. Every
+// program's main() calls it on its first line, before anything could write;
+// it needs no application object.
+void ignoreFileSizeLimitSignal();
+
 } // namespace kv

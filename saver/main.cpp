@@ -45,6 +45,7 @@ int RunSettings(const LoadedSaverSettings &loaded, const SaverSettingsFiles &fil
 // ends at once without a window.
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     if (const auto help = AnswerHelp(argc, argv,
                                      QStringLiteral("Usage: Panoscreen /s | --show | /c | --configure\n\n"
                                                     "The Kestovar screen saver: a slide show of a catalogue's items.\n\n"
@@ -65,8 +66,8 @@ int main(int argc, char *argv[])
     if (mode == SaverMode::Nothing)
         return 0;
     const SingleInstance instance(SaverLockFolder(AppPaths::perUserFolder()));
-    if (!instance.acquired())
-        return 0;
+    if (const auto end = EndUnlessOneInstance(instance, mode))
+        return *end;
 
     // Without settings of its own, the show is of the catalogue the viewer
     // would open: installed beside the builder, the builder's per-user

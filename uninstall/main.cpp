@@ -1,5 +1,6 @@
 #include "platform/AppPaths.h"
 #include "platform/ProgramHelp.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ProgramNames.h"
 #include "platform/ui/UserInterface.h"
 #include "platform/widgets/SmokeRun.h"
@@ -15,6 +16,7 @@ using namespace kv;
 // removed after one question.
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     if (const auto help = AnswerHelp(argc, argv,
                                      QStringLiteral("Usage: uninstall\n\n"
                                                     "Removes Kestovar: an install from its package through the package "

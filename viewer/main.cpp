@@ -18,6 +18,7 @@
 // window.
 int main(int argc, char *argv[])
 {
+    kv::ignoreFileSizeLimitSignal();
     if (const auto help = kv::AnswerHelp(
             argc, argv,
             QStringLiteral("Usage: KestovarViewer\n\n"

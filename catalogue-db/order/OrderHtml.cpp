@@ -8,9 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
-#include <cerrno>
 
 namespace kv::order {
 
@@ -125,23 +123,14 @@ Result<QString> WriteOrderFile(const QString &privateFolder, const QString &html
     if (privateFolder.isEmpty() || QDir::isRelativePath(privateFolder))
         return Error{ErrFilePathNotFound, QStringLiteral("The order was not written: there is no private folder for it.")};
     const QString target = QDir(privateFolder).filePath(orderFileName());
-    // A temporary file is made 0600 from the start, so the card data is
-    // never readable by others, not even for a moment; it then replaces the
-    // earlier order in one rename, keeping its own permissions.
-    QTemporaryFile file(QDir(privateFolder).filePath(QStringLiteral("Order.html.XXXXXX")));
-    errno = 0;
-    if (!file.open())
-        return fileError(target, file, errno, FileAccess::Write);
-    const QByteArray bytes = html.toUtf8();
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return fileError(target, file, errno, FileAccess::Write);
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fileError(target, file, errno, FileAccess::Write);
-    file.close();
-    if (auto replaced = platform::replaceFile(file.fileName(), target, platform::Permissions::KeepSource); !replaced)
-        return replaced.error();
-    file.setAutoRemove(false);
+    // The new file is made 0600 from the start, so the card data is never
+    // readable by others, not even for a moment; it then replaces the
+    // earlier order in one rename (a link there replaced, not followed).
+    platform::WriteOptions options;
+    options.mode = 0600;
+    options.link = platform::WriteOptions::Link::Replace;
+    if (auto written = platform::writeWholeFile(target, html.toUtf8(), options); !written)
+        return written.error();
     return target;
 }
 

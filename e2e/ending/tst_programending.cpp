@@ -164,24 +164,9 @@ void TestProgramEnding::anEndingSignalEndsTheProgramCleanly()
     // program's.
     QTemporaryDir run(m_dir.filePath(QStringLiteral("run-XXXXXX")));
     QVERIFY(run.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"home", "tmp", "runtime", "data", "config", "cache", "state"}) {
-        QVERIFY(QDir().mkpath(run.filePath(QLatin1String(name))));
-        QVERIFY(QFile::setPermissions(run.filePath(QLatin1String(name)),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    environment.insert(QStringLiteral("HOME"), run.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("TMPDIR"), run.filePath(QStringLiteral("tmp")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), run.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), run.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), run.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), run.filePath(QStringLiteral("state")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("KESTOVAR_SMOKE_QUIT"), QStringLiteral("wait"));
-    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("kv-%{type}: %{message}"));
-    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    const QProcessEnvironment environment =
+        kv::test::environmentWithHomeIn(run.path(), QStringLiteral("wait"));
+    QVERIFY(!environment.isEmpty());
 
     QString executable = QDir(m_bin).filePath(program);
     const QString siteBase = run.filePath(QStringLiteral("web"));

@@ -3,7 +3,9 @@
 #include "platform/PrivateFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ProgramNames.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/WriteFaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +59,8 @@ private slots:
     void aWritableProgramFolderKeepsTheDataBesideTheProgram_data();
     void aWritableProgramFolderKeepsTheDataBesideTheProgram();
     void seedingNeedsTheTemplate();
+    void theFirstCopyIsPrivateAndWholeOrNone_data();
+    void theFirstCopyIsPrivateAndWholeOrNone();
     void theViewersCatalogueFolder_data();
     void theViewersCatalogueFolder();
     void aLinkedStartFindsTheRealFolder();
@@ -204,6 +208,66 @@ void TestAppPaths::seedingNeedsTheTemplate()
     QVERIFY2(seeded.error().description.contains(QDir(m_program).filePath(QStringLiteral("main.mdb"))),
              qPrintable(seeded.error().description));
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("main.mdb"))));
+}
+
+void TestAppPaths::theFirstCopyIsPrivateAndWholeOrNone_data()
+{
+    QTest::addColumn<qint64>("limit"); // the most bytes a file may hold; -1: no limit
+    QTest::newRow("copied") << qint64(-1);
+    QTest::newRow("refused by the disk partway") << qint64(20000);
+    QTest::newRow("refused at its first write") << qint64(0);
+}
+
+// The first copy of the template catalogue is the user's own from its first
+// byte (0600 before anything is in it, whatever the template's mode), and a
+// copy the disk refuses says which file and why and leaves no catalogue, so
+// the next start copies again rather than open a cut-short one.
+void TestAppPaths::theFirstCopyIsPrivateAndWholeOrNone()
+{
+    QFETCH(qint64, limit);
+    QByteArray catalogue(64 * 1024, '\0');
+    for (int i = 0; i < catalogue.size(); ++i)
+        catalogue[i] = char((i * 7919 + 13) % 251);
+    const QString source = QDir(m_program).filePath(QStringLiteral("main.mdb"));
+    QVERIFY(writeFile(source, catalogue));
+    QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther));
+    const QString data = m_dir->filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    AppPaths::setDataFolder(data);
+    const QString target = QDir(data).filePath(QStringLiteral("main.mdb"));
+    const auto entries = [data] {
+        return QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+
+    if (limit < 0) {
+        // Every file in the folder while the copy is written is private.
+        QStringList modes;
+        platform::writecalls::setHook([&](platform::writecalls::Step, const QString &) {
+            for (const QString &name : entries()) {
+                struct stat info {};
+                if (::stat(QFile::encodeName(QDir(data).filePath(name)).constData(), &info) == 0)
+                    modes << QString::number(info.st_mode & 07777, 8);
+            }
+            return 0;
+        });
+        const auto seeded = AppPaths::seedDataFolder();
+        platform::writecalls::setHook({});
+        QVERIFY2(seeded, qPrintable(seeded.error().description));
+        QVERIFY(!modes.isEmpty());
+        QCOMPARE(modes, QStringList(modes.size(), QStringLiteral("600")));
+        QCOMPARE(readFile(target), catalogue);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        QCOMPARE(entries(), QStringList{QStringLiteral("main.mdb")});
+        return;
+    }
+    const auto run = test::runResultWithFileSizeLimit(limit, [] { return AppPaths::seedDataFolder(); });
+    QVERIFY2(run.exited, qPrintable(run.report));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.report, fileErrorText(target, EFBIG, FileAccess::Write));
+    QCOMPARE(entries(), QStringList());
 }
 
 void TestAppPaths::theViewersCatalogueFolder_data()

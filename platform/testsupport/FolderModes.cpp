@@ -1,6 +1,8 @@
 #include "platform/testsupport/FolderModes.h"
 
 #include <linux/capability.h>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,11 @@ bool dropCapabilities()
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
     return syscall(SYS_capset, &header, none) == 0;
+}
+
+bool dropCapabilitiesAcrossExec()
+{
+    return ::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED, 0, 0, 0) == 0 && dropCapabilities();
 }
 
 QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work)

@@ -13,6 +13,11 @@ namespace kv::test {
 // Gives up this process's capabilities, for good; false when the system
 // refused. For a child process only.
 bool dropCapabilities();
+// The same, and what a program it then starts would be given as root (the
+// root user's capabilities at exec, SECBIT_NOROOT), for good: for a child
+// between its fork and its exec, so the program it becomes obeys folder
+// modes too. Makes only calls that are safe after a fork.
+bool dropCapabilitiesAcrossExec();
 
 QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work);
 

@@ -2,14 +2,17 @@
 
 #include "catalogue-db/CatalogueSearch.h"
 #include "catalogue-db/OpenDatabase.h"
+#include "platform/FileErrors.h"
 #include "platform/ProgramNames.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace kv::saver {
 
@@ -130,15 +133,58 @@ Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path)
 }
 
 SingleInstance::SingleInstance(const QString &folder)
-    : m_lock(std::make_unique<QLockFile>(QDir(folder).filePath(QString(programs::ScreenSaver) + QStringLiteral(".lock"))))
+    : m_folder(folder), m_path(QDir(folder).filePath(QString(programs::ScreenSaver) + QStringLiteral(".lock")))
 {
     QDir().mkpath(folder);
-    // A lock whose process is gone is stale at once; a live one never is.
-    m_lock->setStaleLockTime(0);
-    m_acquired = m_lock->tryLock(0);
+    const platform::Folder in(folder);
+    if (!in.isOpen()) {
+        m_failure = in.error(FileAccess::Write);
+    } else {
+        const QByteArray name = QFile::encodeName(QFileInfo(m_path).fileName());
+        // A lock taken on a file that the instance before removed as it
+        // ended holds nothing: it is taken again, on the file that now has
+        // the name.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_lock = in.lockFile(name.constData(), true);
+            if (m_lock.isHeld() || m_lock.cause() != ESTALE)
+                break;
+        }
+        if (m_lock.isHeld())
+            return;
+        m_anotherRuns = m_lock.cause() == EWOULDBLOCK;
+        if (!m_anotherRuns)
+            m_failure = fileError(m_path, m_lock.cause(), FileAccess::Write);
+    }
+    if (m_failure)
+        m_failure.description = QStringLiteral("Panoscreen cannot tell whether it is running already: its lock "
+                                               "could not be taken. %1")
+                                    .arg(m_failure.description);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (!m_lock.isHeld())
+        return;
+    // Removed while still held: a start that opened it meanwhile finds its
+    // lock on a file without the name, and takes the name's new one.
+    const platform::Folder in(m_folder);
+    if (in.isOpen())
+        static_cast<void>(in.remove(QFile::encodeName(QFileInfo(m_path).fileName()).constData()));
+    m_lock.reset();
+}
+
+std::optional<int> EndUnlessOneInstance(const SingleInstance &instance, SaverMode mode)
+{
+    if (instance.acquired())
+        return std::nullopt;
+    if (instance.anotherRuns())
+        return 0;
+    if (mode == SaverMode::Show)
+        qWarning("%s", qUtf8Printable(instance.failure().description));
+    else
+        ui::current().message(instance.failure().description, ui::Icon::Critical, QString(programs::ScreenSaver));
+    return 1;
+}
 
 QString SaverLockFolder(const QString &perUserFolder)
 {

@@ -7,6 +7,7 @@
 
 #include "catalogue-db/SaverSettings.h"
 #include "platform/Drives.h"
+#include "platform/Folders.h"
 #include "platform/Result.h"
 #include "platform/db/Database.h"
 
@@ -15,8 +16,6 @@
 
 #include <memory>
 #include <optional>
-
-class QLockFile;
 
 namespace kv::saver {
 
@@ -106,7 +105,11 @@ Result<std::unique_ptr<db::Database>> OpenSaverDatabase(const QString &path);
 // ---- One instance -----------------------------------------------------------
 
 // Holds the saver's lock in `folder` (the user's runtime folder) while it
-// lives; a lock left by a process that died is taken over.
+// lives: a lock the system keeps on the file "Panoscreen.lock" for this
+// process and lets go however it ends, so one left by an instance that died,
+// killed or not, holds nothing. Taking it writes nothing into the file, so a
+// full disk or a file-size limit does not pass for another instance. The
+// file goes with the instance. Made and taken through platform::Folder.
 class SingleInstance
 {
 public:
@@ -114,13 +117,29 @@ public:
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
-    // False when another instance holds the lock.
-    bool acquired() const { return m_acquired; }
+    // This run holds the lock: it is the user's one instance.
+    bool acquired() const { return m_lock.isHeld(); }
+    // Another instance, alive, holds the lock.
+    bool anotherRuns() const { return m_anotherRuns; }
+    // Why the lock could not be taken when no other instance holds it (its
+    // folder cannot be made or opened, the file cannot be made, the file
+    // system cannot lock): the lock file and the cause.
+    const Error &failure() const { return m_failure; }
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    bool m_acquired = false;
+    QString m_folder;
+    QString m_path;
+    platform::HeldLock m_lock;
+    bool m_anotherRuns = false;
+    Error m_failure;
 };
+
+// What a start does that does not hold the lock: with another instance
+// running it ends with 0 without a word; else it ends with 1 and says why,
+// naming the lock file: in a message for the settings, on the error output
+// for the show, which nobody may be there to answer. Nothing while it holds
+// the lock and goes on.
+std::optional<int> EndUnlessOneInstance(const SingleInstance &instance, SaverMode mode);
 
 // The folder SingleInstance locks in: the user's runtime folder, else the
 // per-user folder.

@@ -3,7 +3,10 @@
 #include "catalogue-db/SlideShow.h"
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "platform/testsupport/FakeDrives.h"
+#include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -460,18 +465,140 @@ private slots:
         QCOMPARE(seen, QStringList{said.arg(QDir::toNativeSeparators(path))});
     }
 
-    // One instance at a time; the lock goes with the instance.
-    void singleInstance()
+    // One instance at a time, told by a lock the system holds for a live
+    // instance only. What else keeps the lock from being taken is a failure
+    // that names the lock's file (or folder) and the cause, never another
+    // instance; the lock's file goes with the instance that held it.
+    void theOneInstance_data()
     {
+        QTest::addColumn<QString>("before"); // what is there, or what the system does, as the instance starts
+        QTest::addColumn<QString>("outcome"); // "held", "another" or "failed"
+        QTest::addColumn<QString>("said");    // the failure's cause, %1 the lock file, %2 its folder
+        QTest::newRow("nothing there") << u"nothing"_s << u"held"_s << QString();
+        QTest::newRow("another instance holds it") << u"another"_s << u"another"_s << QString();
+        QTest::newRow("a lock a killed instance left") << u"killed"_s << u"held"_s << QString();
+        // What a start killed between making the file and writing in it
+        // left, for a lock that needed words in it.
+        QTest::newRow("an empty lock file") << u"empty"_s << u"held"_s << QString();
+        QTest::newRow("a file-size limit of 50 bytes") << u"limit"_s << u"held"_s << QString();
+        QTest::newRow("its folder is a file") << u"folder is a file"_s << u"failed"_s
+                                              << u"'%2' could not be written: Not a directory."_s;
+        QTest::newRow("its name is a folder") << u"name is a folder"_s << u"failed"_s
+                                              << u"'%1' is a folder, not a file."_s;
+        QTest::newRow("a file system that cannot lock") << u"no locks"_s << u"failed"_s
+                                                        << u"'%1' could not be written: No locks available."_s;
+    }
+    void theOneInstance()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, outcome);
+        QFETCH(QString, said);
         const QString folder = m_dir->filePath(u"runtime"_s);
-        {
-            SingleInstance first(folder);
-            QVERIFY(first.acquired());
-            SingleInstance second(folder);
-            QVERIFY(!second.acquired());
+        const QString lock = QDir(folder).filePath(u"Panoscreen.lock"_s);
+        QVERIFY(QDir().mkpath(folder));
+        std::unique_ptr<SingleInstance> first;
+        if (before == u"another"_s) {
+            first = std::make_unique<SingleInstance>(folder);
+            QVERIFY(first->acquired());
+        } else if (before == u"killed"_s) {
+            // Ended with _exit: nothing of the instance's own ending runs.
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const SingleInstance killed(folder);
+                ::_exit(killed.acquired() ? 0 : 1);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            QVERIFY(QFileInfo::exists(lock));
+        } else if (before == u"empty"_s) {
+            QVERIFY(writeBytes(lock, QByteArray()));
+        } else if (before == u"folder is a file"_s) {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(writeBytes(folder, "not a folder"));
+        } else if (before == u"name is a folder"_s) {
+            QVERIFY(QDir().mkpath(lock));
+        } else if (before == u"no locks"_s) {
+            platform::foldercalls::setHook([](const platform::foldercalls::Attempt &attempt) {
+                return attempt.call == platform::foldercalls::Call::Lock ? ENOLCK : 0;
+            });
         }
-        SingleInstance later(folder);
-        QVERIFY(later.acquired());
+        const auto unhook = qScopeGuard([] { platform::foldercalls::setHook({}); });
+
+        QString seen;
+        QString failure;
+        if (before == u"limit"_s) {
+            const auto run = test::runWithFileSizeLimit(50, [folder](QString &report) {
+                const SingleInstance instance(folder);
+                report = instance.acquired() ? u"held"_s : instance.anotherRuns() ? u"another"_s : u"failed"_s;
+                return 0;
+            });
+            QVERIFY2(run.exited, qPrintable(run.report));
+            seen = run.report;
+        } else {
+            const SingleInstance instance(folder);
+            seen = instance.acquired() ? u"held"_s : instance.anotherRuns() ? u"another"_s : u"failed"_s;
+            failure = instance.failure().description;
+            QCOMPARE(bool(instance.failure()), outcome == u"failed"_s);
+        }
+        QCOMPARE(seen, outcome);
+        if (outcome == u"failed"_s) {
+            said.replace(u"%1"_s, QDir::toNativeSeparators(lock)).replace(u"%2"_s, QDir::toNativeSeparators(folder));
+            QVERIFY2(failure.endsWith(said), qPrintable(failure));
+            QVERIFY2(failure.startsWith(u"Panoscreen cannot tell whether it is running already"_s),
+                     qPrintable(failure));
+        }
+        first.reset();
+        // Held or not, nothing of the lock stays once its holder has ended.
+        if (QFileInfo(folder).isDir() && before != u"name is a folder"_s)
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A start that does not hold the lock ends: quietly with 0 while another
+    // instance runs; else with 1, said in a message for the settings and on
+    // the error output for the show, which nobody may be there to answer.
+    void aStartWithoutTheLockEnds_data()
+    {
+        QTest::addColumn<bool>("anotherRuns");
+        QTest::addColumn<SaverMode>("mode");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("the settings, another instance running") << true << SaverMode::Configure << 0 << false;
+        QTest::newRow("the show, another instance running") << true << SaverMode::Show << 0 << false;
+        QTest::newRow("the settings, the lock refused") << false << SaverMode::Configure << 1 << true;
+        QTest::newRow("the show, the lock refused") << false << SaverMode::Show << 1 << false;
+    }
+    void aStartWithoutTheLockEnds()
+    {
+        QFETCH(bool, anotherRuns);
+        QFETCH(SaverMode, mode);
+        QFETCH(int, exitCode);
+        QFETCH(bool, message);
+        const QString folder = m_dir->filePath(u"runtime"_s);
+        const SingleInstance first(folder);
+        QVERIFY(first.acquired());
+        test::ScriptedUi ui;
+        if (!anotherRuns)
+            platform::foldercalls::setHook([](const platform::foldercalls::Attempt &attempt) {
+                return attempt.call == platform::foldercalls::Call::Lock ? EACCES : 0;
+            });
+        const auto unhook = qScopeGuard([] { platform::foldercalls::setHook({}); });
+        const SingleInstance second(folder);
+        const QString lock = QDir::toNativeSeparators(QDir(folder).filePath(u"Panoscreen.lock"_s));
+        const QString why = u"Panoscreen cannot tell whether it is running already: its lock could not be taken. "
+                            u"You do not have permission to write '%1'."_s.arg(lock);
+        if (!anotherRuns && mode == SaverMode::Show)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(why));
+        const std::optional<int> end = EndUnlessOneInstance(second, mode);
+        QVERIFY(end);
+        QCOMPARE(*end, exitCode);
+        QCOMPARE(ui.messages.size(), message ? 1 : 0);
+        if (message) {
+            QCOMPARE(ui.messages[0].text, why);
+            QCOMPARE(ui.messages[0].icon, ui::Icon::Critical);
+        }
+        // The one that holds the lock goes on.
+        QVERIFY(!EndUnlessOneInstance(first, mode));
     }
 };
 

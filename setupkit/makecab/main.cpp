@@ -1,6 +1,7 @@
 // makecab /f <directive file>: see Makecab.h.
 
 #include "platform/ProgramHelp.h"
+#include "platform/TerminationSignals.h"
 #include "setupkit/makecab/Makecab.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    kv::ignoreFileSizeLimitSignal();
     if (const auto help = kv::AnswerHelp(argc, argv, kv::makecab::usageText()))
         return *help;
     QCoreApplication app(argc, argv);

@@ -276,6 +276,22 @@ Result<InstallOutcome> installSet(const LoadedSetup &setup, const InstallRequest
     if (!unresolved.value().isEmpty())
         return fail(Error{ErrMissingLibraries, missingLibrariesText(program, unresolved.value())});
 
+    // The files taken out of the cabinets were written without a flush each:
+    // renamed over the installed programs before they are on the disk, a
+    // power cut could leave empty programs where whole ones were. One flush
+    // of the file system the work folder is on (the install folder's, since
+    // the files move by renaming) before the first replacement; one that
+    // fails stops the install with nothing replaced.
+    {
+        const platform::Folder staged(work->newFolder());
+        const platform::Done synced = staged.isOpen() ? staged.sync() : platform::Done::failed(staged.openError());
+        if (!synced) {
+            Error error = synced.error(work->newFolder());
+            error.description += QStringLiteral("\nThe install folder was left as it was.");
+            return fail(error);
+        }
+    }
+
     // All or nothing: a move that fails puts back every file moved before it.
     InstallOutcome outcome;
     for (qsizetype i = 0; i < stored.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "platform/ProgramHelp.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ProgramNames.h"
 #include "setupkit/setup/CommandLine.h"
 #include "setupkit/setup/Installer.h"
@@ -55,6 +56,7 @@ int runWithWindow(int &argc, char *argv[])
 // (or --source): with its window, or without one for scripts and tests.
 int main(int argc, char *argv[])
 {
+    kv::ignoreFileSizeLimitSignal();
     if (const auto help = kv::AnswerHelp(
             argc, argv,
             QStringLiteral("Usage: setup [--source <folder>] [--target <folder>] [--quiet]\n\n"

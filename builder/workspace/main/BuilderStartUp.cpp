@@ -4,6 +4,7 @@
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/ImageInfo.h"
 #include "builder/workspace/transfer/Maintenance.h"
+#include "platform/ui/UserInterface.h"
 
 namespace kv::mainwindow {
 
@@ -17,6 +18,15 @@ void PrepareBuilderState(OpenCatalogue &catalogue, ImageSettings &images)
     // A builder killed during a build left a copy of the catalogue in its
     // private temporary folder, which nobody holds any more.
     AppPaths::removeAbandonedTempFolders();
+}
+
+void SeedDataFolder()
+{
+    const Result<void> seeded = AppPaths::seedDataFolder();
+    if (!seeded)
+        ui::current().message(QStringLiteral("The catalogue database could not be set up from the template. %1")
+                                  .arg(seeded.error().description),
+                              ui::Icon::Critical, QStringLiteral("File Not Found"));
 }
 
 } // namespace kv::mainwindow

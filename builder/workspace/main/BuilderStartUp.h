@@ -10,4 +10,10 @@ namespace kv::mainwindow {
 // crash left there.
 void PrepareBuilderState(OpenCatalogue &catalogue, ImageSettings &images);
 
+// Copies the template catalogue into the data folder on the first start
+// (AppPaths::seedDataFolder). A copy that was refused is said, with the file
+// and the cause, before the opening asks where the database is: that
+// question alone would leave the user guessing why there is none.
+void SeedDataFolder();
+
 } // namespace kv::mainwindow

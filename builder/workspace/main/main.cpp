@@ -1,4 +1,3 @@
-#include "platform/AppPaths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/ProgramHelp.h"
 #include "builder/workspace/main/BuilderStartUp.h"
@@ -14,6 +13,7 @@
 // Main: the builder's start-up.
 int main(int argc, char *argv[])
 {
+    kv::ignoreFileSizeLimitSignal();
     if (const auto help = kv::AnswerHelp(
             argc, argv,
             QStringLiteral("Usage: KestovarBuilder\n\n"
@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     kv::ui::WidgetsUserInterface ui(QStringLiteral("Kestovar Builder"));
     kv::ui::install(&ui);
     // Without a seeded copy the opening that follows asks where the database is.
-    static_cast<void>(kv::AppPaths::seedDataFolder());
+    kv::mainwindow::SeedDataFolder();
 
     try {
         // The builder's state lives as long as its window and is handed to it.

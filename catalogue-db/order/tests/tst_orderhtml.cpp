@@ -1,4 +1,7 @@
 #include "catalogue-db/order/OrderHtml.h"
+#include "platform/FileErrors.h"
+#include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace kv;
@@ -62,6 +66,19 @@ std::vector<Cell> innerCells(const QString &html)
         }
     }
     return cells;
+}
+
+// The file at `path` as it lies on the disk, a link not followed: its
+// permission bits in octal, a space and its text.
+QString onDisk(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return u"(missing)"_s;
+    QFile file(path);
+    if (!S_ISREG(info.st_mode) || !file.open(QIODevice::ReadOnly))
+        return u"(not a file)"_s;
+    return QString::number(info.st_mode & 07777, 8) + u' ' + QString::fromUtf8(file.readAll());
 }
 
 QStringList textsOf(const std::vector<Cell> &cells)
@@ -123,6 +140,9 @@ private slots:
     void orderFileIsPrivateAndReplaced();
     void orderFileOnlyInTheFolderGiven_data();
     void orderFileOnlyInTheFolderGiven();
+    void aRefusedOrderKeepsTheEarlierOne_data();
+    void aRefusedOrderKeepsTheEarlierOne();
+    void aLinkAtTheOrdersNameIsReplaced();
 };
 
 void TestOrderHtml::everyTextInItsCell()
@@ -275,12 +295,7 @@ void TestOrderHtml::orderFileIsPrivateAndReplaced()
         const auto written = WriteOrderFile(dir.path(), html);
         QVERIFY2(written, qPrintable(written.error().description));
         QCOMPARE(written.value(), QDir(dir.path()).filePath(u"Order.html"_s));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(written.value()).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 07777, mode_t(0600));
-        QFile file(written.value());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), html);
+        QCOMPARE(onDisk(written.value()), u"600 "_s + html);
         // Nothing else is left in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Order.html"_s});
     }
@@ -316,6 +331,82 @@ void TestOrderHtml::orderFileOnlyInTheFolderGiven()
     QVERIFY(!written.error().description.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(QDir(dir.filePath(u"orders"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestOrderHtml::aRefusedOrderKeepsTheEarlierOne_data()
+{
+    QTest::addColumn<int>("step");   // the writer's step refused (platform/WriteCalls.h); -1: the disk refuses
+    QTest::addColumn<int>("cause");  // its errno
+    using platform::writecalls::Step;
+    QTest::newRow("a full disk as the file is made") << int(Step::Open) << ENOSPC;
+    QTest::newRow("a failing disk as it is written") << int(Step::Write) << EIO;
+    QTest::newRow("a file-size limit the page crosses") << -1 << EFBIG;
+}
+
+// An order the disk refuses is said, naming the order file and the cause;
+// the earlier order stays as it was, still private, and nothing else is left
+// in the folder (the card data least of all).
+void TestOrderHtml::aRefusedOrderKeepsTheEarlierOne()
+{
+    QFETCH(int, step);
+    QFETCH(int, cause);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString earlier = BuildOrderHtml(namedInput());
+    const auto first = WriteOrderFile(dir.path(), earlier);
+    QVERIFY2(first, qPrintable(first.error().description));
+    OrderDocument next = namedInput();
+    next.entries[0] = u"4111 1111 1111 1111"_s;
+    const QString nextHtml = BuildOrderHtml(next);
+    const QString target = QDir(dir.path()).filePath(u"Order.html"_s);
+
+    QString said;
+    if (step < 0) {
+        // Room for the earlier page, not for one more byte.
+        const auto run = test::runWithFileSizeLimit(earlier.toUtf8().size(), [&](QString &report) {
+            const auto written = WriteOrderFile(dir.path(), nextHtml + QString(4096, u' '));
+            report = written ? u"written"_s : written.error().description;
+            return 0;
+        });
+        QVERIFY2(run.exited, qPrintable(run.report));
+        said = run.report;
+    } else {
+        platform::writecalls::setHook([step, cause](platform::writecalls::Step at, const QString &) {
+            return int(at) == step ? cause : 0;
+        });
+        const auto written = WriteOrderFile(dir.path(), nextHtml);
+        platform::writecalls::setHook({});
+        said = written ? u"written"_s : written.error().description;
+    }
+    QCOMPARE(said, fileErrorText(target, cause, FileAccess::Write));
+    QCOMPARE(onDisk(target), u"600 "_s + earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{u"Order.html"_s});
+}
+
+// A link put at the order's name is replaced by the order itself: what it
+// led to is never written with the card data.
+void TestOrderHtml::aLinkAtTheOrdersNameIsReplaced()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString elsewhere = dir.filePath(u"elsewhere.html"_s);
+    {
+        QFile file(elsewhere);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("someone else's") == 14);
+    }
+    const QString folder = dir.filePath(u"private"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(u"Order.html"_s);
+    QVERIFY(QFile::link(elsewhere, target));
+
+    const QString html = BuildOrderHtml(namedInput());
+    const auto written = WriteOrderFile(folder, html);
+    QVERIFY2(written, qPrintable(written.error().description));
+    QCOMPARE(onDisk(target), u"600 "_s + html);
+    QFile other(elsewhere);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("someone else's"));
 }
 
 QTEST_GUILESS_MAIN(TestOrderHtml)

@@ -824,7 +824,8 @@ void TestInstaller::keepsTheTargetWholeAtEachFolderStep_data()
 // Every call on folders of an install, in turn, fails or ends the run: the
 // install is whole or the install folder is as it was, and after the next
 // run's clearing no work folder is left and nothing else has changed. A
-// failed run leaves only a marked work folder besides.
+// failed run leaves only a marked work folder besides. The files taken out
+// are flushed to the disk once, before anything installed is replaced.
 void TestInstaller::keepsTheTargetWholeAtEachFolderStep()
 {
     QFETCH(int, cause);
@@ -872,6 +873,29 @@ void TestInstaller::keepsTheTargetWholeAtEachFolderStep()
             kept = n;
     }
     QVERIFY(calls.size() > 20 && kept > 1);
+    // The files taken out are put on the disk, by one flush of the work
+    // folder's file system, before the first rename that touches what is
+    // installed: none of them can take an installed program's place unflushed.
+    const auto inWork = [&target](const QString &path) {
+        return isWorkFolderName(QDir(target).relativeFilePath(path).section(QLatin1Char('/'), 0, 0), u".setup-"_s);
+    };
+    qsizetype flushed = -1;
+    qsizetype firstReplacement = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const foldercalls::Attempt &step = calls.at(i);
+        if (step.call == foldercalls::Call::Sync && inWork(step.path) && flushed < 0)
+            flushed = i;
+        const bool carries = step.call == foldercalls::Call::Rename || step.call == foldercalls::Call::Exchange
+                             || step.call == foldercalls::Call::Link;
+        if (carries && firstReplacement < 0 && (!inWork(step.path) || !inWork(step.to)))
+            firstReplacement = i;
+    }
+    QVERIFY2(flushed >= 0, "no flush of the work folder's file system");
+    QVERIFY(firstReplacement >= 0);
+    QVERIFY2(flushed < firstReplacement, qPrintable(kv::test::describeFolderCall(calls.at(firstReplacement))));
+    QCOMPARE(std::count_if(calls.begin(), calls.end(),
+                           [](const foldercalls::Attempt &step) { return step.call == foldercalls::Call::Sync; }),
+             1);
     const auto whole = snapshot(target);
     QVERIFY(whole != before);
     QCOMPARE(withoutWork(whole), whole);

@@ -4,13 +4,20 @@
 #include "builder/state/CommandStates.h"
 #include "builder/state/ExplorerLink.h"
 #include "builder/state/testsupport/StateFixtures.h"
+#include "builder/workspace/main/BuilderStartUp.h"
 #include "builder/workspace/main/MainCommands.h"
 #include "platform/AppPaths.h"
+#include "platform/FileErrors.h"
+#include "platform/testsupport/WriteFaults.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace kv::commands;
@@ -83,6 +90,8 @@ private slots:
     void buildNeedsCatalogues();
     void viewerStartsBesideBuilder();
     void viewerMissing();
+    void aRefusedFirstCopySaysWhy_data();
+    void aRefusedFirstCopySaysWhy();
 
 private:
     QTemporaryDir m_dir;
@@ -437,6 +446,62 @@ void TestMainCommands::viewerMissing()
     QCOMPARE(m_ui->messages[0].text, QStringLiteral("Viewer Not Found..."));
     QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
     QCOMPARE(m_ui->messages[0].title, QString());
+}
+
+void TestMainCommands::aRefusedFirstCopySaysWhy_data()
+{
+    QTest::addColumn<int>("step"); // the writer's step refused (platform/WriteCalls.h); -1: none
+    QTest::addColumn<int>("cause");
+    using platform::writecalls::Step;
+    QTest::newRow("copied") << -1 << 0;
+    QTest::newRow("a full disk at its making") << int(Step::Open) << ENOSPC;
+    QTest::newRow("a failing disk while it is written") << int(Step::Write) << EIO;
+}
+
+// The first start of a builder whose own folder it cannot write copies the
+// template catalogue into its data folder. A refused copy is said, with the
+// file and the cause, before the opening asks where the database is, and
+// leaves no catalogue, whole or cut short.
+void TestMainCommands::aRefusedFirstCopySaysWhy()
+{
+    QFETCH(int, step);
+    QFETCH(int, cause);
+    QTemporaryDir row(m_dir.filePath(QStringLiteral("first-start-XXXXXX")));
+    QVERIFY(row.isValid());
+    const QString program = row.filePath(QStringLiteral("program"));
+    const QString data = row.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(data));
+    QVERIFY(QFile::copy(QDir(m_dir.path()).filePath(QStringLiteral("main.mdb")),
+                        QDir(program).filePath(QStringLiteral("main.mdb"))));
+    const QString target = QDir(data).filePath(QStringLiteral("main.mdb"));
+    AppPaths::setProgramFolder(program);
+    AppPaths::setDataFolder(data);
+    platform::writecalls::setHook([step, cause](platform::writecalls::Step at, const QString &) {
+        return int(at) == step ? cause : 0;
+    });
+    const auto restore = qScopeGuard([this] {
+        platform::writecalls::setHook({});
+        AppPaths::setProgramFolder(m_dir.path());
+        AppPaths::setDataFolder(m_dir.path());
+    });
+
+    mainwindow::SeedDataFolder();
+
+    const QStringList left = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (step < 0) {
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(left, QStringList{QStringLiteral("main.mdb")});
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        return;
+    }
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text,
+             QStringLiteral("The catalogue database could not be set up from the template. ")
+                 + fileErrorText(target, cause, FileAccess::Write));
+    QCOMPARE(m_ui->messages[0].icon, ui::Icon::Critical);
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMainCommands)

@@ -551,6 +551,7 @@ std::optional<int> codeOf(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     quitOnTerminationSignals();
     const QStringList args = app.arguments().mid(1);
