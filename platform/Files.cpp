@@ -140,6 +140,38 @@ struct FileWriter::State {
             ::unlink(temporary.constData());
         temporary.clear();
     }
+    // The work file's bytes put on the disk.
+    Result<void> flush(const StopCheck &stop)
+    {
+        if (const int cause = injected(Step::Flush, target))
+            return failed(cause);
+        if (auto synced = syncFile(fd, target, stop); !synced) {
+            if (!error)
+                error = synced.error();
+            return synced.error();
+        }
+        return {};
+    }
+    // The work file closed, its answer checked: a network or quota-limited
+    // file system reports there what it could not write.
+    Result<void> close()
+    {
+        const int cause = injected(Step::Close, target);
+        const int closed = ::close(std::exchange(fd, -1));
+        if (cause)
+            return failed(cause);
+        if (closed != 0)
+            return failed(errno);
+        return {};
+    }
+    Result<void> rename()
+    {
+        if (const int cause = injected(Step::Rename, target))
+            return failed(cause);
+        if (::rename(temporary.constData(), encoded(finalPath).constData()) != 0)
+            return failed(errno);
+        return {};
+    }
 };
 
 FileWriter::FileWriter(const QString &target, const WriteOptions &options) : d(std::make_unique<State>())
@@ -269,7 +301,8 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     };
     if (d->error)
         return refuse(d->error);
-    // Every byte written is in the file: nothing was lost on the way.
+    // Every byte written is in the file, and nothing else: nothing was lost
+    // on the way, and nobody cut or grew the file behind the writer.
     struct stat info {};
     if (::fstat(d->fd, &info) != 0)
         return refuse(d->failed(errno));
@@ -279,17 +312,13 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     if (mode && ::fchmod(d->fd, *mode) != 0)
         return refuse(d->failed(errno));
     if (d->options.sync) {
-        if (auto synced = syncFile(d->fd, d->target, stop); !synced) {
-            if (!d->error)
-                d->error = synced.error();
-            return refuse(synced.error());
-        }
+        if (auto flushed = d->flush(stop); !flushed)
+            return refuse(flushed.error());
     }
-    const int fd = std::exchange(d->fd, -1);
-    if (::close(fd) != 0)
-        return refuse(d->failed(errno));
-    if (::rename(d->temporary.constData(), encoded(d->finalPath).constData()) != 0)
-        return refuse(d->failed(errno));
+    if (auto closed = d->close(); !closed)
+        return refuse(closed.error());
+    if (auto renamed = d->rename(); !renamed)
+        return refuse(renamed.error());
     d->temporary.clear();
     d->committed = true;
     if (d->device)

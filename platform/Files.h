@@ -57,8 +57,10 @@ struct WriteOptions {
 // refuses, removes the new file and reports the first failure, naming the
 // target in FileErrors' words. A writer dropped without commit() removes its
 // new file too. Nothing is buffered in memory: a failure is seen at the
-// write that met it.
-// Every opening and write asks platform/WriteCalls.h first.
+// write that met it. commit() also checks that the file holds exactly the
+// bytes written, so one cut or grown behind the writer's back is refused.
+// Every step asks platform/WriteCalls.h first: the opening, each write, the
+// flush, the close and the rename into place.
 class FileWriter
 {
 public:
@@ -83,9 +85,11 @@ public:
     int handle() const;
     // The first failure so far, if any.
     Result<void> status() const;
-    // Puts the file in place: sets its permissions, flushes it to the disk
-    // (asking `stop` between blocks, as syncFile does; a stopped flush
-    // returns ErrStopped), closes it and renames it over the target.
+    // Puts the file in place: checks the file's size, sets its permissions,
+    // flushes it to the disk (asking `stop` between blocks, as syncFile
+    // does; a stopped flush returns ErrStopped), closes it and renames it
+    // over the target, each step checked. (Step::Flush, Step::Close,
+    // Step::Rename)
     Result<void> commit(const StopCheck &stop = {});
     // Removes the new file; the target stays as it was.
     void discard();

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 using namespace kv::platform;
@@ -54,9 +55,33 @@ mode_t modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : mode_t(0);
 }
 
+// The entries of `folder` whose names start with ".": the writer's work
+// files and anything named like them.
+QStringList hiddenEntries(const QString &folder)
+{
+    QStringList hidden;
+    const QStringList all =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : all) {
+        if (name.startsWith(QLatin1Char('.')))
+            hidden << name;
+    }
+    return hidden;
+}
+
+// Bytes that show where each of them belongs.
+QByteArray patterned(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(kv::platform::writecalls::Step)
 
 class TestFiles : public QObject
 {
@@ -82,6 +107,12 @@ private slots:
     void writer_data();
     void writer();
     void writerMakesNoFolderCalls();
+    void refusedSteps_data();
+    void refusedSteps();
+    void stepOrder_data();
+    void stepOrder();
+    void changedBehindTheWriter_data();
+    void changedBehindTheWriter();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -421,23 +452,23 @@ void TestFiles::unsynced()
 void TestFiles::refusedByTheDisk_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("whole file") << "whole";
-    QTest::newRow("write answers ignored") << "ignored";
-    QTest::newRow("device answers ignored") << "device";
-    QTest::newRow("head written last") << "seek";
-    QTest::newRow("copy") << "copy";
-    QTest::newRow("copy with a stop check") << "stoppable copy";
-    QTest::newRow("unsynced write") << "unsynced";
+    QTest::addColumn<int>("size"); // bytes written, under a limit of 1000
+    QTest::newRow("whole file") << "whole" << 3000;
+    QTest::newRow("write answers ignored") << "ignored" << 3000;
+    QTest::newRow("device answers ignored") << "device" << 3000;
+    QTest::newRow("head written last") << "seek" << 3000;
+    QTest::newRow("copy") << "copy" << 3000;
+    QTest::newRow("copy with a stop check") << "stoppable copy" << 3000;
+    QTest::newRow("unsynced write") << "unsynced" << 3000;
 }
 
 void TestFiles::refusedByTheDisk()
 {
     QFETCH(QString, how);
+    QFETCH(int, size);
     const QString to = path(QStringLiteral("kept.dat"));
     const QString from = path(QStringLiteral("source.dat"));
-    QByteArray bytes(3000, Qt::Uninitialized);
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char('a' + i % 26);
+    const QByteArray bytes = patterned(size);
     QVERIFY(make(to, Kind::File, kOld));
     QVERIFY(make(from, Kind::File, bytes));
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -471,7 +502,8 @@ void TestFiles::refusedByTheDisk()
     });
     QVERIFY2(run.exited, qPrintable(run.report));
     QVERIFY2(run.status == 1, qPrintable(QStringLiteral("%1: %2").arg(run.status).arg(run.report)));
-    QVERIFY2(run.report.contains(QDir::toNativeSeparators(to)), qPrintable(run.report));
+    // The cause a user reads is the one the system gave.
+    QCOMPARE(run.report, fileErrorText(to, EFBIG, FileAccess::Write));
     QCOMPARE(contentOf(to), kOld);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 
@@ -574,6 +606,126 @@ void TestFiles::writerMakesNoFolderCalls()
     foldercalls::setHook({});
     QVERIFY(written);
     QCOMPARE(calls, QStringList());
+}
+
+// Each step of a commit is asked of the write seam, and a refusal at any of
+// them leaves the earlier file byte for byte, no work file, and the cause
+// in the words a user reads.
+void TestFiles::refusedSteps_data()
+{
+    QTest::addColumn<writecalls::Step>("step");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<bool>("sync");
+
+    for (const bool sync : {true, false}) {
+        const char *how = sync ? "synced" : "unsynced";
+        QTest::addRow("%s, the opening, a failing device", how) << writecalls::Step::Open << EIO << sync;
+        QTest::addRow("%s, a write, the disk full", how) << writecalls::Step::Write << ENOSPC << sync;
+        QTest::addRow("%s, the close, over a quota", how) << writecalls::Step::Close << EDQUOT << sync;
+        QTest::addRow("%s, the close, a failing network disk", how) << writecalls::Step::Close << EIO << sync;
+        QTest::addRow("%s, the rename into place", how) << writecalls::Step::Rename << EACCES << sync;
+    }
+    QTest::newRow("synced, the flush, a failing device") << writecalls::Step::Flush << EIO << true;
+    QTest::newRow("synced, the flush, the disk full") << writecalls::Step::Flush << ENOSPC << true;
+}
+
+void TestFiles::refusedSteps()
+{
+    QFETCH(writecalls::Step, step);
+    QFETCH(int, cause);
+    QFETCH(bool, sync);
+    const QString to = path(QStringLiteral("kept.dat"));
+    QVERIFY(make(to, Kind::File, kOld));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    int asked = 0;
+    writecalls::setHook([&](writecalls::Step at, const QString &file) {
+        if (at != step || file != to)
+            return 0;
+        ++asked;
+        return cause;
+    });
+    WriteOptions options;
+    options.sync = sync;
+    const auto written = writeWholeFile(to, patterned(3000), options);
+    writecalls::setHook({});
+    QCOMPARE(asked, 1);
+    QVERIFY(!written);
+    QCOMPARE(written.error().description, fileErrorText(to, cause, FileAccess::Write));
+    QCOMPARE(contentOf(to), kOld);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+}
+
+// The steps of a commit come in their order: the bytes on the disk before
+// the close, the close checked before the name changes. An unsynced write
+// has no flush.
+void TestFiles::stepOrder_data()
+{
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("synced") << true << "open write flush close rename";
+    QTest::newRow("unsynced") << false << "open write close rename";
+}
+
+void TestFiles::stepOrder()
+{
+    QFETCH(bool, sync);
+    QFETCH(QString, steps);
+    const QString to = path(QStringLiteral("kept.dat"));
+    QStringList seen;
+    writecalls::setHook([&](writecalls::Step step, const QString &file) {
+        static const char *const kNames[] = {"open", "write", "link", "flush", "close", "rename"};
+        if (file == to)
+            seen << QLatin1String(kNames[int(step)]);
+        return 0;
+    });
+    WriteOptions options;
+    options.sync = sync;
+    const auto written = writeWholeFile(to, kContent, options);
+    writecalls::setHook({});
+    QVERIFY2(written, qPrintable(written.error().description));
+    QCOMPARE(seen.join(QLatin1Char(' ')), steps);
+}
+
+// A work file cut short or grown behind the writer's back before the
+// commit is refused: the file would not hold what was written.
+void TestFiles::changedBehindTheWriter_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cut short through its handle") << "handle";
+    QTest::newRow("cut short through its path") << "path";
+    QTest::newRow("grown through its path") << "grown";
+    QTest::newRow("written through the device, cut short through its handle") << "device";
+}
+
+void TestFiles::changedBehindTheWriter()
+{
+    QFETCH(QString, how);
+    const QString to = path(QStringLiteral("kept.dat"));
+    QVERIFY(make(to, Kind::File, kOld));
+    const QByteArray bytes = patterned(200000);
+    FileWriter writer(to);
+    QVERIFY(writer.open().ok());
+    if (how == QLatin1String("device")) {
+        QIODevice &device = writer.device();
+        QCOMPARE(device.write(bytes), qint64(bytes.size()));
+    } else {
+        QVERIFY(writer.write(bytes).ok());
+    }
+    const QStringList work = hiddenEntries(m_dir->path());
+    QCOMPARE(work.size(), 1);
+    const QByteArray workPath = QFile::encodeName(m_dir->filePath(work.first()));
+    if (how == QLatin1String("path"))
+        QCOMPARE(::truncate(workPath.constData(), 1000), 0);
+    else if (how == QLatin1String("grown"))
+        QCOMPARE(::truncate(workPath.constData(), bytes.size() + 1), 0);
+    else
+        QCOMPARE(::ftruncate(writer.handle(), 1000), 0);
+
+    const auto committed = writer.commit();
+    QVERIFY(!committed);
+    QCOMPARE(committed.error().description, fileErrorText(to, EIO, FileAccess::Write));
+    QCOMPARE(contentOf(to), kOld);
+    QCOMPARE(hiddenEntries(m_dir->path()), QStringList());
 }
 
 #include "tst_files.moc"
