@@ -10,12 +10,12 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kv::platform {
 
@@ -76,39 +76,42 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
 
 } // namespace
 
-// The writer's own device, for code that writes into a QIODevice: its
-// writes are the writer's, and so is its position.
+// The writer's own device, for code that writes into a QIODevice. What is
+// written into it is collected in a block, written when the block is full
+// (up to the next multiple of 64 KB in the file), before a seek and at the
+// commit; a failure of any of these is the writer's. Its position is the
+// file's, and its size the furthest byte written, the block's included.
 class WriterDevice final : public QIODevice
 {
 public:
-    explicit WriterDevice(FileWriter &writer) : m_writer(writer) {}
+    static constexpr qint64 kBlock = qint64(64) << 10;
+
+    explicit WriterDevice(FileWriter::State &state) : m_state(state) {}
     bool isSequential() const override { return false; }
-    bool seek(qint64 position) override
-    {
-        if (!QIODevice::seek(position))
-            return false;
-        if (auto moved = m_writer.seek(position); !moved) {
-            setErrorString(moved.error().description);
-            return false;
-        }
-        return true;
-    }
+    bool seek(qint64 position) override;
     qint64 size() const override { return std::max(m_end, pos()); }
+    // What a caller that closes the device wrote is written, not dropped.
+    void close() override
+    {
+        static_cast<void>(writeBlock());
+        QIODevice::close();
+    }
+    // Writes what the block holds; false when that failed (or the writer
+    // had failed before), the failure remembered by the writer.
+    bool writeBlock();
+    // Forgets the block, for a writer that is given up.
+    void dropBlock() { m_block.truncate(0); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (auto written = m_writer.write(data, size); !written) {
-            setErrorString(written.error().description);
-            return -1;
-        }
-        m_end = std::max(m_end, m_writer.pos());
-        return size;
-    }
+    qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    FileWriter &m_writer;
+    bool refused();
+
+    FileWriter::State &m_state;
+    QByteArray m_block;
+    qint64 m_blockAt = 0; // where in the file the block's first byte goes
     qint64 m_end = 0;
 };
 
@@ -116,7 +119,7 @@ struct FileWriter::State {
     QString target;
     WriteOptions options;
     QString finalPath;     // the target, or the file a link at it leads to
-    QByteArray temporary;  // the new file's name, while it exists
+    QByteArray temporary;  // the work file's path, while it exists
     int fd = -1;
     qint64 position = 0;
     qint64 end = 0;        // the most bytes written so far
@@ -139,6 +142,37 @@ struct FileWriter::State {
         if (!temporary.isEmpty())
             ::unlink(temporary.constData());
         temporary.clear();
+    }
+    // Writes every byte at `at`, or remembers why not.
+    Result<void> writeAt(qint64 at, const char *data, qint64 size)
+    {
+        if (error)
+            return error;
+        if (fd < 0)
+            return failed(EBADF);
+        if (const int cause = injected(Step::Write, target))
+            return failed(cause);
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::pwrite(fd, data + done, std::size_t(size - done), off_t(at + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failed(errno);
+            }
+            // A write that takes nothing would take nothing again.
+            if (n == 0)
+                return failed(ENOSPC);
+            done += n;
+        }
+        end = std::max(end, at + size);
+        return {};
+    }
+    Result<void> writeDeviceBlock()
+    {
+        if (device && !device->writeBlock())
+            return error;
+        return {};
     }
     // The work file's bytes put on the disk.
     Result<void> flush(const StopCheck &stop)
@@ -174,6 +208,68 @@ struct FileWriter::State {
     }
 };
 
+bool WriterDevice::refused()
+{
+    if (m_state.error)
+        setErrorString(m_state.error.description);
+    return false;
+}
+
+bool WriterDevice::writeBlock()
+{
+    if (m_block.isEmpty())
+        return !m_state.error || refused();
+    const auto written = m_state.writeAt(m_blockAt, m_block.constData(), m_block.size());
+    m_blockAt += m_block.size();
+    m_block.truncate(0);
+    return written.ok() || refused();
+}
+
+bool WriterDevice::seek(qint64 position)
+{
+    if (!writeBlock() || !QIODevice::seek(position))
+        return false;
+    m_blockAt = position;
+    return true;
+}
+
+qint64 WriterDevice::writeData(const char *data, qint64 size)
+{
+    if (m_state.error) {
+        refused();
+        return -1;
+    }
+    const qint64 at = pos();
+    if (at != m_blockAt + m_block.size() && !writeBlock())
+        return -1;
+    if (m_block.isEmpty()) {
+        m_blockAt = at;
+        m_block.reserve(kBlock);
+    }
+    qint64 done = 0;
+    while (done < size) {
+        // Whole blocks of the caller's go straight to the file.
+        if (m_block.isEmpty() && m_blockAt % kBlock == 0 && size - done >= kBlock) {
+            const qint64 whole = (size - done) / kBlock * kBlock;
+            if (!m_state.writeAt(m_blockAt, data + done, whole)) {
+                refused();
+                return -1;
+            }
+            m_blockAt += whole;
+            done += whole;
+            continue;
+        }
+        const qint64 room = kBlock - (m_blockAt + m_block.size()) % kBlock;
+        const qint64 take = std::min(room, size - done);
+        m_block.append(data + done, take);
+        done += take;
+        if (take == room && !writeBlock())
+            return -1;
+    }
+    m_end = std::max(m_end, at + size);
+    return size;
+}
+
 FileWriter::FileWriter(const QString &target, const WriteOptions &options) : d(std::make_unique<State>())
 {
     d->target = target;
@@ -182,8 +278,11 @@ FileWriter::FileWriter(const QString &target, const WriteOptions &options) : d(s
 
 FileWriter::~FileWriter()
 {
-    if (d->device && d->device->isOpen())
-        d->device->close();
+    if (d->device) {
+        d->device->dropBlock();
+        if (d->device->isOpen())
+            d->device->close();
+    }
     d->removeTemporary();
 }
 
@@ -229,32 +328,18 @@ Result<void> FileWriter::open()
 
 Result<void> FileWriter::write(const char *data, qint64 size)
 {
-    if (d->error)
-        return d->error;
-    if (d->fd < 0)
-        return d->failed(EBADF);
-    if (const int cause = injected(Step::Write, d->target))
-        return d->failed(cause);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(d->fd, data + done, std::size_t(size - done), off_t(d->position + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return d->failed(errno);
-        }
-        // A write that takes nothing would take nothing again.
-        if (n == 0)
-            return d->failed(ENOSPC);
-        done += n;
-    }
+    if (auto written = d->writeDeviceBlock(); !written)
+        return written;
+    if (auto written = d->writeAt(d->position, data, size); !written)
+        return written;
     d->position += size;
-    d->end = std::max(d->end, d->position);
     return {};
 }
 
 Result<void> FileWriter::seek(qint64 position)
 {
+    if (auto written = d->writeDeviceBlock(); !written)
+        return written;
     if (d->error)
         return d->error;
     if (position < 0)
@@ -265,13 +350,13 @@ Result<void> FileWriter::seek(qint64 position)
 
 qint64 FileWriter::pos() const
 {
-    return d->position;
+    return d->device && d->device->isOpen() ? d->device->pos() : d->position;
 }
 
 QIODevice &FileWriter::device()
 {
     if (!d->device) {
-        d->device = std::make_unique<WriterDevice>(*this);
+        d->device = std::make_unique<WriterDevice>(*d);
         d->device->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     return *d->device;
@@ -296,9 +381,13 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     if (!d->error && d->fd < 0)
         d->failed(EBADF);
     const auto refuse = [this](Error error) {
+        if (d->device)
+            d->device->dropBlock();
         d->removeTemporary();
         return error;
     };
+    if (auto written = d->writeDeviceBlock(); !written)
+        return refuse(written.error());
     if (d->error)
         return refuse(d->error);
     // Every byte written is in the file, and nothing else: nothing was lost
@@ -321,8 +410,10 @@ Result<void> FileWriter::commit(const StopCheck &stop)
         return refuse(renamed.error());
     d->temporary.clear();
     d->committed = true;
-    if (d->device)
+    if (d->device) {
+        d->device->dropBlock();
         d->device->close();
+    }
     // A failed flush of the folder leaves the rename done, only not yet
     // certain on disk: nothing to undo or report. The folder is opened here,
     // not as a platform::Folder: a file's writing is not folder work, and
@@ -340,6 +431,8 @@ Result<void> FileWriter::commit(const StopCheck &stop)
 
 void FileWriter::discard()
 {
+    if (d->device)
+        d->device->dropBlock();
     d->removeTemporary();
 }
 

@@ -48,19 +48,22 @@ struct WriteOptions {
     bool sync = true;
 };
 
-// Writes one whole file: the bytes go to a new file beside the target (a
+// Writes one whole file: the bytes go to a work file beside the target (a
 // hidden name starting with "." and the target's name, in the same folder),
-// every write is checked to have put every byte in the file, and only
-// commit() puts the file on the disk and renames it over the target. So the
-// target is always the old file or the complete new one. A write that fails
-// is remembered even when its caller ignores the answer: commit() then
-// refuses, removes the new file and reports the first failure, naming the
-// target in FileErrors' words. A writer dropped without commit() removes its
-// new file too. Nothing is buffered in memory: a failure is seen at the
-// write that met it. commit() also checks that the file holds exactly the
-// bytes written, so one cut or grown behind the writer's back is refused.
-// Every step asks platform/WriteCalls.h first: the opening, each write, the
-// flush, the close and the rename into place.
+// and only commit() puts the file on the disk and renames it over the
+// target. So the target is always the old file or the complete new one.
+//
+// Every write through write() is checked to have put every byte in the
+// file, at once. The device (device()) collects what is written into it in
+// blocks of 64 KB and writes a block when it is full, before a seek and at
+// commit(). A write that fails is remembered, however it was made and even
+// when its caller ignores the answer: commit() then refuses, removes the
+// work file and reports the first failure, naming the target in FileErrors'
+// words. commit() also checks that the file holds exactly the bytes written,
+// so one cut or grown behind the writer's back is refused too. A writer
+// dropped without commit() removes its work file.
+// Every step asks platform/WriteCalls.h first: the opening, each write,
+// the flush, the close and the rename into place.
 class FileWriter
 {
 public:
@@ -69,33 +72,38 @@ public:
     FileWriter(const FileWriter &) = delete;
     FileWriter &operator=(const FileWriter &) = delete;
 
-    // Makes the new file beside the target. (Step::Open)
+    // Makes the work file beside the target. (Step::Open)
     Result<void> open();
     // Writes at the current position, which then moves past the bytes. (Step::Write)
     Result<void> write(const char *data, qint64 size);
     Result<void> write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
     // Moves the position, for a file whose head is written last.
     Result<void> seek(qint64 position);
+    // The position: the device's while the device is in use.
     qint64 pos() const;
     // The writer as a device, for code that writes into a QIODevice (a PDF
-    // writer); its failed writes count as the writer's own. A writer is
-    // written through the device or through write(), not both.
+    // writer, an image writer), buffered as said above; its failed writes,
+    // seeks and flushes count as the writer's own, and its position and
+    // size are the file's. A writer is written through the device or
+    // through write(), not both.
     QIODevice &device();
-    // The new file's descriptor while it is open, -1 otherwise.
+    // The work file's descriptor while it is open, -1 otherwise. What the
+    // device holds in its block is not in the file yet.
     int handle() const;
     // The first failure so far, if any.
     Result<void> status() const;
-    // Puts the file in place: checks the file's size, sets its permissions,
-    // flushes it to the disk (asking `stop` between blocks, as syncFile
-    // does; a stopped flush returns ErrStopped), closes it and renames it
-    // over the target, each step checked. (Step::Flush, Step::Close,
-    // Step::Rename)
+    // Puts the file in place: writes what the device holds, checks the
+    // file's size, sets its permissions, flushes it to the disk (asking
+    // `stop` between blocks, as syncFile does; a stopped flush returns
+    // ErrStopped), closes it and renames it over the target, each step
+    // checked. (Step::Flush, Step::Close, Step::Rename)
     Result<void> commit(const StopCheck &stop = {});
-    // Removes the new file; the target stays as it was.
+    // Removes the work file; the target stays as it was.
     void discard();
     const QString &target() const;
 
 private:
+    friend class WriterDevice;
     struct State;
     std::unique_ptr<State> d;
 };

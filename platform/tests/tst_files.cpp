@@ -4,6 +4,7 @@
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/WriteFaults.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +114,9 @@ private slots:
     void stepOrder();
     void changedBehindTheWriter_data();
     void changedBehindTheWriter();
+    void deviceBuffers();
+    void devicePositions_data();
+    void devicePositions();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -455,7 +459,9 @@ void TestFiles::refusedByTheDisk_data()
     QTest::addColumn<int>("size"); // bytes written, under a limit of 1000
     QTest::newRow("whole file") << "whole" << 3000;
     QTest::newRow("write answers ignored") << "ignored" << 3000;
-    QTest::newRow("device answers ignored") << "device" << 3000;
+    QTest::newRow("device answers ignored, refused at the final flush") << "device" << 3000;
+    QTest::newRow("device answers ignored, refused at a block written") << "device" << 200000;
+    QTest::newRow("device answers ignored, refused at a seek") << "device seek" << 3000;
     QTest::newRow("head written last") << "seek" << 3000;
     QTest::newRow("copy") << "copy" << 3000;
     QTest::newRow("copy with a stop check") << "stoppable copy" << 3000;
@@ -485,10 +491,16 @@ void TestFiles::refusedByTheDisk()
         FileWriter writer(to);
         if (auto opened = writer.open(); !opened)
             return opened;
-        if (how == QLatin1String("device")) {
+        if (how.startsWith(QLatin1String("device"))) {
             QIODevice &device = writer.device();
             for (int at = 0; at < bytes.size(); at += 500)
                 static_cast<void>(device.write(bytes.constData() + at, 500));
+            // The offsets written back into the head, as a PDF writer's
+            // would be: the seek meets the refusal of what the device holds.
+            if (how == QLatin1String("device seek")) {
+                static_cast<void>(device.seek(0));
+                static_cast<void>(device.write(bytes.constData(), 10));
+            }
         } else if (how == QLatin1String("seek")) {
             static_cast<void>(writer.seek(100));
             static_cast<void>(writer.write(bytes.constData() + 100, bytes.size() - 100));
@@ -708,6 +720,8 @@ void TestFiles::changedBehindTheWriter()
     if (how == QLatin1String("device")) {
         QIODevice &device = writer.device();
         QCOMPARE(device.write(bytes), qint64(bytes.size()));
+        // The device's last block goes to the file at a seek.
+        QVERIFY(device.seek(device.pos()));
     } else {
         QVERIFY(writer.write(bytes).ok());
     }
@@ -726,6 +740,77 @@ void TestFiles::changedBehindTheWriter()
     QCOMPARE(committed.error().description, fileErrorText(to, EIO, FileAccess::Write));
     QCOMPARE(contentOf(to), kOld);
     QCOMPARE(hiddenEntries(m_dir->path()), QStringList());
+}
+
+// The device collects small writes into blocks: a PDF writer's thousands
+// of writes of a few hundred bytes reach the file a block at a time.
+void TestFiles::deviceBuffers()
+{
+    const QString to = path(QStringLiteral("print.pdf"));
+    const QByteArray bytes = patterned(1000000);
+    int writes = 0;
+    writecalls::setHook([&](writecalls::Step step, const QString &) {
+        writes += step == writecalls::Step::Write ? 1 : 0;
+        return 0;
+    });
+    FileWriter writer(to);
+    QVERIFY(writer.open().ok());
+    QIODevice &device = writer.device();
+    for (qsizetype at = 0; at < bytes.size(); at += 200)
+        QCOMPARE(device.write(bytes.constData() + at, 200), qint64(200));
+    const auto committed = writer.commit();
+    writecalls::setHook({});
+    QVERIFY2(committed, qPrintable(committed.error().description));
+    QCOMPARE(contentOf(to), bytes);
+    constexpr qint64 kBlock = qint64(64) << 10;
+    QCOMPARE(writes, int((bytes.size() + kBlock - 1) / kBlock));
+}
+
+// The device's position and size are the file's across seeks and blocks,
+// as a QBuffer given the same writes and seeks says, and the file holds
+// what the QBuffer holds.
+void TestFiles::devicePositions_data()
+{
+    // Each step: "w<size>" writes that many bytes, "s<position>" seeks,
+    // "s$" seeks to the end.
+    QTest::addColumn<QString>("script");
+    QTest::newRow("the head written last") << "s100 w5000 s0 w100 s$";
+    QTest::newRow("the head written last, past a block") << "s100 w150000 s0 w100 s$ w7";
+    QTest::newRow("a patch across a block boundary") << "w70000 s65530 w12 s$ w1000";
+    QTest::newRow("small writes over several blocks, then offsets written back")
+        << "w207 w207 w207 w70000 w207 w140000 s10 w20 s70000 w30 s$ w207";
+    QTest::newRow("whole blocks at once, after a short start") << "w10 w200000 s5 w3 s$ w131072";
+}
+
+void TestFiles::devicePositions()
+{
+    QFETCH(QString, script);
+    const QString to = path(QStringLiteral("print.pdf"));
+    QByteArray expected;
+    QBuffer model(&expected);
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    FileWriter writer(to);
+    QVERIFY(writer.open().ok());
+    QIODevice &device = writer.device();
+    int made = 0;
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        if (step.startsWith(QLatin1Char('w'))) {
+            QByteArray bytes = patterned(step.mid(1).toLongLong());
+            for (char &c : bytes)
+                c = char(c + (made % 2) * 32); // each write tells from the one before
+            ++made;
+            QCOMPARE(device.write(bytes), model.write(bytes));
+        } else {
+            const qint64 position = step == QLatin1String("s$") ? model.size() : step.mid(1).toLongLong();
+            QCOMPARE(device.seek(position), model.seek(position));
+        }
+        QCOMPARE(device.pos(), model.pos());
+        QCOMPARE(writer.pos(), model.pos());
+        QCOMPARE(device.size(), model.size());
+    }
+    const auto committed = writer.commit();
+    QVERIFY2(committed, qPrintable(committed.error().description));
+    QCOMPARE(contentOf(to), expected);
 }
 
 #include "tst_files.moc"
