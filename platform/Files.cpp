@@ -7,15 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace kv::platform {
 
@@ -74,6 +79,122 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
     return {};
 }
 
+// The marks of the writer's work files: "." and the target's name (cut
+// short where it must be), "." and ten random letters and digits, then six
+// that a hash of those ten and the target's whole name gives.
+constexpr int kMarkRandom = 10;
+constexpr int kMarkCheck = 6;
+constexpr int kMarkLength = kMarkRandom + kMarkCheck;
+constexpr char kMarkLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kMarkLetterCount = int(sizeof kMarkLetters) - 1;
+
+QByteArray markCheck(const QByteArray &random, const QByteArray &name)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("Kestovar work file "));
+    hash.addData(random);
+    hash.addData(QByteArrayView("/"));
+    hash.addData(name);
+    const QByteArray sum = hash.result();
+    QByteArray check;
+    for (int i = 0; i < kMarkCheck; ++i)
+        check += kMarkLetters[uchar(sum.at(i)) % kMarkLetterCount];
+    return check;
+}
+
+QByteArray newMark(const QByteArray &name)
+{
+    quint32 numbers[kMarkRandom];
+    QRandomGenerator::system()->fillRange(numbers);
+    QByteArray random;
+    for (const quint32 n : numbers)
+        random += kMarkLetters[n % kMarkLetterCount];
+    return random + markCheck(random, name);
+}
+
+// The start of every work file for the file `name`: "." and as much of the
+// name as leaves room for "." and the mark within the folder's longest
+// name, cut where a character ends (a name the user sees in a listing is
+// not cut inside a letter).
+QByteArray workFileStem(const QByteArray &name, long nameMax)
+{
+    const qsizetype room = std::max<qsizetype>(1, qsizetype(nameMax) - 2 - kMarkLength);
+    qsizetype keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() && (uchar(name.at(keep)) & 0xC0) == 0x80)
+        --keep;
+    return '.' + name.left(keep) + '.';
+}
+
+// Whether `entry` is a work file made for the file `name` (whose work files
+// start with `stem`).
+bool isWorkFileOf(const char *entry, const QByteArray &stem, const QByteArray &name)
+{
+    const QByteArrayView seen(entry);
+    if (seen.size() != stem.size() + kMarkLength || !seen.startsWith(stem))
+        return false;
+    const QByteArrayView mark = seen.sliced(stem.size());
+    if (!std::all_of(mark.begin(), mark.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+        return false;
+    return mark.sliced(kMarkRandom) == markCheck(mark.first(kMarkRandom).toByteArray(), name);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes from the folder `folder` the work files for `name` that saves
+// killed outright left: each must be a plain file of this user whose lock
+// can be taken, so none that a live save holds goes. It is removed while
+// its lock is held, once it is seen to still have its name. Nothing here is
+// reported: what cannot go stays, as it was.
+void removeAbandonedWorkFiles(const QByteArray &folder, const QByteArray &stem, const QByteArray &name)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *list = ::fdopendir(folderFd);
+    if (!list) {
+        ::close(folderFd);
+        return;
+    }
+    std::vector<QByteArray> found;
+    while (const dirent *entry = ::readdir(list)) {
+        if (isWorkFileOf(entry->d_name, stem, name))
+            found.emplace_back(entry->d_name);
+    }
+    const uid_t me = ::geteuid();
+    for (const QByteArray &entry : found) {
+        struct stat seen {};
+        if (::fstatat(folderFd, entry.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
+            || seen.st_uid != me)
+            continue;
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(folderFd, entry.constData(), O_RDONLY | kFlags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folderFd, entry.constData(), O_WRONLY | kFlags);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd, &held) == 0 && sameFile(held, seen) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, entry.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, held))
+            static_cast<void>(::unlinkat(folderFd, entry.constData(), 0));
+        ::close(fd);
+    }
+    ::closedir(list);
+}
+
+// The folder and the name of a file's path, as bytes, split at its last
+// "/" without tidying the rest: "a/../b" stays what the system makes of it.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
 } // namespace
 
 // The writer's own device, for code that writes into a QIODevice. What is
@@ -121,6 +242,7 @@ struct FileWriter::State {
     QString finalPath;     // the target, or the file a link at it leads to
     QByteArray temporary;  // the work file's path, while it exists
     int fd = -1;
+    int keeper = -1;       // holds the work file's lock from its close to its rename
     qint64 position = 0;
     qint64 end = 0;        // the most bytes written so far
     std::optional<mode_t> keepMode;
@@ -134,14 +256,17 @@ struct FileWriter::State {
             error = fileError(target, cause, FileAccess::Write);
         return error;
     }
+    // Removed while its lock is still held, so no other save takes it meanwhile.
     void removeTemporary()
     {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
         if (!temporary.isEmpty())
             ::unlink(temporary.constData());
         temporary.clear();
+        for (int *held : {&fd, &keeper}) {
+            if (*held >= 0)
+                ::close(*held);
+            *held = -1;
+        }
     }
     // Writes every byte at `at`, or remembers why not.
     Result<void> writeAt(qint64 at, const char *data, qint64 size)
@@ -187,7 +312,8 @@ struct FileWriter::State {
         return {};
     }
     // The work file closed, its answer checked: a network or quota-limited
-    // file system reports there what it could not write.
+    // file system reports there what it could not write. The lock stays
+    // with the keeper.
     Result<void> close()
     {
         const int cause = injected(Step::Close, target);
@@ -300,28 +426,46 @@ Result<void> FileWriter::open()
     if (const int cause = injected(Step::Open, d->target))
         return d->failed(cause);
     d->finalPath = d->options.link == WriteOptions::Link::Follow ? resolvedFilePath(d->target) : d->target;
+    const QByteArray finalPath = encoded(d->finalPath);
     struct stat info {};
-    if (::lstat(encoded(d->finalPath).constData(), &info) == 0 && S_ISREG(info.st_mode))
+    if (::lstat(finalPath.constData(), &info) == 0 && S_ISREG(info.st_mode))
         d->keepMode = info.st_mode & 07777;
-    const QFileInfo place(d->finalPath);
-    const QString stem = place.absolutePath() + QStringLiteral("/.") + place.fileName() + QLatin1Char('.');
+    const auto [folder, name] = splitPath(finalPath);
+    const long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const QByteArray stem = workFileStem(name, nameMax > 0 ? nameMax : NAME_MAX);
+    if (d->options.removeAbandoned)
+        removeAbandonedWorkFiles(folder, stem, name);
+    const QByteArray start = (folder == "/" ? folder : folder + '/') + stem;
     // Made with the permissions it is to have (0666 for a new file, which
     // the umask then narrows), never more: a private file is never readable
     // by others, not even for a moment. The commit sets them exactly.
     const mode_t creation = d->options.mode ? *d->options.mode : d->keepMode ? *d->keepMode : mode_t(0666);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = encoded(stem);
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
-        if (fd >= 0) {
-            d->fd = fd;
-            d->temporary = std::move(name);
-            return {};
-        }
-        if (errno != EEXIST)
+        QByteArray path = start + newMark(name);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return d->failed(errno);
+        }
+        // Until its lock is taken, another save may take the new file for a
+        // killed one's: it is then gone (or going), and another name is
+        // tried. A file system that cannot lock leaves it unlocked, and
+        // there no save takes another's work file for abandoned.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat mine {};
+            struct stat named {};
+            if (::fstat(fd, &mine) != 0 || ::lstat(path.constData(), &named) != 0 || !sameFile(mine, named)) {
+                ::close(fd);
+                continue;
+            }
+        } else if (errno == EWOULDBLOCK || errno == EINTR) {
+            ::close(fd);
+            continue;
+        }
+        d->fd = fd;
+        d->temporary = std::move(path);
+        return {};
     }
     return d->failed(EEXIST);
 }
@@ -404,11 +548,17 @@ Result<void> FileWriter::commit(const StopCheck &stop)
         if (auto flushed = d->flush(stop); !flushed)
             return refuse(flushed.error());
     }
+    // The lock goes with the last descriptor: a second one keeps it until
+    // the file has its name, so no other save takes it for abandoned
+    // between the close and the rename.
+    d->keeper = ::fcntl(d->fd, F_DUPFD_CLOEXEC, 0);
     if (auto closed = d->close(); !closed)
         return refuse(closed.error());
     if (auto renamed = d->rename(); !renamed)
         return refuse(renamed.error());
+    // The work file is the target now: only the keeper of its lock goes.
     d->temporary.clear();
+    d->removeTemporary();
     d->committed = true;
     if (d->device) {
         d->device->dropBlock();
@@ -419,8 +569,7 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     // not as a platform::Folder: a file's writing is not folder work, and
     // goes through the write seam alone.
     if (d->options.sync) {
-        const int folder = ::open(encoded(QFileInfo(d->finalPath).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(splitPath(encoded(d->finalPath)).first.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             static_cast<void>(::fsync(folder));
             ::close(folder);
@@ -518,6 +667,7 @@ Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
     options.link = WriteOptions::Link::Replace;
     options.mode = 0644;
     options.sync = false;
+    options.removeAbandoned = false;
     return writeWholeFile(path, bytes, options);
 }
 

@@ -46,12 +46,31 @@ struct WriteOptions {
     // and the name after. Only the many small files of a generated web site
     // go without, where a crash soon after may leave the old file (or none).
     bool sync = true;
+    // Whether open() first removes what saves of this same file that were
+    // killed left beside it: work files with this file's mark, of this
+    // user, that no live save holds. It reads the whole folder, so writers
+    // of many files into one folder go without (writeFileUnsynced): theirs
+    // is a marked work folder of its own, cleared whole.
+    bool removeAbandoned = true;
 };
 
-// Writes one whole file: the bytes go to a work file beside the target (a
-// hidden name starting with "." and the target's name, in the same folder),
-// and only commit() puts the file on the disk and renames it over the
-// target. So the target is always the old file or the complete new one.
+// Writes one whole file: the bytes go to a work file beside the target, and
+// only commit() puts the file on the disk and renames it over the target.
+// So the target is always the old file or the complete new one.
+//
+// The work file is hidden: "." and the target's name (cut short, at a
+// character's end, where the whole would not leave room), then "." and a
+// mark of sixteen letters and digits, ten random and six that a fixed hash
+// of those ten and the target's whole name gives. So a name the user chose
+// passes for a work file once in some two billion, and the mark tells which
+// file a work file was for, however short its name was cut. While a save
+// goes on it holds a lock on its work file (flock), which the system lets go
+// however the process ends. A save killed outright leaves its work file;
+// the next save of the same file removes it (WriteOptions::removeAbandoned)
+// when it is this user's, a plain file and its lock can be taken, so a
+// live save in another process, another user's file and a look-alike name
+// without the mark all stay. Where the file system cannot lock, a save goes
+// on unlocked and no work file there is ever taken for abandoned.
 //
 // Every write through write() is checked to have put every byte in the
 // file, at once. The device (device()) collects what is written into it in
@@ -72,7 +91,8 @@ public:
     FileWriter(const FileWriter &) = delete;
     FileWriter &operator=(const FileWriter &) = delete;
 
-    // Makes the work file beside the target. (Step::Open)
+    // Makes the work file beside the target, after removing what killed
+    // saves of it left (see above). (Step::Open)
     Result<void> open();
     // Writes at the current position, which then moves past the bytes. (Step::Write)
     Result<void> write(const char *data, qint64 size);

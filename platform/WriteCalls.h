@@ -10,7 +10,8 @@
 // (platform/testsupport/WriteFaults.h); without it every step goes straight
 // to the system. Folder work (rename, exchange, remove, link, sync, lock)
 // has its own seam, platform/FolderCalls.h; neither sees the writer's
-// flush of the target's folder, whose failure changes nothing.
+// removal of a killed save's work file or its flush of the target's folder,
+// whose failure changes nothing.
 
 #include <QString>
 

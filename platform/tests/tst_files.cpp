@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/WriteFaults.h"
@@ -12,7 +13,10 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -70,6 +74,86 @@ QStringList hiddenEntries(const QString &folder)
     return hidden;
 }
 
+// A save of `target` in a forked child, held halfway: it writes the first
+// half of `bytes` and waits there, its work file open, until the test kills
+// it or lets it write the rest and commit. The child ends with the test.
+class HeldSave
+{
+public:
+    HeldSave(const QString &target, const QByteArray &bytes)
+    {
+        int toTest[2];
+        int toChild[2];
+        if (::pipe(toTest) != 0)
+            return;
+        if (::pipe(toChild) != 0) {
+            ::close(toTest[0]);
+            ::close(toTest[1]);
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(toTest[0]);
+            ::close(toChild[1]);
+            FileWriter writer(target);
+            const qsizetype half = bytes.size() / 2;
+            int status = 1;
+            if (writer.open().ok() && writer.write(bytes.left(half)).ok() && ::write(toTest[1], "h", 1) == 1) {
+                char go = 0;
+                if (::read(toChild[0], &go, 1) == 1 && go == 'c' && writer.write(bytes.mid(half)).ok()
+                    && writer.commit().ok())
+                    status = 0;
+            }
+            ::_exit(status);
+        }
+        ::close(toTest[1]);
+        ::close(toChild[0]);
+        m_go = toChild[1];
+        char said = 0;
+        m_held = m_pid > 0 && ::read(toTest[0], &said, 1) == 1 && said == 'h';
+        ::close(toTest[0]);
+    }
+    ~HeldSave() { kill(); }
+    HeldSave(const HeldSave &) = delete;
+    HeldSave &operator=(const HeldSave &) = delete;
+
+    bool isHeld() const { return m_held; }
+    // Killed outright where it waits, halfway through its save.
+    void kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+        closeGo();
+    }
+    // Writes the rest and commits; the child's exit status, 0 when it could.
+    int finish()
+    {
+        if (m_pid <= 0 || ::write(m_go, "c", 1) != 1)
+            return -1;
+        closeGo();
+        int status = 0;
+        const bool ended = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    void closeGo()
+    {
+        if (m_go >= 0)
+            ::close(m_go);
+        m_go = -1;
+    }
+
+    pid_t m_pid = -1;
+    int m_go = -1;
+    bool m_held = false;
+};
+
 // Bytes that show where each of them belongs.
 QByteArray patterned(qsizetype size)
 {
@@ -108,6 +192,10 @@ private slots:
     void writer_data();
     void writer();
     void writerMakesNoFolderCalls();
+    void longNames_data();
+    void longNames();
+    void abandonedWorkFiles_data();
+    void abandonedWorkFiles();
     void refusedSteps_data();
     void refusedSteps();
     void stepOrder_data();
@@ -618,6 +706,134 @@ void TestFiles::writerMakesNoFolderCalls()
     foldercalls::setHook({});
     QVERIFY(written);
     QCOMPARE(calls, QStringList());
+}
+
+// A name the file system takes is saved whatever its length: the work
+// file's name is cut to fit, at a character's end, and still starts with
+// the target's name.
+void TestFiles::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("248 bytes") << QString(248, QLatin1Char('n'));
+    QTest::newRow("255 bytes") << QString(255, QLatin1Char('n'));
+    QTest::newRow("255 bytes, letters of two bytes") << QString(127, QChar(0xe9)) + QLatin1Char('x');
+    QTest::newRow("255 bytes, letters of three bytes") << QString(85, QChar(0x20ac));
+    QTest::newRow("a short name") << QStringLiteral("Print.pdf");
+}
+
+void TestFiles::longNames()
+{
+    QFETCH(QString, name);
+    const QString to = path(name);
+    QVERIFY(make(to, Kind::File, kOld));
+    {
+        FileWriter writer(to);
+        QVERIFY(writer.open().ok());
+        const QStringList work = hiddenEntries(m_dir->path());
+        QCOMPARE(work.size(), 1);
+        const QByteArray bytes = QFile::encodeName(work.first());
+        QVERIFY2(bytes.size() <= 255, bytes.constData());
+        // Cut where a letter ends: the name reads back as it was made.
+        QCOMPARE(QFile::encodeName(QFile::decodeName(bytes)), bytes);
+        QVERIFY2(work.first().startsWith(QLatin1Char('.') + name.left(40)), qPrintable(work.first()));
+    }
+    const auto written = writeWholeFile(to, kContent);
+    QVERIFY2(written, qPrintable(written.error().description));
+    QCOMPARE(contentOf(to), kContent);
+    QCOMPARE(hiddenEntries(m_dir->path()), QStringList());
+}
+
+// What a save killed outright leaves is marked as the writer's, for that
+// file: the next save of the same file removes it, and nothing else.
+void TestFiles::abandonedWorkFiles_data()
+{
+    QTest::addColumn<QString>("name");    // the file saved
+    QTest::addColumn<QString>("killed");  // the file whose save is killed; "live": it goes on
+    QTest::addColumn<QString>("change");  // what is made of what it left
+    QTest::addColumn<bool>("removed");
+
+    const QString hose = QStringLiteral("hose.jpg");
+    const QString longName = QString(255, QLatin1Char('h'));
+    QTest::newRow("a killed save") << hose << hose << "" << true;
+    QTest::newRow("a killed save of a name of 255 bytes") << longName << longName << "" << true;
+    QTest::newRow("a killed save through a followed link") << "linked.jpg" << "linked.jpg" << "" << true;
+    QTest::newRow("a killed save of another file") << hose << "pump.jpg" << "" << false;
+    QTest::newRow("a killed save of a longer name, cut alike") << QString(250, QLatin1Char('h')) << longName << ""
+                                                               << false;
+    QTest::newRow("a live save in another process") << hose << "live" << "" << false;
+    QTest::newRow("a look-alike, the mark's last letter changed") << hose << hose << "look-alike" << false;
+    QTest::newRow("a look-alike of six random letters") << hose << hose << "six letters" << false;
+    QTest::newRow("another user's work file") << hose << hose << "other user" << false;
+    QTest::newRow("a link with its name, to a file of the user's") << hose << hose << "link" << false;
+    QTest::newRow("a killed save, the next write unsynced") << hose << hose << "unsynced" << false;
+}
+
+void TestFiles::abandonedWorkFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, killed);
+    QFETCH(QString, change);
+    QFETCH(bool, removed);
+    if (change == QLatin1String("other user") && ::geteuid() != 0)
+        QSKIP("Giving a file to another user needs root (the tests run as root in CI).");
+    const QString real = path(QStringLiteral("real"));
+    QVERIFY(QDir().mkpath(real));
+    QVERIFY(QFile::link(QStringLiteral("real/linked.jpg"), path(QStringLiteral("linked.jpg"))));
+    const QString users = path(QStringLiteral("users.txt"));
+    QVERIFY(make(users, Kind::File, kOld));
+    const QString to = path(name);
+    QVERIFY(make(to, Kind::File, kOld));
+    const bool live = killed == QLatin1String("live");
+    const QString other = live ? to : path(killed);
+    // The work file is beside the file a followed link leads to.
+    const QString folder = name == QLatin1String("linked.jpg") ? real : m_dir->path();
+    const QByteArray theirs = patterned(10000);
+
+    HeldSave held(other, theirs);
+    QVERIFY(held.isHeld());
+    QStringList work = hiddenEntries(folder);
+    QCOMPARE(work.size(), 1);
+    QString left = QDir(folder).filePath(work.first());
+    if (!live)
+        held.kill();
+    // A save killed outright leaves its work file, half written.
+    QCOMPARE(QFileInfo(left).size(), theirs.size() / 2);
+
+    QString lookAlike;
+    if (change == QLatin1String("look-alike")) {
+        QString changed = work.first();
+        changed.back() = changed.back() == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+        lookAlike = QDir(folder).filePath(changed);
+    } else if (change == QLatin1String("six letters")) {
+        lookAlike = QDir(folder).filePath(QLatin1Char('.') + name + QStringLiteral(".Xr4kQz"));
+    }
+    if (!lookAlike.isEmpty()) {
+        QVERIFY(QFile::rename(left, lookAlike));
+        left = lookAlike;
+    } else if (change == QLatin1String("other user")) {
+        QCOMPARE(::chown(QFile::encodeName(left).constData(), 54321, 54321), 0);
+    } else if (change == QLatin1String("link")) {
+        QVERIFY(QFile::remove(left));
+        QVERIFY(QFile::link(users, left));
+    }
+
+    WriteOptions options;
+    if (change == QLatin1String("unsynced")) {
+        options.sync = false;
+        options.removeAbandoned = false;
+    }
+    const auto saved = writeWholeFile(to, kContent, options);
+    QVERIFY2(saved, qPrintable(saved.error().description));
+    QCOMPARE(contentOf(to), kContent);
+    QCOMPARE(platform::entryExists(left), !removed);
+    QCOMPARE(hiddenEntries(folder), removed ? QStringList() : QStringList{QFileInfo(left).fileName()});
+    QCOMPARE(contentOf(users), kOld);
+    if (live) {
+        // The save in the other process goes on to its end with its own file.
+        QCOMPARE(held.finish(), 0);
+        QCOMPARE(contentOf(to), theirs);
+        QCOMPARE(hiddenEntries(folder), QStringList());
+    }
 }
 
 // Each step of a commit is asked of the write seam, and a refusal at any of
