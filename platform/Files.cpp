@@ -428,8 +428,14 @@ Result<void> FileWriter::open()
     d->finalPath = d->options.link == WriteOptions::Link::Follow ? resolvedFilePath(d->target) : d->target;
     const QByteArray finalPath = encoded(d->finalPath);
     struct stat info {};
-    if (::lstat(finalPath.constData(), &info) == 0 && S_ISREG(info.st_mode))
-        d->keepMode = info.st_mode & 07777;
+    if (::lstat(finalPath.constData(), &info) == 0) {
+        // A link that could not be followed (round in a circle) is not
+        // replaced by a file where it was to stay a link.
+        if (S_ISLNK(info.st_mode) && d->options.link == WriteOptions::Link::Follow)
+            return d->failed(ELOOP);
+        if (S_ISREG(info.st_mode))
+            d->keepMode = info.st_mode & 07777;
+    }
     const auto [folder, name] = splitPath(finalPath);
     const long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
     const QByteArray stem = workFileStem(name, nameMax > 0 ? nameMax : NAME_MAX);
@@ -682,7 +688,38 @@ Result<void> copyFileUnsynced(const QString &source, const QString &target)
 QString resolvedFilePath(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? path : resolved;
+    if (!resolved.isEmpty())
+        return resolved;
+    // Nothing there, or a link that leads to nothing yet: its links are
+    // followed one at a time, as the system would follow them to make the
+    // file, each relative one from the folder that holds it. No path is
+    // tidied on the way: "a/../b" is what the system makes of it.
+    QByteArray current = encoded(path);
+    if (!current.startsWith('/'))
+        current = encoded(QDir::currentPath()) + '/' + current;
+    // The system's own limit of links followed for one path.
+    constexpr int kMostLinks = 40;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            if (followed == 0)
+                return path;
+            // Where the links end: a name not there yet, in a folder whose
+            // own links are followed where it is there.
+            const auto [folder, name] = splitPath(current);
+            const QString place = QFileInfo(QFile::decodeName(folder)).canonicalFilePath();
+            return place.isEmpty() ? QFile::decodeName(current)
+                                   : place + (place.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
+                                         + QFile::decodeName(name);
+        }
+        QByteArray to(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), to.data(), std::size_t(to.size()));
+        if (n <= 0 || n >= to.size())
+            return path;
+        to.truncate(n);
+        current = to.startsWith('/') ? to : splitPath(current).first + '/' + to;
+    }
+    return path;
 }
 
 Result<void> syncFile(int fd, const QString &path, const StopCheck &stop)

@@ -34,9 +34,12 @@ namespace kv::platform {
 // How FileWriter treats the file it replaces.
 struct WriteOptions {
     // What a link at the target means. Follow: the file it leads to is
-    // replaced in its own folder and the link stays a link (what a user's
-    // own files need). Replace: the new file takes the link's place and what
-    // it led to is left alone.
+    // written in its own folder and the link stays a link (what a user's
+    // own files need), also where that file is not there yet: it is made
+    // where the link leads, as the system's own open() through a link would
+    // make it, and a link that leads into a folder that is not there, or
+    // round in a circle, is refused. Replace: the new file takes the link's
+    // place and what it led to is left alone.
     enum class Link { Follow, Replace };
     Link link = Link::Follow;
     // The new file's permission bits. Without them it takes those of the
@@ -163,8 +166,10 @@ Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes);
 Result<void> copyFileUnsynced(const QString &source, const QString &target);
 
 // The file `path` names, with every link on the way followed, so that it can
-// be replaced in its own folder and a link to it stays a link. `path` itself
-// when it names nothing.
+// be replaced in its own folder and a link to it stays a link. A link that
+// leads to nothing yet gives the path it leads to (its folder's links
+// followed too, where that folder is there). `path` itself when it names
+// nothing, or when its links go round in a circle.
 QString resolvedFilePath(const QString &path);
 
 // Puts the bytes of the open file `fd` (at `path`, for the error) on the

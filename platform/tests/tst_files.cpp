@@ -154,6 +154,14 @@ private:
     bool m_held = false;
 };
 
+// What the link `path` says, as it says it; empty for anything but a link.
+QString linkText(const QString &path)
+{
+    char text[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return n > 0 ? QFile::decodeName(QByteArray(text, n)) : QString();
+}
+
 // Bytes that show where each of them belongs.
 QByteArray patterned(qsizetype size)
 {
@@ -194,6 +202,8 @@ private slots:
     void writerMakesNoFolderCalls();
     void longNames_data();
     void longNames();
+    void followedLinkToNothing_data();
+    void followedLinkToNothing();
     void abandonedWorkFiles_data();
     void abandonedWorkFiles();
     void refusedSteps_data();
@@ -444,7 +454,9 @@ void TestFiles::resolvedPath_data()
     QTest::newRow("a file in a linked folder") << "linked/db.mdb" << "real/db.mdb";
     QTest::newRow("a link named by a path with dots") << "real/../direct.mdb" << "real/db.mdb";
     QTest::newRow("nothing there") << "nothing.mdb" << QString();
-    QTest::newRow("a link to nothing") << "dangling.mdb" << QString();
+    QTest::newRow("a link to nothing") << "dangling.mdb" << "nowhere.mdb";
+    QTest::newRow("a link to nothing in a linked folder") << "dangling in linked.mdb" << "real/new.mdb";
+    QTest::newRow("links in a circle") << "circle.mdb" << QString();
 }
 
 void TestFiles::resolvedPath()
@@ -457,6 +469,9 @@ void TestFiles::resolvedPath()
     QVERIFY(QFile::link(QStringLiteral("direct.mdb"), path(QStringLiteral("chain.mdb"))));
     QVERIFY(QFile::link(QStringLiteral("real"), path(QStringLiteral("linked"))));
     QVERIFY(QFile::link(QStringLiteral("nowhere.mdb"), path(QStringLiteral("dangling.mdb"))));
+    QVERIFY(QFile::link(QStringLiteral("linked/new.mdb"), path(QStringLiteral("dangling in linked.mdb"))));
+    QVERIFY(QFile::link(QStringLiteral("round.mdb"), path(QStringLiteral("circle.mdb"))));
+    QVERIFY(QFile::link(QStringLiteral("circle.mdb"), path(QStringLiteral("round.mdb"))));
 
     const QString root = QFileInfo(m_dir->path()).canonicalFilePath();
     QCOMPARE(resolvedFilePath(path(asked)), expected.isEmpty() ? path(asked) : root + QLatin1Char('/') + expected);
@@ -741,6 +756,51 @@ void TestFiles::longNames()
     QVERIFY2(written, qPrintable(written.error().description));
     QCOMPARE(contentOf(to), kContent);
     QCOMPARE(hiddenEntries(m_dir->path()), QStringList());
+}
+
+// A followed link whose file is not there yet stays a link: the file is
+// made where it leads, as the system's own open would make it. One that
+// leads into a folder that is not there, or round in a circle, is refused
+// and stays as it was.
+void TestFiles::followedLinkToNothing_data()
+{
+    QTest::addColumn<QString>("leadsTo");  // the link's text, from the test folder
+    QTest::addColumn<QString>("madeAt");   // where the file is made; empty: refused
+    QTest::addColumn<int>("cause");
+    QTest::newRow("a file not there yet") << "new.ini" << "new.ini" << 0;
+    QTest::newRow("through a link to a link to nothing") << "chain.ini" << "new.ini" << 0;
+    QTest::newRow("into a linked folder") << "linked/new.ini" << "real/new.ini" << 0;
+    QTest::newRow("into a folder not there") << "no/new.ini" << QString() << ENOENT;
+    QTest::newRow("round in a circle") << "circle.ini" << QString() << ELOOP;
+}
+
+void TestFiles::followedLinkToNothing()
+{
+    QFETCH(QString, leadsTo);
+    QFETCH(QString, madeAt);
+    QFETCH(int, cause);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("real"))));
+    QVERIFY(QFile::link(QStringLiteral("real"), path(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(QStringLiteral("new.ini"), path(QStringLiteral("chain.ini"))));
+    QVERIFY(QFile::link(QStringLiteral("settings.ini"), path(QStringLiteral("circle.ini"))));
+    const QString link = path(QStringLiteral("settings.ini"));
+    QVERIFY(QFile::link(leadsTo, link));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    const auto written = writeWholeFile(link, kContent);
+    QCOMPARE(linkText(link), leadsTo);
+    QCOMPARE(hiddenEntries(m_dir->path()), QStringList());
+    QCOMPARE(hiddenEntries(path(QStringLiteral("real"))), QStringList());
+    if (madeAt.isEmpty()) {
+        QVERIFY(!written);
+        QCOMPARE(written.error().description, fileErrorText(link, cause, FileAccess::Write));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+        return;
+    }
+    QVERIFY2(written, qPrintable(written.error().description));
+    QVERIFY(QFileInfo(path(madeAt)).isFile() && !QFileInfo(path(madeAt)).isSymLink());
+    QCOMPARE(contentOf(path(madeAt)), kContent);
+    QCOMPARE(contentOf(link), kContent);
 }
 
 // What a save killed outright leaves is marked as the writer's, for that
