@@ -7,15 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kv::platform {
 
@@ -74,41 +79,160 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
     return {};
 }
 
+// The marks of the writer's work files: "." and the target's name (cut
+// short where it must be), "." and ten random letters and digits, then six
+// that a hash of those ten and the target's whole name gives.
+constexpr int kMarkRandom = 10;
+constexpr int kMarkCheck = 6;
+constexpr int kMarkLength = kMarkRandom + kMarkCheck;
+constexpr char kMarkLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kMarkLetterCount = int(sizeof kMarkLetters) - 1;
+
+QByteArray markCheck(const QByteArray &random, const QByteArray &name)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("Kestovar work file "));
+    hash.addData(random);
+    hash.addData(QByteArrayView("/"));
+    hash.addData(name);
+    const QByteArray sum = hash.result();
+    QByteArray check;
+    for (int i = 0; i < kMarkCheck; ++i)
+        check += kMarkLetters[uchar(sum.at(i)) % kMarkLetterCount];
+    return check;
+}
+
+QByteArray newMark(const QByteArray &name)
+{
+    quint32 numbers[kMarkRandom];
+    QRandomGenerator::system()->fillRange(numbers);
+    QByteArray random;
+    for (const quint32 n : numbers)
+        random += kMarkLetters[n % kMarkLetterCount];
+    return random + markCheck(random, name);
+}
+
+// The start of every work file for the file `name`: "." and as much of the
+// name as leaves room for "." and the mark within the folder's longest
+// name, cut where a character ends (a name the user sees in a listing is
+// not cut inside a letter).
+QByteArray workFileStem(const QByteArray &name, long nameMax)
+{
+    const qsizetype room = std::max<qsizetype>(1, qsizetype(nameMax) - 2 - kMarkLength);
+    qsizetype keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() && (uchar(name.at(keep)) & 0xC0) == 0x80)
+        --keep;
+    return '.' + name.left(keep) + '.';
+}
+
+// Whether `entry` is a work file made for the file `name` (whose work files
+// start with `stem`).
+bool isWorkFileOf(const char *entry, const QByteArray &stem, const QByteArray &name)
+{
+    const QByteArrayView seen(entry);
+    if (seen.size() != stem.size() + kMarkLength || !seen.startsWith(stem))
+        return false;
+    const QByteArrayView mark = seen.sliced(stem.size());
+    if (!std::all_of(mark.begin(), mark.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+        return false;
+    return mark.sliced(kMarkRandom) == markCheck(mark.first(kMarkRandom).toByteArray(), name);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes from the folder `folder` the work files for `name` that saves
+// killed outright left: each must be a plain file of this user whose lock
+// can be taken, so none that a live save holds goes. It is removed while
+// its lock is held, once it is seen to still have its name. Nothing here is
+// reported: what cannot go stays, as it was.
+void removeAbandonedWorkFiles(const QByteArray &folder, const QByteArray &stem, const QByteArray &name)
+{
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR *list = ::fdopendir(folderFd);
+    if (!list) {
+        ::close(folderFd);
+        return;
+    }
+    std::vector<QByteArray> found;
+    while (const dirent *entry = ::readdir(list)) {
+        if (isWorkFileOf(entry->d_name, stem, name))
+            found.emplace_back(entry->d_name);
+    }
+    const uid_t me = ::geteuid();
+    for (const QByteArray &entry : found) {
+        struct stat seen {};
+        if (::fstatat(folderFd, entry.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
+            || seen.st_uid != me)
+            continue;
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(folderFd, entry.constData(), O_RDONLY | kFlags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folderFd, entry.constData(), O_WRONLY | kFlags);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd, &held) == 0 && sameFile(held, seen) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, entry.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, held))
+            static_cast<void>(::unlinkat(folderFd, entry.constData(), 0));
+        ::close(fd);
+    }
+    ::closedir(list);
+}
+
+// The folder and the name of a file's path, as bytes, split at its last
+// "/" without tidying the rest: "a/../b" stays what the system makes of it.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
 } // namespace
 
-// The writer's own device, for code that writes into a QIODevice: its
-// writes are the writer's, and so is its position.
+// The writer's own device, for code that writes into a QIODevice. What is
+// written into it is collected in a block, written when the block is full
+// (up to the next multiple of 64 KB in the file), before a seek and at the
+// commit; a failure of any of these is the writer's. Its position is the
+// file's, and its size the furthest byte written, the block's included.
 class WriterDevice final : public QIODevice
 {
 public:
-    explicit WriterDevice(FileWriter &writer) : m_writer(writer) {}
+    static constexpr qint64 kBlock = qint64(64) << 10;
+
+    explicit WriterDevice(FileWriter::State &state) : m_state(state) {}
     bool isSequential() const override { return false; }
-    bool seek(qint64 position) override
-    {
-        if (!QIODevice::seek(position))
-            return false;
-        if (auto moved = m_writer.seek(position); !moved) {
-            setErrorString(moved.error().description);
-            return false;
-        }
-        return true;
-    }
+    bool seek(qint64 position) override;
     qint64 size() const override { return std::max(m_end, pos()); }
+    // What a caller that closes the device wrote is written, not dropped.
+    void close() override
+    {
+        static_cast<void>(writeBlock());
+        QIODevice::close();
+    }
+    // Writes what the block holds; false when that failed (or the writer
+    // had failed before), the failure remembered by the writer.
+    bool writeBlock();
+    // Forgets the block, for a writer that is given up.
+    void dropBlock() { m_block.truncate(0); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (auto written = m_writer.write(data, size); !written) {
-            setErrorString(written.error().description);
-            return -1;
-        }
-        m_end = std::max(m_end, m_writer.pos());
-        return size;
-    }
+    qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    FileWriter &m_writer;
+    bool refused();
+
+    FileWriter::State &m_state;
+    QByteArray m_block;
+    qint64 m_blockAt = 0; // where in the file the block's first byte goes
     qint64 m_end = 0;
 };
 
@@ -116,8 +240,9 @@ struct FileWriter::State {
     QString target;
     WriteOptions options;
     QString finalPath;     // the target, or the file a link at it leads to
-    QByteArray temporary;  // the new file's name, while it exists
+    QByteArray temporary;  // the work file's path, while it exists
     int fd = -1;
+    int keeper = -1;       // holds the work file's lock from its close to its rename
     qint64 position = 0;
     qint64 end = 0;        // the most bytes written so far
     std::optional<mode_t> keepMode;
@@ -131,16 +256,145 @@ struct FileWriter::State {
             error = fileError(target, cause, FileAccess::Write);
         return error;
     }
+    // Removed while its lock is still held, so no other save takes it meanwhile.
     void removeTemporary()
     {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
         if (!temporary.isEmpty())
             ::unlink(temporary.constData());
         temporary.clear();
+        for (int *held : {&fd, &keeper}) {
+            if (*held >= 0)
+                ::close(*held);
+            *held = -1;
+        }
+    }
+    // Writes every byte at `at`, or remembers why not.
+    Result<void> writeAt(qint64 at, const char *data, qint64 size)
+    {
+        if (error)
+            return error;
+        if (fd < 0)
+            return failed(EBADF);
+        if (const int cause = injected(Step::Write, target))
+            return failed(cause);
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::pwrite(fd, data + done, std::size_t(size - done), off_t(at + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failed(errno);
+            }
+            // A write that takes nothing would take nothing again.
+            if (n == 0)
+                return failed(ENOSPC);
+            done += n;
+        }
+        end = std::max(end, at + size);
+        return {};
+    }
+    Result<void> writeDeviceBlock()
+    {
+        if (device && !device->writeBlock())
+            return error;
+        return {};
+    }
+    // The work file's bytes put on the disk.
+    Result<void> flush(const StopCheck &stop)
+    {
+        if (const int cause = injected(Step::Flush, target))
+            return failed(cause);
+        if (auto synced = syncFile(fd, target, stop); !synced) {
+            if (!error)
+                error = synced.error();
+            return synced.error();
+        }
+        return {};
+    }
+    // The work file closed, its answer checked: a network or quota-limited
+    // file system reports there what it could not write. The lock stays
+    // with the keeper.
+    Result<void> close()
+    {
+        const int cause = injected(Step::Close, target);
+        const int closed = ::close(std::exchange(fd, -1));
+        if (cause)
+            return failed(cause);
+        if (closed != 0)
+            return failed(errno);
+        return {};
+    }
+    Result<void> rename()
+    {
+        if (const int cause = injected(Step::Rename, target))
+            return failed(cause);
+        if (::rename(temporary.constData(), encoded(finalPath).constData()) != 0)
+            return failed(errno);
+        return {};
     }
 };
+
+bool WriterDevice::refused()
+{
+    if (m_state.error)
+        setErrorString(m_state.error.description);
+    return false;
+}
+
+bool WriterDevice::writeBlock()
+{
+    if (m_block.isEmpty())
+        return !m_state.error || refused();
+    const auto written = m_state.writeAt(m_blockAt, m_block.constData(), m_block.size());
+    m_blockAt += m_block.size();
+    m_block.truncate(0);
+    return written.ok() || refused();
+}
+
+bool WriterDevice::seek(qint64 position)
+{
+    if (!writeBlock() || !QIODevice::seek(position))
+        return false;
+    m_blockAt = position;
+    return true;
+}
+
+qint64 WriterDevice::writeData(const char *data, qint64 size)
+{
+    if (m_state.error) {
+        refused();
+        return -1;
+    }
+    const qint64 at = pos();
+    if (at != m_blockAt + m_block.size() && !writeBlock())
+        return -1;
+    if (m_block.isEmpty()) {
+        m_blockAt = at;
+        m_block.reserve(kBlock);
+    }
+    qint64 done = 0;
+    while (done < size) {
+        // Whole blocks of the caller's go straight to the file.
+        if (m_block.isEmpty() && m_blockAt % kBlock == 0 && size - done >= kBlock) {
+            const qint64 whole = (size - done) / kBlock * kBlock;
+            if (!m_state.writeAt(m_blockAt, data + done, whole)) {
+                refused();
+                return -1;
+            }
+            m_blockAt += whole;
+            done += whole;
+            continue;
+        }
+        const qint64 room = kBlock - (m_blockAt + m_block.size()) % kBlock;
+        const qint64 take = std::min(room, size - done);
+        m_block.append(data + done, take);
+        done += take;
+        if (take == room && !writeBlock())
+            return -1;
+    }
+    m_end = std::max(m_end, at + size);
+    return size;
+}
 
 FileWriter::FileWriter(const QString &target, const WriteOptions &options) : d(std::make_unique<State>())
 {
@@ -150,8 +404,11 @@ FileWriter::FileWriter(const QString &target, const WriteOptions &options) : d(s
 
 FileWriter::~FileWriter()
 {
-    if (d->device && d->device->isOpen())
-        d->device->close();
+    if (d->device) {
+        d->device->dropBlock();
+        if (d->device->isOpen())
+            d->device->close();
+    }
     d->removeTemporary();
 }
 
@@ -169,60 +426,70 @@ Result<void> FileWriter::open()
     if (const int cause = injected(Step::Open, d->target))
         return d->failed(cause);
     d->finalPath = d->options.link == WriteOptions::Link::Follow ? resolvedFilePath(d->target) : d->target;
+    const QByteArray finalPath = encoded(d->finalPath);
     struct stat info {};
-    if (::lstat(encoded(d->finalPath).constData(), &info) == 0 && S_ISREG(info.st_mode))
-        d->keepMode = info.st_mode & 07777;
-    const QFileInfo place(d->finalPath);
-    const QString stem = place.absolutePath() + QStringLiteral("/.") + place.fileName() + QLatin1Char('.');
+    if (::lstat(finalPath.constData(), &info) == 0) {
+        // A link that could not be followed (round in a circle) is not
+        // replaced by a file where it was to stay a link.
+        if (S_ISLNK(info.st_mode) && d->options.link == WriteOptions::Link::Follow)
+            return d->failed(ELOOP);
+        if (S_ISREG(info.st_mode))
+            d->keepMode = info.st_mode & 07777;
+    }
+    const auto [folder, name] = splitPath(finalPath);
+    const long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const QByteArray stem = workFileStem(name, nameMax > 0 ? nameMax : NAME_MAX);
+    if (d->options.removeAbandoned)
+        removeAbandonedWorkFiles(folder, stem, name);
+    const QByteArray start = (folder == "/" ? folder : folder + '/') + stem;
     // Made with the permissions it is to have (0666 for a new file, which
     // the umask then narrows), never more: a private file is never readable
     // by others, not even for a moment. The commit sets them exactly.
     const mode_t creation = d->options.mode ? *d->options.mode : d->keepMode ? *d->keepMode : mode_t(0666);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = encoded(stem);
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
-        if (fd >= 0) {
-            d->fd = fd;
-            d->temporary = std::move(name);
-            return {};
-        }
-        if (errno != EEXIST)
+        QByteArray path = start + newMark(name);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return d->failed(errno);
+        }
+        // Until its lock is taken, another save may take the new file for a
+        // killed one's: it is then gone (or going), and another name is
+        // tried. A file system that cannot lock leaves it unlocked, and
+        // there no save takes another's work file for abandoned.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat mine {};
+            struct stat named {};
+            if (::fstat(fd, &mine) != 0 || ::lstat(path.constData(), &named) != 0 || !sameFile(mine, named)) {
+                ::close(fd);
+                continue;
+            }
+        } else if (errno == EWOULDBLOCK || errno == EINTR) {
+            ::close(fd);
+            continue;
+        }
+        d->fd = fd;
+        d->temporary = std::move(path);
+        return {};
     }
     return d->failed(EEXIST);
 }
 
 Result<void> FileWriter::write(const char *data, qint64 size)
 {
-    if (d->error)
-        return d->error;
-    if (d->fd < 0)
-        return d->failed(EBADF);
-    if (const int cause = injected(Step::Write, d->target))
-        return d->failed(cause);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(d->fd, data + done, std::size_t(size - done), off_t(d->position + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return d->failed(errno);
-        }
-        // A write that takes nothing would take nothing again.
-        if (n == 0)
-            return d->failed(ENOSPC);
-        done += n;
-    }
+    if (auto written = d->writeDeviceBlock(); !written)
+        return written;
+    if (auto written = d->writeAt(d->position, data, size); !written)
+        return written;
     d->position += size;
-    d->end = std::max(d->end, d->position);
     return {};
 }
 
 Result<void> FileWriter::seek(qint64 position)
 {
+    if (auto written = d->writeDeviceBlock(); !written)
+        return written;
     if (d->error)
         return d->error;
     if (position < 0)
@@ -233,13 +500,13 @@ Result<void> FileWriter::seek(qint64 position)
 
 qint64 FileWriter::pos() const
 {
-    return d->position;
+    return d->device && d->device->isOpen() ? d->device->pos() : d->position;
 }
 
 QIODevice &FileWriter::device()
 {
     if (!d->device) {
-        d->device = std::make_unique<WriterDevice>(*this);
+        d->device = std::make_unique<WriterDevice>(*d);
         d->device->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     return *d->device;
@@ -264,12 +531,17 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     if (!d->error && d->fd < 0)
         d->failed(EBADF);
     const auto refuse = [this](Error error) {
+        if (d->device)
+            d->device->dropBlock();
         d->removeTemporary();
         return error;
     };
+    if (auto written = d->writeDeviceBlock(); !written)
+        return refuse(written.error());
     if (d->error)
         return refuse(d->error);
-    // Every byte written is in the file: nothing was lost on the way.
+    // Every byte written is in the file, and nothing else: nothing was lost
+    // on the way, and nobody cut or grew the file behind the writer.
     struct stat info {};
     if (::fstat(d->fd, &info) != 0)
         return refuse(d->failed(errno));
@@ -279,28 +551,31 @@ Result<void> FileWriter::commit(const StopCheck &stop)
     if (mode && ::fchmod(d->fd, *mode) != 0)
         return refuse(d->failed(errno));
     if (d->options.sync) {
-        if (auto synced = syncFile(d->fd, d->target, stop); !synced) {
-            if (!d->error)
-                d->error = synced.error();
-            return refuse(synced.error());
-        }
+        if (auto flushed = d->flush(stop); !flushed)
+            return refuse(flushed.error());
     }
-    const int fd = std::exchange(d->fd, -1);
-    if (::close(fd) != 0)
-        return refuse(d->failed(errno));
-    if (::rename(d->temporary.constData(), encoded(d->finalPath).constData()) != 0)
-        return refuse(d->failed(errno));
+    // The lock goes with the last descriptor: a second one keeps it until
+    // the file has its name, so no other save takes it for abandoned
+    // between the close and the rename.
+    d->keeper = ::fcntl(d->fd, F_DUPFD_CLOEXEC, 0);
+    if (auto closed = d->close(); !closed)
+        return refuse(closed.error());
+    if (auto renamed = d->rename(); !renamed)
+        return refuse(renamed.error());
+    // The work file is the target now: only the keeper of its lock goes.
     d->temporary.clear();
+    d->removeTemporary();
     d->committed = true;
-    if (d->device)
+    if (d->device) {
+        d->device->dropBlock();
         d->device->close();
+    }
     // A failed flush of the folder leaves the rename done, only not yet
     // certain on disk: nothing to undo or report. The folder is opened here,
     // not as a platform::Folder: a file's writing is not folder work, and
     // goes through the write seam alone.
     if (d->options.sync) {
-        const int folder = ::open(encoded(QFileInfo(d->finalPath).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(splitPath(encoded(d->finalPath)).first.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             static_cast<void>(::fsync(folder));
             ::close(folder);
@@ -311,6 +586,8 @@ Result<void> FileWriter::commit(const StopCheck &stop)
 
 void FileWriter::discard()
 {
+    if (d->device)
+        d->device->dropBlock();
     d->removeTemporary();
 }
 
@@ -396,6 +673,7 @@ Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes)
     options.link = WriteOptions::Link::Replace;
     options.mode = 0644;
     options.sync = false;
+    options.removeAbandoned = false;
     return writeWholeFile(path, bytes, options);
 }
 
@@ -410,7 +688,38 @@ Result<void> copyFileUnsynced(const QString &source, const QString &target)
 QString resolvedFilePath(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? path : resolved;
+    if (!resolved.isEmpty())
+        return resolved;
+    // Nothing there, or a link that leads to nothing yet: its links are
+    // followed one at a time, as the system would follow them to make the
+    // file, each relative one from the folder that holds it. No path is
+    // tidied on the way: "a/../b" is what the system makes of it.
+    QByteArray current = encoded(path);
+    if (!current.startsWith('/'))
+        current = encoded(QDir::currentPath()) + '/' + current;
+    // The system's own limit of links followed for one path.
+    constexpr int kMostLinks = 40;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            if (followed == 0)
+                return path;
+            // Where the links end: a name not there yet, in a folder whose
+            // own links are followed where it is there.
+            const auto [folder, name] = splitPath(current);
+            const QString place = QFileInfo(QFile::decodeName(folder)).canonicalFilePath();
+            return place.isEmpty() ? QFile::decodeName(current)
+                                   : place + (place.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
+                                         + QFile::decodeName(name);
+        }
+        QByteArray to(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), to.data(), std::size_t(to.size()));
+        if (n <= 0 || n >= to.size())
+            return path;
+        to.truncate(n);
+        current = to.startsWith('/') ? to : splitPath(current).first + '/' + to;
+    }
+    return path;
 }
 
 Result<void> syncFile(int fd, const QString &path, const StopCheck &stop)

@@ -34,9 +34,12 @@ namespace kv::platform {
 // How FileWriter treats the file it replaces.
 struct WriteOptions {
     // What a link at the target means. Follow: the file it leads to is
-    // replaced in its own folder and the link stays a link (what a user's
-    // own files need). Replace: the new file takes the link's place and what
-    // it led to is left alone.
+    // written in its own folder and the link stays a link (what a user's
+    // own files need), also where that file is not there yet: it is made
+    // where the link leads, as the system's own open() through a link would
+    // make it, and a link that leads into a folder that is not there, or
+    // round in a circle, is refused. Replace: the new file takes the link's
+    // place and what it led to is left alone.
     enum class Link { Follow, Replace };
     Link link = Link::Follow;
     // The new file's permission bits. Without them it takes those of the
@@ -46,19 +49,43 @@ struct WriteOptions {
     // and the name after. Only the many small files of a generated web site
     // go without, where a crash soon after may leave the old file (or none).
     bool sync = true;
+    // Whether open() first removes what saves of this same file that were
+    // killed left beside it: work files with this file's mark, of this
+    // user, that no live save holds. It reads the whole folder, so writers
+    // of many files into one folder go without (writeFileUnsynced): theirs
+    // is a marked work folder of its own, cleared whole.
+    bool removeAbandoned = true;
 };
 
-// Writes one whole file: the bytes go to a new file beside the target (a
-// hidden name starting with "." and the target's name, in the same folder),
-// every write is checked to have put every byte in the file, and only
-// commit() puts the file on the disk and renames it over the target. So the
-// target is always the old file or the complete new one. A write that fails
-// is remembered even when its caller ignores the answer: commit() then
-// refuses, removes the new file and reports the first failure, naming the
-// target in FileErrors' words. A writer dropped without commit() removes its
-// new file too. Nothing is buffered in memory: a failure is seen at the
-// write that met it.
-// Every opening and write asks platform/WriteCalls.h first.
+// Writes one whole file: the bytes go to a work file beside the target, and
+// only commit() puts the file on the disk and renames it over the target.
+// So the target is always the old file or the complete new one.
+//
+// The work file is hidden: "." and the target's name (cut short, at a
+// character's end, where the whole would not leave room), then "." and a
+// mark of sixteen letters and digits, ten random and six that a fixed hash
+// of those ten and the target's whole name gives. So a name the user chose
+// passes for a work file once in some two billion, and the mark tells which
+// file a work file was for, however short its name was cut. While a save
+// goes on it holds a lock on its work file (flock), which the system lets go
+// however the process ends. A save killed outright leaves its work file;
+// the next save of the same file removes it (WriteOptions::removeAbandoned)
+// when it is this user's, a plain file and its lock can be taken, so a
+// live save in another process, another user's file and a look-alike name
+// without the mark all stay. Where the file system cannot lock, a save goes
+// on unlocked and no work file there is ever taken for abandoned.
+//
+// Every write through write() is checked to have put every byte in the
+// file, at once. The device (device()) collects what is written into it in
+// blocks of 64 KB and writes a block when it is full, before a seek and at
+// commit(). A write that fails is remembered, however it was made and even
+// when its caller ignores the answer: commit() then refuses, removes the
+// work file and reports the first failure, naming the target in FileErrors'
+// words. commit() also checks that the file holds exactly the bytes written,
+// so one cut or grown behind the writer's back is refused too. A writer
+// dropped without commit() removes its work file.
+// Every step asks platform/WriteCalls.h first: the opening, each write,
+// the flush, the close and the rename into place.
 class FileWriter
 {
 public:
@@ -67,31 +94,39 @@ public:
     FileWriter(const FileWriter &) = delete;
     FileWriter &operator=(const FileWriter &) = delete;
 
-    // Makes the new file beside the target. (Step::Open)
+    // Makes the work file beside the target, after removing what killed
+    // saves of it left (see above). (Step::Open)
     Result<void> open();
     // Writes at the current position, which then moves past the bytes. (Step::Write)
     Result<void> write(const char *data, qint64 size);
     Result<void> write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
     // Moves the position, for a file whose head is written last.
     Result<void> seek(qint64 position);
+    // The position: the device's while the device is in use.
     qint64 pos() const;
     // The writer as a device, for code that writes into a QIODevice (a PDF
-    // writer); its failed writes count as the writer's own. A writer is
-    // written through the device or through write(), not both.
+    // writer, an image writer), buffered as said above; its failed writes,
+    // seeks and flushes count as the writer's own, and its position and
+    // size are the file's. A writer is written through the device or
+    // through write(), not both.
     QIODevice &device();
-    // The new file's descriptor while it is open, -1 otherwise.
+    // The work file's descriptor while it is open, -1 otherwise. What the
+    // device holds in its block is not in the file yet.
     int handle() const;
     // The first failure so far, if any.
     Result<void> status() const;
-    // Puts the file in place: sets its permissions, flushes it to the disk
-    // (asking `stop` between blocks, as syncFile does; a stopped flush
-    // returns ErrStopped), closes it and renames it over the target.
+    // Puts the file in place: writes what the device holds, checks the
+    // file's size, sets its permissions, flushes it to the disk (asking
+    // `stop` between blocks, as syncFile does; a stopped flush returns
+    // ErrStopped), closes it and renames it over the target, each step
+    // checked. (Step::Flush, Step::Close, Step::Rename)
     Result<void> commit(const StopCheck &stop = {});
-    // Removes the new file; the target stays as it was.
+    // Removes the work file; the target stays as it was.
     void discard();
     const QString &target() const;
 
 private:
+    friend class WriterDevice;
     struct State;
     std::unique_ptr<State> d;
 };
@@ -131,8 +166,10 @@ Result<void> writeFileUnsynced(const QString &path, const QByteArray &bytes);
 Result<void> copyFileUnsynced(const QString &source, const QString &target);
 
 // The file `path` names, with every link on the way followed, so that it can
-// be replaced in its own folder and a link to it stays a link. `path` itself
-// when it names nothing.
+// be replaced in its own folder and a link to it stays a link. A link that
+// leads to nothing yet gives the path it leads to (its folder's links
+// followed too, where that folder is there). `path` itself when it names
+// nothing, or when its links go round in a circle.
 QString resolvedFilePath(const QString &path);
 
 // Puts the bytes of the open file `fd` (at `path`, for the error) on the
