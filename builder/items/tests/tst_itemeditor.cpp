@@ -13,23 +13,29 @@
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/BorderShape.h"
 #include "platform/widgets/PictureBox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +53,21 @@ int runEditor(frmEditItem &editor, Act act)
 {
     test::whenModal(QStringLiteral("frmEditItem"), [act](QWidget *w) { act(static_cast<frmEditItem *>(w)); });
     return editor.exec();
+}
+
+// A JPEG of noise, which no encoder shrinks: some kilobytes for a small picture.
+QByteArray noisyJpeg(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator random(size.width());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, random.generate() | 0xff000000u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 75);
+    return bytes;
 }
 
 // The editor's controls, found by their object names.
@@ -75,6 +96,8 @@ private slots:
     void typedDecimalCommaIsStoredAsThePoint();
     void noRowAtLoadLeavesBoxesEmptyAndWritesNothing();
     void storedPictureCopyLivesInThePrivateFolder();
+    void refusedPictureCopyKeepsTheStoredPicture_data();
+    void refusedPictureCopyKeepsTheStoredPicture();
     void pictureShowsAtEveryOpening();
     void enterInDetailsMakesANewLine();
     void priceBoxTakesDigitsAndPoint();
@@ -418,6 +441,95 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     QCOMPARE(saved, stored);
     QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
     QCOMPARE(m_state->selection.gImageFile, copy);
+}
+
+void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("the temporary folder full") << test::jpegOf({60, 30}, Qt::red) << qint64(0);
+    QTest::newRow("a page left, the copy cut short") << noisyJpeg({100, 100}) << qint64(4096);
+}
+
+// The editor opens on an item whose stored picture its private copy cannot
+// hold: a child whose files may not grow past `limit` opens it, reads what
+// it says, lets files grow again (the database's disk has room), changes the
+// name and presses OK. The copy's refusal is said as the editor opens,
+// naming the copy and the cause; OK saves the name and leaves the stored
+// picture and its thumbnail byte for byte, with nothing left in the private
+// folder.
+void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(qint64, limit);
+    QVERIFY2(stored.size() > limit && stored.size() < 16384, qPrintable(QString::number(stored.size())));
+    const QByteArray thumb = test::jpegOf({256, 128}, Qt::blue);
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ?, Thumb = ? "
+                                        "WHERE Code = ?"),
+                         {catalogue::kStoredPictureMarker, stored, thumb, m_lamp}));
+    const QString copy = kv::test::need(frmEditItem::temporaryPicturePath());
+    const QDir privateFolder(QFileInfo(copy).absolutePath());
+    const auto entries = [&privateFolder] {
+        return privateFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const QStringList before = entries();
+    // The child opens the database for itself.
+    CloseMainDatabase(m_state->catalogue);
+
+    const test::LimitedRun run = test::runWithFileSizeLimit(limit, [&](QString &report) {
+        test::ScriptedUi ui;
+        BuilderState state;
+        if (!OpenMainDatabase(state.catalogue, false))
+            return 3;
+        state.selection.gCategoryCode = m_category;
+        state.selection.gItemCode = m_lamp;
+        test::RecordingExplorer explorer(state);
+        QWidget owner;
+        frmEditItem &e = ItemEditorOf(state, &owner);
+        e.isNew = false;
+        QJsonObject seen;
+        QJsonArray atOpening;
+        const int result = runEditor(e, [&](frmEditItem *w) {
+            for (const auto &shown : ui.messages)
+                atOpening.append(shown.text);
+            seen[QStringLiteral("copy")] = QFile::exists(copy);
+            seen[QStringLiteral("name")] = box(w, "txtName")->text();
+            seen[QStringLiteral("lifted")] = test::liftFileSizeLimit();
+            box(w, "txtName")->setText(QStringLiteral("Desk Lamp"));
+            button(w, "cmdOK")->click();
+            if (w->isVisible())
+                button(w, "cmdCancel")->click();
+        });
+        QJsonArray atOk;
+        for (qsizetype i = atOpening.size(); i < ui.messages.size(); ++i)
+            atOk.append(ui.messages[i].text);
+        seen[QStringLiteral("opening")] = atOpening;
+        seen[QStringLiteral("ok")] = atOk;
+        seen[QStringLiteral("accepted")] = result == QDialog::Accepted;
+        report = QString::fromUtf8(QJsonDocument(seen).toJson(QJsonDocument::Compact));
+        return 0;
+    });
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    QVERIFY2(run.exited && run.status == 0, qPrintable(run.report));
+    const QJsonObject seen = QJsonDocument::fromJson(run.report.toUtf8()).object();
+    const QString outcome = run.report;
+    QVERIFY2(seen[QStringLiteral("lifted")].toBool(), qPrintable(outcome));
+    QCOMPARE(seen[QStringLiteral("name")].toString(), QStringLiteral("Lamp"));
+    // The refusal said as the editor opened, naming the copy and the cause.
+    const QJsonArray atOpening = seen[QStringLiteral("opening")].toArray();
+    QVERIFY2(atOpening.size() == 1, qPrintable(outcome));
+    QVERIFY2(atOpening[0].toString().contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
+    QVERIFY2(atOpening[0].toString().contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+    QVERIFY2(!seen[QStringLiteral("copy")].toBool(), qPrintable(outcome));
+    // OK saved the rest without a word, keeping the stored picture.
+    QVERIFY2(seen[QStringLiteral("ok")].toArray().isEmpty(), qPrintable(outcome));
+    QVERIFY2(seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
+    QCOMPARE(field(m_lamp, QStringLiteral("ItemName")).toString(), QStringLiteral("Desk Lamp"));
+    QCOMPARE(field(m_lamp, QStringLiteral("imgoption")).toInt(), 1);
+    QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), catalogue::kStoredPictureMarker);
+    QCOMPARE(field(m_lamp, QStringLiteral("Image")).toByteArray(), stored);
+    QCOMPARE(field(m_lamp, QStringLiteral("Thumb")).toByteArray(), thumb);
+    QCOMPARE(entries(), before);
 }
 
 void TestItemEditor::pictureShowsAtEveryOpening()

@@ -11,6 +11,7 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
@@ -18,7 +19,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +67,7 @@ private slots:
     void itemWithEmptyNameCannotBeLoaded();
     void pictureOptionsAtFinish_data();
     void pictureOptionsAtFinish();
+    void refusedPictureCopyKeepsTheStoredPicture();
     void imageBrowserCancelKeepsThePath();
     void deleteItem_data();
     void deleteItem();
@@ -468,6 +475,80 @@ void TestItemWizard::pictureOptionsAtFinish()
         QVERIFY(thumb.toByteArray() != QByteArray("old thumb"));
     QCOMPARE(m_state->selection.gImageFile.isEmpty(), !thumbnail);
     QVERIFY(!QFile::exists(temporary));
+}
+
+// The wizard loads an item whose stored picture its private copy cannot
+// hold (a child whose files may not grow at all): the refusal is said when
+// the item loads, naming the copy and the cause; once files may grow again,
+// Finish saves the price and leaves the stored picture and its thumbnail
+// byte for byte, with nothing left in the private folder.
+void TestItemWizard::refusedPictureCopyKeepsTheStoredPicture()
+{
+    const QByteArray stored = test::jpegOf({60, 30}, Qt::red);
+    const QByteArray thumb = test::jpegOf({256, 128}, Qt::blue);
+    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ?, Thumb = ? "
+                                        "WHERE Code = ?"),
+                         {QStringLiteral("[Database Image]"), stored, thumb, m_bulb}));
+    const QString copy = kv::test::need(frmItemWizard::temporaryPicturePath());
+    const QDir privateFolder(QFileInfo(copy).absolutePath());
+    const auto entries = [&privateFolder] {
+        return privateFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const QStringList before = entries();
+    // The child opens the database for itself.
+    CloseMainDatabase(m_state->catalogue);
+
+    const test::LimitedRun run = test::runWithFileSizeLimit(0, [&](QString &report) {
+        test::ScriptedUi ui;
+        BuilderState state;
+        if (!OpenMainDatabase(state.catalogue, false))
+            return 3;
+        state.selection.gCategoryCode = m_category;
+        test::RecordingExplorer explorer(state);
+        QJsonObject seen;
+        QJsonArray atLoading;
+        frmItemWizard wizard(state);
+        test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *window) {
+            auto *w = static_cast<frmItemWizard *>(window);
+            selectItem(w, QStringLiteral("Bulb"));
+            nextTo(w, 2);
+            for (const auto &shown : ui.messages)
+                atLoading.append(shown.text);
+            seen[QStringLiteral("path")] = box(w, "txtItemImage")->text();
+            seen[QStringLiteral("lifted")] = test::liftFileSizeLimit();
+            box(w, "txtPrice")->setText(QStringLiteral("2.5"));
+            nextTo(w, 4);
+            button(w, "cmdFinish")->click();
+            if (w->isVisible())
+                w->reject();
+        });
+        const int result = wizard.exec();
+        QJsonArray atFinish;
+        for (qsizetype i = atLoading.size(); i < ui.messages.size(); ++i)
+            atFinish.append(ui.messages[i].text);
+        seen[QStringLiteral("loading")] = atLoading;
+        seen[QStringLiteral("finish")] = atFinish;
+        seen[QStringLiteral("accepted")] = result == QDialog::Accepted;
+        report = QString::fromUtf8(QJsonDocument(seen).toJson(QJsonDocument::Compact));
+        return 0;
+    });
+    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
+    QVERIFY2(run.exited && run.status == 0, qPrintable(run.report));
+    const QJsonObject seen = QJsonDocument::fromJson(run.report.toUtf8()).object();
+    const QString outcome = run.report;
+    QVERIFY2(seen[QStringLiteral("lifted")].toBool(), qPrintable(outcome));
+    QCOMPARE(seen[QStringLiteral("path")].toString(), QStringLiteral("[Database Image]"));
+    const QJsonArray atLoading = seen[QStringLiteral("loading")].toArray();
+    QVERIFY2(atLoading.size() == 1, qPrintable(outcome));
+    QVERIFY2(atLoading[0].toString().contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
+    QVERIFY2(atLoading[0].toString().contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+    QVERIFY2(seen[QStringLiteral("finish")].toArray().isEmpty(), qPrintable(outcome));
+    QVERIFY2(seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
+    QCOMPARE(field(m_bulb, QStringLiteral("Price")).toDouble(), 2.5);
+    QCOMPARE(field(m_bulb, QStringLiteral("imgoption")).toInt(), 1);
+    QCOMPARE(field(m_bulb, QStringLiteral("Image")).toByteArray(), stored);
+    QCOMPARE(field(m_bulb, QStringLiteral("Thumb")).toByteArray(), thumb);
+    QCOMPARE(entries(), before);
 }
 
 void TestItemWizard::imageBrowserCancelKeepsThePath()
