@@ -13,7 +13,6 @@
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/AppPaths.h"
 #include "platform/db/Database.h"
-#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/BorderShape.h"
@@ -27,8 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
@@ -473,57 +470,39 @@ void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture()
         return privateFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     };
     const QStringList before = entries();
-    // The child opens the database for itself.
-    CloseMainDatabase(m_state->catalogue);
 
-    const test::LimitedRun run = test::runWithFileSizeLimit(limit, [&](QString &report) {
-        test::ScriptedUi ui;
-        BuilderState state;
-        if (!OpenMainDatabase(state.catalogue, false))
-            return 3;
-        state.selection.gCategoryCode = m_category;
-        state.selection.gItemCode = m_lamp;
-        test::RecordingExplorer explorer(state);
-        QWidget owner;
-        frmEditItem &e = ItemEditorOf(state, &owner);
-        e.isNew = false;
-        QJsonObject seen;
-        QJsonArray atOpening;
-        const int result = runEditor(e, [&](frmEditItem *w) {
-            for (const auto &shown : ui.messages)
-                atOpening.append(shown.text);
-            seen[QStringLiteral("copy")] = QFile::exists(copy);
-            seen[QStringLiteral("name")] = box(w, "txtName")->text();
-            seen[QStringLiteral("lifted")] = test::liftFileSizeLimit();
-            box(w, "txtName")->setText(QStringLiteral("Desk Lamp"));
-            button(w, "cmdOK")->click();
-            if (w->isVisible())
-                button(w, "cmdCancel")->click();
+    const test::LimitedStateRun run = test::runUnderFileSizeLimit(
+        *m_state, limit, [&](BuilderState &state, const std::function<void()> &lift, QJsonObject &seen) {
+            state.selection.gCategoryCode = m_category;
+            state.selection.gItemCode = m_lamp;
+            QWidget owner;
+            frmEditItem &e = ItemEditorOf(state, &owner);
+            e.isNew = false;
+            const int result = runEditor(e, [&](frmEditItem *w) {
+                seen[QStringLiteral("copy")] = QFile::exists(copy);
+                seen[QStringLiteral("name")] = box(w, "txtName")->text();
+                lift();
+                box(w, "txtName")->setText(QStringLiteral("Desk Lamp"));
+                button(w, "cmdOK")->click();
+                if (w->isVisible())
+                    button(w, "cmdCancel")->click();
+            });
+            seen[QStringLiteral("accepted")] = result == QDialog::Accepted;
         });
-        QJsonArray atOk;
-        for (qsizetype i = atOpening.size(); i < ui.messages.size(); ++i)
-            atOk.append(ui.messages[i].text);
-        seen[QStringLiteral("opening")] = atOpening;
-        seen[QStringLiteral("ok")] = atOk;
-        seen[QStringLiteral("accepted")] = result == QDialog::Accepted;
-        report = QString::fromUtf8(QJsonDocument(seen).toJson(QJsonDocument::Compact));
-        return 0;
-    });
-    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
-    QVERIFY2(run.exited && run.status == 0, qPrintable(run.report));
-    const QJsonObject seen = QJsonDocument::fromJson(run.report.toUtf8()).object();
-    const QString outcome = run.report;
-    QVERIFY2(seen[QStringLiteral("lifted")].toBool(), qPrintable(outcome));
-    QCOMPARE(seen[QStringLiteral("name")].toString(), QStringLiteral("Lamp"));
+    QVERIFY2(run.ran, qPrintable(run.failure));
+    const QString outcome = QStringLiteral("at opening: %1; at OK: %2")
+                                .arg(run.shownLimited.join(QLatin1String(" | ")),
+                                     run.shownLifted.join(QLatin1String(" | ")));
+    QVERIFY(run.lifted);
+    QCOMPARE(run.seen[QStringLiteral("name")].toString(), QStringLiteral("Lamp"));
     // The refusal said as the editor opened, naming the copy and the cause.
-    const QJsonArray atOpening = seen[QStringLiteral("opening")].toArray();
-    QVERIFY2(atOpening.size() == 1, qPrintable(outcome));
-    QVERIFY2(atOpening[0].toString().contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
-    QVERIFY2(atOpening[0].toString().contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
-    QVERIFY2(!seen[QStringLiteral("copy")].toBool(), qPrintable(outcome));
+    QVERIFY2(run.shownLimited.size() == 1, qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+    QVERIFY2(!run.seen[QStringLiteral("copy")].toBool(), qPrintable(outcome));
     // OK saved the rest without a word, keeping the stored picture.
-    QVERIFY2(seen[QStringLiteral("ok")].toArray().isEmpty(), qPrintable(outcome));
-    QVERIFY2(seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
+    QVERIFY2(run.shownLifted.isEmpty(), qPrintable(outcome));
+    QVERIFY2(run.seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
     QCOMPARE(field(m_lamp, QStringLiteral("ItemName")).toString(), QStringLiteral("Desk Lamp"));
     QCOMPARE(field(m_lamp, QStringLiteral("imgoption")).toInt(), 1);
     QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), catalogue::kStoredPictureMarker);

@@ -11,7 +11,6 @@
 #include "catalogue-db/testsupport/Fixtures.h"
 #include "catalogue-db/testsupport/Pictures.h"
 #include "platform/db/Database.h"
-#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ModalDialogs.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "platform/widgets/PictureBox.h"
@@ -22,8 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -495,55 +492,36 @@ void TestItemWizard::refusedPictureCopyKeepsTheStoredPicture()
         return privateFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     };
     const QStringList before = entries();
-    // The child opens the database for itself.
-    CloseMainDatabase(m_state->catalogue);
 
-    const test::LimitedRun run = test::runWithFileSizeLimit(0, [&](QString &report) {
-        test::ScriptedUi ui;
-        BuilderState state;
-        if (!OpenMainDatabase(state.catalogue, false))
-            return 3;
-        state.selection.gCategoryCode = m_category;
-        test::RecordingExplorer explorer(state);
-        QJsonObject seen;
-        QJsonArray atLoading;
-        frmItemWizard wizard(state);
-        test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *window) {
-            auto *w = static_cast<frmItemWizard *>(window);
-            selectItem(w, QStringLiteral("Bulb"));
-            nextTo(w, 2);
-            for (const auto &shown : ui.messages)
-                atLoading.append(shown.text);
-            seen[QStringLiteral("path")] = box(w, "txtItemImage")->text();
-            seen[QStringLiteral("lifted")] = test::liftFileSizeLimit();
-            box(w, "txtPrice")->setText(QStringLiteral("2.5"));
-            nextTo(w, 4);
-            button(w, "cmdFinish")->click();
-            if (w->isVisible())
-                w->reject();
+    const test::LimitedStateRun run = test::runUnderFileSizeLimit(
+        *m_state, 0, [&](BuilderState &state, const std::function<void()> &lift, QJsonObject &seen) {
+            state.selection.gCategoryCode = m_category;
+            frmItemWizard wizard(state);
+            test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *window) {
+                auto *w = static_cast<frmItemWizard *>(window);
+                selectItem(w, QStringLiteral("Bulb"));
+                nextTo(w, 2);
+                seen[QStringLiteral("path")] = box(w, "txtItemImage")->text();
+                lift();
+                box(w, "txtPrice")->setText(QStringLiteral("2.5"));
+                nextTo(w, 4);
+                button(w, "cmdFinish")->click();
+                if (w->isVisible())
+                    w->reject();
+            });
+            seen[QStringLiteral("accepted")] = wizard.exec() == QDialog::Accepted;
         });
-        const int result = wizard.exec();
-        QJsonArray atFinish;
-        for (qsizetype i = atLoading.size(); i < ui.messages.size(); ++i)
-            atFinish.append(ui.messages[i].text);
-        seen[QStringLiteral("loading")] = atLoading;
-        seen[QStringLiteral("finish")] = atFinish;
-        seen[QStringLiteral("accepted")] = result == QDialog::Accepted;
-        report = QString::fromUtf8(QJsonDocument(seen).toJson(QJsonDocument::Compact));
-        return 0;
-    });
-    QVERIFY(OpenMainDatabase(m_state->catalogue, false));
-    QVERIFY2(run.exited && run.status == 0, qPrintable(run.report));
-    const QJsonObject seen = QJsonDocument::fromJson(run.report.toUtf8()).object();
-    const QString outcome = run.report;
-    QVERIFY2(seen[QStringLiteral("lifted")].toBool(), qPrintable(outcome));
-    QCOMPARE(seen[QStringLiteral("path")].toString(), QStringLiteral("[Database Image]"));
-    const QJsonArray atLoading = seen[QStringLiteral("loading")].toArray();
-    QVERIFY2(atLoading.size() == 1, qPrintable(outcome));
-    QVERIFY2(atLoading[0].toString().contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
-    QVERIFY2(atLoading[0].toString().contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
-    QVERIFY2(seen[QStringLiteral("finish")].toArray().isEmpty(), qPrintable(outcome));
-    QVERIFY2(seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
+    QVERIFY2(run.ran, qPrintable(run.failure));
+    const QString outcome = QStringLiteral("at loading: %1; at Finish: %2")
+                                .arg(run.shownLimited.join(QLatin1String(" | ")),
+                                     run.shownLifted.join(QLatin1String(" | ")));
+    QVERIFY(run.lifted);
+    QCOMPARE(run.seen[QStringLiteral("path")].toString(), QStringLiteral("[Database Image]"));
+    QVERIFY2(run.shownLimited.size() == 1, qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+    QVERIFY2(run.shownLifted.isEmpty(), qPrintable(outcome));
+    QVERIFY2(run.seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
     QCOMPARE(field(m_bulb, QStringLiteral("Price")).toDouble(), 2.5);
     QCOMPARE(field(m_bulb, QStringLiteral("imgoption")).toInt(), 1);
     QCOMPARE(field(m_bulb, QStringLiteral("Image")).toByteArray(), stored);
