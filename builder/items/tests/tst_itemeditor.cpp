@@ -461,15 +461,10 @@ void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture()
     QFETCH(qint64, limit);
     QVERIFY2(stored.size() > limit && stored.size() < 16384, qPrintable(QString::number(stored.size())));
     const QByteArray thumb = test::jpegOf({256, 128}, Qt::blue);
-    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ?, Thumb = ? "
-                                        "WHERE Code = ?"),
-                         {catalogue::kStoredPictureMarker, stored, thumb, m_lamp}));
+    QVERIFY(test::storeItemPicture(db(), m_lamp, stored, thumb));
     const QString copy = kv::test::need(frmEditItem::temporaryPicturePath());
-    const QDir privateFolder(QFileInfo(copy).absolutePath());
-    const auto entries = [&privateFolder] {
-        return privateFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    };
-    const QStringList before = entries();
+    const QString privateFolder = QFileInfo(copy).absolutePath();
+    const QStringList before = test::entriesOf(privateFolder);
 
     const test::LimitedStateRun run = test::runUnderFileSizeLimit(
         *m_state, limit, [&](BuilderState &state, const std::function<void()> &lift, QJsonObject &seen) {
@@ -508,7 +503,7 @@ void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture()
     QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), catalogue::kStoredPictureMarker);
     QCOMPARE(field(m_lamp, QStringLiteral("Image")).toByteArray(), stored);
     QCOMPARE(field(m_lamp, QStringLiteral("Thumb")).toByteArray(), thumb);
-    QCOMPARE(entries(), before);
+    QCOMPARE(test::entriesOf(privateFolder), before);
 }
 
 void TestItemEditor::pictureShowsAtEveryOpening()

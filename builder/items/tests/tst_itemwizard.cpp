@@ -483,15 +483,10 @@ void TestItemWizard::refusedPictureCopyKeepsTheStoredPicture()
 {
     const QByteArray stored = test::jpegOf({60, 30}, Qt::red);
     const QByteArray thumb = test::jpegOf({256, 128}, Qt::blue);
-    QVERIFY(db().execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ?, Thumb = ? "
-                                        "WHERE Code = ?"),
-                         {QStringLiteral("[Database Image]"), stored, thumb, m_bulb}));
+    QVERIFY(test::storeItemPicture(db(), m_bulb, stored, thumb));
     const QString copy = kv::test::need(frmItemWizard::temporaryPicturePath());
-    const QDir privateFolder(QFileInfo(copy).absolutePath());
-    const auto entries = [&privateFolder] {
-        return privateFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    };
-    const QStringList before = entries();
+    const QString privateFolder = QFileInfo(copy).absolutePath();
+    const QStringList before = test::entriesOf(privateFolder);
 
     const test::LimitedStateRun run = test::runUnderFileSizeLimit(
         *m_state, 0, [&](BuilderState &state, const std::function<void()> &lift, QJsonObject &seen) {
@@ -526,7 +521,7 @@ void TestItemWizard::refusedPictureCopyKeepsTheStoredPicture()
     QCOMPARE(field(m_bulb, QStringLiteral("imgoption")).toInt(), 1);
     QCOMPARE(field(m_bulb, QStringLiteral("Image")).toByteArray(), stored);
     QCOMPARE(field(m_bulb, QStringLiteral("Thumb")).toByteArray(), thumb);
-    QCOMPARE(entries(), before);
+    QCOMPARE(test::entriesOf(privateFolder), before);
 }
 
 void TestItemWizard::imageBrowserCancelKeepsThePath()

@@ -1,6 +1,7 @@
 #include "builder/state/testsupport/StateFixtures.h"
 
 #include "builder/state/testsupport/RecordingExplorer.h"
+#include "catalogue-db/Schema.h"
 #include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ScriptedUi.h"
 
@@ -17,6 +18,18 @@ bool openFreshMainDatabase(BuilderState &s, const QString &folder)
     useFolder(folder);
     makeTemplate(folder);
     return OpenMainDatabase(s.catalogue, false);
+}
+
+bool storeItemPicture(db::Database &db, int itemCode, const QByteArray &image, const QByteArray &thumb)
+{
+    return db.execute(QStringLiteral("UPDATE ItemMaster SET imgoption = 1, imagefile = ?, Image = ?, Thumb = ? "
+                                     "WHERE Code = ?"),
+                      {catalogue::kStoredPictureMarker, image, thumb, itemCode});
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 namespace {

@@ -18,6 +18,13 @@ namespace kv::test {
 // into `s`: the builder's database as the program opens it.
 bool openFreshMainDatabase(BuilderState &s, const QString &folder);
 
+// Gives the item a picture stored in the database, with its thumbnail.
+bool storeItemPicture(db::Database &db, int itemCode, const QByteArray &image, const QByteArray &thumb);
+
+// The names in `folder`, hidden ones included, sorted: what a run must leave
+// as it found.
+QStringList entriesOf(const QString &folder);
+
 // What a run under runUnderFileSizeLimit saw.
 struct LimitedStateRun {
     bool ran = false;  // the work ran to its end in the child
