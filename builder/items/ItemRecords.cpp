@@ -6,6 +6,7 @@
 #include "catalogue-db/TextColumns.h"
 #include "catalogue-db/Thumbnails.h"
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/imaging/PictureFiles.h"
 
 #include <QFile>
@@ -89,20 +90,17 @@ QString priceText(const QVariant &value)
 }
 
 // The copy is a private temporary file that lives while the editor is
-// open: written straight, without the atomic replace and the flush to disk
-// that keep a file the user owns safe, which would cost more than decoding
-// the picture.
+// open: written by the one writer, every byte checked, so that a copy the
+// disk cut short is never there to be shown or stored; but not flushed to
+// the disk, which would cost more than decoding the picture, and a crash
+// loses nothing the database does not hold.
 Result<void> writePictureCopy(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        const int cause = errno;
-        file.close();
-        QFile::remove(path);
-        return fileError(path, file, cause, FileAccess::Write);
-    }
-    return {};
+    platform::WriteOptions options;
+    options.link = platform::WriteOptions::Link::Replace;
+    options.mode = 0600;
+    options.sync = false;
+    return platform::writeWholeFile(path, bytes, options);
 }
 
 } // namespace
@@ -143,13 +141,19 @@ Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCod
         const QByteArray bytes = stored.value_or(QByteArray());
         if (!bytes.isEmpty()) {
             if (auto written = writePictureCopy(pictureCopyPath, bytes); !written)
-                return written.error();
+                edit.refusedPictureCopy = RefusedPictureCopy{pictureCopyPath, written.error()};
         }
         edit.imageFile = pictureCopyPath;
     } else if (edit.imageFile == catalogue::kNoPictureMarker) {
         edit.imageFile.clear();
     }
     return std::optional<ItemEdit>(std::move(edit));
+}
+
+QString refusedPictureCopyText(const RefusedPictureCopy &refused)
+{
+    return QStringLiteral("%1\nThe stored picture cannot be shown, and OK keeps it as it is.")
+        .arg(refused.error.description);
 }
 
 Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QString &encodedPicturePath)
@@ -172,6 +176,11 @@ Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QSt
     switch (edit.imageOption) {
     case ImageOption::Database:
         imageFile = catalogue::kStoredPictureMarker;
+        if (edit.refusedPictureCopy && edit.imageFile == edit.refusedPictureCopy->path) {
+            // No whole copy shows what is stored: it stays as it is.
+            plan.picture = PictureStep::Keep;
+            break;
+        }
         plan.picture = PictureStep::Embed;
         plan.thumbnailSource = encodedPicturePath;
         break;
@@ -188,6 +197,8 @@ Result<ItemSavePlan> PlanItemSave(const ItemEdit &edit, SaveMode mode, const QSt
 
     if (edit.imageOption == ImageOption::None)
         plan.thumbnail = ThumbnailStep::Clear;
+    else if (plan.picture == PictureStep::Keep)
+        plan.thumbnail = ThumbnailStep::Keep;
     else if (mode == SaveMode::Edit && !plan.thumbnailSource.isEmpty())
         plan.thumbnail = ThumbnailStep::Make;
     else
@@ -257,6 +268,8 @@ Result<PictureFields> pictureFields(const ItemEdit &edit, const ItemSavePlan &pl
     // The picture as decoded for storing, for the thumbnail; null when the
     // stored picture was kept.
     QImage decoded;
+    if (plan.picture == PictureStep::Keep)
+        p.imageKept = true;
     if (plan.picture == PictureStep::Embed) {
         if (fileHolds(edit.imageFile, storedNow)) {
             p.imageKept = true;

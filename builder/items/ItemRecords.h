@@ -36,6 +36,12 @@ QString ImagePathText(ImageOption option, const QString &imageFile);
 // read as a picture file, as the editor always read them.
 ImageOption ImageOptionFromField(const QVariant &value);
 
+// A stored picture's copy that could not be written whole.
+struct RefusedPictureCopy {
+    QString path; // the copy, which the edit's imageFile named
+    Error error;  // names the copy and the cause
+};
+
 // The editor's boxes and its picture variables.
 struct ItemEdit {
     QString name;
@@ -47,7 +53,15 @@ struct ItemEdit {
     // stored (the temporary copy, or a newly picked file).
     QString imageFile;
     QString itemText;
+    // Set when the stored picture could not be copied whole: while imageFile
+    // still names that copy, a save keeps the stored picture and its
+    // thumbnail as they are, since nothing whole shows what they hold.
+    std::optional<RefusedPictureCopy> refusedPictureCopy;
 };
+
+// What an editor says when it opens on an item whose stored picture could
+// not be copied.
+QString refusedPictureCopyText(const RefusedPictureCopy &refused);
 
 // What a new item starts with in the editor.
 ItemEdit NewItemEdit();
@@ -65,11 +79,15 @@ constexpr int kErrPriceNotNumber = 3421; // the engine's number for a failed con
 // For a stored picture the Image bytes are written to `pictureCopyPath` (an
 // earlier copy there is deleted first, and an empty field writes none) and
 // the item's imageFile names that copy; "[No Image]" reads as an empty path.
-// Nothing when no row has this Code.
+// The copy is a private file: written whole by the one writer, every byte
+// checked but not flushed to the disk. A copy the disk refuses leaves no
+// file there and is told in refusedPictureCopy; the rest of the row reads as
+// usual. Nothing when no row has this Code.
 Result<std::optional<ItemEdit>> ReadItemForEditing(db::Database &db, int itemCode, const QString &pictureCopyPath);
 
 enum class SaveMode { Insert, Edit };
-enum class PictureStep { Embed, Clear };
+// Keep: Image stays as the row holds it (its copy was refused).
+enum class PictureStep { Embed, Clear, Keep };
 enum class ThumbnailStep { Keep, Make, Clear };
 
 // How one save changes the row.
@@ -135,9 +153,10 @@ Result<ItemSaved> InsertItem(db::Database &db, int categoryCode, const ItemEdit 
 // Saves the edit into the row with this Code, making or emptying its
 // thumbnail in the same update. A stored picture whose file holds the bytes
 // the row stores already keeps them as they are, so saving an item whose
-// picture nobody changed never costs the picture a JPEG generation. Nothing
-// is written when the plan refuses the edit, the picture cannot be re-encoded
-// or the row is gone.
+// picture nobody changed never costs the picture a JPEG generation; one whose
+// copy was refused (refusedPictureCopy) keeps them and its thumbnail too.
+// Nothing is written when the plan refuses the edit, the picture cannot be
+// re-encoded or the row is gone.
 Result<ItemSaved> SaveItem(db::Database &db, int itemCode, const ItemEdit &edit, const QString &encodedPicturePath);
 
 } // namespace kv::items

@@ -278,6 +278,7 @@ void frmEditItem::Form_Load()
     intImgOption = int(items::ImageOption::File);
     strImgFile.clear();
     strImageText.clear();
+    m_refusedPictureCopy.reset();
     const int code = m_state.selection.gItemCode;
     const auto picture = temporaryPicturePath();
     if (!picture) {
@@ -297,6 +298,9 @@ void frmEditItem::Form_Load()
             intImgOption = int(edit.imageOption);
             strImgFile = edit.imageFile;
             strImageText = edit.itemText;
+            m_refusedPictureCopy = edit.refusedPictureCopy;
+            if (m_refusedPictureCopy)
+                ui::current().message(items::refusedPictureCopyText(*m_refusedPictureCopy), ui::Icon::Exclamation);
         }
     }
     // Without a row the satellite dialogs would write into whatever row
@@ -355,6 +359,7 @@ void frmEditItem::cmdOK_Click()
     edit.imageOption = items::ImageOption(intImgOption);
     edit.imageFile = strImgFile;
     edit.itemText = strImageText;
+    edit.refusedPictureCopy = m_refusedPictureCopy;
 
     const Result<items::ItemSaved> saved = [&]() -> Result<items::ItemSaved> {
         const auto picture = temporaryPicturePath();

@@ -16,10 +16,13 @@
 // item's picture. The controls are the window's own; tests find them by
 // their object names (txtName, cmdOK...).
 
+#include "builder/items/ItemRecords.h"
 #include "platform/Result.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -97,6 +100,9 @@ private:
     BuilderState &m_state;
     int m_itemCode = 0;
     SearchStep m_step = SearchStep::None;
+    // The stored picture's copy this showing could not write, which OK then
+    // leaves stored as it is.
+    std::optional<items::RefusedPictureCopy> m_refusedPictureCopy;
 
     QLabel *lblName = nullptr;
     QLineEdit *txtName = nullptr;

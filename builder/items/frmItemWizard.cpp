@@ -364,6 +364,9 @@ bool frmItemWizard::loadSelectedItem()
     const catalogue::WebSearchFields web = items::ReadHtmlSearchData(*m_state.catalogue.rsItem);
     m_itemCode = code;
     m_discountCode = order.value()->discountCode;
+    m_refusedPictureCopy = item.refusedPictureCopy;
+    if (m_refusedPictureCopy)
+        ui::current().message(items::refusedPictureCopyText(*m_refusedPictureCopy), ui::Icon::Exclamation);
     txtItemName->setText(item.name);
     txtItemDetails->setPlainText(item.details);
     txtPartNo->setText(item.partNo);
@@ -468,6 +471,7 @@ void frmItemWizard::cmdFinish_Click()
     if (path == catalogue::kStoredPictureMarker) {
         edit.imageOption = items::ImageOption::Database;
         edit.imageFile = picture.value();
+        edit.refusedPictureCopy = m_refusedPictureCopy;
     } else if (path == catalogue::kNoPictureMarker) {
         edit.imageOption = items::ImageOption::None;
     } else {

@@ -7,9 +7,12 @@
 // records; New Item adds a row at once, Delete Item removes one at once.
 // Cancel drops the edits of the pages.
 
+#include "builder/items/ItemRecords.h"
 #include "platform/Result.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -78,6 +81,9 @@ private:
     WizardEngine *m_engine = nullptr;
     int m_itemCode = 0;      // the item loaded at the last Next from page 0
     int m_discountCode = 0;  // its quantity discount scheme, kept by Finish
+    // Its stored picture's copy that could not be written: Finish then
+    // leaves the stored picture as it is.
+    std::optional<items::RefusedPictureCopy> m_refusedPictureCopy;
 
     // The pages and their controls; tests find the controls by their object
     // names (cmbSelectItem, txtPrice, cmdNext...).

@@ -5,6 +5,7 @@
 #include "platform/printing/PageContent.h"
 #include "platform/printing/PagePictures.h"
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPagedPaintDevice>
@@ -30,13 +31,60 @@ QPageSize pageSizeOf(const PageSetup &setup)
 
 } // namespace
 
+// A PDF file written through the one writer: Qt's PDF writer paints into the
+// writer's device, so every byte it writes is checked, and the file takes
+// its name only once it is whole; dropped before its commit, it leaves no
+// file. (Outside the unnamed namespace: the sink's state holds one.)
+class PdfFile
+{
+public:
+    explicit PdfFile(const QString &path) : m_path(path), m_file(path) {}
+
+    // Makes the new file and a PDF writer on it for pages of `size`, painted
+    // edge to edge.
+    Result<void> open(const QPageSize &size, QPageLayout::Orientation orientation)
+    {
+        if (auto opened = m_file.open(); !opened)
+            return opened;
+        m_writer = std::make_unique<QPdfWriter>(&m_file.device());
+        m_writer->setCreator(QStringLiteral("Kestovar"));
+        m_writer->setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0)));
+        return {};
+    }
+    QPdfWriter &writer() { return *m_writer; }
+    // Why the painter or the PDF writer gave up: the file's own failure when
+    // there is one, which names the cause.
+    Error failure() const
+    {
+        if (auto status = m_file.status(); !status)
+            return status.error();
+        return fileError(m_path, EIO, FileAccess::Write);
+    }
+    // After the painter has ended: puts the file in place, or reports why not.
+    Result<void> commit()
+    {
+        m_writer.reset();
+        return m_file.commit();
+    }
+    void discard()
+    {
+        m_writer.reset();
+        m_file.discard();
+    }
+
+private:
+    QString m_path;
+    // Declared in the order they are made: the PDF writer goes before the
+    // file it writes into.
+    platform::FileWriter m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+};
+
 struct PdfFileSink::State {
     QString path;
     PageSetup setup;
-    // Declared in the order they are built: the painter ends before the
-    // writer goes, and the writer before the file it writes.
-    std::unique_ptr<platform::FileWriter> file;
-    std::unique_ptr<QPdfWriter> writer;
+    // The painter ends before the file it paints into goes.
+    std::unique_ptr<PdfFile> file;
     std::unique_ptr<QPainter> painter;
     bool finished = false;
     Error error;
@@ -45,30 +93,24 @@ struct PdfFileSink::State {
     {
         if (!error)
             error = std::move(reason);
+        painter.reset();
         file->discard();
-    }
-    // Why the painter or the writer gave up: the file's own failure when
-    // there is one, which names the cause.
-    Error failure() const
-    {
-        if (auto status = file->status(); !status)
-            return status.error();
-        return fileError(path, EIO, FileAccess::Write);
     }
 
     void paint(const PageContent &page)
     {
+        QPdfWriter &writer = file->writer();
         if (!painter) {
             painter = std::make_unique<QPainter>();
-            if (!painter->begin(writer.get())) {
-                fail(failure());
+            if (!painter->begin(&writer)) {
+                fail(file->failure());
                 return;
             }
-        } else if (!writer->newPage()) {
-            fail(failure());
+        } else if (!writer.newPage()) {
+            fail(file->failure());
             return;
         }
-        const double scale = writer->resolution() / kTwipsPerInch;
+        const double scale = writer.resolution() / kTwipsPerInch;
         painter->save();
         painter->scale(scale, scale);
         page.paint(*painter);
@@ -80,24 +122,14 @@ PdfFileSink::PdfFileSink(const QString &path, const PageSetup &setup) : d(std::m
 {
     d->path = path;
     d->setup = setup;
-    d->file = std::make_unique<platform::FileWriter>(path);
-    if (auto opened = d->file->open(); !opened) {
+    d->file = std::make_unique<PdfFile>(path);
+    if (auto opened = d->file->open(pageSizeOf(setup), QPageLayout::Portrait); !opened)
         d->fail(opened.error());
-        return;
-    }
-    d->writer = std::make_unique<QPdfWriter>(&d->file->device());
-    d->writer->setCreator(QStringLiteral("Kestovar"));
-    d->writer->setPageSize(pageSizeOf(setup));
-    d->writer->setPageOrientation(QPageLayout::Portrait);
-    d->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
 PdfFileSink::~PdfFileSink()
 {
     d->painter.reset();
-    d->writer.reset();
-    if (!d->finished)
-        d->file->discard();
 }
 
 void PdfFileSink::addPage(std::unique_ptr<PageContent> page)
@@ -118,17 +150,15 @@ void PdfFileSink::finish()
     // A document without pages is still a PDF file: one blank page.
     if (!d->painter) {
         d->painter = std::make_unique<QPainter>();
-        if (!d->painter->begin(d->writer.get())) {
-            d->fail(d->failure());
+        if (!d->painter->begin(&d->file->writer())) {
+            d->fail(d->file->failure());
             return;
         }
     }
-    errno = 0;
     const bool ended = d->painter->end();
     d->painter.reset();
-    d->writer.reset();
     if (!ended) {
-        d->fail(d->failure());
+        d->fail(d->file->failure());
         return;
     }
     if (auto committed = d->file->commit(); !committed)
@@ -204,6 +234,24 @@ Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device) const
     if (!painter.end())
         return Error{0, QStringLiteral("The document could not be printed: the printer could not complete it.")};
     return {};
+}
+
+Result<void> RecordedDocument::writePdfFile(const QString &path, const QPageSize &size,
+                                            QPageLayout::Orientation orientation, const QString &title) const
+{
+    PdfFile file(path);
+    if (auto opened = file.open(size, orientation); !opened)
+        return opened;
+    file.writer().setTitle(title);
+    // The painter's own words name no file: the file's failure does.
+    if (m_pages.empty()) {
+        QPainter blank;
+        if (!blank.begin(&file.writer()) || !blank.end())
+            return file.failure();
+    } else if (auto painted = paintAll(file.writer()); !painted) {
+        return file.failure();
+    }
+    return file.commit();
 }
 
 } // namespace kv::print

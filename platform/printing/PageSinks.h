@@ -7,6 +7,8 @@
 #include "platform/Result.h"
 #include "platform/printing/PrintEngine.h"
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 
 #include <memory>
@@ -20,8 +22,9 @@ namespace kv::print {
 class DecodedPictures;
 
 // Writes each page into the PDF file as it arrives and drops it. The file is
-// written through a temporary name and takes its own name only once the
-// document is complete, so a failed or cancelled print leaves no half file.
+// written through the one writer (platform/Files.h) and takes its own name
+// only once the document is complete, so a failed or cancelled print leaves
+// the earlier file as it was and no half file.
 class PdfFileSink : public PageSink
 {
 public:
@@ -57,6 +60,12 @@ public:
     // Paints every page onto `device` (a printer, a PDF writer), one page
     // after the other.
     Result<void> paintAll(QPagedPaintDevice &device) const;
+    // Paints every page into the PDF file `path`, on pages of `size` edge to
+    // edge, through the one writer (platform/Files.h): the earlier file stays
+    // until the new one is whole, and a refusal names the file and its cause.
+    // A document without pages is one blank page.
+    Result<void> writePdfFile(const QString &path, const QPageSize &size, QPageLayout::Orientation orientation,
+                              const QString &title) const;
 
 private:
     PageSetup m_setup;

@@ -1,5 +1,7 @@
 #include "platform/testsupport/FileSizeLimit.h"
 
+#include <QThreadPool>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +13,11 @@ LimitedRun runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int(QSt
                                 const std::function<void()> &prepare)
 {
     LimitedRun run;
+    // The child has none of this process's threads, but Qt's shared pool
+    // would think it has: painting a large area hands its parts to the
+    // pool's idle threads and waits for them for ever. Emptied here, the
+    // pool starts threads of the child's own when the child needs them.
+    QThreadPool::globalInstance()->waitForDone();
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         run.report = QStringLiteral("no pipe");
@@ -28,10 +35,12 @@ LimitedRun runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int(QSt
         if (prepare)
             prepare();
         // The pipe is no file: the limit does not bind the report.
-        const rlimit limit{rlim_t(maxFileBytes), rlim_t(maxFileBytes)};
+        rlimit limit{};
         int status = 125;
         QString report = QStringLiteral("the file size limit could not be set");
-        if (::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        const bool known = ::getrlimit(RLIMIT_FSIZE, &limit) == 0;
+        limit.rlim_cur = rlim_t(maxFileBytes);
+        if (known && ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
             report.clear();
             status = work(report);
         }
@@ -65,6 +74,15 @@ LimitedRun runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int(QSt
     run.report = run.exited ? QString::fromUtf8(received)
                             : QStringLiteral("the child process ended by signal %1").arg(WTERMSIG(status));
     return run;
+}
+
+bool liftFileSizeLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 LimitedRun runResultWithFileSizeLimit(qint64 maxFileBytes, const std::function<Result<void>()> &work,

@@ -10,7 +10,9 @@
 // The child only runs `work` and ends with _exit, so a Qt test process can
 // be forked: nothing of the test's own (its threads, its open files' buffers,
 // its exit handlers) runs in the child, and whatever `work` changes in
-// memory is gone with it.
+// memory is gone with it. Qt's shared thread pool is emptied before the
+// fork, so the child may show and paint windows (the pool starts threads of
+// the child's own).
 
 #include "platform/Result.h"
 
@@ -30,6 +32,11 @@ struct LimitedRun {
 // process; the child exits with what `work` returns.
 LimitedRun runWithFileSizeLimit(qint64 maxFileBytes, const std::function<int(QString &report)> &work,
                                 const std::function<void()> &prepare = {});
+
+// Inside `work`: lets files grow again, as when the disk that refused has
+// room once more (the limit is a soft one, which the child may raise); false
+// when it could not.
+bool liftFileSizeLimit();
 
 // The same for work that returns a Result: status 0 when it succeeded, 1
 // with the error's description as the report when it failed.

@@ -19,17 +19,20 @@
 #include "platform/widgets/PictureBox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +50,21 @@ int runEditor(frmEditItem &editor, Act act)
 {
     test::whenModal(QStringLiteral("frmEditItem"), [act](QWidget *w) { act(static_cast<frmEditItem *>(w)); });
     return editor.exec();
+}
+
+// A JPEG of noise, which no encoder shrinks: some kilobytes for a small picture.
+QByteArray noisyJpeg(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QRandomGenerator random(size.width());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, random.generate() | 0xff000000u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 75);
+    return bytes;
 }
 
 // The editor's controls, found by their object names.
@@ -75,6 +93,8 @@ private slots:
     void typedDecimalCommaIsStoredAsThePoint();
     void noRowAtLoadLeavesBoxesEmptyAndWritesNothing();
     void storedPictureCopyLivesInThePrivateFolder();
+    void refusedPictureCopyKeepsTheStoredPicture_data();
+    void refusedPictureCopyKeepsTheStoredPicture();
     void pictureShowsAtEveryOpening();
     void enterInDetailsMakesANewLine();
     void priceBoxTakesDigitsAndPoint();
@@ -418,6 +438,72 @@ void TestItemEditor::storedPictureCopyLivesInThePrivateFolder()
     QCOMPARE(saved, stored);
     QVERIFY(!field(m_lamp, QStringLiteral("Thumb")).isNull());
     QCOMPARE(m_state->selection.gImageFile, copy);
+}
+
+void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("the temporary folder full") << test::jpegOf({60, 30}, Qt::red) << qint64(0);
+    QTest::newRow("a page left, the copy cut short") << noisyJpeg({100, 100}) << qint64(4096);
+}
+
+// The editor opens on an item whose stored picture its private copy cannot
+// hold: a child whose files may not grow past `limit` opens it, reads what
+// it says, lets files grow again (the database's disk has room), changes the
+// name and presses OK. The copy's refusal is said as the editor opens,
+// naming the copy and the cause; OK saves the name and leaves the stored
+// picture and its thumbnail byte for byte, with nothing left in the private
+// folder.
+void TestItemEditor::refusedPictureCopyKeepsTheStoredPicture()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(qint64, limit);
+    QVERIFY2(stored.size() > limit && stored.size() < 16384, qPrintable(QString::number(stored.size())));
+    const QByteArray thumb = test::jpegOf({256, 128}, Qt::blue);
+    QVERIFY(test::storeItemPicture(db(), m_lamp, stored, thumb));
+    const QString copy = kv::test::need(frmEditItem::temporaryPicturePath());
+    const QString privateFolder = QFileInfo(copy).absolutePath();
+    const QStringList before = test::entriesOf(privateFolder);
+
+    const test::LimitedStateRun run = test::runUnderFileSizeLimit(
+        *m_state, limit, [&](BuilderState &state, const std::function<void()> &lift, QJsonObject &seen) {
+            state.selection.gCategoryCode = m_category;
+            state.selection.gItemCode = m_lamp;
+            QWidget owner;
+            frmEditItem &e = ItemEditorOf(state, &owner);
+            e.isNew = false;
+            const int result = runEditor(e, [&](frmEditItem *w) {
+                seen[QStringLiteral("copy")] = QFile::exists(copy);
+                seen[QStringLiteral("name")] = box(w, "txtName")->text();
+                lift();
+                box(w, "txtName")->setText(QStringLiteral("Desk Lamp"));
+                button(w, "cmdOK")->click();
+                if (w->isVisible())
+                    button(w, "cmdCancel")->click();
+            });
+            seen[QStringLiteral("accepted")] = result == QDialog::Accepted;
+        });
+    QVERIFY2(run.ran, qPrintable(run.failure));
+    const QString outcome = QStringLiteral("at opening: %1; at OK: %2")
+                                .arg(run.shownLimited.join(QLatin1String(" | ")),
+                                     run.shownLifted.join(QLatin1String(" | ")));
+    QVERIFY(run.lifted);
+    QCOMPARE(run.seen[QStringLiteral("name")].toString(), QStringLiteral("Lamp"));
+    // The refusal said as the editor opened, naming the copy and the cause.
+    QVERIFY2(run.shownLimited.size() == 1, qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+    QVERIFY2(!run.seen[QStringLiteral("copy")].toBool(), qPrintable(outcome));
+    // OK saved the rest without a word, keeping the stored picture.
+    QVERIFY2(run.shownLifted.isEmpty(), qPrintable(outcome));
+    QVERIFY2(run.seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
+    QCOMPARE(field(m_lamp, QStringLiteral("ItemName")).toString(), QStringLiteral("Desk Lamp"));
+    QCOMPARE(field(m_lamp, QStringLiteral("imgoption")).toInt(), 1);
+    QCOMPARE(field(m_lamp, QStringLiteral("imagefile")).toString(), catalogue::kStoredPictureMarker);
+    QCOMPARE(field(m_lamp, QStringLiteral("Image")).toByteArray(), stored);
+    QCOMPARE(field(m_lamp, QStringLiteral("Thumb")).toByteArray(), thumb);
+    QCOMPARE(test::entriesOf(privateFolder), before);
 }
 
 void TestItemEditor::pictureShowsAtEveryOpening()

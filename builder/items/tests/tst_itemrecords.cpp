@@ -67,6 +67,8 @@ private slots:
     void markers();
     void planByImageOption_data();
     void planByImageOption();
+    void planAfterARefusedPictureCopy_data();
+    void planAfterARefusedPictureCopy();
     void savedRowByImageOption_data();
     void savedRowByImageOption();
     void unreadablePictureFileKeepsThumbnail();
@@ -225,6 +227,46 @@ void TestItemRecords::planByImageOption()
         {QStringLiteral("itemtext"), QStringLiteral("  kept as typed ")},
     };
     QCOMPARE(plan->fields, fields);
+}
+
+void TestItemRecords::planAfterARefusedPictureCopy_data()
+{
+    QTest::addColumn<ImageOption>("option");
+    QTest::addColumn<QString>("imageFile");
+    QTest::addColumn<PictureStep>("picture");
+    QTest::addColumn<ThumbnailStep>("thumbnail");
+    QTest::addColumn<QString>("thumbnailSource");
+
+    const QString copy = QStringLiteral("/private/itmtempimage.jpg");
+    const QString file = QStringLiteral("/pictures/lamp.jpg");
+    // Nothing whole shows what is stored: the picture and its thumbnail stay.
+    QTest::newRow("the refused copy") << ImageOption::Database << copy << PictureStep::Keep << ThumbnailStep::Keep
+                                      << QString();
+    // A picture picked since is stored as any other.
+    QTest::newRow("another picture picked") << ImageOption::Database << file << PictureStep::Embed
+                                            << ThumbnailStep::Make << copy;
+    QTest::newRow("a picture file picked") << ImageOption::File << file << PictureStep::Clear << ThumbnailStep::Make
+                                           << file;
+    QTest::newRow("no picture") << ImageOption::None << copy << PictureStep::Clear << ThumbnailStep::Clear
+                                << QString();
+}
+
+void TestItemRecords::planAfterARefusedPictureCopy()
+{
+    QFETCH(ImageOption, option);
+    QFETCH(QString, imageFile);
+    QFETCH(PictureStep, picture);
+    QFETCH(ThumbnailStep, thumbnail);
+    QFETCH(QString, thumbnailSource);
+
+    const QString copy = QStringLiteral("/private/itmtempimage.jpg");
+    ItemEdit edit = editOf(option, imageFile);
+    edit.refusedPictureCopy = items::RefusedPictureCopy{copy, Error{61, QStringLiteral("no room")}};
+    const auto plan = items::PlanItemSave(edit, SaveMode::Edit, copy);
+    QVERIFY(plan);
+    QCOMPARE(plan->picture, picture);
+    QCOMPARE(plan->thumbnail, thumbnail);
+    QCOMPARE(plan->thumbnailSource, thumbnailSource);
 }
 
 void TestItemRecords::savedRowByImageOption_data()

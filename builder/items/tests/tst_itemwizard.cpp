@@ -18,7 +18,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +64,7 @@ private slots:
     void itemWithEmptyNameCannotBeLoaded();
     void pictureOptionsAtFinish_data();
     void pictureOptionsAtFinish();
+    void refusedPictureCopyKeepsTheStoredPicture();
     void imageBrowserCancelKeepsThePath();
     void deleteItem_data();
     void deleteItem();
@@ -468,6 +472,56 @@ void TestItemWizard::pictureOptionsAtFinish()
         QVERIFY(thumb.toByteArray() != QByteArray("old thumb"));
     QCOMPARE(m_state->selection.gImageFile.isEmpty(), !thumbnail);
     QVERIFY(!QFile::exists(temporary));
+}
+
+// The wizard loads an item whose stored picture its private copy cannot
+// hold (a child whose files may not grow at all): the refusal is said when
+// the item loads, naming the copy and the cause; once files may grow again,
+// Finish saves the price and leaves the stored picture and its thumbnail
+// byte for byte, with nothing left in the private folder.
+void TestItemWizard::refusedPictureCopyKeepsTheStoredPicture()
+{
+    const QByteArray stored = test::jpegOf({60, 30}, Qt::red);
+    const QByteArray thumb = test::jpegOf({256, 128}, Qt::blue);
+    QVERIFY(test::storeItemPicture(db(), m_bulb, stored, thumb));
+    const QString copy = kv::test::need(frmItemWizard::temporaryPicturePath());
+    const QString privateFolder = QFileInfo(copy).absolutePath();
+    const QStringList before = test::entriesOf(privateFolder);
+
+    const test::LimitedStateRun run = test::runUnderFileSizeLimit(
+        *m_state, 0, [&](BuilderState &state, const std::function<void()> &lift, QJsonObject &seen) {
+            state.selection.gCategoryCode = m_category;
+            frmItemWizard wizard(state);
+            test::whenModal(QStringLiteral("frmItemWizard"), [&](QWidget *window) {
+                auto *w = static_cast<frmItemWizard *>(window);
+                selectItem(w, QStringLiteral("Bulb"));
+                nextTo(w, 2);
+                seen[QStringLiteral("path")] = box(w, "txtItemImage")->text();
+                lift();
+                box(w, "txtPrice")->setText(QStringLiteral("2.5"));
+                nextTo(w, 4);
+                button(w, "cmdFinish")->click();
+                if (w->isVisible())
+                    w->reject();
+            });
+            seen[QStringLiteral("accepted")] = wizard.exec() == QDialog::Accepted;
+        });
+    QVERIFY2(run.ran, qPrintable(run.failure));
+    const QString outcome = QStringLiteral("at loading: %1; at Finish: %2")
+                                .arg(run.shownLimited.join(QLatin1String(" | ")),
+                                     run.shownLifted.join(QLatin1String(" | ")));
+    QVERIFY(run.lifted);
+    QCOMPARE(run.seen[QStringLiteral("path")].toString(), QStringLiteral("[Database Image]"));
+    QVERIFY2(run.shownLimited.size() == 1, qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QDir::toNativeSeparators(copy)), qPrintable(outcome));
+    QVERIFY2(run.shownLimited[0].contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+    QVERIFY2(run.shownLifted.isEmpty(), qPrintable(outcome));
+    QVERIFY2(run.seen[QStringLiteral("accepted")].toBool(), qPrintable(outcome));
+    QCOMPARE(field(m_bulb, QStringLiteral("Price")).toDouble(), 2.5);
+    QCOMPARE(field(m_bulb, QStringLiteral("imgoption")).toInt(), 1);
+    QCOMPARE(field(m_bulb, QStringLiteral("Image")).toByteArray(), stored);
+    QCOMPARE(field(m_bulb, QStringLiteral("Thumb")).toByteArray(), thumb);
+    QCOMPARE(test::entriesOf(privateFolder), before);
 }
 
 void TestItemWizard::imageBrowserCancelKeepsThePath()

@@ -2,13 +2,13 @@
 
 #include "builder/state/Remembered.h"
 #include "builder/state/ScanPicture.h"
+#include "platform/imaging/PictureFiles.h"
 #include "platform/scanner/Scanner.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 
 namespace kv::scanning {
 
@@ -67,9 +67,10 @@ AcquireOutcome AcquireCommand(Remembered &s, const QString &saveImageFilter, con
         return AcquireOutcome::NotSaved;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".jpg"); // the filter's first entry
-    QImageWriter writer(path);
-    if (!writer.write(acquired.image)) {
-        ui::current().message(QStringLiteral("Error:") + writer.errorString(), ui::Icon::None, {});
+    // Encoded in memory in the type the extension names, then written whole
+    // by the one writer, as the image browser's scan is saved.
+    if (auto saved = imaging::savePicture(acquired.image, path); !saved) {
+        ui::current().message(QStringLiteral("Error:") + saved.error().description, ui::Icon::None, {});
         return AcquireOutcome::Failed;
     }
     return AcquireOutcome::Saved;

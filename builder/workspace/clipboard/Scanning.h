@@ -27,8 +27,10 @@ enum class AcquireOutcome { Cancelled, Failed, NotSaved, Saved };
 // mnuFile_Acquire_Click: empties the system clipboard, takes one picture from
 // the current source, puts it on the system clipboard and offers to save it
 // with the save dialog's filter (gSaveImageFilter); the file's extension
-// names its format. `deviceOptions` are SANE options for the scan (tests use
-// them).
+// names its format. The file is written whole by the one writer: a save the
+// disk refuses is said ("Error:" and the file's name and cause), returns
+// Failed and leaves the earlier file as it was. `deviceOptions` are SANE
+// options for the scan (tests use them).
 AcquireOutcome AcquireCommand(Remembered &s, const QString &saveImageFilter,
                               const QVariantMap &deviceOptions = {});
 

@@ -1,9 +1,11 @@
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/clipboard/Scanning.h"
 #include "platform/scanner/Scanner.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -28,6 +30,8 @@ private slots:
     void selectSourceCancelled();
     void acquireAndSave_data();
     void acquireAndSave();
+    void acquireSavedOverAnEarlierFile_data();
+    void acquireSavedOverAnEarlierFile();
     void acquireSaveCancelled();
     void acquireCancelledByUser();
     void commandsDuringAScanAreIgnored();
@@ -122,6 +126,70 @@ void TestScanning::acquireAndSave()
     QImageReader reader(target);
     QCOMPARE(reader.format(), format);
     QCOMPARE(reader.size(), onClipboard.size());
+}
+
+void TestScanning::acquireSavedOverAnEarlierFile_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the disk refusing") << qint64(8192) << true;
+    QTest::newRow("with room") << qint64(64) * 1024 * 1024 << false;
+}
+
+// Save As over an earlier 3,000-byte picture, in a child whose files may not
+// grow past `limit`: the scan (some 23 KB as a BMP) does not fit, so the save
+// is refused in words naming the file and the cause, and the earlier file
+// and its folder stay as they were; with room the file is the scan.
+void TestScanning::acquireSavedOverAnEarlierFile()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("scan.bmp"));
+    const QByteArray earlier(3000, 'e');
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    }
+    const auto entries = [&dir] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const QStringList before = entries();
+
+    const test::LimitedRun run = test::runWithFileSizeLimit(limit, [&](QString &report) {
+        test::ScriptedUi ui;
+        ui.choose(target);
+        const AcquireOutcome outcome = AcquireCommand(m_state.remembered, m_saveImageFilter, m_scan);
+        for (const auto &shown : ui.messages)
+            report += shown.text + QLatin1Char('\n');
+        if (outcome == AcquireOutcome::Saved)
+            return ui.messages.isEmpty() ? 0 : 3;
+        return outcome == AcquireOutcome::Failed && ui.messages.size() == 1 ? 1 : 2;
+    });
+
+    QFile left(target);
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    const QByteArray bytes = left.readAll();
+    const QString outcome = QStringLiteral("status %1, \"%2\"; the file %3 bytes")
+                                .arg(run.status)
+                                .arg(run.report)
+                                .arg(bytes.size());
+    QVERIFY2(run.exited, qPrintable(outcome));
+    QCOMPARE(entries(), before);
+    if (refused) {
+        QVERIFY2(run.status == 1, qPrintable(outcome));
+        QVERIFY2(run.report.startsWith(QLatin1String("Error:")), qPrintable(outcome));
+        QVERIFY2(run.report.contains(QDir::toNativeSeparators(target)), qPrintable(outcome));
+        QVERIFY2(run.report.contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(outcome));
+        QVERIFY2(bytes == earlier, qPrintable(outcome));
+        return;
+    }
+    QVERIFY2(run.status == 0, qPrintable(outcome));
+    QImageReader reader(target);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
+    // Larger than the limit of the refused row, so that row's limit cuts it.
+    QVERIFY(bytes.size() > 8192);
+    QVERIFY(!reader.read().isNull());
 }
 
 void TestScanning::acquireSaveCancelled()

@@ -52,6 +52,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseKey.h"
+#include "platform/imaging/PictureFiles.h"
 #include "platform/tasks/TaskRunner.h"
 
 #include <QCoreApplication>
@@ -184,7 +185,11 @@ QString pictureFile(const QString &folder, int index, const ItemPlan &plan)
     const QString path =
         QDir(folder).filePath(QStringLiteral("pictures/item%1.%2").arg(index).arg(png ? QStringLiteral("png") : QStringLiteral("jpg")));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return picture.save(path, png ? "PNG" : "JPEG", 90) ? path : QString();
+    // Factors of 10 are a JPEG quality of 90.
+    imaging::SaveSettings settings;
+    settings.jpegLuminance = 10;
+    settings.jpegChrominance = 10;
+    return imaging::savePicture(picture, path, settings) ? path : QString();
 }
 
 Result<QJsonObject> makeCatalogue(const QString &folder)
