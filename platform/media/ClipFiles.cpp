@@ -2,12 +2,14 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileErrors.h"
+#include "platform/Files.h"
 #include "platform/media/MediaCommands.h"
 #include "platform/media/MediaTypes.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+
 #include <cerrno>
-#include <QTemporaryFile>
 
 namespace kv::media {
 
@@ -19,17 +21,29 @@ Result<QString> writeClipForPlayback(const QByteArray &bytes, const QString &ori
     const auto folder = AppPaths::tempFolder();
     if (!folder)
         return folder.error();
-    QTemporaryFile file(folder.value() + QStringLiteral("/clip-XXXXXX.") + PlaybackExtension(*type));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return fileError(file.fileTemplate(), file, errno, FileAccess::Write);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int cause = errno;
-        const Error error = fileError(file.fileName(), file, cause, FileAccess::Write);
-        file.remove();
-        return error;
+    // A name nobody holds yet in the program's own private folder, so a
+    // clip never replaces another that is playing. The copy is written by
+    // the one writer, every byte checked, but not flushed: it lives while
+    // the window plays it, and a crash loses nothing the database lacks.
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    platform::WriteOptions options;
+    options.link = platform::WriteOptions::Link::Replace;
+    options.mode = 0600;
+    options.sync = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = QStringLiteral("/clip-");
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const QString path = folder.value() + name + QLatin1Char('.') + PlaybackExtension(*type);
+        const QFileInfo there(path);
+        if (there.exists() || there.isSymLink())
+            continue;
+        if (auto written = platform::writeWholeFile(path, bytes, options); !written)
+            return written.error();
+        return path;
     }
-    return file.fileName();
+    return fileError(folder.value() + QStringLiteral("/clip-XXXXXX.") + PlaybackExtension(*type), EEXIST,
+                     FileAccess::Write);
 }
 
 } // namespace kv::media

@@ -1,9 +1,11 @@
 #include "platform/AppPaths.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/Results.h"
 #include "platform/media/ClipFiles.h"
 #include "platform/media/MediaCommands.h"
 #include "platform/media/MediaLayer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -57,6 +59,7 @@ private slots:
     void destinationSplits();
     void storedClipGoesToThePrivateFolder_data();
     void storedClipGoesToThePrivateFolder();
+    void refusedClipLeavesNothing();
 };
 
 void TestMediaCommands::commandTexts_data()
@@ -281,6 +284,32 @@ void TestMediaCommands::storedClipGoesToThePrivateFolder()
     QVERIFY(read.open(QIODevice::ReadOnly));
     QCOMPARE(read.readAll(), bytes);
     QVERIFY(QFile::remove(file.filePath()));
+}
+
+// A disk that takes only part of the clip: the copy is refused with its
+// file and the cause, and nothing cut short is left to be played.
+void TestMediaCommands::refusedClipLeavesNothing()
+{
+    const QString folder = kv::test::need(AppPaths::tempFolder());
+    const auto listing = [&folder] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = listing();
+    const QByteArray bytes(20000, 'c');
+    const auto run = kv::test::runWithFileSizeLimit(4096, [&](QString &report) {
+        const auto written = writeClipForPlayback(bytes, QStringLiteral("Intro.WAV"));
+        if (written) {
+            report = written.value();
+            return 2;
+        }
+        report = written.error().description;
+        return 1;
+    });
+    QVERIFY(run.exited);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.report.contains(QStringLiteral("/clip-")) && run.report.contains(QStringLiteral("File too large")),
+             qPrintable(run.report));
+    QCOMPARE(listing(), before);
 }
 
 QTEST_GUILESS_MAIN(TestMediaCommands)
