@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -895,6 +896,7 @@ void TestFolders::driverTellsTheCallItMet_data()
     QTest::newRow("another folder's name in each run, killed") << "other name" << 0 << 2 << true;
     QTest::newRow("another operation in each run, faulted") << "other call" << EIO << 2 << true;
     QTest::newRow("a work folder's random name in each run") << "work folder" << EIO << 3 << false;
+    QTest::newRow("a temporary file's random letters in each run") << "random letters" << EIO << 2 << false;
 }
 
 // The every-step driver fails a row whose faulted or killed run met another
@@ -921,7 +923,9 @@ void TestFolders::driverTellsTheCallItMet()
                 const auto made = PrivateFolder::make(root, QStringLiteral("driven-"));
                 return {made ? QStringLiteral("made") : made.error().description};
             }
-            const QByteArray name = work == QLatin1String("other name") ? QByteArray("made-" + QByteArray::number(runs)) : QByteArray("made");
+            QByteArray name = work == QLatin1String("other name") ? QByteArray("made-" + QByteArray::number(runs)) : QByteArray("made");
+            if (work == QLatin1String("random letters"))
+                name = ".made." + QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, 'a') + ".tmp";
             if (work == QLatin1String("other call") && runs > 1)
                 static_cast<void>(folder.removeFolder(name.constData()));
             else

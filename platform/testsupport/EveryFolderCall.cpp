@@ -1,6 +1,5 @@
 #include "platform/testsupport/EveryFolderCall.h"
 
-#include "platform/PrivateFolder.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
 #include "platform/testsupport/TestChild.h"
@@ -69,22 +68,47 @@ QList<Attempt> readCalls(QDataStream &in, QList<Origin> *origins)
     return calls;
 }
 
-// A path with each work folder's random mark put as "*": a run's work
-// folders are named anew in every run.
-QString withoutMarks(const QString &path)
+// Whether two names of an entry are one name but for letters a run makes
+// at random (a work folder's mark, a temporary file's letters): they
+// differ only inside one run of letters and digits, of the same length and
+// at least six long, in both.
+bool sameButRandom(const QString &a, const QString &b)
 {
-    QStringList parts = path.split(QLatin1Char('/'));
-    constexpr int kMark = 16;
-    for (QString &part : parts)
-        if (part.size() > kMark && isWorkFolderName(part, part.left(part.size() - kMark)))
-            part = part.left(part.size() - kMark) + QLatin1Char('*');
-    return parts.join(QLatin1Char('/'));
+    if (a == b)
+        return true;
+    if (a.size() != b.size())
+        return false;
+    qsizetype first = 0, last = a.size() - 1;
+    while (a.at(first) == b.at(first))
+        ++first;
+    while (a.at(last) == b.at(last))
+        --last;
+    const auto letter = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
+    for (qsizetype i = first; i <= last; ++i)
+        if (!letter(a.at(i)) || !letter(b.at(i)))
+            return false;
+    while (first > 0 && letter(a.at(first - 1)) && letter(b.at(first - 1)))
+        --first;
+    while (last + 1 < a.size() && letter(a.at(last + 1)) && letter(b.at(last + 1)))
+        ++last;
+    constexpr qsizetype kShortestRandom = 6;
+    return last - first + 1 >= kShortestRandom;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QStringList these = a.split(QLatin1Char('/')), those = b.split(QLatin1Char('/'));
+    if (these.size() != those.size())
+        return false;
+    for (qsizetype i = 0; i < these.size(); ++i)
+        if (!sameButRandom(these.at(i), those.at(i)))
+            return false;
+    return true;
 }
 
 bool sameCall(const Attempt &a, const Attempt &b)
 {
-    return a.call == b.call && a.flags == b.flags && withoutMarks(a.path) == withoutMarks(b.path)
-           && withoutMarks(a.to) == withoutMarks(b.to);
+    return a.call == b.call && a.flags == b.flags && samePath(a.path, b.path) && samePath(a.to, b.to);
 }
 
 void writeAll(int fd, const QByteArray &bytes)

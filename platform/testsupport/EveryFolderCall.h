@@ -19,7 +19,8 @@
 // call. A faulted run whose fault no call met, or a child that was not
 // killed at its call, fails the test row: such a row tests nothing. So does
 // a run that met another call there than the undisturbed run made (another
-// operation, or another path, a work folder's random mark aside): its fault
+// operation, or another path, the letters a run names a work folder or a
+// temporary file with at random aside): its fault
 // was not where the row says. Where the work makes calls on threads of its
 // own, a call is told by its thread and its place among that thread's
 // calls. A row stops at the first call whose check failed.

@@ -374,23 +374,35 @@ void TestSitePlacement::everyStep_data()
     QTest::addColumn<int>("fault");    // the errno injected at the step; 0: the program is killed there
     QTest::addColumn<bool>("whole");   // the folders can be exchanged: the site is at every step whole, old or new
 
-    const std::pair<const char *, bool> ways[] = {
-        {"exchange", true},
-        {"no rename flags", false},
-        {"site folder a mount point", false},
-        {"images folder a mount point", false},
-        {"work folder on another mount", false},
-        {"new site", true},
-        {"new site, no rename flags", false},
+    struct Way {
+        const char *key; // for KV_SITEPLACEMENT_WAYS
+        const char *name;
+        bool whole;
     };
+    const Way ways[] = {
+        {"exchange", "exchange", true},
+        {"no-flags", "no rename flags", false},
+        {"site-mount", "site folder a mount point", false},
+        {"images-mount", "images folder a mount point", false},
+        {"work-mount", "work folder on another mount", false},
+        {"new", "new site", true},
+        {"new-no-flags", "new site, no rename flags", false},
+    };
+    // The ways take minutes together: the test list runs them as entries of
+    // their own, side by side, each naming its ways here. Unset, all.
+    const QStringList only = qEnvironmentVariable("KV_SITEPLACEMENT_WAYS").split(u',', Qt::SkipEmptyParts);
     // A refused permission where an entry of the user's is carried makes
     // the way file by file; a full disk does not, and elsewhere takes the
     // path of a refused permission: its row is of the exchange only.
-    for (const auto &[way, whole] : ways)
+    for (const Way &way : ways) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(way.key)))
+            continue;
         for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                           std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
-            if (fault != ENOSPC || qstrcmp(way, "exchange") == 0)
-                QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
+            if (fault != ENOSPC || qstrcmp(way.key, "exchange") == 0)
+                QTest::addRow("%s, %s at every step", way.name, name) << QString::fromLatin1(way.name) << fault
+                                                                       << way.whole;
+    }
 }
 
 // A fault at each step in turn of putting the site in place, over an

@@ -32,6 +32,7 @@
 
 #include <sys/prctl.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -363,6 +364,9 @@ private slots:
         // saver's settings template was never written.
         QCOMPARE(read(m_builderDb), m_before);
         QCOMPARE(read(m_bin + QStringLiteral("/RevOriro.ini")), m_templateSettings);
+        // Names that are no UTF-8 are past a decoded listing's removal.
+        const auto each = [](const char *entry, const struct stat *, int, struct FTW *) { return ::remove(entry); };
+        QCOMPARE(::nftw(QFile::encodeName(m_dir->path()).constData(), each, 16, FTW_DEPTH | FTW_PHYS), 0);
         m_dir.reset();
     }
 
@@ -1585,6 +1589,8 @@ private slots:
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("what");
+        if (!usersEntriesRowsAsked())
+            return;
         const int cd = int(BuildTarget::CdRom), diskettes = int(BuildTarget::Diskette);
         for (const auto &[target, name] : {std::pair{cd, "a CD-ROM"}, std::pair{diskettes, "a diskette"}})
             for (const char *way : {"exchange", "no rename flags"})
@@ -1598,6 +1604,8 @@ private slots:
 
     void usersEntriesOfEveryKindKept()
     {
+        if (!usersEntriesRowsAsked())
+            QSKIP("an entry of the test list of its own runs these rows");
         QFETCH(int, target);
         QFETCH(QString, way);
         QFETCH(QString, what);
@@ -1716,6 +1724,15 @@ private slots:
     }
 
 private:
+    // Whole builds, some killed: the rows of usersEntriesOfEveryKindKept
+    // are an entry of the test list of their own ("users-entries"), beside
+    // the others. Unset, all.
+    static bool usersEntriesRowsAsked()
+    {
+        const QStringList only = qEnvironmentVariable("KV_BUILDRUN_WAYS").split(u',', Qt::SkipEmptyParts);
+        return only.isEmpty() || only.contains(QLatin1String("users-entries"));
+    }
+
     // Entries of the user's in a build folder, beside the set: a folder, a
     // hidden file, and for a CD-ROM a file.
     static void addUsersEntries(const QString &folder)
