@@ -482,8 +482,7 @@ Done Folder::flush() const
 
 Done Folder::writeNewFile(const char *name, const QByteArray &bytes) const
 {
-    const QString path = pathOf(name);
-    if (hookSet() && refused(Call::Write, path))
+    if (hookSet() && refused(Call::Write, pathOf(name)))
         return refusal();
     const int fd = ::openat(m_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -502,7 +501,7 @@ Done Folder::writeNewFile(const char *name, const QByteArray &bytes) const
             return failed(n < 0 ? errno : ENOSPC);
         written += n;
     }
-    if (hookSet() && refused(Call::Flush, path))
+    if (hookSet() && refused(Call::Flush, pathOf(name)))
         return failed(errno);
     if (::fsync(fd) != 0)
         return failed(errno);

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,16 +96,40 @@ Result<std::optional<CarriedList>> readCarriedList(const Folder &work)
     QFile file(path);
     if (work.kindOf(kCarriedListName) != S_IFREG || !file.open(QIODevice::ReadOnly))
         return fileError(path, EIO, FileAccess::Read);
-    const QList<QByteArray> records = file.read(1 << 20).split('\0');
+    // Whole, however long: a list of some thousands of long names is
+    // megabytes, and a name left unread would go with the work folder.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fileError(path, EIO, FileAccess::Read);
+    if (!bytes.endsWith('\0'))
+        return Error{ErrFileAccess,
+                     QStringLiteral("The list of what a run carried, \"%1\", is cut short: what it names cannot be "
+                                    "told, so its folder is kept as it is.")
+                         .arg(QDir::toNativeSeparators(path))};
+    const QList<QByteArray> records = bytes.split('\0');
     CarriedList list;
     const QList<QByteArray> identity = records.value(0).split(':');
     list.device = dev_t(identity.value(0).toULongLong());
     list.inode = ino_t(identity.value(1).toULongLong());
-    // The last record is what follows the last NUL: nothing in a whole list.
+    // The last record is what follows the last NUL: nothing.
     for (qsizetype i = 1; i + 1 < records.size(); ++i)
         if (!records.at(i).isEmpty())
             list.names.push_back(records.at(i));
     return std::optional<CarriedList>(std::move(list));
+}
+
+QByteArray recoveredName(const QByteArray &name, int n)
+{
+    const QByteArray suffix = QByteArray(".recovered") + (n <= 1 ? QByteArray() : '-' + QByteArray::number(n));
+    qsizetype keep = name.size();
+    if (keep + suffix.size() > NAME_MAX) {
+        keep = std::max<qsizetype>(1, NAME_MAX - suffix.size());
+        // Not inside a character: a cut before a UTF-8 continuation byte
+        // moves back to the character's first byte.
+        while (keep > 1 && (uchar(name.at(keep)) & 0xC0) == 0x80)
+            --keep;
+    }
+    return name.left(keep) + suffix;
 }
 
 Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &to)
@@ -116,9 +142,7 @@ Result<void> giveBackEntry(const Folder &from, const char *name, const Folder &t
             if (!from.statusOf(name, &here))
                 return errno == ENOENT ? Result<void>() : fileError(from.pathOf(name), errno, FileAccess::Read);
             for (int n = 1; n <= 100; ++n) {
-                QByteArray as = own;
-                if (n > 1)
-                    as += ".recovered" + (n == 2 ? QByteArray() : "-" + QByteArray::number(n - 1));
+                const QByteArray as = n == 1 ? own : recoveredName(own, n - 1);
                 // Given back already by a run that ended between the link and
                 // the removal of the old name (a file system without rename
                 // flags): only that name is left to remove.
@@ -209,8 +233,11 @@ Result<void> carryEntries(const Folder &place, const Folder &work, const Folder 
         const Folder &from = folder.isEmpty() ? place : innerFrom;
         const Folder &to = folder.isEmpty() ? staged : innerTo;
         const Done moved = from.renameWithoutReplacing(leaf.constData(), to, leaf.constData());
-        if (!moved && moved.cause() == ENOENT)
-            continue; // gone meanwhile
+        // Gone meanwhile only when its name is no longer there: ENOENT may
+        // also say the folder it goes into is gone, and that entry is not
+        // to be passed over.
+        if (!moved && moved.cause() == ENOENT && from.kindOf(leaf.constData()) == 0 && errno == ENOENT)
+            continue;
         if (!moved) {
             *cause = moved.cause();
             return moved.error(from.pathOf(leaf.constData()));
@@ -263,42 +290,117 @@ void StagedModes::restore() const
             static_cast<void>(here.setMode(m_modes[i + 1]));
 }
 
-bool restoreFromWorkFolder(const QString &work, const QString &place, const QString &stagedName)
+Result<std::vector<QByteArray>> usersEntriesIn(const Folder &earlier, const Folder &coming, const UsersEntries &rule)
+{
+    std::vector<QByteArray> names;
+    if (!rule.isUsers)
+        return names;
+    for (const QByteArray &nested : rule.nested) {
+        const Folder inner = openAt(earlier, nested.constData());
+        if (!inner.isOpen()) {
+            if (inner.openError() == ENOENT)
+                continue;
+            return inner.error(FileAccess::Read);
+        }
+        const Folder innerComing = coming.isOpen() ? openAt(coming, nested.constData()) : Folder();
+        auto read = inner.forEachEntry([&](const char *name, mode_t kind) -> Result<bool> {
+            if (rule.isUsers(inner, name, kind, innerComing))
+                names.push_back(nested + '/' + QByteArray(name));
+            return false;
+        });
+        if (!read)
+            return read.error();
+    }
+    auto read = earlier.forEachEntry([&](const char *name, mode_t kind) -> Result<bool> {
+        if (std::find(rule.nested.begin(), rule.nested.end(), QByteArray(name)) == rule.nested.end()
+            && rule.isUsers(earlier, name, kind, coming))
+            names.emplace_back(name);
+        return false;
+    });
+    if (!read)
+        return read.error();
+    return names;
+}
+
+namespace {
+
+// What the user's entries taken out of `place` and waiting in `work` are
+// told as: a line of the run's answer.
+QString waitingLine(const QString &place, const QString &work, const QString &why)
+{
+    return QStringLiteral("Files and folders of yours from \"%1\" could not be put back and are in \"%2\" until a "
+                          "run puts them back: %3")
+        .arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(work), why);
+}
+
+// What a killed run's work folder `work` holds of the place: the earlier
+// folder set aside, given back whole when the place is empty; the carried
+// entries still in the staged folder, by the list; what the rule calls the
+// user's in an earlier folder that left the place (under the staged name
+// after an exchange, set aside when the new one went in). An error when
+// something could not go back; it is then still in the work folder.
+Result<void> restoreFromWorkFolder(const QString &work, const StagedPlacement::Place &place)
 {
     const Folder workFolder(work, Links::DoNotFollow);
     if (!workFolder.isOpen())
-        return workFolder.openError() == ENOENT;
-    const QFileInfo info(place);
+        return workFolder.openError() == ENOENT ? Result<void>() : workFolder.error(FileAccess::Read);
+    const QFileInfo info(place.path);
     const Folder parent(info.absolutePath());
     if (!parent.isOpen())
-        return false;
+        return parent.error(FileAccess::Write);
     const QByteArray name = QFile::encodeName(info.fileName());
     // Killed while its earlier folder was set aside: that goes back first.
     if (parent.kindOf(name.constData()) == 0 && workFolder.kindOf(kEarlierAside) == S_IFDIR)
         if (const Done back = workFolder.renameWithoutReplacing(kEarlierAside, parent, name.constData()); !back)
-            return false;
+            return back.error(place.path);
     const auto list = readCarriedList(workFolder);
     if (!list)
-        return false;
-    if (!list->has_value())
-        return true;
-    const QByteArray stagedEncoded = QFile::encodeName(stagedName);
-    const Folder staged = openAt(workFolder, stagedEncoded.constData());
-    if (!staged.isOpen())
-        return staged.openError() == ENOENT;
-    struct stat own {};
-    if (!staged.status(&own))
-        return false;
-    // After an exchange, the folder there is the earlier one: what was
-    // carried is in the place already.
-    if (own.st_dev != list->value().device || own.st_ino != list->value().inode)
-        return true;
-    return giveBackNamed(staged, parent, name.constData(), list->value().names).ok();
+        return list.error();
+    const auto lateEntries = [&](const Folder &earlier) -> Result<void> {
+        // What is the user's is told against the folder in the place: one
+        // that cannot be opened tells nothing, and all stays.
+        const Folder now = openAt(parent, name.constData());
+        if (!now.isOpen())
+            return now.openError() == ENOENT ? placeGone(place.path, earlier.path()) : now.error(FileAccess::Read);
+        auto users = usersEntriesIn(earlier, now, place.users);
+        if (!users)
+            return users.error();
+        return giveBackNamed(earlier, parent, name.constData(), users.value());
+    };
+    const QByteArray stagedName = QFile::encodeName(place.stagedName);
+    const Folder staged = openAt(workFolder, stagedName.constData());
+    // Without a list the run neither carried nor exchanged: the folder
+    // there is the run's own.
+    if (staged.isOpen() && list->has_value()) {
+        struct stat own {};
+        if (!staged.status(&own))
+            return fileError(staged.path(), errno, FileAccess::Read);
+        // After an exchange, the folder there is the earlier one: what was
+        // carried is in the place already, what came later is not.
+        const bool earlier = own.st_dev != list->value().device || own.st_ino != list->value().inode;
+        if (auto given = earlier ? lateEntries(staged) : giveBackNamed(staged, parent, name.constData(),
+                                                                       list->value().names);
+            !given)
+            return given;
+    } else if (!staged.isOpen() && staged.openError() != ENOENT) {
+        return staged.error(FileAccess::Read);
+    }
+    // Set aside with the new folder in its place: what came later.
+    if (const Folder aside = openAt(workFolder, kEarlierAside); aside.isOpen()) {
+        if (auto given = lateEntries(aside); !given)
+            return given;
+    } else if (aside.openError() != ENOENT) {
+        return aside.error(FileAccess::Read);
+    }
+    return {};
 }
 
-StagedPlacement::StagedPlacement(QString place, std::unique_ptr<PrivateFolder> work, QString staged,
-                                 PlacementFacts facts)
-    : m_place(std::move(place)), m_work(std::move(work)), m_staged(std::move(staged)), m_facts(facts)
+} // namespace
+
+StagedPlacement::StagedPlacement(Place place, std::unique_ptr<PrivateFolder> work, QString staged,
+                                 PlacementFacts facts, QStringList waiting)
+    : m_place(std::move(place)), m_work(std::move(work)), m_staged(std::move(staged)), m_facts(facts),
+      m_waiting(std::move(waiting))
 {
 }
 
@@ -307,7 +409,14 @@ Result<std::unique_ptr<StagedPlacement>> StagedPlacement::prepare(const Place &p
     const QFileInfo info(place.path);
     const QString parentPath = info.absolutePath();
     const QByteArray name = QFile::encodeName(info.fileName());
-    const auto restore = [&](const QString &work) { return restoreFromWorkFolder(work, place.path, place.stagedName); };
+    const QString insidePrefix = place.insidePrefix.isEmpty() ? place.prefix : place.insidePrefix;
+    QStringList waiting;
+    const auto restore = [&](const QString &work) {
+        const auto back = restoreFromWorkFolder(work, place);
+        if (!back)
+            waiting << waitingLine(place.path, work, back.error().description);
+        return back.ok();
+    };
     removeAbandonedFolders(parentPath, place.prefix, restore);
 
     const Folder parent(parentPath);
@@ -320,12 +429,17 @@ Result<std::unique_ptr<StagedPlacement>> StagedPlacement::prepare(const Place &p
     facts.placeThere = parent.kindOf(name.constData()) != 0;
     if (parent.kindOf(name.constData()) == S_IFDIR) {
         // Work folders inside it that a killed run left, of the way entry by
-        // entry: they hold only what that run laid out.
-        removeAbandonedFolders(place.path, place.prefix, restore);
+        // entry, and the caller's staging folders in it and its nested
+        // folders: they hold only what that run laid out.
+        removeAbandonedFolders(place.path, insidePrefix, restore);
         const Folder earlier = openAt(parent, name.constData());
+        for (const QByteArray &nested : place.users.nested)
+            if (earlier.kindOf(nested.constData()) == S_IFDIR)
+                removeAbandonedFolders(earlier.pathOf(nested.constData()), insidePrefix);
         facts.workInside = earlier.isOpen() && !parent.sameMount(earlier);
     }
-    auto work = PrivateFolder::make(facts.workInside ? place.path : parentPath, place.prefix);
+    auto work = PrivateFolder::make(facts.workInside ? place.path : parentPath,
+                                    facts.workInside ? insidePrefix : place.prefix);
     if (!work)
         return work.error();
     const Folder held(work.value()->path(), Links::DoNotFollow);
@@ -334,15 +448,16 @@ Result<std::unique_ptr<StagedPlacement>> StagedPlacement::prepare(const Place &p
     const QByteArray staged = QFile::encodeName(place.stagedName);
     if (const Done made = held.makeFolder(staged.constData(), mode); !made)
         return made.error(held.pathOf(staged.constData()));
-    return std::unique_ptr<StagedPlacement>(
-        new StagedPlacement(place.path, std::move(work).value(), held.pathOf(staged.constData()), facts));
+    return std::unique_ptr<StagedPlacement>(new StagedPlacement(place, std::move(work).value(),
+                                                                held.pathOf(staged.constData()), facts,
+                                                                std::move(waiting)));
 }
 
 StagedPlacement::~StagedPlacement()
 {
     if (!m_work)
         return;
-    if (!m_carried.empty() && !giveBack()) {
+    if ((!m_carried.empty() && !giveBack()) || !m_lateNotBack.isEmpty()) {
         m_work->leave(); // what is the user's stays, for the next run to give back
         return;
     }
@@ -354,17 +469,34 @@ bool StagedPlacement::clear()
     if (!m_work)
         return true;
     const QString path = m_work->path();
-    if (!m_carried.empty() && !giveBack())
+    if ((!m_carried.empty() && !giveBack()) || !m_lateNotBack.isEmpty())
         return false;
     m_work.reset();
     return !entryExists(path);
+}
+
+std::unique_ptr<PrivateFolder> StagedPlacement::releaseWorkFolder()
+{
+    if ((!m_carried.empty() && !giveBack()) || !m_lateNotBack.isEmpty())
+        return nullptr;
+    return std::move(m_work);
+}
+
+QStringList StagedPlacement::waiting() const
+{
+    QStringList lines = m_waiting;
+    if (!m_carried.empty())
+        lines << waitingLine(m_place.path, m_staged, m_notBack);
+    if (!m_lateNotBack.isEmpty())
+        lines << waitingLine(m_place.path, m_work ? m_work->path() : m_staged, m_lateNotBack);
+    return lines;
 }
 
 Result<void> StagedPlacement::giveBack()
 {
     if (m_carried.empty())
         return {};
-    const QFileInfo info(m_place);
+    const QFileInfo info(m_place.path);
     const Folder parent(info.absolutePath());
     if (!parent.isOpen())
         return parent.error(FileAccess::Write);
@@ -372,14 +504,42 @@ Result<void> StagedPlacement::giveBack()
     if (!staged.isOpen())
         return staged.error(FileAccess::Read);
     auto given = giveBackNamed(staged, parent, QFile::encodeName(info.fileName()).constData(), m_carried);
+    // Kept while anything may still be in the staged folder: the work
+    // folder is then left for the next run, never cleared with it.
     if (given)
         m_carried.clear();
+    else
+        m_notBack = given.error().description;
     return given;
 }
 
-Result<PlacementWay> StagedPlacement::putInPlace(const std::vector<QByteArray> &users)
+Error StagedPlacement::carryFailed(const Error &why, const Result<void> &back) const
 {
-    const QFileInfo info(m_place);
+    if (back)
+        return why;
+    return Error{why.number,
+                 QStringLiteral("%1 Some of the files and folders kept in \"%2\" could not be put back and are in "
+                                "\"%3\" until the next run puts them back: %4")
+                     .arg(why.description, QDir::toNativeSeparators(m_place.path), QDir::toNativeSeparators(m_staged),
+                          back.error().description)};
+}
+
+void StagedPlacement::giveBackLate(const Folder &parent, const Folder &work, const char *earlierName)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(m_place.path).fileName());
+    const Folder earlier = openAt(work, earlierName);
+    const Folder now = openAt(parent, name.constData());
+    auto users = !earlier.isOpen() ? Result<std::vector<QByteArray>>(earlier.error(FileAccess::Read))
+                 : !now.isOpen()   ? Result<std::vector<QByteArray>>(now.error(FileAccess::Read))
+                                   : usersEntriesIn(earlier, now, m_place.users);
+    const auto given = users ? giveBackNamed(earlier, parent, name.constData(), users.value()) : users.error();
+    if (!given)
+        m_lateNotBack = given.error().description;
+}
+
+Result<PlacementWay> StagedPlacement::putInPlace()
+{
+    const QFileInfo info(m_place.path);
     const QByteArray name = QFile::encodeName(info.fileName());
     const QByteArray stagedName = QFile::encodeName(QFileInfo(m_staged).fileName());
     const Folder parent(info.absolutePath());
@@ -392,8 +552,11 @@ Result<PlacementWay> StagedPlacement::putInPlace(const std::vector<QByteArray> &
         return Error{ErrTakenMeanwhile,
                      QStringLiteral("The folder \"%1\" was made by another program meanwhile; nothing was put in its "
                                     "place.")
-                         .arg(QDir::toNativeSeparators(m_place))};
+                         .arg(QDir::toNativeSeparators(m_place.path))};
     };
+    std::vector<const char *> nested;
+    for (const QByteArray &folder : m_place.users.nested)
+        nested.push_back(folder.constData());
     bool carried = false;
     for (;;) {
         const PlacementWay way = placementWayFor(m_facts);
@@ -404,12 +567,13 @@ Result<PlacementWay> StagedPlacement::putInPlace(const std::vector<QByteArray> &
             if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
                 return takenMeanwhile();
             if (!learnFromRefusal(MoveKind::Rename, renamed.cause(), &m_facts))
-                return renamed.error(m_place);
+                return renamed.error(m_place.path);
             continue;
         }
         if (way == PlacementWay::EntryByEntry) {
             if (auto given = giveBack(); !given)
-                return given.error();
+                return carryFailed(Error{ErrFileAccess, QStringLiteral("The folder could not be put in place.")},
+                                   given);
             return way;
         }
         const Folder place = openAt(parent, name.constData());
@@ -418,44 +582,73 @@ Result<PlacementWay> StagedPlacement::putInPlace(const std::vector<QByteArray> &
         const Folder staged = openAt(work, stagedName.constData());
         if (!staged.isOpen())
             return staged.error(FileAccess::Read);
+        const StagedModes modes(staged, nested);
         if (!carried) {
+            // A nested folder that is the root of a mount would go with the
+            // earlier folder: the way is then entry by entry.
+            for (const QByteArray &folder : m_place.users.nested)
+                if (const Folder inner = openAt(place, folder.constData()); inner.isOpen() && !place.sameMount(inner))
+                    m_facts.oneMount = false;
+            if (placementWayFor(m_facts) != way)
+                continue;
             carried = true;
+            auto users = usersEntriesIn(place, staged, m_place.users);
+            if (!users)
+                return users.error();
+            // Nothing is touched before it is sure that every entry has room.
+            for (const QByteArray &relative : users.value())
+                if (staged.kindOf(relative.constData()) != 0)
+                    return fileError(place.pathOf(relative.constData()),
+                                     place.kindOf(relative.constData()) == S_IFDIR ? EISDIR : EEXIST,
+                                     FileAccess::Write);
             int cause = 0;
-            if (!users.empty())
-                if (auto moved = carryEntries(place, work, staged, users, &m_carried, &cause); !moved) {
-                    if (learnFromRefusal(MoveKind::Carry, cause, &m_facts))
-                        continue;
-                    return moved.error();
-                }
-            // The folder keeps the modes the user gave it.
-            if (auto kept = StagedModes(staged, {}).takeFrom(place, false, &cause); !kept)
-                return kept.error();
+            if (auto moved = carryEntries(place, work, staged, users.value(), &m_carried, &cause); !moved) {
+                if (learnFromRefusal(MoveKind::Carry, cause, &m_facts))
+                    continue;
+                return carryFailed(moved.error(), giveBack());
+            }
+        }
+        // The folders keep the modes the user gave them (and, where asked
+        // and the system lets this user give them, the owners).
+        int cause = 0;
+        if (auto kept = modes.takeFrom(place, m_place.owner, &cause); !kept) {
+            modes.restore();
+            return carryFailed(kept.error(), giveBack());
         }
         if (way == PlacementWay::Exchange) {
             const Done exchanged = work.exchange(stagedName.constData(), parent, name.constData());
             if (exchanged) {
                 m_carried.clear();
+                giveBackLate(parent, work, stagedName.constData());
                 return way;
             }
+            // Back as it was: the staged folders writable again for what
+            // was carried to leave them.
+            modes.restore();
             if (!learnFromRefusal(MoveKind::Exchange, exchanged.cause(), &m_facts))
-                return exchanged.error(m_place);
+                return carryFailed(exchanged.error(m_place.path), giveBack());
             continue;
         }
         // SetAside.
         if (const Done aside = parent.renameWithoutReplacing(name.constData(), work, kEarlierAside); !aside) {
+            modes.restore();
             if (learnFromRefusal(MoveKind::Rename, aside.cause(), &m_facts))
                 continue;
-            return aside.error(m_place);
+            return carryFailed(aside.error(m_place.path), giveBack());
         }
         const Done renamed = work.renameWithoutReplacing(stagedName.constData(), parent, name.constData());
         if (renamed) {
             m_carried.clear();
+            giveBackLate(parent, work, kEarlierAside);
             return way;
         }
-        static_cast<void>(work.renameWithoutReplacing(kEarlierAside, parent, name.constData()));
-        if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
-            return takenMeanwhile();
-        return renamed.error(m_place);
+        if (const Done back = work.renameWithoutReplacing(kEarlierAside, parent, name.constData()); !back)
+            m_lateNotBack = QStringLiteral("the earlier folder could not be put back: %1")
+                                .arg(back.error(m_place.path).description);
+        modes.restore();
+        const Error why = renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY ? takenMeanwhile()
+                                                                                    : renamed.error(m_place.path);
+        return carryFailed(why, m_lateNotBack.isEmpty() ? giveBack() : Result<void>(Error{ErrFileAccess, m_lateNotBack}));
     }
 }
 

@@ -14,18 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstring>
-#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv::web {
 
@@ -52,57 +48,53 @@ struct Source {
 // The helpers, below the class.
 Folder openAt(const Folder &parent, const char *name);
 mode_t modeOf(const Folder &folder);
-Error writeError(const QString &path, int cause);
-Result<void> giveBackEarlier(const Folder &from, const Folder &parent, const char *name);
 Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop);
-Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top);
 Result<void> stage(Source &source, const Folder &target, const QString &prefix);
 bool clearingKeeps(const Folder &folder, const char *name, mode_t kind);
 
-} // namespace
-
-Way wayFor(const WayFacts &facts)
+// Whether a refused rename says the folders are on two mounts, as the
+// staged placement learns it: the rest of a folder then goes from a
+// staging folder on the file system it goes to.
+bool anotherMount(const Done &refused)
 {
-    // The component's choice; a site folder is never missing for a moment
-    // (no setting aside), and its way entry by entry is the site's own, file
-    // by file. Before a new site's rename, nothing tells of another mount.
-    platform::PlacementFacts placement;
-    placement.placeThere = facts.siteFolderThere;
-    placement.workInside = facts.workInsideSite;
-    placement.oneMount = facts.oneMount || !facts.siteFolderThere;
-    placement.noExchange = facts.exchangeRefused;
-    placement.mayBeMissing = false;
-    switch (platform::placementWayFor(placement)) {
-    case platform::PlacementWay::New:
-        return Way::NewSite;
-    case platform::PlacementWay::Exchange:
-        return Way::Exchange;
-    case platform::PlacementWay::SetAside:
-    case platform::PlacementWay::EntryByEntry:
-        break;
-    }
-    return Way::FileByFile;
+    platform::PlacementFacts facts;
+    return platform::learnFromRefusal(platform::MoveKind::Rename, refused.cause(), &facts) && !facts.oneMount;
 }
 
-SiteMove::SiteMove(QString base, QString site, std::unique_ptr<PrivateFolder> work, bool inside)
-    : m_base(std::move(base)), m_site(std::move(site)), m_name(QFileInfo(m_site).fileName()), m_work(std::move(work)),
-      m_inside(inside), m_newSite(m_work->path() + QLatin1Char('/') + QLatin1String(kSiteInWork))
+// The site's rule of what is the user's in a site folder and its images
+// folder: what the clearing of an earlier site does not see (hidden
+// entries, folders, links to folders). The site's own files are the rest.
+platform::UsersEntries usersEntriesOfASite()
+{
+    platform::UsersEntries rule;
+    rule.nested = {QByteArray(kImages)};
+    rule.isUsers = [](const Folder &earlier, const char *name, mode_t kind, const Folder &) {
+        return clearingKeeps(earlier, name, kind);
+    };
+    return rule;
+}
+
+} // namespace
+
+SiteMove::SiteMove(QString base, QString site, std::unique_ptr<platform::StagedPlacement> placement)
+    : m_base(std::move(base)), m_site(std::move(site)), m_name(QFileInfo(m_site).fileName()),
+      m_placement(std::move(placement)), m_newSite(m_placement->stagedPath())
 {
 }
 
 SiteMove::~SiteMove()
 {
-    if (m_holdsUsersEntries) {
-        // Left as it is, unlocked: a folder nobody holds is taken for
-        // abandoned, and the next run, in this program or another, gives
-        // back what it holds of the user's.
-        m_work->leave();
+    // Null while it holds something of the user's that could not be given
+    // back: the placement then leaves it as it is, unlocked, and the next
+    // run, in this program or another, gives it back.
+    std::unique_ptr<PrivateFolder> released = m_placement->releaseWorkFolder();
+    m_placement.reset();
+    if (!released)
         return;
-    }
     // What is left in the work folder (the earlier site after an exchange,
     // as many files as the new one, or a new site that did not go in) goes
     // after the run, held all the while.
-    platform::removeInBackground([work = std::shared_ptr<PrivateFolder>(std::move(m_work)),
+    platform::removeInBackground([work = std::shared_ptr<PrivateFolder>(std::move(released)),
                                   earlier = m_earlierPutAside]() mutable {
         {
             const Folder folder(work->path(), Links::DoNotFollow);
@@ -131,59 +123,27 @@ void SiteMove::waitForRemovals()
     platform::waitForBackgroundRemovals();
 }
 
+QStringList SiteMove::waiting() const
+{
+    return m_placement->waiting();
+}
+
 Result<std::unique_ptr<SiteMove>> SiteMove::prepare(const QString &base, const QString &site)
 {
     const QString name = QFileInfo(site).fileName();
-    const QByteArray encodedName = QFile::encodeName(name);
-    const QString beside = name + QStringLiteral(".unfinished-");
-    const QString inside = QLatin1Char('.') + beside;
-
-    // A killed run's work folder beside the site folder may hold entries of
-    // the user's, carried over for an exchange that never came: they go back
-    // before the folder goes, and a folder from which they could not stays.
-    // Only what it wrote down as carried is the user's: the rest of the new
-    // site it was writing, hidden files being written among it, is its own.
-    removeAbandonedFolders(base, beside, [&](const QString &work) {
-        const Folder workFolder(work, Links::DoNotFollow);
-        const Folder kept = openAt(workFolder, kSiteInWork);
-        if (!kept.isOpen())
-            return kept.openError() == ENOENT;
-        const auto carried = platform::readCarriedList(workFolder);
-        if (!carried)
-            return false;
-        if (!carried->has_value())
-            return true;
-        struct stat folder {};
-        if (!kept.status(&folder))
-            return false;
-        const bool earlierSite = folder.st_dev != carried->value().device || folder.st_ino != carried->value().inode;
-        const Folder baseFolder(base, Links::Follow);
-        return (earlierSite ? giveBackEarlier(kept, baseFolder, encodedName.constData())
-                            : platform::giveBackNamed(kept, baseFolder, encodedName.constData(), carried->value().names))
-            .ok();
-    });
-
-    const Folder baseFolder(base, Links::Follow);
-    if (!baseFolder.isOpen())
-        return baseFolder.error(FileAccess::Write);
-    bool insideSite = false;
-    if (const Folder siteFolder = openAt(baseFolder, encodedName.constData()); siteFolder.isOpen()) {
-        // Staging folders inside it that a killed run left, of the per-file way.
-        removeAbandonedFolders(site, inside);
-        if (siteFolder.kindOf(kImages) == S_IFDIR)
-            removeAbandonedFolders(siteFolder.pathOf(kImages), inside);
-        insideSite = !baseFolder.sameMount(siteFolder);
-    }
-    auto work = PrivateFolder::make(insideSite ? site : base, insideSite ? inside : beside);
-    if (!work)
-        return work.error();
-    std::unique_ptr<SiteMove> move(new SiteMove(base, site, std::move(work).value(), insideSite));
-    const Folder workFolder(move->m_work->path(), Links::DoNotFollow);
-    if (!workFolder.isOpen())
-        return workFolder.error(FileAccess::Write);
-    if (const Done made = workFolder.makeFolder(kSiteInWork, 0755); !made)
-        return made.error(move->m_newSite);
-    return move;
+    platform::StagedPlacement::Place place;
+    place.path = site;
+    place.prefix = name + QStringLiteral(".unfinished-");
+    place.insidePrefix = QLatin1Char('.') + place.prefix;
+    place.stagedName = QLatin1String(kSiteInWork);
+    // The site folder is never missing for a moment: no setting aside.
+    place.mayBeMissing = false;
+    place.owner = true;
+    place.users = usersEntriesOfASite();
+    auto placement = platform::StagedPlacement::prepare(place, 0755);
+    if (!placement)
+        return placement.error();
+    return std::unique_ptr<SiteMove>(new SiteMove(base, site, std::move(placement).value()));
 }
 
 Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &placed, QStringList *notes)
@@ -194,88 +154,15 @@ Result<void> SiteMove::putInPlace(const std::function<void(const QString &)> &pl
             placed(path);
     };
     const auto notAFolder = [&](const Folder &folder, const QString &what) -> Error {
-        if (folder.openError() != ENOTDIR && folder.openError() != ELOOP)
+        const mode_t kind = platform::entryKind(folder.path());
+        if (kind == 0 || kind == S_IFDIR)
             return folder.error(FileAccess::Write);
-        const QString now = platform::entryKind(folder.path()) == S_IFLNK
+        const QString now = kind == S_IFLNK
                                 ? QStringLiteral("%1 is now a link; the site is written only into folders themselves.")
                                 : QStringLiteral("%1 is now a file, not a folder.");
         return Error{kErrSiteFolderRefused, QStringLiteral("The web site cannot be written into the folder \"%1\": %2")
                                                 .arg(QDir::toNativeSeparators(m_site), now.arg(what))};
     };
-
-    const Folder base(m_base, Links::Follow);
-    if (!base.isOpen())
-        return base.error(FileAccess::Write);
-    const Folder work(m_work->path(), Links::DoNotFollow);
-    if (!work.isOpen())
-        return work.error(FileAccess::Write);
-    Folder from = openAt(work, kSiteInWork);
-    if (!from.isOpen())
-        return from.error(FileAccess::Read);
-    Folder site = openAt(base, name.constData());
-
-    WayFacts facts;
-    facts.siteFolderThere = site.isOpen() || site.openError() != ENOENT;
-    facts.workInsideSite = m_inside;
-    if (wayFor(facts) == Way::NewSite) {
-        auto renamed = placeNewSite(base, work, from);
-        if (!renamed)
-            return renamed.error();
-        if (renamed.value()) {
-            tell(m_site);
-            return {};
-        }
-        facts.siteFolderThere = true;
-        facts.exchangeRefused = true;
-        site = openAt(base, name.constData());
-    }
-    if (!site.isOpen())
-        return notAFolder(site, QStringLiteral("it"));
-
-    Folder siteImages = openAt(site, kImages);
-    if (!siteImages.isOpen() && siteImages.openError() != ENOENT)
-        return notAFolder(siteImages, QStringLiteral("its images folder"));
-    Folder fromImages = openAt(from, kImages);
-    if (!fromImages.isOpen())
-        return fromImages.error(FileAccess::Read);
-
-    // Nothing is touched before it is sure that every file has room.
-    auto keptInSite = checkRoom(site, from, true);
-    if (!keptInSite)
-        return keptInSite.error();
-    std::vector<QByteArray> keptInImages;
-    if (siteImages.isOpen()) {
-        auto kept = checkRoom(siteImages, fromImages, false);
-        if (!kept)
-            return kept.error();
-        keptInImages = std::move(kept).value();
-    }
-
-    facts.oneMount = base.sameMount(site) && (!siteImages.isOpen() || site.sameMount(siteImages));
-    if (wayFor(facts) == Way::Exchange) {
-        // Named relative to the site folder, the images folder's first.
-        std::vector<QByteArray> kept;
-        for (const QByteArray &entry : keptInImages)
-            kept.push_back(QByteArray(kImages) + '/' + entry);
-        kept.insert(kept.end(), keptInSite.value().begin(), keptInSite.value().end());
-        auto exchanged = exchange(base, work, site, from, kept);
-        if (!exchanged)
-            return exchanged.error();
-        if (exchanged.value()) {
-            m_earlierPutAside = true;
-            tell(m_site);
-            giveBackLateEntries(base, work, notes);
-            return {};
-        }
-        facts.exchangeRefused = true;
-    }
-    return fileByFile(site, std::move(siteImages), std::move(from), std::move(fromImages), placed, notes);
-}
-
-Result<bool> SiteMove::placeNewSite(const platform::Folder &base, const platform::Folder &work,
-                                    const platform::Folder &from)
-{
-    const QByteArray name = QFile::encodeName(m_name);
     // A folder or a link put in its place since the run began is not the
     // run's to replace.
     const auto madeMeanwhile = [this] {
@@ -285,84 +172,55 @@ Result<bool> SiteMove::placeNewSite(const platform::Folder &base, const platform
                                     "replace it.")
                          .arg(QDir::toNativeSeparators(m_site))};
     };
-    const Done renamed = work.renameWithoutReplacing(kSiteInWork, base, name.constData());
-    if (renamed)
-        return true;
-    if (renamed.cause() == EEXIST || renamed.cause() == ENOTEMPTY)
-        return madeMeanwhile();
-    platform::PlacementFacts learned;
-    if (!platform::learnFromRefusal(platform::MoveKind::Rename, renamed.cause(), &learned) || learned.oneMount)
-        return renamed.error(m_site);
-    // The work folder is on another mount than the site folder's: the site
-    // folder is made (which fails when one is there) for the files to go in
-    // one by one.
-    if (const Done made = base.makeFolder(name.constData(), modeOf(from)); !made)
-        return made.cause() == EEXIST ? madeMeanwhile() : made.error(m_site);
-    return false;
-}
 
-Result<bool> SiteMove::exchange(const platform::Folder &base, const platform::Folder &work,
-                                const platform::Folder &site, const platform::Folder &from,
-                                const std::vector<QByteArray> &kept)
-{
-    const QByteArray name = QFile::encodeName(m_name);
-    const platform::StagedModes ownModes(from, {kImages});
-    // What is carried is written down first, for the next run to give back
-    // after a kill, with the new site's folder, so that it can tell that
-    // folder from the earlier site once they were exchanged. The images
-    // folder's entries go first: a user's folder there that cannot be moved
-    // stops the run before anything else has moved.
-    std::vector<QByteArray> carried;
-    int cause = 0;
-    Result<void> done = platform::carryEntries(site, work, from, kept, &carried, &cause);
-    // A folder of the user's that may not change parent (read-only, or
-    // another user's: its ".." is rewritten) stays where it is, and the site
-    // goes in file by file around it.
-    platform::PlacementFacts learned;
-    const bool carryRefused = !done && platform::learnFromRefusal(platform::MoveKind::Carry, cause, &learned);
-    // The folders keep the modes and, where the system lets this user give
-    // them, the owners the user gave the earlier ones.
-    if (done)
-        done = ownModes.takeFrom(site, true, &cause);
-    if (done) {
-        const Done exchanged = work.exchange(kSiteInWork, base, name.constData());
-        if (exchanged)
-            return true;
-        cause = exchanged.cause();
-        done = exchanged.error(m_site);
+    const Folder base(m_base, Links::Follow);
+    if (!base.isOpen())
+        return base.error(FileAccess::Write);
+    Folder from(m_newSite, Links::DoNotFollow);
+    if (!from.isOpen())
+        return from.error(FileAccess::Read);
+    // The site folder and its images folder are folders themselves, never
+    // links to others: nothing is written through a link.
+    if (m_placement->placeThere()) {
+        const Folder site = openAt(base, name.constData());
+        if (!site.isOpen())
+            return notAFolder(site, QStringLiteral("it"));
+        if (const Folder images = openAt(site, kImages); !images.isOpen() && platform::entryExists(images.path()))
+            return notAFolder(images, QStringLiteral("its images folder"));
     }
-    // Back as it was: the new site's folders writable again, the user's
-    // entries back in the earlier site.
-    ownModes.restore();
-    if (auto given = platform::giveBackNamed(from, base, name.constData(), kept); !given) {
-        m_holdsUsersEntries = true;
-        return Error{given.error().number,
-                     QStringLiteral("%1 Some of the files and folders kept in the site folder could not be put back "
-                                    "and are in \"%2\" until the next run puts them back: %3")
-                         .arg(done.error().description, QDir::toNativeSeparators(m_newSite), given.error().description)};
-    }
-    // Another mount in the way (the site folder became one), a file system
-    // without the exchange, or a folder that stays: file by file.
-    if (carryRefused || platform::learnFromRefusal(platform::MoveKind::Exchange, cause, &learned))
-        return false;
-    return done.error();
-}
 
-void SiteMove::giveBackLateEntries(const platform::Folder &base, const platform::Folder &work, QStringList *notes)
-{
-    const QByteArray name = QFile::encodeName(m_name);
-    // The earlier site is in the work folder now. Anything of the user's
-    // that came into it after it was carried over goes back; the rest goes
-    // with the work folder.
-    const Folder earlier = openAt(work, kSiteInWork);
-    const auto given = earlier.isOpen() ? giveBackEarlier(earlier, base, name.constData()) : earlier.error(FileAccess::Read);
-    if (!given) {
-        m_holdsUsersEntries = true;
-        if (notes)
-            *notes << QStringLiteral("Some files kept in the site folder could not be put back and are in \"%1\" until "
-                                     "the next run puts them back: %2")
-                          .arg(QDir::toNativeSeparators(m_newSite), given.error().description);
+    // The way is the staged placement's: a new site by its rename, an
+    // exchange with what is the user's carried over first and given back
+    // when it came late, or, told by the facts it learned, the site's own
+    // way file by file.
+    auto way = m_placement->putInPlace();
+    if (!way)
+        return way.error().number == platform::ErrTakenMeanwhile ? madeMeanwhile() : way.error();
+    if (way.value() == platform::PlacementWay::New) {
+        tell(m_site);
+        return {};
     }
+    if (way.value() == platform::PlacementWay::Exchange) {
+        m_earlierPutAside = true;
+        tell(m_site);
+        return {};
+    }
+    // No site folder, and the work folder on another mount than its base:
+    // the site folder is made (never over one made meanwhile) for the files
+    // to go in one by one.
+    if (!m_placement->placeThere())
+        if (const Done made = base.makeFolder(name.constData(), modeOf(from)); !made)
+            return platform::entryExists(m_site) ? madeMeanwhile() : made.error(m_site);
+    Folder site = openAt(base, name.constData());
+    if (!site.isOpen())
+        return notAFolder(site, QStringLiteral("it"));
+    Folder siteImages = openAt(site, kImages);
+    if (!siteImages.isOpen() && platform::entryExists(siteImages.path()))
+        return notAFolder(siteImages, QStringLiteral("its images folder"));
+    Folder fromImages = openAt(from, kImages);
+    if (!fromImages.isOpen())
+        return fromImages.error(FileAccess::Read);
+    return fileByFile(site, std::move(siteImages), std::move(from), std::move(fromImages), placed, notes);
 }
 
 Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder siteImages, platform::Folder from,
@@ -371,7 +229,7 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
 {
     const QString stagingPrefix = QLatin1Char('.') + m_name + QStringLiteral(".unfinished-");
     if (!siteImages.isOpen()) {
-        if (const Done made = site.makeFolder(kImages, modeOf(fromImages)); !made && made.cause() != EEXIST)
+        if (const Done made = site.makeFolder(kImages, modeOf(fromImages)); !made && site.kindOf(kImages) != S_IFDIR)
             return made.error(site.pathOf(kImages));
         siteImages = openAt(site, kImages);
         if (!siteImages.isOpen())
@@ -395,8 +253,9 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
                 return staged;
     }
 
-    // One file renamed over its namesake. EXDEV: a file system that turned
-    // out to be another one, for which the rest of the folder is staged.
+    // One file renamed over its namesake. Refused as another mount: a file
+    // system that turned out to be another one, for which the rest of the
+    // folder is staged.
     const auto moveOne = [&](Source &source, const Folder &target, const char *entry, NameSet &names) -> Done {
         const Done renamed = source.folder.rename(entry, target, entry);
         if (!renamed)
@@ -417,7 +276,7 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
                 if (otherFileSystem || kind == S_IFDIR || entry[0] == '.' || !takes(entry))
                     return false;
                 const Done moved = moveOne(source, target, entry, names);
-                otherFileSystem = !moved && moved.cause() == EXDEV && !source.staging;
+                otherFileSystem = !moved && !source.staging && anotherMount(moved);
                 if (!moved && !otherFileSystem)
                     return moved.error(target.pathOf(entry));
                 return moved.ok();
@@ -466,7 +325,7 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         if (pages.folder.kindOf(last) != S_IFREG)
             continue;
         Done moved = moveOne(pages, site, last, pageNames);
-        if (!moved && moved.cause() == EXDEV && !pages.staging) {
+        if (!moved && !pages.staging && anotherMount(moved)) {
             if (auto staged = stage(pages, site, stagingPrefix); !staged)
                 return staged;
             moved = moveOne(pages, site, last, pageNames);
@@ -483,7 +342,7 @@ Result<void> SiteMove::fileByFile(const platform::Folder &site, platform::Folder
         auto cleared = folder->forEachEntry([folder = folder, names = names](const char *entry, mode_t kind) -> Result<bool> {
             if (clearingKeeps(*folder, entry, kind) || names->contains(entry))
                 return false;
-            if (const Done removed = folder->remove(entry); !removed && removed.cause() != ENOENT)
+            if (const Done removed = folder->remove(entry); !removed && folder->kindOf(entry) != 0)
                 return removed.error(folder->pathOf(entry));
             return true;
         });
@@ -507,63 +366,11 @@ mode_t modeOf(const Folder &folder)
     return folder.status(&info) ? (info.st_mode & 07777) : mode_t(0755);
 }
 
-Error writeError(const QString &path, int cause)
-{
-    return fileError(path, cause, FileAccess::Write);
-}
-
-bool isImages(const char *name)
-{
-    return std::strcmp(name, kImages) == 0;
-}
-
 // What the clearing of a site folder does not see, and so leaves: a hidden
 // entry, a folder, a link to a folder.
 bool clearingKeeps(const Folder &folder, const char *name, mode_t kind)
 {
     return name[0] == '.' || kind == S_IFDIR || (kind == S_IFLNK && folder.kindOf(name, Links::Follow) == S_IFDIR);
-}
-
-// The entries of one folder of a site that its clearing does not see, the
-// images folder aside: a few names, read in one pass.
-Result<std::vector<QByteArray>> keptEntries(const Folder &folder, bool top)
-{
-    std::vector<QByteArray> kept;
-    auto read = folder.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
-        if (!(top && isImages(entry)) && clearingKeeps(folder, entry, kind))
-            kept.emplace_back(entry);
-        return false;
-    });
-    if (!read)
-        return read.error();
-    return kept;
-}
-
-// Gives back to the site folder `name` in `parent` all that the clearing
-// does not see in `from`, an earlier site in a work folder (all of it the
-// user's), and in its images folder, through the component: the images
-// folder is made again when it is gone; the site folder never is (a folder
-// with no index page is no site). An error when something could not go
-// back; it is then still in `from`.
-Result<void> giveBackEarlier(const Folder &from, const Folder &parent, const char *name)
-{
-    // The images folder's entries first, then the site folder's, each by
-    // its name relative to the site folder.
-    std::vector<QByteArray> names;
-    if (const Folder fromImages = openAt(from, kImages); fromImages.isOpen()) {
-        auto all = keptEntries(fromImages, false);
-        if (!all)
-            return all.error();
-        for (const QByteArray &entry : all.value())
-            names.push_back(QByteArray(kImages) + '/' + entry);
-    } else if (fromImages.openError() != ENOENT) {
-        return fromImages.error(FileAccess::Read);
-    }
-    auto all = keptEntries(from, true);
-    if (!all)
-        return all.error();
-    names.insert(names.end(), all.value().begin(), all.value().end());
-    return platform::giveBackNamed(from, parent, name, names);
 }
 
 // Removes the earlier site, the folder "site" in the work folder now. Its
@@ -576,7 +383,7 @@ Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop)
     {
         const Folder earlier = openAt(work, kSiteInWork);
         if (!earlier.isOpen())
-            return earlier.openError() == ENOENT ? Result<void>() : earlier.error(FileAccess::Write);
+            return platform::entryExists(earlier.path()) ? earlier.error(FileAccess::Write) : Result<void>();
         // A folder the user made read-only (it came with the earlier site)
         // is ours to empty now.
         if (const mode_t mode = modeOf(earlier); (mode & S_IRWXU) != S_IRWXU)
@@ -591,21 +398,6 @@ Result<void> removeEarlierSite(const Folder &work, const StopCheck &stop)
             return files;
     }
     return work.removeTree(kSiteInWork, stop);
-}
-
-// What of the earlier site's folder stays, checked to leave room for the
-// new site's: a folder kept where the new site has a file stops the run
-// before anything is touched.
-Result<std::vector<QByteArray>> checkRoom(const Folder &earlier, const Folder &coming, bool top)
-{
-    auto kept = keptEntries(earlier, top);
-    if (!kept)
-        return kept;
-    for (const QByteArray &entry : kept.value())
-        if (const mode_t kind = coming.kindOf(entry.constData()); kind != 0)
-            return writeError(earlier.pathOf(entry.constData()),
-                              earlier.kindOf(entry.constData()) == S_IFDIR ? EISDIR : EEXIST);
-    return kept;
 }
 
 // Copies the files of `source` into a staging folder made inside `target`

@@ -490,7 +490,20 @@ Result<SiteReport> generateSite(const SiteOptions &options, db::Database &db, co
     if (!move)
         return stepFailed(QStringLiteral("Preparing the site folder"), move.error());
     Run run(options, db, callbacks, *move.value(), site);
-    return run.run(itemsPerPage.value());
+    auto ran = run.run(itemsPerPage.value());
+    // Entries of the user's that wait in a work folder are said by every
+    // run until they are back, whatever else it did.
+    if (const QStringList waiting = move.value()->waiting(); !waiting.isEmpty()) {
+        if (!ran) {
+            Error error = ran.error();
+            for (const QString &line : waiting)
+                if (!error.description.contains(line))
+                    error.description += QLatin1Char('\n') + line;
+            return error;
+        }
+        ran->failures << waiting;
+    }
+    return ran;
 }
 
 void waitForWorkFoldersRemoved()

@@ -65,8 +65,10 @@ struct SiteReport {
     SiteOutcome outcome = SiteOutcome::Written;
     QString indexPage;      // the site's index.html
     // Pictures left out because their source could not be read, one line
-    // each (and what a put in place left for the next run). A file that
-    // could not be written is never here: the run fails instead.
+    // each, what a put in place left for the next run, and where entries of
+    // the user's wait in a work folder (said by every run until they are
+    // back). A file that could not be written is never here: the run fails
+    // instead.
     QStringList failures;
     int categories = 0, pages = 0, items = 0;
 };

@@ -174,22 +174,48 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
     return {};
 }
 
-// Whether the entry `name` of an earlier build folder belongs to its set,
-// which the new set replaces whole: what the new set has, and for diskettes
-// what their clearing deletes (the loose files, a hidden one excepted) and
-// the disk folders from Disk1 on. Anything else there is the user's.
-bool earlierSetHas(BuildTarget target, const QString &name, mode_t kind, const QStringList &newNames,
-                   int earlierDisks)
+// How many diskette folders (Disk1, Disk2...) an earlier build folder has.
+int diskettesIn(const platform::Folder &folder)
 {
-    if (newNames.contains(name))
+    int disks = 0;
+    while (folder.kindOf(QByteArray("Disk" + QByteArray::number(disks + 1)).constData(), platform::Links::Follow)
+           == S_IFDIR)
+        ++disks;
+    return disks;
+}
+
+// Whether the entry `name` of an earlier build folder belongs to its set,
+// which the new set replaces whole: what the new set has (`inNewSet`), and
+// for diskettes what their clearing deletes (the loose files, a hidden one
+// excepted) and the disk folders from Disk1 on. Anything else there is the
+// user's. Names are the bytes the file system holds: one that is no UTF-8
+// is never one of the set's, and is kept.
+bool earlierSetHas(BuildTarget target, const QByteArray &name, mode_t kind, bool inNewSet, int earlierDisks)
+{
+    if (inNewSet)
         return true;
     if (target != BuildTarget::Diskette)
         return false;
-    if (S_ISREG(kind) && !name.startsWith(QLatin1Char('.')))
+    if (S_ISREG(kind) && !name.startsWith('.'))
         return true;
     bool numbered = false;
-    const int disk = name.startsWith(QLatin1String("Disk")) ? name.mid(4).toInt(&numbered) : 0;
-    return numbered && disk >= 1 && disk <= earlierDisks && name == QStringLiteral("Disk%1").arg(disk);
+    const int disk = name.startsWith("Disk") ? name.mid(4).toInt(&numbered) : 0;
+    return numbered && disk >= 1 && disk <= earlierDisks && name == "Disk" + QByteArray::number(disk);
+}
+
+// The build's rule of which entries of an earlier build folder are the
+// user's, for the staged placement: those not of its set, the set being
+// what the folder that takes its place (`coming`) has and what the
+// target's clearing deletes.
+platform::UsersEntries usersEntriesOf(BuildTarget target)
+{
+    platform::UsersEntries rule;
+    rule.isUsers = [target](const platform::Folder &earlier, const char *name, mode_t kind,
+                            const platform::Folder &coming) {
+        const bool inNewSet = coming.isOpen() && coming.kindOf(name) != 0;
+        return !earlierSetHas(target, QByteArray(name), kind, inNewSet, diskettesIn(earlier));
+    };
+    return rule;
 }
 
 // The place of an entry of a new set among the renames that put it in a
@@ -199,15 +225,15 @@ bool earlierSetHas(BuildTarget target, const QString &name, mode_t kind, const Q
 // the viewer's libraries before the viewer; the CD-ROM's setup folder
 // (cabinet and list together) before the autorun copy of it, and the
 // autorun.inf that starts that copy last.
-int placingRank(const QString &name)
+int placingRank(const QByteArray &name)
 {
-    if (name == QLatin1String("autorun.inf"))
+    if (name == "autorun.inf")
         return 4;
-    if (name == QLatin1String("Disk1") || name == QLatin1String("autorun"))
+    if (name == "Disk1" || name == "autorun")
         return 3;
-    if (name == QLatin1String("setup"))
+    if (name == "setup")
         return 2;
-    if (name == QLatin1String(programs::Viewer))
+    if (name == QByteArray(programs::Viewer.data(), programs::Viewer.size()))
         return 1;
     return 0;
 }
@@ -275,8 +301,13 @@ public:
             return parents.error();
         // The folder itself is made as any other folder of the user's, with
         // the modes the user's umask gives; only its work folder is private.
-        auto placement = platform::StagedPlacement::prepare(
-            {placePath, QStringLiteral(".%1-").arg(place.fileName()), place.fileName(), true}, 0777);
+        platform::StagedPlacement::Place where;
+        where.path = placePath;
+        where.prefix = QStringLiteral(".%1-").arg(place.fileName());
+        where.stagedName = place.fileName();
+        where.mayBeMissing = true;
+        where.users = usersEntriesOf(target);
+        auto placement = platform::StagedPlacement::prepare(where, 0777);
         if (!placement)
             return placement.error();
         std::unique_ptr<StagedBuildFolder> made(new StagedBuildFolder(placePath, target));
@@ -302,12 +333,21 @@ public:
     // Where the build is laid out until it is put in place.
     const QString &path() const { return m_placement->stagedPath(); }
 
+    // Where entries of the user's wait in a work folder, this run's (once
+    // what it carried was tried back) or a killed run's.
+    QStringList waiting()
+    {
+        if (!m_placement)
+            return {};
+        static_cast<void>(m_placement->giveBack());
+        return m_placement->waiting();
+    }
+
     Result<void> putInPlace()
     {
         using platform::PlacementWay;
         const bool inside = m_placement->workInside();
-        auto way = m_placement->putInPlace(m_placement->placeThere() && !inside ? usersEntries()
-                                                                               : std::vector<QByteArray>());
+        auto way = m_placement->putInPlace();
         if (!way) {
             if (way.error().number != platform::ErrTakenMeanwhile)
                 return way.error();
@@ -352,24 +392,6 @@ public:
 
 private:
     StagedBuildFolder(QString place, BuildTarget target) : m_place(std::move(place)), m_target(target) {}
-
-    // What the earlier folder holds that is not its set's: the user's.
-    std::vector<QByteArray> usersEntries() const
-    {
-        const QDir earlier(m_place);
-        const QStringList newNames =
-            QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        int earlierDisks = 0;
-        while (QFileInfo(earlier.filePath(QStringLiteral("Disk%1").arg(earlierDisks + 1))).isDir())
-            ++earlierDisks;
-        std::vector<QByteArray> users;
-        for (const QString &name :
-             earlier.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (!earlierSetHas(m_target, name, platform::entryKind(earlier.filePath(name)), newNames, earlierDisks))
-                users.push_back(QFile::encodeName(name));
-        }
-        return users;
-    }
 
     // The rebuild found beside a build folder that is the root of a mount
     // (what was carried is back): the set is copied into a work folder
@@ -418,15 +440,21 @@ private:
         const platform::Folder aside(QFileInfo(fromPath).absolutePath(), platform::Links::DoNotFollow);
         if (!aside.isOpen())
             return aside.error(FileAccess::Write);
-        QStringList names = QDir(fromPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
+        // The set's names and the earlier folder's as the bytes the file
+        // system holds: a name that is no UTF-8 is kept as it is.
+        std::vector<QByteArray> names;
+        if (auto listed = from.forEachEntry([&](const char *name, mode_t) -> Result<bool> {
+                names.emplace_back(name);
+                return false;
+            });
+            !listed)
+            return listed;
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        const std::vector<QByteArray> sorted = names;
         std::stable_sort(names.begin(), names.end(),
-                         [](const QString &a, const QString &b) { return placingRank(a) < placingRank(b); });
-        int earlierDisks = 0;
-        while (place.kindOf(QFile::encodeName(QStringLiteral("Disk%1").arg(earlierDisks + 1)).constData(),
-                            platform::Links::Follow)
-               == S_IFDIR)
-            ++earlierDisks;
+                         [](const QByteArray &a, const QByteArray &b) { return placingRank(a) < placingRank(b); });
+        const int earlierDisks = diskettesIn(place);
         // The set's files were written without a flush each; one flush of the
         // file system before any of them replaces an earlier one.
         if (auto synced = from.sync(); !synced)
@@ -434,15 +462,14 @@ private:
 
         bool renamedAny = false;
         platform::PlacementFacts facts;
-        const auto failed = [&](const QString &name, const platform::Done &done) -> Error {
-            Error error = done.error(QDir(m_place).filePath(name));
+        const auto failed = [&](const QByteArray &name, const platform::Done &done) -> Error {
+            Error error = done.error(place.pathOf(name.constData()));
             if (renamedAny)
                 error.description += QStringLiteral("\nThe build folder now holds part of the new set and part of "
                                                     "the earlier one; build it again to make the set whole.");
             return error;
         };
-        for (const QString &entry : std::as_const(names)) {
-            const QByteArray name = QFile::encodeName(entry);
+        for (const QByteArray &name : std::as_const(names)) {
             const QByteArray asideName = "earlier-" + name;
             const mode_t kind = from.kindOf(name.constData());
             const mode_t there = place.kindOf(name.constData());
@@ -460,11 +487,11 @@ private:
                     // Without an exchange, the earlier entry is set aside.
                     if (!platform::learnFromRefusal(platform::MoveKind::Exchange, done.cause(), &facts)
                         || !facts.noExchange)
-                        return failed(entry, done);
+                        return failed(name, done);
                 }
                 if (there != 0) {
                     if (done = place.renameWithoutReplacing(name.constData(), aside, asideName.constData()); !done)
-                        return failed(entry, done);
+                        return failed(name, done);
                     setAside = true;
                 }
                 done = from.renameWithoutReplacing(name.constData(), place, name.constData());
@@ -472,19 +499,24 @@ private:
                     static_cast<void>(aside.renameWithoutReplacing(asideName.constData(), place, name.constData()));
             }
             if (!done)
-                return failed(entry, done);
+                return failed(name, done);
             renamedAny = true;
         }
         // What of the earlier set the new one does not have (diskettes of a
         // larger set, loose files) goes.
-        const QString work = QFileInfo(QFileInfo(fromPath).absolutePath()).fileName();
-        for (const QString &entry : QDir(m_place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                            | QDir::NoDotAndDotDot)) {
-            const QByteArray name = QFile::encodeName(entry);
-            const mode_t kind = place.kindOf(name.constData());
-            if (names.contains(entry) || entry == work || !earlierSetHas(m_target, entry, kind, names, earlierDisks))
-                continue;
-            if (kind == S_IFDIR) {
+        const QByteArray work = QFile::encodeName(QFileInfo(QFileInfo(fromPath).absolutePath()).fileName());
+        std::vector<QByteArray> leftovers;
+        if (auto listed = place.forEachEntry([&](const char *entry, mode_t kind) -> Result<bool> {
+                const QByteArray name(entry);
+                if (name != work && !std::binary_search(sorted.begin(), sorted.end(), name)
+                    && earlierSetHas(m_target, name, kind, false, earlierDisks))
+                    leftovers.push_back(name);
+                return false;
+            });
+            !listed)
+            return listed;
+        for (const QByteArray &name : leftovers) {
+            if (place.kindOf(name.constData()) == S_IFDIR) {
                 if (auto removed = place.removeTree(name.constData()); !removed)
                     return removed.error();
             } else if (const platform::Done removed = place.remove(name.constData()); !removed) {
@@ -605,7 +637,10 @@ Result<void> CheckBuild(const BuildRequest &request)
     return {};
 }
 
-Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress)
+namespace {
+
+Result<BuildOutcome> runBuild(const BuildRequest &request, StepProgress &progress,
+                              std::unique_ptr<StagedBuildFolder> *stagedFolder)
 {
     if (auto checked = CheckBuild(request); !checked)
         return checked.error();
@@ -633,7 +668,8 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
                     : StagedBuildFolder::make(request.buildFolder, request.target);
     if (!made)
         return stepFailed(QStringLiteral("The build folder could not be made."), made.error());
-    StagedBuildFolder &staged = *made.value();
+    *stagedFolder = std::move(made).value();
+    StagedBuildFolder &staged = **stagedFolder;
     build.buildFolder = staged.path();
 
     BuildOutcome outcome;
@@ -703,6 +739,27 @@ Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progres
     if (auto placed = placeBuildFolder(staged); !placed)
         return placed.error();
     outcome.cabinets = 1;
+    return outcome;
+}
+
+} // namespace
+
+Result<BuildOutcome> RunBuild(const BuildRequest &request, StepProgress &progress)
+{
+    // The staged folder outlives the run's other work: what it carried is
+    // tried back first, and whatever of the user's still waits in a work
+    // folder is said, in the error or in the outcome.
+    std::unique_ptr<StagedBuildFolder> staged;
+    auto outcome = runBuild(request, progress, &staged);
+    const QStringList waiting = staged ? staged->waiting() : QStringList();
+    if (waiting.isEmpty())
+        return outcome;
+    if (!outcome) {
+        Error error = outcome.error();
+        error.description += QLatin1Char('\n') + waiting.join(QLatin1Char('\n'));
+        return error;
+    }
+    outcome->waiting = waiting;
     return outcome;
 }
 

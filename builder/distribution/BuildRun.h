@@ -35,6 +35,7 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -55,6 +56,10 @@ struct BuildRequest {
 struct BuildOutcome {
     std::vector<SkippedFile> skipped; // pictures and media left as paths
     int cabinets = 0;                 // diskettes: the number of disks
+    // Where entries of the user's wait in a work folder (a killed run's, or
+    // one whose place the user removed), a line each: said until they are
+    // back. A failed run says the same in its error.
+    QStringList waiting;
 };
 
 // The error number of a cabinet maker that failed: the window says

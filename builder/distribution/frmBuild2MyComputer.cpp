@@ -278,6 +278,8 @@ void frmBuild2MyComputer::cmdBuild_Click()
     } else {
         if (const QString skipped = build::skippedFilesText(result.outcome.value().skipped); !skipped.isEmpty())
             ui.message(skipped, ui::Icon::Exclamation);
+        if (const QStringList &waiting = result.outcome.value().waiting; !waiting.isEmpty())
+            ui.message(waiting.join(QStringLiteral("\r\n")), ui::Icon::Exclamation);
         ui.message(QStringLiteral("Build Catalogue Complete"), ui::Icon::Information);
     }
     accept();

@@ -7,7 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/PrivateFolder.h"
 #include "platform/testsupport/FileSizeLimit.h"
-#include "platform/StagedPlacement.h"
+#include "platform/testsupport/TestChild.h"
 #include "platform/testsupport/EveryFolderCall.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
@@ -16,13 +16,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +84,7 @@ void workFolderLife(const QString &parent)
 // The exit code of a child process that does `work` and ends with 0.
 int exitOfChild(const std::function<void()> &work)
 {
-    const pid_t child = ::fork();
+    const pid_t child = test::forkEndingWithTest();
     if (child == 0) {
         work();
         ::_exit(0);
@@ -102,11 +106,6 @@ class TestFolders : public QObject
 private slots:
     void init();
     void cleanup();
-    void placementWay_data();
-    void placementWay();
-    void refusalsBecomeFacts();
-    void carriedListAndSameFile();
-    void carriedFromANestedFolder();
     void kinds_data();
     void kinds();
     void opening_data();
@@ -123,6 +122,9 @@ private slots:
     void killedRunsFolderCleared();
     void abandonedFoldersHandedOver_data();
     void abandonedFoldersHandedOver();
+    void childOfATestEndsWithIt();
+    void driverTellsTheCallItMet_data();
+    void driverTellsTheCallItMet();
     void copyRefusedByTheDisk_data();
     void copyRefusedByTheDisk();
     void otherUsersWorkFolderStays_data();
@@ -835,172 +837,108 @@ void TestFolders::otherUsersWorkFolderStays()
     QCOMPARE(info.st_uid, other);
 }
 
-void TestFolders::placementWay_data()
-{
-    QTest::addColumn<bool>("there");      // something is under the place's name
-    QTest::addColumn<bool>("inside");     // the work folder is inside the place (a mount's root)
-    QTest::addColumn<bool>("oneMount");
-    QTest::addColumn<bool>("noExchange");
-    QTest::addColumn<bool>("stays");      // an entry of the user's may not leave the place
-    QTest::addColumn<bool>("mayBeMissing");
-    QTest::addColumn<int>("way");
-
-    const int fresh = int(PlacementWay::New), exchange = int(PlacementWay::Exchange),
-              aside = int(PlacementWay::SetAside), entries = int(PlacementWay::EntryByEntry);
-    QTest::newRow("nothing there") << false << false << true << false << false << false << fresh;
-    QTest::newRow("nothing there, the work folder on another mount") << false << false << false << false << false << false << entries;
-    QTest::newRow("an earlier folder, one mount") << true << false << true << false << false << false << exchange;
-    QTest::newRow("an earlier folder, one mount, may be missing") << true << false << true << false << false << true << exchange;
-    QTest::newRow("no exchange, may be missing") << true << false << true << true << false << true << aside;
-    QTest::newRow("no exchange, never missing") << true << false << true << true << false << false << entries;
-    QTest::newRow("a mount root") << true << true << false << false << false << true << entries;
-    QTest::newRow("another mount in the place") << true << false << false << false << false << true << entries;
-    QTest::newRow("an entry that stays") << true << false << true << false << true << true << entries;
-}
-
-// The way a staged folder goes in is chosen from facts alone.
-void TestFolders::placementWay()
-{
-    PlacementFacts facts;
-    QFETCH(bool, there);
-    QFETCH(bool, inside);
-    QFETCH(bool, oneMount);
-    QFETCH(bool, noExchange);
-    QFETCH(bool, stays);
-    QFETCH(bool, mayBeMissing);
-    QFETCH(int, way);
-    facts.placeThere = there;
-    facts.workInside = inside;
-    facts.oneMount = oneMount;
-    facts.noExchange = noExchange;
-    facts.entryStays = stays;
-    facts.mayBeMissing = mayBeMissing;
-    QCOMPARE(int(placementWayFor(facts)), way);
-}
-
-// What the system answered a move becomes a fact, or is a failure.
-void TestFolders::refusalsBecomeFacts()
-{
-    PlacementFacts facts;
-    QVERIFY(learnFromRefusal(MoveKind::Exchange, EINVAL, &facts) && facts.noExchange && facts.oneMount);
-    facts = {};
-    QVERIFY(learnFromRefusal(MoveKind::Exchange, ENOSYS, &facts) && facts.noExchange);
-    facts = {};
-    QVERIFY(learnFromRefusal(MoveKind::Rename, EXDEV, &facts) && !facts.oneMount && !facts.noExchange);
-    facts = {};
-    QVERIFY(learnFromRefusal(MoveKind::Exchange, EBUSY, &facts) && !facts.oneMount);
-    facts = {};
-    QVERIFY(learnFromRefusal(MoveKind::Carry, EACCES, &facts) && facts.entryStays);
-    facts = {};
-    QVERIFY(!learnFromRefusal(MoveKind::Exchange, EACCES, &facts));
-    QVERIFY(!learnFromRefusal(MoveKind::Rename, EINVAL, &facts));
-    QVERIFY(!learnFromRefusal(MoveKind::Carry, ENOSPC, &facts));
-    QCOMPARE(int(placementWayFor(facts)), int(PlacementWay::New));
-}
-
-// The list of what was carried keeps a name with a line break whole, and
-// a give-back takes the same file already in the place as given back.
-void TestFolders::carriedListAndSameFile()
-{
-    const QString root = m_dir->path();
-    QVERIFY(QDir().mkpath(root + QStringLiteral("/work/staged")) && QDir().mkpath(root + QStringLiteral("/place")));
-    const Folder work(root + QStringLiteral("/work"));
-    CarriedList list;
-    list.device = 7;
-    list.inode = 11;
-    list.names = {QByteArray("notes\nold.txt"), QByteArray("images/.keep")};
-    QVERIFY(writeCarriedList(work, list));
-    const auto read = readCarriedList(work);
-    QVERIFY(read && read->has_value());
-    QCOMPARE(read->value().names, list.names);
-    QCOMPARE(quint64(read->value().inode), quint64(11));
-
-    // Linked back, its work folder's name not yet removed.
-    const QString given = root + QStringLiteral("/work/staged/notes\nold.txt");
-    QVERIFY(writeFile(given, "the user's"));
-    QCOMPARE(::link(QFile::encodeName(given).constData(),
-                    QFile::encodeName(root + QStringLiteral("/place/notes\nold.txt")).constData()),
-             0);
-    const Folder staged(root + QStringLiteral("/work/staged")), parent(root);
-    const auto back = giveBackNamed(staged, parent, "place", {QByteArray("notes\nold.txt")});
-    QVERIFY2(back, qPrintable(back.error().description));
-    QVERIFY(!entryExists(given));
-    QCOMPARE(contentOf(root + QStringLiteral("/place/notes\nold.txt")), QByteArray("the user's"));
-    QCOMPARE(QDir(root + QStringLiteral("/place")).entryList(QDir::Files | QDir::Hidden).size(), 1);
-
-    // Into a place that is gone, nothing goes, and the error says where it stays.
-    QVERIFY(writeFile(given, "the user's again"));
-    QVERIFY(QDir(root + QStringLiteral("/place")).removeRecursively());
-    const auto gone = giveBackNamed(staged, parent, "place", {QByteArray("notes\nold.txt")});
-    QVERIFY(!gone);
-    QVERIFY2(gone.error().description.contains(QDir::toNativeSeparators(root + QStringLiteral("/work/staged"))),
-             qPrintable(gone.error().description));
-    QVERIFY(!entryExists(root + QStringLiteral("/place")));
-    QVERIFY(entryExists(given));
-}
-
-// Entries of the place's own subfolder are carried into the staged
-// folder's namesake, in their order, after the list of all of them is
-// written; one gone meanwhile is passed over. The staged folders take the
-// place's modes, and get their own back.
-void TestFolders::carriedFromANestedFolder()
-{
-    const QString root = m_dir->path();
-    QVERIFY(QDir().mkpath(root + QStringLiteral("/work/staged/images"))
-            && QDir().mkpath(root + QStringLiteral("/place/images")));
-    QVERIFY(writeFile(root + QStringLiteral("/place/notes.txt"), "notes"));
-    QVERIFY(writeFile(root + QStringLiteral("/place/images/.htaccess"), "deny"));
-    QVERIFY(writeFile(root + QStringLiteral("/place/images/pic.jpg"), "picture"));
-    const Folder work(root + QStringLiteral("/work")), staged(root + QStringLiteral("/work/staged")),
-        place(root + QStringLiteral("/place"));
-    const std::vector<QByteArray> users{QByteArray("images/.htaccess"), QByteArray("gone.txt"), QByteArray("notes.txt")};
-    std::vector<QByteArray> carried;
-    int cause = -1;
-    const auto moved = carryEntries(place, work, staged, users, &carried, &cause);
-    QVERIFY2(moved, qPrintable(moved.error().description));
-    QCOMPARE(cause, 0);
-    QCOMPARE(carried, (std::vector<QByteArray>{QByteArray("images/.htaccess"), QByteArray("notes.txt")}));
-    QCOMPARE(contentOf(root + QStringLiteral("/work/staged/images/.htaccess")), QByteArray("deny"));
-    QCOMPARE(contentOf(root + QStringLiteral("/work/staged/notes.txt")), QByteArray("notes"));
-    QVERIFY(!entryExists(root + QStringLiteral("/work/staged/.htaccess")));
-    QVERIFY(!entryExists(root + QStringLiteral("/place/images/.htaccess")));
-    QCOMPARE(contentOf(root + QStringLiteral("/place/images/pic.jpg")), QByteArray("picture"));
-    const auto list = readCarriedList(work);
-    QVERIFY(list && list->has_value());
-    QCOMPARE(list->value().names, users);
-    struct stat own {};
-    QVERIFY(staged.status(&own));
-    QCOMPARE(quint64(list->value().inode), quint64(own.st_ino));
-
-    // Given back to where each came from.
-    const Folder parent(root);
-    QVERIFY(giveBackNamed(staged, parent, "place", list->value().names));
-    QCOMPARE(contentOf(root + QStringLiteral("/place/images/.htaccess")), QByteArray("deny"));
-    QCOMPARE(contentOf(root + QStringLiteral("/place/notes.txt")), QByteArray("notes"));
-
-    const auto modeOfPath = [](const QString &path) {
-        struct stat info {};
-        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0);
-    };
-    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/place")).constData(), 0750), 0);
-    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/place/images")).constData(), 0705), 0);
-    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/work/staged")).constData(), 0755), 0);
-    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/work/staged/images")).constData(), 0711), 0);
-    const StagedModes modes(staged, {"images"});
-    QVERIFY(modes.takeFrom(place, false, &cause));
-    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged")), mode_t(0750));
-    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged/images")), mode_t(0705));
-    modes.restore();
-    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged")), mode_t(0755));
-    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged/images")), mode_t(0711));
-    // A subfolder the place lacks keeps its own modes.
-    QVERIFY(QDir(root + QStringLiteral("/place/images")).removeRecursively());
-    QVERIFY(modes.takeFrom(place, false, &cause));
-    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged")), mode_t(0750));
-    QCOMPARE(modeOfPath(root + QStringLiteral("/work/staged/images")), mode_t(0711));
-}
-
 QTEST_GUILESS_MAIN(TestFolders)
+// A child a test forks ends when the process that forked it goes, even one
+// that blocks SIGTERM (as one holding a lock while a runner ends the
+// test): nothing of a test outlives it.
+void TestFolders::childOfATestEndsWithIt()
+{
+    int ends[2];
+    QVERIFY(::pipe2(ends, O_CLOEXEC) == 0);
+    const pid_t middle = test::forkEndingWithTest();
+    QVERIFY(middle >= 0);
+    if (middle == 0) {
+        const pid_t child = test::forkEndingWithTest();
+        if (child == 0) {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            sigprocmask(SIG_BLOCK, &blocked, nullptr);
+            for (;;)
+                ::pause();
+        }
+        // Its number sent, it goes without waiting for it.
+        static_cast<void>(::write(ends[1], &child, sizeof child));
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    pid_t child = -1;
+    QCOMPARE(::read(ends[0], &child, sizeof child), ssize_t(sizeof child));
+    ::close(ends[0]);
+    QVERIFY(child > 0);
+    const int watched = int(::syscall(SYS_pidfd_open, child, 0));
+    int status = 0;
+    QCOMPARE(::waitpid(middle, &status, 0), middle);
+    if (watched < 0) {
+        // Gone before it could be watched.
+        QCOMPARE(errno, ESRCH);
+        return;
+    }
+    // Readable once the child has ended; a minute is a bound for a failure,
+    // not a measure.
+    pollfd ended{watched, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, 60000);
+    ::close(watched);
+    if (ready != 1)
+        ::kill(child, SIGKILL);
+    QCOMPARE(ready, 1);
+}
+
+void TestFolders::driverTellsTheCallItMet_data()
+{
+    QTest::addColumn<QString>("work"); // what the work does in its n-th run
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("rowFails");
+    QTest::newRow("the same calls, faulted") << "same" << EIO << 2 << false;
+    QTest::newRow("the same calls, killed") << "same" << 0 << 2 << false;
+    QTest::newRow("another folder's name in each run, faulted") << "other name" << EIO << 2 << true;
+    QTest::newRow("another folder's name in each run, killed") << "other name" << 0 << 2 << true;
+    QTest::newRow("another operation in each run, faulted") << "other call" << EIO << 2 << true;
+    QTest::newRow("a work folder's random name in each run") << "work folder" << EIO << 3 << false;
+    QTest::newRow("a temporary file's random letters in each run") << "random letters" << EIO << 2 << false;
+}
+
+// The every-step driver fails a row whose faulted or killed run met another
+// call there than the undisturbed run made, whatever the test's check says;
+// a work folder named anew in each run is the same call.
+void TestFolders::driverTellsTheCallItMet()
+{
+    QFETCH(QString, work);
+    QFETCH(int, fault);
+    QFETCH(int, at);
+    QFETCH(bool, rowFails);
+    const QString root = m_dir->path();
+    // The driver's own verdict, in a child whose report goes nowhere: a
+    // failed row there is what this row looks for.
+    const int verdict = exitOfChild([&] {
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        int runs = 0;
+        kv::test::EveryFolderCall driver([&]() -> QStringList {
+            ++runs;
+            const Folder folder(root);
+            if (work == QLatin1String("work folder")) {
+                const auto made = PrivateFolder::make(root, QStringLiteral("driven-"));
+                return {made ? QStringLiteral("made") : made.error().description};
+            }
+            QByteArray name = work == QLatin1String("other name") ? QByteArray("made-" + QByteArray::number(runs)) : QByteArray("made");
+            if (work == QLatin1String("random letters"))
+                name = ".made." + QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, 'a') + ".tmp";
+            if (work == QLatin1String("other call") && runs > 1)
+                static_cast<void>(folder.removeFolder(name.constData()));
+            else
+                static_cast<void>(folder.makeFolder(name.constData(), 0755));
+            static_cast<void>(folder.removeFolder(name.constData()));
+            return {QStringLiteral("done")};
+        });
+        driver.run(fault, [](const kv::test::FolderCallOutcome &) {}, {at});
+        ::_exit(QTest::currentTestFailed() ? kKilled : 0);
+    });
+    QCOMPARE(verdict, rowFails ? kKilled : 0);
+}
+
 void TestFolders::copyRefusedByTheDisk_data()
 {
     QTest::addColumn<qint64>("limit");

@@ -2,6 +2,7 @@
 
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/TestChild.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -9,7 +10,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <optional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,14 +23,33 @@ using platform::foldercalls::Call;
 
 namespace {
 
-void writeCalls(QDataStream &out, const QList<Attempt> &calls)
+class Origins
+{
+public:
+    Origin next()
+    {
+        const auto id = std::this_thread::get_id();
+        auto found = m_threads.find(id);
+        if (found == m_threads.end())
+            found = m_threads.emplace(id, std::pair<qint32, qint32>{qint32(m_threads.size()), 0}).first;
+        return Origin{found->second.first, ++found->second.second};
+    }
+
+private:
+    std::map<std::thread::id, std::pair<qint32, qint32>> m_threads;
+};
+
+void writeCalls(QDataStream &out, const QList<Attempt> &calls, const QList<Origin> &origins)
 {
     out << qint32(calls.size());
-    for (const Attempt &step : calls)
-        out << qint32(step.call) << step.path << step.to << quint32(step.flags);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Attempt &step = calls.at(i);
+        const Origin origin = origins.value(i);
+        out << qint32(step.call) << step.path << step.to << quint32(step.flags) << origin.thread << origin.ordinal;
+    }
 }
 
-QList<Attempt> readCalls(QDataStream &in)
+QList<Attempt> readCalls(QDataStream &in, QList<Origin> *origins)
 {
     qint32 count = 0;
     in >> count;
@@ -36,12 +58,57 @@ QList<Attempt> readCalls(QDataStream &in)
         qint32 call = 0;
         quint32 flags = 0;
         Attempt step{Call::Open, {}, {}, 0};
-        in >> call >> step.path >> step.to >> flags;
+        Origin origin;
+        in >> call >> step.path >> step.to >> flags >> origin.thread >> origin.ordinal;
         step.call = Call(call);
         step.flags = flags;
         calls << step;
+        origins->append(origin);
     }
     return calls;
+}
+
+// Whether two names of an entry are one name but for letters a run makes
+// at random (a work folder's mark, a temporary file's letters): they
+// differ only inside one run of letters and digits, of the same length and
+// at least six long, in both.
+bool sameButRandom(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (a.size() != b.size())
+        return false;
+    qsizetype first = 0, last = a.size() - 1;
+    while (a.at(first) == b.at(first))
+        ++first;
+    while (a.at(last) == b.at(last))
+        --last;
+    const auto letter = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; };
+    for (qsizetype i = first; i <= last; ++i)
+        if (!letter(a.at(i)) || !letter(b.at(i)))
+            return false;
+    while (first > 0 && letter(a.at(first - 1)) && letter(b.at(first - 1)))
+        --first;
+    while (last + 1 < a.size() && letter(a.at(last + 1)) && letter(b.at(last + 1)))
+        ++last;
+    constexpr qsizetype kShortestRandom = 6;
+    return last - first + 1 >= kShortestRandom;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QStringList these = a.split(QLatin1Char('/')), those = b.split(QLatin1Char('/'));
+    if (these.size() != those.size())
+        return false;
+    for (qsizetype i = 0; i < these.size(); ++i)
+        if (!sameButRandom(these.at(i), those.at(i)))
+            return false;
+    return true;
+}
+
+bool sameCall(const Attempt &a, const Attempt &b)
+{
+    return a.call == b.call && a.flags == b.flags && samePath(a.path, b.path) && samePath(a.to, b.to);
 }
 
 void writeAll(int fd, const QByteArray &bytes)
@@ -63,7 +130,7 @@ std::optional<QByteArray> inChild(bool obeyModes, const std::function<QByteArray
     // Close-on-exec: a program the work starts must not hold the pipe open.
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return std::nullopt;
-    const pid_t child = ::fork();
+    const pid_t child = forkEndingWithTest();
     if (child < 0) {
         ::close(ends[0]);
         ::close(ends[1]);
@@ -130,10 +197,13 @@ int EveryFolderCall::answer(const Attempt &step) const
 bool EveryFolderCall::count()
 {
     m_calls.clear();
+    m_origins.clear();
     m_said.clear();
-    const auto undisturbed = [this](QList<Attempt> *calls) {
-        platform::foldercalls::setHook([this, calls](const Attempt &step) {
+    const auto undisturbed = [this](QList<Attempt> *calls, QList<Origin> *origins) {
+        Origins threads;
+        platform::foldercalls::setHook([this, calls, origins, &threads](const Attempt &step) {
             calls->append(step);
+            origins->append(threads.next());
             return answer(step);
         });
         QStringList said = m_work();
@@ -141,16 +211,17 @@ bool EveryFolderCall::count()
         return said;
     };
     if (m_where == Where::InProcess) {
-        m_said = undisturbed(&m_calls);
+        m_said = undisturbed(&m_calls, &m_origins);
     } else {
         int status = 0;
         const auto got = inChild(true, [&](int) {
             QList<Attempt> calls;
-            const QStringList said = undisturbed(&calls);
+            QList<Origin> origins;
+            const QStringList said = undisturbed(&calls, &origins);
             QByteArray bytes;
             QDataStream out(&bytes, QIODevice::WriteOnly);
             out << said;
-            writeCalls(out, calls);
+            writeCalls(out, calls, origins);
             return bytes;
         }, &status);
         if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -159,7 +230,7 @@ bool EveryFolderCall::count()
         }
         QDataStream in(*got);
         in >> m_said;
-        m_calls = readCalls(in);
+        m_calls = readCalls(in, &m_origins);
     }
     m_counted = true;
     if (m_calls.isEmpty()) {
@@ -169,15 +240,40 @@ bool EveryFolderCall::count()
     return true;
 }
 
+bool EveryFolderCall::metTheMeant(int at, const Origin &origin, FolderCallOutcome *outcome)
+{
+    // The call the faulted run met is the one the undisturbed run made at
+    // that count: the same operation on the same path. Where the work makes
+    // calls on threads of its own, whose turns interleave as the system
+    // schedules them, it is the same call on the same thread.
+    Attempt meant = m_calls.at(at - 1);
+    if (m_origins.value(at - 1).thread != origin.thread || m_origins.value(at - 1).ordinal != origin.ordinal)
+        for (qsizetype i = 0; i < m_calls.size(); ++i)
+            if (m_origins.at(i).thread == origin.thread && m_origins.at(i).ordinal == origin.ordinal) {
+                meant = m_calls.at(i);
+                break;
+            }
+    if (sameCall(outcome->met, meant))
+        return true;
+    QTest::qFail(qPrintable(outcome->where + QStringLiteral(": the run met another call there: ")
+                            + describeFolderCall(outcome->met)),
+                 __FILE__, __LINE__);
+    return false;
+}
+
 bool EveryFolderCall::faulted(int at, int fault, FolderCallOutcome *outcome)
 {
     bool met = false;
-    const auto faultedRun = [&](bool *metThere, Attempt *metCall) {
+    Origin origin;
+    const auto faultedRun = [&](bool *metThere, Attempt *metCall, Origin *metOrigin) {
         int calls = 0;
+        Origins threads;
         platform::foldercalls::setHook([&](const Attempt &step) {
+            const Origin here = threads.next();
             if (++calls == at) {
                 *metThere = true;
                 *metCall = step;
+                *metOrigin = here;
                 return fault;
             }
             return answer(step);
@@ -187,17 +283,18 @@ bool EveryFolderCall::faulted(int at, int fault, FolderCallOutcome *outcome)
         return said;
     };
     if (m_where == Where::InProcess) {
-        outcome->said = faultedRun(&met, &outcome->met);
+        outcome->said = faultedRun(&met, &outcome->met, &origin);
     } else {
         int status = 0;
         const auto got = inChild(true, [&](int) {
             bool metThere = false;
             Attempt metCall{Call::Open, {}, {}, 0};
-            const QStringList said = faultedRun(&metThere, &metCall);
+            Origin metOrigin;
+            const QStringList said = faultedRun(&metThere, &metCall, &metOrigin);
             QByteArray bytes;
             QDataStream out(&bytes, QIODevice::WriteOnly);
             out << metThere << said;
-            writeCalls(out, {metCall});
+            writeCalls(out, {metCall}, {metOrigin});
             return bytes;
         }, &status);
         if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -206,7 +303,9 @@ bool EveryFolderCall::faulted(int at, int fault, FolderCallOutcome *outcome)
         }
         QDataStream in(*got);
         in >> met >> outcome->said;
-        outcome->met = readCalls(in).value(0);
+        QList<Origin> origins;
+        outcome->met = readCalls(in, &origins).value(0);
+        origin = origins.value(0);
     }
     if (!met) {
         QTest::qFail(qPrintable(outcome->where + QStringLiteral(": no call of the run met the fault; it said: ")
@@ -214,7 +313,7 @@ bool EveryFolderCall::faulted(int at, int fault, FolderCallOutcome *outcome)
                      __FILE__, __LINE__);
         return false;
     }
-    return true;
+    return metTheMeant(at, origin, outcome);
 }
 
 bool EveryFolderCall::killedAt(int at, FolderCallOutcome *outcome)
@@ -222,14 +321,16 @@ bool EveryFolderCall::killedAt(int at, FolderCallOutcome *outcome)
     int status = 0;
     const auto got = inChild(m_where == Where::InChildObeyingModes, [&](int out) {
         int calls = 0;
+        Origins threads;
         platform::foldercalls::setHook([&](const Attempt &step) {
+            const Origin here = threads.next();
             if (++calls == at) {
                 if (m_beforeKill)
                     m_beforeKill();
                 QByteArray bytes;
                 QDataStream reached(&bytes, QIODevice::WriteOnly);
                 reached << qint32(at);
-                writeCalls(reached, {step});
+                writeCalls(reached, {step}, {here});
                 writeAll(out, bytes);
                 ::raise(SIGKILL);
             }
@@ -242,10 +343,13 @@ bool EveryFolderCall::killedAt(int at, FolderCallOutcome *outcome)
         return ended;
     }, &status);
     qint32 reached = 0;
+    Origin origin;
     if (got) {
         QDataStream in(*got);
         in >> reached;
-        outcome->met = readCalls(in).value(0);
+        QList<Origin> origins;
+        outcome->met = readCalls(in, &origins).value(0);
+        origin = origins.value(0);
     }
     const bool killed = got && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && reached == at;
     if (!killed) {
@@ -254,7 +358,7 @@ bool EveryFolderCall::killedAt(int at, FolderCallOutcome *outcome)
                      __FILE__, __LINE__);
         return false;
     }
-    return true;
+    return metTheMeant(at, origin, outcome);
 }
 
 bool EveryFolderCall::run(int fault, const std::function<void(const FolderCallOutcome &)> &check, QList<int> at)

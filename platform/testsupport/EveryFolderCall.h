@@ -17,8 +17,13 @@
 // destructor, no exit handler, no flush runs, as when the system ends the
 // program. The parent checks the child was killed by that signal at that
 // call. A faulted run whose fault no call met, or a child that was not
-// killed at its call, fails the test row: such a row tests nothing. A row
-// stops at the first call whose check failed.
+// killed at its call, fails the test row: such a row tests nothing. So does
+// a run that met another call there than the undisturbed run made (another
+// operation, or another path, the letters a run names a work folder or a
+// temporary file with at random aside): its fault
+// was not where the row says. Where the work makes calls on threads of its
+// own, a call is told by its thread and its place among that thread's
+// calls. A row stops at the first call whose check failed.
 
 #include "platform/FolderCalls.h"
 
@@ -29,6 +34,15 @@
 #include <functional>
 
 namespace kv::test {
+
+// Which thread of the work made a call, and its how-manieth call there:
+// threads numbered as they first call (the work's own first), so that a
+// call made on a thread of the work's own (a removal on threads of its own)
+// is told by its place on that thread, whatever the interleaving.
+struct Origin {
+    qint32 thread = 0;
+    qint32 ordinal = 0;
+};
 
 struct FolderCallOutcome {
     int at = 0;                          // the call faulted, numbered from 1
@@ -86,12 +100,14 @@ private:
     int answer(const platform::foldercalls::Attempt &step) const;
     bool faulted(int at, int fault, FolderCallOutcome *outcome);
     bool killedAt(int at, FolderCallOutcome *outcome);
+    bool metTheMeant(int at, const Origin &origin, FolderCallOutcome *outcome);
 
     std::function<QStringList()> m_work;
     Where m_where;
     platform::foldercalls::Hook m_answer;
     std::function<void()> m_beforeKill;
     QList<platform::foldercalls::Attempt> m_calls;
+    QList<Origin> m_origins; // the thread of each of m_calls, and its place there
     QStringList m_said;
     bool m_counted = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/testsupport/FolderModes.h"
 
+#include "platform/testsupport/TestChild.h"
+
 #include <linux/capability.h>
 #include <linux/securebits.h>
 #include <sys/prctl.h>
@@ -26,7 +28,7 @@ QStringList inChildThatObeysFolderModes(const std::function<QStringList()> &work
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {QStringLiteral("no pipe")};
-    const pid_t child = fork();
+    const pid_t child = forkEndingWithTest();
     if (child < 0)
         return {QStringLiteral("no child process")};
     if (child == 0) {

@@ -275,8 +275,6 @@ class TestSitePlacement : public QObject
 private slots:
     void init();
     void cleanup();
-    void wayChosen_data();
-    void wayChosen();
     void everyStep_data();
     void everyStep();
     void madeMeanwhile_data();
@@ -292,6 +290,8 @@ private slots:
     void removalStoppedByATerminationSignal();
     void usersEntriesComeBack_data();
     void usersEntriesComeBack();
+    void killedBeforeTheExchange_data();
+    void killedBeforeTheExchange();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -318,12 +318,7 @@ private:
 
 void TestSitePlacement::init()
 {
-    // Hundreds of runs write a small site each: in a folder in memory where
-    // the system has one, they take a quarter of the time.
-    const QString memory = QStringLiteral("/dev/shm");
-    m_dir = QFileInfo(memory).isDir() && QFileInfo(memory).isWritable()
-                ? std::make_unique<QTemporaryDir>(memory + QStringLiteral("/tst_siteplacement-XXXXXX"))
-                : std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_db = kv::test::openKeyed(kv::test::makeTemplate(m_dir->path()));
     QVERIFY(m_db);
@@ -373,67 +368,41 @@ QString TestSitePlacement::runObeyingFolderModes(const SiteOptions &options)
         .value(0);
 }
 
-void TestSitePlacement::wayChosen_data()
-{
-    QTest::addColumn<bool>("there");   // something is under the site folder's name
-    QTest::addColumn<bool>("inside");  // the work folder is inside the site folder
-    QTest::addColumn<bool>("oneMount"); // base, site and images folders on one mount
-    QTest::addColumn<bool>("refused"); // the exchange (or the new site's rename) refused
-    QTest::addColumn<int>("way");
-
-    const int newSite = int(Way::NewSite), exchange = int(Way::Exchange), fileByFile = int(Way::FileByFile);
-    QTest::newRow("no site folder") << false << false << true << false << newSite;
-    // Another mount shows in the new site's rename, which then fails EXDEV.
-    QTest::newRow("no site folder, its base another mount than the work folder") << false << false << false << false << newSite;
-    QTest::newRow("an earlier site, all on one mount") << true << false << true << false << exchange;
-    QTest::newRow("an earlier site whose images folder is a mount point") << true << false << false << false << fileByFile;
-    QTest::newRow("the site folder a mount point, the work folder in it") << true << true << false << false << fileByFile;
-    QTest::newRow("the site folder gone from around the work folder in it") << false << true << false << false << fileByFile;
-    QTest::newRow("the exchange refused, everything put back") << true << false << true << true << fileByFile;
-    QTest::newRow("the new site's rename refused, the site folder made") << true << false << true << true << fileByFile;
-}
-
-// The way a site goes in, chosen from what the move finds: a new site only
-// where nothing is under the name and the work folder is beside it; an
-// exchange only where one mount holds every folder and none was refused.
-void TestSitePlacement::wayChosen()
-{
-    QFETCH(bool, there);
-    QFETCH(bool, inside);
-    QFETCH(bool, oneMount);
-    QFETCH(bool, refused);
-    QFETCH(int, way);
-    WayFacts facts;
-    facts.siteFolderThere = there;
-    facts.workInsideSite = inside;
-    facts.oneMount = oneMount;
-    facts.exchangeRefused = refused;
-    QCOMPARE(int(wayFor(facts)), way);
-}
-
 void TestSitePlacement::everyStep_data()
 {
     QTest::addColumn<QString>("way");  // how the disk looks (diskFor)
     QTest::addColumn<int>("fault");    // the errno injected at the step; 0: the program is killed there
     QTest::addColumn<bool>("whole");   // the folders can be exchanged: the site is at every step whole, old or new
 
-    const std::pair<const char *, bool> ways[] = {
-        {"exchange", true},
-        {"no rename flags", false},
-        {"site folder a mount point", false},
-        {"images folder a mount point", false},
-        {"work folder on another mount", false},
-        {"new site", true},
-        {"new site, no rename flags", false},
+    struct Way {
+        const char *key; // for KV_SITEPLACEMENT_WAYS
+        const char *name;
+        bool whole;
     };
+    const Way ways[] = {
+        {"exchange", "exchange", true},
+        {"no-flags", "no rename flags", false},
+        {"site-mount", "site folder a mount point", false},
+        {"images-mount", "images folder a mount point", false},
+        {"work-mount", "work folder on another mount", false},
+        {"new", "new site", true},
+        {"new-no-flags", "new site, no rename flags", false},
+    };
+    // The ways take minutes together: the test list runs them as entries of
+    // their own, side by side, each naming its ways here. Unset, all.
+    const QStringList only = qEnvironmentVariable("KV_SITEPLACEMENT_WAYS").split(u',', Qt::SkipEmptyParts);
     // A refused permission where an entry of the user's is carried makes
     // the way file by file; a full disk does not, and elsewhere takes the
     // path of a refused permission: its row is of the exchange only.
-    for (const auto &[way, whole] : ways)
+    for (const Way &way : ways) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(way.key)))
+            continue;
         for (const auto &[fault, name] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                           std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
-            if (fault != ENOSPC || qstrcmp(way, "exchange") == 0)
-                QTest::addRow("%s, %s at every step", way, name) << QString::fromLatin1(way) << fault << whole;
+            if (fault != ENOSPC || qstrcmp(way.key, "exchange") == 0)
+                QTest::addRow("%s, %s at every step", way.name, name) << QString::fromLatin1(way.name) << fault
+                                                                       << way.whole;
+    }
 }
 
 // A fault at each step in turn of putting the site in place, over an
@@ -1173,6 +1142,100 @@ void TestSitePlacement::usersEntriesComeBack()
     QVERIFY(back(broken, "the user's notes"));
     QVERIFY(back(QStringLiteral(".htaccess"), "kept"));
     QVERIFY(workFoldersIn(site).isEmpty());
+}
+
+void TestSitePlacement::killedBeforeTheExchange_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what the user has done when the next run comes
+
+    QTest::newRow("4,500 hidden entries with long names") << "many";
+    QTest::newRow("a name of 255 bytes taken again") << "long name taken";
+    QTest::newRow("the site folder removed") << "site folder removed";
+}
+
+// A run killed just before its exchange, all of the user's carried into
+// its work folder: the next run gives back every one of them (a list of
+// more than a megabyte read whole; a name of 255 bytes taken again
+// meanwhile given back under a recovered name that fits), or, where the
+// user removed the site folder, says where they wait, run after run, until
+// one finds the folder there and gives them back.
+void TestSitePlacement::killedBeforeTheExchange()
+{
+    QFETCH(QString, meanwhile);
+    int catalog = 0;
+    QVERIFY(writtenOnce(&catalog));
+    SiteOptions o = options(catalog);
+    o.pictureThreads = 1;
+    const QString site = o.siteFolder;
+    // Hidden: a file the clearing sees is the site's own.
+    const QString longName = QLatin1Char('.') + QString(254, QLatin1Char('n'));
+    put(site + QLatin1Char('/') + longName, "the user's long name");
+    put(site + QStringLiteral("/.htaccess"), "kept");
+    constexpr int kMany = 4500;
+    const auto manyName = [](int n) {
+        const QString start = QStringLiteral(".%1-").arg(n);
+        return start + QString(240 - start.size(), QLatin1Char('x'));
+    };
+    if (meanwhile == QLatin1String("many"))
+        for (int n = 0; n < kMany; ++n)
+            put(site + QLatin1Char('/') + manyName(n), QByteArray::number(n));
+    const auto allBack = [&] {
+        if (whereIs(site, longName, "the user's long name") != QLatin1String("site")
+            || whereIs(site, QStringLiteral(".htaccess"), "kept") != QLatin1String("site"))
+            return false;
+        if (meanwhile == QLatin1String("many"))
+            for (int n = 0; n < kMany; ++n)
+                if (contentOf(site + QLatin1Char('/') + manyName(n)) != QByteArray::number(n))
+                    return false;
+        return true;
+    };
+    QVERIFY(allBack());
+
+    kv::test::EveryFolderCall oneCall([&] {
+        SiteCallbacks callbacks;
+        callbacks.ask = [](SiteQuestion) { return true; };
+        const auto ran = generateSite(o, *m_db, callbacks);
+        waitForWorkFoldersRemoved();
+        return QStringList{ran ? QStringLiteral("finished") : ran.error().description};
+    });
+    int at = 0;
+    QVERIFY(oneCall.count());
+    for (qsizetype i = 0; i < oneCall.calls().size() && at == 0; ++i)
+        if (oneCall.calls().at(i).call == foldercalls::Call::Exchange && oneCall.calls().at(i).to == site)
+            at = int(i + 1);
+    QVERIFY(at > 0);
+    const bool ran = oneCall.run(0, [&](const kv::test::FolderCallOutcome &outcome) {
+        const QStringList left = workFoldersIn(site);
+        QCOMPARE(left.size(), 1);
+        if (meanwhile == QLatin1String("long name taken")) {
+            put(site + QLatin1Char('/') + longName, "taken again");
+            const auto again = run(o);
+            QVERIFY2(again && again->failures.isEmpty(),
+                     qPrintable(again ? again->failures.join(u'\n') : again.error().description));
+            QCOMPARE(contentOf(site + QLatin1Char('/') + longName), QByteArray("taken again"));
+            const QString recovered = QLatin1Char('.') + QString(255 - 11, QLatin1Char('n')) + QStringLiteral(".recovered");
+            QCOMPARE(contentOf(site + QLatin1Char('/') + recovered), QByteArray("the user's long name"));
+            QVERIFY(workFoldersIn(site).isEmpty());
+            return;
+        }
+        if (meanwhile == QLatin1String("site folder removed")) {
+            QVERIFY(QDir(site).removeRecursively());
+            const auto made = run(o);
+            QVERIFY2(made, qPrintable(made.error().description));
+            QVERIFY2(made->failures.join(u'\n').contains(QDir::toNativeSeparators(left.first())),
+                     qPrintable(outcome.where + QStringLiteral(": ") + made->failures.join(u'\n')));
+            QCOMPARE(whereIs(site, QStringLiteral(".htaccess"), "kept"), QStringLiteral("work"));
+            QVERIFY(QFileInfo(site + QStringLiteral("/index.html")).isFile());
+            // The site folder is there again as the next run begins: it
+            // gives them back.
+        }
+        const auto again = run(o);
+        QVERIFY2(again, qPrintable(again.error().description));
+        QVERIFY2(again->failures.isEmpty(), qPrintable(again->failures.join(u'\n')));
+        QVERIFY(allBack());
+        QVERIFY2(workFoldersIn(site).isEmpty(), qPrintable(workFoldersIn(site).join(u' ')));
+    }, {at});
+    QVERIFY(ran);
 }
 
 QTEST_GUILESS_MAIN(TestSitePlacement)

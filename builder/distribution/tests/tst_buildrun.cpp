@@ -31,6 +31,8 @@
 #include <csignal>
 
 #include <sys/prctl.h>
+#include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,6 +364,9 @@ private slots:
         // saver's settings template was never written.
         QCOMPARE(read(m_builderDb), m_before);
         QCOMPARE(read(m_bin + QStringLiteral("/RevOriro.ini")), m_templateSettings);
+        // Names that are no UTF-8 are past a decoded listing's removal.
+        const auto each = [](const char *entry, const struct stat *, int, struct FTW *) { return ::remove(entry); };
+        QCOMPARE(::nftw(QFile::encodeName(m_dir->path()).constData(), each, 16, FTW_DEPTH | FTW_PHYS), 0);
         m_dir.reset();
     }
 
@@ -1570,6 +1575,142 @@ private slots:
         QVERIFY(ran);
     }
 
+    // What of the user's a rebuild finds in its folder comes through it,
+    // whatever its name or its moment:
+    //  - names that are no UTF-8 (a hidden file, a folder), with and without
+    //    rename flags, for both targets that carry;
+    //  - a file saved into the folder while the exchange is made;
+    //  - after a kill just before the exchange, 4,500 hidden entries with
+    //    long names (a list of what was carried of more than a megabyte);
+    //  - after such a kill and the folder removed by the user, the next
+    //    build says where they wait, and the one after gives them back.
+    void usersEntriesOfEveryKindKept_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("what");
+        if (!usersEntriesRowsAsked())
+            return;
+        const int cd = int(BuildTarget::CdRom), diskettes = int(BuildTarget::Diskette);
+        for (const auto &[target, name] : {std::pair{cd, "a CD-ROM"}, std::pair{diskettes, "a diskette"}})
+            for (const char *way : {"exchange", "no rename flags"})
+                QTest::addRow("%s rebuild, %s, names that are no UTF-8", name, way) << target << way << "no UTF-8";
+        QTest::newRow("a CD-ROM rebuild, a file saved during the exchange") << cd << "exchange" << "late";
+        QTest::newRow("a CD-ROM rebuild killed before its exchange, 4,500 long hidden names")
+            << cd << "exchange" << "many";
+        QTest::newRow("a CD-ROM rebuild killed before its exchange, the folder then removed")
+            << cd << "exchange" << "folder removed";
+    }
+
+    void usersEntriesOfEveryKindKept()
+    {
+        if (!usersEntriesRowsAsked())
+            QSKIP("an entry of the test list of its own runs these rows");
+        QFETCH(int, target);
+        QFETCH(QString, way);
+        QFETCH(QString, what);
+        const QString folder = buildFolder(BuildTarget(target));
+        RecordingProgress progress;
+        {
+            const auto built = buildWithUsersEntries(BuildTarget(target), folder, progress);
+            QVERIFY2(built, qPrintable(built.error().description));
+        }
+        const QByteArray at = QFile::encodeName(folder);
+        const auto putBytes = [](const QByteArray &path, const QByteArray &bytes) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+            return fd >= 0 && ::close(fd) == 0 && written;
+        };
+        const auto bytesOf = [](const QByteArray &path) {
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return QByteArray("(none)");
+            QByteArray bytes;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                bytes.append(buffer, n);
+            ::close(fd);
+            return bytes;
+        };
+        QList<std::pair<QByteArray, QByteArray>> users;
+        if (what == QLatin1String("no UTF-8")) {
+            QVERIFY(::mkdir(QByteArray(at + "/r\xE9sum").constData(), 0755) == 0);
+            users = {{at + "/.caf\xE9.txt", "the user's coffee"}, {at + "/r\xE9sum/cv.txt", "the user's cv"}};
+        } else if (what == QLatin1String("many")) {
+            for (int n = 0; n < 4500; ++n) {
+                QByteArray name = "/." + QByteArray::number(n) + '-';
+                name += QByteArray(241 - name.size(), 'x');
+                users.append({at + name, QByteArray::number(n)});
+            }
+        } else {
+            users = {{at + "/.mine too", "the user's"}};
+        }
+        for (const auto &[path, bytes] : users)
+            QVERIFY(putBytes(path, bytes));
+        const auto usersKept = [&](const QByteArray &in) {
+            for (const auto &[path, bytes] : users)
+                if (bytesOf(in + path.mid(at.size())) != bytes)
+                    return false;
+            return true;
+        };
+        using namespace platform::foldercalls;
+        if (what == QLatin1String("no UTF-8") || what == QLatin1String("late")) {
+            bool saved = false;
+            setHook([&](const Attempt &step) {
+                if (what == QLatin1String("late") && step.call == Call::Exchange && step.to == folder && !saved)
+                    saved = putBytes(at + "/late.txt", "saved during the exchange");
+                return wayAnswer(way, folder, step);
+            });
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            setHook({});
+            QVERIFY2(built, qPrintable(built.error().description));
+            QVERIFY2(built->waiting.isEmpty(), qPrintable(built->waiting.join(u'\n')));
+            QVERIFY(usersKept(at));
+            checkUsersEntries(folder);
+            if (what == QLatin1String("late")) {
+                QVERIFY(saved);
+                QCOMPARE(bytesOf(at + "/late.txt"), QByteArray("saved during the exchange"));
+            }
+            QCOMPARE(entriesIn(outFolder()), QStringList{QFileInfo(folder).fileName()});
+            return;
+        }
+
+        kv::test::EveryFolderCall oneCall([&] {
+            const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+            return QStringList{built ? QStringLiteral("built") : built.error().description};
+        });
+        const QString pristine = m_dir->filePath(QStringLiteral("pristine"));
+        QVERIFY(copyTree(outFolder(), pristine));
+        QVERIFY(oneCall.count());
+        QCOMPARE(oneCall.said().value(0), QStringLiteral("built"));
+        QVERIFY(QDir(outFolder()).removeRecursively() && copyTree(pristine, outFolder()));
+        int exchangeAt = 0;
+        for (qsizetype i = 0; i < oneCall.calls().size() && exchangeAt == 0; ++i)
+            if (oneCall.calls().at(i).call == Call::Exchange && oneCall.calls().at(i).to == folder)
+                exchangeAt = int(i + 1);
+        QVERIFY(exchangeAt > 0);
+        const bool ran = oneCall.run(0, [&](const kv::test::FolderCallOutcome &outcome) {
+            const QStringList left = QDir(outFolder()).entryList({QStringLiteral(".%1-*").arg(QFileInfo(folder).fileName())},
+                                                                 QDir::Dirs | QDir::Hidden);
+            QCOMPARE(left.size(), 1);
+            const QString work = outFolder() + QLatin1Char('/') + left.first();
+            if (what == QLatin1String("folder removed")) {
+                QVERIFY(QDir(folder).removeRecursively());
+                const auto built = RunBuild(request(BuildTarget(target), folder), progress);
+                QVERIFY2(built, qPrintable(built.error().description));
+                QVERIFY2(built->waiting.join(u'\n').contains(QDir::toNativeSeparators(work)),
+                         qPrintable(outcome.where + QLatin1Char(' ') + built->waiting.join(u'\n')));
+                QVERIFY(usersKept(QFile::encodeName(work + QLatin1Char('/') + QFileInfo(folder).fileName())));
+            }
+            const auto again = RunBuild(request(BuildTarget(target), folder), progress);
+            QVERIFY2(again, qPrintable(again.error().description));
+            QVERIFY2(again->waiting.isEmpty(), qPrintable(again->waiting.join(u'\n')));
+            QVERIFY(usersKept(at));
+            QCOMPARE(entriesIn(outFolder()), QStringList{QFileInfo(folder).fileName()});
+        }, {exchangeAt});
+        QVERIFY(ran);
+    }
+
     void cancelledBeforeTheCabinets()
     {
         const QString folder = buildFolder(BuildTarget::CdRom);
@@ -1583,6 +1724,15 @@ private slots:
     }
 
 private:
+    // Whole builds, some killed: the rows of usersEntriesOfEveryKindKept
+    // are an entry of the test list of their own ("users-entries"), beside
+    // the others. Unset, all.
+    static bool usersEntriesRowsAsked()
+    {
+        const QStringList only = qEnvironmentVariable("KV_BUILDRUN_WAYS").split(u',', Qt::SkipEmptyParts);
+        return only.isEmpty() || only.contains(QLatin1String("users-entries"));
+    }
+
     // Entries of the user's in a build folder, beside the set: a folder, a
     // hidden file, and for a CD-ROM a file.
     static void addUsersEntries(const QString &folder)
