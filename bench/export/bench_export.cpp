@@ -14,9 +14,11 @@
 //   head lines; the shell's quotes what needs quoting. Both sizes are
 //   printed.
 // Sizes and sides alternate round by round; figures are medians, ratios
-// the medians of the pairs' ratios.
+// the medians of the pairs' ratios. `--keep DIR` makes the catalogues in
+// DIR and leaves them there (items<N>.mdb, one category), for a profile of
+// one side; they are keyed with KESTOVAR_DB_KEY when it is set.
 //
-//   kv-bench-export [rounds] [items...]
+//   kv-bench-export [--keep DIR] [rounds] [items...]
 
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Median.h"
@@ -199,9 +201,17 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return childRun(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     }
-    kv::bench::useThrowawayKey();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QString keep;
+    if (const qsizetype k = args.indexOf(QStringLiteral("--keep")); k > 0 && k + 1 < args.size()) {
+        keep = args.at(k + 1);
+        args.remove(k, 2);
+    }
+    if (keep.isEmpty() || qEnvironmentVariableIsEmpty("KESTOVAR_DB_KEY"))
+        kv::bench::useThrowawayKey();
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 7;
     std::vector<int> sizes;
     for (int i = 2; i < args.size(); ++i)
@@ -219,7 +229,7 @@ int main(int argc, char **argv)
     std::vector<QString> databases;
     std::vector<int> categories;
     for (const int items : sizes) {
-        databases.push_back(dir.filePath(QStringLiteral("items%1.mdb").arg(items)));
+        databases.push_back(QDir(keep.isEmpty() ? dir.path() : keep).filePath(QStringLiteral("items%1.mdb").arg(items)));
         categories.push_back(prepareCatalogue(databases.back(), items));
         if (categories.back() == 0) {
             std::fprintf(stderr, "cannot prepare the catalogue of %d items\n", items);
