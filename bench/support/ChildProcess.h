@@ -1,7 +1,7 @@
 #pragma once
 
-// A benchmark's side run as a fresh process whose peak memory is wanted as
-// well as its time: started with fork and exec, its standard input fed from
+// A benchmark's side run as a fresh process whose peak memory or processor
+// time is wanted as well as its wall time: started with fork and exec, its standard input fed from
 // a buffer (a shell's key and script), its output thrown away or kept, and
 // reaped with wait4, whose accounting gives the child's own peak resident
 // memory (QProcess reaps its children itself and keeps no such figure).
@@ -28,6 +28,7 @@ namespace kv::bench {
 struct ChildRun {
     double ms = 0;      // from just before the fork to the child reaped
     long peakKb = 0;    // the child's peak resident memory
+    double cpuMs = 0;   // the processor time of the child's threads, user and system
     int exitCode = -1;  // -1 when it did not end normally
     QByteArray output;  // its standard output
 };
@@ -99,6 +100,8 @@ inline ChildRun runChild(const QString &program, const QStringList &arguments, c
     }
     run.ms = double(timer.nsecsElapsed()) / 1e6;
     run.peakKb = usage.ru_maxrss;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
