@@ -20,12 +20,13 @@
 //
 //   kv-bench-export [--keep DIR] [rounds] [items...]
 
+#include "bench/support/BenchCatalogue.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Median.h"
+#include "bench/support/ProcessMemory.h"
 #include "bench/support/ThrowawayKey.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
 #include "catalogue-db/OpenDatabase.h"
-#include "catalogue-db/Schema.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseKey.h"
 #include "platform/ui/UserInterface.h"
@@ -59,18 +60,11 @@ constexpr auto kColumns = "Code, ItemName, ItemDetails, itemtext, PartNo, Price,
 // the category's code, 0 on a failure.
 int prepareCatalogue(const QString &path, int items)
 {
-    QFile::remove(path);
-    if (!catalogue::createTemplateDatabase(path, db::databaseKey()))
+    const bench::BenchCatalogue made = bench::makeBenchCatalogue(path);
+    if (!made.db)
         return 0;
-    auto opened = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
-    if (!opened)
-        return 0;
-    const std::unique_ptr<db::Database> db = std::move(opened).value();
-    if (!db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
-        || !db->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (?, 'Bench')"),
-                        {db->lastInsertRowId()}))
-        return 0;
-    const int category = int(db->lastInsertRowId());
+    db::Database *const db = made.db.get();
+    const int category = made.category;
     db::Transaction tx(*db);
     auto insert = db->prepare(QStringLiteral(
         "INSERT INTO ItemMaster (CategoryCode, ItemName, ItemDetails, itemtext, PartNo, Price, imgoption, Shipping, "
@@ -244,8 +238,10 @@ int main(int argc, char **argv)
         qint64 oursBytes = 0, shellBytes = 0;
     };
     std::vector<Figures> figures(sizes.size());
+    long floorKb = 0; // the anonymous memory of this process at a fork, which a child's peak cannot read below
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < sizes.size(); ++k) {
+            floorKb = std::max(floorKb, bench::statusKb("RssAnon:"));
             // The sizes' order and the sides' order both alternate.
             const std::size_t s = r % 2 == 0 ? k : sizes.size() - 1 - k;
             Side ours, theirs;
@@ -276,6 +272,8 @@ int main(int argc, char **argv)
                     sizes[s], bench::median(f.ours), bench::median(f.shell), bench::median(f.ratio),
                     bench::median(f.oursPeak), bench::median(f.shellPeak), f.oursBytes / 1e6, f.shellBytes / 1e6);
     }
+    std::printf("(a peak cannot read below %.1f MB, the memory of this process a side shares until its exec)\n",
+                floorKb / 1024.0);
     std::printf("goals: at most 1.5 times the shell; our peak flat from the smallest count to the largest\n");
     return 0;
 }

@@ -23,6 +23,7 @@
 //
 //   kv-bench-import [--beside PROGRAM] [items] [existing] [repeats]
 
+#include "bench/support/BenchCatalogue.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Median.h"
 #include "bench/support/SqlcipherShell.h"
@@ -30,7 +31,6 @@
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
-#include "catalogue-db/Schema.h"
 #include "platform/db/DatabaseKey.h"
 
 #include <QCoreApplication>
@@ -138,19 +138,11 @@ using kv::bench::median;
 // the category's code, 0 on a failure.
 int prepareCatalogue(const QString &folder, int existing)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
-    QFile::remove(path);
-    if (!catalogue::createTemplateDatabase(path, db::databaseKey()))
+    const bench::BenchCatalogue made = bench::makeBenchCatalogue(QDir(folder).filePath(QStringLiteral("main.mdb")));
+    if (!made.db)
         return 0;
-    auto opened = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
-    if (!opened)
-        return 0;
-    const std::unique_ptr<db::Database> db = std::move(opened).value();
-    if (!db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
-        || !db->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (?, 'Bench')"),
-                        {db->lastInsertRowId()}))
-        return 0;
-    const int category = int(db->lastInsertRowId());
+    db::Database *const db = made.db.get();
+    const int category = made.category;
     db::Transaction tx(*db);
     for (int i = 0; i < existing; ++i) {
         if (!db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price) VALUES (?, ?, ?)"),

@@ -2,9 +2,12 @@
 
 // A benchmark's side run as a fresh process whose peak memory or processor
 // time is wanted as well as its wall time: started with fork and exec, its standard input fed from
-// a buffer (a shell's key and script), its output thrown away or kept, and
-// reaped with wait4, whose accounting gives the child's own peak resident
-// memory (QProcess reaps its children itself and keeps no such figure).
+// a buffer (a shell's key and script), its output kept, and reaped with
+// wait4, whose accounting gives the child's peak resident memory (QProcess
+// reaps its children itself and keeps no such figure). That peak counts the
+// anonymous memory the child shared with this process between the fork and
+// its exec (RssAnon), so it cannot read below that: a benchmark printing
+// peaks prints that floor too.
 
 #include <QByteArray>
 #include <QElapsedTimer>
