@@ -24,6 +24,7 @@
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Median.h"
 #include "bench/support/ProcessMemory.h"
+#include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
 #include "catalogue-db/OpenDatabase.h"
@@ -213,11 +214,7 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {10000, 100000};
 
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
-    if (shell.isEmpty()) {
-        std::fprintf(stderr, "the sqlcipher shell is not installed\n");
-        return 1;
-    }
+    const QString shell = bench::requiredSqlcipherShell();
     const QString program = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     std::vector<QString> databases;

@@ -300,11 +300,7 @@ int main(int argc, char **argv)
     const int existing = args.size() > 2 ? args.at(2).toInt() : 50000;
     const int repeats = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 9;
 
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
-    if (shell.isEmpty()) {
-        std::fprintf(stderr, "the sqlcipher shell is not installed\n");
-        return 1;
-    }
+    const QString shell = bench::requiredSqlcipherShell();
     const QString program = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     const QString itemPath = dir.filePath(QStringLiteral("items.txt"));
