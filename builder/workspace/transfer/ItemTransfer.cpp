@@ -94,8 +94,9 @@ public:
         : m_delimiter(delimiter),
           m_delimiterUtf8(QString(delimiter).toUtf8().toStdString()),
           m_asciiDelimiter(delimiter.unicode() < 0x80),
-          // A delimiter that is part of the escapes, or a CR, would meet the
-          // two replacements in their order only on the text.
+          // The bytes are escaped in one pass, which gives what the text's
+          // two replacements in turn give unless the delimiter is a CR or a
+          // character of "<BR>".
           m_bytesEscaped(m_asciiDelimiter && !QByteArrayView("\r<BR>").contains(char(delimiter.unicode())))
     {
         m_out.reserve(kBlockBytes + kBlockBytes / 4);
@@ -165,9 +166,10 @@ private:
 
     void appendTextCell(QByteArrayView utf8)
     {
-        // Bytes that are not valid UTF-8 read as the text a QString makes of
-        // them (U+FFFD for what cannot be read; a leading byte order mark
-        // dropped), as every reader of the field sees them.
+        // Bytes that are not valid UTF-8 are written as the text a QString
+        // makes of them (U+FFFD for what cannot be read; a leading byte
+        // order mark dropped), as every reader of the field sees them; so is
+        // every text where the escapes cannot be made on the bytes.
         if (!m_bytesEscaped || utf8.startsWith("\xEF\xBB\xBF") || !isValidUtf8(utf8)) {
             append(escapedText(QString::fromUtf8(utf8), m_delimiter).toUtf8());
             return;
