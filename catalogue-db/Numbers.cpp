@@ -1,7 +1,10 @@
 #include "catalogue-db/Numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace kv {
 
@@ -51,7 +54,76 @@ double RoundMoney(double value)
 
 QString FormatNumber(double value)
 {
-    return QString::number(value, 'g', 15);
+    char text[kFormattedNumberBytes];
+    return QString::fromLatin1(text, FormatNumberTo(value, text));
+}
+
+int FormatNumberTo(double value, char *out)
+{
+    // The shortest digits that read back as a normal double, when there are
+    // 15 or fewer, are also its exact value rounded to 15 digits with the
+    // zeros after them dropped: the value lies within half a unit of its
+    // last bit of them (2^-53 of it), far inside half a unit of a fifteenth
+    // digit (5 * 10^-16 of it at least), so the rounding meets no tie. They
+    // come far quicker than the rounding of the exact value Qt does, which
+    // gives the same text in the layout below (its 'g' with precision 15).
+    if (std::fpclassify(value) == FP_NORMAL) {
+        char scientific[kFormattedNumberBytes];
+        const char *const end =
+            std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+        const char *p = scientific;
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+        char digits[20];
+        int count = 0;
+        for (; p < end && *p != 'e'; ++p) {
+            if (*p != '.' && count < int(sizeof digits))
+                digits[count++] = *p;
+        }
+        int exponent = 0;
+        std::from_chars(p + 1 + (p + 1 < end && p[1] == '+'), end, exponent);
+        if (count <= 15) {
+            char *o = out;
+            if (negative)
+                *o++ = '-';
+            if (exponent < -4 || exponent >= 15) {
+                *o++ = digits[0];
+                if (count > 1) {
+                    *o++ = '.';
+                    std::memcpy(o, digits + 1, std::size_t(count - 1));
+                    o += count - 1;
+                }
+                *o++ = 'e';
+                *o++ = exponent < 0 ? '-' : '+';
+                const int magnitude = std::abs(exponent);
+                if (magnitude < 10)
+                    *o++ = '0';
+                o = std::to_chars(o, o + 3, magnitude).ptr;
+            } else if (exponent >= 0) {
+                for (int i = 0; i <= exponent; ++i)
+                    *o++ = i < count ? digits[i] : '0';
+                if (count > exponent + 1) {
+                    *o++ = '.';
+                    std::memcpy(o, digits + exponent + 1, std::size_t(count - exponent - 1));
+                    o += count - exponent - 1;
+                }
+            } else {
+                *o++ = '0';
+                *o++ = '.';
+                for (int i = 0; i < -exponent - 1; ++i)
+                    *o++ = '0';
+                std::memcpy(o, digits, std::size_t(count));
+                o += count;
+            }
+            return int(o - out);
+        }
+    }
+    // Zero, the subnormals (fewer bits, so the argument above fails), the
+    // values of 16 or 17 shortest digits, infinities and NaN.
+    const QByteArray text = QString::number(value, 'g', 15).toLatin1();
+    std::memcpy(out, text.constData(), std::size_t(text.size()));
+    return int(text.size());
 }
 
 double ReadLeadingNumber(const QString &text)

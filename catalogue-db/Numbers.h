@@ -20,8 +20,15 @@ QString FormatMoney(double value);
 // only here and in FormatMoney, by one rule.
 double RoundMoney(double value);
 
-// A number written with "." as the decimal point, shortest exact form.
+// A number written with "." as the decimal point, in at most 15 significant
+// digits with the zeros after them dropped; an exponent ("1e+15", "1e-05")
+// where the number is 1e15 or more, or below 0.0001.
 QString FormatNumber(double value);
+
+// FormatNumber's text (ASCII) written at `out`, which has room for
+// kFormattedNumberBytes; returns its length. For work that writes many.
+inline constexpr int kFormattedNumberBytes = 32;
+int FormatNumberTo(double value, char *out);
 
 // The number at the start of a text, the way the dialogs read a number box:
 // leading blanks are skipped, then an optional minus sign and digits with at

@@ -12,25 +12,32 @@
 //   same fresh runs. Ours is timed around the import in its process; the
 //   shell's between two clock readings it makes itself just before and just
 //   after its .import (the engine's clock, whole milliseconds).
-// Also times the import into a category that already holds 50,000 items.
-// Runs alternate their order; ratios are taken pair by pair and their median
-// printed, over 9 repeats unless told otherwise.
+// Both sides import into an empty category (an empty table), and again with
+// 50,000 items already there (the same rows already in the shell's table).
+// Each run's processor time (user and system, all its threads) is printed
+// beside its wall time, being less moved by other work on the machine.
+// `--beside PROGRAM` times another build's kv-bench-import (its --child, on
+// the same catalogues) in the same rounds, for ours against an earlier
+// commit's. Runs alternate their order; ratios are taken pair by pair and
+// their median printed, over 9 repeats unless told otherwise.
 //
-//   kv-bench-import [items] [existing] [repeats]
+//   kv-bench-import [--beside PROGRAM] [items] [existing] [repeats]
 
+#include "bench/support/BenchCatalogue.h"
+#include "bench/support/ChildProcess.h"
 #include "bench/support/Median.h"
 #include "bench/support/SqlcipherShell.h"
 #include "bench/support/ThrowawayKey.h"
 #include "platform/AppPaths.h"
 #include "builder/state/BuilderState.h"
 #include "builder/workspace/transfer/ItemTransfer.h"
-#include "catalogue-db/Schema.h"
 #include "platform/db/DatabaseKey.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -38,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace kv;
@@ -130,19 +138,11 @@ using kv::bench::median;
 // the category's code, 0 on a failure.
 int prepareCatalogue(const QString &folder, int existing)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("main.mdb"));
-    QFile::remove(path);
-    if (!catalogue::createTemplateDatabase(path, db::databaseKey()))
+    const bench::BenchCatalogue made = bench::makeBenchCatalogue(QDir(folder).filePath(QStringLiteral("main.mdb")));
+    if (!made.db)
         return 0;
-    auto opened = db::Database::open(path, db::OpenOptions{false, false, db::databaseKey()});
-    if (!opened)
-        return 0;
-    const std::unique_ptr<db::Database> db = std::move(opened).value();
-    if (!db->execute(QStringLiteral("INSERT INTO CatalogMaster (catalogname) VALUES ('Bench')"))
-        || !db->execute(QStringLiteral("INSERT INTO CategoryMaster (CatalogCode, CategoryName) VALUES (?, 'Bench')"),
-                        {db->lastInsertRowId()}))
-        return 0;
-    const int category = int(db->lastInsertRowId());
+    db::Database *const db = made.db.get();
+    const int category = made.category;
     db::Transaction tx(*db);
     for (int i = 0; i < existing; ++i) {
         if (!db->execute(QStringLiteral("INSERT INTO ItemMaster (CategoryCode, ItemName, Price) VALUES (?, ?, ?)"),
@@ -152,10 +152,12 @@ int prepareCatalogue(const QString &folder, int existing)
     return tx.commit() ? category : 0;
 }
 
-struct OurTimes {
-    double whole;  // the fresh process: its start, opening the database as the builder does (the key's
-                   // derivation included), the import, its end
-    double import; // the import alone, on the open database
+// One timed run of a side.
+struct Run {
+    double whole = 0;  // the fresh process from its start to its end (ours: opening the database as the builder
+                       // does, the key's derivation included, the import, its end)
+    double import = 0; // the import alone, from the opened, keyed database to the committed rows
+    double cpu = 0;    // the process's processor time, all its threads, user and system
 };
 
 // The import as a user's run does it, in this (fresh) process: prints the
@@ -197,71 +199,85 @@ int storedItems(const QString &folder, int category)
     return n ? n->toInt() : -1;
 }
 
-OurTimes timeOurImport(const QString &program, const QString &folder, const QString &file, int items, int existing)
+// Runs `program --child` (ours, or another build's) on a fresh catalogue.
+Run timeOurImport(const QString &program, const QString &folder, const QString &file, int items, int existing)
 {
     const int category = prepareCatalogue(folder, existing);
     if (category == 0) {
         std::fprintf(stderr, "cannot prepare the catalogue\n");
         std::exit(1);
     }
-    QProcess process;
     // Its messages (a failure's among them) go where ours go.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, {QStringLiteral("--child"), folder, file, QString::number(category),
-                            QString::number(items)});
-    process.waitForFinished(-1);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const QByteArray out = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "our import failed\n");
+    const bench::ChildRun run = bench::runChild(
+        program, {QStringLiteral("--child"), folder, file, QString::number(category), QString::number(items)});
+    if (run.exitCode != 0) {
+        std::fprintf(stderr, "the import of %s failed\n", qPrintable(program));
         std::exit(1);
     }
     if (storedItems(folder, category) != items + existing) {
         std::fprintf(stderr, "the import did not store every item\n");
         std::exit(1);
     }
-    return OurTimes{seconds, out.trimmed().split('\n').last().toDouble() / 1e9};
+    return Run{run.ms / 1e3, run.output.trimmed().split('\n').last().toDouble() / 1e9, run.cpuMs / 1e3};
 }
-
-struct ShellTimes {
-    double whole;  // the fresh process from its start to its end
-    double import; // its .import alone, from the opened database to the committed rows
-};
 
 // The engine's clock in whole milliseconds since 1970, read by the shell.
 constexpr auto kShellClock = "SELECT CAST(ROUND((julianday('now') - 2440587.5) * 86400000) AS INTEGER);\n";
 
-// Runs the shell on a fresh keyed file holding one empty like table; times
-// the run from the shell's start to its end, and the import between the clock
-// readings around it.
-ShellTimes timeShell(const QString &shell, const QString &folder, const QString &tsv, int rows)
+// Runs the shell on a fresh keyed file holding one like table, empty or with
+// `existing` rows like our catalogue's existing items; times the run from the
+// shell's start to its end, and the import between the clock readings around
+// it.
+Run timeShell(const QString &shell, const QString &folder, const QString &tsv, int rows, int existing)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("shell.db"));
     QFile::remove(path);
     const QByteArray key = db::databaseKey();
-    bench::runKeyedShell(shell, path, key, shellTable("ItemImport"));
+    QByteArray setup = shellTable("ItemImport");
+    if (existing > 0) {
+        setup += "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                 + QByteArray::number(existing - 1)
+                 + ")\nINSERT INTO ItemImport (CategoryCode, ItemName, Price, imgoption, DisplayOption, Shipping, "
+                   "Discount, mmaudioshowplayer, mmvideoshowplayer, mmvideofullscreen)\n"
+                   "SELECT 1, 'Existing ' || i, i, 0, 0, 0, 0, 0, 0, 0 FROM n;\n";
+    }
+    bench::runKeyedShell(shell, path, key, setup);
 
     // The first read derives the key and reads the schema, as our opening
     // does before its import starts.
-    const QByteArray script = "SELECT count(*) FROM sqlite_master;\n" + QByteArray(kShellClock) + ".mode tabs\n.import "
+    const QByteArray script = "PRAGMA key = '" + key + "';\nPRAGMA cipher_page_size = 4096;\n"
+                              "SELECT count(*) FROM sqlite_master;\n" + QByteArray(kShellClock) + ".mode tabs\n.import "
                               + QFile::encodeName(tsv) + " ItemImport\n" + kShellClock;
-    const bench::ShellRun run = bench::runKeyedShell(shell, path, key, script);
+    const bench::ChildRun run = bench::runChild(shell, {path}, script);
     const QList<QByteArray> out = run.output.trimmed().split('\n');
-    if (out.size() != 3) {
+    if (run.exitCode != 0 || out.size() != 3) {
         std::fprintf(stderr, "the sqlcipher shell failed\n");
         std::exit(1);
     }
     const double imported = double(out.at(2).trimmed().toLongLong() - out.at(1).trimmed().toLongLong()) / 1e3;
 
     if (bench::runKeyedShell(shell, path, key, "SELECT count(*) FROM ItemImport;\n").output.trimmed().toInt()
-        != rows) {
+        != rows + existing) {
         std::fprintf(stderr, "the shell did not import every row\n");
         std::exit(1);
     }
-    return ShellTimes{run.ms / 1e3, std::max(imported, 1e-3)};
+    return Run{run.ms / 1e3, std::max(imported, 1e-3), run.cpuMs / 1e3};
 }
+
+// A case's runs and their ratios to the reference's runs of the same round.
+struct Series {
+    std::vector<double> whole, import, cpu;
+    std::vector<double> wholeRatio, importRatio, cpuRatio;
+    void add(const Run &run, const Run &reference)
+    {
+        whole.push_back(run.whole);
+        import.push_back(run.import);
+        cpu.push_back(run.cpu);
+        wholeRatio.push_back(run.whole / reference.whole);
+        importRatio.push_back(run.import / reference.import);
+        cpuRatio.push_back(run.cpu / reference.cpu);
+    }
+};
 
 } // namespace
 
@@ -271,19 +287,20 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]));
     }
-    const QByteArray benchKey = kv::bench::useThrowawayKey();
+    kv::bench::useThrowawayKey();
 
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QString beside;
+    if (const qsizetype b = args.indexOf(QStringLiteral("--beside")); b > 0 && b + 1 < args.size()) {
+        beside = QFileInfo(args.at(b + 1)).absoluteFilePath();
+        args.remove(b, 2);
+    }
     const int items = args.size() > 1 ? args.at(1).toInt() : 10000;
     const int existing = args.size() > 2 ? args.at(2).toInt() : 50000;
     const int repeats = args.size() > 3 ? std::max(1, args.at(3).toInt()) : 9;
 
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
-    if (shell.isEmpty()) {
-        std::fprintf(stderr, "the sqlcipher shell is not installed\n");
-        return 1;
-    }
+    const QString shell = bench::requiredSqlcipherShell();
     const QString program = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     const QString itemPath = dir.filePath(QStringLiteral("items.txt"));
@@ -291,42 +308,68 @@ int main(int argc, char **argv)
     if (!writeFile(itemPath, itemFile(items)) || !writeFile(tsvPath, tsvFile(items, 1)))
         return 1;
 
-    std::vector<double> whole, net, fullWhole, flat, oursWhole, oursNet, shellWhole, shellNet;
+    // Ours and the shell's (and the other build's), each into an empty
+    // category and with `existing` items present.
+    Series ours[2], theirs[2], other[2], oursToOther[2];
+    std::vector<double> shellWhole[2], shellImport[2], shellCpu[2], flat;
     for (int r = 0; r < repeats; ++r) {
-        OurTimes ours{}, full{};
-        ShellTimes theirs{};
-        const auto runOurs = [&] {
-            ours = timeOurImport(program, dir.path(), itemPath, items, 0);
-            full = timeOurImport(program, dir.path(), itemPath, items, existing);
+        Run o[2], s[2], b[2];
+        const std::function<void()> sides[3] = {
+            [&] {
+                for (int k = 0; k < 2; ++k)
+                    o[(r + k) % 2] = timeOurImport(program, dir.path(), itemPath, items, (r + k) % 2 ? existing : 0);
+            },
+            [&] {
+                for (int k = 0; k < 2; ++k)
+                    s[(r + k) % 2] = timeShell(shell, dir.path(), tsvPath, items, (r + k) % 2 ? existing : 0);
+            },
+            [&] {
+                for (int k = 0; beside.size() && k < 2; ++k)
+                    b[(r + k) % 2] = timeOurImport(beside, dir.path(), itemPath, items, (r + k) % 2 ? existing : 0);
+            },
         };
-        const auto runShell = [&] {
-            theirs = timeShell(shell, dir.path(), tsvPath, items);
-        };
-        if (r % 2 == 0) {
-            runOurs();
-            runShell();
-        } else {
-            runShell();
-            runOurs();
+        // Each side goes first in turn.
+        for (int k = 0; k < 3; ++k)
+            sides[(r + k) % 3]();
+        for (int c = 0; c < 2; ++c) {
+            ours[c].add(o[c], s[c]);
+            shellWhole[c].push_back(s[c].whole);
+            shellImport[c].push_back(s[c].import);
+            shellCpu[c].push_back(s[c].cpu);
+            if (!beside.isEmpty()) {
+                other[c].add(b[c], s[c]);
+                oursToOther[c].add(o[c], b[c]);
+            }
         }
-        oursWhole.push_back(ours.whole);
-        oursNet.push_back(ours.import);
-        shellWhole.push_back(theirs.whole);
-        shellNet.push_back(theirs.import);
-        whole.push_back(ours.whole / theirs.whole);
-        net.push_back(ours.import / theirs.import);
-        fullWhole.push_back(full.whole / theirs.whole);
-        flat.push_back(full.import / ours.import);
+        flat.push_back(o[1].import / o[0].import);
     }
+    using kv::bench::median;
+    const QByteArray present = QByteArray::number(existing) + " items present";
+    const char *const cases[2] = {"empty category", present.constData()};
     std::printf("items per run: %d, repeats: %d (medians; ratios are medians of the pairs)\n", items, repeats);
-    std::printf("whole runs, each a fresh process: start, key derivation, import:\n");
-    std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellWhole));
-    std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursWhole), median(whole));
-    std::printf("  item import, %d items present  ratio %.2f\n", existing, median(fullWhole));
+    std::printf("whole runs, each a fresh process (start, key derivation, import), wall and processor seconds:\n");
+    for (int c = 0; c < 2; ++c) {
+        std::printf("  %-22s sqlcipher shell .import %6.3f s (cpu %6.3f); item import %6.3f s (cpu %6.3f)   "
+                    "ratio %.2f (cpu %.2f)\n",
+                    cases[c], median(shellWhole[c]), median(shellCpu[c]), median(ours[c].whole),
+                    median(ours[c].cpu), median(ours[c].wholeRatio), median(ours[c].cpuRatio));
+    }
     std::printf("imports alone, in the same runs: from the opened, keyed database to the committed rows:\n");
-    std::printf("  sqlcipher shell .import           %8.3f s\n", median(shellNet));
-    std::printf("  item import, empty category       %8.3f s   ratio %.2f\n", median(oursNet), median(net));
-    std::printf("  with %d items present, against the empty category: %.2f\n", existing, median(flat));
-    std::printf("targets: whole run at most 1.00, import alone at most 1.20\n");
+    for (int c = 0; c < 2; ++c) {
+        std::printf("  %-22s sqlcipher shell .import %6.3f s; item import %6.3f s   ratio %.2f\n", cases[c],
+                    median(shellImport[c]), median(ours[c].import), median(ours[c].importRatio));
+    }
+    std::printf("  our import with %s, against the empty category: %.2f\n", present.constData(), median(flat));
+    if (!beside.isEmpty()) {
+        std::printf("beside %s, in the same rounds:\n", qPrintable(beside));
+        for (int c = 0; c < 2; ++c) {
+            std::printf("  %-22s its whole run %6.3f s (cpu %6.3f), to the shell %.2f; ours to its: whole %.2f, "
+                        "cpu %.2f, import alone %.2f\n",
+                        cases[c], median(other[c].whole), median(other[c].cpu), median(other[c].wholeRatio),
+                        median(oursToOther[c].wholeRatio), median(oursToOther[c].cpuRatio),
+                        median(oursToOther[c].importRatio));
+        }
+    }
+    std::printf("targets: whole run at most 1.00 (1.10 with %s), import alone at most 1.20\n", present.constData());
     return 0;
 }

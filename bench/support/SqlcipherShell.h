@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 
 #include <cstdio>
@@ -19,6 +20,17 @@ struct ShellRun {
     double ms = 0;
     QByteArray output; // standard output
 };
+
+// The shell's path; a benchmark that has no shell to set against ends.
+inline QString requiredSqlcipherShell()
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty()) {
+        std::fprintf(stderr, "the sqlcipher shell is not installed\n");
+        std::exit(1);
+    }
+    return shell;
+}
 
 inline ShellRun runKeyedShell(const QString &shell, const QString &path, const QByteArray &key,
                               const QByteArray &script)

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 using namespace kv;
@@ -36,6 +37,8 @@ private slots:
     void fitPictureSize();
     void formatMoney_data();
     void formatMoney();
+    void formatNumber_data();
+    void formatNumber();
     void deletion();
     void wholeFileWrites();
     void fullDiskIsNamed();
@@ -106,6 +109,43 @@ void TestFileHelpers::formatMoney()
     QCOMPARE(FormatMoney(value), expected);
     // The amount as a number is the one its text shows.
     QCOMPARE(RoundMoney(value), expected.toDouble());
+}
+
+void TestFileHelpers::formatNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole") << 12.0 << QStringLiteral("12");
+    QTest::newRow("price") << 12.25 << QStringLiteral("12.25");
+    QTest::newRow("inexact decimal") << 0.1 << QStringLiteral("0.1");
+    QTest::newRow("negative") << -3.5 << QStringLiteral("-3.5");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+    QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
+    QTest::newRow("sum of 17 digits, rounded") << 0.1 + 0.2 << QStringLiteral("0.3");
+    // Exact halves at the sixteenth digit round away from zero.
+    QTest::newRow("exact half rounds up") << 34.19537353515625 << QStringLiteral("34.1953735351563");
+    QTest::newRow("negative exact half") << -6.108917236328125 << QStringLiteral("-6.10891723632813");
+    QTest::newRow("16 digits") << 1234567890123456.0 << QStringLiteral("1.23456789012346e+15");
+    QTest::newRow("largest without exponent") << 999999999999999.0 << QStringLiteral("999999999999999");
+    QTest::newRow("1e15") << 1e15 << QStringLiteral("1e+15");
+    QTest::newRow("digits before the exponent") << 1.5e16 << QStringLiteral("1.5e+16");
+    QTest::newRow("large") << 1e300 << QStringLiteral("1e+300");
+    QTest::newRow("0.0001") << 0.0001 << QStringLiteral("0.0001");
+    QTest::newRow("below 0.0001") << 0.00001 << QStringLiteral("1e-05");
+    QTest::newRow("small with digits") << 1.25e-5 << QStringLiteral("1.25e-05");
+    QTest::newRow("subnormal") << 4.9406564584124654e-324 << QStringLiteral("4.94065645841247e-324");
+    QTest::newRow("subnormal of 14 digits") << -7.4183984695832777e-310 << QStringLiteral("-7.41839846958328e-310");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QStringLiteral("inf");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("nan");
+}
+
+void TestFileHelpers::formatNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatNumber(value), expected);
+    char text[kFormattedNumberBytes];
+    QCOMPARE(QString::fromLatin1(text, FormatNumberTo(value, text)), expected);
 }
 
 void TestFileHelpers::deletion()

@@ -1061,6 +1061,22 @@ qint64 RowReader::integer(int column) const
     return sqlite3_column_int64(m_statement->get(), column);
 }
 
+double RowReader::real(int column) const
+{
+    return sqlite3_column_double(m_statement->get(), column);
+}
+
+bool RowReader::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement->get(), column) == SQLITE_NULL;
+}
+
+QByteArrayView RowReader::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement->get(), column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement->get(), column));
+}
+
 QString RowReader::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement->get(), column));

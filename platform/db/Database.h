@@ -325,7 +325,13 @@ public:
     // The current row's values by column, from 0; Null reads as 0, a null
     // text and a null QByteArray (an empty value as an empty one).
     qint64 integer(int column) const;
+    double real(int column) const;
+    bool isNull(int column) const;
     QString text(int column) const;
+    // The value as UTF-8 text where the engine holds it, without a copy: it
+    // lives until the reader moves on. Bytes that are not valid UTF-8 come
+    // as they are stored.
+    QByteArrayView utf8(int column) const;
     // The value's bytes, copied once out of the engine.
     QByteArray bytes(int column) const;
 

@@ -27,12 +27,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kv::transfer {
@@ -68,33 +70,145 @@ QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString cellText(const QVariant &value, db::FieldType type, QChar delimiter)
+// A text value as its cell shows it: CR LF inside it as "<BR>", the
+// delimiter as "@*@"; an empty one blank.
+QString escapedText(QString text, QChar delimiter)
 {
-    if (value.isNull())
-        return QStringLiteral(" ");
-    QString text;
-    switch (type) {
-    case db::FieldType::Boolean:
-        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    case db::FieldType::Double:
-        return FormatNumber(value.toDouble());
-    case db::FieldType::AutoNumber:
-    case db::FieldType::Long:
-    case db::FieldType::Integer:
-        return QString::number(value.toLongLong());
-    case db::FieldType::Binary:
-        return QStringLiteral(" ");
-    case db::FieldType::Text:
-    case db::FieldType::Memo:
-        text = value.toString();
-        break;
-    }
     if (text.isEmpty())
         return QStringLiteral(" ");
     text.replace(kCrLf, kLineBreakEscape);
     text.replace(delimiter, kDelimiterEscape);
     return text;
 }
+
+// The export's bytes, made a row at a time into one buffer that is handed
+// on whenever it holds a block, so that neither the rows nor the file are
+// ever held whole. Values are encoded from the engine's own UTF-8, without
+// a QString on the way, wherever that gives the same bytes.
+class ExportEncoder
+{
+public:
+    static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
+
+    explicit ExportEncoder(QChar delimiter)
+        : m_delimiter(delimiter),
+          m_delimiterUtf8(QString(delimiter).toUtf8().toStdString()),
+          m_asciiDelimiter(delimiter.unicode() < 0x80),
+          // The bytes are escaped in one pass, which gives what the text's
+          // two replacements in turn give unless the delimiter is a CR or a
+          // character of "<BR>".
+          m_bytesEscaped(m_asciiDelimiter && !QByteArrayView("\r<BR>").contains(char(delimiter.unicode())))
+    {
+        m_out.reserve(kBlockBytes + kBlockBytes / 4);
+    }
+
+    void appendText(const QString &text) { append(text.toUtf8()); }
+    void appendLineEnd() { m_out.append("\r\n", 2); }
+    void appendDelimiter()
+    {
+        if (m_asciiDelimiter)
+            m_out.push_back(char(m_delimiter.unicode()));
+        else
+            m_out.append(m_delimiterUtf8);
+    }
+    void appendBlank() { m_out.push_back(' '); }
+
+    void appendCell(const db::RowReader &rows, int column, db::FieldType type)
+    {
+        if (rows.isNull(column)) {
+            appendBlank();
+            return;
+        }
+        switch (type) {
+        case db::FieldType::Boolean:
+            append(rows.integer(column) != 0 ? QByteArrayView("True") : QByteArrayView("False"));
+            return;
+        case db::FieldType::Double: {
+            char text[kFormattedNumberBytes];
+            m_out.append(text, std::size_t(FormatNumberTo(rows.real(column), text)));
+            return;
+        }
+        case db::FieldType::AutoNumber:
+        case db::FieldType::Long:
+        case db::FieldType::Integer: {
+            // A Long is 32 bits wide, as every reader of the field takes it.
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, int(rows.integer(column))).ptr;
+            m_out.append(digits, std::size_t(end - digits));
+            return;
+        }
+        case db::FieldType::Binary:
+            appendBlank();
+            return;
+        case db::FieldType::Text:
+        case db::FieldType::Memo:
+            appendTextCell(rows.utf8(column));
+            return;
+        }
+    }
+
+    std::size_t size() const { return m_out.size(); }
+    bool full() const { return m_out.size() >= kBlockBytes; }
+    QByteArrayView bytes() const { return QByteArrayView(m_out.data(), qsizetype(m_out.size())); }
+    // Emptied for the next block; the memory a very long row took is given
+    // back.
+    void clear()
+    {
+        m_out.clear();
+        if (m_out.capacity() > 4 * kBlockBytes) {
+            m_out.shrink_to_fit();
+            m_out.reserve(kBlockBytes + kBlockBytes / 4);
+        }
+    }
+
+private:
+    void append(QByteArrayView bytes) { m_out.append(bytes.data(), std::size_t(bytes.size())); }
+
+    void appendTextCell(QByteArrayView utf8)
+    {
+        // Bytes that are not valid UTF-8 are written as the text a QString
+        // makes of them (U+FFFD for what cannot be read; a leading byte
+        // order mark dropped), as every reader of the field sees them; so is
+        // every text where the escapes cannot be made on the bytes.
+        if (!m_bytesEscaped || utf8.startsWith("\xEF\xBB\xBF") || !isValidUtf8(utf8)) {
+            append(escapedText(QString::fromUtf8(utf8), m_delimiter).toUtf8());
+            return;
+        }
+        if (utf8.isEmpty()) {
+            appendBlank();
+            return;
+        }
+        // A CR or an ASCII delimiter byte is never part of a longer UTF-8
+        // sequence, so the bytes are escaped as the text would be.
+        const char d = char(m_delimiter.unicode());
+        const char *p = utf8.data();
+        const char *const end = p + utf8.size();
+        while (p < end) {
+            const char *q = p;
+            while (q < end && *q != d && *q != '\r')
+                ++q;
+            m_out.append(p, std::size_t(q - p));
+            if (q == end)
+                break;
+            if (*q == d) {
+                m_out.append("@*@", 3);
+                p = q + 1;
+            } else if (q + 1 < end && q[1] == '\n') {
+                m_out.append("<BR>", 4);
+                p = q + 2;
+            } else {
+                m_out.push_back('\r');
+                p = q + 1;
+            }
+        }
+    }
+
+    QChar m_delimiter;
+    std::string m_delimiterUtf8;
+    bool m_asciiDelimiter;
+    bool m_bytesEscaped;
+    std::string m_out;
+};
 
 } // namespace
 
@@ -169,10 +283,12 @@ int countCategoryItems(db::Database &db, int categoryCode)
     return n ? n->toInt() : 0;
 }
 
-QString buildExportText(db::Database &db, int categoryCode, const QString &categoryName, QChar delimiter,
-                        const CheckedFields &checked)
+Result<void> writeExportText(db::Database &db, int categoryCode, const QString &categoryName, QChar delimiter,
+                             const CheckedFields &checked, const ExportBlockWriter &write)
 {
     const auto &columns = db.tableColumns(kItemTable);
+    if (columns.empty())
+        return db.lastError();
     const int last = lastExportedField(int(columns.size()));
     const QString d(delimiter);
 
@@ -188,29 +304,57 @@ QString buildExportText(db::Database &db, int categoryCode, const QString &categ
         }
     }
 
-    QString text = kCategoryPrefix + categoryName + kCrLf;
-    text += kDelimiterPrefix + (delimiter == QLatin1Char('\t') ? QStringLiteral("TAB") : d) + kCrLf;
-    text += columns[0].name;
+    ExportEncoder out(delimiter);
+    QString head = kCategoryPrefix + categoryName + kCrLf;
+    head += kDelimiterPrefix + (delimiter == QLatin1Char('\t') ? QStringLiteral("TAB") : d) + kCrLf;
+    head += columns[0].name;
     for (int p = kFirstField; p <= last; ++p)
-        text += d + columns[std::size_t(p)].name;
-    text += kCrLf;
+        head += d + columns[std::size_t(p)].name;
+    head += kCrLf;
+    out.appendText(head);
 
     // rowid order, which is the order the category's rows have always come in.
-    auto rs = db.openRecordset(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ? ORDER BY rowid")
-                                   .arg(selected.join(QLatin1Char(','))),
-                               {categoryCode});
-    if (!rs)
-        return text;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        text += QString::number(rs->value(0).toLongLong());
+    const auto rows =
+        db.readRows(QStringLiteral("SELECT %1 FROM ItemMaster WHERE CategoryCode = ? ORDER BY rowid")
+                        .arg(selected.join(QLatin1Char(','))),
+                    {categoryCode});
+    if (!rows)
+        return db.lastError();
+    while (rows->next()) {
+        out.appendCell(*rows, 0, db::FieldType::Long);
         for (int p = kFirstField; p <= last; ++p) {
+            out.appendDelimiter();
             const int i = columnOf[std::size_t(p)];
-            text += d;
-            text += i < 0 ? QStringLiteral(" ") : cellText(rs->value(i), columns[std::size_t(p)].type, delimiter);
+            if (i < 0)
+                out.appendBlank();
+            else
+                out.appendCell(*rows, i, columns[std::size_t(p)].type);
         }
-        text += kCrLf;
+        out.appendLineEnd();
+        if (out.full()) {
+            if (auto written = write(out.bytes()); !written)
+                return written;
+            out.clear();
+        }
     }
-    return text;
+    if (rows->failed())
+        return db.lastError();
+    if (out.size() > 0)
+        return write(out.bytes());
+    return {};
+}
+
+QString buildExportText(db::Database &db, int categoryCode, const QString &categoryName, QChar delimiter,
+                        const CheckedFields &checked)
+{
+    QByteArray bytes;
+    const auto collect = [&bytes](QByteArrayView block) -> Result<void> {
+        bytes += block;
+        return {};
+    };
+    if (auto made = writeExportText(db, categoryCode, categoryName, delimiter, checked, collect); !made)
+        return QString();
+    return QString::fromUtf8(bytes);
 }
 
 QString safeFileNameComponent(const QString &name)
@@ -267,13 +411,22 @@ ExportResult runExport(db::Database &db, int categoryCode, const QString &catego
         ui.message(QStringLiteral("No Items Found..."), ui::Icon::Information);
         return ExportResult::Stay;
     }
-    const QString text = buildExportText(db, categoryCode, categoryName, delimiter, checked);
-
-    // A link is replaced itself, never followed to whatever it names.
+    // A link is replaced itself, never followed to whatever it names. The
+    // rows go to the file as they are read; a refusal at any write, or rows
+    // that cannot be read, leave the earlier file as it was.
     platform::WriteOptions options;
     options.link = platform::WriteOptions::Link::Replace;
-    if (auto written = platform::writeWholeFile(path, text.toUtf8(), options); !written) {
-        ui.message(QStringLiteral("Error:") + written.error().description, ui::Icon::Critical);
+    platform::FileWriter file(path, options);
+    Result<void> done = file.open();
+    if (done) {
+        done = writeExportText(db, categoryCode, categoryName, delimiter, checked,
+                               [&file](QByteArrayView block) { return file.write(block.data(), block.size()); });
+    }
+    if (done)
+        done = file.commit();
+    if (!done) {
+        file.discard();
+        ui.message(QStringLiteral("Error:") + done.error().description, ui::Icon::Critical);
         return ExportResult::Stay;
     }
     ui.message(QStringLiteral("Export Complete"), ui::Icon::None);

@@ -54,7 +54,18 @@ CheckedFields allChecked();
 
 int countCategoryItems(db::Database &db, int categoryCode);
 
-// The whole file text for the category's items.
+// Takes the next block of an export's bytes; a failure stops the export.
+using ExportBlockWriter = std::function<Result<void>(QByteArrayView block)>;
+
+// The file's bytes for the category's items, handed to `write` in blocks of
+// about 64 KB as the rows are read, so that neither the rows nor the file are
+// ever held whole. Fails with `write`'s failure, or with the database's when
+// the rows cannot be read.
+Result<void> writeExportText(db::Database &db, int categoryCode, const QString &categoryName, QChar delimiter,
+                             const CheckedFields &checked, const ExportBlockWriter &write);
+
+// The whole file text for the category's items, held in memory: for a small
+// category. Empty when the rows cannot be read.
 QString buildExportText(db::Database &db, int categoryCode, const QString &categoryName, QChar delimiter,
                         const CheckedFields &checked);
 
@@ -68,7 +79,8 @@ QString exportFilePath(const QString &folder, const QString &categoryName);
 
 enum class ExportResult { Stay, Done };
 // The Export button: checks the folder, asks before replacing, writes the
-// file atomically and reports.
+// file through the whole-file writer as the rows are read, and reports. A
+// refused write or rows that cannot be read leave the earlier file.
 ExportResult runExport(db::Database &db, int categoryCode, const QString &categoryName, const QString &folder,
                        QChar delimiter, const CheckedFields &checked);
 
