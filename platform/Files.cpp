@@ -2,13 +2,12 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Folders.h"
+#include "platform/WorkMarks.h"
 #include "platform/WriteCalls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,34 +81,11 @@ Result<void> openRegularFile(const QString &path, int *fd, struct stat *info)
 // The marks of the writer's work files: "." and the target's name (cut
 // short where it must be), "." and ten random letters and digits, then six
 // that a hash of those ten and the target's whole name gives.
-constexpr int kMarkRandom = 10;
-constexpr int kMarkCheck = 6;
-constexpr int kMarkLength = kMarkRandom + kMarkCheck;
-constexpr char kMarkLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kMarkLetterCount = int(sizeof kMarkLetters) - 1;
+constexpr QByteArrayView kMarkKind = "Kestovar work file ";
 
-QByteArray markCheck(const QByteArray &random, const QByteArray &name)
+QByteArray markOwner(const QByteArray &name)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView("Kestovar work file "));
-    hash.addData(random);
-    hash.addData(QByteArrayView("/"));
-    hash.addData(name);
-    const QByteArray sum = hash.result();
-    QByteArray check;
-    for (int i = 0; i < kMarkCheck; ++i)
-        check += kMarkLetters[uchar(sum.at(i)) % kMarkLetterCount];
-    return check;
-}
-
-QByteArray newMark(const QByteArray &name)
-{
-    quint32 numbers[kMarkRandom];
-    QRandomGenerator::system()->fillRange(numbers);
-    QByteArray random;
-    for (const quint32 n : numbers)
-        random += kMarkLetters[n % kMarkLetterCount];
-    return random + markCheck(random, name);
+    return '/' + name;
 }
 
 // The start of every work file for the file `name`: "." and as much of the
@@ -118,7 +94,7 @@ QByteArray newMark(const QByteArray &name)
 // not cut inside a letter).
 QByteArray workFileStem(const QByteArray &name, long nameMax)
 {
-    const qsizetype room = std::max<qsizetype>(1, qsizetype(nameMax) - 2 - kMarkLength);
+    const qsizetype room = std::max<qsizetype>(1, qsizetype(nameMax) - 2 - kWorkMarkLength);
     qsizetype keep = std::min(name.size(), room);
     while (keep > 0 && keep < name.size() && (uchar(name.at(keep)) & 0xC0) == 0x80)
         --keep;
@@ -130,12 +106,8 @@ QByteArray workFileStem(const QByteArray &name, long nameMax)
 bool isWorkFileOf(const char *entry, const QByteArray &stem, const QByteArray &name)
 {
     const QByteArrayView seen(entry);
-    if (seen.size() != stem.size() + kMarkLength || !seen.startsWith(stem))
-        return false;
-    const QByteArrayView mark = seen.sliced(stem.size());
-    if (!std::all_of(mark.begin(), mark.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
-        return false;
-    return mark.sliced(kMarkRandom) == markCheck(mark.first(kMarkRandom).toByteArray(), name);
+    return seen.size() == stem.size() + kWorkMarkLength && seen.startsWith(stem)
+           && isWorkMark(seen.sliced(stem.size()), kMarkKind, markOwner(name));
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -447,7 +419,7 @@ Result<void> FileWriter::open()
     // by others, not even for a moment. The commit sets them exactly.
     const mode_t creation = d->options.mode ? *d->options.mode : d->keepMode ? *d->keepMode : mode_t(0666);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray path = start + newMark(name);
+        QByteArray path = start + newWorkMark(kMarkKind, markOwner(name));
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -1,11 +1,10 @@
 #include "platform/PrivateFolder.h"
 
 #include "platform/FileErrors.h"
+#include "platform/WorkMarks.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,38 +21,7 @@ using platform::Folder;
 using platform::Links;
 
 constexpr const char *kLockName = ".lock";
-constexpr int kRandomLength = 10;
-constexpr int kCheckLength = 6;
-constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kAlphabetSize = 36;
-
-// The characters that follow `random` in a work folder's name.
-QByteArray checkOf(const QByteArray &random)
-{
-    const QByteArray hash =
-        QCryptographicHash::hash(QByteArray(QByteArrayLiteral("Kestovar work folder ") + random), QCryptographicHash::Sha256);
-    QByteArray check;
-    for (int i = 0; i < kCheckLength; ++i)
-        check += kAlphabet[uchar(hash.at(i)) % kAlphabetSize];
-    return check;
-}
-
-QByteArray newMark()
-{
-    QByteArray random;
-    for (int i = 0; i < kRandomLength; ++i)
-        random += kAlphabet[QRandomGenerator::system()->bounded(kAlphabetSize)];
-    return random + checkOf(random);
-}
-
-bool isMark(const QByteArray &mark)
-{
-    if (mark.size() != kRandomLength + kCheckLength)
-        return false;
-    if (!std::all_of(mark.begin(), mark.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
-        return false;
-    return mark.right(kCheckLength) == checkOf(mark.left(kRandomLength));
-}
+constexpr QByteArrayView kMarkKind = "Kestovar work folder ";
 
 // Everything in the folder `name` of `parent` but its lock; then the lock
 // file goes and the lock is let go, then the empty folder. While the lock is
@@ -91,7 +59,7 @@ Error notMade(const QString &parent, const QString &path, int cause)
 bool isWorkFolderName(const QString &name, const QString &prefix)
 {
     return name.size() > prefix.size() && name.startsWith(prefix, Qt::CaseInsensitive)
-           && isMark(QFile::encodeName(name.mid(prefix.size())));
+           && platform::isWorkMark(QFile::encodeName(name.mid(prefix.size())), kMarkKind);
 }
 
 PrivateFolder::PrivateFolder(QString parent, QString name, platform::HeldLock lock)
@@ -128,7 +96,7 @@ Result<std::unique_ptr<PrivateFolder>> PrivateFolder::make(const QString &parent
     // clear.
     int cause = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = QFile::encodeName(prefix) + newMark();
+        const QByteArray name = QFile::encodeName(prefix) + platform::newWorkMark(kMarkKind);
         const platform::Done made = in.makeFolder(name.constData(), 0700);
         if (!made) {
             if (made.cause() == EEXIST)
