@@ -459,12 +459,7 @@ private:
 
     // How each cabinet is written: flushed to the disk before it takes its
     // name, unless the layout leaves that to its caller.
-    platform::WriteOptions writeOptions() const
-    {
-        platform::WriteOptions options;
-        options.sync = m_layout.sync;
-        return options;
-    }
+    platform::WriteOptions writeOptions() const { return {.sync = m_layout.sync}; }
     Result<void> startCabinet();
     Result<void> closeCabinet(bool last);
     Result<void> startFolder();
