@@ -43,8 +43,10 @@ struct WriteOptions {
     // file it replaces, or 0666 less the umask where there is none.
     std::optional<mode_t> mode;
     // Whether the bytes are put on the disk before the file takes its name,
-    // and the name after. Only the many small files of a generated web site
-    // go without, where a crash soon after may leave the old file (or none).
+    // and the name after. Without, a crash soon after may leave the old file
+    // (or none): only for a file in a staged folder that is put on the disk
+    // whole (one syncfs) before it takes its place, a working file that goes
+    // with its run, and the many small files of a generated web site.
     bool sync = true;
 };
 
