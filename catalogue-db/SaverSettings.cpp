@@ -58,7 +58,9 @@ Result<QString> WriteCustomizedSaverSettings(const QString &templateFile, const 
     auto text = readTemplate(source);
     if (!text)
         return text.error();
-    if (auto written = WriteTextFile(target, CustomizeSaverSettings(text.value(), installFolder)); !written)
+    if (auto written = platform::writeWholeFile(target, CustomizeSaverSettings(text.value(), installFolder).toUtf8(),
+                                                {.sync = false});
+        !written)
         return written.error();
     return target;
 }

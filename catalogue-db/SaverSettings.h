@@ -53,7 +53,9 @@ QString CustomizeSaverSettings(const QString &templateText, const std::optional<
 // Reads the template file `templateFile` (any name, or a Qt resource) and
 // writes the customised copy as "RevOriro.ini" into `copyFolder`, which must
 // exist and not hold the template itself; returns the copy's path. A missing
-// or unreadable template is an error that names it.
+// or unreadable template is an error that names it. The copy is a working
+// file, packed and then gone with its folder: it is written whole, never
+// flushed to the disk.
 Result<QString> WriteCustomizedSaverSettings(const QString &templateFile, const QString &copyFolder,
                                              const std::optional<QString> &installFolder);
 

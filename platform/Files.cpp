@@ -576,7 +576,7 @@ Result<void> writeWholeFile(const QString &path, const QByteArray &bytes, const 
 }
 
 Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress,
-                                const StopCheck &stop)
+                                const StopCheck &stop, const WriteOptions &copyOptions)
 {
     int fd = -1;
     struct stat info {};
@@ -587,8 +587,9 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
             QStringLiteral("The copy of '%1' was stopped before it ended.").arg(QDir::toNativeSeparators(source)));
     };
     // A copy keeps the source's permission bits (a program stays a program).
-    WriteOptions options;
-    options.mode = info.st_mode & 0777;
+    WriteOptions options = copyOptions;
+    if (!options.mode)
+        options.mode = info.st_mode & 0777;
     FileWriter out(target, options);
     if (auto opened = out.open(); !opened) {
         ::close(fd);
@@ -627,12 +628,19 @@ Result<void> copyFileAtomically(const QString &source, const QString &target, co
     return {};
 }
 
-Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions)
+Result<void> replaceFileUnsynced(const QString &from, const QString &to, Permissions permissions)
 {
     if (permissions == Permissions::KeepTarget && QFileInfo::exists(to))
         QFile::setPermissions(from, QFileInfo(to).permissions());
     if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
         return fileError(to, errno, FileAccess::Write);
+    return {};
+}
+
+Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions)
+{
+    if (auto replaced = replaceFileUnsynced(from, to, permissions); !replaced)
+        return replaced;
     // A failed flush leaves the rename done, only not yet certain on disk:
     // nothing to undo or report.
     static_cast<void>(syncFolderOf(to));

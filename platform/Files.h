@@ -46,8 +46,10 @@ struct WriteOptions {
     // file it replaces, or 0666 less the umask where there is none.
     std::optional<mode_t> mode;
     // Whether the bytes are put on the disk before the file takes its name,
-    // and the name after. Only the many small files of a generated web site
-    // go without, where a crash soon after may leave the old file (or none).
+    // and the name after. Without, a crash soon after may leave the old file
+    // (or none): only for a file in a staged folder that is put on the disk
+    // whole (one syncfs) before it takes its place, a working file that goes
+    // with its run, and the many small files of a generated web site.
     bool sync = true;
     // Whether open() first removes what saves of this same file that were
     // killed left beside it: work files with this file's mark, of this
@@ -139,13 +141,15 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Copies a regular file to `target` through a FileWriter, so the target is
 // either the complete copy, flushed to the disk, or what it was before; the
-// copy keeps the source's permission bits, and a link at the target is
-// followed.
+// copy keeps the source's permission bits (unless `options` gives a mode),
+// and a link at the target is followed (unless `options` says to replace it).
+// A copy into a staged folder that is flushed whole before it takes its
+// place (Folder::sync) goes without a flush of its own (`options.sync`).
 // Anything but a regular file (a FIFO, a device, a folder) is refused unread.
 // `stop` is asked between two blocks (a megabyte each); a stopped copy
 // leaves the target as it was.
 Result<void> copyFileAtomically(const QString &source, const QString &target, const CopyProgress &progress = {},
-                                const StopCheck &stop = {});
+                                const StopCheck &stop = {}, const WriteOptions &options = {});
 
 enum class Permissions { KeepTarget, KeepSource };
 
@@ -153,6 +157,11 @@ enum class Permissions { KeepTarget, KeepSource };
 // one, never a mix; with KeepTarget the new file takes the permissions of the
 // file it replaces (when there is one). The rename is made durable.
 Result<void> replaceFile(const QString &from, const QString &to, Permissions permissions = Permissions::KeepTarget);
+// The same without the flush of the folder, for a file renamed into a staged
+// folder that is flushed whole before it takes its place (Folder::sync), or
+// into a work folder that goes with the run.
+Result<void> replaceFileUnsynced(const QString &from, const QString &to,
+                                 Permissions permissions = Permissions::KeepTarget);
 
 // Writes a whole file the quick way, for the many small files of a generated
 // web site: a FileWriter without the flushes, so a reader sees the old file

@@ -207,7 +207,7 @@ Result<void> CopyTemplate(const QString &dataFolder, const QString &name, const 
     auto source = TemplatePath(dataFolder, name);
     if (!source)
         return source.error();
-    if (auto copied = platform::copyFileAtomically(source.value(), QDir(siteFolder).filePath(name)); !copied)
+    if (auto copied = platform::copyFileUnsynced(source.value(), QDir(siteFolder).filePath(name)); !copied)
         return Error{copied.error().number,
                      QStringLiteral("Copying the site template %1: %2").arg(name, copied.error().description)};
     return {};

@@ -43,7 +43,11 @@ Result<std::optional<SiteCatalogue>> ReadSiteCatalogue(db::Database &db, int cat
 // stands under its name is not a file (ErrFileAccess).
 Result<QString> TemplatePath(const QString &dataFolder, const QString &name);
 
-// Copies template `name` to the same relative name under `siteFolder`.
+// Copies template `name` to the same relative name under `siteFolder`, as
+// the site's pages are written (platform::copyFileUnsynced): whole, readable
+// by everyone, without a flush of its own. The site's files are put on the
+// disk together, by one flush of their file system, before an earlier
+// site's are replaced or removed.
 Result<void> CopyTemplate(const QString &dataFolder, const QString &name, const QString &siteFolder);
 
 // "<select name='shipping via'><option>...</option>...</select>" or the

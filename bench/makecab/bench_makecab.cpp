@@ -131,10 +131,12 @@ int main(int argc, char *argv[])
     std::printf("%d files of %lld bytes of JPEG data, one MS-ZIP cabinet\n", files, kFileBytes);
     // gcab first, then ours, then both again: each sees a warm page cache.
     // And `cp` of the same files into one folder, the least any packer pays
-    // to read and write them, between them. makecab's cabinet is on the
-    // disk when it ends (it is committed with fsync), so the copy is timed
-    // with a flush of its file system (syncfs) after it, and both start with
-    // nothing left to write.
+    // to read and write them, between them. makecab flushes nothing (the
+    // build flushes the folder it lays its set out in whole, with one
+    // syncfs): against gcab, which flushes nothing either, its run alone;
+    // against the copy, its run and then a flush of its file system, as the
+    // copy is timed and as the build pays it. Every side starts with nothing
+    // left to write.
     const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
     const QString copies = dir.filePath(QStringLiteral("copies"));
     const auto flush = [&] {
@@ -155,10 +157,17 @@ int main(int argc, char *argv[])
         flush();
         return copied;
     };
+    // Ours, and ours with the flush after it.
+    std::vector<double> flushedMs;
     const auto pack = [&] {
         QDir(in + QStringLiteral("/ours")).removeRecursively();
         flush();
-        return run(makecab, {QStringLiteral("/f"), QStringLiteral("bench.ddf")}, in);
+        QElapsedTimer timer;
+        timer.start();
+        const ProcessRun packed = run(makecab, {QStringLiteral("/f"), QStringLiteral("bench.ddf")}, in);
+        flush();
+        flushedMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return packed;
     };
     ProcessRun g1, g2;
     if (!gcab.isEmpty())
@@ -173,14 +182,17 @@ int main(int argc, char *argv[])
     if (o1.exitCode != 0 || o2.exitCode != 0)
         qFatal("makecab failed");
     const double ours = std::min(o1.ms, o2.ms);
+    const double oursFlushed = *std::min_element(flushedMs.begin(), flushedMs.end());
     const qint64 cabinetBytes = QFileInfo(in + QStringLiteral("/ours/ours.CAB")).size();
     std::printf("makecab /f:                 %9.0f ms  peak %7ld kB  cabinet %lld bytes (%+.2f %% of the files)\n",
                 ours, std::max(o1.peakKb, o2.peakKb), cabinetBytes,
                 100.0 * double(cabinetBytes - files * kFileBytes) / double(files * kFileBytes));
     if (c1.exitCode == 0 && c2.exitCode == 0) {
         const double copy = std::min(c1.ms, c2.ms);
+        std::printf("makecab /f, flushed:        %9.0f ms\n", oursFlushed);
         std::printf("cp of the files, flushed:   %9.0f ms\n", copy);
-        std::printf("ratio makecab / cp:         %9.2f (target at most 2 on photographs)\n", ours / copy);
+        std::printf("ratio makecab / cp:         %9.2f (both flushed; target at most 2 on photographs)\n",
+                    oursFlushed / copy);
     }
     if (gcab.isEmpty()) {
         std::printf("gcab not found (install gcab); no comparison\n");

@@ -35,12 +35,21 @@ Error buildError(const QString &text)
     return Error{Error::kUnnumbered, text};
 }
 
+// How the layouts write into the staged build folder, which is flushed
+// whole before it takes its place: without a flush of each file.
+constexpr platform::WriteOptions kStaged{.sync = false};
+
+Result<void> writeStagedText(const QString &path, const QString &text)
+{
+    return platform::writeWholeFile(path, text.toUtf8(), kStaged);
+}
+
 // Copies over an existing file; a missing source is named as such.
 Result<void> copyOver(const QString &source, const QString &target, const StopCheck &stop)
 {
     if (!QFileInfo::exists(source))
         return fileError(source, ENOENT, FileAccess::Read);
-    return platform::copyFileAtomically(source, target, {}, stop);
+    return platform::copyFileAtomically(source, target, {}, stop, kStaged);
 }
 
 QString native(const QString &path)
@@ -155,7 +164,7 @@ Result<void> copyFolderFiles(const QString &from, const QString &to, const StopC
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &file : files) {
         const QString target = inFolder(to, file.fileName());
-        if (auto copied = platform::copyFileAtomically(file.filePath(), target, {}, stop); !copied)
+        if (auto copied = platform::copyFileAtomically(file.filePath(), target, {}, stop, kStaged); !copied)
             return copied.error();
     }
     return {};
@@ -176,7 +185,7 @@ Result<void> rewriteSetupList(const QString &source, const QString &targetFolder
     if (!text)
         return text.error();
     const QString target = inFolder(targetFolder, kSetupListName);
-    if (auto written = WriteTextFile(target, change(text.value())); !written)
+    if (auto written = writeStagedText(target, change(text.value())); !written)
         return written.error();
     // The cabinet maker's spelling ("Setup.Lst") goes, so one list is left.
     if (QFileInfo(source).absoluteDir() == QDir(targetFolder) && QFileInfo(source).fileName() != kSetupListName)
@@ -264,7 +273,7 @@ Result<void> LayOutMyComputer(const LayoutInputs &in)
     // moved into place when the build folder is on the same disk (no second
     // write of a catalogue's pictures), copied otherwise.
     const QString database = inFolder(in.buildFolder, kDatabaseName);
-    if (!platform::replaceFile(in.workingDatabase, database, platform::Permissions::KeepSource)) {
+    if (!platform::replaceFileUnsynced(in.workingDatabase, database, platform::Permissions::KeepSource)) {
         if (auto copied = copyOver(in.workingDatabase, database, in.stop); !copied)
             return copied.error();
     }
@@ -342,7 +351,7 @@ Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText)
         return copied.error();
     if (auto copied = LayOutMyComputer(in); !copied)
         return copied.error();
-    if (auto written = WriteTextFile(inFolder(in.buildFolder, kAutorunFile), autorunText); !written)
+    if (auto written = writeStagedText(inFolder(in.buildFolder, kAutorunFile), autorunText); !written)
         return written.error();
 
     QString list;
@@ -367,8 +376,8 @@ Result<void> LayOutCdRom(const LayoutInputs &in, const QString &autorunText)
         if (auto gone = removeFile(copied); !gone)
             return gone.error();
     }
-    return WriteTextFile(inFolder(autorun, kSetupListName),
-                         install::customizeSetupList(templateText.value(), in.owner, BuildTarget::CdRom, stamp));
+    return writeStagedText(inFolder(autorun, kSetupListName),
+                           install::customizeSetupList(templateText.value(), in.owner, BuildTarget::CdRom, stamp));
 }
 
 } // namespace kv::build

@@ -16,6 +16,10 @@
 // ("Setup.Lst", "KestovarViewer1.CAB"); the layouts find files without
 // regard to case, so they read what it wrote. Every step returns an error
 // that names the file or folder, and a layout stops at its first failure.
+// The build folder a layout writes into is the build's staged one, flushed
+// to the disk whole (one syncfs) before it takes its place: each file is
+// written whole and renamed into place there, but none is flushed on its
+// own.
 
 #include "platform/Result.h"
 #include "platform/StopCheck.h"

@@ -157,7 +157,8 @@ Result<void> startCabinets(const BuildRequest &request, const QString &workFolde
 
 // The CD-ROM's setup folders made afresh in the build folder, the cabinet
 // maker's files moved into "setup" (copied where the working folder is on
-// another disk).
+// another disk), none flushed on its own: the build folder is flushed whole
+// before it takes its place.
 Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFolder)
 {
     if (auto prepared = PrepareCdFolders(buildFolder); !prepared)
@@ -166,9 +167,9 @@ Result<void> placeCdCabinets(const QString &workFolder, const QString &buildFold
     const QString setup = QDir(buildFolder).filePath(QStringLiteral("setup"));
     for (const QFileInfo &file : staged.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString target = QDir(setup).filePath(file.fileName());
-        if (platform::replaceFile(file.filePath(), target, platform::Permissions::KeepSource))
+        if (platform::replaceFileUnsynced(file.filePath(), target, platform::Permissions::KeepSource))
             continue;
-        if (auto copied = platform::copyFileAtomically(file.filePath(), target); !copied)
+        if (auto copied = platform::copyFileAtomically(file.filePath(), target, {}, {}, {.sync = false}); !copied)
             return stepFailed(QStringLiteral("The CD-ROM could not be laid out."), copied.error());
     }
     return {};
@@ -346,6 +347,16 @@ public:
     Result<void> putInPlace()
     {
         using platform::PlacementWay;
+        // The set's files were written without a flush each: one flush of
+        // the staged folder's file system puts them all on the disk before
+        // the folder takes its place, whichever way it goes.
+        {
+            const platform::Folder set(path(), platform::Links::DoNotFollow);
+            if (!set.isOpen())
+                return set.error(FileAccess::Write);
+            if (const platform::Done synced = set.sync(); !synced)
+                return synced.error(path());
+        }
         const bool inside = m_placement->workInside();
         auto way = m_placement->putInPlace();
         if (!way) {
@@ -456,9 +467,12 @@ private:
                          [](const QByteArray &a, const QByteArray &b) { return placingRank(a) < placingRank(b); });
         const int earlierDisks = diskettesIn(place);
         // The set's files were written without a flush each; one flush of the
-        // file system before any of them replaces an earlier one.
-        if (auto synced = from.sync(); !synced)
-            return synced.error(fromPath);
+        // file system before any of them replaces an earlier one: the staged
+        // folder's came before its placing, a copy of it made inside the
+        // build folder since is flushed here.
+        if (fromPath != path())
+            if (auto synced = from.sync(); !synced)
+                return synced.error(fromPath);
 
         bool renamedAny = false;
         platform::PlacementFacts facts;

@@ -137,8 +137,7 @@ QString directiveFileText(const DirectiveInputs &in)
 
 Result<void> writeDirectiveFile(const QString &path, const DirectiveInputs &inputs)
 {
-    const QByteArray bytes = directiveFileText(inputs).toUtf8();
-    return platform::writeWholeFile(path, bytes);
+    return platform::writeWholeFile(path, directiveFileText(inputs).toUtf8(), {.sync = false});
 }
 
 QString cabinetMakerPath(const QString &binFolder)

@@ -56,7 +56,9 @@ struct DirectiveInputs {
 // with CR LF, the last one too.
 QString directiveFileText(const DirectiveInputs &inputs);
 
-// Writes the text whole (UTF-8) to `path`, replacing what was there.
+// Writes the text whole (UTF-8) to `path`, replacing what was there. The
+// file is the build's working file, read by the cabinet maker and gone with
+// its folder: it is never flushed to the disk.
 Result<void> writeDirectiveFile(const QString &path, const DirectiveInputs &inputs);
 
 // The cabinet maker's path in `binFolder` and its arguments for the

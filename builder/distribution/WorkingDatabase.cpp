@@ -455,7 +455,9 @@ Result<void> WorkingDatabase::storeItemFiles(StepProgress &progress)
 }
 
 // Compacted with the key into "buildcompact.mdb" beside the copy, which then
-// takes the copy's place in one rename.
+// takes the copy's place in one rename; the working folder goes with the
+// run, so the rename is not flushed on its own (the copy is, with the
+// staged build folder it is laid out in).
 Result<void> WorkingDatabase::compact()
 {
     m_db.reset();
@@ -466,7 +468,7 @@ Result<void> WorkingDatabase::compact()
         static_cast<void>(DeleteFileIfExists(work));
         return compacted;
     }
-    if (auto replaced = platform::replaceFile(work, path()); !replaced) {
+    if (auto replaced = platform::replaceFileUnsynced(work, path()); !replaced) {
         static_cast<void>(DeleteFileIfExists(work));
         return replaced;
     }

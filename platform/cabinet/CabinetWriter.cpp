@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/Files.h"
+#include "platform/WriteCalls.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
 
 #include <zlib.h>
 
@@ -362,6 +362,66 @@ struct CabinetFolder {
     int blocks = 0;
 };
 
+// The data of a cabinet of a limited set, held until the cabinet's tables
+// are known: a file without a name in the cabinet's folder, which goes with
+// the run however it ends (where the file system cannot make one, a file
+// named and removed at once). Written without a buffer, so a write the disk
+// refuses fails at that write; each failure is an errno.
+class SpillFile
+{
+public:
+    SpillFile() = default;
+    ~SpillFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SpillFile(const SpillFile &) = delete;
+    SpillFile &operator=(const SpillFile &) = delete;
+
+    int open(const QString &folder)
+    {
+        const QByteArray where = QFile::encodeName(folder);
+        m_fd = ::open(where.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return 0;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+        QByteArray name = where + "/.cabinet-XXXXXX";
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return errno;
+        ::unlink(name.constData());
+        return 0;
+    }
+    int write(const char *data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : ENOSPC;
+            data += n;
+            size -= n;
+        }
+        return 0;
+    }
+    int rewind() { return ::lseek(m_fd, 0, SEEK_SET) == 0 ? 0 : errno; }
+    // The bytes read, 0 at the end, -1 with errno set.
+    qint64 read(char *into, qint64 size)
+    {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, into, size_t(size));
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
 class SetWriter
 {
 public:
@@ -397,6 +457,9 @@ private:
     }
     qint64 fileRecordBytes(size_t source) const { return kFileFixedBytes + m_sources[source].storedName.size() + 1; }
 
+    // How each cabinet is written: flushed to the disk before it takes its
+    // name, unless the layout leaves that to its caller.
+    platform::WriteOptions writeOptions() const { return {.sync = m_layout.sync}; }
     Result<void> startCabinet();
     Result<void> closeCabinet(bool last);
     Result<void> startFolder();
@@ -431,7 +494,7 @@ private:
 
     // The cabinet being made.
     int m_number = 0;
-    std::unique_ptr<QTemporaryFile> m_spill;
+    std::unique_ptr<SpillFile> m_spill;
     // A cabinet without a size limit is the only one of its set, and its
     // tables are known before its data: the data goes straight into the
     // cabinet, after the room its tables take, never through a spill file.
@@ -485,7 +548,7 @@ Result<void> SetWriter::startCabinet()
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     if (m_layout.maxCabinetBytes <= 0) {
-        m_direct = std::make_unique<platform::FileWriter>(path);
+        m_direct = std::make_unique<platform::FileWriter>(path, writeOptions());
         if (auto opened = m_direct->open(); !opened)
             return opened;
         m_directTables = headerBytes(false) + qint64(m_breaks.size() + 1) * kFolderBytes;
@@ -495,10 +558,9 @@ Result<void> SetWriter::startCabinet()
             return moved;
         m_handedToDisk = m_directTables;
     } else {
-        m_spill = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.cabinet-XXXXXX"));
-        errno = 0;
-        if (!m_spill->open())
-            return fileError(m_spill->fileTemplate(), *m_spill, errno, FileAccess::Write);
+        m_spill = std::make_unique<SpillFile>();
+        if (const int cause = m_spill->open(folder))
+            return fileError(path, cause, FileAccess::Write);
     }
     m_folders.clear();
     m_files.clear();
@@ -556,17 +618,20 @@ Result<void> SetWriter::writePart(const char *compressed, int bytes, int uncompr
         if (auto written = m_direct->write(record); !written)
             return written;
     } else {
-        errno = 0;
-        if (m_spill->write(record) != record.size())
-            return fileError(cabinetPath(m_number), *m_spill, errno, FileAccess::Write);
+        // The spill file's writes are the cabinet's: they ask the write seam
+        // as the cabinet's own do, and a refusal names the cabinet.
+        if (const int cause = platform::writecalls::injected(platform::writecalls::Step::Write, cabinetPath(m_number)))
+            return fileError(cabinetPath(m_number), cause, FileAccess::Write);
+        if (const int cause = m_spill->write(record.constData(), record.size()))
+            return fileError(cabinetPath(m_number), cause, FileAccess::Write);
     }
     m_dataBytes += record.size();
-    // The cabinet is flushed to the disk before it is given its name; the
-    // disk starts on what is written a few megabytes at a time, while the
-    // rest is read and packed, so that flush waits only for the last of it.
-    // Only a start: its errors are the flush's to report.
+    // A synced cabinet is flushed to the disk before it is given its name;
+    // the disk starts on what is written a few megabytes at a time, while
+    // the rest is read and packed, so that flush waits only for the last of
+    // it. Only a start: its errors are the flush's to report.
     constexpr qint64 kHandOverBytes = 8 << 20;
-    if (m_direct && m_direct->pos() - m_handedToDisk >= kHandOverBytes) {
+    if (m_direct && m_layout.sync && m_direct->pos() - m_handedToDisk >= kHandOverBytes) {
         const qint64 end = m_direct->pos();
         static_cast<void>(::sync_file_range(m_direct->handle(), m_handedToDisk, end - m_handedToDisk,
                                             SYNC_FILE_RANGE_WRITE));
@@ -743,19 +808,18 @@ Result<void> SetWriter::closeCabinet(bool last)
         m_written.push_back(std::move(written));
         return {};
     }
-    platform::FileWriter out(written.path);
+    platform::FileWriter out(written.path, writeOptions());
     if (auto opened = out.open(); !opened)
         return opened;
     if (auto put = out.write(head); !put)
         return put;
-    if (!m_spill->seek(0))
-        return fileError(written.path, *m_spill, errno, FileAccess::Read);
+    if (const int cause = m_spill->rewind())
+        return fileError(written.path, cause, FileAccess::Read);
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        errno = 0;
         const qint64 got = m_spill->read(buffer.data(), qint64(buffer.size()));
         if (got < 0)
-            return fileError(written.path, *m_spill, errno, FileAccess::Read);
+            return fileError(written.path, errno, FileAccess::Read);
         if (got == 0)
             break;
         if (auto put = out.write(buffer.data(), got); !put)

@@ -50,6 +50,11 @@ struct CabinetSetLayout {
     quint16 setId = 0;
     // Told the bytes of the files packed so far, after every block.
     std::function<void(qint64 packed)> progress;
+    // Whether each cabinet is flushed to the disk before it takes its name.
+    // Without, for a caller that flushes the folder it lays the set out in
+    // whole before the set is used (the build, before its folder takes its
+    // place).
+    bool sync = true;
 };
 
 struct WrittenCabinet {

@@ -202,6 +202,8 @@ private slots:
     void walksReadRunsOfRows_data();
     void walksReadRunsOfRows();
     void rowsAreReadForward();
+    void changeCountGoesOnAcrossAReopen_data();
+    void changeCountGoesOnAcrossAReopen();
     void otherConnectionsCommitsAreToldApart_data();
     void otherConnectionsCommitsAreToldApart();
     void codesAreNeverReused();
@@ -1422,6 +1424,46 @@ void TestDatabase::rowsAreReadForward()
     QVERIFY2(db->lastError().description.contains(QStringLiteral("Nothing")), qPrintable(db->lastError().description));
     // More values than the query takes.
     QVERIFY(!db->readRows(QStringLiteral("SELECT Code FROM Thing WHERE Code = ?"), {1, 2}));
+}
+
+// A keyed walk takes the run of rows it read last as fresh while the
+// connection's change count stands where it stood then (the commit stamp
+// tells nothing of a file in write-ahead-log mode): a count that went down
+// as the connection's handle is closed and the file opened again could come
+// back to a run's after as many writes, and a run read before be taken for
+// fresh. Giving a plaintext file a password does that close and reopen.
+void TestDatabase::changeCountGoesOnAcrossAReopen_data()
+{
+    QTest::addColumn<QString>("before"); // what the connection did before
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("rows written") << QStringLiteral("writes");
+    QTest::newRow("a transaction rolled back") << QStringLiteral("rollback");
+}
+
+void TestDatabase::changeCountGoesOnAcrossAReopen()
+{
+    QFETCH(QString, before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reopened.mdb"));
+    QVERIFY(makeFile(path, QByteArray()));
+    Error error;
+    auto db = kv::test::take(Database::open(path, OpenOptions{true, false, {}}), &error);
+    QVERIFY2(db, qPrintable(error.description));
+    if (before == QLatin1String("writes")) {
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Qty = ? WHERE Code = 1"), {i}));
+    } else if (before == QLatin1String("rollback")) {
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Qty = 9 WHERE Code = 1")));
+        QVERIFY(db->rollback());
+    }
+    const qint64 count = db->changeCount();
+    QVERIFY2(db->setPassword(kKey), qPrintable(db->lastError().description));
+    QVERIFY2(db->changeCount() > count, qPrintable(QStringLiteral("%1, then %2").arg(count).arg(db->changeCount())));
+    // As many writes again never bring it back.
+    const qint64 reopened = db->changeCount();
+    QVERIFY(db->execute(QStringLiteral("UPDATE Thing SET Qty = 1 WHERE Code = 2")));
+    QVERIFY(db->changeCount() > reopened);
 }
 
 void TestDatabase::codesAreNeverReused()

@@ -104,9 +104,11 @@ QString absoluteIn(const QString &workingFolder, const QString &path)
     return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
 }
 
+// What the cabinet maker writes is put on the disk by its caller (see
+// Makecab.h): each file is still written whole and renamed into place.
 Result<void> writeText(const QString &path, const QString &text)
 {
-    return platform::writeWholeFile(path, text.toUtf8());
+    return platform::writeWholeFile(path, text.toUtf8(), {.sync = false});
 }
 
 QString shown(const QString &path)
@@ -315,7 +317,7 @@ Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString 
         return fileError(firstDisk, errno, FileAccess::Write);
     for (const QString &source : d.copies) {
         const QString target = firstDisk + QLatin1Char('/') + QFileInfo(source).fileName();
-        if (auto copied = platform::copyFileAtomically(source, target); !copied)
+        if (auto copied = platform::copyFileAtomically(source, target, {}, {}, {.sync = false}); !copied)
             return copied.error();
         // The setup program must stay a program.
         QFile::setPermissions(target, QFileInfo(source).permissions());
@@ -328,6 +330,7 @@ Result<RunSummary> runDirectiveFile(const QString &directivePath, const QString 
     layout.maxCabinetBytes = d.maxDiskSize;
     layout.reservedHeaderBytes = d.reservePerCabinet;
     layout.compression = d.compression;
+    layout.sync = false;
     Result<std::vector<cabinet::WrittenCabinet>> cabinets = cabinet::writeCabinets(d.packed, layout);
     if (!cabinets)
         return cabinets.error();

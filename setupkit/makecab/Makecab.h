@@ -5,6 +5,11 @@
 // while "Cabinet" is off into the first disk's folder, packs the files listed
 // while it is on into cabinets (a set spanning disks when "MaxDiskSize" caps
 // them), and writes its two report files into its working folder.
+//
+// Each file is written whole under a hidden name and renamed into place, but
+// none is flushed to the disk: the build, which alone starts it, lays the
+// set out in a staged folder that it flushes whole (one syncfs) before the
+// folder takes its place, and the report files go with its working folder.
 
 #include "platform/Result.h"
 #include "platform/cabinet/CabinetWriter.h"

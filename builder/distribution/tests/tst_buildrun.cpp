@@ -1467,9 +1467,9 @@ private slots:
             QVERIFY(usersKept());
             QVERIFY(restore());
         }
-        // The calls of the placing: from the first change about the build
-        // folder's place (an entry of the user's carried, a first build's
-        // name taken, a mount root's flush before its renames) to the end,
+        // The calls of the placing: from the flush of the set before it is
+        // placed, or the first change about the build folder's place (an
+        // entry of the user's carried, a first build's name taken) to the end,
         // the builder's own working folder left out. Of the clearing of the
         // work folder after the last move, the first and the last three
         // calls: one in the middle fails as the first does. What comes
@@ -1487,7 +1487,7 @@ private slots:
         while (first < calls.size()
                && !(moves(calls.at(first))
                     && (aboutThePlace(calls.at(first).path) || aboutThePlace(calls.at(first).to)
-                        || (entryByEntry && calls.at(first).call == Call::Sync))))
+                        || calls.at(first).call == Call::Sync)))
             ++first;
         qsizetype lastMove = calls.size() - 1;
         while (lastMove > first && !moves(calls.at(lastMove)))
@@ -1503,22 +1503,24 @@ private slots:
             if (i < 3 || i >= clearing.size() - 3)
                 steps << clearing.at(i);
         QVERIFY(steps.size() >= (rebuild ? 4 : 2));
-        // Entry by entry, the set's files (written without a flush each) are
-        // put on the disk by one flush of the build folder's file system
-        // before the first of them replaces an earlier one.
-        if (entryByEntry) {
+        // The set's files (written without a flush each) are put on the
+        // disk by one flush of their file system before the set, or the
+        // first of its entries, takes the place of the build folder,
+        // whichever way it goes; entry by entry, it is the build folder's.
+        {
             int flushes = 0;
-            bool renamedIn = false;
+            bool placed = false;
             for (const Attempt &step : std::as_const(calls)) {
-                if ((step.call == Call::Rename || step.call == Call::Exchange) && step.to.startsWith(folder + QLatin1Char('/'))
-                    && !step.to.startsWith(inside)) {
-                    renamedIn = true;
+                if ((step.call == Call::Rename || step.call == Call::Exchange)
+                    && (step.to == folder || step.to.startsWith(folder + QLatin1Char('/'))) && !step.to.startsWith(inside)) {
+                    placed = true;
                     break;
                 }
-                if (step.call == Call::Sync && (step.path == folder || step.path.startsWith(folder + QLatin1Char('/'))))
+                if (step.call == Call::Sync
+                    && (!entryByEntry || step.path == folder || step.path.startsWith(folder + QLatin1Char('/'))))
                     ++flushes;
             }
-            QVERIFY(renamedIn);
+            QVERIFY(placed);
             QCOMPARE(flushes, 1);
         }
         const auto describe = [](const Attempt &step) {

@@ -1,7 +1,9 @@
 #include "platform/cabinet/CabinetReader.h"
 #include "platform/cabinet/CabinetWriter.h"
 #include "platform/cabinet/tests/CabinetChecks.h"
+#include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/Results.h"
+#include "platform/testsupport/WriteFaults.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -171,6 +173,8 @@ private slots:
     void spannedSet();
     void failures_data();
     void failures();
+    void refusedSpillOrCommit_data();
+    void refusedSpillOrCommit();
 };
 
 void TestCabinetWriter::checksum_data()
@@ -443,6 +447,83 @@ void TestCabinetWriter::failures()
     QVERIFY2(error.description.contains(named), qPrintable(error.description));
     // A failed run leaves no cabinet behind.
     QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestCabinetWriter::refusedSpillOrCommit_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("bytes");   // of the one file packed, stored
+    QTest::addColumn<QString>("cause"); // what the message says of the cause
+    // The disk full while the data waits in the spill file beside the
+    // cabinet, at the write seam and for real (a file size limit), with a
+    // block the spill file would hold back in its buffer and with one it
+    // writes at once; then the spilled cabinet's commit refused: its name is
+    // a folder's, which the rename into place cannot take.
+    QTest::newRow("spill, the disk full") << QStringLiteral("spill") << 100000
+                                          << QStringLiteral("There is not enough space on the disk to write");
+    QTest::newRow("spill, past a file size limit, one small block")
+        << QStringLiteral("spill limit") << 5000 << QStringLiteral("could not be written: File too large.");
+    QTest::newRow("spill, past a file size limit, large blocks")
+        << QStringLiteral("spill limit") << 100000 << QStringLiteral("could not be written: File too large.");
+    QTest::newRow("commit, the name a folder's") << QStringLiteral("commit") << 100000
+                                                 << QStringLiteral("is a folder, not a file.");
+}
+
+// A cabinet of a limited set is written in two steps, its data first into
+// a spill file beside it, then its tables and that data into the cabinet,
+// which is committed. A refusal at either is reported, naming the cabinet
+// and the cause, and leaves no cabinet of the run.
+void TestCabinetWriter::refusedSpillOrCommit()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, bytes);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const auto entries = prepare(dir.filePath(QStringLiteral("in")), Files{{QStringLiteral("a.bin"), noiseBytes(bytes, 30)}});
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    CabinetSetLayout layout = layoutIn(out, true);
+    layout.maxCabinetBytes = 1 << 20;
+    layout.compression = Compression::None;
+    const QString cabinet = layout.cabinetPath(1);
+    if (refused == QLatin1String("commit"))
+        QVERIFY(writeFile(cabinet + QStringLiteral("/kept.txt"), "the user's"));
+
+    QString said;
+    if (refused == QLatin1String("spill limit")) {
+        // Less than the data: the spill file meets the limit first.
+        const test::LimitedRun run = test::runResultWithFileSizeLimit(bytes / 2, [&]() -> Result<void> {
+            const auto written = writeCabinets(entries, layout);
+            return written ? Result<void>() : Result<void>(written.error());
+        });
+        QVERIFY2(run.exited && run.status == 1, qPrintable(run.report));
+        said = run.report;
+    } else {
+        int writes = 0;
+        if (refused == QLatin1String("spill"))
+            platform::writecalls::setHook([&](platform::writecalls::Step step, const QString &path) {
+                // The first write for the cabinet is its data's, into the spill file.
+                return step == platform::writecalls::Step::Write && path == cabinet && ++writes == 1 ? ENOSPC : 0;
+            });
+        qint64 packed = 0;
+        layout.progress = [&packed](qint64 done) { packed = done; };
+        const auto written = writeCabinets(entries, layout);
+        platform::writecalls::setHook({});
+        QVERIFY2(!written, "the set was written");
+        said = written.error().description;
+        // A refused spill stops the run at its block, not once all is read.
+        if (refused == QLatin1String("spill"))
+            QVERIFY2(packed < bytes, qPrintable(QString::number(packed)));
+    }
+    QVERIFY2(said.contains(QDir::toNativeSeparators(cabinet)) && said.contains(cause), qPrintable(said));
+    const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (refused == QLatin1String("commit")) {
+        QCOMPARE(left, QStringList{QStringLiteral("Set1.CAB")});
+        QCOMPARE(QDir(cabinet).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("kept.txt")});
+    } else {
+        QCOMPARE(left, QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCabinetWriter)

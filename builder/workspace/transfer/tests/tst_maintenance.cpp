@@ -1155,18 +1155,27 @@ void TestMaintenance::faultAtEveryFolderStep()
         QVERIFY(writeFile(live(), pristineLive) && writeFile(backup, pristineBackup));
     }
     // The new file goes in by a rename through the folder calls, so a
-    // fault there is one of the calls.
+    // fault there is one of the calls; and the rename is put on the disk
+    // (the folder's entries flushed) before anything else is done there, so
+    // that a power cut after a run said it succeeded cannot bring back the
+    // old file under the name.
     const auto &calls = everyCall.calls();
-    QVERIFY2(std::any_of(calls.begin(), calls.end(),
-                         [&](const foldercalls::Attempt &step) {
-                             return step.call == foldercalls::Call::Rename && step.to == target;
-                         }),
-             qPrintable([&] {
-                 QStringList described;
-                 for (const foldercalls::Attempt &step : calls)
-                     described << test::describeFolderCall(step);
-                 return described.join(u'\n');
-             }()));
+    const QString described = [&] {
+        QStringList lines;
+        for (const foldercalls::Attempt &step : calls)
+            lines << test::describeFolderCall(step);
+        return lines.join(u'\n');
+    }();
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const foldercalls::Attempt &step) {
+        return step.call == foldercalls::Call::Rename && step.to == target;
+    });
+    QVERIFY2(renamed != calls.end(), qPrintable(described));
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    const auto next = std::find_if(renamed + 1, calls.end(), [&](const foldercalls::Attempt &step) {
+        return step.path == targetFolder || QFileInfo(step.path).absolutePath() == targetFolder;
+    });
+    QVERIFY2(next != calls.end() && next->call == foldercalls::Call::Flush && next->path == targetFolder,
+             qPrintable(described));
 
     ino_t before = inodeOf(target);
     everyCall.run(fault, [&](const test::FolderCallOutcome &outcome) {
