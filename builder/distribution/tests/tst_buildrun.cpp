@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -341,18 +342,32 @@ private slots:
         db.reset();
         m_before = read(m_builderDb);
 
-        // The builder's folder: our own cabinet maker, setup program, viewer,
-        // screen saver and control libraries as the build makes them, and
-        // the setup list templates as it ships them.
+        // The builder's folder: our own cabinet maker as the build makes it,
+        // the setup list templates as it ships them, and the programs a set
+        // holds (setup, its window library, the viewer, its control
+        // libraries, the screen saver): the real ones where the row needs
+        // them, else small stand-ins of the same names.
         const QString built = qEnvironmentVariable("KV_BIN_DIR");
         m_bin = m_dir->filePath(QStringLiteral("bin"));
         QDir().mkpath(m_bin);
-        for (const char *name :
-             {"makecab", "setup", "libKVSetupWindow.so", "Setup.Lst", "autorun.lst", "KestovarViewer", "Panoscreen",
-              "libKVOPlay.so", "libKVOItem.so"})
+        const auto copyBuilt = [&](const char *name) {
             QVERIFY2(QFile::copy(built + QLatin1Char('/') + QLatin1StringView(name),
                                  m_bin + QLatin1Char('/') + QLatin1StringView(name)),
                      name);
+        };
+        for (const char *name : {"makecab", "Setup.Lst", "autorun.lst"})
+            copyBuilt(name);
+        const bool real = needsRealPrograms();
+        for (const char *name :
+             {"setup", "libKVSetupWindow.so", "KestovarViewer", "Panoscreen", "libKVOPlay.so", "libKVOItem.so"}) {
+            if (real) {
+                copyBuilt(name);
+                continue;
+            }
+            const QString standIn = m_bin + QLatin1Char('/') + QLatin1StringView(name);
+            write(standIn, standInFor(name));
+            QVERIFY(QFile::setPermissions(standIn, QFile::permissions(built + QLatin1Char('/') + QLatin1StringView(name))));
+        }
         write(m_bin + QStringLiteral("/RevOriro.ini"),
               "[Settings]\r\nDatabase=C:\\Program Files\\RovezorIdoraz\\main.mdb\r\n");
         m_templateSettings = read(m_bin + QStringLiteral("/RevOriro.ini"));
@@ -1355,9 +1370,11 @@ private slots:
         for (const Way &way : ways) {
             if (!only.isEmpty() && !only.contains(QLatin1String(way.key)))
                 continue;
-            // No errno but those of another mount and of a missing flag
-            // chooses a way: a full disk takes the path of a refused
-            // permission, and has a row of one way only.
+            // A refusal chooses a way only where it tells something of the
+            // folders (learnFromRefusal): EACCES or EPERM on a carry makes
+            // the build go entry by entry, where a full disk fails the run;
+            // at every other call both fail it alike. So ENOSPC has a row of
+            // one way only, the CD-ROM exchange, whose carry it meets.
             for (const auto &[fault, said] : {std::pair{EXDEV, "EXDEV"}, std::pair{EACCES, "EACCES"},
                                               std::pair{ENOSPC, "ENOSPC"}, std::pair{0, "killed"}})
                 if (fault != ENOSPC || qstrcmp(way.key, "cd-exchange") == 0)
@@ -1733,6 +1750,40 @@ private:
     {
         const QStringList only = qEnvironmentVariable("KV_BUILDRUN_WAYS").split(u',', Qt::SkipEmptyParts);
         return only.isEmpty() || only.contains(QLatin1String("users-entries"));
+    }
+
+    // Whether the row about to run needs the real programs in the builder's
+    // folder rather than stand-ins: it runs what the build made (the viewer,
+    // setup installing a set), or its diskette set must span several disks,
+    // which only the real sizes make, or its cabinet maker must still be
+    // packing when the row stops the build.
+    static bool needsRealPrograms()
+    {
+        const QByteArray function(QTest::currentTestFunction());
+        if (function == "myComputer" || function == "cdRom" || function == "disketteSetSpansAndInstalls"
+            || function == "saverSettingsWithoutATemplateOnDisk")
+            return true;
+        if (function == "rebuildThatCannotFinishKeepsTheEarlierSet"
+            || function == "rebuildIntoAMountRootFailingAtEachRename" || function == "stoppedFirstBuildLeavesNothing") {
+            QFETCH(int, target);
+            return BuildTarget(target) == BuildTarget::Diskette;
+        }
+        return false;
+    }
+
+    // A stand-in of 4 KB for the program `name`: packed, copied and
+    // compared like the real one (a whole build of the real ones packs
+    // 26 MB, and a table makes hundreds), a script that fails saying what it
+    // is should anything run it, then bytes of its own that do not
+    // compress, so that a cabinet of stand-ins is mostly data, as one of
+    // the programs is.
+    static QByteArray standInFor(const char *name)
+    {
+        QByteArray bytes = QByteArray("#!/bin/sh\necho 'a stand-in for ") + name + " was run' >&2\nexit 99\n";
+        QRandomGenerator random{quint32(qHash(QByteArrayView(name)))};
+        while (bytes.size() < 4096)
+            bytes += char(random.generate());
+        return bytes;
     }
 
     // Entries of the user's in a build folder, beside the set: a folder, a
