@@ -15,9 +15,9 @@
 # template, the icons, the tour and the site's test pages), these also fail:
 # a QFile copy; a picture saved, or an image or PDF writer made, with a path
 # where a device belongs; a printer given an output file; and any file opened
-# for writing (a Qt open mode that writes, QTemporaryFile, fopen, an ofstream,
-# open() with a flag that writes). A QBuffer opened for writing is memory, not
-# a file, and passes. The few places below keep their own writes, each for a
+# for writing (a Qt open mode that writes, QTemporaryFile, fopen, mkstemp, an
+# ofstream, open() with a flag that writes). A QBuffer opened for writing is
+# memory, not a file, and passes. The few places below keep their own writes, each for a
 # reason the writer cannot serve.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
@@ -41,9 +41,9 @@ set(allowed
     # libmspack writes what it extracts through the callbacks it is given,
     # into setup's staging folder, which is flushed whole before it is used.
     "platform/cabinet/CabinetReader.cpp|fopen|libmspack's extraction"
-    # A cabinet too large to keep in memory is spilled to a scratch file that
-    # is never kept: its bytes go on through the writer.
-    "platform/cabinet/CabinetWriter.cpp|QTemporaryFile|the cabinet's scratch spill")
+    # A cabinet too large to keep in memory is spilled to a scratch file
+    # without a name, never kept: its bytes go on through the writer.
+    "platform/cabinet/CabinetWriter.cpp|O_TMPFILE|mkostemp|the cabinet's scratch spill")
 
 # name|pattern, checked line by line.
 set(rules
@@ -52,7 +52,7 @@ set(rules
     "an image writer on a path|QImageWriter[ \t]*[A-Za-z_]*[ \t]*[({][ \t]*[^&)} \t]"
     "a PDF writer on a path|QPdfWriter>?[ \t]*[A-Za-z_]*[ \t]*[({][ \t]*[^&)} \t]"
     "a printer's output file|setOutputFileName[ \t]*\\([ \t]*[^)Q{ \t]|setOutputFileName[ \t]*\\([ \t]*Q[^S]"
-    "a file opened for writing|QIODevice::(WriteOnly|ReadWrite|Append)|QTemporaryFile|fopen[ \t]*\\(|ofstream|[^_A-Z]O_(WRONLY|RDWR|CREAT|APPEND|TRUNC)")
+    "a file opened for writing|QIODevice::(WriteOnly|ReadWrite|Append)|QTemporaryFile|fopen[ \t]*\\(|ofstream|mkstemp|mkostemp|[^_A-Z]O_(WRONLY|RDWR|CREAT|APPEND|TRUNC|TMPFILE)")
 
 function(kv_is_product_source file out)
     if(file MATCHES "(^|/)(tests|testsupport|bench|e2e|tools|tour|browsertest)/")

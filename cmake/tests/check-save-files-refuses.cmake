@@ -19,7 +19,8 @@ set(expected
     "viewer/Save.cpp: a file opened for writing: QTemporaryFile scratch"
     "viewer/Save.cpp: a file opened for writing: std::FILE *stream = std::fopen"
     "viewer/Save.cpp: a file opened for writing: std::ofstream out"
-    "viewer/Save.cpp: a file opened for writing: const int fd = ::open(\"order.txt\", O_WRONLY")
+    "viewer/Save.cpp: a file opened for writing: const int fd = ::open(\"order.txt\", O_WRONLY"
+    "viewer/Save.cpp: a file opened for writing: const int scratch = ::mkstemp(name)")
 set(unexpected
     "platform/Files.cpp"
     "viewer/tests/"

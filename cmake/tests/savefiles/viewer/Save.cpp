@@ -15,6 +15,8 @@ void save(const QString &path, const QImage &image, QPrinter &printer)
     std::FILE *stream = std::fopen("order.txt", "w");
     std::ofstream out("order.txt");
     const int fd = ::open("order.txt", O_WRONLY | O_CREAT, 0600);
+    char name[] = "order-XXXXXX";
+    const int scratch = ::mkstemp(name);
 }
 
 void inMemory(QByteArray *bytes, const QImage &image, QPainter &painter, QPrinter &printer)
