@@ -156,7 +156,33 @@ QSize mostFor(const QRectF &target, double dpi)
 
 } // namespace
 
-void PageContent::paint(QPainter &painter, double pictureDpi, DecodedPictures *decoded) const
+namespace {
+
+// A colour's grey as a printer's grey mode makes it (qGray's weights).
+QColor greyOf(const QColor &colour)
+{
+    const int grey = qGray(colour.rgb());
+    return QColor(grey, grey, grey, colour.alpha());
+}
+
+QImage greyOf(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return grey;
+}
+
+} // namespace
+
+void PageContent::paint(QPainter &painter, double pictureDpi, DecodedPictures *decoded, Ink ink) const
 {
     // Without a run's own, pictures are decoded for this page alone.
     DecodedPictures pageDecoded;
@@ -196,9 +222,10 @@ void PageContent::paint(QPainter &painter, double pictureDpi, DecodedPictures *d
             painter.setPen(linePen(frame->width));
             painter.drawRect(frame->rect);
         } else if (const auto *fill = std::get_if<Fill>(&item)) {
-            painter.fillRect(fill->rect, fill->colour);
+            painter.fillRect(fill->rect, ink == Ink::Grey ? greyOf(fill->colour) : fill->colour);
         } else if (const auto *picture = std::get_if<Picture>(&item)) {
-            painter.drawImage(picture->target, pictures.pixels(picture->picture, mostFor(picture->target, pictureDpi)));
+            const QImage pixels = pictures.pixels(picture->picture, mostFor(picture->target, pictureDpi));
+            painter.drawImage(picture->target, ink == Ink::Grey ? greyOf(pixels) : pixels);
         }
     }
     painter.restore();

@@ -39,6 +39,11 @@ struct FontKey {
 // in pixels of one twip each and unhinted, so its metrics are the design's.
 QFont fontOf(const FontKey &key);
 
+// How colours reach the page: as they are, or each as its grey (a print
+// the user asked in grey that no printer driver turns grey, such as a PDF
+// file written by our own writer).
+enum class Ink { Colour, Grey };
+
 class PageContent
 {
 public:
@@ -93,8 +98,10 @@ public:
     // Paints the page; the painter's transform maps twips to its device.
     // With `pictureDpi`, pictures go at no more than that resolution of the
     // box they are drawn in. With `decoded`, pictures kept encoded are
-    // decoded through it, so a run over many pages decodes each once.
-    void paint(QPainter &painter, double pictureDpi = 0, DecodedPictures *decoded = nullptr) const;
+    // decoded through it, so a run over many pages decodes each once. With
+    // Ink::Grey, fills and pictures go in their greys (the rest is black).
+    void paint(QPainter &painter, double pictureDpi = 0, DecodedPictures *decoded = nullptr,
+               Ink ink = Ink::Colour) const;
 
 private:
     struct Text {

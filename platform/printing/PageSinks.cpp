@@ -201,7 +201,7 @@ const PageContent &RecordedDocument::page(int index) const
     return *m_pages.at(std::size_t(index));
 }
 
-void RecordedDocument::paintPage(QPainter &painter, int index, DecodedPictures *decoded) const
+void RecordedDocument::paintPage(QPainter &painter, int index, DecodedPictures *decoded, Ink ink) const
 {
     if (index < 0 || index >= pageCount() || !painter.device())
         return;
@@ -212,11 +212,11 @@ void RecordedDocument::paintPage(QPainter &painter, int index, DecodedPictures *
     const double scale = std::min(device.width() / m_setup.width, device.height() / m_setup.height);
     painter.save();
     painter.scale(scale, scale);
-    m_pages[std::size_t(index)]->paint(painter, recording ? kRecordingDpi : 0, decoded);
+    m_pages[std::size_t(index)]->paint(painter, recording ? kRecordingDpi : 0, decoded, ink);
     painter.restore();
 }
 
-Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device) const
+Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device, Ink ink) const
 {
     if (m_pages.empty())
         return {};
@@ -229,7 +229,7 @@ Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device) const
         if (i > 0 && !device.newPage())
             return Error{0, QStringLiteral("The document could not be printed: the printer could not start page %1.")
                                 .arg(i + 1)};
-        paintPage(painter, i, &decoded);
+        paintPage(painter, i, &decoded, ink);
     }
     if (!painter.end())
         return Error{0, QStringLiteral("The document could not be printed: the printer could not complete it.")};
@@ -237,7 +237,7 @@ Result<void> RecordedDocument::paintAll(QPagedPaintDevice &device) const
 }
 
 Result<void> RecordedDocument::writePdfFile(const QString &path, const QPageSize &size,
-                                            QPageLayout::Orientation orientation, const QString &title) const
+                                            QPageLayout::Orientation orientation, const QString &title, Ink ink) const
 {
     PdfFile file(path);
     if (auto opened = file.open(size, orientation); !opened)
@@ -248,7 +248,7 @@ Result<void> RecordedDocument::writePdfFile(const QString &path, const QPageSize
         QPainter blank;
         if (!blank.begin(&file.writer()) || !blank.end())
             return file.failure();
-    } else if (auto painted = paintAll(file.writer()); !painted) {
+    } else if (auto painted = paintAll(file.writer(), ink); !painted) {
         return file.failure();
     }
     return file.commit();

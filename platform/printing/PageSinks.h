@@ -5,6 +5,7 @@
 // as it asks.
 
 #include "platform/Result.h"
+#include "platform/printing/PageContent.h"
 #include "platform/printing/PrintEngine.h"
 
 #include <QPageLayout>
@@ -56,16 +57,17 @@ public:
     // Into a picture (the preview records its pages so), pictures go at a
     // screen's resolution; a printer gets them as they were kept.
     // With `decoded`, a run over several pages decodes each picture once.
-    void paintPage(QPainter &painter, int index, DecodedPictures *decoded = nullptr) const;
+    void paintPage(QPainter &painter, int index, DecodedPictures *decoded = nullptr, Ink ink = Ink::Colour) const;
     // Paints every page onto `device` (a printer, a PDF writer), one page
     // after the other.
-    Result<void> paintAll(QPagedPaintDevice &device) const;
+    Result<void> paintAll(QPagedPaintDevice &device, Ink ink = Ink::Colour) const;
     // Paints every page into the PDF file `path`, on pages of `size` edge to
     // edge, through the one writer (platform/Files.h): the earlier file stays
     // until the new one is whole, and a refusal names the file and its cause.
-    // A document without pages is one blank page.
+    // A document without pages is one blank page. Qt's PDF writer has no
+    // grey mode of its own: `ink` makes the pages grey.
     Result<void> writePdfFile(const QString &path, const QPageSize &size, QPageLayout::Orientation orientation,
-                              const QString &title) const;
+                              const QString &title, Ink ink = Ink::Colour) const;
 
 private:
     PageSetup m_setup;

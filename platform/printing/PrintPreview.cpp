@@ -47,8 +47,10 @@ void ShowPrintPreview(QWidget *parent, std::shared_ptr<const RecordedDocument> d
         // the earlier one and leave it cut short when the disk refuses.
         if (!isPreviewing(*target) && !target->outputFileName().isEmpty()) {
             const QPageLayout layout = target->pageLayout();
+            // The printer's grey mode, which its own PDF output would honour.
+            const Ink ink = target->colorMode() == QPrinter::GrayScale ? Ink::Grey : Ink::Colour;
             if (auto written = document->writePdfFile(target->outputFileName(), layout.pageSize(),
-                                                      layout.orientation(), target->docName());
+                                                      layout.orientation(), target->docName(), ink);
                 !written)
                 ui::current().message(written.error().description, ui::Icon::Critical, title);
             return;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -99,6 +100,54 @@ private slots:
         QVERIFY(text.contains(QLatin1String("Page 3")));
         QCOMPARE(kv::test::PdfText(painted), text);
         QCOMPARE(kv::test::PdfImageCount(painted), kv::test::PdfImageCount(direct));
+    }
+
+    // A print asked in grey comes out grey in a PDF file of our own writer,
+    // pictures and fills alike, as the printer's grey mode would make it;
+    // asked in colour it keeps its colours.
+    void pdfFileInGreyOrColour_data()
+    {
+        QTest::addColumn<int>("ink");
+        QTest::newRow("grey") << int(Ink::Grey);
+        QTest::newRow("colour") << int(Ink::Colour);
+    }
+    void pdfFileInGreyOrColour()
+    {
+        QFETCH(int, ink);
+        RecordedDocument recorded(letterPage());
+        auto page = std::make_unique<PageContent>();
+        page->addFill(QRectF(1440, 1440, 4000, 2000), QColor(200, 30, 30));
+        QImage withAlpha = photo(64, 48).convertToFormat(QImage::Format_ARGB32);
+        withAlpha.setPixel(0, 0, qRgba(0, 0, 255, 128));
+        page->addPicture(QRectF(1440, 4000, 4000, 3000), photo(64, 48));
+        page->addPicture(QRectF(1440, 8000, 4000, 3000), withAlpha);
+        recorded.addPage(std::move(page));
+        const QString pdf = m_dir.filePath(QStringLiteral("ink-%1.pdf").arg(ink));
+        QVERIFY(recorded
+                    .writePdfFile(pdf, QPageSize(QPageSize::Letter), QPageLayout::Portrait, QStringLiteral("Ink"),
+                                  Ink(ink))
+                    .ok());
+        const QString stem = m_dir.filePath(QStringLiteral("ink-%1").arg(ink));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                      pdf, stem});
+        QVERIFY(render.waitForFinished(30000));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage shown(stem + QStringLiteral(".png"));
+        QVERIFY(!shown.isNull());
+        int coloured = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb rgb = shown.pixel(x, y);
+                if (std::max({qRed(rgb), qGreen(rgb), qBlue(rgb)}) - std::min({qRed(rgb), qGreen(rgb), qBlue(rgb)}) > 2)
+                    ++coloured;
+            }
+        }
+        if (Ink(ink) == Ink::Grey)
+            QCOMPARE(coloured, 0);
+        else
+            QVERIFY(coloured > 1000);
     }
 
     // Only the page being laid out is alive while a document goes to a PDF
