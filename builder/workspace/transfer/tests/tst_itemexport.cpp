@@ -45,7 +45,7 @@ void TestItemExport::init()
 {
     m_state = std::make_unique<BuilderState>();
     m_f = test::makeTransferFixture(*m_state, m_dir.path());
-    for (const QString name : {QStringLiteral("Tools.txt"), QStringLiteral("Empty.txt")}) {
+    for (const QString &name : {QStringLiteral("Tools.txt"), QStringLiteral("Empty.txt")}) {
         const QString target = m_dir.filePath(name);
         QDir(target).removeRecursively();
         QFile::remove(target);
