@@ -48,6 +48,11 @@ target_link_libraries(kv_qttest INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
 target_include_directories(kv_qttest SYSTEM INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(kv_qttest INTERFACE QT_TESTLIB_LIB)
 
+# Whether the tests, libraries and programs share precompiled headers
+# (kv_share_test_headers, kv_share_code_headers). OFF proves that every
+# source includes what it uses.
+option(KV_PRECOMPILED_HEADERS "Share precompiled Qt headers between targets" ON)
+
 function(kv_add_test name)
     cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS;ENV" ${ARGN})
     if(T_WIDGETS AND KV_LOGIC_ONLY)
@@ -114,71 +119,121 @@ function(_kv_defining_links target own)
     endforeach()
 endfunction()
 
-# Every test includes <QTest>, whose parsing was over half of compiling a
-# test (8.3 s of a test of 8.3 s gave 4.7 s with it precompiled): the tests
-# share one precompiled <QTest> for each set of the Qt modules that change
-# what it holds (Gui, Widgets and Network each add their part), made once by
-# a small library of that set, kv_test_headers_<set>. A precompiled header
-# is only used where the definitions it was made with are the same, which
-# they are for a set, since Qt defines one macro a module and nothing of ours
-# defines a Qt macro; where one is not, the compiler says so
-# (-Winvalid-pch, an error in CI) and the test compiles without it. Called
-# once, after every folder; a set of one test keeps its own parsing.
-function(kv_share_test_headers)
-    get_property(tests GLOBAL PROPERTY KV_ALL_TESTS)
-    set(sets "")
-    foreach(test IN LISTS tests)
-        set_property(GLOBAL PROPERTY KV_DEFINING_VISITED "")
-        _kv_defining_links(${test} TRUE)
-        get_property(reached GLOBAL PROPERTY KV_DEFINING_VISITED)
-        set(modules "")
-        foreach(module Widgets Gui Network)
-            if(Qt6::${module} IN_LIST reached OR Qt::${module} IN_LIST reached)
-                string(TOLOWER ${module} module)
-                list(APPEND modules ${module})
-            endif()
-        endforeach()
-        # Widgets brings Gui: the name says the most a set reaches.
-        if("widgets" IN_LIST modules)
-            list(REMOVE_ITEM modules gui)
+# The set of Qt modules whose definitions reach `target`'s sources, as a
+# name: "widgets" (Gui comes with it), "gui" or "core", then "_network" where
+# `network` is given and Qt Network reaches it; "" where Qt does not reach it
+# at all (such a target is also compiled without Qt's -fPIC).
+function(_kv_qt_set target network out)
+    set_property(GLOBAL PROPERTY KV_DEFINING_VISITED "")
+    _kv_defining_links(${target} TRUE)
+    get_property(reached GLOBAL PROPERTY KV_DEFINING_VISITED)
+    set(${out} "" PARENT_SCOPE)
+    if(NOT (Qt6::Core IN_LIST reached OR Qt::Core IN_LIST reached))
+        return()
+    endif()
+    set(set core)
+    foreach(module Gui Widgets)
+        if(Qt6::${module} IN_LIST reached OR Qt::${module} IN_LIST reached)
+            string(TOLOWER ${module} set)
         endif()
-        if(NOT modules MATCHES "^(widgets|gui)")
-            list(PREPEND modules core)
-        endif()
-        list(JOIN modules _ set)
-        list(APPEND sets ${set})
-        set_property(GLOBAL APPEND PROPERTY KV_TESTS_OF_${set} ${test})
     endforeach()
-    list(REMOVE_DUPLICATES sets)
-    set(source ${CMAKE_BINARY_DIR}/kv-test-headers.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled <QTest> of a set of tests is made with this file.\n")
-    set(shared 0)
-    foreach(set IN LISTS sets)
-        get_property(members GLOBAL PROPERTY KV_TESTS_OF_${set})
-        list(LENGTH members count)
-        if(count LESS 2)
+    if(network AND (Qt6::Network IN_LIST reached OR Qt::Network IN_LIST reached))
+        string(APPEND set _network)
+    endif()
+    set(${out} ${set} PARENT_SCOPE)
+endfunction()
+
+# Gives the targets of `kind` ("test" or "code") that share a set one
+# precompiled header, made once by a small library of the set,
+# kv_<kind>_headers_<set>, which includes `headers_<set>` (in the caller's
+# scope). A precompiled header is only used where the definitions it was
+# made with are the same as the user's, or are definitions it never
+# mentions: Qt defines one macro a module linked (QT_GUI_LIB), and Qt's
+# headers only mention those of Gui, Widgets and Network, in Qt Test; a set
+# is made of those. Where a header is not usable, the compiler says so
+# (-Winvalid-pch, an error in CI) and the target compiles without it. A set
+# of one target keeps its own parsing.
+macro(_kv_share_headers kind targets network)
+    set(_kv_sets "")
+    foreach(_kv_target IN LISTS ${targets})
+        _kv_qt_set(${_kv_target} ${network} _kv_set)
+        if(NOT _kv_set)
             continue()
         endif()
-        set(owner kv_test_headers_${set})
-        add_library(${owner} STATIC ${source})
-        set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
-        target_link_libraries(${owner} PRIVATE kv::options kv::qttest)
-        if(set MATCHES "^widgets")
-            target_link_libraries(${owner} PRIVATE Qt6::Widgets)
-        elseif(set MATCHES "^gui")
-            target_link_libraries(${owner} PRIVATE Qt6::Gui)
-        endif()
-        if(set MATCHES "network")
-            target_link_libraries(${owner} PRIVATE Qt6::Network)
-        endif()
-        _kv_test_compile_options(${owner})
-        target_precompile_headers(${owner} PRIVATE <QTest>)
-        foreach(test IN LISTS members)
-            set_target_properties(${test} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${owner})
-        endforeach()
-        math(EXPR shared "${shared} + ${count}")
+        list(APPEND _kv_sets ${_kv_set})
+        set_property(GLOBAL APPEND PROPERTY KV_${kind}_HEADERS_OF_${_kv_set} ${_kv_target})
     endforeach()
-    list(LENGTH tests all)
-    list(LENGTH sets kinds)
-    message(STATUS "Precompiled <QTest>: ${shared} of ${all} tests share one of ${kinds}")
+    list(REMOVE_DUPLICATES _kv_sets)
+    set(_kv_source ${CMAKE_BINARY_DIR}/kv-${kind}-headers.cpp)
+    file(CONFIGURE OUTPUT ${_kv_source}
+         CONTENT "// The precompiled headers of a set of targets are made with this file.\n")
+    set(_kv_shared 0)
+    foreach(_kv_set IN LISTS _kv_sets)
+        get_property(_kv_members GLOBAL PROPERTY KV_${kind}_HEADERS_OF_${_kv_set})
+        list(LENGTH _kv_members _kv_count)
+        if(_kv_count LESS 2)
+            continue()
+        endif()
+        set(_kv_owner kv_${kind}_headers_${_kv_set})
+        add_library(${_kv_owner} STATIC ${_kv_source})
+        set_target_properties(${_kv_owner} PROPERTIES AUTOMOC OFF)
+        target_link_libraries(${_kv_owner} PRIVATE kv::options)
+        if(_kv_set MATCHES "^widgets")
+            target_link_libraries(${_kv_owner} PRIVATE Qt6::Widgets)
+        elseif(_kv_set MATCHES "^gui")
+            target_link_libraries(${_kv_owner} PRIVATE Qt6::Gui)
+        else()
+            target_link_libraries(${_kv_owner} PRIVATE Qt6::Core)
+        endif()
+        if(_kv_set MATCHES "_network$")
+            target_link_libraries(${_kv_owner} PRIVATE Qt6::Network)
+        endif()
+        string(REGEX REPLACE "_network$" "" _kv_modules ${_kv_set})
+        target_precompile_headers(${_kv_owner} PRIVATE ${headers_${_kv_modules}})
+        if("${kind}" STREQUAL "test")
+            target_link_libraries(${_kv_owner} PRIVATE kv::qttest)
+            _kv_test_compile_options(${_kv_owner})
+        endif()
+        foreach(_kv_target IN LISTS _kv_members)
+            set_target_properties(${_kv_target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${_kv_owner})
+        endforeach()
+        math(EXPR _kv_shared "${_kv_shared} + ${_kv_count}")
+    endforeach()
+    list(LENGTH ${targets} _kv_all)
+    list(LENGTH _kv_sets _kv_kinds)
+    message(STATUS "Precompiled headers: ${_kv_shared} of ${_kv_all} ${kind} targets share one of ${_kv_kinds}")
+endmacro()
+
+# Every test includes <QTest>, whose parsing was over half of compiling a
+# test (a test of 8.3 s took 4.7 s with it precompiled). Qt Test's part for
+# Network changes it, so tests are shared by that too. Called once, after
+# every folder.
+function(kv_share_test_headers)
+    if(NOT KV_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    get_property(tests GLOBAL PROPERTY KV_ALL_TESTS)
+    set(headers_core <QTest>)
+    set(headers_gui <QTest>)
+    set(headers_widgets <QTest>)
+    _kv_share_headers(test tests TRUE)
+endfunction()
+
+# The libraries, programs and plugins share the Qt headers their sources
+# include most, for the set of Qt modules they reach. Called once, after
+# every folder.
+function(kv_share_code_headers)
+    if(NOT KV_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    get_property(targets GLOBAL PROPERTY KV_CODE_TARGETS)
+    set(headers_core <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
+        <QList> <QLocale> <QObject> <QPointer> <QRegularExpression> <QSet> <QString> <QStringList>
+        <QTimer> <QVariant> <functional> <memory> <optional> <vector>)
+    set(headers_gui ${headers_core} <QColor> <QGuiApplication> <QIcon> <QImage> <QKeyEvent>
+        <QMouseEvent> <QPainter> <QPixmap> <QRect> <QShowEvent> <QSize>)
+    set(headers_widgets ${headers_gui} <QApplication> <QCheckBox> <QComboBox> <QDialog>
+        <QFormLayout> <QFrame> <QGridLayout> <QGroupBox> <QHBoxLayout> <QLabel> <QLineEdit>
+        <QPlainTextEdit> <QPushButton> <QRadioButton> <QVBoxLayout> <QWidget>)
+    _kv_share_headers(code targets FALSE)
 endfunction()
