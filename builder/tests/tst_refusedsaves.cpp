@@ -15,6 +15,7 @@
 #include "platform/install/DesktopEntry.h"
 #include "platform/printing/PageSinks.h"
 #include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/RawEntries.h"
 #include "platform/testsupport/ScriptedUi.h"
 #include "web/TemplatePages.h"
 
@@ -47,7 +48,7 @@ QByteArray read(const QString &path)
 
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    return kv::test::rawEntriesOf(folder);
 }
 
 // Bytes no compressor shrinks, so a file of them is as large as they are.

@@ -11,12 +11,12 @@
 
 #include "platform/testsupport/FolderModes.h"
 #include "platform/testsupport/ProgramCopies.h"
+#include "platform/testsupport/RawEntries.h"
 #include "setupkit/setup/tests/SetFixture.h"
 
 #include "platform/ChildProcess.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,13 +59,7 @@ struct Ended {
 // Everything under `folder`, hidden entries included.
 QStringList entriesIn(const QString &folder)
 {
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries << QDir(folder).relativeFilePath(it.next());
-    entries.sort();
-    return entries;
+    return kv::test::rawEntriesOf(folder, true);
 }
 
 } // namespace

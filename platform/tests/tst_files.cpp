@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/FolderFaults.h"
+#include "platform/testsupport/RawEntries.h"
 #include "platform/testsupport/WriteFaults.h"
 
 #include <QBuffer>
@@ -65,8 +66,7 @@ mode_t modeOf(const QString &path)
 QStringList hiddenEntries(const QString &folder)
 {
     QStringList hidden;
-    const QStringList all =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList all = kv::test::rawEntriesOf(folder);
     for (const QString &name : all) {
         if (name.startsWith(QLatin1Char('.')))
             hidden << name;
@@ -580,7 +580,7 @@ void TestFiles::refusedByTheDisk()
     const QByteArray bytes = patterned(size);
     QVERIFY(make(to, Kind::File, kOld));
     QVERIFY(make(from, Kind::File, bytes));
-    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList before = kv::test::rawEntriesOf(m_dir->path());
 
     const auto run = test::runResultWithFileSizeLimit(1000, [&]() -> Result<void> {
         if (how == QLatin1String("copy"))
@@ -620,7 +620,7 @@ void TestFiles::refusedByTheDisk()
     // The cause a user reads is the one the system gave.
     QCOMPARE(run.report, fileErrorText(to, EFBIG, FileAccess::Write));
     QCOMPARE(contentOf(to), kOld);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(kv::test::rawEntriesOf(m_dir->path()), before);
 
     // The same work with room to spare is written whole.
     const auto roomy = test::runResultWithFileSizeLimit(1 << 20, [&]() -> Result<void> {
@@ -785,7 +785,7 @@ void TestFiles::followedLinkToNothing()
     QVERIFY(QFile::link(QStringLiteral("settings.ini"), path(QStringLiteral("circle.ini"))));
     const QString link = path(QStringLiteral("settings.ini"));
     QVERIFY(QFile::link(leadsTo, link));
-    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList before = kv::test::rawEntriesOf(m_dir->path());
 
     const auto written = writeWholeFile(link, kContent);
     QCOMPARE(linkText(link), leadsTo);
@@ -794,7 +794,7 @@ void TestFiles::followedLinkToNothing()
     if (madeAt.isEmpty()) {
         QVERIFY(!written);
         QCOMPARE(written.error().description, fileErrorText(link, cause, FileAccess::Write));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+        QCOMPARE(kv::test::rawEntriesOf(m_dir->path()), before);
         return;
     }
     QVERIFY2(written, qPrintable(written.error().description));
@@ -924,7 +924,7 @@ void TestFiles::refusedSteps()
     QFETCH(bool, sync);
     const QString to = path(QStringLiteral("kept.dat"));
     QVERIFY(make(to, Kind::File, kOld));
-    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList before = kv::test::rawEntriesOf(m_dir->path());
     int asked = 0;
     writecalls::setHook([&](writecalls::Step at, const QString &file) {
         if (at != step || file != to)
@@ -940,7 +940,7 @@ void TestFiles::refusedSteps()
     QVERIFY(!written);
     QCOMPARE(written.error().description, fileErrorText(to, cause, FileAccess::Write));
     QCOMPARE(contentOf(to), kOld);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    QCOMPARE(kv::test::rawEntriesOf(m_dir->path()), before);
 }
 
 // The steps of a commit come in their order: the bytes on the disk before

@@ -6,6 +6,7 @@
 #include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/FolderFaults.h"
 #include "platform/testsupport/FolderModes.h"
+#include "platform/testsupport/RawEntries.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QDir>
@@ -551,7 +552,7 @@ private slots:
         first.reset();
         // Held or not, nothing of the lock stays once its holder has ended.
         if (QFileInfo(folder).isDir() && before != u"name is a folder"_s)
-            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            QCOMPARE(kv::test::rawEntriesOf(folder), QStringList());
     }
 
     // A start that does not hold the lock ends: quietly with 0 while another

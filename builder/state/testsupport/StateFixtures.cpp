@@ -3,6 +3,7 @@
 #include "builder/state/testsupport/RecordingExplorer.h"
 #include "catalogue-db/Schema.h"
 #include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/RawEntries.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ bool storeItemPicture(db::Database &db, int itemCode, const QByteArray &image, c
 
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    return rawEntriesOf(folder);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/AppPaths.h"
 #include "platform/testsupport/FileSizeLimit.h"
+#include "platform/testsupport/RawEntries.h"
 #include "platform/testsupport/Results.h"
 #include "platform/media/ClipFiles.h"
 #include "platform/media/MediaCommands.h"
@@ -292,7 +293,7 @@ void TestMediaCommands::refusedClipLeavesNothing()
 {
     const QString folder = kv::test::need(AppPaths::tempFolder());
     const auto listing = [&folder] {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return kv::test::rawEntriesOf(folder);
     };
     const QStringList before = listing();
     const QByteArray bytes(20000, 'c');

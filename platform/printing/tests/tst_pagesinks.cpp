@@ -3,6 +3,7 @@
 // recorded document paints the same pages again, with its pictures kept
 // small; a document built on a worker thread prints the same.
 
+#include "platform/ChildProcess.h"
 #include "platform/FileErrors.h"
 #include "platform/printing/PageContent.h"
 #include "platform/printing/PageSinks.h"
@@ -129,6 +130,7 @@ private slots:
                     .ok());
         const QString stem = m_dir.filePath(QStringLiteral("ink-%1").arg(ink));
         QProcess render;
+        kv::platform::endWithThisProgram(render);
         render.start(QStringLiteral("pdftoppm"),
                      {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                       pdf, stem});

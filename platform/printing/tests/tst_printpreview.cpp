@@ -9,6 +9,7 @@
 #include "platform/printing/tests/EngineDocuments.h"
 #include "platform/testsupport/FileSizeLimit.h"
 #include "platform/testsupport/ModalDialogs.h"
+#include "platform/testsupport/RawEntries.h"
 #include "platform/testsupport/ScriptedUi.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ QByteArray contentOf(const QString &path)
 
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    return kv::test::rawEntriesOf(folder);
 }
 
 } // namespace
